@@ -1,0 +1,73 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   korva_library(NAME [SHARED] [GUI] SOURCES ... [PUBLIC_LINK ...] [PRIVATE_LINK ...])
+#   korva_executable(NAME [GUI] SOURCES ... [LINK ...])
+#   korva_test(NAME [GUI] SOURCES ... [LINK ...])      (tests/ only)
+#
+# GUI targets reuse the precompiled header that holds Qt Widgets; the others reuse the
+# core one (standard library and Qt Core). Warnings are on for all of our code.
+
+set(KORVA_WARNINGS -Wall -Wextra)
+
+function(korva_pch_targets)
+  file(WRITE ${CMAKE_BINARY_DIR}/pch/pch_stub.cpp "// precompiled-header carrier\n")
+  add_library(korva_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/pch_stub.cpp)
+  target_link_libraries(korva_pch_core PUBLIC Qt6::Core)
+  target_compile_options(korva_pch_core PRIVATE ${KORVA_WARNINGS})
+  target_precompile_headers(korva_pch_core PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
+
+  add_library(korva_pch_gui STATIC ${CMAKE_BINARY_DIR}/pch/pch_stub.cpp)
+  target_link_libraries(korva_pch_gui PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+  target_compile_options(korva_pch_gui PRIVATE ${KORVA_WARNINGS})
+  target_precompile_headers(korva_pch_gui PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_gui.h)
+endfunction()
+
+function(_korva_common target gui)
+  target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(gui)
+    target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korva_pch_gui)
+  else()
+    target_link_libraries(${target} PUBLIC Qt6::Core)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korva_pch_core)
+  endif()
+endfunction()
+
+function(korva_library name)
+  cmake_parse_arguments(A "SHARED;GUI;AUTOMOC" "" "SOURCES;PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
+  if(A_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
+  _korva_common(${name} ${A_GUI})
+  if(A_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LINK} PRIVATE ${A_PRIVATE_LINK})
+endfunction()
+
+function(korva_executable name)
+  cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _korva_common(${name} ${A_GUI})
+  if(A_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+endfunction()
+
+# One test executable groups the cases of a folder (or of a large part of one).
+# Cases are listed by CTest before each run, not at build time.
+function(korva_test name)
+  cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _korva_common(${name} TRUE)
+  if(A_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LINK} korva_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

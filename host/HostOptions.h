@@ -1,0 +1,20 @@
+#pragma once
+// Command line of korva-host.
+#include <QString>
+#include <optional>
+
+struct HostOptions {
+    QString database;        // embedded database file; empty: the default in the user's data folder
+    int language = 1;        // 1 Portuguese, 2 Spanish, 3 English
+    int company = 1;         // default company of the session
+    bool modeless = false;   // open the invoice window without waiting for it
+    QString screenshot;      // render the opened window into this PNG and exit
+    bool help = false;
+};
+
+// Parses argv (without the program name). Returns an error text on bad input.
+std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& out);
+QString hostUsage();
+
+// True when a window can be shown: a display or a platform plug-in was named.
+bool displayAvailable();

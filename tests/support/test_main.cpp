@@ -1,0 +1,50 @@
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <vector>
+
+namespace korva::test {
+
+static std::vector<Hook>& hooks()
+{
+    static std::vector<Hook> list;
+    return list;
+}
+
+int registerHook(Hook hook)
+{
+    hooks().push_back(std::move(hook));
+    return static_cast<int>(hooks().size());
+}
+
+namespace {
+class HookListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        for (auto& h : hooks())
+            if (h.before) h.before();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        for (auto it = hooks().rbegin(); it != hooks().rend(); ++it)
+            if (it->after) it->after();
+    }
+};
+} // namespace
+
+} // namespace korva::test
+
+int main(int argc, char** argv)
+{
+    // Windows are driven headless; a test never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Results must not depend on the machine's locale: the system fixes its own formats.
+    QLocale::setDefault(QLocale::c());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new korva::test::HookListener);
+    return RUN_ALL_TESTS();
+}
