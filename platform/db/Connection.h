@@ -1,0 +1,143 @@
+#pragma once
+// The low-level connection: one SQLite file holding every business schema, spoken to in
+// Oracle SQL. Everything above it (Database, Query, Dataset, StoredProc) goes through
+// Connection::prepare().
+//
+// Contract shared by the layer's parts (implemented in Connection.cpp, Dialect*.cpp):
+// - prepare() translates the Oracle text (cached by text), and reuses a prepared SQLite
+//   statement from the connection's cache when one is free.
+// - Outside an explicit transaction every statement commits by itself. A COMMIT inside
+//   an anonymous block commits the connection; commit()/rollback() with nothing open
+//   are harmless.
+// - Sequences are not transactional: a value taken is never given back by a rollback.
+// - Anonymous blocks "BEGIN ... END;" run statement by statement through one Statement.
+#include "platform/db/Errors.h"
+#include "platform/db/Types.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::db {
+
+class Connection;
+
+// One prepared statement. Parameters are ":name" or ":1" in the text ("::" is a literal
+// colon); they are numbered from 0 in order of first appearance, names upper-cased.
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    virtual const QString& sql() const = 0;            // the Oracle text as given
+    virtual int parameterCount() const = 0;
+    virtual QString parameterName(int index) const = 0;  // upper case, without ':'
+    virtual int parameterIndex(const QString& name) const = 0;   // -1 when absent; any case
+
+    // Binds before execution. kind Unknown takes the kind from the value.
+    virtual void bind(int index, const QVariant& value, FieldKind kind = FieldKind::Unknown,
+                      ParamDirection dir = ParamDirection::In) = 0;
+    void bind(const QString& name, const QVariant& value, FieldKind kind = FieldKind::Unknown,
+              ParamDirection dir = ParamDirection::In)
+    {
+        const int i = parameterIndex(name);
+        if (i < 0)
+            throw Error(QStringLiteral("Parameter '%1' not found").arg(name), sql());
+        bind(i, value, kind, dir);
+    }
+
+    // Runs the statement; for a SELECT it is positioned before the first row.
+    virtual void execute() = 0;
+    virtual bool next() = 0;                  // next row; false at the end
+    virtual void reset() = 0;                 // ready to execute again, bindings kept
+
+    // Result columns, valid after execute(). Unquoted names come back upper-cased.
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int col) const = 0;
+    virtual FieldKind columnKind(int col) const = 0;
+    virtual int columnSize(int col) const = 0;     // declared size of text columns, 0 when none
+
+    // The current row. Typed getters avoid building a QVariant in hot loops.
+    virtual bool isNull(int col) const = 0;
+    virtual QVariant value(int col) const = 0;
+    virtual qint64 asInt64(int col) const = 0;
+    virtual double asDouble(int col) const = 0;
+    virtual QString asString(int col) const = 0;
+
+    // After execute(): OUT and IN OUT parameters of a called routine, and rows changed.
+    virtual QVariant outValue(int index) const = 0;
+    virtual qint64 rowsAffected() const = 0;
+};
+
+// A stored routine of the business database, written in C++ and registered by its
+// qualified name ("korva.pkg_korva.get_empresa", any case). Arguments arrive in order;
+// a procedure writes its OUT / IN OUT arguments back into args; a function returns its
+// result. A routine that yields rows fills `rows` (column names in `columns`).
+struct RoutineCall {
+    Connection& connection;
+    std::vector<QVariant>& args;
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+};
+using Routine = std::function<QVariant(RoutineCall&)>;
+
+struct RoutineInfo {
+    QString name;                          // qualified, as registered
+    std::vector<ParamDirection> params;    // empty: any number of IN arguments
+    bool isFunction = true;                // usable in SELECT lists and WHERE clauses
+    bool deterministic = false;
+};
+
+// Per-connection session state, read by the stored routines (user, company, rights).
+struct SessionState {
+    QString user;              // database login, upper case
+    qint64 uid = 0;
+    qint64 company = 1;        // korva.pkg_korva.get_empresa
+    int language = 1;
+    QString window;            // current window, for the rights functions
+};
+
+class Connection {
+public:
+    // Opens (creating when new) the database file; WAL mode and a busy timeout.
+    static std::unique_ptr<Connection> open(const QString& file);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& file() const;
+    sqlite3* handle() const;
+
+    std::unique_ptr<Statement> prepare(const QString& oracleSql);
+    // Runs a statement or block with positional values; returns rows affected.
+    qint64 execute(const QString& oracleSql, const std::vector<QVariant>& values = {});
+    // First column of the first row, null when there is none.
+    QVariant scalar(const QString& oracleSql, const std::vector<QVariant>& values = {});
+
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // A write that survives a rollback of this connection's open transaction and never
+    // waits on its lock (connector call logs). Runs on a second connection of its own.
+    qint64 executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values = {});
+
+    void registerRoutine(const RoutineInfo& info, Routine routine);
+    bool hasRoutine(const QString& qualifiedName) const;
+
+    SessionState& session();
+    // Offset added to SYSDATE, in days (tests move the database clock with it).
+    void setClockOffset(double days);
+    QDateTime now() const;     // the database clock, SYSDATE
+
+    struct Private;
+private:
+    explicit Connection(std::unique_ptr<Private> d);
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform::db

@@ -1,0 +1,81 @@
+#pragma once
+// A named connection in the manner of the business system's data module: an alias
+// ("Data_Base", any case), an ordered NAME=value parameter list, an after-connect hook,
+// and the datasets opened through it.
+//
+// A Database either opens its file itself (then the after-connect hook runs), or adopts a
+// Connection already opened by the host (the hook does not run). Queries name it by
+// alias; Database::byAlias finds it.
+#include "platform/db/Connection.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace platform::db {
+
+class DatasetBase;   // every dataset kind registers with its database (Dataset.h)
+
+class Database {
+public:
+    explicit Database(const QString& alias = QStringLiteral("Data_Base"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The registered database of that alias (any case); nullptr when none.
+    static Database* byAlias(const QString& alias);
+
+    const QString& alias() const;
+
+    // NAME=value lines in order; replaced whole by setParams.
+    const QStringList& params() const;
+    void setParams(const QStringList& lines);
+    QString param(const QString& name) const;     // value of NAME (any case), empty when absent
+    void setParam(const QString& name, const QString& value);
+
+    // The file the database opens by itself (its "SERVER NAME" for the embedded backend).
+    void setFile(const QString& file);
+
+    std::function<void(Database&)> afterConnect;
+
+    bool connected() const;
+    void open();                       // opens setFile()'s file itself; runs afterConnect
+    void close();                      // closes every dataset, then drops the connection
+    void adopt(Connection* handle);    // plugs a connection opened elsewhere; no afterConnect
+    Connection* handle() const;        // the live connection (opened on demand), or nullptr
+    Connection& connection();          // opens on demand; throws Error when it cannot
+
+    void closeDatasets();              // closes every dataset opened through this database
+
+    bool inTransaction() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    SessionState& session();
+
+    // Bookkeeping of the datasets (called by the dataset classes).
+    void attach(DatasetBase* ds);
+    void detach(DatasetBase* ds);
+
+    struct Private;
+private:
+    std::unique_ptr<Private> d;
+};
+
+// Takes a transaction only when none is open, and rolls back what it started unless
+// committed. Joins an open transaction without touching it.
+class TransactionIfNone {
+public:
+    explicit TransactionIfNone(Database& db);
+    ~TransactionIfNone();
+    void commit();
+    bool started() const { return m_started; }
+
+private:
+    Database& m_db;
+    bool m_started = false;
+    bool m_done = false;
+};
+
+} // namespace platform::db

@@ -1,0 +1,32 @@
+#pragma once
+// Failures of the database layer, and the silent abort every layer shares.
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+namespace platform::db {
+
+// A database failure: the database's own message and the statement that caused it.
+class Error : public std::runtime_error {
+public:
+    Error(const QString& message, const QString& sql = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_sql(sql) {}
+    const QString& message() const { return m_message; }
+    const QString& sql() const { return m_sql; }
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+// Stops an operation without a message (the one shown already, or none is due).
+// Dataset events throw it to refuse a post, a delete or a scroll; the handler
+// firewall of the user interface swallows it.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] inline void abort() { throw Abort(); }
+
+} // namespace platform::db
