@@ -13,7 +13,7 @@
 
 namespace platform::db {
 
-class DatasetBase;   // every dataset kind registers with its database (Dataset.h)
+class DatasetBase;   // DatasetBase.h: every dataset kind registers with its database
 
 class Database {
 public:
