@@ -1,0 +1,37 @@
+#pragma once
+// The list of accounting inconsistencies that the error dialog shows after an error of
+// the online accounting: the rows of korva_fis.inconsistencia_contabilizacao, with a
+// report of them printed straight to the printer.
+#include "platform/ui/Form.h"
+
+#include <QString>
+#include <memory>
+
+namespace platform::db { class Query; }
+namespace platform::report { class Report; }
+
+class TF_ProcessarContabilizacaoInconsistencia : public platform::ui::Form {
+public:
+    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* owner = nullptr);
+    ~TF_ProcessarContabilizacaoInconsistencia() override;
+
+    platform::db::Query& Q_Inconsistencia();
+    platform::report::Report& Relatorio();
+
+    void FormCreate();
+    void FormShow();
+    void B_ImprimeClick();
+    void B_SairClick();
+    void RelatorioBeforePrint();
+
+    // Header texts of the report, set when the window is created.
+    const QString& sEmpresaContabil() const;
+    const QString& sPeriodoContabil() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The window while the error dialog shows it; nullptr otherwise.
+extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
