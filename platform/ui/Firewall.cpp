@@ -1,0 +1,72 @@
+#include "platform/ui/Firewall.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QDebug>
+
+namespace platform::ui {
+
+namespace {
+
+void defaultHandler(std::exception_ptr error)
+{
+    dialogs().message(MsgKind::Error, exceptionMessage(error), Buttons::Ok);
+}
+
+ExceptionHandler& current()
+{
+    static ExceptionHandler handler = defaultHandler;
+    return handler;
+}
+
+} // namespace
+
+ExceptionHandler exceptionHandler()
+{
+    return current();
+}
+
+ExceptionHandler setExceptionHandler(ExceptionHandler handler)
+{
+    ExceptionHandler previous = std::move(current());
+    current() = handler ? std::move(handler) : ExceptionHandler(defaultHandler);
+    return previous;
+}
+
+QString exceptionMessage(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const platform::db::Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Erro desconhecido.");
+}
+
+void handleException(std::exception_ptr error) noexcept
+{
+    try {
+        ExceptionHandler handler = current();   // a copy: the handler may replace itself
+        handler(error);
+    } catch (const platform::db::Abort&) {
+    } catch (...) {
+        qWarning().noquote() << "exception handler failed:" << exceptionMessage(std::current_exception())
+                             << "while handling:" << exceptionMessage(error);
+    }
+}
+
+ScopedExceptionHandler::ScopedExceptionHandler(ExceptionHandler handler)
+    : m_previous(setExceptionHandler(std::move(handler)))
+{
+}
+
+ScopedExceptionHandler::~ScopedExceptionHandler()
+{
+    setExceptionHandler(std::move(m_previous));
+}
+
+} // namespace platform::ui

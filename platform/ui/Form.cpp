@@ -1,0 +1,301 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Firewall.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace platform::ui {
+
+Form::Form(QWidget* owner, const QString& name) : QDialog(owner)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TForm");
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    qApp->installEventFilter(this);
+}
+
+Form::~Form()
+{
+    qApp->removeEventFilter(this);
+}
+
+QString Form::missingComponent(const QString& name) const
+{
+    return QStringLiteral("%1 has no component %2 of the expected kind").arg(objectName(), name);
+}
+
+void Form::finishCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    if (OnCreate)
+        firewall([&] { OnCreate(); });
+}
+
+ModalResult Form::showModal()
+{
+    finishCreate();
+    return modalRunner().runModal(*this);
+}
+
+ModalResult Form::execModal()
+{
+    finishCreate();
+    m_modalResult = ModalResult::None;
+    m_freeAfterModal = false;
+    m_inModal = true;
+    setModal(true);
+    QDialog::exec();
+    m_inModal = false;
+    const ModalResult result = m_modalResult;
+    if (m_freeAfterModal)
+        freeForm();
+    return result;
+}
+
+void Form::showForm()
+{
+    finishCreate();
+    show();
+    raise();
+}
+
+bool Form::closeForm()
+{
+    if (m_closing)
+        return false;
+    m_closing = true;
+    bool canClose = true;
+    if (OnCloseQuery && !firewall([&] { OnCloseQuery(canClose); }))
+        canClose = false;
+    CloseAction action = m_defaultAction;
+    if (canClose && OnClose && !firewall([&] { OnClose(action); }))
+        action = CloseAction::None;
+    m_closing = false;
+    if (!canClose || action == CloseAction::None) {
+        if (m_inModal)
+            m_modalResult = ModalResult::None;
+        return false;
+    }
+    if (action == CloseAction::Minimize) {
+        showMinimized();
+        return true;
+    }
+    if (m_inModal) {
+        if (m_modalResult == ModalResult::None)
+            m_modalResult = ModalResult::Cancel;
+        m_freeAfterModal = action == CloseAction::Free;
+        QDialog::done(int(m_modalResult));
+        return true;
+    }
+    hide();
+    if (action == CloseAction::Free)
+        freeForm();
+    return true;
+}
+
+void Form::runDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (OnDestroy)
+        firewall([&] { OnDestroy(); });
+}
+
+void Form::freeForm()
+{
+    runDestroy();
+    hide();
+    deleteLater();
+}
+
+void Form::setModalResult(ModalResult result)
+{
+    m_modalResult = result;
+    if (m_inModal && result != ModalResult::None && !closeForm())
+        m_modalResult = ModalResult::None;
+}
+
+void Form::reject()
+{
+    closeForm();
+}
+
+void Form::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    finishCreate();
+    if (OnShow)
+        firewall([&] { OnShow(); });
+    m_activated = true;
+    if (OnActivate)
+        firewall([&] { OnActivate(); });
+}
+
+void Form::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    if (e->spontaneous())
+        return;
+    m_activated = false;
+    if (OnHide)
+        firewall([&] { OnHide(); });
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    // The title bar's close and QWidget::close() run the window's own close protocol.
+    e->ignore();
+    closeForm();
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    // Esc closes only the windows that ask for it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !m_escCloses) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void Form::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        // Activation returns to this window later (after a message box, another window).
+        if (QApplication::activeWindow() && QApplication::activeWindow() != this)
+            m_activated = false;
+        return;
+    }
+    if (!m_activated && isVisible()) {
+        m_activated = true;
+        if (OnActivate)
+            firewall([&] { OnActivate(); });
+    }
+}
+
+QWidget* Form::activeControl() const
+{
+    QWidget* f = focusWidget();
+    return f && f != this ? f : nullptr;
+}
+
+bool Form::moveToNextControl(bool forward)
+{
+    QWidget* start = activeControl();
+    if (!start)
+        start = this;
+    QWidget* w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if (w == this || w->isWindow() || w->window() != this || w->focusProxy())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (!w->isVisibleTo(this) && isVisible())
+            continue;
+        if (!canFocus(w))
+            continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+static bool isMemo(const QWidget* w)
+{
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+bool Form::applyEnterRule(QWidget* w)
+{
+    if (m_enterRule == EnterRule::Off)
+        return false;
+    for (QWidget* p = w; p && p != this; p = p->parentWidget())
+        if (auto* grid = dynamic_cast<ColumnNavigation*>(p)) {
+            grid->nextColumnWrapping();
+            return true;
+        }
+    QWidget* memo = w;
+    while (memo && memo != this && !isMemo(memo))
+        memo = memo->parentWidget();   // the viewport of a memo gets its keys too
+    if (memo && memo != this && m_enterRule == EnterRule::NextControlExceptMemo)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    moveToNextControl(true);
+    return true;
+}
+
+bool Form::previewKey(QWidget* receiver, QKeyEvent* e)
+{
+    int key = e->key();
+    if (m_keyPreview && OnKeyDown) {
+        firewall([&] { OnKeyDown(key, e->modifiers()); });
+        if (key == 0)
+            return true;
+    }
+    QChar ch;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        ch = QChar(u'\r');
+    else if (e->key() == Qt::Key_Escape)
+        ch = QChar(0x1b);
+    else if (!e->text().isEmpty())
+        ch = e->text().at(0);
+    if (m_keyPreview && OnKeyPress && !ch.isNull()) {
+        firewall([&] { OnKeyPress(ch); });
+        if (ch.isNull())
+            return true;
+    }
+    if (ch == QChar(u'\r') && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && applyEnterRule(receiver))
+        return true;
+    if (ch == QChar(0x1b) && m_escCloses) {
+        closeForm();
+        return true;
+    }
+    return false;
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || m_passing.count(e))
+        return false;
+    if (!m_keyPreview && m_enterRule == EnterRule::Off && !m_escCloses)
+        return false;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || receiver->window() != this)
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (previewKey(receiver, ke)) {
+        e->accept();
+        return true;
+    }
+    // Deliver a copy ourselves, so that the copy's propagation to the parents does not
+    // pass through the preview again.
+    QKeyEvent copy(ke->type(), ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                   ke->nativeModifiers(), ke->text(), ke->isAutoRepeat(), ushort(ke->count()));
+    m_passing.insert(&copy);
+    QCoreApplication::sendEvent(receiver, &copy);
+    m_passing.erase(&copy);
+    e->accept();
+    return true;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,130 @@
+#pragma once
+// The window base with the life cycle of the system's forms.
+//
+// Life cycle, each step an assignable event run behind the firewall:
+//   OnCreate   once, by finishCreate() at the end of the concrete window's constructor
+//              (and, if forgotten, before the first showing);
+//   OnShow     each time the window is shown, then OnActivate;
+//   OnActivate each time it becomes the active window again;
+//   OnCloseQuery(canClose), OnClose(action) on every close: a false canClose or the action
+//              None keeps the window open; Hide (default) hides it; Free releases it;
+//   OnDestroy  once, by freeForm() or by runDestroy() in a derived destructor.
+// showModal() runs the window through the modal runner and returns its modal result;
+// setting a modal result while it runs modally closes it (through the close protocol).
+//
+// Keys: with keyPreview the window's OnKeyDown and OnKeyPress see every key of its
+// controls first (a handler that sets the key to 0 swallows it). The Enter rule moves the
+// focus to the next control (in a grid to the next column, wrapping), leaving Enter to
+// memos when asked; with escCloses, Esc closes the window.
+#include "platform/ui/Dialogs.h"
+
+#include <QDialog>
+#include <functional>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace platform::ui {
+
+enum class CloseAction { None, Hide, Free, Minimize };
+enum class EnterRule { Off, NextControl, NextControlExceptMemo };
+
+// Controls in which Enter moves to the next column instead of the next control (grids).
+class ColumnNavigation {
+public:
+    virtual ~ColumnNavigation() = default;
+    virtual void nextColumnWrapping() = 0;
+};
+
+class Form : public QDialog {
+public:
+    explicit Form(QWidget* owner = nullptr, const QString& name = {});
+    ~Form() override;
+
+    QString name() const { return objectName(); }
+    void setName(const QString& name) { setObjectName(name); }
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // A component of the window by name; throws std::logic_error naming the window and the
+    // component when there is none of that type.
+    template <class T = QObject>
+    T* component(const QString& name) const
+    {
+        T* c = findComponent<T>(name);
+        if (!c)
+            throw std::logic_error(missingComponent(name).toStdString());
+        return c;
+    }
+    template <class T = QObject>
+    T* findComponent(const QString& name) const
+    {
+        return dynamic_cast<T*>(findChild<QObject*>(name));
+    }
+
+    void finishCreate();
+    bool created() const { return m_created; }
+
+    ModalResult showModal();             // through modalRunner()
+    ModalResult execModal();             // the real modal loop (used by the runners)
+    void showForm();                     // non-modal
+    bool closeForm();                    // the close protocol; true when the window closed
+    void freeForm();                     // OnDestroy, then released
+    void runDestroy();                   // OnDestroy once
+
+    bool runningModal() const { return m_inModal; }
+    ModalResult modalResult() const { return m_modalResult; }
+    void setModalResult(ModalResult result);
+
+    void setDefaultCloseAction(CloseAction a) { m_defaultAction = a; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+    bool keyPreview() const { return m_keyPreview; }
+    void setEnterRule(EnterRule rule) { m_enterRule = rule; }
+    EnterRule enterRule() const { return m_enterRule; }
+    void setEscCloses(bool on) { m_escCloses = on; }
+
+    // The control with the focus inside the window (also on a window not shown yet).
+    QWidget* activeControl() const;
+    // Moves the focus to the next (or previous) control that takes a tab stop.
+    bool moveToNextControl(bool forward = true);
+    // The Enter rule applied to a key sent to w; true when it took the key.
+    bool applyEnterRule(QWidget* w);
+
+    std::function<void()> OnCreate;
+    std::function<void()> OnShow;
+    std::function<void()> OnActivate;
+    std::function<void()> OnHide;
+    std::function<void()> OnDestroy;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void(CloseAction& action)> OnClose;
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    std::function<void(QChar& key)> OnKeyPress;
+
+    void reject() override;              // Esc and the title-bar close go through closeForm()
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QString missingComponent(const QString& name) const;
+    bool previewKey(QWidget* receiver, class QKeyEvent* e);
+
+    bool m_created = false;
+    bool m_destroyed = false;
+    bool m_inModal = false;
+    bool m_freeAfterModal = false;
+    bool m_closing = false;
+    bool m_activated = false;
+    bool m_keyPreview = false;
+    bool m_escCloses = false;
+    EnterRule m_enterRule = EnterRule::Off;
+    CloseAction m_defaultAction = CloseAction::Hide;
+    ModalResult m_modalResult = ModalResult::None;
+    std::unordered_set<const QEvent*> m_passing;
+};
+
+} // namespace platform::ui
