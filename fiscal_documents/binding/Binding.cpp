@@ -1,0 +1,909 @@
+#include "fiscal_documents/binding/Binding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace fiscal {
+
+namespace {
+
+constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+bool nameMatches(const char* qname, std::string_view tag)
+{
+    std::string_view q(qname);
+    if (q == tag)
+        return true;
+    const auto colon = q.find(':');
+    return colon != std::string_view::npos && q.substr(colon + 1) == tag;
+}
+
+bool sameNamespace(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.data() == b.data())
+        return true;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z')
+            y = y - 'A' + 'a';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isNamespaceDecl(const char* attrName)
+{
+    return std::strncmp(attrName, "xmlns", 5) == 0 && (attrName[5] == 0 || attrName[5] == ':');
+}
+
+bool isWhitespaceText(pugi::xml_node n)
+{
+    if (n.type() != pugi::node_pcdata)
+        return false;
+    for (const char* p = n.value(); *p; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            return false;
+    return true;
+}
+
+std::string listIndexError(int index)
+{
+    return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+std::string singleTextError(pugi::xml_node el)
+{
+    return std::string("Element \"") + el.name() + "\" does not contain a single text node";
+}
+
+std::string notFoundError(std::string_view name)
+{
+    return "Node \"" + std::string(name) + "\" not found";
+}
+
+// Namespace of an element: its own declarations first, then those of its ancestors.
+// inheritedDefault is the default namespace in scope at its parent.
+std::string_view resolveNamespace(TXMLDocument& doc, pugi::xml_node el, std::string_view inheritedDefault)
+{
+    const char* name = el.name();
+    const char* colon = std::strchr(name, ':');
+    if (!colon) {
+        for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute())
+            if (std::strcmp(a.name(), "xmlns") == 0)
+                return doc.intern(a.value());
+        return inheritedDefault;
+    }
+    const std::string_view prefix(name, size_t(colon - name));
+    if (prefix == "xml")
+        return doc.intern(kXmlNamespace);
+    for (pugi::xml_node n = el; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char* an = a.name();
+            if (std::strncmp(an, "xmlns:", 6) == 0 && std::string_view(an + 6) == prefix)
+                return doc.intern(a.value());
+        }
+    }
+    return {};   // an undeclared prefix: no namespace
+}
+
+std::string_view defaultNamespaceFor(TXMLDocument& doc, pugi::xml_node el, std::string_view inheritedDefault)
+{
+    for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(a.name(), "xmlns") == 0)
+            return doc.intern(a.value());
+    return inheritedDefault;
+}
+
+pugi::xml_attribute findAttribute(pugi::xml_node el, std::string_view name)
+{
+    for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute()) {
+        const char* an = a.name();
+        if (std::string_view(an) == name)
+            return a;
+        if (!isNamespaceDecl(an) && nameMatches(an, name))
+            return a;
+    }
+    return {};
+}
+
+int elementDepth(pugi::xml_node el)
+{
+    int depth = 0;
+    for (pugi::xml_node p = el.parent(); p && p.type() == pugi::node_element; p = p.parent())
+        ++depth;
+    return depth;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+// Up to 40 characters of text from offset, not past the end of its line.
+std::string sourceExcerpt(const std::string& text, size_t offset)
+{
+    offset = std::min(offset, text.size());
+    while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+        --offset;   // not in the middle of a UTF-8 sequence
+    std::string out;
+    int chars = 0;
+    for (size_t i = offset; i < text.size() && chars < 40; ++chars) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r')
+            break;
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        len = std::min(len, text.size() - i);
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
+
+XmlParseError parseError(const std::string& text, size_t offset, std::string reason)
+{
+    offset = std::min(offset, text.size());
+    const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+    return XmlParseError(std::move(reason), line, sourceExcerpt(text, offset));
+}
+
+bool validReference(std::string_view rest)
+{
+    // rest starts at '&'
+    const auto semi = rest.find(';');
+    if (semi == std::string_view::npos || semi < 2 || semi > 12)
+        return false;
+    const std::string_view body = rest.substr(1, semi - 1);
+    if (body == "lt" || body == "gt" || body == "amp" || body == "apos" || body == "quot")
+        return true;
+    if (body[0] != '#' || body.size() < 2)
+        return false;
+    if (body[1] == 'x') {
+        if (body.size() < 3)
+            return false;
+        return std::all_of(body.begin() + 2, body.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    }
+    return std::all_of(body.begin() + 1, body.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether offset lies inside a comment, CDATA section or processing instruction, where
+// '&' is plain text.
+bool insideVerbatim(std::string_view text, size_t offset)
+{
+    size_t i = 0;
+    while (i < offset) {
+        const size_t lt = text.find('<', i);
+        if (lt == std::string_view::npos || lt >= offset)
+            return false;
+        std::string_view close;
+        size_t open = 0;
+        if (text.compare(lt, 4, "<!--") == 0) {
+            close = "-->";
+            open = 4;
+        } else if (text.compare(lt, 9, "<![CDATA[") == 0) {
+            close = "]]>";
+            open = 9;
+        } else if (text.compare(lt, 2, "<?") == 0) {
+            close = "?>";
+            open = 2;
+        } else {
+            i = lt + 1;
+            continue;
+        }
+        const size_t end = text.find(close, lt + open);
+        if (end == std::string_view::npos || end + close.size() > offset)
+            return true;
+        i = end + close.size();
+    }
+    return false;
+}
+
+} // namespace
+
+XmlParseError::XmlParseError(std::string reason, int line, std::string source)
+    : XmlError(reason + "\n" + "Line" + ": " + std::to_string(line) + "\n" + source)
+    , m_reason(std::move(reason))
+    , m_line(line)
+    , m_source(std::move(source))
+{
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLNode
+
+TXMLNode::TXMLNode(const ClassInfo* cls, TXMLDocument& doc, pugi::xml_node node, TXMLNode* parent)
+    : m_cls(cls)
+    , m_doc(&doc)
+    , m_node(node)
+    , m_parent(parent)
+{
+    const std::string_view inherited = parent ? parent->m_defaultNs : std::string_view();
+    if (node.type() == pugi::node_element) {
+        m_ns = resolveNamespace(doc, node, inherited);
+        m_defaultNs = defaultNamespaceFor(doc, node, inherited);
+    } else {
+        m_defaultNs = inherited;
+    }
+}
+
+TXMLNode::~TXMLNode() = default;
+
+void TXMLNode::requireAttached() const
+{
+    if (!m_node)
+        throw XmlError("Node is no longer part of the document");
+}
+
+NodeType TXMLNode::GetNodeType() const
+{
+    switch (m_node.type()) {
+    case pugi::node_element: return NodeType::Element;
+    case pugi::node_pcdata: return NodeType::Text;
+    case pugi::node_cdata: return NodeType::CData;
+    case pugi::node_comment: return NodeType::Comment;
+    case pugi::node_pi: return NodeType::ProcessingInstruction;
+    case pugi::node_declaration: return NodeType::Declaration;
+    default: return NodeType::Other;
+    }
+}
+
+std::string TXMLNode::NodeName() const
+{
+    switch (m_node.type()) {
+    case pugi::node_pcdata: return "#text";
+    case pugi::node_cdata: return "#cdata-section";
+    case pugi::node_comment: return "#comment";
+    default: return m_node.name();
+    }
+}
+
+std::string TXMLNode::LocalName() const
+{
+    const std::string q = NodeName();
+    const auto colon = q.find(':');
+    return colon == std::string::npos ? q : q.substr(colon + 1);
+}
+
+std::string TXMLNode::Prefix() const
+{
+    if (m_node.type() != pugi::node_element)
+        return {};
+    const char* name = m_node.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, size_t(colon - name)) : std::string();
+}
+
+std::string TXMLNode::Text()
+{
+    requireAttached();
+    if (m_node.type() != pugi::node_element)
+        return m_node.value();
+    pugi::xml_node first = m_node.first_child();
+    if (!first) {
+        m_node.append_child(pugi::node_pcdata);
+        childrenChanged();
+        m_doc->markModified();
+        return {};
+    }
+    if (first == m_node.last_child() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    throw XmlError(singleTextError(m_node));
+}
+
+void TXMLNode::SetText(std::string_view value)
+{
+    requireAttached();
+    pugi::xml_node target = m_node;
+    if (m_node.type() == pugi::node_element) {
+        pugi::xml_node first = m_node.first_child();
+        if (!first) {
+            target = m_node.append_child(pugi::node_pcdata);
+            childrenChanged();
+        } else if (first == m_node.last_child() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+            target = first;
+        } else {
+            throw XmlError(singleTextError(m_node));
+        }
+    }
+    target.set_value(value.data(), value.size());
+    m_doc->markModified();
+}
+
+std::string TXMLNode::NodeValue()
+{
+    return Text();
+}
+
+bool TXMLNode::IsTextElement() const
+{
+    if (m_node.type() != pugi::node_element)
+        return false;
+    pugi::xml_node first = m_node.first_child();
+    return first && first == m_node.last_child()
+        && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
+}
+
+bool TXMLNode::HasChildNodes() const
+{
+    return m_node && bool(m_node.first_child());
+}
+
+TXMLNode* TXMLNode::NextSibling()
+{
+    requireAttached();
+    pugi::xml_node s = m_node.next_sibling();
+    return s ? m_doc->nodeFor(s, m_parent) : nullptr;
+}
+
+TXMLNode* TXMLNode::PreviousSibling()
+{
+    requireAttached();
+    pugi::xml_node s = m_node.previous_sibling();
+    return s ? m_doc->nodeFor(s, m_parent) : nullptr;
+}
+
+std::string TXMLNode::GetAttribute(std::string_view name)
+{
+    requireAttached();
+    if (m_node.type() != pugi::node_element)
+        return {};
+    if (pugi::xml_attribute a = findAttribute(m_node, name))
+        return a.value();
+    if (!m_doc->Options().nodeAutoCreate)
+        throw XmlError(notFoundError(name));
+    m_node.append_attribute(std::string(name).c_str());
+    m_doc->markModified();
+    return {};
+}
+
+bool TXMLNode::HasAttribute(std::string_view name) const
+{
+    return m_node.type() == pugi::node_element && bool(findAttribute(m_node, name));
+}
+
+void TXMLNode::SetAttribute(std::string_view name, std::string_view value)
+{
+    requireAttached();
+    if (m_node.type() != pugi::node_element)
+        throw XmlError("Attributes belong to elements only");
+    pugi::xml_attribute a = findAttribute(m_node, name);
+    if (!a)
+        a = m_node.append_attribute(std::string(name).c_str());
+    a.set_value(value.data(), value.size());
+    m_doc->markModified();
+}
+
+std::string TXMLNode::XML() const
+{
+    if (!m_node)
+        return {};
+    StringWriter w;
+    m_node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+bool TXMLNode::inNamespace(pugi::xml_node child, const char* ns) const
+{
+    if (!ns) {
+        if (m_ns.empty())
+            return true;   // a node without namespace accepts children of any
+        return sameNamespace(namespaceOf(child), m_ns);
+    }
+    return sameNamespace(namespaceOf(child), ns);
+}
+
+std::string_view TXMLNode::namespaceOf(pugi::xml_node child) const
+{
+    if (!child.first_attribute() && !std::strchr(child.name(), ':'))
+        return m_defaultNs;
+    return resolveNamespace(*m_doc, child, m_defaultNs);
+}
+
+pugi::xml_node TXMLNode::FindChildElement(std::string_view tag, const char* ns) const
+{
+    if (!m_node)
+        return {};
+    for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && nameMatches(c.name(), tag) && inNamespace(c, ns))
+            return c;
+    }
+    return {};
+}
+
+pugi::xml_node TXMLNode::createChildElement(std::string_view tag, const char* ns, pugi::xml_node before)
+{
+    requireAttached();
+    if (m_node.type() != pugi::node_element)
+        throw XmlError("Only elements have child elements");
+    const std::string_view target = ns ? std::string_view(ns) : m_ns;
+    std::string name;
+    bool declare = false;
+    const std::string prefix = Prefix();
+    if (!prefix.empty() && sameNamespace(target, m_ns)) {
+        name = prefix + ":" + std::string(tag);
+    } else {
+        name = std::string(tag);
+        declare = !sameNamespace(m_defaultNs, target);
+    }
+
+    pugi::xml_node el;
+    const XmlOptions& opt = m_doc->Options();
+    if (before) {
+        el = m_node.insert_child_before(pugi::node_element, before);
+    } else if (opt.nodeAutoIndent && m_doc->indented()) {
+        const int depth = elementDepth(m_node);
+        std::string inner = "\n";
+        for (int i = 0; i <= depth; ++i)
+            inner += opt.nodeIndentStr;
+        pugi::xml_node last = m_node.last_child();
+        if (!last) {
+            m_node.append_child(pugi::node_pcdata).set_value(inner.c_str());
+            el = m_node.append_child(pugi::node_element);
+            std::string outer = "\n";
+            for (int i = 0; i < depth; ++i)
+                outer += opt.nodeIndentStr;
+            m_node.append_child(pugi::node_pcdata).set_value(outer.c_str());
+        } else if (isWhitespaceText(last)) {
+            m_node.insert_child_before(pugi::node_pcdata, last).set_value(inner.c_str());
+            el = m_node.insert_child_before(pugi::node_element, last);
+        } else {
+            m_node.append_child(pugi::node_pcdata).set_value(inner.c_str());
+            el = m_node.append_child(pugi::node_element);
+        }
+    } else {
+        el = m_node.append_child(pugi::node_element);
+    }
+    el.set_name(name.c_str());
+    if (declare)
+        el.append_attribute("xmlns").set_value(target.data(), target.size());
+    childrenChanged();
+    m_doc->markModified();
+    return el;
+}
+
+TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns)
+{
+    requireAttached();
+    pugi::xml_node el = FindChildElement(tag, ns);
+    if (!el) {
+        if (!m_doc->Options().nodeAutoCreate)
+            throw XmlError(notFoundError(tag));
+        el = createChildElement(tag, ns, {});
+    }
+    return m_doc->nodeFor(el, this);
+}
+
+std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
+{
+    requireAttached();
+    pugi::xml_node el = FindChildElement(tag, ns);
+    if (!el) {
+        if (!m_doc->Options().nodeAutoCreate)
+            throw XmlError(notFoundError(tag));
+        el = createChildElement(tag, ns, {});
+    }
+    pugi::xml_node first = el.first_child();
+    if (!first) {
+        // Through the object when there is one, so that its child list stays current.
+        TXMLNode* obj = m_doc->nodeFor(el, this);
+        return obj->Text();
+    }
+    if (first == el.last_child() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    throw XmlError(singleTextError(el));
+}
+
+void TXMLNode::WriteChildText(std::string_view tag, std::string_view value, const char* ns)
+{
+    ChildElement(tag, ns)->SetText(value);
+}
+
+int TXMLNode::childCount() const
+{
+    int n = 0;
+    for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling())
+        ++n;
+    return n;
+}
+
+pugi::xml_node TXMLNode::childAt(int index) const
+{
+    if (index < 0)
+        return {};
+    pugi::xml_node c = m_node.first_child();
+    for (int i = 0; c && i < index; ++i)
+        c = c.next_sibling();
+    return c;
+}
+
+void TXMLNode::detach()
+{
+    m_node = pugi::xml_node();
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLNodeList, TXMLAttributeList
+
+int TXMLNodeList::Count() const
+{
+    return m_owner->m_node ? m_owner->childCount() : 0;
+}
+
+TXMLNode* TXMLNodeList::operator[](int index) const
+{
+    m_owner->requireAttached();
+    pugi::xml_node c = m_owner->childAt(index);
+    if (!c)
+        throw XmlError(listIndexError(index));
+    return m_owner->m_doc->nodeFor(c, m_owner);
+}
+
+TXMLNode* TXMLNodeList::operator[](std::string_view name) const
+{
+    return m_owner->ChildElement(name);
+}
+
+TXMLNode* TXMLNodeList::FindNode(std::string_view name) const
+{
+    pugi::xml_node el = m_owner->FindChildElement(name);
+    return el ? m_owner->m_doc->nodeFor(el, m_owner) : nullptr;
+}
+
+TXMLNode* TXMLNodeList::First() const
+{
+    pugi::xml_node c = m_owner->m_node.first_child();
+    return c ? m_owner->m_doc->nodeFor(c, m_owner) : nullptr;
+}
+
+TXMLNode* TXMLNodeList::Last() const
+{
+    pugi::xml_node c = m_owner->m_node.last_child();
+    return c ? m_owner->m_doc->nodeFor(c, m_owner) : nullptr;
+}
+
+int TXMLNodeList::IndexOf(const TXMLNode* node) const
+{
+    if (!node || !node->m_node)
+        return -1;
+    int i = 0;
+    for (pugi::xml_node c = m_owner->m_node.first_child(); c; c = c.next_sibling(), ++i)
+        if (c == node->m_node)
+            return i;
+    return -1;
+}
+
+int TXMLAttributeList::Count() const
+{
+    int n = 0;
+    for (pugi::xml_attribute a = m_owner->m_node.first_attribute(); a; a = a.next_attribute())
+        ++n;
+    return n;
+}
+
+static pugi::xml_attribute attributeAt(pugi::xml_node el, int index)
+{
+    pugi::xml_attribute a = index >= 0 ? el.first_attribute() : pugi::xml_attribute();
+    for (int i = 0; a && i < index; ++i)
+        a = a.next_attribute();
+    if (!a)
+        throw XmlError(listIndexError(index));
+    return a;
+}
+
+std::string TXMLAttributeList::Name(int index) const
+{
+    return attributeAt(m_owner->m_node, index).name();
+}
+
+std::string TXMLAttributeList::Value(int index) const
+{
+    return attributeAt(m_owner->m_node, index).value();
+}
+
+bool TXMLAttributeList::Has(std::string_view name) const
+{
+    return m_owner->HasAttribute(name);
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLNodeCollection
+
+TXMLNodeCollection::TXMLNodeCollection(TXMLNode& host, const char* itemTag, const ClassInfo* itemClass)
+    : m_host(&host)
+    , m_tag(itemTag)
+    , m_itemClass(itemClass)
+{
+}
+
+TXMLNodeCollection::~TXMLNodeCollection() = default;
+
+void TXMLNodeCollection::refresh()
+{
+    if (m_gen == m_host->m_childGen)
+        return;
+    m_items.clear();
+    if (pugi::xml_node hostEl = m_host->m_node) {
+        TXMLDocument& doc = m_host->OwnerDocument();
+        for (pugi::xml_node c = hostEl.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || !nameMatches(c.name(), m_tag) || !m_host->inNamespace(c, nullptr))
+                continue;
+            TXMLNode* obj = doc.nodeFor(c, m_host);
+            if (!m_itemClass || obj->classInfo() == m_itemClass)
+                m_items.push_back(obj);
+        }
+    }
+    m_gen = m_host->m_childGen;
+}
+
+int TXMLNodeCollection::Count()
+{
+    refresh();
+    return int(m_items.size());
+}
+
+TXMLNode* TXMLNodeCollection::itemAt(int index)
+{
+    refresh();
+    if (index < 0 || index >= int(m_items.size()))
+        throw XmlError(listIndexError(index));
+    return m_items[size_t(index)];
+}
+
+TXMLNode* TXMLNodeCollection::Nodes(int index)
+{
+    return itemAt(index);
+}
+
+void TXMLNodeCollection::Delete(int index)
+{
+    TXMLNode* item = itemAt(index);
+    Remove(item);
+}
+
+int TXMLNodeCollection::Remove(TXMLNode* node)
+{
+    refresh();
+    const auto it = std::find(m_items.begin(), m_items.end(), node);
+    if (it == m_items.end())
+        return -1;
+    const int index = int(it - m_items.begin());
+    pugi::xml_node el = node->m_node;
+    TXMLDocument& doc = m_host->OwnerDocument();
+    doc.forget(el);
+    m_host->m_node.remove_child(el);
+    m_host->childrenChanged();
+    doc.markModified();
+    return index;
+}
+
+void TXMLNodeCollection::Clear()
+{
+    refresh();
+    const std::vector<TXMLNode*> items = m_items;
+    for (TXMLNode* item : items)
+        Remove(item);
+}
+
+TXMLNode* TXMLNodeCollection::AddItem(int index)
+{
+    m_host->requireAttached();
+    const int children = m_host->childCount();
+    if (index < -1 || index > children)
+        throw XmlError("Argument out of range");
+    const bool append = index == -1 || index == children;
+    const bool current = append && m_gen == m_host->m_childGen;
+    pugi::xml_node before = append ? pugi::xml_node() : m_host->childAt(index);
+    pugi::xml_node el = m_host->createChildElement(m_tag, nullptr, before);
+    TXMLNode* obj = m_host->OwnerDocument().nodeFor(el, m_host);
+    if (current) {
+        m_items.push_back(obj);   // appended last: the list stays in document order
+        m_gen = m_host->m_childGen;
+    }
+    return obj;
+}
+
+TXMLNode* TXMLNodeCollection::AddTextItem(int index, std::string_view value)
+{
+    TXMLNode* item = AddItem(index);
+    item->SetText(value);
+    return item;
+}
+
+std::string TXMLNodeCollection::itemText(int index)
+{
+    return itemAt(index)->Text();
+}
+
+TXMLCollectionNode::TXMLCollectionNode(const ClassInfo* cls, TXMLDocument& doc, pugi::xml_node node, TXMLNode* parent)
+    : TXMLNode(cls, doc, node, parent)
+    , TXMLNodeCollection(*this, cls ? cls->itemTag : "", cls ? cls->itemClass : nullptr)
+{
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLDocument
+
+TXMLDocument::TXMLDocument() = default;
+
+TXMLDocument::TXMLDocument(std::string text)
+    : m_text(std::move(text))
+{
+}
+
+TXMLDocument::~TXMLDocument()
+{
+    destroyObjects();
+}
+
+void TXMLDocument::SetXML(std::string text)
+{
+    SetActive(false);
+    m_text = std::move(text);
+    m_modified = false;
+}
+
+std::string TXMLDocument::XML() const
+{
+    if (!m_active)
+        return m_text;
+    StringWriter w;
+    m_dom->save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+void TXMLDocument::checkText() const
+{
+    // Undefined entity references: the parser would keep them as literal text.
+    const std::string_view text(m_text);
+    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        if (!validReference(text.substr(at)) && !insideVerbatim(text, at))
+            throw parseError(m_text, at, "Undefined or malformed entity reference");
+    }
+}
+
+void TXMLDocument::SetActive(bool active)
+{
+    if (active == m_active)
+        return;
+    if (!active) {
+        destroyObjects();
+        m_dom.reset();
+        m_active = false;
+        m_modified = false;
+        return;
+    }
+    auto dom = std::make_unique<pugi::xml_document>();
+    if (!m_text.empty()) {
+        const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
+            | pugi::parse_declaration | pugi::parse_pi | pugi::parse_doctype;
+        const pugi::xml_parse_result r = dom->load_buffer(m_text.data(), m_text.size(), flags, pugi::encoding_auto);
+        if (!r)
+            throw parseError(m_text, size_t(std::max<std::ptrdiff_t>(0, r.offset)), r.description());
+        for (pugi::xml_node n = dom->first_child(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_doctype) {
+                // Fiscal documents carry no DTD; refusing it keeps entity expansion out.
+                const size_t at = m_text.find("<!DOCTYPE");
+                throw parseError(m_text, at == std::string::npos ? 0 : at, "DTD is prohibited");
+            }
+        }
+        checkText();
+    }
+    m_dom = std::move(dom);
+    m_arena = std::make_unique<std::pmr::monotonic_buffer_resource>(
+        std::clamp<size_t>(m_text.size(), 4096, size_t(1) << 20));
+    m_objects.reserve(m_text.size() / 128 + 16);
+    m_active = true;
+    m_modified = false;
+    m_indented = false;
+    if (pugi::xml_node root = m_dom->document_element()) {
+        pugi::xml_node first = root.first_child();
+        m_indented = first && isWhitespaceText(first) && std::strchr(first.value(), '\n');
+    }
+}
+
+TXMLNode* TXMLDocument::DocumentElement()
+{
+    if (!m_active)
+        SetActive(true);
+    pugi::xml_node root;
+    for (pugi::xml_node n = m_dom->first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            root = n;   // the last element child
+    return root ? nodeFor(root, nullptr) : nullptr;
+}
+
+TXMLNode* TXMLDocument::GetDocBinding(std::string_view tag, const ClassInfo& cls, std::string_view ns)
+{
+    m_rootClass = &cls;
+    m_rootTag = std::string(tag);
+    m_rootNs = std::string(ns);
+    if (m_active)
+        resetObjects();
+    else
+        SetActive(true);
+    if (TXMLNode* root = DocumentElement())
+        return root;
+    pugi::xml_node el = m_dom->append_child(pugi::node_element);
+    el.set_name(m_rootTag.c_str());
+    el.append_attribute("xmlns").set_value(m_rootNs.c_str());
+    markModified();
+    return nodeFor(el, nullptr);
+}
+
+TXMLNode* TXMLDocument::nodeFor(pugi::xml_node node, TXMLNode* parent)
+{
+    const void* key = node.internal_object();
+    if (auto it = m_objects.find(key); it != m_objects.end())
+        return it->second;
+
+    const ClassInfo* cls = nullptr;
+    if (node.type() == pugi::node_element) {
+        if (!parent) {
+            if (m_rootClass && node.parent() == *m_dom && nameMatches(node.name(), m_rootTag)
+                && sameNamespace(resolveNamespace(*this, node, {}), m_rootNs))
+                cls = m_rootClass;
+        } else if (parent->m_cls) {
+            const std::string_view childNs = parent->namespaceOf(node);
+            for (const Registration& r : parent->m_cls->registrations) {
+                if (!nameMatches(node.name(), r.tag))
+                    continue;
+                const std::string_view regNs = r.ns ? std::string_view(r.ns) : parent->m_ns;
+                if ((r.ns || !regNs.empty()) && !sameNamespace(childNs, regNs))
+                    continue;
+                cls = r.cls;   // a later entry for the same tag replaces an earlier one
+            }
+        }
+    }
+    TXMLNode* obj = cls ? cls->create(*this, node, parent) : make<TXMLNode>(nullptr, *this, node, parent);
+    m_objects.emplace(key, obj);
+    return obj;
+}
+
+std::string_view TXMLDocument::intern(std::string_view ns)
+{
+    for (const auto& s : m_namespaces)
+        if (*s == ns)
+            return *s;
+    m_namespaces.push_back(std::make_unique<std::string>(ns));
+    return *m_namespaces.back();
+}
+
+void TXMLDocument::forget(pugi::xml_node node)
+{
+    if (!node)
+        return;
+    // The element and everything below it leave the tree: their objects are detached.
+    std::vector<pugi::xml_node> stack{node};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        if (auto it = m_objects.find(n.internal_object()); it != m_objects.end()) {
+            it->second->detach();
+            m_objects.erase(it);
+        }
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            stack.push_back(c);
+    }
+}
+
+void TXMLDocument::resetObjects()
+{
+    // Objects handed out before stay alive until deactivation; the tree is wrapped anew.
+    m_objects.clear();
+}
+
+void TXMLDocument::destroyObjects()
+{
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
+        it->destroy(it->p);
+    m_owned.clear();
+    m_objects.clear();
+    m_arena.reset();
+}
+
+} // namespace fiscal
