@@ -1,0 +1,294 @@
+#include "platform/db/Field.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
+#include "platform/text/Format.h"
+
+#include <QDate>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform::db {
+
+namespace {
+
+// Day 0 of the original platform's date-time numbers.
+const QDateTime& epoch()
+{
+    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0));
+    return e;
+}
+
+double dateTimeToNumber(const QDateTime& dt)
+{
+    return epoch().msecsTo(dt) / 86400000.0;
+}
+
+QDateTime numberToDateTime(double days)
+{
+    return epoch().addMSecs(qint64(std::llround(days * 86400000.0)));
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Bool: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIntegral(const QVariant& v)
+{
+    return isNumeric(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    try {
+        return platform::text::StrToFloat(text);
+    } catch (const platform::text::ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QDateTime> parseDateTime(const QString& text)
+{
+    try {
+        return platform::text::StrToDateTime(text);
+    } catch (const platform::text::ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    try {
+        return platform::text::StrToInt64(text);
+    } catch (const platform::text::ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// Half to even, as the integer fields of the original platform round.
+qint64 roundToInteger(double d)
+{
+    return qint64(std::nearbyint(d));
+}
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return {};
+}
+
+} // namespace
+
+QString valueToString(const QVariant& v)
+{
+    if (isNull(v))
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return platform::text::FloatToStr(v.toDouble());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime dt = toDateTime(v);
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+Field::Field(Dataset& dataset, const QString& name, FieldKind kind, int size, FieldOrigin origin)
+    : m_dataset(dataset), m_name(name), m_kind(kind), m_size(size), m_origin(origin)
+{
+}
+
+QVariant Field::value() const
+{
+    if (m_index < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(m_name));
+    return m_dataset.currentValue(m_index);
+}
+
+QVariant Field::oldValue() const
+{
+    if (m_index < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(m_name));
+    return m_dataset.storedValue(m_index);
+}
+
+bool Field::isNull() const
+{
+    return platform::db::isNull(value());
+}
+
+QString Field::asString() const
+{
+    return valueToString(value());
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (platform::db::isNull(v))
+        return 0;
+    if (isNumeric(v))
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return dateTimeToNumber(toDateTime(v));
+    if (const auto d = parseNumber(valueToString(v)))
+        return *d;
+    throw Error(QStringLiteral("'%1' não é um valor numérico válido").arg(valueToString(v)));
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (platform::db::isNull(v))
+        return 0;
+    if (isIntegral(v))
+        return v.toLongLong();
+    if (isNumeric(v))
+        return roundToInteger(v.toDouble());
+    if (const auto i = parseInteger(valueToString(v)))
+        return *i;
+    throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(valueToString(v)));
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (platform::db::isNull(v))
+        return {};
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return toDateTime(v);
+    if (isNumeric(v))
+        return numberToDateTime(v.toDouble());
+    if (const auto dt = parseDateTime(valueToString(v)))
+        return *dt;
+    throw Error(QStringLiteral("'%1' não é uma data válida").arg(valueToString(v)));
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return valueToString(v).toUtf8();
+}
+
+QVariant Field::convert(const QVariant& v) const
+{
+    if (platform::db::isNull(v))
+        return {};
+    switch (m_kind) {
+    case FieldKind::Text:
+    case FieldKind::Clob: {
+        QString s = valueToString(v);
+        if (m_size > 0 && s.size() > m_size)
+            s.truncate(m_size);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldKind::Integer: {
+        if (isIntegral(v))
+            return QVariant(qlonglong(v.toLongLong()));
+        if (isNumeric(v))
+            return QVariant(qlonglong(roundToInteger(v.toDouble())));
+        const QString s = valueToString(v);
+        if (s.trimmed().isEmpty())
+            return {};
+        if (const auto i = parseInteger(s))
+            return QVariant(qlonglong(*i));
+        throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(s));
+    }
+    case FieldKind::Float:
+    case FieldKind::Decimal: {
+        if (isNumeric(v))
+            return QVariant(v.toDouble());
+        const QString s = valueToString(v);
+        if (s.trimmed().isEmpty())
+            return {};
+        if (const auto d = parseNumber(s))
+            return QVariant(*d);
+        throw Error(QStringLiteral("'%1' não é um valor numérico válido").arg(s));
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime: {
+        QDateTime dt;
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            dt = toDateTime(v);
+        else if (isNumeric(v))
+            dt = numberToDateTime(v.toDouble());
+        else {
+            const QString s = valueToString(v);
+            if (s.trimmed().isEmpty())
+                return {};
+            const auto parsed = parseDateTime(s);
+            if (!parsed)
+                throw Error(QStringLiteral("'%1' não é uma data válida").arg(s));
+            dt = *parsed;
+        }
+        if (!dt.isValid())
+            return {};
+        if (m_kind == FieldKind::Date)
+            dt.setTime(QTime(0, 0));
+        return dt;
+    }
+    case FieldKind::Blob:
+        if (v.typeId() == QMetaType::QByteArray)
+            return v;
+        return QVariant(valueToString(v).toUtf8());
+    case FieldKind::Unknown:
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            return {};
+        return v;
+    }
+    return v;
+}
+
+void Field::setValue(const QVariant& v)
+{
+    if (m_index < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado").arg(m_name));
+    m_dataset.writeField(*this, v);
+}
+
+void Field::setAsString(const QString& text)
+{
+    setValue(text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+QString Field::displayText() const
+{
+    const QVariant v = value();
+    if (platform::db::isNull(v))
+        return {};
+    if (displayFormat.isEmpty())
+        return valueToString(v);
+    if (isNumeric(v))
+        return platform::text::FormatFloat(displayFormat, v.toDouble());
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return platform::text::FormatDateTime(displayFormat, toDateTime(v));
+    return valueToString(v);
+}
+
+} // namespace platform::db

@@ -1,0 +1,11 @@
+# The datasets on top of the connection: fields, the event core, data sources, queries with
+# their update objects, memory tables and stored procedures.
+target_sources(korva_db PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Dataset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataSource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Query.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpdateSql.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MemTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StoredProc.cpp)
+target_link_libraries(korva_db PRIVATE korva_text)
