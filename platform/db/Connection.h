@@ -45,7 +45,7 @@ public:
     {
         const int i = parameterIndex(name);
         if (i < 0)
-            throw Error(QStringLiteral("Parameter '%1' not found").arg(name), sql());
+            throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(name), sql());
         bind(i, value, kind, dir);
     }
 
@@ -98,7 +98,17 @@ struct SessionState {
     qint64 company = 1;        // korva.pkg_korva.get_empresa
     int language = 1;
     QString window;            // current window, for the rights functions
+    QStringList roles;         // roles enabled by SET ROLE
+    // National-language settings (korva.set_nls_parameters): TO_CHAR, TO_NUMBER and the
+    // conversion of texts written into NUMBER and DATE columns.
+    QChar decimalSeparator = u',';
+    QChar groupSeparator = u'.';
 };
+
+// Salted password digest kept by the database for users and roles (SHA-256 of salt and
+// the UTF-8 password); never the password itself.
+QByteArray passwordHash(const QByteArray& salt, const QString& password);
+QByteArray newSalt();
 
 class Connection {
 public:
@@ -125,6 +135,16 @@ public:
     // A write that survives a rollback of this connection's open transaction and never
     // waits on its lock (connector call logs). Runs on a second connection of its own.
     qint64 executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values = {});
+
+    // The file beside the database that holds what is not transactional: sequences and the
+    // tables written by executeAutonomous ("<file>.autonomous").
+    QString autonomousFile() const;
+
+    // True when the user exists in the database's user table and the password matches.
+    bool proveLogin(const QString& user, const QString& password);
+    // Stores (or replaces) a database user or a role with a fresh salted digest.
+    void setUserPassword(const QString& user, qint64 uid, const QString& password);
+    void setRolePassword(const QString& role, const QString& password);
 
     void registerRoutine(const RoutineInfo& info, Routine routine);
     bool hasRoutine(const QString& qualifiedName) const;

@@ -1,0 +1,1009 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/OracleDate.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRandomGenerator>
+#include <optional>
+
+namespace platform::db {
+
+using dialect::Step;
+using dialect::StepKind;
+using dialect::Translation;
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kMaxCachedStatements = 256;
+constexpr int kMaxTranslations = 4000;
+
+QString errorText(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+} // namespace
+
+QByteArray passwordHash(const QByteArray& salt, const QString& password)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(password.toUtf8());
+    return h.result().toHex();
+}
+
+QByteArray newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    return salt.toHex();
+}
+
+static bool sameDigest(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        sqlite3_bind_double(stmt, index, toDays(v.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        sqlite3_bind_double(stmt, index, toDays(v.toDate().startOfDay()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.isEmpty()) sqlite3_bind_null(stmt, index);
+        else sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            sqlite3_bind_null(stmt, index);
+            return;
+        }
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+QVariant fromSqlite(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(v));
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return QVariant();
+    }
+}
+
+void setResult(sqlite3_context* ctx, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_result_double(ctx, v.toDouble()); return;
+    case QMetaType::QDateTime: sqlite3_result_double(ctx, toDays(v.toDateTime())); return;
+    case QMetaType::QDate: sqlite3_result_double(ctx, toDays(v.toDate().startOfDay())); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.isEmpty()) sqlite3_result_null(ctx);
+        else sqlite3_result_blob64(ctx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QByteArray u = s.toUtf8();
+        sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection::Private
+
+Connection::Private::~Private()
+{
+    for (auto& list : freeStatements)
+        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
+    freeStatements.clear();
+    if (side) sqlite3_close_v2(side);
+    if (db) sqlite3_close_v2(db);
+}
+
+const RoutineInfo* Connection::Private::routine(const QString& qualifiedLower) const
+{
+    auto it = routines.constFind(qualifiedLower);
+    return it == routines.constEnd() ? nullptr : &(*it)->info;
+}
+
+QString Connection::Private::columnType(const QString& table, const QString& column)
+{
+    auto it = columnTypes.find(table);
+    if (it == columnTypes.end()) {
+        QHash<QString, QString> cols;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray t = table.toUtf8();
+            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                cols.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        }
+        sqlite3_finalize(st);
+        it = columnTypes.insert(table, cols);
+    }
+    return it->value(column.toUpper());
+}
+
+void Connection::Private::schemaChanged()
+{
+    columnTypes.clear();
+}
+
+std::shared_ptr<const Translation> Connection::Private::translation(const QString& sql)
+{
+    auto it = translations.constFind(sql);
+    if (it != translations.constEnd()) return *it;
+    auto t = std::make_shared<const Translation>(dialect::translate(sql, *this));
+    if (t->cacheable) {
+        if (translations.size() >= kMaxTranslations) translations.clear();
+        translations.insert(sql, t);
+    }
+    return t;
+}
+
+sqlite3_stmt* Connection::Private::acquire(sqlite3* handle, const QString& sql, const QString& shownSql)
+{
+    if (handle == db) {
+        auto it = freeStatements.find(sql);
+        if (it != freeStatements.end() && !it->empty()) {
+            sqlite3_stmt* s = it->back();
+            it->pop_back();
+            --cachedStatements;
+            return s;
+        }
+    }
+    sqlite3_stmt* s = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v3(handle, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        const QString msg = errorText(handle);
+        sqlite3_finalize(s);
+        throw Error(msg, shownSql);
+    }
+    if (!s) throw Error(QStringLiteral("Comando vazio"), shownSql);
+    return s;
+}
+
+void Connection::Private::release(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt)
+{
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    if (handle != db || cachedStatements >= kMaxCachedStatements) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    freeStatements[sql].push_back(stmt);
+    ++cachedStatements;
+}
+
+void Connection::Private::exec(sqlite3* handle, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : errorText(handle);
+        sqlite3_free(err);
+        throw Error(msg, QString::fromUtf8(sql));
+    }
+}
+
+void Connection::Private::fail(sqlite3* handle, const QString& sql) const
+{
+    throw Error(errorText(handle), sql);
+}
+
+qint64 Connection::Private::nextval(const QString& sequence)
+{
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "UPDATE ora_sequence SET value = CASE WHEN started THEN value + increment ELSE value END, "
+                      "started = 1 WHERE name = ?1 RETURNING value";
+    if (sqlite3_prepare_v2(side, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(side, QString::fromLatin1(sql));
+    }
+    const QByteArray n = sequence.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
+                                              : errorText(side);
+        sqlite3_finalize(st);
+        throw Error(msg);
+    }
+    const qint64 v = sqlite3_column_int64(st, 0);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    currval.insert(sequence, v);
+    return v;
+}
+
+qint64 Connection::Private::currvalOf(const QString& sequence) const
+{
+    auto it = currval.constFind(sequence);
+    if (it == currval.constEnd())
+        throw Error(QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão")
+                        .arg(sequence.toUpper()));
+    return *it;
+}
+
+// ---------------------------------------------------------------------------------------
+// Statement
+
+namespace {
+
+class StatementImpl final : public Statement {
+public:
+    StatementImpl(Connection& c, Connection::Private* d, QString sql, std::shared_ptr<const Translation> t)
+        : m_conn(c), d(d), m_sql(std::move(sql)), m_tr(std::move(t))
+    {
+        const size_t n = size_t(m_tr->params.size());
+        m_values.resize(n);
+        m_dirs.assign(n, ParamDirection::In);
+        m_outs.resize(n);
+    }
+    ~StatementImpl() override { releaseCurrent(); }
+
+    const QString& sql() const override { return m_sql; }
+    int parameterCount() const override { return int(m_tr->params.size()); }
+    QString parameterName(int index) const override { return m_tr->params.value(index); }
+    int parameterIndex(const QString& name) const override
+    {
+        QString n = name.startsWith(u':') ? name.mid(1) : name;
+        return int(m_tr->params.indexOf(n.toUpper()));
+    }
+
+    void bind(int index, const QVariant& value, FieldKind, ParamDirection dir) override
+    {
+        if (index < 0 || index >= parameterCount())
+            throw Error(QStringLiteral("Parâmetro %1 fora da faixa").arg(index + 1), shownSql());
+        m_values[size_t(index)] = value;
+        m_dirs[size_t(index)] = dir;
+    }
+
+    void execute() override;
+    bool next() override;
+    void reset() override
+    {
+        if (m_cur) sqlite3_reset(m_cur);
+        m_pendingRow = false;
+        m_onRow = false;
+        m_done = true;
+    }
+
+    int columnCount() const override
+    {
+        if (m_rows) return int(m_rows->columns.size());
+        return m_cur ? sqlite3_column_count(m_cur) : 0;
+    }
+    QString columnName(int col) const override
+    {
+        if (m_rows) return m_rows->columns.value(col);
+        return m_cur ? QString::fromUtf8(sqlite3_column_name(m_cur, col)) : QString();
+    }
+    FieldKind columnKind(int col) const override;
+    int columnSize(int col) const override
+    {
+        if (!m_cur || m_rows) return 0;
+        int size = 0;
+        dialect::kindOfDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_cur, col)), &size);
+        return size;
+    }
+
+    bool isNull(int col) const override
+    {
+        if (m_rows) return db::isNull(rowValue(col));
+        return !m_onRow || sqlite3_column_type(m_cur, col) == SQLITE_NULL;
+    }
+    QVariant value(int col) const override;
+    qint64 asInt64(int col) const override
+    {
+        if (m_rows) return rowValue(col).toLongLong();
+        if (!m_onRow) return 0;
+        if (sqlite3_column_type(m_cur, col) == SQLITE_FLOAT) return qint64(sqlite3_column_double(m_cur, col));
+        return sqlite3_column_int64(m_cur, col);
+    }
+    double asDouble(int col) const override
+    {
+        if (m_rows) return rowValue(col).toDouble();
+        return m_onRow ? sqlite3_column_double(m_cur, col) : 0.0;
+    }
+    QString asString(int col) const override
+    {
+        if (m_rows || columnKind(col) == FieldKind::DateTime) return value(col).toString();
+        if (!m_onRow) return {};
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_cur, col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_cur, col)) : QString();
+    }
+
+    QVariant outValue(int index) const override
+    {
+        if (index < 0 || index >= parameterCount()) return {};
+        return m_outs[size_t(index)];
+    }
+    qint64 rowsAffected() const override { return m_changes; }
+
+private:
+    struct Rows {
+        QStringList columns;
+        std::vector<std::vector<QVariant>> rows;
+        size_t pos = 0;
+    };
+
+    Connection& m_conn;
+    Connection::Private* d;
+    QString m_sql;
+    std::shared_ptr<const Translation> m_tr;
+    std::vector<QVariant> m_values;
+    std::vector<ParamDirection> m_dirs;
+    std::vector<QVariant> m_outs;
+
+    sqlite3_stmt* m_cur = nullptr;
+    const Step* m_curStep = nullptr;
+    bool m_pendingRow = false;
+    bool m_onRow = false;
+    bool m_done = true;
+    qint64 m_changes = 0;
+    std::optional<Rows> m_rows;
+    mutable std::vector<FieldKind> m_kinds;
+
+    const QString& shownSql() const { return m_tr->safeSql; }
+
+    QVariant rowValue(int col) const
+    {
+        if (!m_rows || m_rows->pos == 0 || m_rows->pos > m_rows->rows.size()) return {};
+        const auto& row = m_rows->rows[m_rows->pos - 1];
+        return size_t(col) < row.size() ? row[size_t(col)] : QVariant();
+    }
+
+    void releaseCurrent()
+    {
+        if (m_cur) d->release(d->db, m_curStep->sql, m_cur);
+        m_cur = nullptr;
+        m_curStep = nullptr;
+        m_rows.reset();
+        m_kinds.clear();
+        m_pendingRow = m_onRow = false;
+        m_done = true;
+    }
+
+    void bindAll(sqlite3_stmt* st)
+    {
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n && size_t(i) <= m_values.size(); ++i) bindValue(st, i, m_values[size_t(i - 1)]);
+    }
+
+    // Runs a statement to its end (block steps); returns rows changed.
+    qint64 runToEnd(const Step& step)
+    {
+        sqlite3_stmt* st = d->acquire(d->db, step.sql, shownSql());
+        bindAll(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const QString msg = errorText(d->db);
+            d->release(d->db, step.sql, st);
+            throw Error(msg, shownSql());
+        }
+        const qint64 changes = sqlite3_changes64(d->db);
+        d->release(d->db, step.sql, st);
+        if (step.ddl) d->schemaChanged();
+        return changes;
+    }
+
+    std::vector<QVariant> evaluate(const QString& selectSql)
+    {
+        std::vector<QVariant> out;
+        sqlite3_stmt* st = d->acquire(d->db, selectSql, shownSql());
+        bindAll(st);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) out.push_back(fromSqlite(sqlite3_column_value(st, i)));
+        } else if (rc != SQLITE_DONE) {
+            const QString msg = errorText(d->db);
+            d->release(d->db, selectSql, st);
+            throw Error(msg, shownSql());
+        }
+        d->release(d->db, selectSql, st);
+        return out;
+    }
+
+    void runCall(const Step& step)
+    {
+        auto it = d->routines.constFind(step.routine);
+        if (it == d->routines.constEnd())
+            throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), shownSql());
+        const RegisteredRoutine& r = **it;
+        std::vector<QVariant> exprs;
+        if (!step.sql.isEmpty()) exprs = evaluate(step.sql);
+        std::vector<QVariant> args;
+        args.reserve(step.argBind.size());
+        for (size_t i = 0; i < step.argBind.size(); ++i) {
+            if (step.argBind[i] >= 0) args.push_back(m_values[size_t(step.argBind[i])]);
+            else args.push_back(size_t(step.argExpr[i]) < exprs.size() ? exprs[size_t(step.argExpr[i])] : QVariant());
+        }
+        for (size_t i = 0; i < r.info.params.size() && i < step.argBind.size(); ++i)
+            if (r.info.params[i] != ParamDirection::In && step.argBind[i] < 0)
+                throw Error(QStringLiteral("O argumento %1 de %2 é de saída e precisa ser uma variável")
+                                .arg(i + 1)
+                                .arg(step.routine.toUpper()),
+                            shownSql());
+        RoutineCall call{m_conn, args, {}, {}};
+        try {
+            r.fn(call);
+        } catch (const Error& e) {
+            throw Error(e.message(), shownSql());
+        }
+        for (size_t i = 0; i < r.info.params.size() && i < step.argBind.size(); ++i) {
+            if (r.info.params[i] == ParamDirection::In) continue;
+            const size_t p = size_t(step.argBind[i]);
+            m_outs[p] = i < args.size() ? args[i] : QVariant();
+            m_values[p] = m_outs[p];
+        }
+        if (!call.columns.isEmpty()) m_rows = Rows{call.columns, std::move(call.rows), 0};
+    }
+
+    void runSteps();
+};
+
+void StatementImpl::execute()
+{
+    releaseCurrent();
+    m_changes = 0;
+    const auto& steps = m_tr->steps;
+    if (steps.size() == 1 && steps[0].kind == StepKind::Sql && !m_tr->block) {
+        const Step& step = steps[0];
+        m_cur = d->acquire(d->db, step.sql, shownSql());
+        m_curStep = &step;
+        bindAll(m_cur);
+        const int rc = sqlite3_step(m_cur);
+        if (rc == SQLITE_ROW) {
+            m_pendingRow = true;
+            m_done = false;
+        } else if (rc == SQLITE_DONE) {
+            m_changes = sqlite3_stmt_readonly(m_cur) ? 0 : sqlite3_changes64(d->db);
+            if (step.ddl) d->schemaChanged();
+        } else {
+            const QString msg = errorText(d->db);
+            sqlite3_reset(m_cur);
+            throw Error(msg, shownSql());
+        }
+        return;
+    }
+    runSteps();
+}
+
+// A block, or a statement that became several, runs as one unit: inside the open
+// transaction under a savepoint, else in a transaction of its own. COMMIT inside it commits
+// the connection, as Oracle does; the rest of the block then runs in a new unit.
+void StatementImpl::runSteps()
+{
+    sqlite3* db = d->db;
+    bool ownTx = false;
+    bool savepoint = false;
+    auto begin = [&] {
+        if (sqlite3_get_autocommit(db)) {
+            d->exec(db, "BEGIN IMMEDIATE");
+            ownTx = true;
+        } else {
+            d->exec(db, "SAVEPOINT ora_block");
+            savepoint = true;
+        }
+    };
+    auto undo = [&] {
+        if (savepoint) {
+            sqlite3_exec(db, "ROLLBACK TO ora_block; RELEASE ora_block", nullptr, nullptr, nullptr);
+        } else if (ownTx && !sqlite3_get_autocommit(db)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        savepoint = ownTx = false;
+    };
+    auto finish = [&] {
+        if (savepoint) d->exec(db, "RELEASE ora_block");
+        else if (ownTx) d->exec(db, "COMMIT");
+        savepoint = ownTx = false;
+    };
+    const bool needsUnit = m_tr->steps.size() > 1 || m_tr->block;
+    try {
+        if (needsUnit) begin();
+        for (const Step& step : m_tr->steps) {
+            switch (step.kind) {
+            case StepKind::Sql: m_changes += runToEnd(step); break;
+            case StepKind::Call: runCall(step); break;
+            case StepKind::Assign: {
+                std::vector<QVariant> v = evaluate(step.sql);
+                const size_t p = size_t(step.target);
+                m_outs[p] = v.empty() ? QVariant() : v[0];
+                m_values[p] = m_outs[p];
+                break;
+            }
+            case StepKind::Noop: break;
+            case StepKind::Commit:
+                if (needsUnit) finish();
+                m_conn.commit();
+                if (needsUnit) begin();
+                break;
+            case StepKind::Rollback:
+                if (needsUnit) {
+                    if (savepoint) sqlite3_exec(db, "RELEASE ora_block", nullptr, nullptr, nullptr);
+                    savepoint = false;
+                    if (ownTx) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    ownTx = false;
+                }
+                m_conn.rollback();
+                if (needsUnit) begin();
+                break;
+            case StepKind::SetRole: {
+                sqlite3_stmt* st = d->acquire(db, QStringLiteral("SELECT salt, hash FROM ora_role WHERE name = ?1"), shownSql());
+                const QByteArray n = step.name.toUtf8();
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                const bool found = sqlite3_step(st) == SQLITE_ROW;
+                QByteArray salt, hash;
+                if (found) {
+                    salt = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+                    hash = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+                }
+                d->release(db, QStringLiteral("SELECT salt, hash FROM ora_role WHERE name = ?1"), st);
+                if (!found)
+                    throw Error(QStringLiteral("ORA-01919: o papel '%1' não existe").arg(step.name), shownSql());
+                if (!sameDigest(passwordHash(salt, step.secret), hash))
+                    throw Error(QStringLiteral("ORA-01979: senha inválida ou ausente para o papel '%1'").arg(step.name),
+                                shownSql());
+                if (!d->session.roles.contains(step.name)) d->session.roles << step.name;
+                break;
+            }
+            case StepKind::CreateSequence: {
+                sqlite3_stmt* st = nullptr;
+                const char* sql = "INSERT INTO ora_sequence(name, value, increment, started) VALUES (?1, ?2, ?3, 0)";
+                sqlite3_prepare_v2(d->side, sql, -1, &st, nullptr);
+                const QByteArray n = step.name.toUtf8();
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 2, step.start);
+                sqlite3_bind_int64(st, 3, step.increment);
+                const int rc = sqlite3_step(st);
+                sqlite3_finalize(st);
+                if (rc != SQLITE_DONE) {
+                    if (sqlite3_extended_errcode(d->side) == SQLITE_CONSTRAINT_PRIMARYKEY)
+                        throw Error(QStringLiteral("ORA-00955: a sequência %1 já existe").arg(step.name.toUpper()), shownSql());
+                    d->fail(d->side, shownSql());
+                }
+                break;
+            }
+            case StepKind::DropSequence: {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(d->side, "DELETE FROM ora_sequence WHERE name = ?1", -1, &st, nullptr);
+                const QByteArray n = step.name.toUtf8();
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_step(st);
+                sqlite3_finalize(st);
+                break;
+            }
+            }
+        }
+        if (needsUnit) finish();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (m_rows) m_done = false;
+}
+
+bool StatementImpl::next()
+{
+    if (m_rows) {
+        if (m_rows->pos < m_rows->rows.size()) {
+            ++m_rows->pos;
+            m_onRow = true;
+            return true;
+        }
+        m_rows->pos = m_rows->rows.size() + 1;
+        m_onRow = false;
+        return false;
+    }
+    if (m_pendingRow) {
+        m_pendingRow = false;
+        m_onRow = true;
+        return true;
+    }
+    if (!m_cur || m_done) {
+        m_onRow = false;
+        return false;
+    }
+    const int rc = sqlite3_step(m_cur);
+    if (rc == SQLITE_ROW) {
+        m_onRow = true;
+        return true;
+    }
+    m_onRow = false;
+    m_done = true;
+    if (rc != SQLITE_DONE) {
+        const QString msg = errorText(d->db);
+        sqlite3_reset(m_cur);
+        throw Error(msg, shownSql());
+    }
+    // Leave the column metadata in place but give the read lock back.
+    sqlite3_reset(m_cur);
+    return false;
+}
+
+FieldKind StatementImpl::columnKind(int col) const
+{
+    if (col < 0 || col >= columnCount()) return FieldKind::Unknown;
+    if (m_kinds.empty()) m_kinds.assign(size_t(columnCount()), FieldKind::Unknown);
+    FieldKind& k = m_kinds[size_t(col)];
+    if (k != FieldKind::Unknown) return k;
+    if (m_rows) {
+        for (const auto& row : m_rows->rows) {
+            if (size_t(col) >= row.size() || db::isNull(row[size_t(col)])) continue;
+            switch (row[size_t(col)].typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int: k = FieldKind::Integer; break;
+            case QMetaType::Double: k = FieldKind::Float; break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: k = FieldKind::DateTime; break;
+            case QMetaType::QByteArray: k = FieldKind::Blob; break;
+            default: k = FieldKind::Text; break;
+            }
+            break;
+        }
+        return k;
+    }
+    if (!m_cur) return k;
+    k = dialect::kindOfDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_cur, col)));
+    if (k == FieldKind::Unknown && m_curStep && size_t(col) < m_curStep->kinds.size()) k = m_curStep->kinds[size_t(col)];
+    if (k == FieldKind::Unknown && (m_onRow || m_pendingRow)) {
+        switch (sqlite3_column_type(m_cur, col)) {
+        case SQLITE_INTEGER: k = FieldKind::Integer; break;
+        case SQLITE_FLOAT: k = FieldKind::Float; break;
+        case SQLITE_TEXT: k = FieldKind::Text; break;
+        case SQLITE_BLOB: k = FieldKind::Blob; break;
+        default: return FieldKind::Unknown;   // decided by a later row
+        }
+    }
+    return k;
+}
+
+QVariant StatementImpl::value(int col) const
+{
+    if (m_rows) return rowValue(col);
+    if (!m_onRow) return {};
+    const int type = sqlite3_column_type(m_cur, col);
+    if (type == SQLITE_NULL) return {};
+    switch (columnKind(col)) {
+    case FieldKind::DateTime:
+    case FieldKind::Date:
+        if (type == SQLITE_TEXT) {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_cur, col)));
+            QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+            return dt.isValid() ? QVariant(dt) : QVariant(s);
+        }
+        return QVariant(fromDays(sqlite3_column_double(m_cur, col)));
+    case FieldKind::Float:
+    case FieldKind::Decimal:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return QVariant(sqlite3_column_double(m_cur, col));
+        break;
+    case FieldKind::Integer:
+        if (type == SQLITE_INTEGER) return QVariant(qlonglong(sqlite3_column_int64(m_cur, col)));
+        break;
+    default: break;
+    }
+    return fromSqlite(sqlite3_column_value(m_cur, col));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection(std::unique_ptr<Private> p) : d(std::move(p)) { d->q = this; }
+
+Connection::~Connection() = default;
+
+static void openHandle(sqlite3** out, const QString& file)
+{
+    const QByteArray f = QFile::encodeName(file);
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(f.constData(), &h,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = h ? errorText(h) : QStringLiteral("sem memória");
+        sqlite3_close_v2(h);
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, msg));
+    }
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    *out = h;
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& file)
+{
+    auto d = std::make_unique<Private>();
+    d->file = file;
+    openHandle(&d->db, file);
+    const QString sideFile = file + QStringLiteral(".autonomous");
+    openHandle(&d->side, sideFile);
+    d->exec(d->side, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE IF NOT EXISTS ora_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL,"
+                     " increment INTEGER NOT NULL, started INTEGER NOT NULL)");
+    d->exec(d->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                   "PRAGMA case_sensitive_like=ON;");
+    {
+        // The side file is readable from the business connection under the schema "aut".
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(d->db, "ATTACH DATABASE ?1 AS aut", -1, &st, nullptr);
+        const QByteArray f = sideFile.toUtf8();
+        sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) d->fail(d->db, QStringLiteral("ATTACH DATABASE"));
+    }
+    sqlite3_stmt* probe = nullptr;
+    sqlite3_prepare_v2(d->db, "SELECT count(*) FROM main.sqlite_master WHERE name = 'ora_txlock'", -1, &probe, nullptr);
+    const bool fresh = sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0;
+    sqlite3_finalize(probe);
+    if (fresh)
+        d->exec(d->db, "BEGIN;"
+                       "CREATE TABLE IF NOT EXISTS main.ora_txlock(n INTEGER);"
+                       "CREATE TABLE IF NOT EXISTS main.dual(DUMMY VARCHAR2(1));"
+                       "INSERT INTO main.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.dual);"
+                       "CREATE TABLE IF NOT EXISTS main.ora_user(name TEXT PRIMARY KEY, uid INTEGER NOT NULL,"
+                       " salt BLOB NOT NULL, hash BLOB NOT NULL);"
+                       "CREATE TABLE IF NOT EXISTS main.ora_role(name TEXT PRIMARY KEY, salt BLOB NOT NULL,"
+                       " hash BLOB NOT NULL);"
+                       "COMMIT");
+    registerOracleFunctions(d->db, d.get());
+    registerOracleFunctions(d->side, d.get());
+    return std::unique_ptr<Connection>(new Connection(std::move(d)));
+}
+
+const QString& Connection::file() const { return d->file; }
+sqlite3* Connection::handle() const { return d->db; }
+QString Connection::autonomousFile() const { return d->file + QStringLiteral(".autonomous"); }
+
+std::unique_ptr<Statement> Connection::prepare(const QString& oracleSql)
+{
+    return std::make_unique<StatementImpl>(*this, d.get(), oracleSql, d->translation(oracleSql));
+}
+
+qint64 Connection::execute(const QString& oracleSql, const std::vector<QVariant>& values)
+{
+    auto st = prepare(oracleSql);
+    for (size_t i = 0; i < values.size() && int(i) < st->parameterCount(); ++i) st->bind(int(i), values[i]);
+    st->execute();
+    return st->rowsAffected();
+}
+
+QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant>& values)
+{
+    auto st = prepare(oracleSql);
+    for (size_t i = 0; i < values.size() && int(i) < st->parameterCount(); ++i) st->bind(int(i), values[i]);
+    st->execute();
+    if (!st->next() || st->columnCount() == 0) return {};
+    return st->value(0);
+}
+
+bool Connection::inTransaction() const { return d->explicitTx; }
+
+// The transaction takes the business file's write lock at once (a no-op write), so that a
+// later write never meets a changed snapshot; the side file stays free for the autonomous
+// writes and the sequences.
+void Connection::startTransaction()
+{
+    if (d->explicitTx) throw Error(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+    if (!sqlite3_get_autocommit(d->db)) throw Error(QStringLiteral("Há um comando em execução nesta conexão"));
+    d->exec(d->db, "BEGIN");
+    try {
+        d->exec(d->db, "UPDATE main.ora_txlock SET n = n WHERE 0");
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    d->explicitTx = true;
+}
+
+void Connection::commit()
+{
+    if (!d->explicitTx) return;
+    d->exec(d->db, "COMMIT");
+    d->explicitTx = false;
+}
+
+void Connection::rollback()
+{
+    if (!d->explicitTx) return;
+    d->explicitTx = false;
+    if (!sqlite3_get_autocommit(d->db)) d->exec(d->db, "ROLLBACK");
+}
+
+qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values)
+{
+    auto tr = d->translation(oracleSql);
+    std::vector<QVariant> bound(size_t(tr->params.size()));
+    for (size_t i = 0; i < values.size() && i < bound.size(); ++i) bound[i] = values[i];
+    qint64 changes = 0;
+    for (const Step& step : tr->steps) {
+        if (step.kind == StepKind::Noop || step.kind == StepKind::Commit) continue;
+        if (step.kind != StepKind::Sql)
+            throw Error(QStringLiteral("Comando não suportado numa gravação autônoma"), tr->safeSql);
+        sqlite3_stmt* st = d->acquire(d->side, step.sql, tr->safeSql);
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n && size_t(i) <= bound.size(); ++i) bindValue(st, i, bound[size_t(i - 1)]);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+        if (rc != SQLITE_DONE) {
+            const QString msg = errorText(d->side);
+            sqlite3_finalize(st);
+            throw Error(msg, tr->safeSql);
+        }
+        changes += sqlite3_changes64(d->side);
+        sqlite3_finalize(st);
+        if (step.ddl) d->schemaChanged();
+    }
+    return changes;
+}
+
+bool Connection::proveLogin(const QString& user, const QString& password)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(d->db, "SELECT salt, hash FROM main.ora_user WHERE name = ?1", -1, &st, nullptr);
+    const QByteArray n = user.toUpper().toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bool ok = false;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+        ok = sameDigest(passwordHash(salt, password), hash);
+    }
+    sqlite3_finalize(st);
+    return ok;
+}
+
+static void storeSecret(Connection::Private* d, const char* sql, const QString& name, qint64 uid,
+                        const QString& password)
+{
+    const QByteArray salt = newSalt();
+    const QByteArray hash = passwordHash(salt, password);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        d->fail(d->db, QString::fromLatin1(sql));
+    }
+    const QByteArray n = name.toUpper().toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 2, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 3, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    if (uid >= 0) sqlite3_bind_int64(st, 4, uid);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) d->fail(d->db, QString::fromLatin1(sql));
+}
+
+void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)
+{
+    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_user(name, salt, hash, uid) VALUES (?1, ?2, ?3, ?4)", user,
+                uid, password);
+}
+
+void Connection::setRolePassword(const QString& role, const QString& password)
+{
+    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_role(name, salt, hash) VALUES (?1, ?2, ?3)", role, -1,
+                password);
+}
+
+static void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* r = static_cast<RegisteredRoutine*>(sqlite3_user_data(ctx));
+    std::vector<QVariant> args;
+    args.reserve(size_t(argc));
+    for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+    RoutineCall call{*r->connection, args, {}, {}};
+    try {
+        setResult(ctx, r->fn(call));
+    } catch (const Error& e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void Connection::registerRoutine(const RoutineInfo& info, Routine routine)
+{
+    auto r = std::make_shared<RegisteredRoutine>(RegisteredRoutine{info, std::move(routine), this});
+    const QString key = info.name.toLower();
+    d->routines.insert(key, r);
+    d->translations.clear();
+    if (info.isFunction) {
+        const QByteArray fname = dialect::sqlFunctionName(key).toUtf8();
+        const int flags = SQLITE_UTF8 | (info.deterministic ? SQLITE_DETERMINISTIC : 0);
+        for (sqlite3* h : {d->db, d->side})
+            sqlite3_create_function_v2(h, fname.constData(), -1, flags, r.get(), callRoutine, nullptr, nullptr, nullptr);
+    }
+}
+
+bool Connection::hasRoutine(const QString& qualifiedName) const
+{
+    return d->routines.contains(qualifiedName.toLower());
+}
+
+SessionState& Connection::session() { return d->session; }
+
+void Connection::setClockOffset(double days) { d->clockOffset = days; }
+
+QDateTime Connection::now() const
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    const QDateTime shifted = d->clockOffset == 0 ? t : t.addMSecs(qint64(d->clockOffset * 86400000.0));
+    // Oracle DATE keeps whole seconds.
+    return shifted.addMSecs(-shifted.time().msec());
+}
+
+} // namespace platform::db

@@ -1,0 +1,1051 @@
+#include "platform/db/Dialect.h"
+
+#include "platform/db/DialectTokens.h"
+#include "platform/db/Errors.h"
+
+#include <QSet>
+
+namespace platform::db::dialect {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// A token tree: parentheses become groups, so that every rewrite sees one nesting level.
+
+struct Node {
+    Token tok;
+    bool group = false;
+    std::vector<Node> kids;
+
+    bool isWord(const char* w) const { return !group && tok.isWord(w); }
+    bool isPunct(const char* p) const { return !group && tok.isPunct(p); }
+    bool isName() const { return !group && (tok.kind == Token::Word || tok.kind == Token::Quoted); }
+};
+using Nodes = std::vector<Node>;
+
+Node word(const QString& w) { return Node{Token{Token::Word, w}, false, {}}; }
+Node punct(const QString& p) { return Node{Token{Token::Punct, p}, false, {}}; }
+Node str(const QString& s) { return Node{Token{Token::String, s}, false, {}}; }
+Node group(Nodes kids) { return Node{Token{Token::Punct, QStringLiteral("(")}, true, std::move(kids)}; }
+
+Nodes buildTree(const std::vector<Token>& toks, size_t& i, bool nested)
+{
+    Nodes out;
+    while (i < toks.size()) {
+        const Token& t = toks[i];
+        if (t.isPunct("(")) {
+            ++i;
+            out.push_back(group(buildTree(toks, i, true)));
+            continue;
+        }
+        if (t.isPunct(")")) {
+            ++i;
+            if (nested) return out;
+            throw Error(QStringLiteral("Parêntese fechado sem abertura"));
+        }
+        out.push_back(Node{t, false, {}});
+        ++i;
+    }
+    if (nested) throw Error(QStringLiteral("Parêntese aberto sem fechamento"));
+    return out;
+}
+
+Nodes tree(const std::vector<Token>& toks)
+{
+    size_t i = 0;
+    return buildTree(toks, i, false);
+}
+
+void renderInto(const Nodes& nodes, QString& out)
+{
+    for (const Node& n : nodes) {
+        if (!out.isEmpty() && !out.endsWith(u'(')) out += u' ';
+        if (n.group) {
+            out += u'(';
+            renderInto(n.kids, out);
+            out += u')';
+        } else {
+            out += render(n.tok);
+        }
+    }
+}
+
+QString renderNodes(const Nodes& nodes)
+{
+    QString out;
+    renderInto(nodes, out);
+    return out;
+}
+
+// Splits a level at top-level commas.
+std::vector<Nodes> splitCommas(const Nodes& nodes)
+{
+    std::vector<Nodes> parts(1);
+    for (const Node& n : nodes) {
+        if (n.isPunct(",")) parts.emplace_back();
+        else parts.back().push_back(n);
+    }
+    if (parts.size() == 1 && parts[0].empty()) parts.clear();
+    return parts;
+}
+
+Nodes joinCommas(const std::vector<Nodes>& parts)
+{
+    Nodes out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out.push_back(punct(QStringLiteral(",")));
+        out.insert(out.end(), parts[i].begin(), parts[i].end());
+    }
+    return out;
+}
+
+const QSet<QString>& schemaNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("KORVA"),      QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"),
+        QStringLiteral("KORVA_FIS"),  QStringLiteral("KORVA_VEN"), QStringLiteral("KORVA_NFE"),
+        QStringLiteral("KORVA_GER"),  QStringLiteral("KORVA_PDV"), QStringLiteral("KORVA_PEC"),
+        QStringLiteral("KORVA_RH"),   QStringLiteral("KORVA_PCP"), QStringLiteral("KORVA_FRO"),
+        QStringLiteral("KORVA_COOP"), QStringLiteral("KORVA_MAN"), QStringLiteral("KORVA_ACAD"),
+    };
+    return names;
+}
+
+// Words that end an expression or clause when scanning a level.
+bool isClauseWord(const Node& n)
+{
+    static const char* const words[] = {"FROM", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
+                                        "INTERSECT", "EXCEPT", "LIMIT", "OFFSET", "FETCH",
+                                        "FOR", "INTO", "VALUES", "SET", "RETURNING", "WINDOW"};
+    for (const char* w : words)
+        if (n.isWord(w)) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Flat passes over tokens: binds, names, literals.
+
+Step stepOf(StepKind k)
+{
+    Step s;
+    s.kind = k;
+    return s;
+}
+
+class Translator {
+public:
+    Translator(Context& ctx) : m_ctx(ctx) {}
+
+    Translation run(const QString& sql);
+
+private:
+    Context& m_ctx;
+    Translation m_out;
+    QSet<QString> m_tables;    // tables named in the text, for the kind hints
+
+    int paramIndex(const QString& name)
+    {
+        int i = int(m_out.params.indexOf(name));
+        if (i < 0) {
+            m_out.params.push_back(name);
+            i = int(m_out.params.size()) - 1;
+        }
+        return i;
+    }
+
+    std::vector<Token> significant(const std::vector<Token>& toks)
+    {
+        std::vector<Token> out;
+        out.reserve(toks.size());
+        for (const Token& t : toks)
+            if (t.kind != Token::Space) out.push_back(t);
+        return out;
+    }
+
+    std::vector<Token> rewriteNames(const std::vector<Token>& toks);
+    void rewriteLevel(Nodes& nodes);
+    void rewriteConcat(Nodes& nodes);
+    void rewriteOrderBy(Nodes& nodes);
+    void rewriteRownum(Nodes& nodes);
+    void rewriteFetchFirst(Nodes& nodes);
+    void rewriteDefaults(Nodes& nodes);
+    std::vector<FieldKind> kindHints(const Nodes& nodes);
+    bool isDateExpr(const Nodes& nodes);
+    bool isDatePrimary(const Nodes& nodes, size_t& i);
+
+    QString translateExpressionList(const std::vector<Token>& toks);
+    void statement(std::vector<Token> toks);       // one statement, no trailing ';'
+    void block(const std::vector<Token>& toks);
+    void createTable(Nodes& nodes);
+    void createSequence(const std::vector<Token>& toks);
+    void sqlStep(Nodes nodes, bool ddl = false);
+    void callStep(const std::vector<Token>& toks);
+};
+
+std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
+{
+    std::vector<Token> out;
+    out.reserve(in.size() + 8);
+    const size_t n = in.size();
+    auto isPart = [&](size_t k) {
+        return k < n && (in[k].kind == Token::Word || in[k].kind == Token::Quoted);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Token& t = in[i];
+        if (t.kind == Token::Bind) {
+            out.push_back(Token{Token::Word, u'?' + QString::number(paramIndex(t.text) + 1)});
+            continue;
+        }
+        if (t.kind == Token::String) {
+            if (t.text.isEmpty()) out.push_back(Token{Token::Word, QStringLiteral("NULL")});
+            else out.push_back(t);
+            continue;
+        }
+        if (!isPart(i)) {
+            out.push_back(t);
+            continue;
+        }
+        // A dotted path: a.b.c
+        std::vector<Token> parts{t};
+        size_t j = i;
+        while (j + 2 < n + 0 && in[j + 1].isPunct(".") && isPart(j + 2)) {
+            parts.push_back(in[j + 2]);
+            j += 2;
+        }
+        const bool preceededByDot = i > 0 && in[i - 1].isPunct(".");
+        const bool callFollows = j + 1 < n && in[j + 1].isPunct("(");
+        i = j;
+        auto lowerPath = [&](size_t count) {
+            QStringList s;
+            for (size_t k = 0; k < count; ++k) s << parts[k].text.toLower();
+            return s.join(u'.');
+        };
+        auto emitCall = [&](const QString& routine) {
+            out.push_back(Token{Token::Word, sqlFunctionName(routine)});
+            if (!callFollows) {
+                out.push_back(Token{Token::Punct, QStringLiteral("(")});
+                out.push_back(Token{Token::Punct, QStringLiteral(")")});
+            }
+        };
+        const Token& last = parts.back();
+        if (parts.size() >= 2 && last.kind == Token::Word
+            && (last.isWord("NEXTVAL") || last.isWord("CURRVAL"))) {
+            out.push_back(Token{Token::Word, last.isWord("NEXTVAL") ? QStringLiteral("ORA_NEXTVAL")
+                                                                     : QStringLiteral("ORA_CURRVAL")});
+            out.push_back(Token{Token::Punct, QStringLiteral("(")});
+            out.push_back(Token{Token::String, lowerPath(parts.size() - 1)});
+            out.push_back(Token{Token::Punct, QStringLiteral(")")});
+            continue;
+        }
+        if (parts.size() >= 2 && parts[0].kind == Token::Word && isSchemaName(parts[0].text)) {
+            if (parts.size() >= 3 && m_ctx.routine(lowerPath(3))) {
+                emitCall(lowerPath(3));
+                continue;
+            }
+            if (m_ctx.routine(lowerPath(2))) {
+                emitCall(lowerPath(2));
+                continue;
+            }
+            const QString table = lowerPath(2);
+            m_tables.insert(table);
+            out.push_back(Token{Token::Quoted, table});
+            for (size_t k = 2; k < parts.size(); ++k) {
+                out.push_back(Token{Token::Punct, QStringLiteral(".")});
+                Token p = parts[k];
+                if (p.kind == Token::Word) p.text = p.text.toUpper();
+                out.push_back(p);
+            }
+            continue;
+        }
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k) out.push_back(Token{Token::Punct, QStringLiteral(".")});
+            Token p = parts[k];
+            if (p.kind == Token::Word) {
+                const QString up = p.text.toUpper();
+                if (parts.size() == 1 && !preceededByDot) {
+                    if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP")
+                        || up == QLatin1String("CURRENT_DATE")) {
+                        out.push_back(Token{Token::Word, QStringLiteral("ORA_SYSDATE")});
+                        out.push_back(Token{Token::Punct, QStringLiteral("(")});
+                        out.push_back(Token{Token::Punct, QStringLiteral(")")});
+                        continue;
+                    }
+                    if ((up == QLatin1String("USER") || up == QLatin1String("UID")) && !callFollows) {
+                        out.push_back(Token{Token::Word, QStringLiteral("ORA_") + up});
+                        out.push_back(Token{Token::Punct, QStringLiteral("(")});
+                        out.push_back(Token{Token::Punct, QStringLiteral(")")});
+                        continue;
+                    }
+                    if (up == QLatin1String("MINUS")) {
+                        out.push_back(Token{Token::Word, QStringLiteral("EXCEPT")});
+                        continue;
+                    }
+                    if (up == QLatin1String("NVL") && callFollows) {
+                        out.push_back(Token{Token::Word, QStringLiteral("COALESCE")});
+                        continue;
+                    }
+                }
+                p.text = up;
+                if (up.contains(u'#')) p.kind = Token::Quoted;
+                if (k == 0 && parts.size() == 1 && i > 0
+                    && (in[i - 1].isWord("FROM") || in[i - 1].isWord("JOIN")
+                        || in[i - 1].isWord("UPDATE") || in[i - 1].isWord("INTO")))
+                    m_tables.insert(up.toLower());
+            }
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Structural passes over one nesting level.
+
+// Extent of the operand that ends at index `end` (inclusive), scanning left.
+size_t operandStart(const Nodes& nodes, size_t end)
+{
+    size_t i = end;
+    if (nodes[i].isWord("END")) {
+        int depth = 0;
+        for (size_t k = i + 1; k-- > 0;) {
+            if (nodes[k].isWord("END")) ++depth;
+            else if (nodes[k].isWord("CASE") && --depth == 0) return k;
+        }
+        return i;
+    }
+    if (nodes[i].group && i > 0 && nodes[i - 1].isName()) --i;   // function call
+    while (i >= 2 && nodes[i - 1].isPunct(".") && nodes[i - 2].isName()) i -= 2;
+    if (i >= 1 && (nodes[i - 1].isPunct("-") || nodes[i - 1].isPunct("+"))
+        && (i == 1 || nodes[i - 2].isPunct("||") || nodes[i - 2].isPunct("(")))
+        --i;
+    return i;
+}
+
+// Extent of the operand that starts at `start`, scanning right; returns one past its end.
+size_t operandEnd(const Nodes& nodes, size_t start)
+{
+    size_t i = start;
+    const size_t n = nodes.size();
+    if (i < n && (nodes[i].isPunct("-") || nodes[i].isPunct("+"))) ++i;
+    if (i < n && nodes[i].isWord("CASE")) {
+        int depth = 0;
+        for (size_t k = i; k < n; ++k) {
+            if (nodes[k].isWord("CASE")) ++depth;
+            else if (nodes[k].isWord("END") && --depth == 0) return k + 1;
+        }
+        return n;
+    }
+    if (i >= n) return n;
+    if (nodes[i].isName()) {
+        while (i + 2 < n && nodes[i + 1].isPunct(".") && nodes[i + 2].isName()) i += 2;
+        if (i + 1 < n && nodes[i + 1].group) ++i;
+    }
+    return i + 1;
+}
+
+void Translator::rewriteConcat(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isPunct("||") || i == 0) continue;
+        const size_t begin = operandStart(nodes, i - 1);
+        std::vector<Nodes> args;
+        args.emplace_back(nodes.begin() + long(begin), nodes.begin() + long(i));
+        size_t pos = i;
+        while (pos < nodes.size() && nodes[pos].isPunct("||")) {
+            const size_t e = operandEnd(nodes, pos + 1);
+            args.emplace_back(nodes.begin() + long(pos + 1), nodes.begin() + long(e));
+            pos = e;
+        }
+        Nodes call{word(QStringLiteral("ORA_CONCAT")), group(joinCommas(args))};
+        nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(pos));
+        nodes.insert(nodes.begin() + long(begin), call.begin(), call.end());
+        i = begin + 1;
+    }
+}
+
+void Translator::rewriteOrderBy(Nodes& nodes)
+{
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!(nodes[i].isWord("ORDER") && nodes[i + 1].isWord("BY"))) continue;
+        size_t end = i + 2;
+        while (end < nodes.size() && !nodes[end].isPunct(";")
+               && !(isClauseWord(nodes[end]) && !nodes[end].isWord("FROM")))
+            ++end;
+        Nodes items(nodes.begin() + long(i + 2), nodes.begin() + long(end));
+        std::vector<Nodes> parts = splitCommas(items);
+        for (Nodes& p : parts) {
+            bool hasNulls = false;
+            for (const Node& n : p)
+                if (n.isWord("NULLS")) hasNulls = true;
+            if (hasNulls || p.empty()) continue;
+            const bool desc = p.back().isWord("DESC");
+            p.push_back(word(QStringLiteral("NULLS")));
+            p.push_back(word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST")));
+        }
+        Nodes joined = joinCommas(parts);
+        nodes.erase(nodes.begin() + long(i + 2), nodes.begin() + long(end));
+        nodes.insert(nodes.begin() + long(i + 2), joined.begin(), joined.end());
+        i += 1 + joined.size();
+    }
+}
+
+// Oracle's ROWNUM filter in the forms the screens use: a WHERE term "ROWNUM = 1",
+// "ROWNUM <= n" or "ROWNUM < n" joined by AND. Oracle takes the rows before sorting, so with
+// an ORDER BY on the same level the limited rows are sorted afterwards.
+void Translator::rewriteRownum(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].isWord("ROWNUM")) continue;
+        const bool inWhere = i > 0 && (nodes[i - 1].isWord("WHERE") || nodes[i - 1].isWord("AND"));
+        if (!inWhere || i + 2 >= nodes.size()) {
+            Nodes rn{word(QStringLiteral("ROW_NUMBER")), group({}), word(QStringLiteral("OVER")), group({})};
+            nodes.erase(nodes.begin() + long(i));
+            nodes.insert(nodes.begin() + long(i), rn.begin(), rn.end());
+            i += rn.size() - 1;
+            continue;
+        }
+        const Node& op = nodes[i + 1];
+        const Node& value = nodes[i + 2];
+        Node limit;
+        if (value.tok.kind == Token::Number && !value.group) {
+            const qint64 v = value.tok.text.toLongLong();
+            qint64 l = v;
+            if (op.isPunct("=")) l = v == 1 ? 1 : 0;
+            else if (op.isPunct("<")) l = v - 1;
+            else if (!op.isPunct("<=")) throw Error(QStringLiteral("Forma de ROWNUM não suportada"));
+            limit = Node{Token{Token::Number, QString::number(std::max<qint64>(l, 0))}, false, {}};
+        } else if (op.isPunct("<=")) {
+            limit = value;
+        } else {
+            throw Error(QStringLiteral("Forma de ROWNUM não suportada"));
+        }
+        // Remove the term with its AND.
+        size_t from = i, to = i + 3;
+        if (nodes[i - 1].isWord("AND")) from = i - 1;
+        else if (to < nodes.size() && nodes[to].isWord("AND")) ++to;
+        else from = i - 1;   // the WHERE goes with its only term
+        nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to));
+        // Where this level's query ends.
+        size_t orderAt = nodes.size();
+        for (size_t k = from; k + 1 < nodes.size(); ++k)
+            if (nodes[k].isWord("ORDER") && nodes[k + 1].isWord("BY")) {
+                orderAt = k;
+                break;
+            }
+        if (orderAt == nodes.size()) {
+            nodes.push_back(word(QStringLiteral("LIMIT")));
+            nodes.push_back(limit);
+        } else {
+            Nodes inner(nodes.begin(), nodes.begin() + long(orderAt));
+            inner.push_back(word(QStringLiteral("LIMIT")));
+            inner.push_back(limit);
+            Nodes order(nodes.begin() + long(orderAt), nodes.end());
+            // The outer sort sees the inner result: keep only the column of "x.col".
+            Nodes stripped;
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k + 2 < order.size() && order[k].isName() && order[k + 1].isPunct(".")) {
+                    ++k;
+                    continue;
+                }
+                stripped.push_back(order[k]);
+            }
+            Nodes outer{word(QStringLiteral("SELECT")), punct(QStringLiteral("*")),
+                        word(QStringLiteral("FROM")), group(inner)};
+            outer.insert(outer.end(), stripped.begin(), stripped.end());
+            nodes = outer;
+        }
+        i = 0;
+    }
+}
+
+void Translator::rewriteFetchFirst(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node offset;
+        bool hasOffset = false;
+        size_t start = i;
+        if (nodes[i].isWord("OFFSET") && i + 2 < nodes.size()
+            && (nodes[i + 2].isWord("ROWS") || nodes[i + 2].isWord("ROW"))) {
+            offset = nodes[i + 1];
+            hasOffset = true;
+            i += 3;
+            if (i >= nodes.size() || !nodes[i].isWord("FETCH")) {
+                Nodes repl{word(QStringLiteral("LIMIT")), word(QStringLiteral("-1")),
+                           word(QStringLiteral("OFFSET")), offset};
+                nodes.erase(nodes.begin() + long(start), nodes.begin() + long(i));
+                nodes.insert(nodes.begin() + long(start), repl.begin(), repl.end());
+                i = start + repl.size() - 1;
+                continue;
+            }
+        }
+        if (!nodes[i].isWord("FETCH") || i + 4 >= nodes.size()) {
+            i = start;
+            continue;
+        }
+        // FETCH FIRST|NEXT n ROW|ROWS ONLY
+        if (!(nodes[i + 1].isWord("FIRST") || nodes[i + 1].isWord("NEXT")) || !nodes[i + 4].isWord("ONLY")) {
+            i = start;
+            continue;
+        }
+        Nodes repl{word(QStringLiteral("LIMIT")), nodes[i + 2]};
+        if (hasOffset) {
+            repl.push_back(word(QStringLiteral("OFFSET")));
+            repl.push_back(offset);
+        }
+        nodes.erase(nodes.begin() + long(start), nodes.begin() + long(i + 5));
+        nodes.insert(nodes.begin() + long(start), repl.begin(), repl.end());
+        i = start + repl.size() - 1;
+    }
+}
+
+void Translator::rewriteLevel(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& n = nodes[i];
+        if (!n.group) continue;
+        // EXTRACT(YEAR FROM x)
+        if (i > 0 && nodes[i - 1].isWord("EXTRACT") && n.kids.size() >= 3 && n.kids[1].isWord("FROM")) {
+            nodes[i - 1].tok.text = QStringLiteral("ORA_EXTRACT");
+            Nodes kids{str(n.kids[0].tok.text.toUpper()), punct(QStringLiteral(","))};
+            kids.insert(kids.end(), n.kids.begin() + 2, n.kids.end());
+            n.kids = kids;
+        }
+        rewriteLevel(n.kids);
+    }
+    // DELETE t WHERE ... : Oracle lets the FROM out.
+    if (!nodes.empty() && nodes[0].isWord("DELETE") && (nodes.size() < 2 || !nodes[1].isWord("FROM")))
+        nodes.insert(nodes.begin() + 1, word(QStringLiteral("FROM")));
+    // SELECT ... FOR UPDATE [OF ...] [NOWAIT]: SQLite's write lock is the whole database.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (nodes[i].isWord("FOR") && nodes[i + 1].isWord("UPDATE")) {
+            nodes.erase(nodes.begin() + long(i), nodes.end());
+            break;
+        }
+    rewriteConcat(nodes);
+    rewriteFetchFirst(nodes);
+    rewriteRownum(nodes);
+    rewriteOrderBy(nodes);
+}
+
+// ---------------------------------------------------------------------------------------
+// Kinds of computed select columns (SQLite gives a declared type only for plain columns).
+
+bool isDateFunction(const QString& up)
+{
+    return up == QLatin1String("ORA_SYSDATE") || up == QLatin1String("TO_DATE")
+        || up == QLatin1String("ADD_MONTHS") || up == QLatin1String("LAST_DAY")
+        || up == QLatin1String("NEXT_DAY");
+}
+
+bool passesDate(const QString& up)
+{
+    return up == QLatin1String("TRUNC") || up == QLatin1String("ROUND") || up == QLatin1String("COALESCE")
+        || up == QLatin1String("NVL") || up == QLatin1String("GREATEST") || up == QLatin1String("LEAST")
+        || up == QLatin1String("MAX") || up == QLatin1String("MIN");
+}
+
+bool Translator::isDatePrimary(const Nodes& nodes, size_t& i)
+{
+    const Node& n = nodes[i];
+    if (n.group) {
+        ++i;
+        return isDateExpr(n.kids);
+    }
+    if (!n.isName()) {
+        ++i;
+        return false;
+    }
+    if (i + 1 < nodes.size() && nodes[i + 1].group) {
+        const QString up = n.tok.text.toUpper();
+        const Nodes& args = nodes[i + 1].kids;
+        i += 2;
+        if (isDateFunction(up)) return true;
+        if (passesDate(up)) {
+            std::vector<Nodes> parts = splitCommas(args);
+            return !parts.empty() && isDateExpr(parts[0]);
+        }
+        return false;
+    }
+    // column reference: [qualifier .] column
+    size_t j = i;
+    while (j + 2 < nodes.size() && nodes[j + 1].isPunct(".") && nodes[j + 2].isName()) j += 2;
+    const QString column = nodes[j].tok.text;
+    i = j + 1;
+    for (const QString& t : std::as_const(m_tables))
+        if (kindOfDeclaredType(m_ctx.columnType(t, column)) == FieldKind::DateTime) return true;
+    return false;
+}
+
+bool Translator::isDateExpr(const Nodes& nodes)
+{
+    // A sum of terms: a date plus or minus numbers is a date; a date minus a date is a number.
+    int dates = 0;
+    int sign = 1;
+    size_t i = 0;
+    bool termStart = true;
+    while (i < nodes.size()) {
+        const Node& n = nodes[i];
+        if (n.isPunct("+")) { sign = 1; termStart = true; ++i; continue; }
+        if (n.isPunct("-")) { sign = -1; termStart = true; ++i; continue; }
+        if (n.isPunct("*") || n.isPunct("/")) return false;
+        if (n.isWord("CASE") || !termStart) return false;
+        if (isDatePrimary(nodes, i)) dates += sign;
+        termStart = false;
+    }
+    return dates == 1;
+}
+
+std::vector<FieldKind> Translator::kindHints(const Nodes& nodes)
+{
+    std::vector<FieldKind> kinds;
+    size_t i = 0;
+    while (i < nodes.size() && !nodes[i].isWord("SELECT")) ++i;
+    if (i == nodes.size()) return kinds;
+    ++i;
+    if (i < nodes.size() && (nodes[i].isWord("DISTINCT") || nodes[i].isWord("ALL"))) ++i;
+    size_t end = i;
+    while (end < nodes.size() && !nodes[end].isWord("FROM")) ++end;
+    bool any = false;
+    for (Nodes item : splitCommas(Nodes(nodes.begin() + long(i), nodes.begin() + long(end)))) {
+        // Drop the alias.
+        if (item.size() >= 2 && item[item.size() - 2].isWord("AS")) item.resize(item.size() - 2);
+        else if (item.size() >= 2 && item.back().isName() && !item[item.size() - 2].isPunct(".")
+                 && !item[item.size() - 2].isPunct("+") && !item[item.size() - 2].isPunct("-")
+                 && !item[item.size() - 2].isPunct("*") && !item[item.size() - 2].isPunct("/"))
+            item.pop_back();
+        const bool plainColumn = item.size() == 1 || (item.size() == 3 && item[1].isPunct("."));
+        FieldKind k = FieldKind::Unknown;
+        if (!plainColumn && isDateExpr(item)) k = FieldKind::DateTime;
+        if (plainColumn && item[0].isWord("ORA_SYSDATE")) k = FieldKind::DateTime;
+        any = any || k != FieldKind::Unknown;
+        kinds.push_back(k);
+    }
+    if (!any) kinds.clear();
+    return kinds;
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements.
+
+void Translator::sqlStep(Nodes nodes, bool ddl)
+{
+    rewriteLevel(nodes);
+    Step s;
+    s.kind = StepKind::Sql;
+    s.ddl = ddl;
+    if (!ddl) s.kinds = kindHints(nodes);
+    s.sql = renderNodes(nodes);
+    m_out.steps.push_back(std::move(s));
+}
+
+QString Translator::translateExpressionList(const std::vector<Token>& toks)
+{
+    Nodes nodes = tree(rewriteNames(toks));
+    rewriteLevel(nodes);
+    return QStringLiteral("SELECT ") + renderNodes(nodes);
+}
+
+// Oracle DEFAULT takes any expression; SQLite wants anything but a literal in parentheses.
+void Translator::rewriteDefaults(Nodes& nodes)
+{
+    static const char* const stops[] = {"NOT", "NULL", "CONSTRAINT", "PRIMARY", "UNIQUE",
+                                        "CHECK", "REFERENCES", "COLLATE"};
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("DEFAULT")) continue;
+        size_t end = i + 1;
+        while (end < nodes.size() && !nodes[end].isPunct(",")) {
+            bool stop = false;
+            for (const char* w : stops)
+                if (nodes[end].isWord(w)) stop = true;
+            if (stop) break;
+            ++end;
+        }
+        if (end == i + 2 && (nodes[i + 1].tok.kind == Token::Number || nodes[i + 1].tok.kind == Token::String
+                             || nodes[i + 1].isWord("NULL") || nodes[i + 1].group))
+            continue;
+        Nodes expr(nodes.begin() + long(i + 1), nodes.begin() + long(end));
+        nodes.erase(nodes.begin() + long(i + 1), nodes.begin() + long(end));
+        nodes.insert(nodes.begin() + long(i + 1), group(expr));
+    }
+}
+
+void Translator::createTable(Nodes& nodes)
+{
+    // CREATE TABLE name ( columns )
+    size_t g = 0;
+    while (g < nodes.size() && !nodes[g].group) ++g;
+    if (g == nodes.size() || g < 3) {
+        sqlStep(nodes, true);
+        return;
+    }
+    const Node tableName = nodes[g - 1];
+    std::vector<Nodes> cols = splitCommas(nodes[g].kids);
+    QStringList numbers, dates;
+    for (Nodes& c : cols) {
+        if (c.empty()) continue;
+        static const char* const constraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
+        bool constraint = false;
+        for (const char* w : constraintWords)
+            if (c[0].isWord(w)) constraint = true;
+        if (constraint || c.size() < 2) continue;
+        // VARCHAR2(60 CHAR) / (60 BYTE): SQLite takes only the number.
+        if (c.size() >= 3 && c[2].group && c[2].kids.size() == 2
+            && (c[2].kids[1].isWord("CHAR") || c[2].kids[1].isWord("BYTE")))
+            c[2].kids.pop_back();
+        const QString type = c[1].tok.text.toUpper();
+        const QString col = render(c[0].tok);
+        if (type == QLatin1String("NUMBER") || type == QLatin1String("INTEGER") || type == QLatin1String("FLOAT")
+            || type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+            numbers << col;
+        else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
+            dates << col;
+        rewriteDefaults(c);
+    }
+    nodes[g].kids = joinCommas(cols);
+    sqlStep(nodes, true);
+    if (numbers.isEmpty() && dates.isEmpty()) return;
+    // Oracle converts a text written into a NUMBER or DATE column, or refuses it; SQLite would
+    // keep the text. These triggers convert with the session's settings or fail the statement.
+    const QString table = render(tableName.tok);
+    const QString bare = tableName.tok.text;
+    QStringList when, sets, names;
+    for (const QString& c : numbers) {
+        when << QStringLiteral("typeof(NEW.%1) = 'text'").arg(c);
+        sets << QStringLiteral("%1 = ORA_NUMBER_IN(%1)").arg(c);
+        names << c;
+    }
+    for (const QString& c : dates) {
+        when << QStringLiteral("typeof(NEW.%1) = 'text'").arg(c);
+        sets << QStringLiteral("%1 = ORA_DATE_IN(%1)").arg(c);
+        names << c;
+    }
+    const QString body = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
+                             .arg(when.join(QLatin1String(" OR ")), table, sets.join(QLatin1String(", ")));
+    Step ins;
+    ins.ddl = true;
+    ins.sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quoteIdentifier(bare + QStringLiteral("$conv_i")), table) + body;
+    m_out.steps.push_back(ins);
+    Step upd;
+    upd.ddl = true;
+    upd.sql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
+                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_u")), names.join(QLatin1String(", ")), table) + body;
+    m_out.steps.push_back(upd);
+}
+
+void Translator::createSequence(const std::vector<Token>& toks)
+{
+    // CREATE SEQUENCE name [START WITH n] [INCREMENT BY n] [anything else ignored]
+    Step s;
+    s.kind = StepKind::CreateSequence;
+    size_t i = 2;
+    QStringList name;
+    while (i < toks.size() && (toks[i].kind == Token::Word || toks[i].kind == Token::Quoted || toks[i].isPunct("."))) {
+        if (!toks[i].isPunct(".")) name << toks[i].text.toLower();
+        ++i;
+        if (i < toks.size() && !toks[i].isPunct(".") && !toks[i - 1].isPunct(".")) break;
+    }
+    s.name = name.join(u'.');
+    for (; i < toks.size(); ++i) {
+        auto number = [&](size_t k) -> qint64 {
+            qint64 sign = 1;
+            if (k < toks.size() && toks[k].isPunct("-")) { sign = -1; ++k; }
+            if (k >= toks.size() || toks[k].kind != Token::Number)
+                throw Error(QStringLiteral("Número esperado em CREATE SEQUENCE"));
+            return sign * toks[k].text.toLongLong();
+        };
+        if (toks[i].isWord("START") && i + 1 < toks.size() && toks[i + 1].isWord("WITH")) s.start = number(i + 2);
+        if (toks[i].isWord("INCREMENT") && i + 1 < toks.size() && toks[i + 1].isWord("BY")) s.increment = number(i + 2);
+    }
+    m_out.steps.push_back(s);
+}
+
+void Translator::callStep(const std::vector<Token>& toks)
+{
+    // name[.name[.name]] [ ( args ) ]
+    QStringList path;
+    size_t i = 0;
+    while (i < toks.size() && (toks[i].kind == Token::Word || toks[i].kind == Token::Quoted)) {
+        path << toks[i].text.toLower();
+        ++i;
+        if (i < toks.size() && toks[i].isPunct(".")) ++i;
+        else break;
+    }
+    const QString name = path.join(u'.');
+    const RoutineInfo* info = m_ctx.routine(name);
+    if (!info)
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(name.toUpper()));
+    Step s;
+    s.kind = StepKind::Call;
+    s.routine = name;
+    std::vector<std::vector<Token>> args;
+    if (i < toks.size()) {
+        if (!toks[i].isPunct("(") || !toks.back().isPunct(")"))
+            throw Error(QStringLiteral("Chamada de rotina mal formada: %1").arg(name.toUpper()));
+        int depth = 0;
+        args.emplace_back();
+        for (size_t k = i + 1; k + 1 < toks.size(); ++k) {
+            const Token& t = toks[k];
+            if (t.isPunct("(")) ++depth;
+            if (t.isPunct(")")) --depth;
+            if (depth == 0 && t.isPunct(",")) {
+                args.emplace_back();
+                continue;
+            }
+            args.back().push_back(t);
+        }
+        if (args.size() == 1 && args[0].empty()) args.clear();
+    }
+    std::vector<Token> exprs;
+    int exprCount = 0;
+    for (auto& a : args) {
+        // Named notation "p => value": the value, in the order written.
+        if (a.size() >= 3 && a[1].isPunct("=>")) a.erase(a.begin(), a.begin() + 2);
+        if (a.size() == 1 && a[0].kind == Token::Bind) {
+            s.argBind.push_back(paramIndex(a[0].text));
+            s.argExpr.push_back(-1);
+            continue;
+        }
+        s.argBind.push_back(-1);
+        s.argExpr.push_back(exprCount++);
+        if (!exprs.empty()) exprs.push_back(Token{Token::Punct, QStringLiteral(",")});
+        exprs.insert(exprs.end(), a.begin(), a.end());
+    }
+    if (exprCount) s.sql = translateExpressionList(exprs);
+    m_out.steps.push_back(std::move(s));
+}
+
+void Translator::statement(std::vector<Token> toks)
+{
+    while (!toks.empty() && toks.back().isPunct(";")) toks.pop_back();
+    if (toks.empty()) return;
+    const Token& first = toks[0];
+    auto second = [&](const char* w) { return toks.size() > 1 && toks[1].isWord(w); };
+    if (first.isWord("BEGIN") || first.isWord("DECLARE")) {
+        block(toks);
+        return;
+    }
+    if (first.isWord("COMMIT") && (toks.size() == 1 || second("WORK"))) {
+        m_out.steps.push_back(stepOf(StepKind::Commit));
+        return;
+    }
+    if (first.isWord("ROLLBACK") && (toks.size() == 1 || second("WORK"))) {
+        m_out.steps.push_back(stepOf(StepKind::Rollback));
+        return;
+    }
+    if (first.isWord("NULL") && toks.size() == 1) {
+        m_out.steps.push_back(stepOf(StepKind::Noop));
+        return;
+    }
+    if ((first.isWord("LOCK") && second("TABLE")) || first.isWord("GRANT") || first.isWord("REVOKE")
+        || (first.isWord("COMMENT") && second("ON"))) {
+        // SQLite's own locking serialises writers; a transaction holds the write lock.
+        m_out.steps.push_back(stepOf(StepKind::Noop));
+        return;
+    }
+    if (first.isWord("SET") && second("ROLE")) {
+        // SET ROLE name IDENTIFIED BY password
+        Step s;
+        s.kind = StepKind::SetRole;
+        if (toks.size() < 3) throw Error(QStringLiteral("SET ROLE sem o papel"));
+        s.name = toks[2].text.toUpper();
+        if (toks.size() >= 6 && toks[3].isWord("IDENTIFIED") && toks[4].isWord("BY"))
+            s.secret = toks[5].text;
+        m_out.cacheable = false;
+        m_out.safeSql = QStringLiteral("SET ROLE %1 IDENTIFIED BY ********").arg(s.name);
+        m_out.steps.push_back(s);
+        return;
+    }
+    if (first.isWord("CREATE") && second("SEQUENCE")) {
+        createSequence(toks);
+        return;
+    }
+    if (first.isWord("DROP") && second("SEQUENCE")) {
+        Step s;
+        s.kind = StepKind::DropSequence;
+        QStringList name;
+        for (size_t k = 2; k < toks.size(); ++k)
+            if (!toks[k].isPunct(".")) name << toks[k].text.toLower();
+        s.name = name.join(u'.');
+        m_out.steps.push_back(s);
+        return;
+    }
+    if (toks.size() >= 2 && toks[0].kind == Token::Bind && toks[1].isPunct(":=")) {
+        Step s;
+        s.kind = StepKind::Assign;
+        s.target = paramIndex(toks[0].text);
+        s.sql = translateExpressionList(std::vector<Token>(toks.begin() + 2, toks.end()));
+        m_out.steps.push_back(s);
+        return;
+    }
+    static const char* const sqlStarts[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "CREATE",
+                                            "DROP", "ALTER", "REPLACE", "PRAGMA", "VALUES", "EXPLAIN",
+                                            "ANALYZE", "VACUUM", "REINDEX", "SAVEPOINT", "RELEASE"};
+    bool isSql = first.isPunct("(");
+    for (const char* w : sqlStarts)
+        if (first.isWord(w)) isSql = true;
+    if (!isSql) {
+        callStep(toks);
+        return;
+    }
+    Nodes nodes = tree(rewriteNames(toks));
+    if (first.isWord("CREATE")) {
+        size_t k = 1;
+        bool orReplace = false;
+        if (toks.size() > 3 && toks[1].isWord("OR") && toks[2].isWord("REPLACE")) {
+            orReplace = true;
+            nodes.erase(nodes.begin() + 1, nodes.begin() + 3);
+        }
+        (void)k;
+        if (nodes.size() > 2 && nodes[1].isWord("TABLE")) {
+            createTable(nodes);
+            return;
+        }
+        if (nodes.size() > 2 && (nodes[1].isWord("VIEW") || (nodes[1].isWord("FORCE") && nodes.size() > 3))) {
+            if (nodes[1].isWord("FORCE")) nodes.erase(nodes.begin() + 1);
+            if (orReplace)
+                sqlStep(Nodes{word(QStringLiteral("DROP")), word(QStringLiteral("VIEW")),
+                              word(QStringLiteral("IF")), word(QStringLiteral("EXISTS")), nodes[2]},
+                        true);
+            sqlStep(nodes, true);
+            return;
+        }
+        sqlStep(nodes, true);
+        return;
+    }
+    if (first.isWord("DROP") || first.isWord("ALTER")) {
+        // ALTER TABLE t ADD (a type, b type) / ADD a type: one ADD COLUMN each.
+        if (first.isWord("ALTER") && nodes.size() > 4 && nodes[1].isWord("TABLE") && nodes[3].isWord("ADD")) {
+            std::vector<Nodes> cols;
+            if (nodes[4].group) cols = splitCommas(nodes[4].kids);
+            else cols.push_back(Nodes(nodes.begin() + 4, nodes.end()));
+            for (Nodes& c : cols) {
+                rewriteDefaults(c);
+                Nodes st{nodes[0], nodes[1], nodes[2], word(QStringLiteral("ADD")), word(QStringLiteral("COLUMN"))};
+                st.insert(st.end(), c.begin(), c.end());
+                sqlStep(st, true);
+            }
+            return;
+        }
+        sqlStep(nodes, true);
+        return;
+    }
+    sqlStep(nodes);
+}
+
+void Translator::block(const std::vector<Token>& toks)
+{
+    m_out.block = true;
+    size_t i = 0;
+    if (toks[0].isWord("DECLARE"))
+        throw Error(QStringLiteral("Blocos com DECLARE não são suportados"));
+    ++i;   // BEGIN
+    size_t end = toks.size();
+    // The block ends at its END (optionally followed by ';' or a label).
+    while (end > i && !toks[end - 1].isWord("END")) --end;
+    if (end <= i) throw Error(QStringLiteral("Bloco sem END"));
+    --end;
+    std::vector<Token> current;
+    int depth = 0;
+    for (size_t k = i; k < end; ++k) {
+        const Token& t = toks[k];
+        if (t.isPunct("(")) ++depth;
+        if (t.isPunct(")")) --depth;
+        if (depth == 0 && t.isPunct(";")) {
+            statement(current);
+            current.clear();
+            continue;
+        }
+        if (t.isWord("EXCEPTION") && depth == 0)
+            throw Error(QStringLiteral("Blocos com EXCEPTION não são suportados"));
+        current.push_back(t);
+    }
+    statement(current);
+}
+
+Translation Translator::run(const QString& sql)
+{
+    std::vector<Token> toks = significant(tokenize(sql));
+    // A trailing "/" line of SQL*Plus ends a block.
+    if (!toks.empty() && toks.back().isPunct("/")) toks.pop_back();
+    // Several statements separated by ';' outside a block run in order (schema scripts).
+    if (!toks.empty() && !(toks[0].isWord("BEGIN") || toks[0].isWord("DECLARE"))) {
+        std::vector<Token> current;
+        int depth = 0;
+        for (const Token& t : toks) {
+            if (t.isPunct("(")) ++depth;
+            if (t.isPunct(")")) --depth;
+            if (depth == 0 && t.isPunct(";")) {
+                statement(current);
+                current.clear();
+                continue;
+            }
+            current.push_back(t);
+        }
+        statement(current);
+    } else {
+        statement(toks);
+    }
+    if (m_out.safeSql.isEmpty()) m_out.safeSql = sql;
+    return std::move(m_out);
+}
+
+} // namespace
+
+Translation translate(const QString& oracleSql, Context& ctx)
+{
+    Translator t(ctx);
+    return t.run(oracleSql);
+}
+
+QString sqlFunctionName(const QString& qualifiedName)
+{
+    QString s = qualifiedName.toUpper();
+    s.replace(u'.', QLatin1String("__"));
+    return s;
+}
+
+bool isSchemaName(const QString& w)
+{
+    return schemaNames().contains(w.toUpper());
+}
+
+FieldKind kindOfDeclaredType(const QString& declared, int* size)
+{
+    if (size) *size = 0;
+    if (declared.isEmpty()) return FieldKind::Unknown;
+    const QString t = declared.trimmed().toUpper();
+    const int paren = int(t.indexOf(u'('));
+    const QString base = (paren < 0 ? t : t.left(paren)).trimmed();
+    QStringList args;
+    if (paren >= 0) {
+        const int close = int(t.indexOf(u')', paren));
+        args = t.mid(paren + 1, close - paren - 1).split(u',');
+        for (QString& a : args) a = a.trimmed().section(u' ', 0, 0);
+    }
+    if (base == QLatin1String("NUMBER") || base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL")) {
+        if (args.isEmpty() || args[0] == QLatin1String("*")) {
+            if (args.size() == 2 && args[1].toInt() == 0) return FieldKind::Integer;
+            return FieldKind::Float;
+        }
+        if (args.size() == 1 || args[1].toInt() == 0) return FieldKind::Integer;
+        return FieldKind::Decimal;
+    }
+    if (base.contains(QLatin1String("INT"))) return FieldKind::Integer;
+    if (base == QLatin1String("FLOAT") || base == QLatin1String("REAL") || base == QLatin1String("DOUBLE")
+        || base.startsWith(QLatin1String("BINARY_")))
+        return FieldKind::Float;
+    if (base == QLatin1String("DATE") || base.startsWith(QLatin1String("TIMESTAMP"))
+        || base == QLatin1String("DATETIME"))
+        return FieldKind::DateTime;
+    if (base == QLatin1String("CLOB") || base == QLatin1String("NCLOB") || base == QLatin1String("LONG"))
+        return FieldKind::Clob;
+    if (base == QLatin1String("BLOB") || base == QLatin1String("RAW") || base == QLatin1String("LONG RAW"))
+        return FieldKind::Blob;
+    if (base.contains(QLatin1String("CHAR")) || base == QLatin1String("TEXT")) {
+        if (size && !args.isEmpty()) *size = args[0].toInt();
+        return FieldKind::Text;
+    }
+    return FieldKind::Unknown;
+}
+
+} // namespace platform::db::dialect

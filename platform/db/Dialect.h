@@ -1,0 +1,81 @@
+#pragma once
+// The Oracle dialect: turns an Oracle statement or anonymous block into the steps that the
+// connection runs on SQLite. Internal to the layer (Connection.cpp drives it).
+//
+// Storage rules the translation relies on:
+// - `schema.object` of a business schema is the one table `"schema.object"` (lower case).
+// - A DATE is a REAL number of days since 1899-12-30 00:00, fractions for the time of day;
+//   `d2 - d1`, `SYSDATE - 1` and comparisons are then plain arithmetic, and TRUNC/ROUND
+//   of a date are the same as of the number.
+// - Sequences are rows of the autonomous side file, taken through ORA_NEXTVAL.
+#include "platform/db/Connection.h"
+#include "platform/db/Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform::db::dialect {
+
+enum class StepKind {
+    Sql,             // one SQLite statement
+    Call,            // a registered routine called from a block
+    Assign,          // :target := expression
+    Commit,
+    Rollback,
+    Noop,            // NULL; LOCK TABLE; COMMENT ON; GRANT
+    SetRole,
+    CreateSequence,
+    DropSequence,
+};
+
+struct Step {
+    StepKind kind = StepKind::Sql;
+    // Sql: the statement. Call and Assign: a SELECT computing the argument expressions that
+    // are not plain binds (empty when there is none).
+    QString sql;
+    // Call: the routine (lower-case qualified name) and, per argument, either the parameter
+    // it is bound to (argBind) or the column of `sql` computing it (argExpr); -1 otherwise.
+    QString routine;
+    std::vector<int> argBind;
+    std::vector<int> argExpr;
+    int target = -1;                    // Assign: parameter index
+    std::vector<FieldKind> kinds;       // Sql SELECT: kind hints per result column
+    QString name;                       // SetRole: role; sequences: lower-case name
+    QString secret;                     // SetRole: the password (never logged or cached)
+    qint64 start = 1;
+    qint64 increment = 1;
+    bool ddl = false;                   // changes the schema
+};
+
+struct Translation {
+    QStringList params;          // upper-case names without ':', in order of first appearance
+    std::vector<Step> steps;
+    bool block = false;
+    bool cacheable = true;       // false when the text carries a secret
+    QString safeSql;             // the text to show in errors (secrets masked)
+};
+
+// What the translator asks of the connection.
+class Context {
+public:
+    virtual ~Context() = default;
+    // The registered routine of that lower-case qualified name, or nullptr.
+    virtual const RoutineInfo* routine(const QString& qualifiedLower) const = 0;
+    // Declared type of a column ("DATE", "NUMBER(10)"), empty when unknown.
+    virtual QString columnType(const QString& table, const QString& column) = 0;
+};
+
+// Throws Error for what it cannot translate.
+Translation translate(const QString& oracleSql, Context& ctx);
+
+// The SQLite function name under which a routine is reachable inside statements.
+QString sqlFunctionName(const QString& qualifiedName);
+
+// True for the business schemas whose objects live as "schema.object" tables.
+bool isSchemaName(const QString& word);
+
+// Kind of a declared column type, and its declared size (text columns).
+FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);
+
+} // namespace platform::db::dialect

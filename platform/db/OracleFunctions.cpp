@@ -1,0 +1,157 @@
+// The SQL functions that give SQLite Oracle's behaviour: the pseudo-columns, sequences,
+// '||' with NULL, and the conversions of texts written into NUMBER and DATE columns.
+// The Oracle function library itself (NVL2, DECODE, TO_CHAR...) is in OracleLibrary.cpp.
+#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/OracleDate.h"
+#include "platform/db/OracleFormat.h"
+
+namespace platform::db {
+
+namespace {
+
+Connection::Private* priv(sqlite3_context* ctx)
+{
+    return static_cast<Connection::Private*>(sqlite3_user_data(ctx));
+}
+
+void error(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray m = message.toUtf8();
+    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+}
+
+QString text(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void sysdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_double(ctx, toDays(priv(ctx)->q->now()));
+}
+
+void user(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    setResult(ctx, priv(ctx)->session.user);
+}
+
+void uid(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int64(ctx, priv(ctx)->session.uid);
+}
+
+void nextval(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        sqlite3_result_int64(ctx, priv(ctx)->nextval(text(argv[0])));
+    } catch (const Error& e) {
+        error(ctx, e.message());
+    }
+}
+
+void currval(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        sqlite3_result_int64(ctx, priv(ctx)->currvalOf(text(argv[0])));
+    } catch (const Error& e) {
+        error(ctx, e.message());
+    }
+}
+
+// a || b: NULL is an empty text; numbers print as Oracle's TO_CHAR does.
+void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const SessionState& s = priv(ctx)->session;
+    QString out;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: out += QString::number(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: out += oracleNumberText(sqlite3_value_double(argv[i]), s.decimalSeparator); break;
+        default: out += text(argv[i]); break;
+        }
+    }
+    setResult(ctx, out);
+}
+
+// Text written into a NUMBER column: converted with the session's settings, or refused.
+void numberIn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString t = text(argv[0]);
+    bool ok = false;
+    const double v = parseOracleNumber(t, priv(ctx)->session, &ok);
+    if (!ok) {
+        error(ctx, QStringLiteral("ORA-01722: número inválido: '%1'").arg(t));
+        return;
+    }
+    setResult(ctx, numberVariant(v));
+}
+
+// Text written into a DATE column.
+void dateIn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QString t = text(argv[0]);
+    const QDateTime dt = parseOracleDate(t, QString());
+    if (!dt.isValid()) {
+        error(ctx, QStringLiteral("ORA-01858: data inválida: '%1'").arg(t));
+        return;
+    }
+    sqlite3_result_double(ctx, toDays(dt));
+}
+
+// EXTRACT(YEAR FROM d)
+void extract(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString part = text(argv[0]).toUpper();
+    const QDateTime d = fromDays(sqlite3_value_double(argv[1]));
+    qint64 v = 0;
+    if (part == QLatin1String("YEAR")) v = d.date().year();
+    else if (part == QLatin1String("MONTH")) v = d.date().month();
+    else if (part == QLatin1String("DAY")) v = d.date().day();
+    else if (part == QLatin1String("HOUR")) v = d.time().hour();
+    else if (part == QLatin1String("MINUTE")) v = d.time().minute();
+    else if (part == QLatin1String("SECOND")) v = d.time().second();
+    else {
+        error(ctx, QStringLiteral("EXTRACT de %1 não suportado").arg(part));
+        return;
+    }
+    sqlite3_result_int64(ctx, v);
+}
+
+} // namespace
+
+void registerOracleFunctions(sqlite3* db, Connection::Private* d)
+{
+    struct Fn {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        bool deterministic;
+    };
+    static const Fn fns[] = {
+        {"ORA_SYSDATE", 0, sysdate, false},     {"ORA_USER", 0, user, false},
+        {"ORA_UID", 0, uid, false},             {"ORA_NEXTVAL", 1, nextval, false},
+        {"ORA_CURRVAL", 1, currval, false},     {"ORA_CONCAT", -1, concat, false},
+        {"ORA_NUMBER_IN", 1, numberIn, false},  {"ORA_DATE_IN", 1, dateIn, false},
+        {"ORA_EXTRACT", 2, extract, true},
+    };
+    for (const Fn& f : fns)
+        sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), d,
+                                   f.fn, nullptr, nullptr, nullptr);
+    registerOracleLibrary(db, d);
+}
+
+} // namespace platform::db
