@@ -113,6 +113,9 @@ public:
     QColor background;
     bool borderTop = false;
     bool borderBottom = false;
+    // Runs before each print of the band, after its data elements took their values; it
+    // may hide the band or its elements and change their texts. A band that does not fit
+    // on the page is prepared again on the next page, so the event runs again there.
     std::function<void(Band&)> beforePrint;
 
     Band() = default;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -128,4 +129,356 @@ TEST(ReportLayout, PageNumbersAndCountAcrossPages)
     const QString path = dir.file("paginas.pdf");
     writePdf(doc, path);
     EXPECT_EQ(pdfPages(path), doc.pageCount());
+}
+
+namespace {
+
+Report simpleListing(MemoryPipeline& rows)
+{
+    Report r;
+    r.name = "Simples";
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    r.title.height = 8;
+    r.title.add(Element::label("Titulo", "TITULO", {0, 0, 50, 6}));
+    r.pageHeader.height = 8;
+    r.pageHeader.add(Element::label("Cabecalho", "CABECALHO", {0, 0, 50, 6}));
+    r.data.detail.height = 6;
+    r.data.detail.add(Element::dataText("Nome", "NOME", {0, 0, 80, 5}));
+    r.summary.height = 6;
+    r.summary.add(Element::label("Resumo", "RESUMO", {0, 0, 50, 5}));
+    r.pageFooter.height = 8;
+    r.pageFooter.add(Element::systemValue("Pagina", SystemValue::PageNumber, {0, 2, 20, 5}));
+    return r;
+}
+
+QStringList allTexts(const Document& doc)
+{
+    QStringList out;
+    for (const Page& p : doc.pages)
+        out << p.texts();
+    return out;
+}
+
+MemoryPipeline namesPipeline(int count)
+{
+    MemoryPipeline rows({"NOME"}, {});
+    for (int i = 1; i <= count; ++i)
+        rows.addRow({QStringLiteral("Nome %1").arg(i)});
+    return rows;
+}
+
+} // namespace
+
+struct EmptyCase {
+    OnEmpty onEmpty;
+    int pages;
+    QStringList texts;
+};
+
+class ReportOnEmpty : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(ReportOnEmpty, EmptyDatasetBehavesAsTheReportStates)
+{
+    MemoryPipeline rows({"NOME"}, {});
+    Report r = simpleListing(rows);
+    r.onEmpty = GetParam().onEmpty;
+    const Document doc = r.run();
+    EXPECT_EQ(doc.pageCount(), GetParam().pages);
+    EXPECT_EQ(allTexts(doc), GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Behaviours, ReportOnEmpty, ::testing::Values(
+    EmptyCase{OnEmpty::NoPages, 0, {}},
+    EmptyCase{OnEmpty::PageWithBands, 1, {"CABECALHO", "TITULO", "RESUMO", "1"}}));
+
+TEST(ReportDevices, AReportWithoutPagesCannotBecomeAPdf)
+{
+    korva::test::TempDir dir;
+    MemoryPipeline rows({"NOME"}, {});
+    Report r = simpleListing(rows);
+    EXPECT_THROW(writePdf(r.run(), dir.file("vazio.pdf")), Error);
+    EXPECT_FALSE(QFile::exists(dir.file("vazio.pdf")));
+}
+
+TEST(ReportLayout, MissingPipelineIsAnErrorNamingIt)
+{
+    MemoryPipeline rows = namesPipeline(1);
+    Report r = simpleListing(rows);
+    r.data.detail.add(Element::dataText("Outro", "X", {90, 0, 20, 5})).pipeline = "Q_Inexistente";
+    try {
+        r.run();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Q_Inexistente"));
+    }
+}
+
+TEST(ReportLayout, SubDetailPrintsTheRowsOfEachMasterRow)
+{
+    MemoryPipeline notas({"SEQ", "NOTA"}, {{1, "NF 10"}, {2, "NF 11"}, {3, "NF 12"}});
+    MemoryPipeline itens({"SEQ", "ITEM"}, {{1, "Boi gordo"}, {3, "Sal mineral"}, {1, "Vaca"}});
+    itens.linkToMaster("SEQ", "SEQ");
+    Report r;
+    r.setPipeline("Notas", &notas);
+    r.setPipeline("Itens", &itens);
+    r.data.pipeline = "Notas";
+    r.data.detail.height = 6;
+    r.data.detail.add(Element::dataText("Nota", "NOTA", {0, 0, 40, 5}));
+    DataLevel sub;
+    sub.pipeline = "Itens";
+    sub.header.height = 5;
+    sub.header.add(Element::label("CabItens", "Itens:", {5, 0, 20, 4}));
+    sub.detail.height = 5;
+    sub.detail.add(Element::dataText("Item", "ITEM", {10, 0, 40, 4}));
+    sub.detail.add(Element::dataText("NotaDoItem", "NOTA", {60, 0, 40, 4})).pipeline = "Notas";
+    r.data.subDetails.push_back(std::move(sub));
+    const Document doc = r.run();
+    EXPECT_EQ(allTexts(doc), (QStringList{"NF 10", "Itens:", "Boi gordo", "NF 10", "Vaca", "NF 10", "NF 11",
+                                         "NF 12", "Itens:", "Sal mineral", "NF 12"}));
+}
+
+TEST(ReportLayout, BeforePrintEventsHideBandsAndElementsAndChangeTexts)
+{
+    MemoryPipeline rows({"NOME", "VENDEDOR"}, {{"Alfa", "Joao"}, {"Beta", QVariant()}, {"Oculto", "X"}});
+    Report r;
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    r.pageHeader.height = 6;
+    Element& empresa = r.pageHeader.add(Element::label("pplbEmpresa", "", {0, 0, 80, 5}));
+    r.beforePrint = [&](Report&) { empresa.text = "Frigorifico Modelo"; };
+    Band& detail = r.data.detail;
+    detail.height = 6;
+    detail.add(Element::dataText("Nome", "NOME", {0, 0, 40, 5}));
+    Element& label = detail.add(Element::label("LVendedor", "Vendedor:", {50, 0, 20, 5}));
+    Element& vendedor = detail.add(Element::dataText("Vendedor", "VENDEDOR", {70, 0, 40, 5}));
+    vendedor.beforePrint = [](Element& e) { e.text = e.text.toUpper(); };
+    detail.beforePrint = [&](Band& b) {
+        b.visible = rows.value("NOME") != "Oculto";
+        label.visible = vendedor.visible = !rows.value("VENDEDOR").toString().isEmpty();
+    };
+    EXPECT_EQ(allTexts(r.run()), (QStringList{"Frigorifico Modelo", "Alfa", "Vendedor:", "JOAO", "Beta"}));
+}
+
+// Three receipts to an A4 page; the third receipt of a page has no cut line below it.
+TEST(ReportLayout, PrintCountOnPageLetsTheThirdReceiptDropItsCutLine)
+{
+    MemoryPipeline titulos({"TITULO"}, {{"T1"}, {"T2"}, {"T3"}, {"T4"}});
+    Report r;
+    r.page = PageSetup::a4();
+    r.page.setMargins(6.35);
+    r.setPipeline("Q_Protocolo", &titulos);
+    r.data.pipeline = "Q_Protocolo";
+    Band& d = r.data.detail;
+    d.height = 94.742;
+    d.add(Element::dataText("Titulo", "TITULO", {0, 2, 40, 5}));
+    Element& cut = d.add(Element::line("Corte", {0, 93, 197.3, 0}));
+    cut.dashed = true;
+    std::vector<int> counts;
+    d.beforePrint = [&](Band& b) {
+        counts.push_back(b.printCountOnPage());
+        cut.visible = b.printCountOnPage() != 2;
+    };
+    const Document doc = r.run();
+    ASSERT_EQ(doc.pageCount(), 2);
+    // The fourth receipt is first prepared on page 1 (three printed there), then again on
+    // page 2, where it lands.
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3, 0}));
+    auto cuts = [](const Page& p) {
+        int n = 0;
+        for (const PageItem& i : p.items)
+            n += i.element == "Corte";
+        return n;
+    };
+    EXPECT_EQ(cuts(doc.pages[0]), 2);
+    EXPECT_EQ(cuts(doc.pages[1]), 1);
+    EXPECT_EQ(doc.pages[1].texts(), QStringList{"T4"});
+}
+
+TEST(ReportLayout, PageHeaderAndFooterFollowTheirFirstAndLastPageRules)
+{
+    MemoryPipeline rows = namesPipeline(120);
+    Report r = simpleListing(rows);
+    r.pageHeader.printOnFirstPage = false;
+    r.pageFooter.printOnLastPage = false;
+    const Document doc = r.run();
+    ASSERT_GE(doc.pageCount(), 3);
+    for (const Page& p : doc.pages) {
+        const bool first = p.number == 1;
+        const bool last = p.number == doc.pageCount();
+        EXPECT_EQ(p.find("Cabecalho") != nullptr, !first) << p.number;
+        EXPECT_EQ(p.find("Pagina") != nullptr, !last) << p.number;
+        EXPECT_EQ(p.find("Titulo") != nullptr, first) << p.number;
+    }
+    // Every name printed once, in order.
+    QStringList names;
+    for (const QString& t : allTexts(doc))
+        if (t.startsWith("Nome "))
+            names << t;
+    ASSERT_EQ(names.size(), 120);
+    EXPECT_EQ(names.front(), "Nome 1");
+    EXPECT_EQ(names.back(), "Nome 120");
+}
+
+TEST(ReportLayout, ElementsAddedAtRunTimeGoToTheRightOfTheRightmostOne)
+{
+    Band band;
+    Element& a = band.addRightOf(Element::label("A", "A", {3, 0, 30, 5}), 10);
+    EXPECT_EQ(a.left, 3);   // the first element keeps its place
+    Element& b = band.addRightOf(Element::label("B", "B", {0, 0, 40, 5}), 10);
+    EXPECT_EQ(b.left, 43);
+    band.add(Element::label("C", "C", {100, 0, 5, 5}));
+    EXPECT_EQ(band.addRightOf(Element::label("D", "D", {0, 0, 5, 5}), 10).left, 115);
+    EXPECT_TRUE(band.remove(band.find("C")));
+    EXPECT_EQ(band.find("C"), nullptr);
+    EXPECT_EQ(band.rightmostEdge(), 120);
+}
+
+TEST(ReportLayout, LandscapeAndCustomPageSizesReachThePdf)
+{
+    korva::test::TempDir dir;
+    struct Case {
+        PageSetup page;
+        QString expected;   // pdfinfo's page size, in whole points as PDF writers store it
+    };
+    PageSetup landscape = PageSetup::a4();
+    landscape.orientation = Orientation::Landscape;
+    const Case cases[] = {
+        {PageSetup::custom(210, 148.5), "595 x 420"},
+        {PageSetup::custom(180, 180), "510 x 510"},
+        {landscape, "842 x 595"},
+    };
+    for (const Case& c : cases) {
+        MemoryPipeline rows = namesPipeline(1);
+        Report r = simpleListing(rows);
+        r.page = c.page;
+        const Document doc = r.run();
+        const QString path = dir.file("pagina.pdf");
+        writePdf(doc, path);
+        QProcess info;
+        info.start("pdfinfo", {path});
+        info.waitForFinished();
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(c.expected)) << c.expected.toStdString() << "\n" << out.toStdString();
+        EXPECT_EQ(doc.pages[0].width, c.page.pageWidth());
+        EXPECT_TRUE(pdfText(path).contains("Nome 1"));
+    }
+}
+
+TEST(ReportLayout, MemoLongerThanAPageContinuesOnTheNextPages)
+{
+    QStringList paragraphs;
+    for (int i = 1; i <= 150; ++i)
+        paragraphs << QStringLiteral("linha %1 da observacao").arg(i);
+    MemoryPipeline rows({"NOME", "OBS"}, {{"Alfa", paragraphs.join('\n')}, {"Beta", "curta"}});
+    Report r;
+    r.page = PageSetup::custom(210, 148.5);
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    r.pageFooter.height = 6;
+    r.pageFooter.add(Element::systemValue("Pagina", SystemValue::PageNumberOfCount, {0, 1, 30, 4}));
+    Band& d = r.data.detail;
+    d.height = 12;
+    d.add(Element::dataText("Nome", "NOME", {0, 0, 40, 5}));
+    d.add(Element::memo("Obs", "OBS", {0, 5, 150, 5}));
+    d.add(Element::label("Depois", "fim", {0, 11, 20, 4})).shiftRelativeTo = "Obs";
+    const Document doc = r.run();
+    ASSERT_GE(doc.pageCount(), 3);
+    QStringList memoLines;
+    for (const Page& p : doc.pages)
+        for (const PageItem& item : p.items) {
+            if (item.element == "Obs")
+                memoLines << item.text.split('\n');
+            EXPECT_LE(item.rect.bottom(), p.height - 10 + 1e-6) << item.element.toStdString();
+        }
+    EXPECT_EQ(memoLines.mid(0, 150), paragraphs);
+    const QStringList texts = allTexts(doc);
+    const qsizetype end = texts.indexOf("fim");
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(texts.indexOf("Beta"), end + 1);
+    EXPECT_EQ(doc.pages.back().find("Pagina")->text, QStringLiteral("%1 de %1").arg(doc.pageCount()));
+}
+
+TEST(ReportLayout, GroupsCanStartNewPagesAndRepeatTheirHeaders)
+{
+    MemoryPipeline rows({"FORNECEDOR", "NOTA"}, {});
+    for (int i = 1; i <= 60; ++i)
+        rows.addRow({"Alfa", i});
+    rows.addRow({"Beta", 61});
+    Report r;
+    r.page = PageSetup::custom(210, 148.5);
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    Group g;
+    g.field = "FORNECEDOR";
+    g.startNewPage = true;
+    g.reprintHeader = true;
+    g.header.height = 6;
+    g.header.add(Element::dataText("Fornecedor", "FORNECEDOR", {0, 0, 50, 5}));
+    r.data.groups.push_back(std::move(g));
+    r.data.detail.height = 5;
+    r.data.detail.add(Element::dataText("Nota", "NOTA", {10, 0, 20, 4}));
+    const Document doc = r.run();
+    ASSERT_GE(doc.pageCount(), 3);
+    for (const Page& p : doc.pages)
+        EXPECT_NE(p.find("Fornecedor"), nullptr) << p.number;
+    EXPECT_EQ(doc.pages.back().texts(), (QStringList{"Beta", "61"}));
+    EXPECT_EQ(doc.pages[doc.pageCount() - 2].texts().front(), "Alfa");
+}
+
+TEST(ReportLayout, DisplayFormatsUseTheBrazilianSettings)
+{
+    MemoryPipeline rows({"VALOR", "NEG", "NOTA", "DATA", "INTEIRO"},
+                        {{1234.5, -1234.5, "1234567890123", QDate(2026, 1, 31), 42}});
+    Report r;
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    Band& d = r.data.detail;
+    d.height = 6;
+    d.add(Element::dataText("Valor", "VALOR", {0, 0, 30, 5}, "#,0.00;(#,0.00)"));
+    d.add(Element::dataText("Neg", "NEG", {35, 0, 30, 5}, "#,0.00;(#,0.00)"));
+    d.add(Element::dataText("Nota", "NOTA", {70, 0, 40, 5}, "000-###-#######;0;_"));
+    d.add(Element::dataText("Data", "DATA", {115, 0, 25, 5}, "dd/mm/yyyy"));
+    d.add(Element::dataText("Inteiro", "INTEIRO", {145, 0, 20, 5}));
+    EXPECT_EQ(r.run().pages[0].texts(),
+              (QStringList{"1.234,50", "(1.234,50)", "123-456-7890123", "31/01/2026", "42"}));
+}
+
+TEST(ReportLayout, LogoFromABlobFieldAndAnUnreadableOneLeavesTheImageEmpty)
+{
+    MemoryPipeline rows({"LOGO"}, {{pngLogo()}, {QByteArray("not an image")}, {QVariant()}});
+    Report r;
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    r.data.detail.height = 15;
+    Element& logo = r.data.detail.add(Element::picture("Logo", {0, 0, 30, 12}));
+    logo.field = "LOGO";
+    const Document doc = r.run();
+    int images = 0;
+    for (const PageItem& i : doc.pages[0].items)
+        if (i.kind == PageItem::Kind::Image) {
+            ++images;
+            EXPECT_EQ(i.image.size(), QSize(40, 20));
+            EXPECT_EQ(i.rect, QRectF(10, 10, 30, 12));
+        }
+    EXPECT_EQ(images, 1);
+}
+
+TEST(ReportDevices, PrinterHonoursPageRangeAndCopies)
+{
+    korva::test::TempDir dir;
+    MemoryPipeline rows = namesPipeline(120);
+    Report r = simpleListing(rows);
+    const Document doc = r.run();
+    ASSERT_GE(doc.pageCount(), 3);
+    PrintOptions options;
+    options.outputFile = dir.file("impressao.pdf");
+    options.fromPage = 2;
+    options.toPage = 3;
+    options.copies = 2;
+    print(doc, options);
+    EXPECT_EQ(pdfPages(options.outputFile), 4);
+    const QString text = pdfText(options.outputFile);
+    EXPECT_FALSE(text.contains("Nome 1 "));
+    EXPECT_TRUE(text.contains(doc.pages[1].texts()[1]));
 }
