@@ -784,7 +784,14 @@ void TXMLDocument::SetActive(bool active)
         const pugi::xml_parse_result r = dom->load_buffer(m_text.data(), m_text.size(), flags, pugi::encoding_auto);
         if (!r)
             throw parseError(m_text, size_t(std::max<std::ptrdiff_t>(0, r.offset)), r.description());
+        int roots = 0;
         for (pugi::xml_node n = dom->first_child(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_element && ++roots > 1)
+                throw parseError(m_text, size_t(std::max<std::ptrdiff_t>(0, n.offset_debug() - 1)),
+                                 "Only one top level element is allowed");
+            if (n.type() == pugi::node_pcdata && !isWhitespaceText(n))
+                throw parseError(m_text, size_t(std::max<std::ptrdiff_t>(0, n.offset_debug())),
+                                 "Text is not allowed outside the document element");
             if (n.type() == pugi::node_doctype) {
                 // Fiscal documents carry no DTD; refusing it keeps entity expansion out.
                 const size_t at = m_text.find("<!DOCTYPE");

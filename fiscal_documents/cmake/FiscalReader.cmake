@@ -5,7 +5,9 @@
 # include "<folder>/<unit>.h", <folder> being the source folder relative to the
 # repository (fiscal_documents/procNFe_v400/procNFe_v400.h). Units not marked TEST join
 # the version dispatch of fiscal-doc and the fuzz target.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KORVA_FISCAL_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/gen_reader.py CACHE INTERNAL "")
+set(KORVA_FISCAL_PYTHON ${Python3_EXECUTABLE} CACHE INTERNAL "")
 
 function(korva_fiscal_reader)
   cmake_parse_arguments(A "TEST" "UNIT;SCHEMA" "" ${ARGN})
@@ -19,7 +21,7 @@ function(korva_fiscal_reader)
   add_custom_command(
     OUTPUT ${out}/${A_UNIT}.h ${out}/${A_UNIT}.cpp
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${Python3_EXECUTABLE} ${KORVA_FISCAL_GENERATOR} ${schema} ${out} ${rel}/${A_UNIT}.h
+    COMMAND ${KORVA_FISCAL_PYTHON} ${KORVA_FISCAL_GENERATOR} ${schema} ${out} ${rel}/${A_UNIT}.h
     DEPENDS ${schema} ${KORVA_FISCAL_GENERATOR}
     COMMENT "Generating reader unit ${A_UNIT}"
     VERBATIM)
