@@ -201,6 +201,13 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             else out.push_back(t);
             continue;
         }
+        if (t.isPunct("/")) {
+            // Oracle divides decimals; SQLite would truncate integer by integer.
+            out.push_back(Token{Token::Punct, QStringLiteral("*")});
+            out.push_back(Token{Token::Number, QStringLiteral("1.0")});
+            out.push_back(t);
+            continue;
+        }
         if (!isPart(i)) {
             out.push_back(t);
             continue;
@@ -439,6 +446,9 @@ void Translator::rewriteRownum(Nodes& nodes)
             Nodes inner(nodes.begin(), nodes.begin() + long(orderAt));
             inner.push_back(word(QStringLiteral("LIMIT")));
             inner.push_back(limit);
+            // An OFFSET keeps SQLite from flattening the limited subquery into the sort.
+            inner.push_back(word(QStringLiteral("OFFSET")));
+            inner.push_back(word(QStringLiteral("0")));
             Nodes order(nodes.begin() + long(orderAt), nodes.end());
             // The outer sort sees the inner result: keep only the column of "x.col".
             Nodes stripped;
@@ -579,18 +589,23 @@ bool Translator::isDatePrimary(const Nodes& nodes, size_t& i)
 bool Translator::isDateExpr(const Nodes& nodes)
 {
     // A sum of terms: a date plus or minus numbers is a date; a date minus a date is a number.
+    // A term with '*' or '/' is a number.
     int dates = 0;
     int sign = 1;
     size_t i = 0;
-    bool termStart = true;
     while (i < nodes.size()) {
-        const Node& n = nodes[i];
-        if (n.isPunct("+")) { sign = 1; termStart = true; ++i; continue; }
-        if (n.isPunct("-")) { sign = -1; termStart = true; ++i; continue; }
-        if (n.isPunct("*") || n.isPunct("/")) return false;
-        if (n.isWord("CASE") || !termStart) return false;
-        if (isDatePrimary(nodes, i)) dates += sign;
-        termStart = false;
+        if (nodes[i].isPunct("+")) { sign = 1; ++i; continue; }
+        if (nodes[i].isPunct("-")) { sign = -1; ++i; continue; }
+        if (nodes[i].isWord("CASE")) return false;
+        const bool date = isDatePrimary(nodes, i);
+        bool product = false;
+        while (i < nodes.size() && (nodes[i].isPunct("*") || nodes[i].isPunct("/"))) {
+            product = true;
+            ++i;
+            if (i < nodes.size()) isDatePrimary(nodes, i);
+        }
+        if (date && !product) dates += sign;
+        if (i < nodes.size() && !nodes[i].isPunct("+") && !nodes[i].isPunct("-")) return false;
     }
     return dates == 1;
 }

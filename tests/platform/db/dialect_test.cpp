@@ -1,0 +1,282 @@
+// Oracle statements run on the embedded database, with the results Oracle gives.
+#include "platform/db/Connection.h"
+#include "platform/db/OracleDate.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+// Rows as text: columns joined by '|', rows by ';', NULL as <null>, dates ISO.
+QString render(Statement& st)
+{
+    QStringList rows;
+    while (st.next()) {
+        QStringList cols;
+        for (int i = 0; i < st.columnCount(); ++i) {
+            const QVariant v = st.value(i);
+            if (isNull(v)) cols << QStringLiteral("<null>");
+            else if (v.typeId() == QMetaType::QDateTime) cols << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            else if (v.typeId() == QMetaType::Double) cols << QString::number(v.toDouble(), 'g', 15);
+            else cols << v.toString();
+        }
+        rows << cols.join(u'|');
+    }
+    return rows.join(u';');
+}
+
+class Dialect : public ::testing::Test {
+protected:
+    korva::test::TempDir dir;
+    std::unique_ptr<Connection> conn;
+
+    void SetUp() override
+    {
+        conn = Connection::open(dir.file(QStringLiteral("dialect.db")));
+        conn->execute(QStringLiteral(
+            "CREATE TABLE korva_mat.item_teste (id NUMBER(10) PRIMARY KEY, nome VARCHAR2(40 CHAR), "
+            "valor NUMBER(15,2), data DATE, obs CLOB, foto BLOB, taxa NUMBER)"));
+        const char* rows[] = {
+            "INSERT INTO korva_mat.item_teste VALUES (1, 'abacate', 10.5, TO_DATE('10/01/2024 08:30:00','DD/MM/YYYY HH24:MI:SS'), NULL, NULL, 1.5)",
+            "INSERT INTO korva_mat.item_teste VALUES (2, 'Abacaxi', NULL, TO_DATE('15/03/2024','DD/MM/YYYY'), NULL, NULL, NULL)",
+            "INSERT INTO korva_mat.item_teste VALUES (3, 'banana', 3, NULL, NULL, NULL, NULL)",
+            "INSERT INTO korva_mat.item_teste VALUES (4, 'ameixa', 7.25, TO_DATE('01/02/2024','DD/MM/YYYY'), NULL, NULL, NULL)",
+        };
+        for (const char* r : rows) conn->execute(QString::fromUtf8(r));
+    }
+
+    QString run(const QString& sql, const std::vector<QVariant>& values = {})
+    {
+        auto st = conn->prepare(sql);
+        for (size_t i = 0; i < values.size(); ++i) st->bind(int(i), values[i]);
+        st->execute();
+        return render(*st);
+    }
+};
+
+struct Case {
+    const char* sql;
+    const char* expected;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
+};
+
+class DialectTable : public Dialect, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DialectTable, GivesOracleResult)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(run(QString::fromUtf8(c.sql)).toStdString(), std::string(c.expected)) << c.sql;
+}
+
+const Case kCases[] = {
+    // DUAL, names of the business schemas in any case
+    {"SELECT 1 FROM DUAL", "1"},
+    {"SELECT * FROM DUAL", "X"},
+    {"SELECT COUNT(*) FROM KORVA_MAT.ITEM_TESTE", "4"},
+    {"select count(*) from Korva_Mat.Item_Teste t where t.id > 2", "2"},
+    {"SELECT korva_mat.item_teste.nome FROM korva_mat.item_teste WHERE id = 3", "banana"},
+    // empty text is NULL, literal and concatenation
+    {"SELECT CASE WHEN '' IS NULL THEN 'nulo' ELSE 'texto' END FROM DUAL", "nulo"},
+    {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+    {"SELECT NULL || NULL FROM DUAL", "<null>"},
+    {"SELECT '(' || id || ') ' || nome FROM korva_mat.item_teste WHERE id = 1", "(1) abacate"},
+    {"SELECT 'v=' || valor FROM korva_mat.item_teste WHERE id = 1", "v=10,5"},
+    {"SELECT UPPER(nome) || '-' || LOWER('X') FROM korva_mat.item_teste WHERE id = 3", "BANANA-x"},
+    // LIKE is case-sensitive
+    {"SELECT id FROM korva_mat.item_teste WHERE nome LIKE 'a%' ORDER BY id", "1;4"},
+    {"SELECT id FROM korva_mat.item_teste WHERE nome LIKE 'A%'", "2"},
+    // ascending puts NULLs last, descending first
+    {"SELECT id FROM korva_mat.item_teste ORDER BY valor", "3;4;1;2"},
+    {"SELECT id FROM korva_mat.item_teste ORDER BY valor ASC, id", "3;4;1;2"},
+    {"SELECT id FROM korva_mat.item_teste ORDER BY valor DESC", "2;1;4;3"},
+    {"SELECT id FROM korva_mat.item_teste ORDER BY data NULLS FIRST, id", "3;1;4;2"},
+    // ROWNUM and FETCH FIRST
+    {"SELECT id FROM korva_mat.item_teste WHERE ROWNUM = 1", "1"},
+    {"SELECT id FROM korva_mat.item_teste WHERE id > 1 AND ROWNUM <= 2", "2;3"},
+    {"SELECT id FROM korva_mat.item_teste WHERE ROWNUM < 3 AND id > 0", "1;2"},
+    {"SELECT id FROM korva_mat.item_teste WHERE ROWNUM <= 2 ORDER BY id DESC", "2;1"},
+    {"SELECT id FROM (SELECT id FROM korva_mat.item_teste ORDER BY id DESC) WHERE ROWNUM <= 1", "4"},
+    {"SELECT id FROM korva_mat.item_teste ORDER BY id FETCH FIRST 2 ROWS ONLY", "1;2"},
+    {"SELECT id FROM korva_mat.item_teste ORDER BY id OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY", "2;3"},
+    // NVL, NVL2, DECODE (null matches null)
+    {"SELECT NVL(valor, 0) FROM korva_mat.item_teste WHERE id = 2", "0"},
+    {"SELECT NVL2(valor, 'com', 'sem') FROM korva_mat.item_teste ORDER BY id", "com;sem;com;com"},
+    {"SELECT DECODE(valor, NULL, 'nulo', 3, 'três', 'outro') FROM korva_mat.item_teste ORDER BY id", "outro;nulo;três;outro"},
+    {"SELECT DECODE(2, 1, 'um') FROM DUAL", "<null>"},
+    {"SELECT DECODE(:1, 0, 'zero', 'outro') FROM DUAL", "outro"},
+    // numbers: TRUNC, ROUND half away from zero on the decimal value
+    {"SELECT TRUNC(15.79, 1), TRUNC(-2.5), TRUNC(1234.5, -2) FROM DUAL", "15.7|-2|1200"},
+    {"SELECT ROUND(2.675, 2), ROUND(-2.5), ROUND(0.125, 2), ROUND(1.005, 2) FROM DUAL", "2.68|-3|0.13|1.01"},
+    {"SELECT 10 / 4, 7 / 2 * 2, 1 + 3 / 2 FROM DUAL", "2.5|7|2.5"},
+    {"SELECT MOD(7, 3), MOD(-7, 3), MOD(5, 0) FROM DUAL", "1|-1|5"},
+    // TO_CHAR of numbers with the session's decimal comma
+    {"SELECT TO_CHAR(1234.5, 'FM999G990D00') FROM DUAL", "1.234,50"},
+    {"SELECT TO_CHAR(7, '09'), TO_CHAR(7, 'FM09'), TO_CHAR(-1234.567, '9G999D99') FROM DUAL", " 07|07|-1.234,57"},
+    {"SELECT TO_CHAR(0.5), TO_CHAR(12), TO_CHAR(1.5, 'FM990D99'), TO_CHAR(12345, '999') FROM DUAL", ",5|12|1,5|####"},
+    {"SELECT TO_CHAR(1234.5, '9,999.00') FROM DUAL", " 1,234.50"},
+    {"SELECT TO_NUMBER('12,5') + 1, TO_NUMBER('1.234,5', '9G999D9') FROM DUAL", "13.5|1234.5"},
+    // dates: storage, arithmetic in days, truncation, masks
+    {"SELECT TO_CHAR(data, 'DD/MM/YYYY HH24:MI:SS') FROM korva_mat.item_teste WHERE id = 1", "10/01/2024 08:30:00"},
+    {"SELECT TO_DATE('10/01/2024','DD/MM/YYYY') - TO_DATE('08/01/2024 12:00','DD/MM/YYYY HH24:MI') FROM DUAL", "1.5"},
+    {"SELECT data + 1 FROM korva_mat.item_teste WHERE id = 2", "2024-03-16 00:00:00"},
+    {"SELECT data - 1/24 FROM korva_mat.item_teste WHERE id = 1", "2024-01-10 07:30:00"},
+    {"SELECT id FROM korva_mat.item_teste WHERE data > TO_DATE('31/01/2024','DD/MM/YYYY') ORDER BY data", "4;2"},
+    {"SELECT TRUNC(data), TRUNC(data, 'MM'), TRUNC(data, 'YYYY') FROM korva_mat.item_teste WHERE id = 1",
+     "2024-01-10 00:00:00|2024-01-01 00:00:00|2024-01-01 00:00:00"},
+    {"SELECT ROUND(TO_DATE('15/03/2024 13:45','DD/MM/YYYY HH24:MI')), ROUND(TO_DATE('15/03/2024','DD/MM/YYYY'), 'MM') FROM DUAL",
+     "2024-03-16 00:00:00|2024-03-01 00:00:00"},
+    {"SELECT ADD_MONTHS(TO_DATE('31/01/2024','DD/MM/YYYY'), 1), ADD_MONTHS(TO_DATE('29/02/2024','DD/MM/YYYY'), 12) FROM DUAL",
+     "2024-02-29 00:00:00|2025-02-28 00:00:00"},
+    {"SELECT ADD_MONTHS(TO_DATE('15/01/2024','DD/MM/YYYY'), -2) FROM DUAL", "2023-11-15 00:00:00"},
+    {"SELECT LAST_DAY(TO_DATE('10/02/2023 10:00','DD/MM/YYYY HH24:MI')) FROM DUAL", "2023-02-28 10:00:00"},
+    {"SELECT MONTHS_BETWEEN(TO_DATE('31/03/2024','DD/MM/YYYY'), TO_DATE('29/02/2024','DD/MM/YYYY')) FROM DUAL", "1"},
+    {"SELECT ROUND(MONTHS_BETWEEN(TO_DATE('15/03/2024','DD/MM/YYYY'), TO_DATE('01/02/2024','DD/MM/YYYY')), 6) FROM DUAL",
+     "1.451613"},
+    {"SELECT TO_CHAR(TO_DATE('05/03/2024','DD/MM/YYYY'), 'DD \"de\" FMMONTH \"de\" YYYY') FROM DUAL", "05 de MARÇO de 2024"},
+    {"SELECT TO_CHAR(TO_DATE('05/03/2024 14:07','DD/MM/YYYY HH24:MI'), 'YYYYMMDD HH:MI AM Mon') FROM DUAL", "20240305 02:07 PM Mar"},
+    {"SELECT EXTRACT(YEAR FROM data), EXTRACT(MONTH FROM data) FROM korva_mat.item_teste WHERE id = 4", "2024|2"},
+    // text functions
+    {"SELECT INSTR('banana', 'an'), INSTR('banana', 'an', 1, 2), INSTR('banana', 'an', -1), INSTR('banana', 'x') FROM DUAL", "2|4|4|0"},
+    {"SELECT SUBSTR('abcdef', -3), SUBSTR('abcdef', 0, 2), SUBSTR('abcdef', 2, 3), SUBSTR('abc', 5) FROM DUAL", "def|ab|bcd|<null>"},
+    {"SELECT LPAD('7', 3, '0'), LPAD('abcdef', 3), RPAD('ab', 5, '*'), LPAD(5, 4, 'xy') FROM DUAL", "007|abc|ab***|xyx5"},
+    {"SELECT TRANSLATE('12.345.678/0001-90', '0123456789./-', '0123456789') FROM DUAL", "12345678000190"},
+    {"SELECT LTRIM('xxabcxx', 'x'), RTRIM('abc   '), RTRIM('12300', '0'), LTRIM('   ') FROM DUAL", "abcxx|abc|123|<null>"},
+    {"SELECT GREATEST(3, 7, 5), LEAST('b', 'a', 'c'), GREATEST(1, NULL) FROM DUAL", "7|a|<null>"},
+    {"SELECT UPPER('ação'), LOWER('ÉDEN'), INITCAP('joão da silva') FROM DUAL", "AÇÃO|éden|João Da Silva"},
+    {"SELECT REPLACE('a-b-c', '-'), REPLACE('a-b', '-', '+') FROM DUAL", "abc|a+b"},
+    // other Oracle forms
+    {"SELECT id FROM korva_mat.item_teste MINUS SELECT id FROM korva_mat.item_teste WHERE id > 1", "1"},
+    {"SELECT ROWID FROM korva_mat.item_teste WHERE id = 3", "3"},
+    {"SELECT id FROM korva_mat.item_teste WHERE id = 1 FOR UPDATE NOWAIT", "1"},
+    {"SELECT /*PRG #4760*/ * FROM ( SELECT id, nome FROM korva_mat.item_teste WHERE id < 3 /* Clausula WHERE */ ) X "
+     "/* Clausula ORDER BY */ ORDER BY id DESC",
+     "2|Abacaxi;1|abacate"},
+    {"SELECT 'literal com :: e ; dentro' FROM DUAL", "literal com :: e ; dentro"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Oracle, DialectTable, ::testing::ValuesIn(kCases));
+
+TEST_F(Dialect, ColumnNamesComeBackUpperCaseUnlessQuoted)
+{
+    auto st = conn->prepare(QStringLiteral("SELECT id, nome apelido, valor \"Valor\", t.data AS dt FROM korva_mat.item_teste t"));
+    st->execute();
+    ASSERT_EQ(st->columnCount(), 4);
+    EXPECT_EQ(st->columnName(0), QStringLiteral("ID"));
+    EXPECT_EQ(st->columnName(1), QStringLiteral("APELIDO"));
+    EXPECT_EQ(st->columnName(2), QStringLiteral("Valor"));
+    EXPECT_EQ(st->columnName(3), QStringLiteral("DT"));
+}
+
+TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
+{
+    conn->execute(QStringLiteral("CREATE VIEW korva_mat.v_item_teste AS SELECT id, nome, valor, data FROM korva_mat.item_teste"));
+    const std::vector<FieldKind> expected = {FieldKind::Integer, FieldKind::Text, FieldKind::Decimal, FieldKind::DateTime};
+    for (const char* sql : {"SELECT id, nome, valor, data FROM korva_mat.item_teste",
+                            "SELECT * FROM korva_mat.v_item_teste",
+                            "SELECT * FROM ( SELECT id, nome, valor, data FROM korva_mat.item_teste ) X WHERE 1 = 0"}) {
+        auto st = conn->prepare(QString::fromUtf8(sql));
+        st->execute();
+        ASSERT_EQ(st->columnCount(), 4) << sql;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(st->columnKind(i), expected[size_t(i)]) << sql << " column " << i;
+    }
+    auto st = conn->prepare(QStringLiteral("SELECT obs, foto, taxa, SYSDATE \"Data\", TRUNC(data) d, data - 1 ontem, "
+                                           "data - data dias, MAX(data) ultima, NVL(data, SYSDATE) dn FROM korva_mat.item_teste"));
+    st->execute();
+    EXPECT_EQ(st->columnKind(0), FieldKind::Clob);
+    EXPECT_EQ(st->columnKind(1), FieldKind::Blob);
+    EXPECT_EQ(st->columnKind(2), FieldKind::Float);
+    for (int i : {3, 4, 5, 7, 8}) EXPECT_EQ(st->columnKind(i), FieldKind::DateTime) << i;
+    EXPECT_NE(st->columnKind(6), FieldKind::DateTime);
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(3).typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(st->columnSize(0), 0);
+    auto sized = conn->prepare(QStringLiteral("SELECT nome FROM korva_mat.item_teste"));
+    sized->execute();
+    EXPECT_EQ(sized->columnSize(0), 40);
+}
+
+TEST_F(Dialect, BindsByNameAndPositionWithDoubledColonAsLiteral)
+{
+    auto st = conn->prepare(QStringLiteral("SELECT id FROM korva_mat.item_teste WHERE id >= :de AND id <= :ATE "
+                                           "AND nome <> :de_nome AND :de > 0 /* :nao_conta */ ORDER BY id"));
+    ASSERT_EQ(st->parameterCount(), 3);
+    EXPECT_EQ(st->parameterName(0), QStringLiteral("DE"));
+    EXPECT_EQ(st->parameterIndex(QStringLiteral("ate")), 1);
+    EXPECT_EQ(st->parameterIndex(QStringLiteral(":DE_NOME")), 2);
+    EXPECT_EQ(st->parameterIndex(QStringLiteral("nao_conta")), -1);
+    st->bind(QStringLiteral("de"), 2);
+    st->bind(1, 3);
+    st->bind(2, QStringLiteral("banana"));
+    st->execute();
+    EXPECT_EQ(render(*st), QStringLiteral("2"));
+    EXPECT_THROW(st->bind(QStringLiteral("outro"), 1), Error);
+    // "::" outside a string is one literal colon: a switched-off block keeps no parameter.
+    auto off = conn->prepare(QStringLiteral("SELECT 1 FROM DUAL /*CRITERIO-A(R) AND X = ::A CRITERIO-A(R)*/"));
+    EXPECT_EQ(off->parameterCount(), 0);
+}
+
+TEST_F(Dialect, EmptyTextBoundIsNullAndDatesBindAsDates)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.item_teste (id, nome, data) VALUES (:1, :2, :3)"),
+                  {5, QString(""), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_teste WHERE nome IS NULL AND id = 5")), QStringLiteral("1"));
+    EXPECT_EQ(run(QStringLiteral("SELECT data FROM korva_mat.item_teste WHERE data = :1"), {QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}),
+              QStringLiteral("2024-05-06 07:08:09"));
+}
+
+TEST_F(Dialect, TextWrittenIntoNumberAndDateColumnsIsConvertedOrRefused)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.item_teste (id, valor, data) VALUES (:1, :2, :3)"),
+                  {QStringLiteral("6"), QStringLiteral("12,5"), QStringLiteral("31/12/2023")});
+    EXPECT_EQ(run(QStringLiteral("SELECT id, valor * 2, data FROM korva_mat.item_teste WHERE id = 6")),
+              QStringLiteral("6|25|2023-12-31 00:00:00"));
+    try {
+        conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET valor = :1 WHERE id = 1"), {QStringLiteral("dez")});
+        FAIL() << "a text that is not a number was stored";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << qPrintable(e.message());
+    }
+    EXPECT_EQ(run(QStringLiteral("SELECT valor FROM korva_mat.item_teste WHERE id = 1")), QStringLiteral("10.5"));
+}
+
+TEST_F(Dialect, DeleteWithoutFromAndLockTable)
+{
+    conn->execute(QStringLiteral("LOCK TABLE korva_mat.item_teste IN EXCLUSIVE MODE"));
+    EXPECT_EQ(conn->execute(QStringLiteral("DELETE korva_mat.item_teste WHERE id = :1"), {3}), 1);
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_teste")), QStringLiteral("3"));
+}
+
+TEST_F(Dialect, SysdateUserAndUidComeFromTheSession)
+{
+    conn->session().user = QStringLiteral("KORVA");
+    conn->session().uid = 42;
+    conn->setClockOffset(-10.5);
+    const QDateTime expected = QDateTime::currentDateTime().addSecs(qint64(-10.5 * 86400));
+    auto st = conn->prepare(QStringLiteral("select user \"USER\", uid \"CODIGO_USER\", SYSDATE \"Data\" from dual"));
+    st->execute();
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->columnName(0), QStringLiteral("USER"));
+    EXPECT_EQ(st->value(0).toString(), QStringLiteral("KORVA"));
+    EXPECT_EQ(st->value(1).toLongLong(), 42);
+    EXPECT_LE(std::abs(st->value(2).toDateTime().secsTo(expected)), 5);
+    EXPECT_EQ(st->value(2).toDateTime().time().msec(), 0);
+    EXPECT_EQ(run(QStringLiteral("SELECT CASE WHEN SYSDATE - 1 < SYSDATE THEN 1 END FROM DUAL")), QStringLiteral("1"));
+}
+
+TEST_F(Dialect, FunctionErrorsNameTheBadValue)
+{
+    for (const char* sql : {"SELECT TO_NUMBER('abc') FROM DUAL", "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL",
+                            "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", "SELECT x FROM korva_mat.nao_existe"}) {
+        try {
+            run(QString::fromUtf8(sql));
+            ADD_FAILURE() << sql;
+        } catch (const Error& e) {
+            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_EQ(e.sql(), QString::fromUtf8(sql));
+        }
+    }
+}
+
+} // namespace

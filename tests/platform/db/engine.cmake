@@ -1,0 +1,5 @@
+# The connection and the Oracle dialect.
+korva_test(db_engine_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dialect_test.cpp
+  LINK korva_db)
