@@ -323,16 +323,17 @@ void Query::detachFromDatabase()
 
 void Query::prepare()
 {
+    // The connection keeps prepared statements by text; holding one here would outlive a
+    // connection that is closed under the query.
     Database& db = resolveDatabase();
-    m_statement = db.connection().prepare(m_sql.text());
-    m_preparedText = m_sql.text();
+    db.connection().prepare(m_sql.text());
+    m_prepared = true;
     attachToDatabase();
 }
 
 void Query::unprepare()
 {
-    m_statement.reset();
-    m_preparedText.clear();
+    m_prepared = false;
 }
 
 void Query::bindParams(Statement& st)
@@ -365,26 +366,12 @@ void Query::doOpen()
     const QString text = m_sql.text();
     if (text.trimmed().isEmpty())
         throw Error(QStringLiteral("Consulta sem comando SQL"));
-    std::unique_ptr<Statement> st;
-    if (m_statement && m_preparedText == text) {
-        st = std::move(m_statement);
-        st->reset();
-    } else {
-        st = db.connection().prepare(text);
-    }
+    std::unique_ptr<Statement> st = db.connection().prepare(text);
     bindParams(*st);
     st->execute();
-
     fetchAll(*st);
-    m_statement = std::move(st);
-    m_preparedText = text;
+    st->reset();
     attachToDatabase();
-}
-
-void Query::doClose()
-{
-    if (m_statement)
-        m_statement->reset();
 }
 
 void Query::execSQL()
@@ -393,13 +380,7 @@ void Query::execSQL()
     const QString text = m_sql.text();
     if (text.trimmed().isEmpty())
         throw Error(QStringLiteral("Consulta sem comando SQL"));
-    std::unique_ptr<Statement> st;
-    if (m_statement && m_preparedText == text && !active()) {
-        st = std::move(m_statement);
-        st->reset();
-    } else {
-        st = db.connection().prepare(text);
-    }
+    std::unique_ptr<Statement> st = db.connection().prepare(text);
     bindParams(*st);
     st->execute();
     m_rowsAffected = st->rowsAffected();
@@ -412,10 +393,6 @@ void Query::execSQL()
         }
     }
     st->reset();
-    if (!active()) {
-        m_statement = std::move(st);
-        m_preparedText = text;
-    }
     attachToDatabase();
 }
 

@@ -153,7 +153,7 @@ public:
 
     void prepare();                  // translates and prepares now (errors show early)
     void unprepare();
-    bool prepared() const { return m_statement != nullptr; }
+    bool prepared() const { return m_prepared; }
     // Runs a statement that returns no rows; OUT parameters receive their values.
     void execSQL();
     qint64 rowsAffected() const { return m_rowsAffected; }
@@ -174,7 +174,6 @@ public:
 
 protected:
     void doOpen() override;
-    void doClose() override;
     bool canModify() const override;
     void writeDirect(UpdateKind kind) override;
     void applyRecord(UpdateKind kind) override;
@@ -190,8 +189,7 @@ private:
     SqlLines m_sql;
     Params m_params;
     QString m_databaseName = QStringLiteral("Data_Base");
-    std::unique_ptr<Statement> m_statement;
-    QString m_preparedText;
+    bool m_prepared = false;
     qint64 m_rowsAffected = 0;
     bool m_requestLive = false;
     UpdateSql* m_updateObject = nullptr;
