@@ -49,6 +49,12 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner), d(std
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     d->Database1.setParams(ParametrosProjeto());
+    // The installation's own connection, used only when a query needs the database before
+    // the host hands its session over.
+    const QString servidor = ConfiguracaoInstalacao(QStringLiteral("SERVER_NAME"));
+    d->Database1.setParam(QStringLiteral("SERVER NAME"), servidor);
+    d->Database1.setParam(QStringLiteral("USER NAME"), ConfiguracaoInstalacao(QStringLiteral("USER_NAME")));
+    d->Database1.setParam(QStringLiteral("PASSWORD"), ConfiguracaoInstalacao(QStringLiteral("PASSWORD")));
     d->Database1.afterConnect = [this](platform::db::Database& db) { Database1AfterConnect(db); };
     DataModuleCreate();
 }

@@ -32,7 +32,7 @@ public:
 
     // The parameter list Database1 starts with (the host's rows replace it in DBSync).
     // SERVER NAME, USER NAME and PASSWORD are empty here: their values are settings of
-    // the installation, filled in when the module opens the connection itself.
+    // the installation, filled in when the data module is created.
     static QStringList ParametrosProjeto();
 
     // Path of the caption file the localizer reads: "traducaodevexpress.ini" in the

@@ -29,6 +29,9 @@ public:
     const QString& sPeriodoContabil() const;
 
 private:
+    void MostraLinhas();
+    void MontaRelatorio();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

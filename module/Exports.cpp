@@ -1,0 +1,81 @@
+// The C interface of the module (korva_module.h): each export runs its part of
+// module/Library.cpp and keeps exceptions on this side of the interface.
+#include "module/korva_module.h"
+
+#include "module/Library.h"
+
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Screenshot.h"
+
+#include <QWidget>
+#include <string>
+
+namespace {
+
+std::string ultimoErro;
+
+template <class F>
+void protegido(F&& f) noexcept
+{
+    ultimoErro.clear();
+    try {
+        f();
+    } catch (...) {
+        ultimoErro = platform::ui::exceptionMessage(std::current_exception()).toStdString();
+        if (ultimoErro.empty())
+            ultimoErro = "?";
+    }
+}
+
+// Whatever the module still holds goes before its code does.
+struct Finalizacao {
+    ~Finalizacao()
+    {
+        if (QCoreApplication::instance())
+            korva::modulo::LiberaJanelasDaAplicacao();
+    }
+} finalizacao;
+
+} // namespace
+
+extern "C" {
+
+KORVA_EXPORT void KorvaModuleInit(void)
+{
+    protegido([] { korva::modulo::Inicializa(); });
+}
+
+KORVA_EXPORT void DBSync(void*, KorvaConnection* connection, void*)
+{
+    protegido([&] { korva::modulo::DBSync(connection); });
+}
+
+KORVA_EXPORT void Ex_F_Nota_Entrada_Novo(void*, bool modal)
+{
+    protegido([&] { korva::modulo::Ex_F_Nota_Entrada_Novo(modal); });
+}
+
+KORVA_EXPORT void LibExit(void)
+{
+    protegido([] { korva::modulo::LibExit(); });
+}
+
+KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8)
+{
+    int escrito = 0;
+    protegido([&] {
+        QWidget* janela = korva::modulo::JanelaAberta();
+        if (!janela || !pngPathUtf8)
+            return;
+        platform::ui::renderToPng(janela, QString::fromUtf8(pngPathUtf8));
+        escrito = 1;
+    });
+    return escrito;
+}
+
+KORVA_EXPORT const char* KorvaLastError(void)
+{
+    return ultimoErro.c_str();
+}
+
+} // extern "C"

@@ -1,0 +1,182 @@
+#include "module/Library.h"
+
+#include "shell/U_Datamodule_Library.h"
+#include "shell/U_Erro.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <vector>
+
+namespace korva::modulo {
+
+namespace {
+
+bool inicializado = false;
+
+// What the module's application object owns: windows created "by the application" that
+// no one else frees (the windows opened without waiting, the report search dialog).
+std::vector<QPointer<QWidget>>& janelasDaAplicacao()
+{
+    static std::vector<QPointer<QWidget>> janelas;
+    return janelas;
+}
+
+QPointer<platform::ui::Form> F_Nota_Entrada_Novo;
+
+template <class T>
+void libera(T*& global)
+{
+    T* instancia = global;
+    global = nullptr;
+    delete instancia;
+}
+
+QDateTime dataHoraServidor()
+{
+    platform::db::Query q;
+    q.sql().add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.open();
+    return q.fieldByName(QStringLiteral("Data")).asDateTime();
+}
+
+} // namespace
+
+void RegistraNaAplicacao(QWidget* janela)
+{
+    auto& janelas = janelasDaAplicacao();
+    std::erase_if(janelas, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    janelas.emplace_back(janela);
+}
+
+void LiberaJanelasDaAplicacao()
+{
+    auto janelas = std::move(janelasDaAplicacao());
+    janelasDaAplicacao().clear();
+    for (auto it = janelas.rbegin(); it != janelas.rend(); ++it)
+        delete it->data();
+}
+
+void Inicializa()
+{
+    if (inicializado)
+        return;
+    // The global search dialogs (F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and
+    // F_PesquisaGlobal5Report, the last one registered with RegistraNaAplicacao) are
+    // created here, in that order, before the error dialog.
+    F_Erro = new TF_Erro(nullptr);
+    DataModule_Library = new TDataModule_Library(nullptr);
+    // The short date format of the module's format settings is "dd/mm/yyyy" already
+    // (platform::text::formatSettings), whatever the machine's locale.
+    inicializado = true;
+}
+
+bool Inicializado() { return inicializado; }
+
+QStringList LeLinhasTransferencia(platform::db::Database& db)
+{
+    platform::db::Query q;
+    q.setDatabaseName(db.alias());
+    q.sql().add(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next()) {
+        QString nome = q.fieldByName(QStringLiteral("NAME")).asString();
+        nome.remove(QStringLiteral("*BDE*"));
+        linhas << nome + u'=' + q.fieldByName(QStringLiteral("C_VALUE")).asString();
+    }
+    return linhas;
+}
+
+void DBSync(platform::db::Connection* conexao)
+{
+    Inicializa();
+    if (!conexao)
+        throw platform::db::Error(QStringLiteral("DBSync: a conexão do banco de dados não foi informada."));
+
+    platform::ui::setExceptionHandler([](std::exception_ptr e) {
+        if (F_Erro)
+            F_Erro->Translate(nullptr, e);
+        else
+            platform::ui::dialogs().error(platform::ui::exceptionMessage(e));
+    });
+
+    platform::db::Database& db = DataModule_Library->Database1();
+    db.closeDatasets();
+    db.close();
+    db.adopt(conexao);
+
+    const QStringList linhas = LeLinhasTransferencia(db);
+    {
+        platform::db::Query apaga;
+        apaga.setDatabaseName(db.alias());
+        apaga.sql().add(QStringLiteral("delete korva.korva_session where name like '*BDE*%'"));
+        apaga.execSQL();
+    }
+
+    db.adopt(nullptr);
+    db.setParams(linhas);
+    db.adopt(conexao);
+
+    const int idioma = platform::text::StrToIntDef(db.param(QStringLiteral("LANGUAGE")), 1);
+    DataModule_Library->siLangDispatcher_Main().setLanguage(idioma);
+}
+
+bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local)
+{
+    constexpr qint64 tolerancia = 3 * 60 * 60 * 1000;   // 0.125 day
+    const qint64 diferenca = servidor.toMSecsSinceEpoch() - local.toMSecsSinceEpoch();
+    return diferenca <= tolerancia && -diferenca <= tolerancia;
+}
+
+void Ex_F_Nota_Entrada_Novo(bool modal)
+{
+    Inicializa();
+    platform::ui::Form* janela = CriaF_Nota_Entrada_Novo();
+    F_Nota_Entrada_Novo = janela;
+    if (!modal) {
+        if (F_Nota_Entrada_Novo)
+            F_Nota_Entrada_Novo->showForm();
+        return;
+    }
+    struct Libera {
+        QPointer<platform::ui::Form> janela;
+        ~Libera()
+        {
+            delete janela.data();
+            F_Nota_Entrada_Novo = nullptr;
+        }
+    } libera{janela};
+    if (!F_Nota_Entrada_Novo)
+        return;   // the window refused to open and closed itself
+    if (!RelogiosConferem(dataHoraServidor(), QDateTime::currentDateTime()))
+        platform::ui::dialogs().message(platform::ui::MsgKind::Warning, mensagemRelogio, platform::ui::Buttons::Ok);
+    else
+        janela->showModal();
+}
+
+void LibExit()
+{
+    // The search dialogs F_PesquisaGlobal, F_PesquisaGlobal2 and F_PesquisaGlobal5 are
+    // freed here first, in that order; F_PesquisaGlobal5Report stays with the application.
+    libera(F_Erro);
+    libera(DataModule_Library);
+    if (inicializado)
+        platform::ui::setExceptionHandler({});
+    inicializado = false;
+}
+
+QWidget* JanelaAberta()
+{
+    return F_Nota_Entrada_Novo.data();
+}
+
+} // namespace korva::modulo

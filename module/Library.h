@@ -1,0 +1,57 @@
+#pragma once
+// The module's start-up, hand-over and shut-down, as the exports of korva_module.h run
+// them (Exports.cpp only turns these into C calls). Tests drive them in-process.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+namespace platform::db { class Connection; class Database; }
+namespace platform::ui { class Form; }
+
+namespace korva::modulo {
+
+// The module's main block: creates the global dialogs, the error dialog and the data
+// module, in that order, owned by the module's application object. Runs once until
+// LibExit; a later call does nothing.
+void Inicializa();
+bool Inicializado();
+
+// DBSync: the error dialog becomes the exception handler, Database1 closes its datasets
+// and itself, adopts the host's connection, reads and deletes the hand-over rows and takes
+// them as its whole parameter list, and the language becomes LANGUAGE (1 when missing or
+// not a number). Database errors propagate; the steps done before stay done.
+void DBSync(platform::db::Connection* conexao);
+
+// The parameter lines of the hand-over rows, as DBSync builds them (rows in n_value
+// order, "*BDE*" removed from every name). Reads only.
+QStringList LeLinhasTransferencia(platform::db::Database& db);
+
+// Ex_F_Nota_Entrada_Novo. Modal: the clock check, then the window shown modally and freed.
+// Not modal: the window shown, and kept by the module until it unloads.
+void Ex_F_Nota_Entrada_Novo(bool modal);
+
+// True when the database clock and the local clock are at most 0.125 day apart.
+bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local);
+inline const QString mensagemRelogio = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+// LibExit: frees the search dialogs, the error dialog and the data module, each global
+// cleared before its instance goes; a second call finds them empty and does nothing.
+void LibExit();
+
+// The window Ex_F_Nota_Entrada_Novo opened last while it is alive, else nullptr.
+QWidget* JanelaAberta();
+
+// Gives a window to the module's application object, which frees it at the latest when
+// the module is unloaded.
+void RegistraNaAplicacao(QWidget* janela);
+
+// Frees every window the module's application object still holds (the windows opened
+// without waiting, the report search dialog). Runs when the module is unloaded.
+void LiberaJanelasDaAplicacao();
+
+// Creates the incoming-invoice list window, owned by the module's application object.
+// (NotaEntradaJanela.cpp; the list window replaces the stand-in it creates today.)
+platform::ui::Form* CriaF_Nota_Entrada_Novo();
+
+} // namespace korva::modulo

@@ -1,0 +1,96 @@
+#ifndef KORVA_MODULE_H
+#define KORVA_MODULE_H
+/*
+ * The C interface of the incoming-invoice module (libkorvanotaentrada.so).
+ *
+ * A host loads the module (dlopen, QLibrary), resolves these functions by name and calls
+ * them on its user-interface thread, inside its own Qt application: the module has no
+ * event loop of its own and creates no QApplication. The host must have created its
+ * QApplication before it calls any of them.
+ *
+ * Order of the calls:
+ *
+ *   1. KorvaModuleInit()            right after loading. Creates, in this order, the global
+ *                                   search dialogs (when the module carries them), the error
+ *                                   dialog F_Erro and the data module DataModule_Library, and
+ *                                   sets the module's short date format to "dd/mm/yyyy".
+ *                                   Runs once; later calls do nothing until LibExit. A host
+ *                                   that does not call it gets it run by its first DBSync
+ *                                   or Ex_F_Nota_Entrada_Novo.
+ *   2. DBSync(0, connection, 0)     once, with the host's open connection. The module adopts
+ *                                   it as its connection "Data_Base", reads the hand-over
+ *                                   rows "*BDE*<PARAMETER>" of korva.korva_session in n_value
+ *                                   order, deletes them, makes them its parameter list and
+ *                                   sets its language from LANGUAGE (1 when missing or not
+ *                                   a number). From then on the module's error dialog shows
+ *                                   every unhandled exception of its windows.
+ *   3. Ex_F_Nota_Entrada_Novo(0, modal)   any number of times: opens the incoming-invoice
+ *                                   window. Modal: checks the database clock first (more
+ *                                   than three hours from the local clock: a warning and no
+ *                                   window), shows the window and returns when it closes.
+ *                                   Not modal: shows it and returns at once.
+ *   4. LibExit()                    once, before unloading: frees the search dialogs, the
+ *                                   error dialog and the data module, and every window the
+ *                                   module still holds. A second call does nothing.
+ *
+ * The connection handle: a pointer to the host's platform::db::Connection (the embedded
+ * business database opened by the host, with the stored routines registered). The module
+ * borrows it: the host keeps ownership, keeps it open until LibExit has returned, and
+ * closes it afterwards. The host writes the hand-over rows through it before DBSync:
+ * "*BDE*SERVER NAME", "*BDE*USER NAME", "*BDE*PASSWORD", "*BDE*DEFAULT COMPANY",
+ * "*BDE*LANGUAGE" (columns name, c_value, n_value). DBSync deletes them; the password
+ * then lives only in the module's parameter list in memory.
+ *
+ * Failures: DBSync and Ex_F_Nota_Entrada_Novo report a failure by returning to the host
+ * without effect and with KorvaLastError() set (an exception never crosses this
+ * interface); KorvaLastError() is an empty text after a call that succeeded.
+ *
+ * Extra exports of this build (not part of the historical interface):
+ *   KorvaModuleInit    see above.
+ *   KorvaScreenshot    renders the window the module opened last into a PNG file, off
+ *                      screen; returns 1 when the file was written, 0 otherwise (no window
+ *                      open, or the file could not be written).
+ *   KorvaLastError     UTF-8 text of the last failure, owned by the module, valid until the
+ *                      next call.
+ */
+
+#ifdef __cplusplus
+#include <cstdint>
+namespace platform::db { class Connection; }
+typedef platform::db::Connection KorvaConnection;
+extern "C" {
+#else
+#include <stdbool.h>
+#include <stdint.h>
+typedef struct KorvaConnection KorvaConnection;
+#endif
+
+#if defined(KORVA_MODULE_BUILD)
+#define KORVA_EXPORT __attribute__((visibility("default")))
+#else
+#define KORVA_EXPORT
+#endif
+
+/* The three general exports; the first and third arguments of DBSync and the first of
+   Ex_F_Nota_Entrada_Novo are ignored (the host passes its own objects or null). */
+KORVA_EXPORT void DBSync(void* ignored, KorvaConnection* connection, void* ignored2);
+KORVA_EXPORT void Ex_F_Nota_Entrada_Novo(void* ignored, bool modal);
+KORVA_EXPORT void LibExit(void);
+
+KORVA_EXPORT void KorvaModuleInit(void);
+KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8);
+KORVA_EXPORT const char* KorvaLastError(void);
+
+/* Function types, for hosts that resolve the exports by name. */
+typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
+typedef void (*Ex_F_Nota_Entrada_NovoFn)(void*, bool);
+typedef void (*LibExitFn)(void);
+typedef void (*KorvaModuleInitFn)(void);
+typedef int (*KorvaScreenshotFn)(const char*);
+typedef const char* (*KorvaLastErrorFn)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVA_MODULE_H */

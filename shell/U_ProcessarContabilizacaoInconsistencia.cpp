@@ -1,0 +1,243 @@
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Render.h"
+#include "platform/report/Report.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Firewall.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
+
+namespace {
+
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+};
+// Columns of the list, in order.
+constexpr Coluna colunas[] = {
+    {"CODIGO_EMPRESA", "Empresa"}, {"DATA", "Data"},           {"CHAVE", "Chave"},
+    {"ESPECIE", "Espécie"},        {"DOCUMENTO", "Documento"}, {"DESCRICAO", "Descrição"},
+};
+
+// The query's rows as the report engine walks them.
+class PipelineQuery final : public platform::report::Pipeline {
+public:
+    explicit PipelineQuery(platform::db::Dataset& ds) : m_ds(ds) {}
+    void first() override { m_ds.first(); }
+    void next() override { m_ds.next(); }
+    bool eof() const override { return m_ds.eof() || m_ds.isEmpty(); }
+    QStringList fieldNames() const override { return m_ds.fieldNames(); }
+    QVariant value(const QString& field) const override
+    {
+        if (eof())
+            return {};
+        const platform::db::Field* f = m_ds.findField(field);
+        return f ? f->asVariant() : QVariant();
+    }
+
+private:
+    platform::db::Dataset& m_ds;
+};
+
+QString textoCelula(const platform::db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    if (f.kind() == platform::db::FieldKind::Date || f.kind() == platform::db::FieldKind::DateTime)
+        return platform::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.asDateTime());
+    return f.asString();
+}
+
+} // namespace
+
+struct TF_ProcessarContabilizacaoInconsistencia::Private {
+    QString sEmpresaContabil;
+    QString sPeriodoContabil;
+    platform::db::Query Q_Inconsistencia;
+    platform::report::Report Relatorio;
+    std::unique_ptr<PipelineQuery> pipeline;
+    platform::ui::SpeedButton* B_Imprime = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QTableWidget* cxGrid1 = nullptr;
+    platform::ui::Label* lbTotal = nullptr;
+};
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* owner)
+    : Form(owner, QStringLiteral("F_ProcessarContabilizacaoInconsistencia")), d(std::make_unique<Private>())
+{
+    using namespace platform::ui;
+    setCaption(QStringLiteral("Inconsistências Contábeis"));
+    setSizeGripEnabled(true);
+    setKeyPreview(true);
+    resize(900, 480);
+
+    d->Q_Inconsistencia.sql().add(QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"));
+    d->Q_Inconsistencia.sql().add(QStringLiteral("  FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
+    d->Q_Inconsistencia.sql().add(QStringLiteral(" ORDER BY I.DATA, I.ESPECIE"));
+    d->Q_Inconsistencia.afterOpen = [this](platform::db::Dataset&) { MostraLinhas(); };
+
+    auto* toolBar = new Panel(this, QStringLiteral("Panel_ToolBar"));
+    d->B_Imprime = new SpeedButton(toolBar, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
+    d->B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    d->B_Sair = new SpeedButton(toolBar, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
+    d->B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
+    auto* barra = new QHBoxLayout(toolBar);
+    barra->addWidget(d->B_Imprime);
+    barra->addWidget(d->B_Sair);
+    barra->addStretch(1);
+
+    d->cxGrid1 = new QTableWidget(this);
+    d->cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    d->cxGrid1->setColumnCount(int(std::size(colunas)));
+    QStringList titulos;
+    for (const Coluna& c : colunas)
+        titulos << QString::fromUtf8(c.titulo);
+    d->cxGrid1->setHorizontalHeaderLabels(titulos);
+    d->cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    d->cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    d->cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->lbTotal = new Label(this, QStringLiteral("lbTotal"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolBar);
+    layout->addWidget(d->cxGrid1, 1);
+    layout->addWidget(d->lbTotal);
+
+    MontaRelatorio();
+
+    connect(d->B_Imprime, &QToolButton::clicked, this, [this] { firewall([&] { B_ImprimeClick(); }); });
+    connect(d->B_Sair, &QToolButton::clicked, this, [this] { firewall([&] { B_SairClick(); }); });
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    finishCreate();
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
+{
+    if (F_ProcessarContabilizacaoInconsistencia == this)
+        F_ProcessarContabilizacaoInconsistencia = nullptr;
+}
+
+platform::db::Query& TF_ProcessarContabilizacaoInconsistencia::Q_Inconsistencia() { return d->Q_Inconsistencia; }
+platform::report::Report& TF_ProcessarContabilizacaoInconsistencia::Relatorio() { return d->Relatorio; }
+const QString& TF_ProcessarContabilizacaoInconsistencia::sEmpresaContabil() const { return d->sEmpresaContabil; }
+const QString& TF_ProcessarContabilizacaoInconsistencia::sPeriodoContabil() const { return d->sPeriodoContabil; }
+
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
+{
+    platform::db::Query empresa(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"));
+    empresa.open();
+    const qint64 codigo = empresa.fieldByName(QStringLiteral("EMPRESA")).asInteger();
+    if (codigo <= 0) {
+        d->sEmpresaContabil = QStringLiteral("<Todas>");
+    } else {
+        platform::db::Query razao(QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+        razao.paramByName(QStringLiteral("empresa")).setAsFloat(double(codigo));
+        razao.open();
+        d->sEmpresaContabil = razao.isEmpty() ? QString() : razao.fieldByName(QStringLiteral("NOME")).asString().toUpper();
+    }
+    platform::db::Query agora(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    agora.open();
+    const QString dia = platform::text::FormatDateTime(platform::text::formatSettings().shortDateFormat,
+                                                       agora.fieldByName(QStringLiteral("Data")).asDateTime());
+    d->sPeriodoContabil = dia + QStringLiteral(" a ") + dia;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
+
+void TF_ProcessarContabilizacaoInconsistencia::MostraLinhas()
+{
+    platform::db::Query& q = d->Q_Inconsistencia;
+    d->cxGrid1->setRowCount(0);
+    int linha = 0;
+    for (q.first(); !q.eof(); q.next(), ++linha) {
+        d->cxGrid1->insertRow(linha);
+        for (int c = 0; c < int(std::size(colunas)); ++c)
+            d->cxGrid1->setItem(linha, c, new QTableWidgetItem(textoCelula(q.fieldByName(QString::fromLatin1(colunas[c].campo)))));
+    }
+    q.first();
+    d->lbTotal->setText(QStringLiteral("Total: ") + platform::text::FormatFloat(QStringLiteral(",0"), linha));
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
+{
+    using namespace platform::report;
+    Report& r = d->Relatorio;
+    r.name = QStringLiteral("Relatorio");
+    r.page = PageSetup::a4();
+    d->pipeline = std::make_unique<PipelineQuery>(d->Q_Inconsistencia);
+    r.setPipeline(QStringLiteral("Q_Inconsistencia"), d->pipeline.get());
+    r.data.pipeline = QStringLiteral("Q_Inconsistencia");
+
+    Font titulo;
+    titulo.pointSize = 12;
+    titulo.bold = true;
+    Font negrito;
+    negrito.bold = true;
+
+    r.pageHeader.height = 24;
+    Element t = Element::label(QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"), {0, 0, 190, 7});
+    t.font = titulo;
+    t.align = Align::Center;
+    r.pageHeader.add(t);
+    r.pageHeader.add(Element::label(QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"), {0, 9, 18, 5})).font = negrito;
+    r.pageHeader.add(Element::label(QStringLiteral("pplbEmpresa"), {}, {19, 9, 120, 5}));
+    r.pageHeader.add(Element::label(QStringLiteral("ppLabel3"), QStringLiteral("Período:"), {0, 14, 18, 5})).font = negrito;
+    r.pageHeader.add(Element::label(QStringLiteral("pplbPeriodo"), {}, {19, 14, 80, 5}));
+    const struct { const char* texto; double x, w; } cabecalhos[] = {
+        {"Empresa", 0, 16}, {"Espécie", 17, 16}, {"Documento", 34, 24}, {"Descrição", 59, 88}, {"Data", 148, 18}, {"Chave", 167, 23},
+    };
+    for (const auto& c : cabecalhos)
+        r.pageHeader.add(Element::label(QStringLiteral("ppLabel_") + QString::fromUtf8(c.texto), QString::fromUtf8(c.texto), {c.x, 19, c.w, 5}))
+            .font = negrito;
+
+    Band& detalhe = r.data.detail;
+    detalhe.height = 5;
+    detalhe.add(Element::dataText(QStringLiteral("ppDBText1"), QStringLiteral("CODIGO_EMPRESA"), {0, 0, 16, 5}));
+    detalhe.add(Element::dataText(QStringLiteral("ppDBText2"), QStringLiteral("ESPECIE"), {17, 0, 16, 5}));
+    detalhe.add(Element::dataText(QStringLiteral("ppDBText3"), QStringLiteral("DOCUMENTO"), {34, 0, 24, 5}));
+    Element descricao = Element::memo(QStringLiteral("ppDBMemo1"), QStringLiteral("DESCRICAO_ERRO"), {59, 0, 88, 5});
+    descricao.stretch = true;
+    detalhe.add(descricao);
+    detalhe.add(Element::dataText(QStringLiteral("ppDBText4"), QStringLiteral("DATA"), {148, 0, 18, 5}, QStringLiteral("dd/mm/yyyy")));
+    detalhe.add(Element::dataText(QStringLiteral("ppDBText5"), QStringLiteral("CHAVE"), {167, 0, 23, 5}));
+
+    r.pageFooter.height = 6;
+    r.pageFooter.borderTop = true;
+    r.pageFooter.add(Element::label(QStringLiteral("ppLabel10"), QStringLiteral("Korva - Sistemas Corporativos - RB"), {0, 1, 70, 5}));
+    r.pageFooter.add(Element::label(QStringLiteral("ppLabel11"), QStringLiteral("Emissão:"), {90, 1, 15, 5}));
+    r.pageFooter.add(Element::systemValue(QStringLiteral("ppSystemVariable1"), SystemValue::PrintDate, {106, 1, 25, 5}, QStringLiteral("dd/mm/yyyy")));
+    r.pageFooter.add(Element::label(QStringLiteral("ppLabel12"), QStringLiteral("Pag.:"), {165, 1, 10, 5}));
+    r.pageFooter.add(Element::systemValue(QStringLiteral("ppSystemVariable2"), SystemValue::PageNumber, {176, 1, 14, 5}));
+
+    r.beforePrint = [this](Report&) { RelatorioBeforePrint(); };
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
+{
+    if (auto* e = d->Relatorio.findElement(QStringLiteral("pplbEmpresa")))
+        e->text = d->sEmpresaContabil;
+    if (auto* e = d->Relatorio.findElement(QStringLiteral("pplbPeriodo")))
+        e->text = d->sPeriodoContabil;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    // Straight to the printer, without preview.
+    platform::report::print(d->Relatorio.run(), platform::report::PrintOptions{});
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_SairClick()
+{
+    closeForm();
+}
