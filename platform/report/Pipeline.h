@@ -24,6 +24,8 @@ public:
     // matched without regard to case, as the database reports them in upper case.
     virtual QVariant value(const QString& field) const = 0;
     virtual bool hasField(const QString& field) const;
+    // The field's own display format, used by data elements that have none.
+    virtual QString displayFormat(const QString& field) const { (void)field; return {}; }
 
     // Called on a detail pipeline when its master has moved to another row.
     virtual void masterMoved(const Pipeline& master) { (void)master; }

@@ -355,7 +355,8 @@ Layouter::Prepared Layouter::prepare(Band& band, Pipeline* levelPipeline)
                     img.loadFromData(v.toByteArray());
                 e.image = img;
             } else {
-                e.text = formatValue(v, e.displayFormat);
+                e.text = formatValue(v, e.displayFormat.isEmpty() && p ? p->displayFormat(e.field)
+                                                                       : e.displayFormat);
             }
         } else if (e.kind == ElementKind::System) {
             const QString fmt = e.displayFormat.isEmpty() ? defaultSystemFormat(e.system) : e.displayFormat;
