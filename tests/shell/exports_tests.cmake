@@ -4,5 +4,11 @@
 korva_test(shell_core_tests SOURCES
   datamodule_fixture.cpp
   exports_test.cpp
+  exports_biblioteca_test.cpp
   datamodule_test.cpp
+  erro_test.cpp
+  login_test.cpp
+  ${PROJECT_SOURCE_DIR}/host/ModuleLoader.cpp
   LINK korva_module_core)
+add_dependencies(shell_core_tests korvanotaentrada)
+target_compile_definitions(shell_core_tests PRIVATE KORVA_MODULE_FILE="$<TARGET_FILE:korvanotaentrada>")
