@@ -5,6 +5,7 @@
 #include "platform/report/Pipeline.h"
 
 #include <cmath>
+#include <set>
 
 namespace platform::report {
 
@@ -326,6 +327,9 @@ void Layouter::startPage()
     const auto reprint = m_reprint;
     for (const Reprint& rp : reprint)
         printFlow(*rp.band, rp.pipeline);
+    // Repeated group headers are no content of their own: a band too tall for any page
+    // splits below them instead of asking for yet another page.
+    m_contentTop = m_y;
 }
 
 void Layouter::finishPage(bool last)
@@ -557,6 +561,11 @@ void Layouter::printFlow(Band& band, Pipeline* pipeline)
 void Layouter::printSplit(Band& band, Prepared& prepared)
 {
     const double x = r.page.marginLeft;
+    std::set<const Element*> stretching;
+    for (const auto& item : prepared.items)
+        if (item.stretches)
+            stretching.insert(item.element);
+    auto deferred = [&](const Prepared::Item& item) { return item.follows && stretching.count(item.follows); };
     std::vector<int> next(prepared.items.size(), 0);   // first line not yet printed
     std::map<const Element*, double> lastBottom;      // memo bottom on its last part
     bool firstPart = true;
@@ -568,7 +577,7 @@ void Layouter::printSplit(Band& band, Prepared& prepared)
         for (size_t i = 0; i < prepared.items.size(); ++i) {
             const auto& item = prepared.items[i];
             if (!item.stretches) {
-                if (firstPart && !item.follows) {
+                if (firstPart && !deferred(item)) {
                     emitItem(item, x, top, item.rect, item.lines);
                     used = std::max(used, item.rect.bottom());
                 }
@@ -591,7 +600,7 @@ void Layouter::printSplit(Band& band, Prepared& prepared)
         }
         if (!remaining) {
             for (const auto& item : prepared.items) {
-                if (!item.follows)
+                if (!deferred(item))
                     continue;
                 const auto base = lastBottom.find(item.follows);
                 const double baseBottom = base != lastBottom.end() ? base->second

@@ -482,3 +482,34 @@ TEST(ReportDevices, PrinterHonoursPageRangeAndCopies)
     EXPECT_FALSE(text.contains("Nome 1 "));
     EXPECT_TRUE(text.contains(doc.pages[1].texts()[1]));
 }
+
+TEST(ReportLayout, MemoTallerThanAPageSplitsBelowARepeatedGroupHeader)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("ocorrencia %1").arg(i);
+    MemoryPipeline rows({"FORNECEDOR", "OBS"}, {{"Alfa", "curta"}, {"Alfa", lines.join('\n')}});
+    Report r;
+    r.page = PageSetup::custom(210, 148.5);
+    r.setPipeline("Q", &rows);
+    r.data.pipeline = "Q";
+    Group g;
+    g.field = "FORNECEDOR";
+    g.reprintHeader = true;
+    g.header.height = 6;
+    g.header.add(Element::dataText("Fornecedor", "FORNECEDOR", {0, 0, 50, 5}));
+    r.data.groups.push_back(std::move(g));
+    r.data.detail.height = 6;
+    r.data.detail.add(Element::memo("Obs", "OBS", {0, 0, 150, 5}));
+    const Document doc = r.run();
+    ASSERT_GE(doc.pageCount(), 3);
+    ASSERT_LE(doc.pageCount(), 8);
+    QStringList printed;
+    for (const Page& p : doc.pages) {
+        EXPECT_NE(p.find("Fornecedor"), nullptr) << p.number;
+        for (const PageItem& item : p.items)
+            if (item.element == "Obs" && item.text != "curta")
+                printed << item.text.split('\n');
+    }
+    EXPECT_EQ(printed, lines);
+}
