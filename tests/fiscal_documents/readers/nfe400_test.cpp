@@ -1,0 +1,293 @@
+// NF-e 4.00 reader, read as the supplier import reads it.
+#include "fiscal_documents/procNFe_v400/procNFe_v400.h"
+#include "tests/fiscal_documents/readers/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace procNFe_v400;
+
+struct Nfe {
+    explicit Nfe(std::string text) : doc(std::move(text))
+    {
+        doc.SetActive(true);
+        root = GetnfeProc(doc);
+    }
+    IXMLInfNFe* inf() { return root->Get_NFe()->Get_infNFe(); }
+    fiscal::TXMLDocument doc;
+    IXMLTNfeProc* root;
+};
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const fiscal::XmlError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// The ICMS situation of an item the way the mapping window finds it: the first situation
+// whose code reads non-empty, ICMSSN900 when none does; CST situations give orig + CST.
+std::string icmsSituation(IXMLICMS* icms)
+{
+    const std::pair<const char*, std::function<std::string()>> probes[] = {
+        {"ICMS00", [&] { return icms->Get_ICMS00()->Get_CST(); }},
+        {"ICMS10", [&] { return icms->Get_ICMS10()->Get_CST(); }},
+        {"ICMS20", [&] { return icms->Get_ICMS20()->Get_CST(); }},
+        {"ICMS30", [&] { return icms->Get_ICMS30()->Get_CST(); }},
+        {"ICMS40", [&] { return icms->Get_ICMS40()->Get_CST(); }},
+        {"ICMS51", [&] { return icms->Get_ICMS51()->Get_CST(); }},
+        {"ICMS60", [&] { return icms->Get_ICMS60()->Get_CST(); }},
+        {"ICMS70", [&] { return icms->Get_ICMS70()->Get_CST(); }},
+        {"ICMS90", [&] { return icms->Get_ICMS90()->Get_CST(); }},
+        {"ICMSSN101", [&] { return icms->Get_ICMSSN101()->Get_CSOSN(); }},
+        {"ICMSSN102", [&] { return icms->Get_ICMSSN102()->Get_CSOSN(); }},
+        {"ICMSSN201", [&] { return icms->Get_ICMSSN201()->Get_CSOSN(); }},
+        {"ICMSSN202", [&] { return icms->Get_ICMSSN202()->Get_CSOSN(); }},
+        {"ICMSSN500", [&] { return icms->Get_ICMSSN500()->Get_CSOSN(); }},
+    };
+    for (const auto& [name, code] : probes) {
+        const std::string c = code();
+        if (c.empty())
+            continue;
+        if (std::string(name).rfind("ICMSSN", 0) == 0)
+            return std::string(name) + ":" + c;
+        fiscal::TXMLNode* group = icms->ChildNodes().FindNode(name);
+        return std::string(name) + ":" + group->ChildNodes()["orig"]->Text() + c;
+    }
+    return "ICMSSN900:" + icms->Get_ICMSSN900()->Get_CSOSN();
+}
+
+std::string childNames(fiscal::TXMLNode* node)
+{
+    std::string names;
+    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
+        if (c->GetNodeType() == fiscal::NodeType::Element)
+            names += c->NodeName() + " ";
+    return names;
+}
+
+TEST(NFe400, HeaderAndPartiesAsTheImportReadsThem)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* inf = n.inf();
+    EXPECT_EQ(n.root->Get_versao(), "4.00");
+    EXPECT_EQ(inf->Get_Id(), "NFe41241111222333000181550010000012341123456784");
+    EXPECT_EQ(inf->Get_ide()->Get_nNF(), "1234");
+    EXPECT_EQ(inf->Get_ide()->Get_serie(), "1");
+    EXPECT_EQ(inf->Get_ide()->Get_mod(), "55");
+    EXPECT_EQ(inf->Get_ide()->Get_dhEmi(), "2024-11-05T10:15:30-03:00");
+    EXPECT_EQ(inf->Get_ide()->Get_dhSaiEnt(), "");
+    EXPECT_EQ(inf->Get_emit()->Get_CNPJ(), "11222333000181");
+    EXPECT_EQ(inf->Get_emit()->Get_enderEmit()->Get_xMun(), "Curitiba");
+    EXPECT_EQ(inf->Get_dest()->Get_CNPJ(), "44555666000181");
+    EXPECT_EQ(inf->Get_dest()->Get_xNome(), "Carnes & Derivados Vale Verde S/A");
+    EXPECT_EQ(inf->Get_autXML()->Get_CNPJ(), "13579246000101");   // the first of two
+    auto* refs = inf->Get_ide()->Get_NFref();
+    ASSERT_EQ(refs->Count(), 2);
+    EXPECT_EQ(refs->Get_Item(0)->Get_refNFe(), "41241011222333000181550010000011111000011110");
+    EXPECT_EQ(refs->Get_Item(1)->Get_refNFP()->Get_CPF(), "12345678909");
+    EXPECT_EQ(refs->Get_Item(1)->Get_refNFe(), "");
+}
+
+TEST(NFe400, ItemsInDocumentOrderWithTheirProductValuesUnchanged)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* det = n.inf()->Get_det();
+    ASSERT_EQ(det->Count(), 3);
+    EXPECT_EQ(det->Get_Item(0)->Get_nItem(), "1");
+    EXPECT_EQ(det->Get_Item(1)->Get_nItem(), "3");   // document order, not nItem order
+    EXPECT_EQ(det->Get_Item(2)->Get_nItem(), "2");
+    auto* p0 = det->Get_Item(0)->Get_prod();
+    EXPECT_EQ(p0->Get_cProd(), "BOV-001");
+    EXPECT_EQ(p0->Get_qCom(), "1250.5000");
+    EXPECT_EQ(p0->Get_vUnCom(), "18.9000000000");
+    EXPECT_EQ(p0->Get_vFrete(), "150.00");
+    EXPECT_EQ(p0->Get_xPed(), "PC-4471");
+    EXPECT_EQ(p0->Get_CFOP(), "5101");
+    EXPECT_EQ(det->Get_Item(0)->Get_infAdProd(), "  Lote conforme SIF 1234  ");
+    auto* p1 = det->Get_Item(1)->Get_prod();
+    EXPECT_EQ(p1->Get_xProd(), "PERNIL SUINO <CONGELADO>");   // CDATA
+    EXPECT_EQ(p1->Get_xPed(), "");
+    EXPECT_EQ(p1->Get_vFrete(), "");
+    EXPECT_EQ(det->Get_Item(2)->Get_prod()->Get_vOutro(), "12.30");
+    EXPECT_EQ(errorOf([&] { det->Get_Item(3); }), "List index out of bounds (3)");
+}
+
+TEST(NFe400, ProductGroupsListsAndFirstOccurrences)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* prod = n.inf()->Get_det()->Get_Item(0)->Get_prod();
+    auto* nve = prod->Get_NVE();
+    ASSERT_EQ(nve->Count(), 2);
+    EXPECT_EQ(nve->Get_Item(1), "AB0002");
+    auto* rastro = prod->Get_rastro();
+    ASSERT_EQ(rastro->Count(), 3);
+    EXPECT_EQ(rastro->Get_Item(2)->Get_nLote(), "L003");
+    EXPECT_EQ(rastro->Get_Item(2)->Get_qLote(), "250.500");
+    EXPECT_EQ(rastro->Get_Item(0)->Get_dVal(), "2024-12-20");
+    EXPECT_EQ(prod->Get_DI()->Get_nDI(), "2401234567");              // first of two DI
+    EXPECT_EQ(prod->Get_DI()->Get_adi()->Get_cFabricante(), "FAB01");  // first of two adi
+    EXPECT_EQ(prod->Get_comb()->Get_encerrante()->Get_vEncIni(), "");  // not a fuel item
+    EXPECT_EQ(prod->Get_arma()->Count(), 0);
+    EXPECT_EQ(n.inf()->Get_det()->Get_Item(1)->Get_prod()->Get_NVE()->Count(), 0);
+}
+
+TEST(NFe400, IcmsSituationOfEachItemAsTheMappingWindowProbesIt)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* det = n.inf()->Get_det();
+    EXPECT_EQ(icmsSituation(det->Get_Item(0)->Get_imposto()->Get_ICMS()), "ICMS00:000");
+    EXPECT_EQ(icmsSituation(det->Get_Item(1)->Get_imposto()->Get_ICMS()), "ICMSSN102:102");
+    EXPECT_EQ(icmsSituation(det->Get_Item(2)->Get_imposto()->Get_ICMS()), "ICMS60:060");
+    auto* icms00 = det->Get_Item(0)->Get_imposto()->Get_ICMS()->Get_ICMS00();
+    EXPECT_EQ(icms00->Get_vBC(), "23750.00");
+    EXPECT_EQ(icms00->Get_pICMS(), "12.00");
+    EXPECT_EQ(det->Get_Item(2)->Get_imposto()->Get_ICMS()->Get_ICMS60()->Get_vICMSSTRet(), "22.50");
+}
+
+TEST(NFe400, ProbingAnItemAppendsTheProbedSituationsEmptyAndLeavesTheCarriedOne)
+{
+    const std::string text = R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe><det nItem="1"><imposto><ICMS><ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>10.00</vBCSTRet><vICMSSTRet>1.80</vICMSSTRet></ICMSSN500></ICMS></imposto></det></infNFe></NFe></nfeProc>)";
+    Nfe n(text);
+    auto* icms = n.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+    EXPECT_EQ(icmsSituation(icms), "ICMSSN500:500");
+    EXPECT_EQ(icms->Get_ICMSSN500()->Get_vICMSSTRet(), "1.80");
+    EXPECT_EQ(childNames(icms), "ICMSSN500 ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90 "
+                                "ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ");
+    EXPECT_EQ(childNames(icms->Get_ICMS40()), "CST ");
+    EXPECT_EQ(childNames(icms->Get_ICMSSN101()), "CSOSN ");
+    EXPECT_EQ(n.doc.LoadedXML(), text);
+
+    // ICMSPart is never probed: the window falls through to an empty ICMSSN900
+    Nfe part(R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe"><NFe><infNFe><det><imposto><ICMS><ICMSPart><orig>0</orig><CST>10</CST></ICMSPart></ICMS></imposto></det></infNFe></NFe></nfeProc>)");
+    EXPECT_EQ(icmsSituation(part.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS()), "ICMSSN900:");
+}
+
+TEST(NFe400, IpiPisAndCofinsAlternatives)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* det = n.inf()->Get_det();
+    auto* imp0 = det->Get_Item(0)->Get_imposto();
+    EXPECT_EQ(imp0->Get_IPI()->Get_IPINT()->Get_CST(), "");          // probed first, absent
+    EXPECT_EQ(imp0->Get_IPI()->Get_IPITrib()->Get_CST(), "50");
+    EXPECT_EQ(imp0->Get_IPI()->Get_IPITrib()->Get_pIPI(), "5.0000");
+    EXPECT_EQ(imp0->Get_PIS()->Get_PISAliq()->Get_vPIS(), "389.97");
+    EXPECT_EQ(imp0->Get_COFINS()->Get_COFINSAliq()->Get_pCOFINS(), "7.6000");
+    auto* imp1 = det->Get_Item(1)->Get_imposto();
+    EXPECT_EQ(imp1->Get_IPI()->Get_IPINT()->Get_CST(), "53");
+    EXPECT_EQ(imp1->Get_PIS()->Get_PISNT()->Get_CST(), "07");
+    auto* imp2 = det->Get_Item(2)->Get_imposto();
+    EXPECT_EQ(imp2->Get_PIS()->Get_PISAliq()->Get_CST(), "");
+    EXPECT_EQ(imp2->Get_PIS()->Get_PISQtde()->Get_vPIS(), "10.00");
+    EXPECT_EQ(imp2->Get_COFINS()->Get_COFINSOutr()->Get_vCOFINS(), "13.50");
+    // one tag, two classes: the parent's registration decides
+    EXPECT_EQ(std::string(imp2->Get_IPI()->classInfo()->name), "TXMLTIpi");
+    EXPECT_EQ(std::string(det->Get_Item(2)->Get_impostoDevol()->Get_IPI()->classInfo()->name), "TXMLIPI");
+    EXPECT_EQ(det->Get_Item(2)->Get_impostoDevol()->Get_IPI()->Get_vIPIDevol(), "");
+}
+
+TEST(NFe400, TotalsTransportBillingAndPayment)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* inf = n.inf();
+    auto* tot = inf->Get_total()->Get_ICMSTot();
+    EXPECT_EQ(tot->Get_vNF(), "35394.02");
+    EXPECT_EQ(tot->Get_vProd(), "34084.45");
+    EXPECT_EQ(tot->Get_vIPI(), "1181.72");
+    EXPECT_EQ(tot->Get_vTotTrib(), "");
+    EXPECT_EQ(inf->Get_total()->Get_ISSQNtot()->Get_vOutro(), "");
+    EXPECT_EQ(tot->Get_vOutro(), "12.30");
+
+    auto* transp = inf->Get_transp();
+    EXPECT_EQ(transp->Get_modFrete(), "0");
+    EXPECT_EQ(transp->Get_transporta()->Get_UF(), "SC");
+    EXPECT_EQ(transp->Get_veicTransp()->Get_placa(), "ABC1D23");
+    ASSERT_EQ(transp->Get_reboque()->Count(), 2);
+    EXPECT_EQ(transp->Get_reboque()->Get_Item(1)->Get_placa(), "REB2B22");
+    auto* vol = transp->Get_vol();
+    ASSERT_EQ(vol->Count(), 3);
+    EXPECT_EQ(vol->Get_Item(0)->Get_pesoB(), "1300.000");
+    EXPECT_EQ(vol->Get_Item(2)->Get_esp(), "PALETE");
+    EXPECT_EQ(vol->Get_Item(0)->Get_lacres()->Count(), 2);
+    EXPECT_EQ(vol->Get_Item(1)->Get_lacres()->Count(), 0);
+
+    // instalments: the import walks the child list of cobr from the first dup
+    auto* cobr = inf->Get_cobr();
+    std::string dups;
+    for (fiscal::TXMLNode* d = cobr->ChildNodes().FindNode("dup"); d; d = d->NextSibling())
+        if (d->GetNodeType() == fiscal::NodeType::Element)
+            dups += d->ChildNodes()["nDup"]->Text() + "=" + d->ChildNodes()["vDup"]->Text() + " ";
+    EXPECT_EQ(dups, "001=11798.00 002=11798.00 003=11798.02 ");
+    EXPECT_EQ(cobr->Get_dup()->Get_dVenc(), "2024-12-05");   // the member gives the first
+    EXPECT_EQ(cobr->Get_fat()->Get_vLiq(), "35394.02");
+    EXPECT_EQ(inf->Get_pag()->Get_detPag()->Get_tPag(), "15");
+    EXPECT_EQ(inf->Get_pag()->Get_detPag()->Get_card()->Get_tBand(), "");
+    EXPECT_EQ(inf->Get_infAdic()->Get_obsCont()->Get_xCampo(), "Vendedor");
+}
+
+TEST(NFe400, SignatureAndProtocol)
+{
+    Nfe n(fixtures::load("nfe400_completa.xml"));
+    auto* sig = n.root->Get_NFe()->Get_Signature();
+    EXPECT_EQ(sig->Get_SignedInfo()->Get_Reference()->Get_DigestValue(), "c2VycmEtYXp1bC1kaWdlc3Q=");
+    auto* transforms = sig->Get_SignedInfo()->Get_Reference()->Get_Transforms();
+    ASSERT_EQ(transforms->Count(), 2);
+    EXPECT_EQ(transforms->Get_Transform(0)->Get_Algorithm(), "http://www.w3.org/2000/09/xmldsig#enveloped-signature");
+    EXPECT_EQ(transforms->Get_Transform(1)->Count(), 2);
+    EXPECT_EQ(transforms->Get_Transform(1)->Get_XPath(1), "");
+    EXPECT_EQ(transforms->Get_Transform(0)->Count(), 0);
+    EXPECT_EQ(sig->Get_SignatureValue()->Text(), "QXNzaW5hdHVyYSBmaWN0aWNpYQ==");
+    auto* prot = n.root->Get_protNFe()->Get_infProt();
+    EXPECT_EQ(prot->Get_cStat(), "100");
+    EXPECT_EQ(prot->Get_nProt(), "141240000012345");
+    EXPECT_EQ(prot->Get_Id(), "ID141240000012345");
+    // nothing was added for the signature: it was found in its own namespace
+    EXPECT_EQ(childNames(n.root->Get_NFe()), "infNFe Signature ");
+}
+
+TEST(NFe400, AbsentGroupsReadEmptyAndGrowOnlyTheTreeInMemory)
+{
+    const std::string text = R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe Id="NFe1"><emit><CPF>12345678909</CPF></emit></infNFe></NFe></nfeProc>)";
+    Nfe n(text);
+    auto* inf = n.inf();
+    EXPECT_EQ(inf->Get_emit()->Get_CNPJ(), "");
+    EXPECT_EQ(inf->Get_emit()->Get_CPF(), "12345678909");
+    EXPECT_EQ(inf->Get_dest()->Get_CNPJ(), "");       // consumer invoice: no dest
+    EXPECT_EQ(inf->Get_dest()->Get_CPF(), "");
+    EXPECT_EQ(inf->Get_det()->Count(), 0);
+    EXPECT_EQ(inf->Get_ide()->Get_NFref()->Count(), 0);
+    EXPECT_EQ(inf->Get_transp()->Get_vol()->Count(), 0);
+    EXPECT_EQ(inf->Get_cobr()->ChildNodes().FindNode("dup"), nullptr);
+    EXPECT_EQ(inf->Get_versao(), "");
+    EXPECT_EQ(n.root->Get_protNFe()->Get_infProt()->Get_cStat(), "");
+    EXPECT_EQ(n.doc.LoadedXML(), text);
+    const std::string now = n.doc.XML();
+    EXPECT_NE(now.find(R"(<infNFe Id="NFe1" versao="">)"), std::string::npos) << now;
+    EXPECT_NE(now.find("<emit><CPF>12345678909</CPF><CNPJ></CNPJ></emit>"), std::string::npos) << now;
+}
+
+TEST(NFe400, OtherLayoutOfTheSameRootBindsAndOtherDocumentsAreRefused)
+{
+    Nfe v310(R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="3.10"><NFe><infNFe versao="3.10"><ide><indPag>0</indPag><nNF>9</nNF></ide></infNFe></NFe></nfeProc>)");
+    EXPECT_EQ(v310.root->Get_versao(), "3.10");
+    EXPECT_EQ(v310.inf()->Get_ide()->Get_nNF(), "9");
+    EXPECT_EQ(v310.inf()->Get_ide()->ChildNodes().FindNode("indPag")->Text(), "0");
+    EXPECT_EQ(v310.root->Get_NFe()->Get_infNFeSupl()->Get_qrCode(), "");
+
+    for (const char* other : {R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"/>)",
+                              R"(<cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="3.00"/>)",
+                              R"(<nfeProc versao="4.00"/>)"}) {
+        fiscal::TXMLDocument d(other);
+        EXPECT_EQ(errorOf([&] { GetnfeProc(d); }), "Interface not supported") << other;
+    }
+    fiscal::TXMLDocument empty;
+    EXPECT_EQ(GetnfeProc(empty)->Get_NFe()->Get_infNFe()->Get_Id(), "");
+}
+
+} // namespace
