@@ -814,7 +814,7 @@ std::unique_ptr<Connection> Connection::open(const QString& file)
                        "CREATE TABLE IF NOT EXISTS main.ora_txlock(n INTEGER);"
                        "CREATE TABLE IF NOT EXISTS main.dual(DUMMY VARCHAR2(1));"
                        "INSERT INTO main.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.dual);"
-                       "CREATE TABLE IF NOT EXISTS main.ora_user(name TEXT PRIMARY KEY, uid INTEGER NOT NULL,"
+                       "CREATE TABLE IF NOT EXISTS main.ora_user(name TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
                        " salt BLOB NOT NULL, hash BLOB NOT NULL);"
                        "CREATE TABLE IF NOT EXISTS main.ora_role(name TEXT PRIMARY KEY, salt BLOB NOT NULL,"
                        " hash BLOB NOT NULL);"
@@ -948,7 +948,7 @@ static void storeSecret(Connection::Private* d, const char* sql, const QString& 
 
 void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)
 {
-    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_user(name, salt, hash, uid) VALUES (?1, ?2, ?3, ?4)", user,
+    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_user(name, salt, hash, user_id) VALUES (?1, ?2, ?3, ?4)", user,
                 uid, password);
 }
 

@@ -89,7 +89,7 @@ void Database::open()
         if (!conn->proveLogin(user, param(QStringLiteral("PASSWORD"))))
             throw Error(QStringLiteral("ORA-01017: nome de usuário/senha inválido; logon negado"));
         conn->session().user = user;
-        conn->session().uid = conn->scalar(QStringLiteral("SELECT uid FROM ora_user WHERE name = :1"), {user}).toLongLong();
+        conn->session().uid = conn->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {user}).toLongLong();
     }
     d->owned = std::move(conn);
     // The after-connect steps run only when this object opened the file itself; a failure

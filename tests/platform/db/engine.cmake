@@ -2,4 +2,5 @@
 korva_test(db_engine_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dialect_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp
   LINK korva_db)

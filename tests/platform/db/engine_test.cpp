@@ -1,0 +1,391 @@
+// The connection: transactions, anonymous blocks, sequences, autonomous writes, routines,
+// roles and the named database.
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatasetBase.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    korva::test::TempDir dir;
+    QString file;
+    std::unique_ptr<Connection> conn;
+
+    void SetUp() override
+    {
+        file = dir.file(QStringLiteral("engine.db"));
+        conn = Connection::open(file);
+        conn->execute(QStringLiteral("CREATE TABLE korva_mat.nota (id NUMBER(10) PRIMARY KEY, obs VARCHAR2(40))"));
+        conn->execute(QStringLiteral("CREATE SEQUENCE korva_mat.sq_nota"));
+        conn->executeAutonomous(QStringLiteral(
+            "CREATE TABLE korva_mat.integracao_log (id NUMBER(10), texto VARCHAR2(100), data DATE DEFAULT SYSDATE)"));
+    }
+
+    qint64 count(Connection& c, const QString& table = QStringLiteral("korva_mat.nota"))
+    {
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+    }
+};
+
+TEST_F(Engine, StatementsOutsideATransactionCommitByThemselves)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
+    auto other = Connection::open(file);
+    EXPECT_EQ(count(*other), 1);
+    // commit and rollback with nothing open are harmless
+    conn->commit();
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST_F(Engine, RollbackUndoesTheTransactionAndCommitKeepsIt)
+{
+    conn->startTransaction();
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_THROW(conn->startTransaction(), Error);
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
+    conn->rollback();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(count(*conn), 0);
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'b')"));
+    conn->commit();
+    EXPECT_EQ(count(*conn), 1);
+}
+
+TEST_F(Engine, SecondConnectionReadsWhileTheFirstHoldsATransaction)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'gravada')"));
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'pendente')"));
+    auto other = Connection::open(file);
+    EXPECT_EQ(count(*other), 1);   // sees only what is committed, without waiting
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT obs FROM korva_mat.nota WHERE id = 1")).toString(), QStringLiteral("gravada"));
+    conn->commit();
+    EXPECT_EQ(count(*other), 2);
+}
+
+TEST_F(Engine, CommitInsideABlockCommitsTheConnection)
+{
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'antes')"));
+    conn->execute(QStringLiteral("BEGIN\n  INSERT INTO korva_mat.nota VALUES (2, 'no bloco');\n  NULL;\n  COMMIT;\nEND;"));
+    EXPECT_FALSE(conn->inTransaction());
+    conn->rollback();   // nothing open: harmless, nothing lost
+    conn->commit();
+    auto other = Connection::open(file);
+    EXPECT_EQ(count(*other), 2);
+}
+
+TEST_F(Engine, AFailingBlockLeavesTheDataAsItWas)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
+    const QString bad = QStringLiteral("BEGIN UPDATE korva_mat.nota SET obs = 'mudou'; DELETE korva_mat.nao_existe; END;");
+    EXPECT_THROW(conn->execute(bad), Error);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT obs FROM korva_mat.nota")).toString(), QStringLiteral("a"));
+    // Inside a transaction only the block is undone; the transaction stays open.
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'b')"));
+    EXPECT_THROW(conn->execute(bad), Error);
+    EXPECT_TRUE(conn->inTransaction());
+    EXPECT_EQ(count(*conn), 2);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota WHERE obs = 'mudou'")).toLongLong(), 0);
+    conn->commit();
+    EXPECT_EQ(count(*conn), 2);
+}
+
+TEST_F(Engine, BadInputGivesAClearErrorWithTheStatement)
+{
+    try {
+        conn->execute(QStringLiteral("SELECT * FROM korva_mat.tabela_que_nao_existe"));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("korva_mat.tabela_que_nao_existe"))) << qPrintable(e.message());
+        EXPECT_EQ(e.sql(), QStringLiteral("SELECT * FROM korva_mat.tabela_que_nao_existe"));
+    }
+    auto st = conn->prepare(QStringLiteral("INSERT INTO korva_mat.nota VALUES (:id, :obs)"));
+    EXPECT_THROW(st->bind(QStringLiteral("codigo"), 1), Error);
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'repetida')")), Error);
+    EXPECT_EQ(count(*conn), 1);
+}
+
+TEST_F(Engine, SequenceValuesAreNeverGivenBackByARollback)
+{
+    conn->startTransaction();
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT korva_mat.sq_nota.NEXTVAL FROM DUAL")).toLongLong(), 1);
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (korva_mat.sq_nota.nextval, 'x')"));
+    // A second connection takes the next value while the first holds its transaction.
+    auto other = Connection::open(file);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT korva_mat.sq_nota.NEXTVAL FROM DUAL")).toLongLong(), 3);
+    conn->rollback();
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT KORVA_MAT.SQ_NOTA.NEXTVAL FROM DUAL")).toLongLong(), 4);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT korva_mat.sq_nota.CURRVAL FROM DUAL")).toLongLong(), 4);
+
+    conn->execute(QStringLiteral("CREATE SEQUENCE korva_fin.sq_titulo START WITH 100 INCREMENT BY 10 NOCACHE"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT korva_fin.sq_titulo.nextval FROM dual")).toLongLong(), 100);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT korva_fin.sq_titulo.nextval FROM dual")).toLongLong(), 110);
+    EXPECT_THROW(other->scalar(QStringLiteral("SELECT korva_fin.sq_titulo.currval FROM dual")), Error);
+    EXPECT_THROW(conn->scalar(QStringLiteral("SELECT korva_fin.sq_nao_existe.nextval FROM dual")), Error);
+}
+
+TEST_F(Engine, AutonomousWriteSurvivesRollbackAndDoesNotWaitOnTheTransaction)
+{
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'gravando')"));
+    // The connection's own autonomous path and a connector's own connection both write.
+    conn->executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_log (id, texto) VALUES (:1, :2)"),
+                            {1, QStringLiteral("chamada")});
+    auto connector = Connection::open(file);
+    connector->executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_log (id, texto) VALUES (2, 'outra')"));
+    conn->rollback();
+    EXPECT_EQ(count(*conn), 0);
+    EXPECT_EQ(count(*conn, QStringLiteral("korva_mat.integracao_log")), 2);
+    auto st = conn->prepare(QStringLiteral("SELECT texto, data FROM korva_mat.integracao_log WHERE id = 1"));
+    st->execute();
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), QStringLiteral("chamada"));
+    EXPECT_EQ(st->columnKind(1), FieldKind::DateTime);
+}
+
+class Routines : public Engine {
+protected:
+    void SetUp() override
+    {
+        Engine::SetUp();
+        conn->registerRoutine({QStringLiteral("korva.pkg_teste.dobro"), {}, true, true},
+                              [](RoutineCall& c) { return QVariant(c.args.at(0).toDouble() * 2); });
+        conn->registerRoutine({QStringLiteral("KORVA.PKG_TESTE.EMPRESA"), {}, true, false},
+                              [](RoutineCall& c) { return QVariant(c.connection.session().company); });
+        conn->registerRoutine({QStringLiteral("korva.pkg_teste.divide"),
+                               {ParamDirection::In, ParamDirection::In, ParamDirection::Out, ParamDirection::InOut},
+                               false, false},
+                              [](RoutineCall& c) {
+                                  if (c.args[1].toLongLong() == 0) throw Error(QStringLiteral("Divisão por zero"));
+                                  c.args[2] = c.args[0].toLongLong() / c.args[1].toLongLong();
+                                  c.args[3] = c.args[3].toLongLong() + 1;
+                                  return QVariant();
+                              });
+        conn->registerRoutine({QStringLiteral("korva.pkg_teste.grava"), {}, false, false}, [](RoutineCall& c) {
+            c.connection.execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (:1, :2)"), {c.args[0], c.args[1]});
+            return QVariant();
+        });
+        conn->registerRoutine({QStringLiteral("korva_mat.pkg_teste.linhas"), {}, true, false}, [](RoutineCall& c) {
+            c.columns = {QStringLiteral("NUMERO"), QStringLiteral("TEXTO")};
+            for (qint64 i = 1; i <= c.args.at(0).toLongLong(); ++i)
+                c.rows.push_back({QVariant(i), QVariant(QStringLiteral("linha %1").arg(i))});
+            return QVariant();
+        });
+    }
+};
+
+TEST_F(Routines, PackageFunctionsWorkInSelectListsAndWhereClausesWithOrWithoutParentheses)
+{
+    conn->session().company = 7;
+    EXPECT_EQ(conn->scalar(QStringLiteral("select korva.pkg_teste.dobro(21) from dual")).toLongLong(), 42);
+    EXPECT_EQ(conn->scalar(QStringLiteral("select KORVA.PKG_TESTE.Empresa EMPRESA from dual")).toLongLong(), 7);
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (7, 'da empresa')"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT obs FROM korva_mat.nota WHERE id = KORVA.PKG_TESTE.EMPRESA")).toString(),
+              QStringLiteral("da empresa"));
+    EXPECT_TRUE(conn->hasRoutine(QStringLiteral("KORVA.pkg_teste.DOBRO")));
+}
+
+TEST_F(Routines, BlocksCallProceduresWithOutBindsAndAssignments)
+{
+    auto st = conn->prepare(QStringLiteral("BEGIN korva.pkg_teste.divide(:a, 2 + 1, :q, :n); :r := korva.pkg_teste.dobro(:q) + 1; END;"));
+    st->bind(QStringLiteral("a"), 10);
+    st->bind(QStringLiteral("q"), QVariant(), FieldKind::Integer, ParamDirection::Out);
+    st->bind(QStringLiteral("n"), 5, FieldKind::Integer, ParamDirection::InOut);
+    st->bind(QStringLiteral("r"), QVariant(), FieldKind::Float, ParamDirection::Out);
+    st->execute();
+    EXPECT_EQ(st->outValue(st->parameterIndex(QStringLiteral("q"))).toLongLong(), 3);
+    EXPECT_EQ(st->outValue(st->parameterIndex(QStringLiteral("n"))).toLongLong(), 6);
+    EXPECT_EQ(st->outValue(st->parameterIndex(QStringLiteral("r"))).toLongLong(), 7);
+    // A procedure without arguments, named without parentheses, and one that writes.
+    conn->execute(QStringLiteral("BEGIN korva.pkg_teste.grava(1, 'pelo bloco'); END;"));
+    EXPECT_EQ(count(*conn), 1);
+}
+
+TEST_F(Routines, RoutineErrorsReachTheCallerAndUndoTheBlock)
+{
+    try {
+        conn->execute(QStringLiteral("BEGIN korva.pkg_teste.grava(1, 'x'); korva.pkg_teste.divide(1, 0, :q, :n); END;"));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Divisão por zero"));
+    }
+    EXPECT_EQ(count(*conn), 0);
+    EXPECT_THROW(conn->execute(QStringLiteral("BEGIN korva.pkg_teste.nao_existe(1); END;")), Error);
+    EXPECT_THROW(conn->execute(QStringLiteral("BEGIN korva.pkg_teste.divide(1, 1, 3, :n); END;")), Error);
+}
+
+TEST_F(Routines, RoutineRowsBecomeTheResult)
+{
+    auto st = conn->prepare(QStringLiteral("BEGIN korva_mat.pkg_teste.linhas(:n); END;"));
+    st->bind(0, 3);
+    st->execute();
+    ASSERT_EQ(st->columnCount(), 2);
+    EXPECT_EQ(st->columnName(1), QStringLiteral("TEXTO"));
+    EXPECT_EQ(st->columnKind(0), FieldKind::Integer);
+    QStringList seen;
+    while (st->next()) seen << st->asString(1);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("linha 1"), QStringLiteral("linha 2"), QStringLiteral("linha 3")}));
+}
+
+TEST_F(Engine, SetRoleChecksThePasswordAndNeverShowsIt)
+{
+    conn->setRolePassword(QStringLiteral("KORVA_USER"), QStringLiteral("SENHA0DO0PAPEL"));
+    conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHA0DO0PAPEL"));
+    EXPECT_TRUE(conn->session().roles.contains(QStringLiteral("KORVA_USER")));
+    try {
+        conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ERRADA123"));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("ERRADA123")));
+        EXPECT_FALSE(e.sql().contains(QStringLiteral("ERRADA123")));
+        EXPECT_TRUE(e.sql().startsWith(QStringLiteral("SET ROLE KORVA_USER")));
+    }
+    // Only salted digests are stored.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM ora_role WHERE hash LIKE '%SENHA%' OR salt LIKE '%SENHA%'")).toLongLong(), 0);
+    EXPECT_THROW(conn->execute(QStringLiteral("SET ROLE OUTRO IDENTIFIED BY X")), Error);
+}
+
+TEST_F(Engine, LoginIsProvedAgainstSaltedDigests)
+{
+    conn->setUserPassword(QStringLiteral("maria"), 12, QStringLiteral("segredo"));
+    conn->setUserPassword(QStringLiteral("JOSE"), 13, QStringLiteral("segredo"));
+    EXPECT_TRUE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("segredo")));
+    EXPECT_FALSE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("Segredo")));
+    EXPECT_FALSE(conn->proveLogin(QStringLiteral("NINGUEM"), QStringLiteral("segredo")));
+    // The same password gives different digests.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(DISTINCT hash) FROM ora_user")).toLongLong(), 2);
+}
+
+TEST_F(Engine, CachedStatementsOfTheSameTextCanRunAtOnce)
+{
+    for (int i = 1; i <= 3; ++i) conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (:1, 'x')"), {i});
+    const QString sql = QStringLiteral("SELECT id FROM korva_mat.nota WHERE id >= :1 ORDER BY id");
+    int pairs = 0;
+    auto outer = conn->prepare(sql);
+    outer->bind(0, 1);
+    outer->execute();
+    while (outer->next()) {
+        auto inner = conn->prepare(sql);
+        inner->bind(0, outer->asInt64(0));
+        inner->execute();
+        while (inner->next()) ++pairs;
+    }
+    EXPECT_EQ(pairs, 3 + 2 + 1);
+    outer->reset();
+    outer->execute();
+    EXPECT_TRUE(outer->next());
+    EXPECT_EQ(outer->asInt64(0), 1);
+}
+
+// ---- the named database
+
+class FakeDataset : public DatasetBase {
+public:
+    bool open = true;
+    bool active() const override { return open; }
+    void close() override { open = false; }
+};
+
+TEST_F(Engine, DatabaseFindsItsAliasAndKeepsItsParameterList)
+{
+    Database db(QStringLiteral("Data_Base"));
+    EXPECT_EQ(Database::byAlias(QStringLiteral("DATA_BASE")), &db);
+    EXPECT_EQ(Database::byAlias(QStringLiteral("outro")), nullptr);
+    db.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("DEFAULT COMPANY=7")});
+    EXPECT_EQ(db.param(QStringLiteral("default company")), QStringLiteral("7"));
+    db.setParam(QStringLiteral("LANGUAGE"), QStringLiteral("1"));
+    db.setParams({QStringLiteral("SERVER NAME=") + file});
+    EXPECT_EQ(db.params().size(), 1);
+    EXPECT_TRUE(db.param(QStringLiteral("LANGUAGE")).isEmpty());
+}
+
+TEST_F(Engine, AfterConnectRunsOnlyWhenTheDatabaseOpensItsFile)
+{
+    int runs = 0;
+    {
+        Database db(QStringLiteral("Data_Base"));
+        db.afterConnect = [&](Database&) { ++runs; };
+        db.adopt(conn.get());
+        EXPECT_TRUE(db.connected());
+        EXPECT_EQ(&db.connection(), conn.get());
+        EXPECT_EQ(runs, 0);
+        db.close();
+        db.setFile(file);
+        db.connection();   // opened on demand
+        EXPECT_EQ(runs, 1);
+    }
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Engine, DatabaseRefusesAWrongLogin)
+{
+    conn->setUserPassword(QStringLiteral("KORVA"), 1, QStringLiteral("certa"));
+    Database db(QStringLiteral("Data_Base"));
+    db.setParams({QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=korva"), QStringLiteral("PASSWORD=errada")});
+    try {
+        db.open();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("errada")));
+    }
+    EXPECT_FALSE(db.connected());
+    db.setParam(QStringLiteral("PASSWORD"), QStringLiteral("certa"));
+    db.open();
+    EXPECT_EQ(db.session().user, QStringLiteral("KORVA"));
+    EXPECT_EQ(db.session().uid, 1);
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT USER FROM DUAL")).toString(), QStringLiteral("KORVA"));
+}
+
+TEST_F(Engine, CloseDatasetsClosesEveryDatasetOfTheDatabase)
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.adopt(conn.get());
+    FakeDataset a, b;
+    db.attach(&a);
+    db.attach(&b);
+    db.detach(&b);
+    db.closeDatasets();
+    EXPECT_FALSE(a.open);
+    EXPECT_TRUE(b.open);
+}
+
+TEST_F(Engine, TransactionIfNoneJoinsAnOpenOneAndRollsBackWhatItStarted)
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.adopt(conn.get());
+    {
+        TransactionIfNone tx(db);
+        EXPECT_TRUE(tx.started());
+        conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'x')"));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(count(*conn), 0);
+    db.startTransaction();
+    {
+        TransactionIfNone tx(db);
+        EXPECT_FALSE(tx.started());
+        conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'y')"));
+        tx.commit();   // not its own: leaves it open
+    }
+    EXPECT_TRUE(db.inTransaction());
+    db.commit();
+    {
+        TransactionIfNone tx(db);
+        conn->execute(QStringLiteral("BEGIN INSERT INTO korva_mat.nota VALUES (3, 'z'); COMMIT; END;"));
+        tx.commit();   // the block committed already: harmless
+    }
+    EXPECT_EQ(count(*conn), 2);
+}
+
+} // namespace
