@@ -1,0 +1,145 @@
+// A 100,000-row, 10-column query opened into a Dataset and read field by field, against a
+// raw sqlite3_step loop reading the same columns of the same table with the typed getters.
+// The ratio of the two (counter "ratio" of BM_Dataset) must stay at or under 1.5.
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+
+using namespace platform::db;
+
+namespace {
+
+constexpr int Rows = 100000;
+const char* const Select =
+    "SELECT ID, EMPRESA, QUANTIDADE, PRECO, DESCONTO, TOTAL, NOME, UNIDADE, OBSERVACAO, EMISSAO "
+    "FROM bench_item";
+
+struct Fixture {
+    QTemporaryDir dir;
+    Database db{QStringLiteral("Data_Base")};
+
+    Fixture()
+    {
+        db.setFile(dir.filePath(QStringLiteral("bench.db")));
+        db.open();
+        Connection& c = db.connection();
+        c.execute(QStringLiteral(
+            "CREATE TABLE bench_item (ID NUMBER(10), EMPRESA NUMBER(5), QUANTIDADE NUMBER(10), "
+            "PRECO NUMBER(15,2), DESCONTO NUMBER(15,2), TOTAL NUMBER, NOME VARCHAR2(60), "
+            "UNIDADE VARCHAR2(6), OBSERVACAO VARCHAR2(200), EMISSAO DATE)"));
+        c.startTransaction();
+        auto ins = c.prepare(QStringLiteral(
+            "INSERT INTO bench_item VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10)"));
+        const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
+        for (int i = 0; i < Rows; ++i) {
+            ins->bind(0, qlonglong(i));
+            ins->bind(1, qlonglong(i % 7));
+            ins->bind(2, qlonglong(i % 1000));
+            ins->bind(3, 10.5 + i % 100);
+            ins->bind(4, double(i % 13));
+            ins->bind(5, i * 1.25);
+            ins->bind(6, QStringLiteral("Produto de teste número %1").arg(i));
+            ins->bind(7, QStringLiteral("KG"));
+            ins->bind(8, QStringLiteral("Observação do item %1 da nota de entrada").arg(i));
+            ins->bind(9, base.addSecs(i * 60));
+            ins->execute();
+            ins->reset();
+        }
+        c.commit();
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double g_rawSeconds = 0;
+
+// The baseline: every column of every row through the C API's typed getters.
+void BM_RawSqlite(benchmark::State& state)
+{
+    sqlite3* h = fixture().db.connection().handle();
+    double total = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, Select, -1, &st, nullptr);
+        qint64 sum = 0;
+        double fsum = 0;
+        size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
+            fsum += sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5);
+            for (int c = 6; c < 9; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                bytes += size_t(sqlite3_column_bytes(st, c)) + (t ? t[0] : 0);
+            }
+            fsum += sqlite3_column_double(st, 9);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(fsum);
+        benchmark::DoNotOptimize(bytes);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++iterations;
+    }
+    g_rawSeconds = total / iterations;
+}
+
+// The dataset: open, then walk every row reading every field through its Field.
+void BM_Dataset(benchmark::State& state)
+{
+    fixture();
+    double total = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Query q(QString::fromLatin1(Select));
+        q.open();
+        std::vector<Field*> f;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            f.push_back(&q.field(i));
+        qint64 sum = 0;
+        double fsum = 0;
+        qsizetype chars = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            sum += f[0]->asInteger() + f[1]->asInteger() + f[2]->asInteger();
+            fsum += f[3]->asFloat() + f[4]->asFloat() + f[5]->asFloat();
+            for (int c = 6; c < 9; ++c)
+                chars += f[size_t(c)]->asString().size();
+            fsum += f[9]->asDateTime().toSecsSinceEpoch();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(fsum);
+        benchmark::DoNotOptimize(chars);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++iterations;
+        if (q.recordCount() != Rows)
+            state.SkipWithError("wrong row count");
+    }
+    if (g_rawSeconds > 0)
+        state.counters["ratio"] = (total / iterations) / g_rawSeconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
