@@ -31,8 +31,10 @@ void protegido(F&& f) noexcept
 struct Finalizacao {
     ~Finalizacao()
     {
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance()) {
+            korva::modulo::LibExit();
             korva::modulo::LiberaJanelasDaAplicacao();
+        }
     }
 } finalizacao;
 

@@ -169,6 +169,9 @@ void LibExit()
     // freed here first, in that order; F_PesquisaGlobal5Report stays with the application.
     libera(F_Erro);
     libera(DataModule_Library);
+    // The module's application object ends with the module: the windows it still holds
+    // (opened without waiting) go now, while their code is still loaded.
+    LiberaJanelasDaAplicacao();
     if (inicializado)
         platform::ui::setExceptionHandler({});
     inicializado = false;

@@ -36,7 +36,8 @@ bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local);
 inline const QString mensagemRelogio = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 
 // LibExit: frees the search dialogs, the error dialog and the data module, each global
-// cleared before its instance goes; a second call finds them empty and does nothing.
+// cleared before its instance goes, then the windows the module's application object
+// still holds; a second call finds them empty and does nothing.
 void LibExit();
 
 // The window Ex_F_Nota_Entrada_Novo opened last while it is alive, else nullptr.
@@ -47,7 +48,8 @@ QWidget* JanelaAberta();
 void RegistraNaAplicacao(QWidget* janela);
 
 // Frees every window the module's application object still holds (the windows opened
-// without waiting, the report search dialog). Runs when the module is unloaded.
+// without waiting, the report search dialog). Runs at LibExit, and when the module is
+// unloaded without it.
 void LiberaJanelasDaAplicacao();
 
 // Creates the incoming-invoice list window, owned by the module's application object.

@@ -30,8 +30,10 @@
  *                                   window), shows the window and returns when it closes.
  *                                   Not modal: shows it and returns at once.
  *   4. LibExit()                    once, before unloading: frees the search dialogs, the
- *                                   error dialog and the data module, and every window the
- *                                   module still holds. A second call does nothing.
+ *                                   error dialog and the data module, then every window the
+ *                                   module still holds (those opened without waiting), so
+ *                                   that no object of the module outlives its code. A
+ *                                   second call does nothing.
  *
  * The connection handle: a pointer to the host's platform::db::Connection (the embedded
  * business database opened by the host, with the stored routines registered). The module

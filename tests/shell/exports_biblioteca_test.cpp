@@ -49,10 +49,10 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
 
     EXPECT_TRUE(modulo.libExit()) << modulo.error().toStdString();
     EXPECT_EQ(janelaDeNome("F_Erro"), nullptr);
+    EXPECT_TRUE(janela.isNull()) << "the module's windows go before its code";
     EXPECT_TRUE(modulo.libExit()) << "a second LibExit does nothing";
 
     modulo.unload();
-    EXPECT_TRUE(janela.isNull()) << "the module's windows go before its code";
     EXPECT_NO_THROW(banco.conexao().execute(QStringLiteral("select 1 from dual")));
 }
 

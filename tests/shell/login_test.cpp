@@ -22,7 +22,8 @@ namespace {
 void digita(QWidget* w, const QString& texto)
 {
     for (const QChar c : texto) {
-        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
+        QKeyEvent e(QEvent::KeyPress, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &e);
     }
 }

@@ -1,0 +1,96 @@
+#include "host/ModuleLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+ModuleLoader::~ModuleLoader()
+{
+    unload();
+}
+
+QString ModuleLoader::defaultPath()
+{
+    const QString configured = qEnvironmentVariable("KORVA_MODULE");
+    if (!configured.isEmpty())
+        return configured;
+    const QString name = QStringLiteral("libkorvanotaentrada.so");
+    const QDir exe(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {exe.filePath(name), exe.filePath(QStringLiteral("../module/") + name),
+                                     exe.filePath(QStringLiteral("../lib/korva/") + name)})
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    return exe.filePath(name);
+}
+
+bool ModuleLoader::load(const QString& path)
+{
+    m_lib.setFileName(path);
+    if (!m_lib.load()) {
+        m_error = m_lib.errorString();
+        return false;
+    }
+    m_init = reinterpret_cast<KorvaModuleInitFn>(m_lib.resolve("KorvaModuleInit"));
+    m_dbSync = reinterpret_cast<DBSyncFn>(m_lib.resolve("DBSync"));
+    m_open = reinterpret_cast<Ex_F_Nota_Entrada_NovoFn>(m_lib.resolve("Ex_F_Nota_Entrada_Novo"));
+    m_libExit = reinterpret_cast<LibExitFn>(m_lib.resolve("LibExit"));
+    m_screenshot = reinterpret_cast<KorvaScreenshotFn>(m_lib.resolve("KorvaScreenshot"));
+    m_lastError = reinterpret_cast<KorvaLastErrorFn>(m_lib.resolve("KorvaLastError"));
+    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError) {
+        m_error = QStringLiteral("%1 does not export the module interface").arg(path);
+        m_lib.unload();
+        return false;
+    }
+    return true;
+}
+
+bool ModuleLoader::check()
+{
+    const char* text = m_lastError();
+    m_error = QString::fromUtf8(text ? text : "");
+    return m_error.isEmpty();
+}
+
+bool ModuleLoader::init()
+{
+    m_init();
+    m_started = true;
+    return check();
+}
+
+bool ModuleLoader::dbSync(KorvaConnection* connection)
+{
+    m_started = true;
+    m_dbSync(nullptr, connection, nullptr);
+    return check();
+}
+
+bool ModuleLoader::openInvoiceWindow(bool modal)
+{
+    m_started = true;
+    m_open(nullptr, modal);
+    return check();
+}
+
+bool ModuleLoader::screenshot(const QString& pngPath)
+{
+    const QByteArray path = pngPath.toUtf8();
+    const bool written = m_screenshot(path.constData()) == 1;
+    return check() && written;
+}
+
+bool ModuleLoader::libExit()
+{
+    m_libExit();
+    m_started = false;
+    return check();
+}
+
+void ModuleLoader::unload()
+{
+    if (!m_lib.isLoaded())
+        return;
+    if (m_started)
+        libExit();
+    m_lib.unload();
+}

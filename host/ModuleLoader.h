@@ -1,0 +1,47 @@
+#pragma once
+// Loads the incoming-invoice module and resolves its C interface (module/korva_module.h),
+// as korva-host does it.
+#include "module/korva_module.h"
+
+#include <QLibrary>
+#include <QString>
+
+class ModuleLoader {
+public:
+    ModuleLoader() = default;
+    ~ModuleLoader();   // LibExit when the module was started and not released, then unload
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    // The module file: KORVA_MODULE when set, else the first that exists of
+    // libkorvanotaentrada.so beside the executable, in ../module (the build tree) and in
+    // ../lib/korva (an installation).
+    static QString defaultPath();
+
+    // Loads the file and resolves every export; false with error() when it cannot.
+    bool load(const QString& path);
+    bool loaded() const { return m_lib.isLoaded(); }
+    QString error() const { return m_error; }
+
+    // The exports; each returns false with error() set when the module reported a failure.
+    bool init();
+    bool dbSync(KorvaConnection* connection);
+    bool openInvoiceWindow(bool modal);
+    bool screenshot(const QString& pngPath);
+    bool libExit();
+    // LibExit (when due) and unload.
+    void unload();
+
+private:
+    bool check();
+
+    QLibrary m_lib;
+    QString m_error;
+    bool m_started = false;
+    KorvaModuleInitFn m_init = nullptr;
+    DBSyncFn m_dbSync = nullptr;
+    Ex_F_Nota_Entrada_NovoFn m_open = nullptr;
+    LibExitFn m_libExit = nullptr;
+    KorvaScreenshotFn m_screenshot = nullptr;
+    KorvaLastErrorFn m_lastError = nullptr;
+};
