@@ -287,6 +287,16 @@ SpeedButton::SpeedButton(QWidget* parent, const QString& name, const QString& ca
 CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& caption) : QCheckBox(caption, parent)
 {
     named(this, name, "TCheckBox");
+    connect(this, &QCheckBox::toggled, this, [this](bool) {
+        if (OnClick)
+            firewall([&] { OnClick(); });
+    });
+}
+
+void CheckBox::nextCheckState()
+{
+    UserClick scope(this);
+    QCheckBox::nextCheckState();
 }
 
 RadioButton::RadioButton(QWidget* parent, const QString& name, const QString& caption)

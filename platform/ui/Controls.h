@@ -126,9 +126,28 @@ public:
     explicit SpeedButton(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
 };
 
+// A check box whose OnClick runs whenever its state changes, by the user or by code (and,
+// data-aware, by the data); isUserClick() tells the user's own click apart.
 class CheckBox : public QCheckBox {
 public:
     explicit CheckBox(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    std::function<void()> OnClick;
+    bool isUserClick() const { return m_userClick; }
+
+protected:
+    void nextCheckState() override;
+    // Held while a user's click changes the state.
+    class UserClick {
+    public:
+        explicit UserClick(CheckBox* box) : m_box(box), m_was(box->m_userClick) { box->m_userClick = true; }
+        ~UserClick() { m_box->m_userClick = m_was; }
+    private:
+        CheckBox* m_box;
+        bool m_was;
+    };
+
+private:
+    bool m_userClick = false;
 };
 
 class RadioButton : public QRadioButton {

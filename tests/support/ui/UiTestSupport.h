@@ -27,3 +27,10 @@ void showActive(QWidget* window);
 void typeText(QWidget* w, const QString& text);
 
 } // namespace korva::test::ui
+
+#include <ostream>
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

@@ -1,0 +1,960 @@
+#include "platform/ui/DbControls.h"
+
+#include "platform/db/Field.h"
+#include "platform/text/EditMask.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Firewall.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+
+namespace platform::ui {
+
+using db::DataChange;
+
+// ---- FieldBinding -------------------------------------------------------------------------
+
+FieldBinding::FieldBinding(Handler handler) : m_handler(std::move(handler)) {}
+
+FieldBinding::~FieldBinding()
+{
+    if (m_source)
+        m_source->disconnect(m_listener);
+}
+
+void FieldBinding::setDataSource(db::DataSource* source)
+{
+    if (source == m_source)
+        return;
+    if (m_source)
+        m_source->disconnect(m_listener);
+    m_source = source;
+    if (m_source)
+        m_listener = m_source->connect([this](const DataChange& c) {
+            if (c.event == DataChange::Destroyed)
+                m_source = nullptr;
+            if (m_handler)
+                m_handler(c);
+        });
+}
+
+void FieldBinding::setFieldName(const QString& name)
+{
+    m_fieldName = name;
+}
+
+db::Dataset* FieldBinding::dataset() const
+{
+    return m_source && m_source->enabled() ? m_source->dataset() : nullptr;
+}
+
+db::Field* FieldBinding::field() const
+{
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->active() || m_fieldName.isEmpty())
+        return nullptr;
+    return ds->findField(m_fieldName);
+}
+
+bool FieldBinding::canModify() const
+{
+    db::Field* f = field();
+    return f && !f->readOnly;
+}
+
+bool FieldBinding::edit()
+{
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->active())
+        return false;
+    if (ds->isEditing())
+        return true;
+    return firewall([&] { ds->edit(); }) && ds->isEditing();
+}
+
+// ---- helpers ------------------------------------------------------------------------------
+
+QString qtInputMask(const QString& delphiMask)
+{
+    if (delphiMask.isEmpty())
+        return {};
+    const QStringList parts = delphiMask.split(QLatin1Char(';'));
+    const QString mask = parts[0];
+    const QChar blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QChar(u'_');
+    static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!\\;[]{}");
+    QString out;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        switch (c.unicode()) {
+        case '\\':
+            if (i + 1 < mask.size()) {
+                const QChar lit = mask[++i];
+                out += qtSpecial.contains(lit) ? QStringLiteral("\\") + lit : QString(lit);
+            }
+            break;
+        case '>':
+            if (i + 1 < mask.size() && mask[i + 1] == QLatin1Char('<')) {
+                out += QLatin1Char('!');
+                ++i;
+            } else {
+                out += QLatin1Char('>');
+            }
+            break;
+        case '<': out += QLatin1Char('<'); break;
+        case '!': break;
+        case '0': out += QLatin1Char('9'); break;
+        case '9': out += QLatin1Char('0'); break;
+        case '#': out += QLatin1Char('#'); break;
+        case 'L': out += QLatin1Char('A'); break;
+        case 'l': out += QLatin1Char('a'); break;
+        case 'A': out += QLatin1Char('N'); break;
+        case 'a': out += QLatin1Char('n'); break;
+        case 'C': out += QLatin1Char('X'); break;
+        case 'c': out += QLatin1Char('x'); break;
+        case '_': out += QLatin1Char(' '); break;
+        default:
+            if (qtSpecial.contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out + QLatin1Char(';') + blank;
+}
+
+namespace {
+
+class SearchKeyFilter : public QObject {
+public:
+    SearchKeyFilter(QWidget* field, QAbstractButton* button) : QObject(field), m_button(button) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() != Qt::Key_F3 || ke->modifiers() != Qt::NoModifier)
+            return false;
+        if (m_button && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
+bool isModifyingKey(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
+        || e->matches(QKeySequence::Redo))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        break;
+    }
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    return !e->text().isEmpty() && e->text().at(0).isPrint();
+}
+
+bool matchesValue(const QString& value, const QString& alternatives)
+{
+    for (const QString& v : alternatives.split(QLatin1Char(';')))
+        if (v.compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString firstValue(const QString& alternatives)
+{
+    return alternatives.section(QLatin1Char(';'), 0, 0);
+}
+
+bool lostToAnotherWindow(QFocusEvent* e)
+{
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+void connectSearchKey(QWidget* field, QAbstractButton* button)
+{
+    field->installEventFilter(new SearchKeyFilter(field, button));
+}
+
+// ---- ExitProtocol ---------------------------------------------------------------------------
+
+void ExitProtocol::entered(QWidget*, QFocusEvent*, const std::function<void()>& refresh)
+{
+    if (m_entered)
+        return;   // back from another window: the focus never left this control
+    m_entered = true;
+    refresh();
+    if (m_refocusing || !OnEnter)
+        return;
+    FocusHandlerScope scope;
+    firewall([&] { OnEnter(); });
+}
+
+void ExitProtocol::left(QWidget* self, QFocusEvent* e, const std::function<void()>& write,
+                        const std::function<void()>& refresh)
+{
+    if (!m_entered || lostToAnotherWindow(e))
+        return;
+    bool ok;
+    {
+        FocusHandlerScope scope;
+        ok = firewall([&] {
+            write();
+            if (OnExit)
+                OnExit();
+        });
+    }
+    m_entered = false;
+    if (!ok) {
+        // The exit refused: the focus comes back, without a second OnEnter.
+        m_refocusing = true;
+        self->setFocus(Qt::OtherFocusReason);
+        m_refocusing = false;
+        if (auto* le = qobject_cast<QLineEdit*>(self))
+            le->selectAll();
+        return;
+    }
+    refresh();
+}
+
+bool ExitProtocol::previewKey(QKeyEvent* e, QChar* typed)
+{
+    if (OnKeyDown) {
+        int key = e->key();
+        firewall([&] { OnKeyDown(key, e->modifiers()); });
+        if (key == 0)
+            return true;
+    }
+    QChar ch;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        ch = QChar(u'\r');
+    else if (e->key() == Qt::Key_Backspace)
+        ch = QChar(8);
+    else if (!e->text().isEmpty())
+        ch = e->text().at(0);
+    if (OnKeyPress && !ch.isNull()) {
+        firewall([&] { OnKeyPress(ch); });
+        if (ch.isNull())
+            return true;
+    }
+    if (typed)
+        *typed = ch;
+    return false;
+}
+
+// ---- DBEdit ---------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent, const QString& name)
+    : QLineEdit(parent), m_binding([this](const DataChange& c) { dataChanged(c); })
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TDBEdit");
+    connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            firewall([&] { OnChange(); });
+    });
+    refresh();
+}
+
+DBEdit::~DBEdit() = default;
+
+void DBEdit::setEditMask(const QString& mask)
+{
+    m_mask = mask;
+    refresh();
+}
+
+void DBEdit::applyMask()
+{
+    db::Field* f = field();
+    const QString mask = !m_mask.isEmpty() ? m_mask : f ? f->editMask : QString();
+    const QString qt = qtInputMask(mask);
+    if (qt != inputMask()) {
+        setInputMask(qt);
+        m_editMask = mask.isEmpty() ? nullptr : std::make_unique<text::EditMask>(mask);
+    }
+    const int size = f && f->kind() == db::FieldKind::Text && mask.isEmpty() ? f->size() : 0;
+    setMaxLength(size > 0 ? size : 32767);
+}
+
+QString DBEdit::valueText() const
+{
+    return m_editMask ? m_editMask->strip(displayText()) : text();
+}
+
+void DBEdit::refresh()
+{
+    m_showing = true;
+    applyMask();
+    db::Field* f = field();
+    QString t;
+    if (f)
+        t = m_editMask || (m_entered && hasFocus()) ? f->asString() : f->displayText();
+    if (t != text() || (m_editMask && valueText() != t))
+        setText(t);
+    m_modified = false;
+    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    m_showing = false;
+}
+
+void DBEdit::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    db::Field* f = field();
+    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+}
+
+void DBEdit::updateRecord()
+{
+    if (!m_modified)
+        return;
+    db::Field* f = field();
+    if (!f)
+        return;
+    if (!m_binding.edit())
+        db::abort();
+    m_writing = true;
+    try {
+        f->setAsString(valueText());
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+}
+
+void DBEdit::dataChanged(const DataChange& c)
+{
+    switch (c.event) {
+    case DataChange::UpdateData:
+        updateRecord();
+        break;
+    case DataChange::FieldChanged:
+        if (!m_writing && c.field && c.field == field())
+            refresh();
+        break;
+    case DataChange::StateChanged:
+        if (!m_modified)
+            refresh();
+        else
+            setReadOnly(m_readOnly);
+        break;
+    default:
+        if (!m_writing)
+            refresh();
+    }
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, nullptr))
+        return;
+    if (isModifyingKey(e)) {
+        // Going into Edit redisplays the field; the caret and the selection stay as they were.
+        const QString before = text();
+        const int caret = cursorPosition(), selStart = selectionStart(), selLength = selectedText().size();
+        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+            QApplication::beep();
+            return;
+        }
+        if (text() == before) {
+            if (selStart >= 0)
+                setSelection(selStart, selLength);
+            else
+                setCursorPosition(caret);
+            if (selStart >= 0 && caret == selStart)
+                setSelection(selStart + selLength, -selLength);
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    entered(this, e, [this] { if (!m_modified) refresh(); });
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    left(this, e, [this] { updateRecord(); }, [this] { refresh(); });
+}
+
+// ---- MaskEdit -------------------------------------------------------------------------------
+
+MaskEdit::MaskEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TMaskEdit");
+}
+
+MaskEdit::~MaskEdit() = default;
+
+void MaskEdit::setEditMask(const QString& delphiMask)
+{
+    m_mask = delphiMask.isEmpty() ? nullptr : std::make_unique<text::EditMask>(delphiMask);
+    setInputMask(qtInputMask(delphiMask));
+}
+
+QString MaskEdit::editText() const
+{
+    return displayText();
+}
+
+QString MaskEdit::value() const
+{
+    return m_mask ? m_mask->strip(displayText()) : text();
+}
+
+// ---- DBMemo ---------------------------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget* parent, const QString& name)
+    : Memo(parent, name), m_binding([this](const DataChange& c) {
+          switch (c.event) {
+          case DataChange::UpdateData: updateRecord(); break;
+          case DataChange::FieldChanged:
+              if (!m_writing && c.field && c.field == field())
+                  refresh();
+              break;
+          case DataChange::StateChanged:
+              if (!m_modified)
+                  refresh();
+              break;
+          default:
+              if (!m_writing)
+                  refresh();
+          }
+      })
+{
+    setClassIdentity(this, "TDBMemo");
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showing)
+            return;
+        m_modified = true;
+        if (OnChange)
+            firewall([&] { OnChange(); });
+    });
+    refresh();
+}
+
+void DBMemo::refresh()
+{
+    m_showing = true;
+    db::Field* f = field();
+    const QString t = f ? f->asString() : QString();
+    if (t != toPlainText())
+        setPlainText(t);
+    m_modified = false;
+    QPlainTextEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    m_showing = false;
+}
+
+void DBMemo::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    db::Field* f = field();
+    QPlainTextEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+}
+
+void DBMemo::updateRecord()
+{
+    if (!m_modified)
+        return;
+    db::Field* f = field();
+    if (!f)
+        return;
+    if (!m_binding.edit())
+        db::abort();
+    m_writing = true;
+    try {
+        f->setAsString(toPlainText());
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, nullptr))
+        return;
+    if (isModifyingKey(e) && (m_readOnly || !m_binding.canModify() || !m_binding.edit())) {
+        QApplication::beep();
+        return;
+    }
+    Memo::keyPressEvent(e);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (m_readOnly || !m_binding.canModify() || !m_binding.edit())
+        return;
+    Memo::insertFromMimeData(source);
+}
+
+void DBMemo::focusInEvent(QFocusEvent* e)
+{
+    Memo::focusInEvent(e);
+    entered(this, e, [this] { if (!m_modified) refresh(); });
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* e)
+{
+    Memo::focusOutEvent(e);
+    left(this, e, [this] { updateRecord(); }, [this] { refresh(); });
+}
+
+// ---- DBCheckBox -----------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(QWidget* parent, const QString& name, const QString& caption)
+    : CheckBox(parent, name, caption), m_binding([this](const DataChange& c) {
+          if (c.event != DataChange::UpdateData)
+              refresh();
+      })
+{
+    setClassIdentity(this, "TDBCheckBox");
+    refresh();
+}
+
+void DBCheckBox::refresh()
+{
+    db::Field* f = field();
+    const bool checked = f && !f->isNull() && matchesValue(f->asString(), valueChecked);
+    if (checked != isChecked())
+        setChecked(checked);
+}
+
+void DBCheckBox::nextCheckState()
+{
+    if (m_readOnly || !m_binding.canModify())
+        return;
+    firewall([&] {
+        if (!m_binding.edit())
+            return;
+        UserClick scope(this);
+        field()->setAsString(firstValue(isChecked() ? valueUnchecked : valueChecked));
+        refresh();
+    });
+}
+
+// ---- DBComboBox -----------------------------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget* parent, const QString& name)
+    : QComboBox(parent), m_binding([this](const DataChange& c) {
+          if (c.event == DataChange::UpdateData) {
+              if (isEditable() && field() && currentText() != field()->asString() && m_binding.edit())
+                  field()->setAsString(currentText());
+              return;
+          }
+          refresh();
+      })
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TDBComboBox");
+    connect(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
+    refresh();
+}
+
+void DBComboBox::refresh()
+{
+    m_showing = true;
+    db::Field* f = field();
+    const QString t = f ? f->asString() : QString();
+    if (isEditable()) {
+        if (currentText() != t)
+            setEditText(t);
+    } else {
+        const int i = t.isEmpty() ? -1 : findText(t, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i != currentIndex())
+            setCurrentIndex(i);
+    }
+    m_showing = false;
+}
+
+void DBComboBox::chosen(int index)
+{
+    if (m_showing)
+        return;
+    firewall([&] {
+        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+            refresh();
+            return;
+        }
+        field()->setAsString(index >= 0 ? itemText(index) : QString());
+        if (OnChange)
+            OnChange();
+    });
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, nullptr))
+        return;
+    if (m_readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab)
+        return;
+    QComboBox::keyPressEvent(e);
+}
+
+void DBComboBox::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    entered(this, e, [] {});
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    left(this, e, [this] {
+        if (isEditable() && field() && currentText() != field()->asString()) {
+            if (!m_binding.edit())
+                db::abort();
+            field()->setAsString(currentText());
+        }
+    }, [this] { refresh(); });
+}
+
+// ---- DBLookupComboBox -----------------------------------------------------------------------
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name)
+    : QComboBox(parent),
+      m_binding([this](const DataChange& c) {
+          if (c.event != DataChange::UpdateData)
+              refresh();
+      }),
+      m_list([this](const DataChange& c) {
+          switch (c.event) {
+          case DataChange::StateChanged:
+          case DataChange::RowsReset:
+          case DataChange::RowInserted:
+          case DataChange::RowRemoved:
+          case DataChange::RowChanged:
+          case DataChange::Destroyed:
+              reload();
+              break;
+          default:
+              break;
+          }
+      })
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TDBLookupComboBox");
+    connect(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
+}
+
+DBLookupComboBox::~DBLookupComboBox() = default;
+
+void DBLookupComboBox::setListSource(db::DataSource* source)
+{
+    m_list.setDataSource(source);
+    reload();
+}
+
+void DBLookupComboBox::reload()
+{
+    m_showing = true;
+    clear();
+    db::Dataset* ds = m_list.dataset();
+    db::Field* key = ds && ds->active() ? ds->findField(m_keyField) : nullptr;
+    db::Field* text = ds && ds->active() ? ds->findField(m_listField.isEmpty() ? m_keyField : m_listField) : nullptr;
+    if (key && text) {
+        const int rows = ds->rowCount();
+        for (int r = 0; r < rows; ++r)
+            addItem(db::valueToString(ds->valueAt(r, text->index())), ds->valueAt(r, key->index()));
+    }
+    m_showing = false;
+    refresh();
+}
+
+void DBLookupComboBox::refresh()
+{
+    m_showing = true;
+    db::Field* f = field();
+    int found = -1;
+    if (f && !f->isNull()) {
+        const QString k = f->asString();
+        for (int i = 0; i < count(); ++i)
+            if (db::valueToString(itemData(i)) == k) {
+                found = i;
+                break;
+            }
+    }
+    if (found != currentIndex())
+        setCurrentIndex(found);
+    m_showing = false;
+}
+
+QVariant DBLookupComboBox::keyValue() const
+{
+    return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+}
+
+void DBLookupComboBox::chosen(int index)
+{
+    if (m_showing)
+        return;
+    firewall([&] {
+        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+            refresh();
+            return;
+        }
+        field()->setValue(index >= 0 ? itemData(index) : QVariant());
+        if (OnChange)
+            OnChange();
+    });
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, nullptr))
+        return;
+    if (m_readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab)
+        return;
+    QComboBox::keyPressEvent(e);
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent* e)
+{
+    QComboBox::focusInEvent(e);
+    entered(this, e, [] {});
+}
+
+void DBLookupComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    left(this, e, [] {}, [this] { refresh(); });
+}
+
+// ---- DBRadioGroup ---------------------------------------------------------------------------
+
+DBRadioGroup::DBRadioGroup(QWidget* parent, const QString& name, const QString& caption)
+    : RadioGroup(parent, name, caption), m_binding([this](const DataChange& c) {
+          if (c.event != DataChange::UpdateData)
+              refresh();
+      })
+{
+    setClassIdentity(this, "TDBRadioGroup");
+}
+
+QString DBRadioGroup::valueOf(int index) const
+{
+    if (index < 0)
+        return {};
+    if (index < m_values.size())
+        return m_values[index];
+    return index < count() ? items()[index] : QString();
+}
+
+void DBRadioGroup::refresh()
+{
+    m_showing = true;
+    db::Field* f = field();
+    int index = -1;
+    if (f && !f->isNull()) {
+        const QString v = f->asString();
+        for (int i = 0; i < count(); ++i)
+            if (valueOf(i) == v) {
+                index = i;
+                break;
+            }
+    }
+    if (index != itemIndex())
+        setItemIndex(index);
+    m_showing = false;
+}
+
+void DBRadioGroup::setReadOnly(bool on)
+{
+    m_readOnly = on;
+}
+
+void DBRadioGroup::indexChanged()
+{
+    if (!m_showing) {
+        const int chosen = itemIndex();
+        bool ok = false;
+        firewall([&] {
+            if (m_readOnly || !m_binding.canModify() || !m_binding.edit())
+                return;
+            field()->setAsString(valueOf(chosen));
+            ok = true;
+        });
+        if (!ok) {
+            refresh();
+            return;
+        }
+    }
+    RadioGroup::indexChanged();
+}
+
+// ---- DateEdit -------------------------------------------------------------------------------
+
+DateEdit::DateEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TcxDateEdit");
+    setInputMask(QStringLiteral("00/00/0000;_"));
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            firewall([&] { OnChange(); });
+    });
+}
+
+bool DateEdit::isEmpty() const
+{
+    for (QChar c : text())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+QDate DateEdit::date() const
+{
+    if (isEmpty())
+        return {};
+    return text::StrToDate(text());
+}
+
+void DateEdit::setDate(const QDate& d)
+{
+    if (d.isNull())
+        clear();
+    else
+        setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e, nullptr))
+        return;
+    QLineEdit::keyPressEvent(e);
+}
+
+void DateEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    entered(this, e, [] {});
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    left(this, e, [this] {
+        (void)date();   // a text that is no date refuses to leave
+        writeDate();
+    }, [this] { showDate(); });
+}
+
+DBDateEdit::DBDateEdit(QWidget* parent, const QString& name)
+    : DateEdit(parent, name), m_binding([this](const DataChange& c) {
+          switch (c.event) {
+          case DataChange::UpdateData: updateRecord(); break;
+          case DataChange::FieldChanged:
+              if (!m_writing && c.field && c.field == field())
+                  refresh();
+              break;
+          case DataChange::StateChanged:
+              if (!m_modified)
+                  refresh();
+              break;
+          default:
+              if (!m_writing)
+                  refresh();
+          }
+      })
+{
+    setClassIdentity(this, "TcxDBDateEdit");
+    connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    refresh();
+}
+
+void DBDateEdit::refresh()
+{
+    m_showing = true;
+    db::Field* f = field();
+    const QDate d = f && !f->isNull() ? f->asDateTime().date() : QDate();
+    if (isEmpty() || d.isNull() || text::StrToDateDef(text(), QDate()) != d)
+        setDate(d);
+    m_modified = false;
+    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    m_showing = false;
+}
+
+void DBDateEdit::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    db::Field* f = field();
+    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+}
+
+void DBDateEdit::updateRecord()
+{
+    if (!m_modified)
+        return;
+    db::Field* f = field();
+    if (!f)
+        return;
+    const QDate d = date();
+    if (!m_binding.edit())
+        db::abort();
+    m_writing = true;
+    try {
+        f->setValue(d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (isModifyingKey(e) && (m_readOnly || !m_binding.canModify() || !m_binding.edit())) {
+        QApplication::beep();
+        return;
+    }
+    DateEdit::keyPressEvent(e);
+}
+
+// ---- DBText ---------------------------------------------------------------------------------
+
+DBText::DBText(QWidget* parent, const QString& name)
+    : QLabel(parent), m_binding([this](const DataChange& c) {
+          if (c.event != DataChange::UpdateData)
+              refresh();
+      })
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TDBText");
+}
+
+void DBText::refresh()
+{
+    db::Field* f = m_binding.field();
+    setText(f ? f->displayText() : QString());
+}
+
+} // namespace platform::ui

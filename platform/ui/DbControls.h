@@ -1,0 +1,318 @@
+#pragma once
+// Data-aware controls: each shows one field of the current row of a data source's dataset
+// and writes what the user changes back into it.
+//
+// Edits (DBEdit, DBMemo, DBDateEdit) keep the typed text until the focus leaves, then
+// write it into the field and run OnExit. A write that fails or an OnExit that throws
+// keeps the focus on the control (the silent abort refuses without a message). The
+// dataset's UpdateData (before a post) writes a pending text too. The first keystroke
+// that changes the text puts the dataset into Edit; a field or control that cannot be
+// changed refuses the keystroke. Check boxes, combos, radio groups and lookup combos
+// write the field at once when the user chooses.
+//
+// Enter and exit handlers may ask for focus moves with focusControl(): they happen once
+// the focus change under way is over.
+#include "platform/db/DataSource.h"
+#include "platform/ui/Controls.h"
+
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+
+namespace platform::text { class EditMask; }
+
+namespace platform::ui {
+
+// The link of one control to one field.
+class FieldBinding {
+public:
+    using Handler = std::function<void(const db::DataChange&)>;
+    explicit FieldBinding(Handler handler);
+    ~FieldBinding();
+    FieldBinding(const FieldBinding&) = delete;
+    FieldBinding& operator=(const FieldBinding&) = delete;
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return m_source; }
+    void setFieldName(const QString& name);
+    const QString& fieldName() const { return m_fieldName; }
+
+    db::Dataset* dataset() const;    // nullptr without a data source or when it is disabled
+    db::Field* field() const;        // nullptr unless the dataset is open and has the field
+    bool canModify() const;          // an open dataset, the field there and not read-only
+    // Puts a browsing dataset into Edit; false (after the handler's message) when it cannot.
+    bool edit();
+
+private:
+    Handler m_handler;
+    db::DataSource* m_source = nullptr;
+    int m_listener = 0;
+    QString m_fieldName;
+};
+
+// Converts a Delphi edit mask ("000.000.000-00;0;_") into a Qt input mask.
+QString qtInputMask(const QString& delphiMask);
+
+// F3 in the field clicks the button when the button is enabled (own flag and parents').
+void connectSearchKey(QWidget* field, QAbstractButton* button);
+
+// Shared by the edit-like controls: the enter/exit protocol with the veto.
+class ExitProtocol {
+public:
+    std::function<void()> OnEnter;
+    std::function<void()> OnExit;
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    std::function<void(QChar& key)> OnKeyPress;
+    std::function<void()> OnChange;
+
+protected:
+    virtual ~ExitProtocol() = default;
+    // Called by the controls from their focus events; false from exit() keeps the focus.
+    void entered(QWidget* self, QFocusEvent* e, const std::function<void()>& refresh);
+    void left(QWidget* self, QFocusEvent* e, const std::function<void()>& write,
+              const std::function<void()>& refresh);
+    // Runs OnKeyDown and OnKeyPress; true when a handler swallowed the key.
+    bool previewKey(QKeyEvent* e, QChar* typed);
+    bool m_entered = false;
+    bool m_refocusing = false;
+};
+
+class DBEdit : public QLineEdit, public ExitProtocol, public ReadOnlyControl {
+public:
+    explicit DBEdit(QWidget* parent = nullptr, const QString& name = {});
+    ~DBEdit() override;
+
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    db::DataSource* dataSource() const { return m_binding.dataSource(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    QString dataField() const { return m_binding.fieldName(); }
+    db::Field* field() const { return m_binding.field(); }
+
+    // A Delphi edit mask; empty takes the field's editMask.
+    void setEditMask(const QString& mask);
+    // Writes a pending text into the field (the pending exit of a save calls it).
+    void updateRecord();
+    bool modified() const { return m_modified; }
+    void setSearchButton(QAbstractButton* button) { connectSearchKey(this, button); }
+
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+
+    void refresh();   // shows the field again
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void dataChanged(const db::DataChange& c);
+    void applyMask();
+    QString valueText() const;   // what goes into the field
+
+    FieldBinding m_binding;
+    QString m_mask;
+    std::unique_ptr<text::EditMask> m_editMask;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_writing = false;
+    bool m_showing = false;
+};
+
+// A masked edit without a field (TMaskEdit).
+class MaskEdit : public QLineEdit {
+public:
+    explicit MaskEdit(QWidget* parent = nullptr, const QString& name = {});
+    ~MaskEdit() override;
+    void setEditMask(const QString& delphiMask);
+    QString editText() const;      // as shown, blanks included
+    QString value() const;         // what a field would keep (literals per the mask)
+
+private:
+    std::unique_ptr<text::EditMask> m_mask;
+};
+
+class DBMemo : public Memo, public ExitProtocol, public ReadOnlyControl {
+public:
+    explicit DBMemo(QWidget* parent = nullptr, const QString& name = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    void updateRecord();
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    FieldBinding m_binding;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_writing = false;
+    bool m_showing = false;
+};
+
+class DBCheckBox : public CheckBox, public ReadOnlyControl {
+public:
+    explicit DBCheckBox(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    // Values written for checked and unchecked ("1"/"0"; defaults "True"/"False"). A field
+    // value equal to neither (or NULL) shows unchecked.
+    QString valueChecked = QStringLiteral("True");
+    QString valueUnchecked = QStringLiteral("False");
+    void setReadOnly(bool on) override { m_readOnly = on; }
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+
+protected:
+    void nextCheckState() override;
+
+private:
+    FieldBinding m_binding;
+    bool m_readOnly = false;
+};
+
+// Combo box over a field; the field keeps the item's text exactly.
+class DBComboBox : public QComboBox, public ExitProtocol, public ReadOnlyControl {
+public:
+    explicit DBComboBox(QWidget* parent = nullptr, const QString& name = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    void setReadOnly(bool on) override { m_readOnly = on; }
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void chosen(int index);
+    FieldBinding m_binding;
+    bool m_readOnly = false;
+    bool m_showing = false;
+};
+
+// Lookup combo: the field keeps the key of a row of the list dataset; the list field shows.
+class DBLookupComboBox : public QComboBox, public ExitProtocol, public ReadOnlyControl {
+public:
+    explicit DBLookupComboBox(QWidget* parent = nullptr, const QString& name = {});
+    ~DBLookupComboBox() override;
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    void setListSource(db::DataSource* source);
+    void setKeyField(const QString& name) { m_keyField = name; reload(); }
+    void setListField(const QString& name) { m_listField = name; reload(); }
+    void setDropDownRows(int rows) { setMaxVisibleItems(rows); }
+    db::Field* field() const { return m_binding.field(); }
+    QVariant keyValue() const;     // of the item shown; null when none
+    void setReadOnly(bool on) override { m_readOnly = on; }
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+    void reload();                 // rereads the list dataset
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void chosen(int index);
+    FieldBinding m_binding;
+    FieldBinding m_list;
+    QString m_keyField;
+    QString m_listField;
+    bool m_readOnly = false;
+    bool m_showing = false;
+};
+
+// Radio group over a field: item i stands for values[i] (or the item's caption when no
+// values are given).
+class DBRadioGroup : public RadioGroup, public ReadOnlyControl {
+public:
+    explicit DBRadioGroup(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    void setValues(const QStringList& values) { m_values = values; refresh(); }
+    QStringList values() const { return m_values; }
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+
+protected:
+    void indexChanged() override;
+
+private:
+    QString valueOf(int index) const;
+    FieldBinding m_binding;
+    QStringList m_values;
+    bool m_readOnly = false;
+    bool m_showing = false;
+};
+
+// Date edit ("dd/mm/yyyy"); empty is a valid state (null date). A text that is not a date
+// refuses to leave with "'<text>' não é uma data válida".
+class DateEdit : public QLineEdit, public ExitProtocol {
+public:
+    explicit DateEdit(QWidget* parent = nullptr, const QString& name = {});
+    QDate date() const;            // null when empty; throws text::ConversionError when invalid
+    void setDate(const QDate& d);  // a null date empties it
+    bool isEmpty() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    virtual void writeDate() {}
+    virtual void showDate() {}
+};
+
+class DBDateEdit : public DateEdit, public ReadOnlyControl {
+public:
+    explicit DBDateEdit(QWidget* parent = nullptr, const QString& name = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    void updateRecord();
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+    void refresh();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void writeDate() override { updateRecord(); }
+    void showDate() override { refresh(); }
+
+private:
+    FieldBinding m_binding;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_writing = false;
+    bool m_showing = false;
+};
+
+// A label showing a field's display text (TDBText).
+class DBText : public QLabel {
+public:
+    explicit DBText(QWidget* parent = nullptr, const QString& name = {});
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    void refresh();
+
+private:
+    FieldBinding m_binding;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,315 @@
+#pragma once
+// The data grid over a Dataset or MemTable (through a DataSource).
+//
+// The model reads cells straight from the dataset's rows (Dataset::valueAt), so data() is
+// O(1) per cell; the dataset's cursor follows the grid's current row and the other way
+// round. Columns carry their field, caption, width, alignment, visibility, read-only state,
+// display format and kind (text, check box, button edit, memo, date, lookup, hyperlink).
+// Above the columns an optional band row groups them; below, a footer shows summaries.
+//
+//     Grid* g = new Grid(this, QStringLiteral("view_ItensEntrada"));
+//     g->setDataSource(DS_Item_Entrada);
+//     auto* sel = g->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
+//     sel->valueChecked = QStringLiteral("1"); sel->valueUnchecked = QStringLiteral("0");
+//     auto* valor = g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"));
+//     valor->displayFormat = QStringLiteral("###,###,##0.00");
+//     valor->footer = {GridSummary::Sum, QStringLiteral("###,###,##0.00")};
+//     g->onCustomDrawCell = [](const GridRow& row, const GridColumn&, CellStyle& s) {
+//         if (row.text("SITUACAO") != QStringLiteral("AUTORIZADA")) s.font.setStrikeOut(true);
+//     };
+#include "platform/db/DataSource.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QSet>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::ui {
+
+class Grid;
+class GridModel;
+
+enum class GridSummary { None, Sum, Count, Min, Max, Average };
+
+struct FooterSummary {
+    GridSummary kind = GridSummary::None;
+    QString format;       // FormatFloat mask; empty: FloatToStr (Count: the number)
+};
+
+// Read access to one row of the grid's dataset, for hooks (no cursor move).
+class GridRow {
+public:
+    GridRow(const db::Dataset& ds, int row) : m_ds(ds), m_row(row) {}
+    int row() const { return m_row; }                 // the dataset's row number
+    QVariant value(const QString& field) const;       // null when the field is absent
+    QString text(const QString& field) const;         // the value as text (Brazilian settings)
+
+private:
+    const db::Dataset& m_ds;
+    int m_row;
+};
+
+struct CellStyle {
+    QColor background;    // invalid: the grid's own
+    QColor text;
+    QFont font;
+    bool selected = false;   // the row is the current one (hooks may recolour it)
+};
+
+class GridColumn {
+public:
+    enum Kind { Text, CheckBox, ButtonEdit, Memo, Date, Lookup, Hyperlink };
+
+    QString name;                 // the column's own name (cxGrid1DBBandedTableView1Column2)
+    QString fieldName;
+    QString caption;
+    Kind kind = Text;
+    int width = 80;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool visible = true;
+    bool readOnly = false;
+    QString displayFormat;        // numbers: FormatFloat mask; dates: FormatDateTime format
+    FooterSummary footer;
+    int band = -1;                // index of its band; -1 without bands
+
+    // Check boxes: the values written; a value equal to neither shows unticked.
+    QString valueChecked = QStringLiteral("1");
+    QString valueUnchecked = QStringLiteral("0");
+    bool immediatePost = true;    // check boxes post their row at once
+
+    // Button edits: the button (or F3 in the cell) runs this on the current row.
+    std::function<void(GridColumn&)> onButtonClick;
+    QString buttonHint;
+    // Which rows show the button (all when unset).
+    std::function<bool(const GridRow&)> showButton;
+    // Hyperlinks: a click on the cell.
+    std::function<void(GridColumn&)> onHyperlinkClick;
+    // Lookup: the list dataset's key and shown fields.
+    db::DataSource* lookupSource = nullptr;
+    QString lookupKeyField;
+    QString lookupListField;
+    // Footer text hook: may replace the summary's text.
+    std::function<void(GridColumn&, const QVariant& value, QString& text)> onGetFooterText;
+
+    Grid* grid() const { return m_grid; }
+
+private:
+    friend class Grid;
+    friend class GridModel;
+    Grid* m_grid = nullptr;
+    int m_fieldIndex = -1;
+    QHash<QString, QString> m_lookup;   // key text -> list text
+    std::optional<QSet<QString>> m_filter;   // shown display texts; unset: no filter
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorted = false;
+};
+
+struct GridBand {
+    QString caption;
+    bool visible = true;
+    int width = 0;        // 0: the sum of its columns
+};
+
+// The Qt model over the dataset, exposed for benchmarks and tests.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(Grid& grid);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    GridColumn* columnAt(int modelColumn) const;
+    int datasetRow(int viewRow) const;   // -1 for a detail row
+    int viewRow(int datasetRow) const;   // -1 when not shown
+    bool isDetailRow(int viewRow) const;
+
+private:
+    friend class Grid;
+    void rebuild();                       // rows and columns from the dataset
+    QString cellText(const GridColumn& c, const QVariant& v) const;
+    Grid& m_grid;
+    std::vector<GridColumn*> m_columns;   // shown, in band order
+    std::vector<int> m_rows;              // shown dataset rows (-1: a detail row); empty + m_identity: all
+    bool m_identity = true;
+    int m_datasetRows = 0;
+};
+
+class Grid : public QWidget, public ReadOnlyControl, public ColumnNavigation {
+public:
+    explicit Grid(QWidget* parent = nullptr, const QString& name = {});
+    ~Grid() override;
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return m_source; }
+    db::Dataset* dataset() const;
+
+    // ---- columns and bands
+    GridColumn* addColumn(const QString& fieldName, const QString& caption = {},
+                          GridColumn::Kind kind = GridColumn::Text, const QString& name = {});
+    int columnCount() const { return int(m_columns.size()); }
+    GridColumn* column(int index) const;
+    GridColumn* column(const QString& nameOrField) const;   // by name, else by field
+    void removeColumns();
+    int addBand(const QString& caption);
+    GridBand& band(int index) { return m_bands[size_t(index)]; }
+    int bandCount() const { return int(m_bands.size()); }
+    // Moves a column into a band at a position among the band's columns (-1: last).
+    void moveColumnToBand(GridColumn* column, int band, int position = -1);
+    std::vector<GridColumn*> bandColumns(int band) const;
+    // Call after changing column or band properties in place.
+    void columnsChanged();
+
+    // ---- rows
+    int shownRowCount() const;                 // rows the grid shows (filters applied)
+    int datasetRow(int shownRow) const;
+    // Runs f with the dataset on each shown row, in order; the current row comes back after.
+    void forEachShownRow(const std::function<void()>& f);
+    QString cellText(int shownRow, GridColumn* column) const;
+
+    // ---- selection
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    std::vector<int> selectedRows() const;     // dataset rows, in order
+    void forEachSelectedRow(const std::function<void()>& f);
+    void selectAll();
+    void clearSelection();
+
+    // ---- filters and sorting
+    // Shows only rows whose display text in that column is among the values.
+    void setColumnFilter(GridColumn* column, const QStringList& shownTexts);
+    void clearColumnFilter(GridColumn* column);
+    void clearFilters();
+    QStringList distinctTexts(GridColumn* column) const;
+    void sortBy(GridColumn* column, Qt::SortOrder order);
+    bool isSortedAscending(GridColumn* column) const;
+
+    // ---- footer
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return m_footerVisible; }
+    QVariant footerValue(GridColumn* column) const;
+    QString footerText(GridColumn* column) const;
+
+    // ---- detail level: rows of a detail dataset whose key equals the master row's key
+    Grid* setDetailLevel(db::DataSource* detail, const QString& masterKeyField, const QString& detailKeyField);
+    Grid* detailGrid() const { return m_detailTemplate.get(); }   // its columns are copied per row
+    void setExpanded(int datasetRow, bool on);
+    bool isExpanded(int datasetRow) const;
+    void collapseAll();
+    std::function<void(int datasetRow)> onExpanded;
+    std::function<void(int datasetRow)> onCollapsed;
+
+    // ---- behaviour
+    void bestFitColumns();
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+    void nextColumnWrapping() override;
+    QTableView* view() const { return m_view; }
+    GridModel* model() const { return m_model; }
+    GridColumn* focusedColumn() const;
+
+    // ---- hooks
+    std::function<void(const GridRow&, const GridColumn&, CellStyle&)> onCustomDrawCell;
+    // The user clicked a column's title. Without a hook the grid sorts by it in memory.
+    std::function<void(GridColumn&)> onTitleClick;
+    std::function<void()> onDblClick;
+    std::function<void(int& key, Qt::KeyboardModifiers)> onKeyDown;
+    std::function<void(GridColumn&)> onCheckChanged;   // after a tick was posted
+
+    // Captions of the grid that come from the localizer (section [Grid]).
+    static QString caption(const QString& key, const QString& fallback);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    friend class GridModel;
+    class Delegate;
+    class BandHeader;
+    class Footer;
+    struct DetailRow;
+
+    void dataChanged(const db::DataChange& c);
+    void reloadLookups();
+    void syncCurrentFromDataset();
+    void currentChangedInView(const QModelIndex& current);
+    void headerClicked(int section);
+    void toggleCheck(const QModelIndex& index);
+    void clickButton(GridColumn* column);
+    void rebuildRows();
+    void recomputeFooter();
+    void placeDetails();
+    void layoutColumns();
+
+    db::DataSource* m_source = nullptr;
+    int m_listener = 0;
+    std::vector<std::unique_ptr<GridColumn>> m_columns;
+    std::vector<GridBand> m_bands;
+    QTableView* m_view;
+    GridModel* m_model;
+    BandHeader* m_bandHeader;
+    Footer* m_footer;
+    Delegate* m_delegate;
+    bool m_readOnly = false;
+    bool m_multiSelect = false;
+    bool m_footerVisible = false;
+    bool m_syncing = false;
+    std::vector<int> m_sortRows;           // dataset rows in sort order (empty: dataset order)
+    GridColumn* m_sortColumn = nullptr;
+    std::vector<QVariant> m_footerValues;  // per column
+    bool m_footerDirty = true;
+
+    std::unique_ptr<Grid> m_detailTemplate;
+    db::DataSource* m_detailSource = nullptr;
+    QString m_masterKey;
+    QString m_detailKey;
+    QSet<int> m_expanded;                  // dataset rows
+    std::vector<std::unique_ptr<DetailRow>> m_details;
+    std::function<bool(int)> m_rowPredicate;   // detail grids: the rows of their master
+};
+
+// One record as rows: a caption and its field's value on each row (TcxDBVerticalGrid).
+class VerticalGrid : public QTableView, public ReadOnlyControl {
+public:
+    explicit VerticalGrid(QWidget* parent = nullptr, const QString& name = {});
+    ~VerticalGrid() override;
+    void setDataSource(db::DataSource* source);
+    void addRow(const QString& fieldName, const QString& caption, const QString& displayFormat = {});
+    int rowCountShown() const;
+    QString valueText(int row) const;
+    void setReadOnly(bool on) override;
+    bool isReadOnly() const override { return m_readOnly; }
+
+private:
+    class Model;
+    Model* m_model;
+    bool m_readOnly = false;
+};
+
+// Record panels one under another, each filled from one row (TDBCtrlGrid).
+class ControlGrid : public QWidget {
+public:
+    using MakePanel = std::function<QWidget*(QWidget* parent)>;
+    using FillPanel = std::function<void(QWidget* panel, const GridRow& row)>;
+    ControlGrid(QWidget* parent, const QString& name, MakePanel make, FillPanel fill);
+    ~ControlGrid() override;
+    void setDataSource(db::DataSource* source);
+    int panelCount() const;
+    QWidget* panel(int index) const;
+    void refresh();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,382 @@
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Form.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace platform::ui;
+using platform::db::DatasetState;
+using platform::db::FieldKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+// A small record: code, name, flag, kind, date, amount.
+struct Registro {
+    platform::db::MemTable table;
+    platform::db::DataSource source{&table};
+    Registro()
+    {
+        table.addFieldDef(QStringLiteral("CODIGO"), FieldKind::Integer);
+        table.addFieldDef(QStringLiteral("NOME"), FieldKind::Text, 10);
+        table.addFieldDef(QStringLiteral("ATIVO"), FieldKind::Text, 1);
+        table.addFieldDef(QStringLiteral("TIPO"), FieldKind::Text, 40);
+        table.addFieldDef(QStringLiteral("DATA"), FieldKind::Date);
+        table.addFieldDef(QStringLiteral("VALOR"), FieldKind::Float);
+        table.addFieldDef(QStringLiteral("CPF"), FieldKind::Text, 11);
+        table.open();
+        add(1, QStringLiteral("Ana"), QStringLiteral("1"));
+        add(2, QStringLiteral("Bruno"), QStringLiteral("0"));
+        table.first();
+    }
+    void add(int codigo, const QString& nome, const QString& ativo)
+    {
+        table.append();
+        table[QStringLiteral("CODIGO")].setAsInteger(codigo);
+        table[QStringLiteral("NOME")].setAsString(nome);
+        table[QStringLiteral("ATIVO")].setAsString(ativo);
+        table.post();
+    }
+    QString value(const char* field) { return table[QString::fromLatin1(field)].asString(); }
+};
+
+// A window with one control under test and a plain edit to move the focus to.
+template <class Control>
+struct Janela {
+    Form form{nullptr, QStringLiteral("F_Teste")};
+    Control* control;
+    Edit* other;
+    explicit Janela(const QString& name)
+    {
+        auto* l = new QVBoxLayout(&form);
+        control = new Control(&form, name);
+        other = new Edit(&form, QStringLiteral("Edit_Outro"));
+        l->addWidget(control);
+        l->addWidget(other);
+        tui::showActive(&form);
+    }
+};
+
+} // namespace
+
+TEST(DBEdit, TypedTextReachesTheFieldWhenTheFocusLeaves)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    int exits = 0;
+    w.control->OnExit = [&] { ++exits; EXPECT_EQ(r.value("NOME"), QStringLiteral("Carla")); };
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    EXPECT_EQ(w.control->text(), QStringLiteral("Ana"));
+
+    w.control->setFocus();
+    w.control->selectAll();
+    QTest::keyClicks(w.control, QStringLiteral("Carla"));
+    EXPECT_EQ(r.table.state(), DatasetState::Edit);
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Ana"));       // not yet: the focus is still here
+    w.other->setFocus();
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Carla"));
+    EXPECT_EQ(exits, 1);
+
+    r.table.post();
+    r.table.next();
+    EXPECT_EQ(w.control->text(), QStringLiteral("Bruno"));   // follows the current row
+}
+
+TEST(DBEdit, APostWritesTheTextStillBeingTyped)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    w.control->setFocus();
+    w.control->selectAll();
+    QTest::keyClicks(w.control, QStringLiteral("Dora"));
+    r.table.post();
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Dora"));
+    EXPECT_EQ(r.table.state(), DatasetState::Browse);
+}
+
+TEST(DBEdit, AnExitThatRefusesKeepsTheFocus)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Codigo"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("CODIGO"));
+    int enters = 0;
+    w.control->OnEnter = [&] { ++enters; };
+    w.control->OnExit = [&] {
+        if (r.table[QStringLiteral("CODIGO")].asInteger() == 7)
+            platform::db::abort();
+        if (r.table[QStringLiteral("CODIGO")].asInteger() == 8)
+            throw std::runtime_error("Código não cadastrado");
+    };
+    w.other->setFocus();
+    w.control->setFocus();
+    for (const char* typed : {"7", "8"}) {
+        w.control->selectAll();
+        QTest::keyClicks(w.control, QString::fromLatin1(typed));
+        w.other->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), w.control) << typed;
+    }
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Código não cadastrado")});
+    EXPECT_EQ(enters, 1);
+
+    w.control->selectAll();
+    QTest::keyClicks(w.control, QStringLiteral("9"));
+    w.other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.other);
+    EXPECT_EQ(r.value("CODIGO"), QStringLiteral("9"));
+}
+
+TEST(DBEdit, AWrongValueKeepsTheFocusWithTheConversionMessage)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Valor"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("VALOR"));
+    int exits = 0;
+    w.control->OnExit = [&] { ++exits; };
+    w.control->setFocus();
+    QTest::keyClicks(w.control, QStringLiteral("12x"));
+    w.other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.control);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(tui::takeErrors().size(), 1);
+}
+
+TEST(DBEdit, FocusMovesAskedInsideAnExitHappenAfterIt)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    auto* third = new Edit(&w.form, QStringLiteral("Edit_Terceiro"));
+    w.form.layout()->addWidget(third);
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    w.control->OnExit = [&] { focusControl(third); };
+    w.control->setFocus();
+    w.other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), third);
+}
+
+TEST(DBEdit, ReadOnlyFieldsAndInactiveDatasetsRefuseTyping)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    r.table[QStringLiteral("NOME")].readOnly = true;
+    w.control->refresh();
+    w.control->setFocus();
+    QTest::keyClicks(w.control, QStringLiteral("zz"));
+    EXPECT_EQ(w.control->text(), QStringLiteral("Ana"));
+    EXPECT_EQ(r.table.state(), DatasetState::Browse);
+
+    r.table.close();
+    EXPECT_TRUE(w.control->text().isEmpty());
+    QTest::keyClicks(w.control, QStringLiteral("zz"));
+    EXPECT_TRUE(w.control->text().isEmpty());
+}
+
+TEST(DBEdit, F3ClicksTheSearchButtonOnlyWhenItIsEnabled)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("DBEdit18"));
+    auto* b = new SpeedButton(&w.form, QStringLiteral("b_cfop"));
+    int clicks = 0;
+    QObject::connect(b, &QToolButton::clicked, [&] { ++clicks; });
+    w.control->setSearchButton(b);
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_F3);
+    b->setEnabled(false);
+    QTest::keyClick(w.control, Qt::Key_F3);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(DBEdit, MaskedTextKeepsOnlyWhatTheMaskSaves)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Cpf"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("CPF"));
+    w.control->setEditMask(QStringLiteral("000.000.000-00;0;_"));
+    w.control->setFocus();
+    w.control->home(false);
+    QTest::keyClicks(w.control, QStringLiteral("12345678909"));
+    EXPECT_EQ(w.control->displayText(), QStringLiteral("123.456.789-09"));
+    w.other->setFocus();
+    EXPECT_EQ(r.value("CPF"), QStringLiteral("12345678909"));
+
+    MaskEdit m(nullptr, QStringLiteral("edtCep"));
+    m.setEditMask(QStringLiteral("00000-000;1;_"));
+    m.setText(QStringLiteral("01310100"));
+    EXPECT_EQ(m.value(), QStringLiteral("01310-100"));
+}
+
+TEST(QtInputMask, TranslatesDelphiMasks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"000.000.000-00;0;_", "999.999.999-99;_"},
+        {"99/99/9999", "00/00/0000;_"},
+        {">LL-0000;1;*", ">AA-9999;*"},
+        {"\\H\\0aaC", "\\H\\0nnX;_"},
+        {"HB;0; ", "\\H\\B; "},
+    };
+    for (const auto& [delphi, qt] : cases)
+        EXPECT_EQ(qtInputMask(QString::fromLatin1(delphi)), QString::fromLatin1(qt)) << delphi;
+}
+
+TEST(DBCheckBox, ClickRunsForTheUserCodeAndDataAndTellsThemApart)
+{
+    Registro r;
+    Janela<DBCheckBox> w(QStringLiteral("cbAtivo"));
+    w.control->valueChecked = QStringLiteral("1");
+    w.control->valueUnchecked = QStringLiteral("0");
+    QList<bool> clicks;   // isUserClick of each OnClick
+    w.control->OnClick = [&] {
+        clicks << w.control->isUserClick();
+        EXPECT_EQ(r.value("ATIVO") == QStringLiteral("1"), w.control->isChecked());
+    };
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("ATIVO"));
+    EXPECT_TRUE(w.control->isChecked());
+
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_Space);             // the user: written at once
+    EXPECT_EQ(r.value("ATIVO"), QStringLiteral("0"));
+    r.table.post();
+    r.table.edit();
+    r.table[QStringLiteral("ATIVO")].setAsString(QStringLiteral("1"));   // the data
+    EXPECT_TRUE(w.control->isChecked());
+    r.table.post();
+    EXPECT_EQ(clicks, (QList<bool>{false, true, false}));   // binding, user, data
+
+    CheckBox plain(nullptr, QStringLiteral("ckbTodos"));
+    QList<bool> plainClicks;
+    plain.OnClick = [&] { plainClicks << plain.isUserClick(); };
+    plain.setChecked(true);                                // code
+    plain.click();                                         // as the user clicks
+    EXPECT_EQ(plainClicks, (QList<bool>{false, true}));
+}
+
+TEST(DBComboBox, StoresTheItemTextExactly)
+{
+    Registro r;
+    Janela<DBComboBox> w(QStringLiteral("dbFormaLancamento"));
+    w.control->addItems({QStringLiteral("01 - Crédito em Conta Corrente"), QStringLiteral("03 - DOC/TED")});
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("TIPO"));
+    EXPECT_EQ(w.control->currentIndex(), -1);
+    int changes = 0;
+    w.control->OnChange = [&] { ++changes; };
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_Down);
+    QTest::keyClick(w.control, Qt::Key_Down);
+    EXPECT_EQ(r.value("TIPO"), QStringLiteral("03 - DOC/TED"));
+    EXPECT_EQ(changes, 2);
+    w.control->OnKeyDown = [](int& key, Qt::KeyboardModifiers) { key = 0; };   // mouse only
+    QTest::keyClick(w.control, Qt::Key_Up);
+    EXPECT_EQ(w.control->currentIndex(), 1);
+}
+
+TEST(DBRadioGroup, ItemsStandForTheirValuesAndCanBeDisabledOneByOne)
+{
+    Registro r;
+    DBRadioGroup g(nullptr, QStringLiteral("cxDBRG_itau_pix"));
+    g.setItems({QStringLiteral("Crédito"), QStringLiteral("Pagamento"), QStringLiteral("Fornecedores")});
+    g.setValues({QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("20")});
+    g.setDataSource(&r.source);
+    g.setDataField(QStringLiteral("TIPO"));
+    EXPECT_EQ(g.itemIndex(), -1);
+    g.setItemEnabled(1, false);
+    EXPECT_FALSE(g.itemEnabled(1));
+    EXPECT_TRUE(g.itemEnabled(2));
+    g.setItemIndex(2);
+    EXPECT_EQ(r.value("TIPO"), QStringLiteral("20"));
+    r.table[QStringLiteral("TIPO")].setAsString(QStringLiteral("10"));
+    EXPECT_EQ(g.itemIndex(), 0);
+    g.setReadOnly(true);
+    g.setItemIndex(2);
+    EXPECT_EQ(g.itemIndex(), 0);
+    EXPECT_EQ(r.value("TIPO"), QStringLiteral("10"));
+}
+
+TEST(DBLookupComboBox, KeepsTheKeyAndShowsTheListField)
+{
+    Registro r;
+    platform::db::MemTable lista;
+    lista.addFieldDef(QStringLiteral("CODIGO_BANCO"), FieldKind::Integer);
+    lista.addFieldDef(QStringLiteral("NOME"), FieldKind::Text, 30);
+    lista.open();
+    for (auto [codigo, nome] : {std::pair{1, "Banco do Brasil"}, std::pair{237, "Bradesco"}}) {
+        lista.append();
+        lista[QStringLiteral("CODIGO_BANCO")].setAsInteger(codigo);
+        lista[QStringLiteral("NOME")].setAsString(QString::fromUtf8(nome));
+        lista.post();
+    }
+    platform::db::DataSource listSource(&lista);
+    DBLookupComboBox c(nullptr, QStringLiteral("lcbBanco"));
+    c.setDataSource(&r.source);
+    c.setDataField(QStringLiteral("CODIGO"));
+    c.setListSource(&listSource);
+    c.setKeyField(QStringLiteral("CODIGO_BANCO"));
+    c.setListField(QStringLiteral("NOME"));
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.currentText(), QStringLiteral("Banco do Brasil"));   // CODIGO 1
+    r.table.next();                                                    // CODIGO 2: no bank
+    EXPECT_EQ(c.currentIndex(), -1);
+    c.setCurrentIndex(1);
+    emit c.activated(1);
+    EXPECT_EQ(r.value("CODIGO"), QStringLiteral("237"));
+}
+
+TEST(DBDateEdit, EmptyIsNullAndAWrongDateRefusesToLeave)
+{
+    Registro r;
+    Janela<DBDateEdit> w(QStringLiteral("edt_DataEmi"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("DATA"));
+    EXPECT_TRUE(w.control->isEmpty());
+    EXPECT_TRUE(w.control->date().isNull());
+
+    w.control->setFocus();
+    w.control->home(false);
+    QTest::keyClicks(w.control, QStringLiteral("31022026"));
+    w.other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w.control);
+    const QStringList errors = tui::takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("'31/02/2026' não é uma data válida"));
+
+    w.control->home(false);
+    QTest::keyClicks(w.control, QStringLiteral("15122026"));
+    w.other->setFocus();
+    EXPECT_EQ(r.table[QStringLiteral("DATA")].asDateTime().date(), QDate(2026, 12, 15));
+
+    w.control->setFocus();
+    w.control->selectAll();
+    QTest::keyClick(w.control, Qt::Key_Delete);
+    w.other->setFocus();
+    EXPECT_TRUE(r.table[QStringLiteral("DATA")].isNull());
+}
+
+TEST(DBText, ShowsTheDisplayTextOfTheField)
+{
+    Registro r;
+    DBText label(nullptr, QStringLiteral("lblValor"));
+    r.table[QStringLiteral("VALOR")].displayFormat = QStringLiteral("###,###,##0.00");
+    r.table.edit();
+    r.table[QStringLiteral("VALOR")].setAsFloat(1234.5);
+    label.setDataSource(&r.source);
+    label.setDataField(QStringLiteral("VALOR"));
+    EXPECT_EQ(label.text(), QStringLiteral("1.234,50"));
+    r.table[QStringLiteral("VALOR")].setAsFloat(7);
+    EXPECT_EQ(label.text(), QStringLiteral("7,00"));
+}
