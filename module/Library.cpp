@@ -2,6 +2,7 @@
 
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -38,14 +39,6 @@ void libera(T*& global)
     T* instancia = global;
     global = nullptr;
     delete instancia;
-}
-
-QDateTime dataHoraServidor()
-{
-    platform::db::Query q;
-    q.sql().add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    q.open();
-    return q.fieldByName(QStringLiteral("Data")).asDateTime();
 }
 
 } // namespace
@@ -157,7 +150,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
     } libera{janela};
     if (!F_Nota_Entrada_Novo)
         return;   // the window refused to open and closed itself
-    if (!RelogiosConferem(dataHoraServidor(), QDateTime::currentDateTime()))
+    if (!RelogiosConferem(DataHoraServidor(), QDateTime::currentDateTime()))
         platform::ui::dialogs().message(platform::ui::MsgKind::Warning, mensagemRelogio, platform::ui::Buttons::Ok);
     else
         janela->showModal();

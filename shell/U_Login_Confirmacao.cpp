@@ -1,6 +1,7 @@
 #include "shell/U_Login_Confirmacao.h"
 
 #include "shell/U_Datamodule_Library.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -162,9 +163,7 @@ void TF_Login_Confirmacao::FormShow()
 
 void TF_Login_Confirmacao::FormActivate()
 {
-    platform::db::Query q(QStringLiteral("select user \"USER\" from dual"));
-    q.open();
-    d->Usuario->setText(q.fieldByName(QStringLiteral("USER")).asString());
+    d->Usuario->setText(UsuarioAtual());
 }
 
 void TF_Login_Confirmacao::FormClose()

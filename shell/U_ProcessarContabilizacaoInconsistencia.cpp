@@ -1,8 +1,10 @@
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "shell/U_KORVA.h"
+
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/report/Pipeline.h"
+#include "platform/report/DatasetPipeline.h"
 #include "platform/report/Render.h"
 #include "platform/report/Report.h"
 #include "platform/text/Format.h"
@@ -28,26 +30,6 @@ constexpr Coluna colunas[] = {
     {"ESPECIE", "Espécie"},        {"DOCUMENTO", "Documento"}, {"DESCRICAO", "Descrição"},
 };
 
-// The query's rows as the report engine walks them.
-class PipelineQuery final : public platform::report::Pipeline {
-public:
-    explicit PipelineQuery(platform::db::Dataset& ds) : m_ds(ds) {}
-    void first() override { m_ds.first(); }
-    void next() override { m_ds.next(); }
-    bool eof() const override { return m_ds.eof() || m_ds.isEmpty(); }
-    QStringList fieldNames() const override { return m_ds.fieldNames(); }
-    QVariant value(const QString& field) const override
-    {
-        if (eof())
-            return {};
-        const platform::db::Field* f = m_ds.findField(field);
-        return f ? f->asVariant() : QVariant();
-    }
-
-private:
-    platform::db::Dataset& m_ds;
-};
-
 QString textoCelula(const platform::db::Field& f)
 {
     if (f.isNull())
@@ -64,7 +46,7 @@ struct TF_ProcessarContabilizacaoInconsistencia::Private {
     QString sPeriodoContabil;
     platform::db::Query Q_Inconsistencia;
     platform::report::Report Relatorio;
-    std::unique_ptr<PipelineQuery> pipeline;
+    std::unique_ptr<platform::report::DatasetPipeline> pipeline;
     platform::ui::SpeedButton* B_Imprime = nullptr;
     platform::ui::SpeedButton* B_Sair = nullptr;
     QTableWidget* cxGrid1 = nullptr;
@@ -135,21 +117,8 @@ const QString& TF_ProcessarContabilizacaoInconsistencia::sPeriodoContabil() cons
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
-    platform::db::Query empresa(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"));
-    empresa.open();
-    const qint64 codigo = empresa.fieldByName(QStringLiteral("EMPRESA")).asInteger();
-    if (codigo <= 0) {
-        d->sEmpresaContabil = QStringLiteral("<Todas>");
-    } else {
-        platform::db::Query razao(QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
-        razao.paramByName(QStringLiteral("empresa")).setAsFloat(double(codigo));
-        razao.open();
-        d->sEmpresaContabil = razao.isEmpty() ? QString() : razao.fieldByName(QStringLiteral("NOME")).asString().toUpper();
-    }
-    platform::db::Query agora(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    agora.open();
-    const QString dia = platform::text::FormatDateTime(platform::text::formatSettings().shortDateFormat,
-                                                       agora.fieldByName(QStringLiteral("Data")).asDateTime());
+    d->sEmpresaContabil = RazaoSocialEmpresa(EmpresaAtual().toDouble());
+    const QString dia = platform::text::FormatDateTime(platform::text::formatSettings().shortDateFormat, DataHoraServidor());
     d->sPeriodoContabil = dia + QStringLiteral(" a ") + dia;
 }
 
@@ -175,7 +144,7 @@ void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
     Report& r = d->Relatorio;
     r.name = QStringLiteral("Relatorio");
     r.page = PageSetup::a4();
-    d->pipeline = std::make_unique<PipelineQuery>(d->Q_Inconsistencia);
+    d->pipeline = std::make_unique<DatasetPipeline>(d->Q_Inconsistencia);
     r.setPipeline(QStringLiteral("Q_Inconsistencia"), d->pipeline.get());
     r.data.pipeline = QStringLiteral("Q_Inconsistencia");
 
