@@ -352,6 +352,13 @@ Layouter::Prepared Layouter::prepare(Band& band, Pipeline* levelPipeline)
         Element& e = *ptr;
         if (isDataBound(e)) {
             Pipeline* p = e.pipeline.isEmpty() ? levelPipeline : need(e.pipeline);
+            if (!p)
+                throw Error(QStringLiteral("O elemento \"%1\" do relatório \"%2\" não tem fonte de dados.")
+                                .arg(e.name, r.name));
+            // A misspelt field would print blank on every row; say so instead.
+            if (!p->hasField(e.field) && !p->fieldNames().isEmpty())
+                throw Error(QStringLiteral("O campo \"%1\" do elemento \"%2\" não existe na fonte de dados.")
+                                .arg(e.field, e.name));
             const QVariant v = fieldValue(p, e.field);
             if (e.kind == ElementKind::Image) {
                 QImage img;

@@ -1,6 +1,7 @@
 #include "platform/report/Template.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace platform::report {
@@ -73,7 +74,7 @@ public:
         const auto it = j.find(key);
         if (it == j.end())
             return fallback;
-        if (!it->is_number())
+        if (!it->is_number() || !std::isfinite(it->get<double>()))
             fail(at(path, key), QStringLiteral("era esperado um número"));
         return it->get<double>();
     }

@@ -201,17 +201,28 @@ TEST(ReportDevices, AReportWithoutPagesCannotBecomeAPdf)
     EXPECT_FALSE(QFile::exists(dir.file("vazio.pdf")));
 }
 
-TEST(ReportLayout, MissingPipelineIsAnErrorNamingIt)
+TEST(ReportLayout, DataElementsWithoutTheirSourceAreErrorsNamingIt)
 {
-    MemoryPipeline rows = namesPipeline(1);
-    Report r = simpleListing(rows);
-    r.data.detail.add(Element::dataText("Outro", "X", {90, 0, 20, 5})).pipeline = "Q_Inexistente";
-    try {
-        r.run();
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains("Q_Inexistente"));
+    struct Case {
+        const char* pipeline;
+        const char* field;
+        const char* named;
+    };
+    for (const Case c : {Case{"Q_Inexistente", "NOME", "Q_Inexistente"}, Case{"", "NOME_ERRADO", "NOME_ERRADO"}}) {
+        MemoryPipeline rows = namesPipeline(1);
+        Report r = simpleListing(rows);
+        r.data.detail.add(Element::dataText("Outro", c.field, {90, 0, 20, 5})).pipeline = c.pipeline;
+        try {
+            r.run();
+            ADD_FAILURE() << "no error for " << c.named;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
+        }
     }
+    Report unbound;
+    unbound.title.height = 5;
+    unbound.title.add(Element::dataText("SemFonte", "X", {0, 0, 10, 4}));
+    EXPECT_THROW(unbound.run(), Error);
 }
 
 TEST(ReportLayout, SubDetailPrintsTheRowsOfEachMasterRow)

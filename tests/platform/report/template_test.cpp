@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace platform::report;
 
 namespace {
@@ -145,3 +147,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportTemplateErrors, ::testing::Values(
                 "[{\"type\": \"label\", \"font\": {\"color\": \"azulado\"}}]}}}", "bands.title.elements[0].font.color"},
     BadTemplate{"{\"format\": \"korva-report\", \"version\": 1, \"data\": {\"detail\": {\"elements\": "
                 "[{\"type\": \"image\", \"image\": \"bm90IGFuIGltYWdl\"}]}}}", "data.detail.elements[0].image"}));
+
+// Damaged templates (a byte changed, a piece cut off) load or fail with our error, and
+// what loads still runs.
+TEST(ReportTemplate, DamagedTemplatesFailCleanly)
+{
+    const QByteArray good = saveTemplate(sampleReport());
+    const QByteArray alphabet = "{}[]\":,.-0123456789eE truefalsnu\\abcxyz";
+    std::mt19937 rng(20260315);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QByteArray bad = good;
+        if (round % 10 == 0) {
+            bad.truncate(int(rng() % bad.size()));
+        } else {
+            for (int n = 1 + int(rng() % 3); n > 0; --n)
+                bad[int(rng() % bad.size())] = alphabet[int(rng() % alphabet.size())];
+        }
+        try {
+            Report r = loadTemplate(bad);
+            ++loaded;
+            Rows rows;
+            r.setPipeline("Q_Inconsistencia", &rows.pipeline);
+            r.run();
+        } catch (const Error&) {
+        } catch (const std::exception& e) {
+            FAIL() << "round " << round << ": " << e.what() << "\n" << bad.toStdString();
+        }
+    }
+    EXPECT_GT(loaded, 100) << loaded;
+}
