@@ -1,6 +1,7 @@
 #include "platform/text/Words.h"
 
 #include "platform/text/Decimal.h"
+#include "platform/text/Format.h"
 
 #include <QStringList>
 #include <cmath>
@@ -212,6 +213,8 @@ CurrencyWords defaultCurrencyWords(Language language)
 
 QString numberInWords(qint64 value, Language language)
 {
+    if (value >= 1'000'000'000'000'000LL || value <= -1'000'000'000'000'000LL)
+        throw ConversionError(u"Valor grande demais para ser escrito por extenso: "_s + QString::number(value));
     if (value < 0)
         return (language == Language::English ? u"minus "_s : u"menos "_s) + number(-value, language, false);
     return number(value, language, false);
@@ -226,6 +229,8 @@ QString amountInWords(double value, Language language, const CurrencyWords& word
 {
     if (!std::isfinite(value))
         return {};
+    if (std::fabs(value) >= 1e15)
+        throw ConversionError(u"Valor grande demais para ser escrito por extenso: "_s + FloatToStr(value));
     detail::Decimal d = detail::decimalOf(std::fabs(value));
     detail::roundDecimal(d, 2, detail::RoundMode::HalfAwayFromZero);
     const qint64 whole = std::stoll(detail::integerDigits(d));

@@ -1,10 +1,12 @@
 #include "platform/text/EditMask.h"
+#include "platform/text/Format.h"
 #include "platform/text/TaxIds.h"
 #include "platform/text/Words.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform::text;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -122,6 +124,10 @@ TEST(AmountInWords, CallerCurrencyWords)
     EXPECT_EQ(amountInWords(2.01, Language::Spanish, dollars), "dos dólares con un centavo");
     EXPECT_EQ(numberInWords(201), "duzentos e um");
     EXPECT_EQ(numberInWords(21, Language::Spanish), "veintiuno");
+    // Larger than the words go: refused, never a text with groups missing.
+    EXPECT_THROW(amountInWords(1e15), ConversionError);
+    EXPECT_THROW(numberInWords(1'000'000'000'000'000LL), ConversionError);
+    EXPECT_EQ(amountInWords(999'999'999'999'999.0).left(28), u"novecentos e noventa e nove "_s);
 }
 
 TEST(Cpf, CheckDigitsValidationAndFormat)
