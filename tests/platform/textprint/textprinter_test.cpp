@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 
 using namespace platform::textprint;
 
@@ -301,4 +305,21 @@ TEST(TextPrinterOutput, PreviewReplacesPrintingAndItsButtonSendsTheJob)
     EXPECT_EQ(readAll(rd.PortaComunicacao), rd.escP());
     const QImage shot = window.grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+TEST(TextPrinterOutput, SetupDialogWritesTheChoicesIntoTheComponent)
+{
+    Printer rd;
+    rd.Impressora = "FILA_ANTIGA";
+    TextSetupDialog dialog(rd);
+    dialog.findChild<QCheckBox*>("C_Gerenciador")->setChecked(false);
+    dialog.findChild<QComboBox*>("E_Impressora")->setCurrentText(" EPSON_LX300 ");
+    dialog.findChild<QLineEdit*>("E_Porta")->setText("/dev/usb/lp0");
+    dialog.findChild<QSpinBox*>("E_Copias")->setValue(2);
+    EXPECT_EQ(rd.Impressora, "FILA_ANTIGA");   // nothing changes before OK
+    dialog.apply();
+    EXPECT_FALSE(rd.UsaGerenciadorImpr);
+    EXPECT_EQ(rd.Impressora, "EPSON_LX300");
+    EXPECT_EQ(rd.PortaComunicacao, "/dev/usb/lp0");
+    EXPECT_EQ(rd.NumerodeCopias, 2);
 }
