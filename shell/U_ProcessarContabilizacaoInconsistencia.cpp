@@ -2,6 +2,7 @@
 
 #include "shell/U_KORVA.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetPipeline.h"
@@ -10,10 +11,9 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
@@ -30,15 +30,6 @@ constexpr Coluna colunas[] = {
     {"ESPECIE", "Espécie"},        {"DOCUMENTO", "Documento"}, {"DESCRICAO", "Descrição"},
 };
 
-QString textoCelula(const platform::db::Field& f)
-{
-    if (f.isNull())
-        return {};
-    if (f.kind() == platform::db::FieldKind::Date || f.kind() == platform::db::FieldKind::DateTime)
-        return platform::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.asDateTime());
-    return f.asString();
-}
-
 } // namespace
 
 struct TF_ProcessarContabilizacaoInconsistencia::Private {
@@ -49,8 +40,8 @@ struct TF_ProcessarContabilizacaoInconsistencia::Private {
     std::unique_ptr<platform::report::DatasetPipeline> pipeline;
     platform::ui::SpeedButton* B_Imprime = nullptr;
     platform::ui::SpeedButton* B_Sair = nullptr;
-    QTableWidget* cxGrid1 = nullptr;
-    platform::ui::Label* lbTotal = nullptr;
+    platform::db::DataSource DS_Inconsistencia{&Q_Inconsistencia};
+    platform::ui::Grid* cxGrid1 = nullptr;
 };
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* owner)
@@ -65,7 +56,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     d->Q_Inconsistencia.sql().add(QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"));
     d->Q_Inconsistencia.sql().add(QStringLiteral("  FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
     d->Q_Inconsistencia.sql().add(QStringLiteral(" ORDER BY I.DATA, I.ESPECIE"));
-    d->Q_Inconsistencia.afterOpen = [this](platform::db::Dataset&) { MostraLinhas(); };
 
     auto* toolBar = new Panel(this, QStringLiteral("Panel_ToolBar"));
     d->B_Imprime = new SpeedButton(toolBar, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
@@ -77,23 +67,21 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     barra->addWidget(d->B_Sair);
     barra->addStretch(1);
 
-    d->cxGrid1 = new QTableWidget(this);
-    d->cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    d->cxGrid1->setColumnCount(int(std::size(colunas)));
-    QStringList titulos;
-    for (const Coluna& c : colunas)
-        titulos << QString::fromUtf8(c.titulo);
-    d->cxGrid1->setHorizontalHeaderLabels(titulos);
-    d->cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    d->cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    d->cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    d->cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    d->lbTotal = new Label(this, QStringLiteral("lbTotal"));
+    d->cxGrid1 = new Grid(this, QStringLiteral("cxGrid1"));
+    d->cxGrid1->setDataSource(&d->DS_Inconsistencia);
+    for (const Coluna& c : colunas) {
+        GridColumn* coluna = d->cxGrid1->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
+        if (coluna->fieldName == QLatin1String("DATA"))
+            coluna->displayFormat = QStringLiteral("dd/mm/yyyy");
+    }
+    d->cxGrid1->column(QStringLiteral("CODIGO_EMPRESA"))->footer = {GridSummary::Count, QStringLiteral("Total:,0")};
+    d->cxGrid1->column(QStringLiteral("DESCRICAO"))->width = 400;
+    d->cxGrid1->columnsChanged();
+    d->cxGrid1->setFooterVisible(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
     layout->addWidget(d->cxGrid1, 1);
-    layout->addWidget(d->lbTotal);
 
     MontaRelatorio();
 
@@ -112,6 +100,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 platform::db::Query& TF_ProcessarContabilizacaoInconsistencia::Q_Inconsistencia() { return d->Q_Inconsistencia; }
 platform::report::Report& TF_ProcessarContabilizacaoInconsistencia::Relatorio() { return d->Relatorio; }
+platform::ui::Grid* TF_ProcessarContabilizacaoInconsistencia::cxGrid1() const { return d->cxGrid1; }
 const QString& TF_ProcessarContabilizacaoInconsistencia::sEmpresaContabil() const { return d->sEmpresaContabil; }
 const QString& TF_ProcessarContabilizacaoInconsistencia::sPeriodoContabil() const { return d->sPeriodoContabil; }
 
@@ -123,20 +112,6 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
-
-void TF_ProcessarContabilizacaoInconsistencia::MostraLinhas()
-{
-    platform::db::Query& q = d->Q_Inconsistencia;
-    d->cxGrid1->setRowCount(0);
-    int linha = 0;
-    for (q.first(); !q.eof(); q.next(), ++linha) {
-        d->cxGrid1->insertRow(linha);
-        for (int c = 0; c < int(std::size(colunas)); ++c)
-            d->cxGrid1->setItem(linha, c, new QTableWidgetItem(textoCelula(q.fieldByName(QString::fromLatin1(colunas[c].campo)))));
-    }
-    q.first();
-    d->lbTotal->setText(QStringLiteral("Total: ") + platform::text::FormatFloat(QStringLiteral(",0"), linha));
-}
 
 void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
 {

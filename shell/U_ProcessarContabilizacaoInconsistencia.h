@@ -9,6 +9,7 @@
 
 namespace platform::db { class Query; }
 namespace platform::report { class Report; }
+namespace platform::ui { class Grid; }
 
 class TF_ProcessarContabilizacaoInconsistencia : public platform::ui::Form {
 public:
@@ -17,6 +18,7 @@ public:
 
     platform::db::Query& Q_Inconsistencia();
     platform::report::Report& Relatorio();
+    platform::ui::Grid* cxGrid1() const;
 
     void FormCreate();
     void FormShow();
@@ -29,7 +31,6 @@ public:
     const QString& sPeriodoContabil() const;
 
 private:
-    void MostraLinhas();
     void MontaRelatorio();
 
     struct Private;

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,8 @@ TEST_F(DialogoErro, ErroDaContabilizacaoOnlineListaAsInconsistenciasEEsvaziaALis
             modais.when("F_ProcessarContabilizacaoInconsistencia", [&](platform::ui::Form& f) {
                 auto& janela = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
                 linhasNaJanela = janela.Q_Inconsistencia().recordCount();
+                EXPECT_EQ(janela.cxGrid1()->footerText(janela.cxGrid1()->column("CODIGO_EMPRESA")),
+                          QStringLiteral("Total:%1").arg(c.linhas));
                 EXPECT_EQ(f.caption(), "Inconsistências Contábeis");
                 return ModalResult::Ok;
             });
