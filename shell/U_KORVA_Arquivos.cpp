@@ -27,15 +27,16 @@ bool AbreArquivo(const QString& Arquivo)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
-    // The path travels as one argument: no shell ever reads it.
-    return QProcess::startDetached(u"xdg-open"_s, {Arquivo});
+    // The path travels as one absolute argument: no shell reads it and it never starts
+    // with "-", so no program takes it for an option.
+    return QProcess::startDetached(u"xdg-open"_s, {QFileInfo(Arquivo).absoluteFilePath()});
 }
 
 bool ImprimeArquivo(const QString& Arquivo)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
-    return QProcess::startDetached(u"lp"_s, {u"--"_s, Arquivo});
+    return QProcess::startDetached(u"lp"_s, {QFileInfo(Arquivo).absoluteFilePath()});
 }
 
 bool ExecutaComoAdministrador(const QString& Programa, const QString& Parametros)

@@ -182,8 +182,8 @@ TEST_F(Modulo, JanelaNaoModalSoSeEscondeAoFecharESemConferirORelogio)
     EXPECT_TRUE(primeira) << "the earlier window stays with the application";
     EXPECT_TRUE(dialogos.calls().empty());
 
-    modulo::LiberaJanelasDaAplicacao();
-    EXPECT_TRUE(primeira.isNull());
+    modulo::LibExit();
+    EXPECT_TRUE(primeira.isNull()) << "LibExit frees what the module still holds";
     EXPECT_EQ(modulo::JanelaAberta(), nullptr);
 }
 

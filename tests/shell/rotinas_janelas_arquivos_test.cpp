@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSysInfo>
+#include <QThread>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -182,6 +183,55 @@ TEST(Arquivos, MissingFilesAreNeitherOpenedNorPrinted)
 {
     EXPECT_FALSE(AbreArquivo(u"/nonexistent/arquivo.pdf"_s));
     EXPECT_FALSE(ImprimeArquivo(u"/nonexistent/arquivo.pdf"_s));
+}
+
+// Stand-ins for xdg-open and lp that write the arguments they receive, one a line.
+class ProgramasDaArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        caminhoAnterior = qgetenv("PATH");
+        for (const char* programa : {"xdg-open", "lp"}) {
+            QFile script(dir.file(QString::fromLatin1(programa)));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.args'\n")
+                             .arg(dir.file(QString::fromLatin1(programa))).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", dir.path().toUtf8() + ":" + caminhoAnterior);
+    }
+    void TearDown() override { qputenv("PATH", caminhoAnterior); }
+
+    QString argumentos(const char* programa)
+    {
+        // The program runs detached: wait (up to 5 s) for its whole line.
+        const QString arquivo = dir.file(QString::fromLatin1(programa)) + u".args"_s;
+        QString texto;
+        for (int i = 0; i < 500 && !texto.endsWith(u'\n'); ++i) {
+            QThread::msleep(10);
+            QFile f(arquivo);
+            if (f.open(QIODevice::ReadOnly))
+                texto = QString::fromUtf8(f.readAll());
+        }
+        return texto;
+    }
+
+    korva::test::TempDir dir;
+    QByteArray caminhoAnterior;
+};
+
+TEST_F(ProgramasDaArea, TheFileTravelsAsOneAbsoluteArgument)
+{
+    const QString nome = dir.file(u"-nota 1;$(touch invadido)'.pdf"_s);
+    QFile arquivo(nome);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    EXPECT_TRUE(AbreArquivo(nome));
+    EXPECT_EQ(argumentos("xdg-open"), nome + u'\n');
+    EXPECT_TRUE(ImprimeArquivo(nome));
+    EXPECT_EQ(argumentos("lp"), nome + u'\n');
+    EXPECT_FALSE(QFile::exists(dir.file(u"invadido"_s)));
 }
 
 TEST(Arquivos, NomeArquivoValidoReplacesForbiddenCharacters)
