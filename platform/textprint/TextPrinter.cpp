@@ -222,8 +222,6 @@ void TextPrinter::send()
     args << QStringLiteral("-o") << QStringLiteral("raw");
     if (copies > 1)
         args << QStringLiteral("-n") << QString::number(copies);
-    if (!Titulo.isEmpty())
-        args << QStringLiteral("-t") << Titulo;
     args << QStringLiteral("--") << file.fileName();
 
     const QString queueName = queue.isEmpty() ? QStringLiteral("padrão") : queue;

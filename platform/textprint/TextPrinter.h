@@ -72,7 +72,6 @@ public:
     textprint::Acentuacao Acentuacao = textprint::Acentuacao::SemAcento;
     ControlCodes CodigosControle = ControlCodes::epson();
     textprint::OpcoesPreview OpcoesPreview;
-    QString Titulo;                   // job name in the queue
     int Tag = 0;                      // free for the caller; kept across reports
 
     // Starts a new report with the properties above; an earlier report left open is
