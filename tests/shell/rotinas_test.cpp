@@ -2,7 +2,11 @@
 
 #include "platform/text/Format.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -249,6 +253,24 @@ TEST_F(Cifra, FollowsTheRunningValueRule)
     EXPECT_EQ(CriptografaTexto("D", "103A", "k"), "A");
     EXPECT_EQ(CriptografaTexto("e", "A", "k"), "");   // the mode is case-sensitive
     EXPECT_EQ(CriptografaTexto("X", "A", "k"), "");
+}
+
+TEST(CifraSemChave, ReadsTheKeyFromTheInstallationFile)
+{
+    korva::test::TempDir dir;
+    QFile ini(dir.file(u"korva.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[instalacao]\nchave_criptografia=Arquivo-da-instalacao-0123456789\n");
+    ini.close();
+    qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+    qputenv("KORVA_CONFIG", ini.fileName().toUtf8());
+    const QString cifrado = CriptografaTexto("E", "boleto", "k");
+    EXPECT_EQ(CriptografaTexto("D", cifrado, "k"), "boleto");
+    // Another installation key deciphers something else.
+    qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "outra-chave");
+    EXPECT_NE(CriptografaTexto("D", cifrado, "k"), "boleto");
+    qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+    qunsetenv("KORVA_CONFIG");
 }
 
 TEST(CifraSemChave, RefusesToRunWithoutTheInstallationKey)
