@@ -97,13 +97,17 @@ struct InvoiceListing {
 TEST(ReportLayout, GroupsMemoAndLogoRenderToPdfInReadingOrder)
 {
     korva::test::TempDir dir;
-    InvoiceListing listing(2);
+    InvoiceListing listing(2, "Boi gordo entregue com atraso de dois dias na balança da unidade de abate");
     const Document doc = listing.report.run();
     ASSERT_EQ(doc.pageCount(), 1);
+    const PageItem* memo = doc.pages[0].find("Obs");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_GE(memo->text.count('\n'), 1);   // the memo wrapped and its band stretched
     const QString path = dir.file("listagem.pdf");
     writePdf(doc, path);
     const QString text = pdfText(path, {"-layout"});
-    const QStringList expected{"Relação de Notas", "Frigorifico Alfa", "1 100,50 Obs 1", "2 201,00", "fim da nota",
+    const QStringList expected{"Relação de Notas", "Frigorifico Alfa", "1 100,50 Boi gordo", "abate", "fim da nota", "2 201,00",
+                               "fim da nota",
                                "Fim do fornecedor Frigorifico Alfa", "Pecuaria Beta", "Fim do fornecedor Pecuaria Beta",
                                "Fim da relação", "Emissão:", "05/03/2026 14:30:00", "Página:", "1 de 1"};
     qsizetype at = 0;
