@@ -1,0 +1,363 @@
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace platform::ui;
+using platform::db::DatasetState;
+using platform::db::FieldKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+// Invoice items: a tick, the code, the description, the amount, the order they came from.
+struct Itens {
+    platform::db::MemTable table;
+    platform::db::DataSource source{&table};
+    Itens()
+    {
+        table.addFieldDef(QStringLiteral("SELECIONADO"), FieldKind::Text, 1);
+        table.addFieldDef(QStringLiteral("CODIGO_MATERIAL"), FieldKind::Integer);
+        table.addFieldDef(QStringLiteral("DESCRICAO"), FieldKind::Text, 30);
+        table.addFieldDef(QStringLiteral("VALOR_TOTAL"), FieldKind::Float);
+        table.open();
+        add(10, "Parafuso", 1234.5);
+        add(20, "Porca", 10);
+        add(30, "Arruela", 0.25);
+        table.first();
+    }
+    void add(int codigo, const char* descricao, double valor)
+    {
+        table.append();
+        table[QStringLiteral("SELECIONADO")].setAsString(QStringLiteral("0"));
+        table[QStringLiteral("CODIGO_MATERIAL")].setAsInteger(codigo);
+        table[QStringLiteral("DESCRICAO")].setAsString(QString::fromUtf8(descricao));
+        table[QStringLiteral("VALOR_TOTAL")].setAsFloat(valor);
+        table.post();
+    }
+    QString at(const char* field) { return table[QString::fromLatin1(field)].asString(); }
+};
+
+struct GridWindow {
+    Form form{nullptr, QStringLiteral("F_Itens")};
+    Grid* grid = new Grid(&form, QStringLiteral("view_ItensEntrada"));
+    GridColumn* sel;
+    GridColumn* codigo;
+    GridColumn* descricao;
+    GridColumn* valor;
+    explicit GridWindow(Itens& itens, bool show = true)
+    {
+        auto* l = new QVBoxLayout(&form);
+        l->addWidget(grid);
+        sel = grid->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
+        codigo = grid->addColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Código"));
+        descricao = grid->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
+        valor = grid->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"));
+        valor->displayFormat = QStringLiteral("###,###,##0.00");
+        grid->setDataSource(&itens.source);
+        form.resize(600, 300);
+        if (show)
+            tui::showActive(&form);
+    }
+    QModelIndex cell(int row, GridColumn* c) const
+    {
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            if (grid->model()->columnAt(i) == c)
+                return grid->model()->index(row, i);
+        return {};
+    }
+    QString text(int row, GridColumn* c) const { return cell(row, c).data(Qt::DisplayRole).toString(); }
+};
+
+} // namespace
+
+TEST(Grid, CellsShowTheDatasetRowsWithTheirFormats)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    EXPECT_EQ(w.grid->model()->rowCount(), 3);
+    EXPECT_EQ(w.text(0, w.valor), QStringLiteral("1.234,50"));
+    EXPECT_EQ(w.text(2, w.valor), QStringLiteral("0,25"));
+    EXPECT_EQ(w.text(1, w.descricao), QStringLiteral("Porca"));
+    EXPECT_EQ(w.cell(0, w.sel).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(w.grid->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Código"));
+
+    itens.add(40, "Prego", 3);
+    EXPECT_EQ(w.grid->model()->rowCount(), 4);
+    itens.table.first();
+    itens.table.remove();
+    EXPECT_EQ(w.grid->model()->rowCount(), 3);
+    EXPECT_EQ(w.text(0, w.descricao), QStringLiteral("Porca"));
+}
+
+TEST(Grid, FooterSumsAndCountsTheShownRowsAndFollowsPosts)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    w.valor->footer = {GridSummary::Sum, QStringLiteral("###,###,###,##0.00")};
+    w.codigo->footer = {GridSummary::Count, {}};
+    w.descricao->footer = {GridSummary::Count, {}};
+    w.descricao->onGetFooterText = [](GridColumn&, const QVariant& v, QString& text) {
+        text = QStringLiteral("%1 itens").arg(v.toLongLong());
+    };
+    w.grid->setFooterVisible(true);
+    w.grid->columnsChanged();
+    EXPECT_EQ(w.grid->footerText(w.valor), QStringLiteral("1.244,75"));
+    EXPECT_EQ(w.grid->footerText(w.codigo), QStringLiteral("3"));
+    EXPECT_EQ(w.grid->footerText(w.descricao), QStringLiteral("3 itens"));
+
+    itens.table.edit();
+    itens.table[QStringLiteral("VALOR_TOTAL")].setAsFloat(1000);
+    itens.table.post();
+    EXPECT_EQ(w.grid->footerText(w.valor), QStringLiteral("1.010,25"));
+    w.grid->setColumnFilter(w.descricao, {QStringLiteral("Porca")});
+    EXPECT_EQ(w.grid->footerText(w.valor), QStringLiteral("10,00"));
+}
+
+TEST(Grid, ACheckBoxCellPostsItsTickAtOnce)
+{
+    Itens itens;
+    GridWindow w(itens);
+    int changed = 0;
+    w.grid->onCheckChanged = [&](GridColumn& c) { ++changed; EXPECT_EQ(&c, w.sel); };
+    const QRect r = w.grid->view()->visualRect(w.cell(1, w.sel));
+    QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(itens.table.recNo(), 2);
+    EXPECT_EQ(itens.at("SELECIONADO"), QStringLiteral("1"));
+    EXPECT_EQ(itens.table.state(), DatasetState::Browse);
+    EXPECT_EQ(w.cell(1, w.sel).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    QTest::keyClick(w.grid->view(), Qt::Key_Space);
+    EXPECT_EQ(itens.at("SELECIONADO"), QStringLiteral("0"));
+    EXPECT_EQ(changed, 2);
+
+    w.sel->readOnly = true;
+    QTest::keyClick(w.grid->view(), Qt::Key_Space);
+    EXPECT_EQ(itens.at("SELECIONADO"), QStringLiteral("0"));
+}
+
+TEST(Grid, TheCursorFollowsTheGridAndTheGridTheCursor)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.grid->view()->setCurrentIndex(w.cell(2, w.descricao));
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Arruela"));
+    itens.table.first();
+    EXPECT_EQ(w.grid->view()->currentIndex().row(), 0);
+
+    itens.table.beforeScroll = [](platform::db::Dataset&) { platform::db::abort(); };
+    w.grid->view()->setCurrentIndex(w.cell(1, w.descricao));
+    EXPECT_EQ(itens.table.recNo(), 1);
+    EXPECT_EQ(w.grid->view()->currentIndex().row(), 0);
+}
+
+TEST(Grid, ColumnsMoveBetweenBandsAtRunTime)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    const int material = w.grid->addBand(QStringLiteral("Material"));
+    const int valores = w.grid->addBand(QStringLiteral("Valores"));
+    for (GridColumn* c : {w.sel, w.codigo, w.descricao})
+        w.grid->moveColumnToBand(c, material);
+    w.grid->moveColumnToBand(w.valor, valores);
+    EXPECT_EQ(w.grid->bandColumns(material), (std::vector<GridColumn*>{w.sel, w.codigo, w.descricao}));
+
+    w.grid->moveColumnToBand(w.descricao, valores, 0);
+    EXPECT_EQ(w.grid->bandColumns(material), (std::vector<GridColumn*>{w.sel, w.codigo}));
+    EXPECT_EQ(w.grid->bandColumns(valores), (std::vector<GridColumn*>{w.descricao, w.valor}));
+    EXPECT_EQ(w.grid->model()->columnAt(2), w.descricao);
+    EXPECT_EQ(w.grid->model()->columnAt(3), w.valor);
+
+    w.grid->band(material).visible = false;
+    w.grid->columnsChanged();
+    EXPECT_EQ(w.grid->model()->columnCount(), 2);
+}
+
+TEST(Grid, F3AndTheCellButtonRunTheColumnsSearch)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.codigo->kind = GridColumn::ButtonEdit;
+    QStringList searched;
+    w.codigo->onButtonClick = [&](GridColumn&) { searched << itens.at("DESCRICAO"); };
+    w.codigo->showButton = [](const GridRow& row) { return row.text("DESCRICAO") != QStringLiteral("Porca"); };
+    w.grid->columnsChanged();
+    w.grid->view()->setFocus();
+    w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));
+    QTest::keyClick(w.grid->view(), Qt::Key_F3);
+    w.grid->view()->setCurrentIndex(w.cell(1, w.codigo));
+    QTest::keyClick(w.grid->view(), Qt::Key_F3);           // no button on this row
+    const QRect r = w.grid->view()->visualRect(w.cell(2, w.codigo));
+    QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    EXPECT_EQ(searched, (QStringList{QStringLiteral("Parafuso"), QStringLiteral("Arruela")}));
+}
+
+TEST(Grid, FiltersAndSelectionsAreWalkedWithTheCursorOnEachRow)
+{
+    Itens itens;
+    GridWindow w(itens);
+    EXPECT_EQ(w.grid->distinctTexts(w.descricao),
+              (QStringList{QStringLiteral("Arruela"), QStringLiteral("Parafuso"), QStringLiteral("Porca")}));
+    w.grid->setColumnFilter(w.descricao, {QStringLiteral("Arruela"), QStringLiteral("Parafuso")});
+    EXPECT_EQ(w.grid->shownRowCount(), 2);
+    QStringList seen;
+    itens.table.last();
+    w.grid->forEachShownRow([&] { seen << itens.at("DESCRICAO"); });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Parafuso"), QStringLiteral("Arruela")}));
+    EXPECT_EQ(itens.table.recNo(), 3);   // back where it was
+    w.grid->clearFilters();
+
+    w.grid->setMultiSelect(true);
+    auto* sm = w.grid->view()->selectionModel();
+    sm->select(w.cell(0, w.codigo), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sm->select(w.cell(2, w.codigo), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.grid->selectedRows(), (std::vector<int>{0, 2}));
+    double total = 0;
+    w.grid->forEachSelectedRow([&] { total += itens.table[QStringLiteral("VALOR_TOTAL")].asFloat(); });
+    EXPECT_DOUBLE_EQ(total, 1234.75);
+}
+
+TEST(Grid, TitleClickHookOrInMemorySort)
+{
+    Itens itens;
+    GridWindow w(itens);
+    QStringList clicked;
+    w.grid->onTitleClick = [&](GridColumn& c) { clicked << c.fieldName; };
+    w.grid->view()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("DESCRICAO")});
+    EXPECT_TRUE(w.grid->isSortedAscending(w.descricao));
+    w.grid->view()->horizontalHeader()->sectionClicked(2);
+    EXPECT_FALSE(w.grid->isSortedAscending(w.descricao));
+    EXPECT_EQ(w.text(0, w.descricao), QStringLiteral("Parafuso"));   // the hook sorts, not the grid
+
+    w.grid->onTitleClick = nullptr;
+    w.grid->view()->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(w.text(0, w.descricao), QStringLiteral("Arruela"));
+    EXPECT_EQ(w.text(2, w.descricao), QStringLiteral("Parafuso"));
+}
+
+TEST(Grid, EnterMovesToTheNextColumnAndWraps)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.form.setEnterRule(EnterRule::NextControl);
+    w.grid->setReadOnly(true);
+    w.grid->view()->setFocus();
+    w.grid->view()->setCurrentIndex(w.cell(1, w.descricao));
+    QTest::keyClick(w.grid->view(), Qt::Key_Return);
+    EXPECT_EQ(w.grid->focusedColumn(), w.valor);
+    QTest::keyClick(w.grid->view(), Qt::Key_Return);
+    EXPECT_EQ(w.grid->focusedColumn(), w.sel);
+    EXPECT_EQ(w.grid->view()->currentIndex().row(), 1);
+}
+
+TEST(Grid, EditingACellWritesTheField)
+{
+    Itens itens;
+    GridWindow w(itens);
+    EXPECT_TRUE(w.grid->model()->setData(w.cell(1, w.descricao), QStringLiteral("Porca sextavada"), Qt::EditRole));
+    EXPECT_EQ(itens.table.recNo(), 2);
+    EXPECT_EQ(itens.table.state(), DatasetState::Edit);
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Porca sextavada"));
+    itens.table[QStringLiteral("CODIGO_MATERIAL")].readOnly = true;
+    EXPECT_FALSE(w.grid->model()->flags(w.cell(1, w.codigo)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(w.grid->model()->flags(w.cell(1, w.descricao)) & Qt::ItemIsEditable);
+    w.grid->setReadOnly(true);
+    EXPECT_FALSE(w.grid->model()->flags(w.cell(1, w.descricao)) & Qt::ItemIsEditable);
+}
+
+TEST(Grid, CustomDrawHookColoursCells)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    w.grid->onCustomDrawCell = [](const GridRow& row, const GridColumn&, CellStyle& s) {
+        if (row.value(QStringLiteral("VALOR_TOTAL")).toDouble() > 100)
+            s.text = Qt::red;
+        if (row.text(QStringLiteral("DESCRICAO")) == QStringLiteral("Porca"))
+            s.font.setStrikeOut(true);
+    };
+    EXPECT_EQ(w.cell(0, w.descricao).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(w.cell(1, w.descricao).data(Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(w.cell(1, w.descricao).data(Qt::FontRole).value<QFont>().strikeOut());
+}
+
+TEST(Grid, DetailRowsShowTheMastersOwnRows)
+{
+    Itens itens;
+    platform::db::MemTable pedidos;
+    pedidos.addFieldDef(QStringLiteral("CODIGO_MATERIAL"), FieldKind::Integer);
+    pedidos.addFieldDef(QStringLiteral("PEDIDO"), FieldKind::Integer);
+    pedidos.open();
+    for (auto [m, p] : {std::pair{10, 100}, std::pair{10, 101}, std::pair{30, 300}}) {
+        pedidos.append();
+        pedidos[QStringLiteral("CODIGO_MATERIAL")].setAsInteger(m);
+        pedidos[QStringLiteral("PEDIDO")].setAsInteger(p);
+        pedidos.post();
+    }
+    platform::db::DataSource dsPedidos(&pedidos);
+    GridWindow w(itens);
+    Grid* tmpl = w.grid->setDetailLevel(&dsPedidos, QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("CODIGO_MATERIAL"));
+    tmpl->addColumn(QStringLiteral("PEDIDO"), QStringLiteral("Pedido"));
+    QList<int> collapsed;
+    w.grid->onCollapsed = [&](int row) { collapsed << row; };
+
+    w.grid->setExpanded(0, true);
+    EXPECT_EQ(w.grid->model()->rowCount(), 4);
+    EXPECT_TRUE(w.grid->model()->isDetailRow(1));
+    EXPECT_EQ(w.grid->shownRowCount(), 3);
+    auto* detail = dynamic_cast<Grid*>(w.grid->view()->indexWidget(w.grid->model()->index(1, 0)));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->shownRowCount(), 2);
+    EXPECT_EQ(detail->cellText(1, detail->column(QStringLiteral("PEDIDO"))), QStringLiteral("101"));
+
+    w.grid->collapseAll();
+    EXPECT_EQ(w.grid->model()->rowCount(), 3);
+    EXPECT_EQ(collapsed, QList<int>{0});
+}
+
+TEST(Grid, BestFitWidensColumnsToTheirTexts)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    w.descricao->width = 5;
+    itens.add(50, "Descrição bem mais comprida que as outras", 1);
+    w.grid->bestFitColumns();
+    EXPECT_GT(w.descricao->width, w.grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("Descrição bem mais")));
+}
+
+TEST(VerticalGrid, ShowsOneRecordAsRows)
+{
+    Itens itens;
+    VerticalGrid v(nullptr, QStringLiteral("cxDBVerticalGrid1"));
+    v.setDataSource(&itens.source);
+    v.addRow(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"));
+    v.addRow(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(v.rowCountShown(), 2);
+    EXPECT_EQ(v.valueText(1), QStringLiteral("1.234,50"));
+    itens.table.next();
+    EXPECT_EQ(v.valueText(0), QStringLiteral("Porca"));
+    EXPECT_TRUE(v.model()->setData(v.model()->index(0, 0), QStringLiteral("Porca M8"), Qt::EditRole));
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Porca M8"));
+}
+
+TEST(ControlGrid, OnePanelPerRecord)
+{
+    Itens itens;
+    ControlGrid g(nullptr, QStringLiteral("DBCtrlGrid1"),
+                  [](QWidget* parent) { return new Label(parent, QStringLiteral("lbl")); },
+                  [](QWidget* panel, const GridRow& row) {
+                      static_cast<QLabel*>(panel)->setText(row.text(QStringLiteral("DESCRICAO")));
+                  });
+    g.setDataSource(&itens.source);
+    ASSERT_EQ(g.panelCount(), 3);
+    EXPECT_EQ(static_cast<QLabel*>(g.panel(2))->text(), QStringLiteral("Arruela"));
+    itens.add(40, "Prego", 1);
+    EXPECT_EQ(g.panelCount(), 4);
+}
