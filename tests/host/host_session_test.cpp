@@ -1,0 +1,59 @@
+// The host's half of the session hand-over.
+#include "host/HostSession.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Sessao : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conexao = platform::db::Connection::open(dir.file("korva.db"));
+        conexao->execute(QStringLiteral("CREATE TABLE korva.korva_session (name VARCHAR2(200), c_value VARCHAR2(4000), n_value NUMBER)"));
+    }
+    std::vector<std::pair<QString, QString>> linhas()
+    {
+        std::vector<std::pair<QString, QString>> r;
+        auto st = conexao->prepare(QStringLiteral("select name, c_value from korva.korva_session order by n_value"));
+        st->execute();
+        while (st->next())
+            r.emplace_back(st->asString(0), st->asString(1));
+        return r;
+    }
+
+    korva::test::TempDir dir;
+    std::unique_ptr<platform::db::Connection> conexao;
+};
+
+TEST_F(Sessao, EscreveOsParametrosNaOrdemEApagaOsDeUmaSessaoAnterior)
+{
+    conexao->execute(QStringLiteral("insert into korva.korva_session values ('*BDE*PASSWORD', 'antiga', 1)"));
+    conexao->execute(QStringLiteral("insert into korva.korva_session values ('OUTRA', 'x', 9)"));
+    HandOver h{QStringLiteral("/dados/korva.db"), QStringLiteral("OPERADOR"), QStringLiteral("s3nha"), 2, 3};
+
+    writeHandOver(*conexao, h);
+
+    const std::vector<std::pair<QString, QString>> esperado = {
+        {"*BDE*SERVER NAME", "/dados/korva.db"}, {"*BDE*USER NAME", "OPERADOR"}, {"*BDE*PASSWORD", "s3nha"},
+        {"*BDE*DEFAULT COMPANY", "2"},           {"*BDE*LANGUAGE", "3"},         {"OUTRA", "x"},
+    };
+    EXPECT_EQ(linhas(), esperado);
+}
+
+TEST_F(Sessao, AoFimDaTransferenciaASenhaNaoFicaNaTabela)
+{
+    {
+        HandOverGuard guarda(*conexao);
+        writeHandOver(*conexao, HandOver{QStringLiteral("f.db"), QStringLiteral("OPERADOR"), QStringLiteral("s3nha")});
+        ASSERT_EQ(linhas().size(), 5u);
+        // DBSync failed or never ran: the rows are still there here.
+    }
+    EXPECT_TRUE(linhas().empty());
+    EXPECT_EQ(clearHandOver(*conexao), 0);
+}
+
+} // namespace
