@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <utility>
+
 namespace platform::ui {
 
 using db::DataChange;
@@ -936,6 +938,39 @@ void DBDateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     DateEdit::keyPressEvent(e);
+}
+
+// ---- pending exit ---------------------------------------------------------------------------
+
+void runPendingExit(Form& form, bool anyControl)
+{
+    QPointer<QWidget> w = form.activeControl();
+    if (!w)
+        return;
+    auto* exit = dynamic_cast<ExitProtocol*>(w.data());
+    if (!exit && !anyControl)
+        return;
+    std::function<void()> handler;
+    if (exit)
+        handler = std::exchange(exit->OnExit, nullptr);
+    // In every case the handler is attached again and the control gets the focus back.
+    struct Restore {
+        ExitProtocol* exit;
+        std::function<void()>& handler;
+        QPointer<QWidget>& w;
+        ~Restore()
+        {
+            if (exit && handler && !exit->OnExit)
+                exit->OnExit = std::move(handler);
+            if (w && !w->hasFocus() && canFocus(w))
+                w->setFocus(Qt::OtherFocusReason);
+        }
+    } restore{exit, handler, w};
+    w->clearFocus();
+    if (w && w->hasFocus())
+        db::abort();   // the text could not be written: its message was shown, the focus stayed
+    if (handler)
+        handler();
 }
 
 // ---- DBText ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // the focus change under way is over.
 #include "platform/db/DataSource.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
 
 #include <QLineEdit>
 #include <functional>
@@ -302,6 +303,14 @@ private:
     bool m_writing = false;
     bool m_showing = false;
 };
+
+// The pending exit of the window's active control, as a save runs it before writing: a
+// data-aware edit writes its text into its field without its exit handler, the handler then
+// runs once, and the control gets the focus back (when it can take it). With anyControl
+// any active control loses and regains the focus; without it only data-aware edits take
+// part. A write that fails stops with the silent abort after its message; what the
+// handler throws reaches the caller. The handler stays attached in every case.
+void runPendingExit(Form& form, bool anyControl = false);
 
 // A label showing a field's display text (TDBText).
 class DBText : public QLabel {

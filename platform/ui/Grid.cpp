@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -503,6 +504,14 @@ Grid::Grid(QWidget* parent, const QString& name)
     m_view->viewport()->installEventFilter(this);
     setFocusProxy(m_view);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { headerClicked(s); });
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        GridColumn* c = m_model->columnAt(m_view->horizontalHeader()->logicalIndexAt(pos));
+        if (!c)
+            return;
+        std::unique_ptr<QMenu> menu(filterMenu(c, this));
+        menu->exec(m_view->horizontalHeader()->mapToGlobal(pos));
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int size) {
         if (GridColumn* c = m_model->columnAt(i))
             c->width = size;
@@ -910,6 +919,33 @@ QStringList Grid::distinctTexts(GridColumn* column) const
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+QMenu* Grid::filterMenu(GridColumn* column, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("FilterMenu"));
+    menu->addAction(caption(QStringLiteral("FilterAll"), QStringLiteral("(Todos)")), this,
+                    [this, column] { clearColumnFilter(column); });
+    menu->addSeparator();
+    const QStringList texts = distinctTexts(column);
+    for (const QString& t : texts) {
+        QAction* a = menu->addAction(t.isEmpty() ? caption(QStringLiteral("FilterBlanks"), QStringLiteral("(Vazios)")) : t);
+        a->setCheckable(true);
+        a->setChecked(!column->m_filter || column->m_filter->contains(t));
+        connect(a, &QAction::toggled, this, [this, column, t, texts](bool on) {
+            QSet<QString> shown = column->m_filter.value_or(QSet<QString>(texts.begin(), texts.end()));
+            if (on)
+                shown.insert(t);
+            else
+                shown.remove(t);
+            if (shown.size() == texts.size())
+                clearColumnFilter(column);
+            else
+                setColumnFilter(column, QStringList(shown.begin(), shown.end()));
+        });
+    }
+    return menu;
 }
 
 void Grid::setFooterVisible(bool on)

@@ -31,6 +31,8 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
+
 namespace platform::ui {
 
 class Grid;
@@ -190,6 +192,8 @@ public:
     void clearColumnFilter(GridColumn* column);
     void clearFilters();
     QStringList distinctTexts(GridColumn* column) const;
+    // The filter menu of a column's title (right click): "(Todos)" and one tick per text.
+    QMenu* filterMenu(GridColumn* column, QWidget* parent);
     void sortBy(GridColumn* column, Qt::SortOrder order);
     bool isSortedAscending(GridColumn* column) const;
 

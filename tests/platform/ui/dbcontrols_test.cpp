@@ -380,3 +380,34 @@ TEST(DBText, ShowsTheDisplayTextOfTheField)
     r.table[QStringLiteral("VALOR")].setAsFloat(7);
     EXPECT_EQ(label.text(), QStringLiteral("7,00"));
 }
+
+TEST(PendingExit, WritesTheFieldRunsTheExitOnceAndGivesTheFocusBack)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    int exits = 0;
+    bool refuse = false;
+    w.control->OnExit = [&] {
+        ++exits;
+        EXPECT_EQ(r.value("NOME"), QStringLiteral("Elisa"));
+        if (refuse)
+            throw std::runtime_error("Nome inválido");
+    };
+    w.control->setFocus();
+    w.control->selectAll();
+    QTest::keyClicks(w.control, QStringLiteral("Elisa"));
+    runPendingExit(w.form);
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Elisa"));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(QApplication::focusWidget(), w.control);
+
+    refuse = true;
+    EXPECT_THROW(runPendingExit(w.form), std::runtime_error);
+    EXPECT_EQ(exits, 2);
+    ASSERT_TRUE(w.control->OnExit);   // attached again
+    w.other->setFocus();              // a real exit still runs it
+    EXPECT_EQ(exits, 3);
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Nome inválido")});
+}

@@ -2,11 +2,13 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Localizer.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -360,4 +362,21 @@ TEST(ControlGrid, OnePanelPerRecord)
     EXPECT_EQ(static_cast<QLabel*>(g.panel(2))->text(), QStringLiteral("Arruela"));
     itens.add(40, "Prego", 1);
     EXPECT_EQ(g.panelCount(), 4);
+}
+
+TEST(Grid, TheTitleFilterMenuUsesTheLoadedCaptions)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    localizer().set(QStringLiteral("Grid"), QStringLiteral("FilterAll"), QStringLiteral("(Tudo)"));
+    std::unique_ptr<QMenu> menu(w.grid->filterMenu(w.descricao, nullptr));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);   // all, separator, three texts
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("(Tudo)"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Parafuso"));
+    actions[3]->setChecked(false);
+    EXPECT_EQ(w.grid->shownRowCount(), 2);
+    actions[0]->trigger();
+    EXPECT_EQ(w.grid->shownRowCount(), 3);
+    localizer().clear();
 }
