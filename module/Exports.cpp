@@ -31,10 +31,8 @@ void protegido(F&& f) noexcept
 struct Finalizacao {
     ~Finalizacao()
     {
-        if (QCoreApplication::instance()) {
+        if (QCoreApplication::instance() && korva::modulo::Inicializado())
             korva::modulo::LibExit();
-            korva::modulo::LiberaJanelasDaAplicacao();
-        }
     }
 } finalizacao;
 

@@ -25,10 +25,11 @@ bool inicializado = false;
 
 // What the module's application object owns: windows created "by the application" that
 // no one else frees (the windows opened without waiting, the report search dialog).
+// Never destroyed: the module's finalisation may still walk it after other statics went.
 std::vector<QPointer<QWidget>>& janelasDaAplicacao()
 {
-    static std::vector<QPointer<QWidget>> janelas;
-    return janelas;
+    static auto* janelas = new std::vector<QPointer<QWidget>>;
+    return *janelas;
 }
 
 QPointer<platform::ui::Form> F_Nota_Entrada_Novo;
