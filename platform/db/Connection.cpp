@@ -246,6 +246,19 @@ void Connection::Private::release(sqlite3* handle, const QString& sql, sqlite3_s
     ++cachedStatements;
 }
 
+// BEGIN IMMEDIATE would lock the attached side file too; a no-op write takes the write lock
+// of the business file alone.
+void Connection::Private::beginWrite()
+{
+    exec(db, "BEGIN");
+    try {
+        exec(db, "UPDATE main.ora_txlock SET n = n WHERE 0");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void Connection::Private::exec(sqlite3* handle, const char* sql)
 {
     char* err = nullptr;
@@ -512,6 +525,8 @@ private:
     }
 
     void runSteps();
+    template <typename Begin, typename Finish>
+    void runStep(const Step& step, bool needsUnit, Begin& begin, Finish& finish, bool& savepoint, bool& ownTx);
 };
 
 void StatementImpl::execute()
@@ -551,7 +566,7 @@ void StatementImpl::runSteps()
     bool savepoint = false;
     auto begin = [&] {
         if (sqlite3_get_autocommit(db)) {
-            d->exec(db, "BEGIN IMMEDIATE");
+            d->beginWrite();
             ownTx = true;
         } else {
             d->exec(db, "SAVEPOINT ora_block");
@@ -575,6 +590,30 @@ void StatementImpl::runSteps()
     try {
         if (needsUnit) begin();
         for (const Step& step : m_tr->steps) {
+            if (m_tr->swallowErrors) {
+                try {
+                    runStep(step, needsUnit, begin, finish, savepoint, ownTx);
+                } catch (const Error&) {
+                    break;   // the failed statement undid itself; what ran before stays
+                }
+                continue;
+            }
+            runStep(step, needsUnit, begin, finish, savepoint, ownTx);
+        }
+        if (needsUnit) finish();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (m_rows) m_done = false;
+}
+
+template <typename Begin, typename Finish>
+void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Finish& finish, bool& savepoint, bool& ownTx)
+{
+    sqlite3* db = d->db;
+    {
+        {
             switch (step.kind) {
             case StepKind::Sql: m_changes += runToEnd(step); break;
             case StepKind::Call: runCall(step); break;
@@ -648,12 +687,7 @@ void StatementImpl::runSteps()
             }
             }
         }
-        if (needsUnit) finish();
-    } catch (...) {
-        undo();
-        throw;
     }
-    if (m_rows) m_done = false;
 }
 
 bool StatementImpl::next()
@@ -859,13 +893,7 @@ void Connection::startTransaction()
 {
     if (d->explicitTx) throw Error(QStringLiteral("Já existe uma transação ativa nesta conexão"));
     if (!sqlite3_get_autocommit(d->db)) throw Error(QStringLiteral("Há um comando em execução nesta conexão"));
-    d->exec(d->db, "BEGIN");
-    try {
-        d->exec(d->db, "UPDATE main.ora_txlock SET n = n WHERE 0");
-    } catch (...) {
-        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    d->beginWrite();
     d->explicitTx = true;
 }
 

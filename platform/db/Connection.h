@@ -99,6 +99,7 @@ struct SessionState {
     int language = 1;
     QString window;            // current window, for the rights functions
     QStringList roles;         // roles enabled by SET ROLE
+    QVariantHash packageState; // package variables of the stored routines, by qualified name
     // National-language settings (korva.set_nls_parameters): TO_CHAR, TO_NUMBER and the
     // conversion of texts written into NUMBER and DATE columns.
     QChar decimalSeparator = u',';

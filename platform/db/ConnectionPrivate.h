@@ -39,6 +39,7 @@ struct Connection::Private : dialect::Context {
     sqlite3_stmt* acquire(sqlite3* handle, const QString& sql, const QString& shownSql);
     void release(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt);
     void exec(sqlite3* handle, const char* sql);
+    void beginWrite();     // a transaction holding the business file's write lock
     [[noreturn]] void fail(sqlite3* handle, const QString& sql) const;
     void schemaChanged();
 

@@ -970,8 +970,15 @@ void Translator::block(const std::vector<Token>& toks)
             current.clear();
             continue;
         }
-        if (t.isWord("EXCEPTION") && depth == 0)
-            throw Error(QStringLiteral("Blocos com EXCEPTION não são suportados"));
+        if (t.isWord("EXCEPTION") && depth == 0) {
+            // Only the handler that ignores every error: WHEN OTHERS THEN NULL;
+            const bool ignoreAll = k + 6 == end && toks[k + 1].isWord("WHEN") && toks[k + 2].isWord("OTHERS")
+                && toks[k + 3].isWord("THEN") && toks[k + 4].isWord("NULL") && toks[k + 5].isPunct(";");
+            if (!ignoreAll || !current.empty())
+                throw Error(QStringLiteral("Blocos com EXCEPTION só são suportados com WHEN OTHERS THEN NULL"));
+            m_out.swallowErrors = true;
+            break;
+        }
         current.push_back(t);
     }
     statement(current);

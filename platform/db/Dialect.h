@@ -53,6 +53,9 @@ struct Translation {
     std::vector<Step> steps;
     bool block = false;
     bool cacheable = true;       // false when the text carries a secret
+    // The block ends with "EXCEPTION WHEN OTHERS THEN NULL;": a failing statement is undone
+    // and the rest of the block skipped, what ran before it stays, and no error is raised.
+    bool swallowErrors = false;
     QString safeSql;             // the text to show in errors (secrets masked)
 };
 

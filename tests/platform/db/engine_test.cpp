@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace platform::db;
 
 namespace {

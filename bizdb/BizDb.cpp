@@ -1,0 +1,60 @@
+#include "bizdb/BizDb.h"
+
+#include "bizdb/routines/Routines.h"
+
+#include <QFile>
+
+namespace bizdb {
+
+using platform::db::Connection;
+using platform::db::Error;
+
+QStringList schemaFiles()
+{
+    // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
+    return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"),
+            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva.sql")};
+}
+
+QString schemaSql(const QString& fileName)
+{
+    QFile f(QStringLiteral(":/bizdb/schema/") + fileName);
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Arquivo de esquema %1 não encontrado").arg(fileName));
+    return QString::fromUtf8(f.readAll());
+}
+
+void registerRoutines(Connection& conn)
+{
+    routines::registerKorva(conn);
+    routines::registerInconsistenciaContabil(conn);
+}
+
+std::unique_ptr<Connection> open(const QString& path)
+{
+    if (!QFile::exists(path)) throw Error(QStringLiteral("Banco de dados %1 não existe").arg(path));
+    auto conn = Connection::open(path);
+    registerRoutines(*conn);
+    return conn;
+}
+
+std::unique_ptr<Connection> create(const QString& path)
+{
+    auto conn = Connection::open(path);
+    registerRoutines(*conn);
+    for (const QString& file : schemaFiles()) {
+        try {
+            conn->execute(schemaSql(file));
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("%1: %2").arg(file, e.message()), e.sql());
+        }
+    }
+    return conn;
+}
+
+void createUser(Connection& conn, const QString& user, qint64 uid, const QString& password)
+{
+    if (password.isEmpty()) throw Error(QStringLiteral("O usuário %1 precisa de uma senha").arg(user.toUpper()));
+    conn.setUserPassword(user, uid, password);
+}
+
+} // namespace bizdb

@@ -1,0 +1,40 @@
+#pragma once
+// The embedded business database: its schema (Oracle DDL, one file per schema), its stored
+// routines written in C++, its users and role, and the demo data of a first run.
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace bizdb {
+
+// Schema files in the order they run ("korva_fis.sql", ..., "korva.sql").
+QStringList schemaFiles();
+QString schemaSql(const QString& fileName);
+
+// Registers every stored routine into the connection by its qualified name.
+void registerRoutines(platform::db::Connection& conn);
+
+// Opens an existing business database with its routines registered.
+std::unique_ptr<platform::db::Connection> open(const QString& path);
+
+// Creates the schema in an empty file (routines registered) and returns the connection.
+std::unique_ptr<platform::db::Connection> create(const QString& path);
+
+// Passwords of the demo users and of the role; they come from the installation's settings
+// (or the test fixture), never from the code.
+struct DemoLogins {
+    QString korvaPassword;      // KORVA, the schema owner
+    QString operadorPassword;   // OPERADOR, an office user of company 1
+    QString rolePassword;       // role KORVA_USER
+};
+
+// A coherent demo database: two companies, the owner and one office user with their
+// employee records, settings in korva.config_korva, installation parameters.
+void createDemoDatabase(const QString& path, const DemoLogins& logins);
+
+// Stores the user's salted password digest and its company rights.
+void createUser(platform::db::Connection& conn, const QString& user, qint64 uid, const QString& password);
+
+} // namespace bizdb

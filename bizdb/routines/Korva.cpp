@@ -1,0 +1,172 @@
+// Stored routines of the KORVA schema: the session package, the error wording, the
+// replication mode, national-language settings and the small text functions.
+#include "bizdb/routines/Routines.h"
+
+#include <QRegularExpression>
+
+namespace bizdb::routines {
+
+using platform::db::Connection;
+using platform::db::Error;
+using platform::db::ParamDirection;
+using platform::db::RoutineCall;
+using platform::db::RoutineInfo;
+
+QVariant arg(const RoutineCall& call, size_t i)
+{
+    return i < call.args.size() ? call.args[i] : QVariant();
+}
+
+namespace {
+
+const QString kOwner = QStringLiteral("KORVA");
+const QString kReplicationMode = QStringLiteral("korva.pkg_rpl.replication_mode");
+
+RoutineInfo function(const char* name, bool deterministic = false)
+{
+    return RoutineInfo{QString::fromLatin1(name), {}, true, deterministic};
+}
+
+RoutineInfo procedure(const char* name, std::vector<ParamDirection> params = {})
+{
+    return RoutineInfo{QString::fromLatin1(name), std::move(params), false, false};
+}
+
+// Rule: a user's refusal of one action in the current window is the column of
+// korva.permissao_janela for (user, window); no row or a null column refuses nothing.
+QVariant windowRight(RoutineCall& c, const char* column)
+{
+    const auto& s = c.connection.session();
+    if (s.window.isEmpty()) return QVariant(qlonglong(0));
+    const QVariant v = c.connection.scalar(
+        QStringLiteral("SELECT NVL(%1, 0) FROM korva.permissao_janela WHERE username = :1 AND UPPER(janela) = UPPER(:2)")
+            .arg(QString::fromLatin1(column)),
+        {s.user, s.window});
+    return QVariant(v.isValid() ? v.toLongLong() : qlonglong(0));
+}
+
+// Rule: a package error raised with RAISE_APPLICATION_ERROR reads "ORA-20nnn: text"; the
+// user's wording is that text, up to the next Oracle code.
+QString applicationText(const QString& message)
+{
+    static const QRegularExpression re(QStringLiteral("ORA-20\\d{3}:\\s*(.*?)(?:\\s*ORA-\\d{5}|$)"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(message);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// Rule: the first registered wording (lowest id) whose original text occurs in the message.
+QString registeredWording(Connection& conn, const QString& message)
+{
+    if (message.isEmpty()) return {};
+    return conn
+        .scalar(QStringLiteral("SELECT mensagem FROM korva.mensagem_erro WHERE INSTR(:1, texto_original) > 0 "
+                               "ORDER BY id_mensagem FETCH FIRST 1 ROWS ONLY"),
+                {message})
+        .toString();
+}
+
+QString digitsOf(const QString& s)
+{
+    QString out;
+    for (QChar c : s)
+        if (c.isDigit()) out += c;
+    return out;
+}
+
+} // namespace
+
+void registerKorva(Connection& conn)
+{
+    // korva.pkg_korva -----------------------------------------------------------------
+    // Rule: the session company is package state of the session, 1 until set.
+    conn.registerRoutine(function("korva.pkg_korva.get_empresa"),
+                         [](RoutineCall& c) { return QVariant(c.connection.session().company); });
+    conn.registerRoutine(procedure("korva.pkg_korva.set_empresa", {ParamDirection::In}), [](RoutineCall& c) {
+        bool ok = false;
+        const qint64 company = arg(c, 0).toLongLong(&ok);
+        if (!ok) throw Error(QStringLiteral("ORA-20001: Código de empresa inválido"));
+        c.connection.session().company = company;
+        return QVariant();
+    });
+    // Rule: the window whose rights get_NO_* answer; the base windows set it when shown.
+    conn.registerRoutine(procedure("korva.pkg_korva.set_janela", {ParamDirection::In}), [](RoutineCall& c) {
+        c.connection.session().window = arg(c, 0).toString();
+        return QVariant();
+    });
+    conn.registerRoutine(function("korva.pkg_korva.get_no_insert"), [](RoutineCall& c) { return windowRight(c, "no_insert"); });
+    conn.registerRoutine(function("korva.pkg_korva.get_no_update"), [](RoutineCall& c) { return windowRight(c, "no_update"); });
+    conn.registerRoutine(function("korva.pkg_korva.get_no_delete"), [](RoutineCall& c) { return windowRight(c, "no_delete"); });
+
+    // Rule: the Brazilian settings: decimal comma and dot for thousands.
+    conn.registerRoutine(procedure("korva.set_nls_parameters"), [](RoutineCall& c) {
+        auto& s = c.connection.session();
+        s.decimalSeparator = u',';
+        s.groupSeparator = u'.';
+        return QVariant();
+    });
+
+    // korva.pkg_erro -------------------------------------------------------------------
+    // Rule: a package error's own text, else a registered wording, else empty.
+    conn.registerRoutine(function("korva.pkg_erro.mensagem_pkg"), [](RoutineCall& c) {
+        const QString message = arg(c, 0).toString();
+        QString text = applicationText(message);
+        if (text.isEmpty()) text = registeredWording(c.connection, message);
+        return QVariant(text);
+    });
+    // Rule: a registered wording, else the package error's own text, else the message itself.
+    conn.registerRoutine(function("korva.pkg_erro.mensagem_erro"), [](RoutineCall& c) {
+        const QString message = arg(c, 0).toString();
+        QString text = registeredWording(c.connection, message);
+        if (text.isEmpty()) text = applicationText(message);
+        if (text.isEmpty()) text = message;
+        return QVariant(text);
+    });
+
+    // korva.pkg_rpl --------------------------------------------------------------------
+    // Rule: a session flag that the payable-title triggers read to skip their checks while
+    // a screen rewrites titles it owns.
+    conn.registerRoutine(procedure("korva.pkg_rpl.enable_replication_mode"), [](RoutineCall& c) {
+        c.connection.session().packageState.insert(kReplicationMode, 1);
+        return QVariant();
+    });
+    conn.registerRoutine(procedure("korva.pkg_rpl.disable_replication_mode"), [](RoutineCall& c) {
+        c.connection.session().packageState.insert(kReplicationMode, 0);
+        return QVariant();
+    });
+    conn.registerRoutine(function("korva.pkg_rpl.replication_mode"), [](RoutineCall& c) {
+        return QVariant(c.connection.session().packageState.value(kReplicationMode, 0).toLongLong());
+    });
+
+    // Functions used inside statements ---------------------------------------------------
+    // Rule: 1 when the session user may work in the company: the schema owner in every
+    // company, any other user in the companies of korva.usuario_empresa.
+    conn.registerRoutine(function("korva.permissao_empresa"), [](RoutineCall& c) {
+        const QString user = c.connection.session().user;
+        if (user.isEmpty() || user == kOwner) return QVariant(qlonglong(1));
+        const QVariant n = c.connection.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM korva.usuario_empresa WHERE username = :1 AND codigo_empresa = :2"),
+            {user, arg(c, 0)});
+        return QVariant(qlonglong(n.toLongLong() > 0 ? 1 : 0));
+    });
+    // Rule: the digits of the text, in order; NULL when there is none.
+    conn.registerRoutine(function("korva.so_numero", true), [](RoutineCall& c) {
+        const QString d = digitsOf(arg(c, 0).toString());
+        return d.isEmpty() ? QVariant() : QVariant(d);
+    });
+    // Rule: 14 characters (digits, or the alphanumeric CNPJ) as 99.999.999/9999-99, 11 digits
+    // as a CPF 999.999.999-99, anything else unchanged.
+    conn.registerRoutine(function("korva.formata_cnpj", true), [](RoutineCall& c) {
+        const QString raw = arg(c, 0).toString();
+        QString s;
+        for (QChar ch : raw)
+            if (ch.isLetterOrNumber()) s += ch.toUpper();
+        if (s.size() == 14)
+            return QVariant(QStringLiteral("%1.%2.%3/%4-%5").arg(s.mid(0, 2), s.mid(2, 3), s.mid(5, 3), s.mid(8, 4), s.mid(12, 2)));
+        if (s.size() == 11 && digitsOf(s) == s)
+            return QVariant(QStringLiteral("%1.%2.%3-%4").arg(s.mid(0, 3), s.mid(3, 3), s.mid(6, 3), s.mid(9, 2)));
+        return raw.isEmpty() ? QVariant() : QVariant(raw);
+    });
+}
+
+} // namespace bizdb::routines

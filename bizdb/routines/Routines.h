@@ -1,0 +1,13 @@
+#pragma once
+// Registration of the stored routines, one function per package (routines/*.cpp).
+#include "platform/db/Connection.h"
+
+namespace bizdb::routines {
+
+void registerKorva(platform::db::Connection& conn);                // korva.*
+void registerInconsistenciaContabil(platform::db::Connection& conn);   // korva_fis.pkg_inconsistencia_contabil
+
+// Helpers shared by the routines.
+QVariant arg(const platform::db::RoutineCall& call, size_t i);
+
+} // namespace bizdb::routines

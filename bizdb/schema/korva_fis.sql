@@ -1,0 +1,37 @@
+-- Schema KORVA_FIS: companies, countries, tax situations and the accounting inconsistencies.
+
+CREATE TABLE korva_fis.pais (
+  codigo_pais        NUMBER(5) PRIMARY KEY,
+  nome               VARCHAR2(60) NOT NULL,
+  sigla              VARCHAR2(3)
+);
+
+CREATE TABLE korva_fis.empresa (
+  codigo_empresa     NUMBER(5) PRIMARY KEY,
+  razao_social       VARCHAR2(100) NOT NULL,
+  nome_fantasia      VARCHAR2(60),
+  cgc                VARCHAR2(18),
+  inscricao_estadual VARCHAR2(20),
+  uf                 VARCHAR2(2),
+  cidade             VARCHAR2(60),
+  codigo_pais        NUMBER(5) DEFAULT 1058,
+  ramo_atividade     VARCHAR2(60),
+  logotipo           BLOB,
+  ativa              NUMBER(1) DEFAULT 1 NOT NULL
+);
+
+CREATE TABLE korva_fis.situacao_tributaria (
+  codigo_situacao_tributaria VARCHAR2(3) PRIMARY KEY,
+  descricao                  VARCHAR2(200) NOT NULL,
+  diferimento                NUMBER(1) DEFAULT 0
+);
+
+CREATE TABLE korva_fis.inconsistencia_contabilizacao (
+  codigo_empresa     NUMBER(5),
+  data               DATE,
+  chave              VARCHAR2(60),
+  especie            VARCHAR2(30),
+  documento          VARCHAR2(60),
+  descricao_erro     VARCHAR2(4000),
+  usuario            VARCHAR2(30)
+);

@@ -1,0 +1,147 @@
+// korva-sql: the administrators' shell over a business database file, speaking Oracle SQL
+// through the same layer as the screens.
+//
+//   korva-sql --database FILE [--csv] [-c STATEMENT]...
+//
+// Without -c the statements come from standard input: a statement ends with ';' at the end
+// of a line, an anonymous block with a line holding only '/'. Errors go to standard error
+// and end the run with exit status 1.
+#include "bizdb/BizDb.h"
+
+#include "platform/db/Errors.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using platform::db::Error;
+using platform::db::FieldKind;
+using platform::db::Statement;
+
+namespace {
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r')) return s;
+    QString q = s;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString text(Statement& st, int col)
+{
+    const QVariant v = st.value(col);
+    if (platform::db::isNull(v)) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
+    default: return v.toString();
+    }
+}
+
+struct Shell {
+    platform::db::Connection& conn;
+    bool csv = false;
+    QTextStream out{stdout};
+
+    void run(const QString& sql)
+    {
+        auto st = conn.prepare(sql);
+        st->execute();
+        if (st->columnCount() == 0) {
+            if (!csv) out << st->rowsAffected() << " linha(s) afetada(s)\n";
+            out.flush();
+            return;
+        }
+        QStringList header;
+        for (int i = 0; i < st->columnCount(); ++i) header << st->columnName(i);
+        const QString sep = csv ? QStringLiteral(",") : QStringLiteral(" | ");
+        const QString eol = csv ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        auto line = [&](const QStringList& fields) {
+            QStringList f = fields;
+            if (csv)
+                for (QString& s : f) s = csvField(s);
+            out << f.join(sep) << eol;
+        };
+        line(header);
+        qint64 rows = 0;
+        while (st->next()) {
+            QStringList fields;
+            for (int i = 0; i < st->columnCount(); ++i) fields << text(*st, i);
+            line(fields);
+            ++rows;
+        }
+        if (!csv) out << rows << " linha(s)\n";
+        out.flush();
+    }
+};
+
+bool isBlockStart(const QString& buffer)
+{
+    const QString t = buffer.trimmed().toUpper();
+    return t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("DECLARE"));
+}
+
+int usage()
+{
+    std::cerr << "uso: korva-sql --database ARQUIVO [--csv] [-c COMANDO]...\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString file;
+    bool csv = false;
+    QStringList commands;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--database") && i + 1 < args.size()) file = args[++i];
+        else if (a.startsWith(QLatin1String("--database="))) file = a.mid(11);
+        else if (a == QLatin1String("--csv")) csv = true;
+        else if (a == QLatin1String("-c") && i + 1 < args.size()) commands << args[++i];
+        else return usage();
+    }
+    if (file.isEmpty()) return usage();
+    try {
+        auto conn = bizdb::open(file);
+        Shell shell{*conn, csv};
+        if (!commands.isEmpty()) {
+            for (const QString& c : commands) shell.run(c);
+            return 0;
+        }
+        QString buffer;
+        std::string raw;
+        auto flush = [&] {
+            if (!buffer.trimmed().isEmpty()) shell.run(buffer);
+            buffer.clear();
+        };
+        while (std::getline(std::cin, raw)) {
+            const QString line = QString::fromStdString(raw);
+            const QString t = line.trimmed();
+            if (t == QLatin1String("/")) {
+                flush();
+                continue;
+            }
+            buffer += line + u'\n';
+            if (!isBlockStart(buffer) && t.endsWith(u';')) {
+                buffer = buffer.trimmed();
+                buffer.chop(1);
+                flush();
+            }
+        }
+        flush();
+    } catch (const Error& e) {
+        std::cerr << "ERRO: " << e.message().toStdString() << "\n";
+        if (!e.sql().isEmpty()) std::cerr << "Comando: " << e.sql().toStdString() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,292 @@
+// The embedded business database: its schema, stored routines, users, demo data, and the
+// statements the shell runs against it, as the shell writes them.
+#include "bizdb/BizDb.h"
+#include "platform/db/Database.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include <gtest/gtest.h>
+
+// Readable failures for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace platform::db;
+using korva::test::BizDbTest;
+
+namespace {
+
+QString str(const QVariant& v) { return isNull(v) ? QStringLiteral("<null>") : v.toString(); }
+
+struct TableCase {
+    const char* table;
+    const char* columns;     // columns every caller reads
+};
+
+class SchemaTables : public BizDbTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(SchemaTables, HoldTheColumnsTheScreensRead)
+{
+    const TableCase& c = GetParam();
+    auto st = conn().prepare(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QString::fromLatin1(c.columns), QString::fromLatin1(c.table)));
+    EXPECT_NO_THROW(st->execute()) << c.table;
+}
+
+const TableCase kTables[] = {
+    {"korva.korva_session", "name, c_value, n_value"},
+    {"korva.config_korva", "ativa_log_auditoria, inicio_imposto_entrada_auto, ativa_nota_entrada_unificada, plano_contas_unificado"},
+    {"korva.parameters", "name"},
+    {"korva.clausula_in", "chave, numero, data, caracter"},
+    {"korva.log_korva", "usuario, data, form, action, observacao"},
+    {"korva.dual", "dummy"},
+    {"korva.empresas_permitidas", "codigo_empresa"},
+    {"korva_fis.empresa", "codigo_empresa, razao_social, logotipo, ramo_atividade, cgc, uf, codigo_pais"},
+    {"korva_fis.situacao_tributaria", "codigo_situacao_tributaria, diferimento"},
+    {"korva_fis.inconsistencia_contabilizacao", "codigo_empresa, data, chave, especie, documento, descricao_erro"},
+    {"korva_ven.entidade", "id_entidade, ativa, cpf_cnpj"},
+    {"korva_mat.natureza_operacao", "tipo_natureza, codigo_natureza_operacao, operacao_st_dief, operacao_st_dief_sem"},
+    {"korva_mat.integracao_api", "id_integracao_api, nome, url"},
+    {"korva_mat.integracao_recurso", "id_integracao_api, nome_recurso, stored_procedure"},
+    {"korva_fin.homologacao_boleto", "id_especie_cobranca, sequencial_conta_corrente, versao_patch, homologado, chave_boleto"},
+    {"korva_rh.funcionario", "codigo_funcionario, username, cte_permitir_faturar, permite_cliente_dev_romaneio, "
+                             "permite_excluir_distrib_fin, alterar_distribuicao"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bizdb, SchemaTables, ::testing::ValuesIn(kTables));
+
+TEST_F(BizDbTest, DeclaredTypesGiveTheColumnKinds)
+{
+    auto st = conn().prepare(QStringLiteral("SELECT codigo_empresa, razao_social, logotipo FROM korva_fis.empresa"));
+    st->execute();
+    EXPECT_EQ(st->columnKind(0), FieldKind::Integer);
+    EXPECT_EQ(st->columnKind(1), FieldKind::Text);
+    EXPECT_EQ(st->columnSize(1), 100);
+    EXPECT_EQ(st->columnKind(2), FieldKind::Blob);
+    auto cfg = conn().prepare(QStringLiteral("SELECT inicio_imposto_entrada_auto FROM KORVA.CONFIG_KORVA"));
+    cfg->execute();
+    ASSERT_TRUE(cfg->next());
+    EXPECT_EQ(cfg->value(0).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+}
+
+TEST_F(BizDbTest, SessionCompanyIsSetThroughTheBlockAndReadInStatements)
+{
+    auto st = conn().prepare(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+    st->bind(QStringLiteral("empresa"), 2.0);
+    st->execute();
+    EXPECT_EQ(conn().scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")).toLongLong(), 2);
+    EXPECT_EQ(str(conn().scalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"))),
+              QStringLiteral("VALE VERDE CARNES E DERIVADOS S/A"));
+}
+
+TEST_F(BizDbTest, WindowRightsComeFromTheUserAndTheCurrentWindow)
+{
+    const QString rights = QStringLiteral(
+        "SELECT NVL(korva.pkg_korva.get_NO_INSERT,0) NO_INSERT, NVL(korva.pkg_korva.get_NO_UPDATE,0) NO_UPDATE, "
+        "NVL(korva.pkg_korva.get_NO_DELETE,0) NO_DELETE from DUAL");
+    auto read = [&] {
+        auto st = conn().prepare(rights);
+        st->execute();
+        EXPECT_TRUE(st->next());
+        return QStringLiteral("%1%2%3").arg(st->asInt64(0)).arg(st->asInt64(1)).arg(st->asInt64(2));
+    };
+    conn().session().user = QStringLiteral("OPERADOR");
+    EXPECT_EQ(read(), QStringLiteral("000"));
+    conn().execute(QStringLiteral("BEGIN korva.pkg_korva.set_janela('TF_Nota_Entrada_Novo'); END;"));
+    EXPECT_EQ(read(), QStringLiteral("001"));
+    conn().session().user = QStringLiteral("KORVA");
+    EXPECT_EQ(read(), QStringLiteral("000"));
+}
+
+TEST_F(BizDbTest, ErrorWordingComesFromThePackageOrTheMessageTable)
+{
+    struct Case {
+        const char* function;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mensagem_erro", "UNIQUE constraint failed: korva_fis.empresa.CODIGO_EMPRESA", "Registro já cadastrado."},
+        {"mensagem_erro", "ORA-20001: Nota já fechada ORA-06512: em \"KORVA_MAT.PKG_NOTA_ENTRADA\", line 10", "Nota já fechada"},
+        {"mensagem_erro", "erro sem tradução", "erro sem tradução"},
+        {"MENSAGEM_PKG", "ORA-20010: Título liquidado", "Título liquidado"},
+        {"MENSAGEM_PKG", "erro sem tradução", "<null>"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QStringLiteral("select korva.pkg_erro.%1(:mensagem) mensagem from dual").arg(QString::fromLatin1(c.function));
+        EXPECT_EQ(str(conn().scalar(sql, {QString::fromUtf8(c.message)})), QString::fromUtf8(c.expected)) << c.message;
+    }
+}
+
+TEST_F(BizDbTest, ReplicationModeBracketsTheBlock)
+{
+    const QString mode = QStringLiteral("SELECT korva.pkg_rpl.replication_mode FROM dual");
+    conn().execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode; END;"));
+    EXPECT_EQ(conn().scalar(mode).toLongLong(), 1);
+    conn().execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode; NULL; korva.pkg_rpl.disable_replication_mode; END;"));
+    EXPECT_EQ(conn().scalar(mode).toLongLong(), 0);
+}
+
+TEST_F(BizDbTest, CompanyPermissionFollowsTheUser)
+{
+    const QString permitted = QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE korva.PERMISSAO_EMPRESA(codigo_empresa) = 1");
+    const QString view = QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa IN (SELECT codigo_empresa FROM korva.EMPRESAS_PERMITIDAS)");
+    EXPECT_EQ(conn().scalar(permitted).toLongLong(), 2);
+    EXPECT_EQ(conn().scalar(view).toLongLong(), 2);
+    conn().session().user = QStringLiteral("OPERADOR");
+    EXPECT_EQ(conn().scalar(permitted).toLongLong(), 1);
+    EXPECT_EQ(conn().scalar(view).toLongLong(), 1);
+    conn().session().user = QStringLiteral("NINGUEM");
+    EXPECT_EQ(conn().scalar(view).toLongLong(), 0);
+}
+
+TEST_F(BizDbTest, DigitsAndCnpjFormatting)
+{
+    const char* const cases[][2] = {
+        {"SELECT korva.so_numero('12.345.678/0001-95') FROM dual", "12345678000195"},
+        {"SELECT korva.so_numero('sem número') FROM dual", "<null>"},
+        {"SELECT korva.formata_cnpj('12345678000195') FROM dual", "12.345.678/0001-95"},
+        {"SELECT korva.formata_cnpj('12.abc.345/01de-35') FROM dual", "12.ABC.345/01DE-35"},
+        {"SELECT korva.formata_cnpj('11144477735') FROM dual", "111.444.777-35"},
+        {"SELECT korva.formata_cnpj('123') FROM dual", "123"},
+        {"SELECT KORVA.SO_NUMERO(cpf_cnpj) FROM korva_ven.entidade WHERE id_entidade = 3", "11222333000181"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str(conn().scalar(QString::fromUtf8(c[0]))), QString::fromUtf8(c[1])) << c[0];
+}
+
+TEST_F(BizDbTest, AccountingInconsistenciesAreWrittenAndCleared)
+{
+    conn().execute(QStringLiteral("BEGIN korva_fis.pkg_inconsistencia_contabil.registra_inconsistencia(1, 'NF 10', 'NFE', '10', "
+                                  "'Conta contábil não informada'); END;"));
+    conn().execute(QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    auto st = conn().prepare(QStringLiteral("SELECT i.*, SUBSTR(descricao_erro, 1, 250) descricao FROM korva_fis.inconsistencia_contabilizacao i ORDER BY data, especie"));
+    st->execute();
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(2).toString(), QStringLiteral("NF 10"));
+    EXPECT_EQ(st->value(6).toString(), QStringLiteral("KORVA"));
+    EXPECT_EQ(st->columnKind(1), FieldKind::DateTime);
+    conn().execute(QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")).toLongLong(), 0);
+    conn().execute(QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.inconsistencia_contabilizacao")).toLongLong(), 0);
+}
+
+// The shared routines' statements, as written in the shell.
+TEST_F(BizDbTest, RoutineLibraryStatementsRunUnchanged)
+{
+    auto& c = conn();
+    EXPECT_EQ(str(c.scalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE Codigo_Empresa = :1"), {QStringLiteral("999")})),
+              QStringLiteral("<null>"));
+    EXPECT_EQ(str(c.scalar(QStringLiteral("SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE Codigo_Empresa = :1"), {QStringLiteral("1")})),
+              QStringLiteral("FRIGORIFICO VALE VERDE LTDA"));
+    EXPECT_EQ(str(c.scalar(QStringLiteral("SELECT ativa_log_auditoria FROM KORVA.CONFIG_KORVA"))), QStringLiteral("0"));
+    EXPECT_EQ(str(c.scalar(QStringLiteral("select UPPER(min(name)) NAME from KORVA.parameters"))), QStringLiteral("VALE VERDE DEMONSTRAÇÃO"));
+    EXPECT_EQ(str(c.scalar(QStringLiteral(" select ativa    from korva_ven.entidade   where id_entidade = :id_entidade "), {4.0})), QStringLiteral("0"));
+    const QString dief = QStringLiteral(
+        " SELECT decode(:p_valorImposto, 0, o.operacao_st_dief_sem, o.operacao_st_dief) operacao_st_dief FROM korva_mat.natureza_operacao o "
+        "WHERE o.tipo_natureza in (1, 2) AND o.codigo_natureza_operacao = :p_codigo_natureza");
+    EXPECT_EQ(str(c.scalar(dief, {0.0, 1403})), QStringLiteral("140"));
+    EXPECT_EQ(str(c.scalar(dief, {12.5, 1403})), QStringLiteral("141"));
+    const QString recurso = QStringLiteral(
+        "SELECT COUNT(*) FROM korva_mat.integracao_recurso r JOIN korva_mat.integracao_api a ON a.id_integracao_api = r.id_integracao_api "
+        "WHERE UPPER(r.nome_recurso) = UPPER(:NomeRecurso) AND UPPER(a.nome) LIKE '%' || UPPER(:nomeApi) || '%' AND a.url IS NOT NULL");
+    EXPECT_EQ(c.scalar(recurso, {QStringLiteral("importar_xml"), QStringLiteral("dfe")}).toLongLong(), 1);
+    EXPECT_EQ(c.scalar(recurso, {QStringLiteral("importar_xml"), QStringLiteral("outra")}).toLongLong(), 0);
+    EXPECT_EQ(str(c.scalar(QStringLiteral("select user \"USER\" from dual"))), QStringLiteral("KORVA"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select uid \"CODIGO_USER\" from dual")).toLongLong(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL")).toString(), QStringLiteral("X"));
+}
+
+TEST_F(BizDbTest, KeyTableTakesNumbersDatesAndTextsAsText)
+{
+    auto& c = conn();
+    c.execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"), {10});
+    const char* columns[] = {"NUMERO", "DATA", "CARACTER"};
+    const QVariant values[] = {QStringLiteral("15"), QStringLiteral("31/12/2023"), QStringLiteral("A1")};
+    for (int i = 0; i < 3; ++i)
+        c.execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , %1 ) VALUES ( :CHAVE , :DADOS )").arg(QString::fromLatin1(columns[i])),
+                  {10, values[i]});
+    auto st = c.prepare(QStringLiteral("SELECT numero, data, caracter FROM korva.clausula_in WHERE chave = 10 ORDER BY numero"));
+    st->execute();
+    QStringList seen;
+    while (st->next())
+        for (int i = 0; i < 3; ++i)
+            if (!st->isNull(i)) seen << st->value(i).toString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("15"), QStringLiteral("2023-12-31T00:00:00.000"), QStringLiteral("A1")}));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10 AND NUMERO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)")).toLongLong(), 1);
+}
+
+TEST_F(BizDbTest, SessionHandOverRowsAreReadInOrderAndDeleted)
+{
+    auto& c = conn();
+    c.execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'OPERADOR', 2)"));
+    c.execute(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*PASSWORD', 'x', 1)"));
+    auto st = c.prepare(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
+    st->execute();
+    QStringList names;
+    while (st->next()) names << st->value(0).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("*BDE*PASSWORD"), QStringLiteral("*BDE*USER NAME")}));
+    EXPECT_EQ(c.execute(QStringLiteral("delete korva.korva_session where name like '*BDE*%'")), 2);
+}
+
+TEST_F(BizDbTest, AuditBlockCommitsAndSwallowsItsOwnError)
+{
+    auto& c = conn();
+    c.startTransaction();
+    c.execute(QStringLiteral("UPDATE korva_fis.empresa SET nome_fantasia = 'MUDOU' WHERE codigo_empresa = 1"));
+    const QString block = QStringLiteral(
+        "BEGIN INSERT INTO KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) VALUES (USER, sysdate, :form, :action, :log); "
+        "COMMIT; EXCEPTION WHEN OTHERS THEN NULL; END;");
+    auto st = c.prepare(block);
+    st->bind(QStringLiteral("form"), QStringLiteral("TF_Nota_Entrada_Novo"));
+    st->bind(QStringLiteral("action"), QStringLiteral("update"));
+    st->bind(QStringLiteral("log"), QStringLiteral("(Alteração) Numero Antigo da Nota: 10"));
+    st->execute();
+    EXPECT_FALSE(c.inTransaction());
+    auto other = bizdb.openAnother();
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT nome_fantasia FROM korva_fis.empresa WHERE codigo_empresa = 1")).toString(), QStringLiteral("MUDOU"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT usuario FROM korva.log_korva")).toString(), QStringLiteral("KORVA"));
+    // An error inside the block is swallowed.
+    EXPECT_NO_THROW(c.execute(QStringLiteral("BEGIN INSERT INTO KORVA.LOG_KORVA (USUARIO) VALUES (TO_NUMBER('x')); COMMIT; EXCEPTION WHEN OTHERS THEN NULL; END;")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva.log_korva")).toLongLong(), 1);
+}
+
+TEST_F(BizDbTest, LoginAndRoleAreProvedAgainstTheDatabase)
+{
+    const auto logins = korva::test::BizDb::logins();
+    EXPECT_TRUE(conn().proveLogin(QStringLiteral("operador"), logins.operadorPassword));
+    EXPECT_FALSE(conn().proveLogin(QStringLiteral("OPERADOR"), logins.korvaPassword));
+    EXPECT_NO_THROW(conn().execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + logins.rolePassword));
+    EXPECT_THROW(conn().execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY NAOEESSA")), Error);
+}
+
+// The data module's own connection: login, then role, language settings and company.
+TEST_F(BizDbTest, OwnConnectionRunsTheAfterConnectSteps)
+{
+    const auto logins = korva::test::BizDb::logins();
+    Database own(QStringLiteral("Database_Senha"));
+    own.setParams({QStringLiteral("SERVER NAME=") + bizdb.file(), QStringLiteral("USER NAME=OPERADOR"),
+                   QStringLiteral("PASSWORD=") + logins.operadorPassword, QStringLiteral("DEFAULT COMPANY=7")});
+    own.afterConnect = [&](Database& d) {
+        Connection& c = d.connection();
+        bizdb::registerRoutines(c);
+        c.execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + logins.rolePassword);
+        c.execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+        c.execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"), {d.param(QStringLiteral("DEFAULT COMPANY")).toDouble()});
+    };
+    own.open();
+    Connection& c = own.connection();
+    EXPECT_EQ(c.session().user, QStringLiteral("OPERADOR"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")).toLongLong(), 7);
+    EXPECT_EQ(c.scalar(QStringLiteral("select uid from dual")).toLongLong(), 2);
+    EXPECT_EQ(c.scalar(QStringLiteral("select to_char(1.5) from dual")).toString(), QStringLiteral("1,5"));
+}
+
+TEST(BizDbDemo, RefusesMissingPasswordsAndAnExistingFile)
+{
+    korva::test::TempDir dir;
+    EXPECT_THROW(bizdb::createDemoDatabase(dir.file(QStringLiteral("a.db")), bizdb::DemoLogins{}), Error);
+    bizdb::createDemoDatabase(dir.file(QStringLiteral("b.db")), korva::test::BizDb::logins());
+    EXPECT_THROW(bizdb::createDemoDatabase(dir.file(QStringLiteral("b.db")), korva::test::BizDb::logins()), Error);
+    EXPECT_THROW(bizdb::open(dir.file(QStringLiteral("nao_existe.db"))), Error);
+}
+
+} // namespace

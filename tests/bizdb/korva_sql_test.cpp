@@ -1,0 +1,75 @@
+// korva-sql end to end: the built tool run over a fresh business database.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class KorvaSql : public korva::test::BizDbTest {
+protected:
+    Outcome run(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess p;
+        p.start(korva::test::binaryDir() + QStringLiteral("/bizdb/korva-sql"), args);
+        EXPECT_TRUE(p.waitForStarted());
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QStringList base() { return {QStringLiteral("--database"), bizdb.file()}; }
+};
+
+TEST_F(KorvaSql, CsvHasAHeaderAndQuotedFieldsDatesAndDecimalPoint)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET nome_fantasia = 'VALE \"VERDE\", MS' WHERE codigo_empresa = 1"));
+    const Outcome r = run(base() << QStringLiteral("--csv") << QStringLiteral("-c")
+                             << QStringLiteral("SELECT codigo_empresa, nome_fantasia, TO_DATE('05/03/2024 14:07:09','DD/MM/YYYY HH24:MI:SS') quando, "
+                                               "2.5 valor, NULL nada FROM korva_fis.empresa ORDER BY 1"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "CODIGO_EMPRESA,NOME_FANTASIA,QUANDO,VALOR,NADA\r\n"
+              "1,\"VALE \"\"VERDE\"\", MS\",05/03/2024 14:07:09,2.5,\r\n"
+              "2,VV CARNES,05/03/2024 14:07:09,2.5,\r\n");
+}
+
+TEST_F(KorvaSql, StatementsFromStandardInputWithSemicolonsAndBlocks)
+{
+    const QByteArray script =
+        "INSERT INTO korva.parameters (name, value)\n"
+        "  VALUES ('linha 2', 'x');\n"
+        "BEGIN\n"
+        "  INSERT INTO korva.parameters (name, value) VALUES ('no bloco', 'y');\n"
+        "  COMMIT;\n"
+        "END;\n"
+        "/\n"
+        "SELECT COUNT(*) total FROM korva.parameters;\n";
+    const Outcome r = run(base() << QStringLiteral("--csv"), script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("TOTAL\r\n3\r\n"))) << r.out.toStdString();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.parameters")).toLongLong(), 3);
+}
+
+TEST_F(KorvaSql, ErrorsGoToStandardErrorWithANonZeroExit)
+{
+    const Outcome bad = run(base() << QStringLiteral("-c") << QStringLiteral("SELECT * FROM korva.nao_existe"));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("korva.nao_existe"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty());
+    // Routines are there, and plain output works too.
+    const Outcome ok = run(base() << QStringLiteral("-c") << QStringLiteral("SELECT korva.so_numero('a1b2') d FROM dual"));
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("12"))) << ok.out.toStdString();
+    EXPECT_NE(run({QStringLiteral("--csv")}).exitCode, 0);
+    EXPECT_NE(run({QStringLiteral("--database"), bizdb.file() + QStringLiteral(".nao")}).exitCode, 0);
+}
+
+} // namespace

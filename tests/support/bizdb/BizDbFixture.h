@@ -1,0 +1,47 @@
+#pragma once
+// A fresh business database for each test: the bizdb schema with its demo data, in a
+// temporary folder, with the routines registered and the named database "Data_Base".
+// The demo file is built once per test process and copied for every test.
+//
+//   TEST_F(BizDbTest, EmpresaAtualEhUm) {
+//       EXPECT_EQ(conn().scalar("select korva.pkg_korva.get_empresa from dual").toInt(), 1);
+//   }
+#include "bizdb/BizDb.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korva::test {
+
+class BizDb {
+public:
+    BizDb();
+    ~BizDb();
+    BizDb(const BizDb&) = delete;
+    BizDb& operator=(const BizDb&) = delete;
+
+    QString file() const;
+    // Session of the schema owner KORVA (uid 1), company 1, Brazilian NLS settings.
+    platform::db::Connection& connection();
+    // Alias "Data_Base", holding connection() as an adopted handle.
+    platform::db::Database& database();
+    // A second, independent connection to the same file (login checks, connectors).
+    std::unique_ptr<platform::db::Connection> openAnother() const;
+
+    // Test-only passwords of the demo users (KORVA, OPERADOR) and of the role KORVA_USER.
+    static bizdb::DemoLogins logins();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class BizDbTest : public ::testing::Test {
+protected:
+    BizDb bizdb;
+    platform::db::Connection& conn() { return bizdb.connection(); }
+    platform::db::Database& db() { return bizdb.database(); }
+};
+
+} // namespace korva::test
