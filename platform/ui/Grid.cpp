@@ -696,6 +696,23 @@ void Grid::dataChanged(const DataChange& c)
         m_footer->update();
         break;
     }
+    case DataChange::StateChanged: {
+        // Edit and post on the same rows keep the rows, the selection and the scroll position.
+        db::Dataset* ds = dataset();
+        const bool active = ds && ds->active();
+        const bool sameRows = active && m_model->m_identity && m_model->m_datasetRows > 0
+                              && ds->rowCount() == m_model->m_datasetRows;
+        if (sameRows) {
+            const int vr = m_model->viewRow(ds->currentRow());
+            if (vr >= 0)
+                emit m_model->dataChanged(m_model->index(vr, 0), m_model->index(vr, m_model->columnCount() - 1));
+            m_footerDirty = true;
+            m_footer->update();
+            syncCurrentFromDataset();
+            break;
+        }
+        [[fallthrough]];
+    }
     default:
         m_sortRows.clear();
         if (m_sortColumn && dataset() && dataset()->active())

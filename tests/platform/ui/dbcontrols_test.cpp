@@ -411,3 +411,17 @@ TEST(PendingExit, WritesTheFieldRunsTheExitOnceAndGivesTheFocusBack)
     EXPECT_EQ(exits, 3);
     EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Nome inválido")});
 }
+
+TEST(DBMemo, RunTimeMaxLengthCutsWhatIsTypedAndTheFieldGetsItOnExit)
+{
+    Registro r;
+    Janela<DBMemo> w(QStringLiteral("DBMemo1"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("TIPO"));
+    w.control->setMaxLength(5);
+    w.control->setFocus();
+    QTest::keyClicks(w.control, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(w.control->toPlainText(), QStringLiteral("abcde"));
+    w.other->setFocus();
+    EXPECT_EQ(r.value("TIPO"), QStringLiteral("abcde"));
+}

@@ -380,3 +380,62 @@ TEST(Grid, TheTitleFilterMenuUsesTheLoadedCaptions)
     EXPECT_EQ(w.grid->shownRowCount(), 3);
     localizer().clear();
 }
+
+TEST(Grid, TicksKeepTheSelectionOfAMultiSelectGrid)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.grid->setMultiSelect(true);
+    auto* sm = w.grid->view()->selectionModel();
+    sm->select(w.cell(0, w.codigo), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sm->select(w.cell(2, w.codigo), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sm->setCurrentIndex(w.cell(2, w.sel), QItemSelectionModel::NoUpdate);
+    w.grid->view()->setFocus();
+    QTest::keyClick(w.grid->view(), Qt::Key_Space);        // the tick: edit and post of row 3
+    EXPECT_EQ(itens.at("SELECIONADO"), QStringLiteral("1"));
+    EXPECT_EQ(w.grid->selectedRows(), (std::vector<int>{0, 2}));
+}
+
+TEST(Grid, LookupDateAndHyperlinkCells)
+{
+    Itens itens;
+    itens.table.close();
+    itens.table.addFieldDef(QStringLiteral("ENTRADA"), FieldKind::Date);
+    itens.table.open();
+    itens.add(10, "Parafuso", 1234.5);
+    itens.add(20, "Porca", 10);
+    itens.add(30, "Arruela", 0.25);
+    itens.table.first();
+    itens.table.edit();
+    itens.table[QStringLiteral("ENTRADA")].setAsDateTime(QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
+    itens.table.post();
+    platform::db::MemTable materiais;
+    materiais.addFieldDef(QStringLiteral("CODIGO"), FieldKind::Integer);
+    materiais.addFieldDef(QStringLiteral("NOME"), FieldKind::Text, 30);
+    materiais.open();
+    materiais.append();
+    materiais[QStringLiteral("CODIGO")].setAsInteger(20);
+    materiais[QStringLiteral("NOME")].setAsString(QStringLiteral("Porca M8"));
+    materiais.post();
+    platform::db::DataSource dsMateriais(&materiais);
+
+    GridWindow w(itens);
+    GridColumn* nome = w.grid->addColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"),
+                                         GridColumn::Lookup, QStringLiteral("colMaterial"));
+    nome->lookupSource = &dsMateriais;
+    nome->lookupKeyField = QStringLiteral("CODIGO");
+    nome->lookupListField = QStringLiteral("NOME");
+    GridColumn* entrada = w.grid->addColumn(QStringLiteral("ENTRADA"), QStringLiteral("Entrada"), GridColumn::Date);
+    QStringList opened;
+    w.descricao->kind = GridColumn::Hyperlink;
+    w.descricao->onHyperlinkClick = [&](GridColumn&) { opened << itens.at("DESCRICAO"); };
+    w.grid->columnsChanged();
+
+    EXPECT_EQ(w.text(1, nome), QStringLiteral("Porca M8"));
+    EXPECT_EQ(w.text(0, nome), QString());
+    EXPECT_EQ(w.text(0, entrada), QStringLiteral("09/03/2026"));
+    EXPECT_TRUE(w.cell(0, w.descricao).data(Qt::FontRole).value<QFont>().underline());
+    const QRect r = w.grid->view()->visualRect(w.cell(2, w.descricao));
+    QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Arruela")});
+}

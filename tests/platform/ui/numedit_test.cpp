@@ -145,4 +145,9 @@ TEST(TNumEdit, EnteringRewritesTheTextAndSelectsIt)
     w.num->setFocus();
     EXPECT_EQ(w.num->text(), QStringLiteral("1234,50"));
     EXPECT_EQ(w.num->selectedText(), QStringLiteral("1234,50"));
+
+    w.other->setFocus();
+    QTest::mouseClick(w.num, Qt::LeftButton, {}, QPoint(3, w.num->height() / 2));   // a click selects it all too
+    EXPECT_EQ(QApplication::focusWidget(), w.num);
+    EXPECT_EQ(w.num->selectedText(), QStringLiteral("1234,50"));
 }
