@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -222,6 +223,7 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
     if (m_entered)
         return;   // back from another window: the focus never left this window's control
     m_entered = true;
+    m_focusingClick = e->reason() == Qt::MouseFocusReason;
     setText(formatNumber(Value(), m_decimals, false));
     selectAll();
     if (m_refocusing)
@@ -235,6 +237,7 @@ void TNumEdit::focusInEvent(QFocusEvent* e)
 void TNumEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    m_focusingClick = false;
     if (!m_entered || e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
         return;
     if (!inRange(Value())) {
@@ -261,13 +264,25 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
 
 void TNumEdit::mousePressEvent(QMouseEvent* e)
 {
-    if (!hasFocus()) {
-        setFocus(Qt::MouseFocusReason);
+    // Qt focuses the control before the press arrives: the focusing click selects everything.
+    if (!hasFocus() || m_focusingClick) {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
         selectAll();
+        m_focusingClick = true;
         e->accept();
         return;
     }
     QLineEdit::mousePressEvent(e);
+}
+
+void TNumEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (std::exchange(m_focusingClick, false)) {
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void TNumEdit::paintEvent(QPaintEvent* e)

@@ -48,6 +48,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -61,7 +62,8 @@ private:
     double m_max = 0;
     bool m_showSeparator = true;
     bool m_refocusing = false;
-    bool m_entered = false;   // focused, as the window sees it (kept while another window is active)
+    bool m_entered = false;
+    bool m_focusingClick = false;   // the press that focused the control selected everything   // focused, as the window sees it (kept while another window is active)
 };
 
 } // namespace platform::ui
