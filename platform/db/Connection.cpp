@@ -163,6 +163,7 @@ void setResult(sqlite3_context* ctx, const QVariant& v)
 
 Connection::Private::~Private()
 {
+    translations.clear();   // finalizes the statements pooled in them
     for (auto& list : freeStatements)
         for (sqlite3_stmt* s : list) sqlite3_finalize(s);
     freeStatements.clear();
@@ -198,6 +199,7 @@ QString Connection::Private::columnType(const QString& table, const QString& col
 void Connection::Private::schemaChanged()
 {
     columnTypes.clear();
+    translations.clear();   // declared kinds may have changed
 }
 
 std::shared_ptr<const Translation> Connection::Private::translation(const QString& sql)
@@ -318,10 +320,7 @@ public:
     StatementImpl(Connection& c, Connection::Private* d, QString sql, std::shared_ptr<const Translation> t)
         : m_conn(c), d(d), m_sql(std::move(sql)), m_tr(std::move(t))
     {
-        const size_t n = size_t(m_tr->params.size());
-        m_values.resize(n);
-        m_dirs.assign(n, ParamDirection::In);
-        m_outs.resize(n);
+        m_values.resize(size_t(m_tr->params.size()));
     }
     ~StatementImpl() override { releaseCurrent(); }
 
@@ -334,12 +333,11 @@ public:
         return int(m_tr->params.indexOf(n.toUpper()));
     }
 
-    void bind(int index, const QVariant& value, FieldKind, ParamDirection dir) override
+    void bind(int index, const QVariant& value, FieldKind, ParamDirection) override
     {
         if (index < 0 || index >= parameterCount())
             throw Error(QStringLiteral("Parâmetro %1 fora da faixa").arg(index + 1), shownSql());
         m_values[size_t(index)] = value;
-        m_dirs[size_t(index)] = dir;
     }
 
     void execute() override;
@@ -391,15 +389,17 @@ public:
     }
     QString asString(int col) const override
     {
-        if (m_rows || columnKind(col) == FieldKind::DateTime) return value(col).toString();
+        if (m_rows) return value(col).toString();
         if (!m_onRow) return {};
+        if (sqlite3_column_type(m_cur, col) != SQLITE_TEXT && columnKind(col) == FieldKind::DateTime)
+            return value(col).toString();
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_cur, col));
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_cur, col)) : QString();
     }
 
     QVariant outValue(int index) const override
     {
-        if (index < 0 || index >= parameterCount()) return {};
+        if (index < 0 || size_t(index) >= m_outs.size()) return {};
         return m_outs[size_t(index)];
     }
     qint64 rowsAffected() const override { return m_changes; }
@@ -416,8 +416,14 @@ private:
     QString m_sql;
     std::shared_ptr<const Translation> m_tr;
     std::vector<QVariant> m_values;
-    std::vector<ParamDirection> m_dirs;
-    std::vector<QVariant> m_outs;
+    std::vector<QVariant> m_outs;    // OUT values of a block, by parameter
+
+    void setOut(size_t p, const QVariant& v)
+    {
+        if (m_outs.size() < m_values.size()) m_outs.resize(m_values.size());
+        m_outs[p] = v;
+        m_values[p] = v;
+    }
 
     sqlite3_stmt* m_cur = nullptr;
     const Step* m_curStep = nullptr;
@@ -439,7 +445,11 @@ private:
 
     void releaseCurrent()
     {
-        if (m_cur) d->release(d->db, m_curStep->sql, m_cur);
+        if (m_cur) {
+            sqlite3_reset(m_cur);
+            if (m_curStep->pool.size() < 4) m_curStep->pool.push_back(m_cur);
+            else sqlite3_finalize(m_cur);
+        }
         m_cur = nullptr;
         m_curStep = nullptr;
         m_rows.reset();
@@ -517,9 +527,7 @@ private:
         }
         for (size_t i = 0; i < r.info.params.size() && i < step.argBind.size(); ++i) {
             if (r.info.params[i] == ParamDirection::In) continue;
-            const size_t p = size_t(step.argBind[i]);
-            m_outs[p] = i < args.size() ? args[i] : QVariant();
-            m_values[p] = m_outs[p];
+            setOut(size_t(step.argBind[i]), i < args.size() ? args[i] : QVariant());
         }
         if (!call.columns.isEmpty()) m_rows = Rows{call.columns, std::move(call.rows), 0};
     }
@@ -536,7 +544,12 @@ void StatementImpl::execute()
     const auto& steps = m_tr->steps;
     if (steps.size() == 1 && steps[0].kind == StepKind::Sql && !m_tr->block) {
         const Step& step = steps[0];
-        m_cur = d->acquire(d->db, step.sql, shownSql());
+        if (!step.pool.empty()) {
+            m_cur = step.pool.back();
+            step.pool.pop_back();
+        } else {
+            m_cur = d->acquire(d->db, step.sql, shownSql());
+        }
         m_curStep = &step;
         bindAll(m_cur);
         const int rc = sqlite3_step(m_cur);
@@ -619,9 +632,7 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
             case StepKind::Call: runCall(step); break;
             case StepKind::Assign: {
                 std::vector<QVariant> v = evaluate(step.sql);
-                const size_t p = size_t(step.target);
-                m_outs[p] = v.empty() ? QVariant() : v[0];
-                m_values[p] = m_outs[p];
+                setOut(size_t(step.target), v.empty() ? QVariant() : v[0]);
                 break;
             }
             case StepKind::Noop: break;
@@ -751,7 +762,14 @@ FieldKind StatementImpl::columnKind(int col) const
         return k;
     }
     if (!m_cur) return k;
-    k = dialect::kindOfDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_cur, col)));
+    if (!m_curStep->declaredKindsKnown) {
+        const int n = sqlite3_column_count(m_cur);
+        m_curStep->declaredKinds.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_curStep->declaredKinds[size_t(i)] = dialect::kindOfDeclaredType(QString::fromUtf8(sqlite3_column_decltype(m_cur, i)));
+        m_curStep->declaredKindsKnown = true;
+    }
+    if (size_t(col) < m_curStep->declaredKinds.size()) k = m_curStep->declaredKinds[size_t(col)];
     if (k == FieldKind::Unknown && m_curStep && size_t(col) < m_curStep->kinds.size()) k = m_curStep->kinds[size_t(col)];
     if (k == FieldKind::Unknown && (m_onRow || m_pendingRow)) {
         switch (sqlite3_column_type(m_cur, col)) {

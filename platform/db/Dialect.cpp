@@ -4,6 +4,7 @@
 #include "platform/db/Errors.h"
 
 #include <QSet>
+#include <sqlite3.h>
 
 namespace platform::db::dialect {
 
@@ -1012,6 +1013,12 @@ Translation Translator::run(const QString& sql)
 }
 
 } // namespace
+
+Translation::~Translation()
+{
+    for (Step& s : steps)
+        for (sqlite3_stmt* st : s.pool) sqlite3_finalize(st);
+}
 
 Translation translate(const QString& oracleSql, Context& ctx)
 {

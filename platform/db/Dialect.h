@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace platform::db::dialect {
 
 enum class StepKind {
@@ -46,6 +48,12 @@ struct Step {
     qint64 start = 1;
     qint64 increment = 1;
     bool ddl = false;                   // changes the schema
+
+    // Kept by the connection: prepared statements of `sql` free for reuse, and the kinds of
+    // the result columns from their declared types (the same at every run).
+    mutable std::vector<sqlite3_stmt*> pool;
+    mutable std::vector<FieldKind> declaredKinds;
+    mutable bool declaredKindsKnown = false;
 };
 
 struct Translation {
@@ -57,6 +65,11 @@ struct Translation {
     // and the rest of the block skipped, what ran before it stays, and no error is raised.
     bool swallowErrors = false;
     QString safeSql;             // the text to show in errors (secrets masked)
+
+    Translation() = default;
+    Translation(Translation&&) = default;
+    Translation& operator=(Translation&&) = default;
+    ~Translation();              // finalizes the pooled statements
 };
 
 // What the translator asks of the connection.
