@@ -209,7 +209,7 @@ bool Form::moveToNextControl(bool forward)
             continue;
         if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             continue;
-        if (!w->isVisibleTo(this) && isVisible())
+        if (!w->isVisibleTo(this))
             continue;
         if (!canFocus(w))
             continue;

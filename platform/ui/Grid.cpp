@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -124,7 +125,10 @@ public:
         if (c && c->kind == GridColumn::Memo) {
             editor = new QPlainTextEdit(parent);
         } else if (c && c->kind == GridColumn::Date) {
-            editor = new DateEdit(parent);
+            auto* line = new QLineEdit(parent);
+            line->setObjectName(QStringLiteral("DateEditor"));
+            line->setInputMask(QStringLiteral("00/00/0000;_"));
+            editor = line;
         } else if (c && c->kind == GridColumn::Lookup) {
             auto* combo = new QComboBox(parent);
             db::Dataset* list = c->lookupSource ? c->lookupSource->dataset() : nullptr;
@@ -149,8 +153,9 @@ public:
         const QVariant v = index.data(Qt::EditRole);
         if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
             memo->setPlainText(v.toString());
-        else if (auto* date = dynamic_cast<DateEdit*>(editor))
-            date->setDate(v.toDateTime().date());
+        else if (editor->objectName() == QLatin1String("DateEditor"))
+            static_cast<QLineEdit*>(editor)->setText(
+                v.toDateTime().isValid() ? v.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")) : QString());
         else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QString key = db::valueToString(v);
             for (int i = 0; i < combo->count(); ++i)
@@ -167,10 +172,11 @@ public:
         QVariant v;
         if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
             v = memo->toPlainText();
-        else if (auto* date = dynamic_cast<DateEdit*>(editor)) {
+        else if (editor->objectName() == QLatin1String("DateEditor")) {
+            const QString t = static_cast<QLineEdit*>(editor)->text();
             QDate d;
-            if (!firewall([&] { d = date->date(); }))
-                return;
+            if (t.contains(QRegularExpression(QStringLiteral("\\d"))) && !firewall([&] { d = text::StrToDate(t); }))
+                return;   // not a date: shown, the field keeps its value
             v = d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0)));
         } else if (auto* combo = qobject_cast<QComboBox*>(editor))
             v = combo->currentIndex() >= 0 ? combo->itemData(combo->currentIndex()) : QVariant();

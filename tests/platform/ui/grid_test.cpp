@@ -439,3 +439,43 @@ TEST(Grid, LookupDateAndHyperlinkCells)
     QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(opened, QStringList{QStringLiteral("Arruela")});
 }
+
+TEST(Grid, DateAndMemoCellEditorsWriteTheField)
+{
+    Itens itens;
+    itens.table.close();
+    itens.table.addFieldDef(QStringLiteral("VENCIMENTO"), FieldKind::Date);
+    itens.table.open();
+    itens.add(10, "Parafuso", 1);
+    itens.table.first();
+    GridWindow w(itens);
+    GridColumn* venc = w.grid->addColumn(QStringLiteral("VENCIMENTO"), QStringLiteral("Data Vencimento"), GridColumn::Date);
+    w.descricao->kind = GridColumn::Memo;
+    w.grid->columnsChanged();
+
+    const auto typeInCell = [&](GridColumn* c, const QString& text) {
+        w.grid->view()->setFocus();
+        w.grid->view()->setCurrentIndex(w.cell(0, c));
+        w.grid->view()->edit(w.cell(0, c));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->home(false);
+        else
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editor, Qt::Key_Return);          // a new line in a memo cell
+            QTest::keyClicks(editor, lines[i]);
+        }
+        w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));   // leaving the cell commits it
+    };
+    typeInCell(venc, QStringLiteral("10042026"));
+    EXPECT_EQ(itens.table[QStringLiteral("VENCIMENTO")].asDateTime().date(), QDate(2026, 4, 10));
+    typeInCell(venc, QStringLiteral("31042026"));
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("'31/04/2026' não é uma data válida")});
+    EXPECT_EQ(itens.table[QStringLiteral("VENCIMENTO")].asDateTime().date(), QDate(2026, 4, 10));
+    typeInCell(w.descricao, QStringLiteral("Parafuso\nsextavado"));
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Parafuso\nsextavado"));
+}
