@@ -285,8 +285,7 @@ int GridModel::viewRow(int datasetRow) const
         return -1;
     if (m_identity)
         return datasetRow < m_datasetRows ? datasetRow : -1;
-    auto it = std::find(m_rows.begin(), m_rows.end(), datasetRow);
-    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+    return datasetRow < int(m_viewOf.size()) ? m_viewOf[size_t(datasetRow)] : -1;
 }
 
 bool GridModel::isDetailRow(int viewRow) const
@@ -471,6 +470,10 @@ void GridModel::rebuild()
                 m_rows.push_back(-1);   // the detail row under its master
         }
     }
+    m_viewOf.assign(m_identity ? 0 : size_t(m_datasetRows), -1);
+    for (size_t i = 0; !m_identity && i < m_rows.size(); ++i)
+        if (m_rows[i] >= 0)
+            m_viewOf[size_t(m_rows[i])] = int(i);
     endResetModel();
 }
 

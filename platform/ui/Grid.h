@@ -142,6 +142,7 @@ private:
     Grid& m_grid;
     std::vector<GridColumn*> m_columns;   // shown, in band order
     std::vector<int> m_rows;              // shown dataset rows (-1: a detail row); empty + m_identity: all
+    std::vector<int> m_viewOf;            // dataset row -> shown row (-1), when not m_identity
     bool m_identity = true;
     int m_datasetRows = 0;
 };
