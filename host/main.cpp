@@ -1,14 +1,29 @@
 // korva-host: the host application of the incoming-invoice module. It owns the Qt
-// application and the main window, and opens the module's windows.
+// application and the database connection, hands the session over to the module and
+// opens the module's incoming-invoice window.
+#include "host/HostDatabase.h"
 #include "host/HostOptions.h"
+#include "host/HostSession.h"
+#include "host/ModuleLoader.h"
+
+#include "platform/db/Connection.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPixmap>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWidget>
 #include <cstdio>
+
+namespace {
+
+int fail(const QString& text, int code = 1)
+{
+    std::fprintf(stderr, "korva-host: %s\n", qPrintable(text));
+    return code;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,23 +51,76 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("korva-host");
 
-    QMainWindow main;
-    main.setObjectName("F_Principal");
-    main.setWindowTitle(QStringLiteral("Korva — Notas de Entrada"));
-    auto* label = new QLabel(QStringLiteral("Módulo de Notas de Entrada"), &main);
-    label->setAlignment(Qt::AlignCenter);
-    main.setCentralWidget(label);
-    main.resize(1024, 700);
+    const QString file = opt.database.isEmpty() ? defaultDatabasePath() : QFileInfo(opt.database).absoluteFilePath();
+    HostDatabase db;
+    if (!db.open(file))
+        return fail(db.error());
+
+    // The host's session keeps its own company and language: the module does not run its
+    // connection steps on a handle it adopts.
+    db.connection().session().company = opt.company;
+    db.connection().session().language = opt.language;
+
+    ModuleLoader module;
+    if (!module.load(ModuleLoader::defaultPath()))
+        return fail(module.error());
+    if (!module.init())
+        return fail(module.error());
+
+    {
+        HandOver h = db.handOver();
+        h.company = opt.company;
+        h.language = opt.language;
+        HandOverGuard guard(db.connection());
+        try {
+            writeHandOver(db.connection(), h);
+        } catch (const std::exception& e) {
+            return fail(QStringLiteral("could not write the session hand-over: %1").arg(QString::fromUtf8(e.what())));
+        }
+        if (!module.dbSync(&db.connection()))
+            return fail(QStringLiteral("DBSync: %1").arg(module.error()));
+    }
 
     if (!opt.screenshot.isEmpty()) {
-        main.show();
-        QApplication::processEvents();
-        if (!main.grab().save(opt.screenshot, "PNG")) {
-            std::fprintf(stderr, "korva-host: could not write %s\n", qPrintable(opt.screenshot));
-            return 1;
-        }
+        // Rendered while the window is open: inside its modal loop, or right after a
+        // window opened without waiting.
+        bool written = false;
+        QString why;
+        auto render = [&] {
+            written = module.screenshot(opt.screenshot);
+            if (!written)
+                why = module.error().isEmpty() ? QStringLiteral("no window is open") : module.error();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        };
+        if (!opt.modeless)
+            QTimer::singleShot(0, &app, render);
+        const bool opened = module.openInvoiceWindow(!opt.modeless);
+        if (opt.modeless && opened)
+            render();
+        if (!opened)
+            return fail(QStringLiteral("Ex_F_Nota_Entrada_Novo: %1").arg(module.error()));
+        module.unload();
+        if (!written)
+            return fail(QStringLiteral("could not render %1: %2").arg(opt.screenshot, why));
         return 0;
     }
-    main.show();
-    return app.exec();
+
+    if (!module.openInvoiceWindow(!opt.modeless))
+        return fail(QStringLiteral("Ex_F_Nota_Entrada_Novo: %1").arg(module.error()));
+    int code = 0;
+    if (opt.modeless) {
+        // The module's windows hide when closed; the host ends when none is left on screen.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &app, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    return;
+            QApplication::quit();
+        });
+        watch.start(300);
+        code = app.exec();
+    }
+    module.unload();
+    return code;
 }

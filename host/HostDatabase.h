@@ -1,0 +1,37 @@
+#pragma once
+// The host's embedded business database: opened, or created with the demo data when the
+// file does not exist yet, and the session's user.
+#include "host/HostSession.h"
+
+#include <QString>
+#include <memory>
+
+namespace platform::db { class Connection; }
+
+// korva.db in the user's data folder (created when missing).
+QString defaultDatabasePath();
+
+class HostDatabase {
+public:
+    HostDatabase();
+    ~HostDatabase();
+
+    // Opens the file, creating it with the demo data when it does not exist; false with
+    // error() when it cannot. The session's user is the installation's USER_NAME setting
+    // (else the demo database's user); its PASSWORD setting, when given, must prove.
+    bool open(const QString& file);
+    QString error() const { return m_error; }
+    bool created() const { return m_created; }
+
+    platform::db::Connection& connection();
+    // What the host hands over for this session (company and language at their defaults).
+    HandOver handOver() const;
+
+private:
+    std::unique_ptr<platform::db::Connection> m_connection;
+    QString m_file;
+    QString m_user;
+    QString m_password;
+    QString m_error;
+    bool m_created = false;
+};
