@@ -38,6 +38,16 @@ bool isAnyClass(const QObject* object, const QStringList& identities)
     return identities.contains(classIdentity(object));
 }
 
+void setTag(QObject* object, int tag)
+{
+    object->setProperty("korvaTag", tag);
+}
+
+int tag(const QObject* object)
+{
+    return object ? object->property("korvaTag").toInt() : 0;
+}
+
 bool visibleFlag(const QWidget* w)
 {
     return w && !w->isHidden();

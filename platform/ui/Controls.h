@@ -34,6 +34,10 @@ QString classIdentity(const QObject* object);
 bool isClass(const QObject* object, const QString& identity);
 bool isAnyClass(const QObject* object, const QStringList& identities);
 
+// The Tag of a component (0 unless set): a free integer windows use to order or mark controls.
+void setTag(QObject* object, int tag);
+int tag(const QObject* object);
+
 // ---- own state --------------------------------------------------------------------------
 
 // Visible as the control's own flag: false only when the control itself was hidden.

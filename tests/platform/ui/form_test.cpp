@@ -182,6 +182,9 @@ TEST(Controls, WalkersSwitchControlsByClassIdentityAtAnyDepth)
     auto* speed = new SpeedButton(outer, QStringLiteral("B_Novo"));
 
     EXPECT_EQ(classIdentity(speed), QStringLiteral("TSpeedButton"));
+    EXPECT_EQ(tag(speed), 0);
+    setTag(speed, 2);
+    EXPECT_EQ(tag(speed), 2);
     EXPECT_EQ(classIdentity(check), QStringLiteral("TCheckBox"));
     EXPECT_EQ(enableControls(outer, {QStringLiteral("TEdit"), QStringLiteral("TSpeedButton")}, false), 3);
     EXPECT_FALSE(enabledFlag(e1));
