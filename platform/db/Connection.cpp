@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/ConnectionPrivate.h"
+#include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
 
 #include <QCryptographicHash>
@@ -533,6 +534,7 @@ private:
     }
 
     void runSteps();
+    void materialize(const Step& step);
     template <typename Begin, typename Finish>
     void runStep(const Step& step, bool needsUnit, Begin& begin, Finish& finish, bool& savepoint, bool& ownTx);
 };
@@ -542,8 +544,12 @@ void StatementImpl::execute()
     releaseCurrent();
     m_changes = 0;
     const auto& steps = m_tr->steps;
-    if (steps.size() == 1 && steps[0].kind == StepKind::Sql && !m_tr->block) {
-        const Step& step = steps[0];
+    bool query = !m_tr->block && !steps.empty() && steps.back().kind == StepKind::Sql;
+    for (size_t i = 0; query && i + 1 < steps.size(); ++i)
+        if (steps[i].kind != StepKind::Materialize) query = false;
+    if (query) {
+        for (size_t i = 0; i + 1 < steps.size(); ++i) materialize(steps[i]);
+        const Step& step = steps.back();
         if (!step.pool.empty()) {
             m_cur = step.pool.back();
             step.pool.pop_back();
@@ -687,6 +693,7 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
                 }
                 break;
             }
+            case StepKind::Materialize: materialize(step); break;
             case StepKind::DropSequence: {
                 sqlite3_stmt* st = nullptr;
                 sqlite3_prepare_v2(d->side, "DELETE FROM ora_sequence WHERE name = ?1", -1, &st, nullptr);
@@ -699,6 +706,68 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
             }
         }
     }
+}
+
+// The rows of a routine become a temp table the statement reads (TABLE(routine(args))).
+void StatementImpl::materialize(const Step& step)
+{
+    auto it = d->routines.constFind(step.routine);
+    if (it == d->routines.constEnd())
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), shownSql());
+    std::vector<QVariant> args;
+    if (!step.sql.isEmpty()) args = evaluate(step.sql);
+    RoutineCall call{m_conn, args, {}, {}};
+    try {
+        (*it)->fn(call);
+    } catch (const Error& e) {
+        throw Error(e.message(), shownSql());
+    }
+    if (call.columns.isEmpty())
+        throw Error(QStringLiteral("A rotina %1 não devolve linhas").arg(step.routine.toUpper()), shownSql());
+    // Declared types from the values, so that the columns report their kinds.
+    QStringList defs, marks;
+    for (qsizetype c = 0; c < call.columns.size(); ++c) {
+        QString type = QStringLiteral("VARCHAR2(4000)");
+        for (const auto& row : call.rows) {
+            const QVariant v = size_t(c) < row.size() ? row[size_t(c)] : QVariant();
+            if (db::isNull(v)) continue;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Bool: type = QStringLiteral("NUMBER(18)"); break;
+            case QMetaType::Double:
+            case QMetaType::Float: type = QStringLiteral("NUMBER"); break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: type = QStringLiteral("DATE"); break;
+            case QMetaType::QByteArray: type = QStringLiteral("BLOB"); break;
+            default: break;
+            }
+            break;
+        }
+        defs << dialect::quoteIdentifier(call.columns[c]) + u' ' + type;
+        marks << QStringLiteral("?%1").arg(c + 1);
+    }
+    const QString table = QStringLiteral("temp.\"%1\"").arg(step.name);
+    const QByteArray drop = QStringLiteral("DROP TABLE IF EXISTS %1").arg(table).toUtf8();
+    const QByteArray create = QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(step.name, defs.join(QLatin1String(", "))).toUtf8();
+    d->exec(d->db, drop.constData());
+    d->exec(d->db, create.constData());
+    sqlite3_stmt* ins = nullptr;
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1String(", "))).toUtf8();
+    if (sqlite3_prepare_v2(d->db, insert.constData(), -1, &ins, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(ins);
+        d->fail(d->db, shownSql());
+    }
+    for (const auto& row : call.rows) {
+        for (int c = 0; c < int(call.columns.size()); ++c) bindValue(ins, c + 1, size_t(c) < row.size() ? row[size_t(c)] : QVariant());
+        if (sqlite3_step(ins) != SQLITE_DONE) {
+            const QString msg = errorText(d->db);
+            sqlite3_finalize(ins);
+            throw Error(msg, shownSql());
+        }
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
 }
 
 bool StatementImpl::next()

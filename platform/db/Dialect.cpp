@@ -4,6 +4,7 @@
 #include "platform/db/Errors.h"
 
 #include <QSet>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace platform::db::dialect {
@@ -143,6 +144,8 @@ private:
     Context& m_ctx;
     Translation m_out;
     QSet<QString> m_tables;    // tables named in the text, for the kind hints
+    QHash<QString, QString> m_calls;   // SQL function name -> routine, of the calls written
+    std::vector<Step> m_materialize;   // TABLE(...) steps of the statement being translated
 
     int paramIndex(const QString& name)
     {
@@ -209,6 +212,18 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             out.push_back(t);
             continue;
         }
+        // ANSI literals DATE 'yyyy-mm-dd' and TIMESTAMP 'yyyy-mm-dd hh:mi:ss'
+        if ((t.isWord("DATE") || t.isWord("TIMESTAMP")) && i + 1 < n && in[i + 1].kind == Token::String) {
+            const bool date = t.isWord("DATE");
+            out.push_back(Token{Token::Word, QStringLiteral("TO_DATE")});
+            out.push_back(Token{Token::Punct, QStringLiteral("(")});
+            out.push_back(in[i + 1]);
+            out.push_back(Token{Token::Punct, QStringLiteral(",")});
+            out.push_back(Token{Token::String, date ? QStringLiteral("YYYY-MM-DD") : QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
+            out.push_back(Token{Token::Punct, QStringLiteral(")")});
+            ++i;
+            continue;
+        }
         if (!isPart(i)) {
             out.push_back(t);
             continue;
@@ -229,6 +244,7 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             return s.join(u'.');
         };
         auto emitCall = [&](const QString& routine) {
+            m_calls.insert(sqlFunctionName(routine), routine);
             out.push_back(Token{Token::Word, sqlFunctionName(routine)});
             if (!callFollows) {
                 out.push_back(Token{Token::Punct, QStringLiteral("(")});
@@ -511,6 +527,31 @@ void Translator::rewriteFetchFirst(Nodes& nodes)
 
 void Translator::rewriteLevel(Nodes& nodes)
 {
+    // TABLE(routine(args)): the rows the routine yields, put into a temp table first.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("TABLE") || !nodes[i + 1].group) continue;
+        const Nodes& inner = nodes[i + 1].kids;
+        if (inner.size() != 2 || !inner[0].isName() || !inner[1].group || !m_calls.contains(inner[0].tok.text)) continue;
+        static std::atomic<int> counter{0};
+        Step s;
+        s.kind = StepKind::Materialize;
+        s.routine = m_calls.value(inner[0].tok.text);
+        s.name = QStringLiteral("ora_tab_%1").arg(++counter);
+        std::vector<Nodes> args = splitCommas(inner[1].kids);
+        for (size_t a = 0; a < args.size(); ++a) {
+            s.argBind.push_back(-1);
+            s.argExpr.push_back(int(a));
+        }
+        if (!args.empty()) {
+            Nodes list = joinCommas(args);
+            rewriteLevel(list);
+            s.sql = QStringLiteral("SELECT ") + renderNodes(list);
+        }
+        Nodes repl{word(QStringLiteral("temp")), punct(QStringLiteral(".")), Node{Token{Token::Quoted, s.name}, false, {}}};
+        m_materialize.push_back(std::move(s));
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+        nodes.insert(nodes.begin() + long(i), repl.begin(), repl.end());
+    }
     for (size_t i = 0; i < nodes.size(); ++i) {
         Node& n = nodes[i];
         if (!n.group) continue;
@@ -646,6 +687,8 @@ std::vector<FieldKind> Translator::kindHints(const Nodes& nodes)
 void Translator::sqlStep(Nodes nodes, bool ddl)
 {
     rewriteLevel(nodes);
+    for (Step& m : m_materialize) m_out.steps.push_back(std::move(m));
+    m_materialize.clear();
     Step s;
     s.kind = StepKind::Sql;
     s.ddl = ddl;

@@ -29,6 +29,7 @@ enum class StepKind {
     SetRole,
     CreateSequence,
     DropSequence,
+    Materialize,     // TABLE(routine(args)) in a FROM: the routine's rows into a temp table
 };
 
 struct Step {
@@ -43,7 +44,8 @@ struct Step {
     std::vector<int> argExpr;
     int target = -1;                    // Assign: parameter index
     std::vector<FieldKind> kinds;       // Sql SELECT: kind hints per result column
-    QString name;                       // SetRole: role; sequences: lower-case name
+    QString name;                       // SetRole: role; sequences: lower-case name;
+                                        // Materialize: the temp table
     QString secret;                     // SetRole: the password (never logged or cached)
     qint64 start = 1;
     qint64 increment = 1;

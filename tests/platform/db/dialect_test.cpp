@@ -136,6 +136,7 @@ const Case kCases[] = {
      "1.451613"},
     {"SELECT TO_CHAR(TO_DATE('05/03/2024','DD/MM/YYYY'), 'DD \"de\" FMMONTH \"de\" YYYY') FROM DUAL", "05 de MARÇO de 2024"},
     {"SELECT TO_CHAR(TO_DATE('05/03/2024 14:07','DD/MM/YYYY HH24:MI'), 'YYYYMMDD HH:MI AM Mon') FROM DUAL", "20240305 02:07 PM Mar"},
+    {"SELECT id FROM korva_mat.item_teste WHERE data >= DATE '2024-02-01' ORDER BY id", "2;4"},
     {"SELECT EXTRACT(YEAR FROM data), EXTRACT(MONTH FROM data) FROM korva_mat.item_teste WHERE id = 4", "2024|2"},
     // text functions
     {"SELECT INSTR('banana', 'an'), INSTR('banana', 'an', 1, 2), INSTR('banana', 'an', -1), INSTR('banana', 'x') FROM DUAL", "2|4|4|0"},

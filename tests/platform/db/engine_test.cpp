@@ -240,6 +240,22 @@ TEST_F(Routines, RoutineRowsBecomeTheResult)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("linha 1"), QStringLiteral("linha 2"), QStringLiteral("linha 3")}));
 }
 
+TEST_F(Routines, TableOfARoutineIsReadLikeATable)
+{
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT t.numero, t.texto FROM TABLE(korva_mat.pkg_teste.linhas(:n + 1)) t WHERE t.numero > 1 ORDER BY t.numero DESC"));
+    for (int run = 0; run < 2; ++run) {
+        st->bind(0, 2 + run);
+        st->execute();
+        EXPECT_EQ(st->columnKind(0), FieldKind::Integer);
+        QStringList seen;
+        while (st->next()) seen << st->asString(1);
+        EXPECT_EQ(seen.size(), 2 + run);
+        EXPECT_EQ(seen.value(0), QStringLiteral("linha %1").arg(3 + run));
+    }
+    EXPECT_THROW(conn->execute(QStringLiteral("SELECT * FROM TABLE(korva.pkg_teste.dobro(2))")), Error);
+}
+
 TEST_F(Engine, SetRoleChecksThePasswordAndNeverShowsIt)
 {
     conn->setRolePassword(QStringLiteral("KORVA_USER"), QStringLiteral("SENHA0DO0PAPEL"));
