@@ -38,7 +38,9 @@
  * The connection handle: a pointer to the host's platform::db::Connection (the embedded
  * business database opened by the host, with the stored routines registered). The module
  * borrows it: the host keeps ownership, keeps it open until LibExit has returned, and
- * closes it afterwards. The host writes the hand-over rows through it before DBSync:
+ * closes it afterwards. The connection then still holds statements the module prepared,
+ * so the module's code stays mapped after the host unloads it (the library is linked
+ * with -z nodelete); unloading only ends the host's use of it. The host writes the hand-over rows through it before DBSync:
  * "*BDE*SERVER NAME", "*BDE*USER NAME", "*BDE*PASSWORD", "*BDE*DEFAULT COMPANY",
  * "*BDE*LANGUAGE" (columns name, c_value, n_value). DBSync deletes them; the password
  * then lives only in the module's parameter list in memory.
