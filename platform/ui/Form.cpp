@@ -19,12 +19,14 @@ Form::Form(QWidget* owner, const QString& name) : QDialog(owner)
         setObjectName(name);
     setClassIdentity(this, "TForm");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    qApp->installEventFilter(this);
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 Form::~Form()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 QString Form::missingComponent(const QString& name) const

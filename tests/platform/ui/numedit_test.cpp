@@ -42,8 +42,9 @@ TEST_P(NumEditKeys, KeystrokesFollowTheNumberRules)
     else
         QTest::keyClick(&e, c.key.toLatin1());
     EXPECT_EQ(e.text(), QString::fromUtf8(c.expected));
-    if (c.expectedCaret >= 0)
+    if (c.expectedCaret >= 0) {
         EXPECT_EQ(e.cursorPosition(), c.expectedCaret);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TNumEdit, NumEditKeys, ::testing::Values(
