@@ -275,3 +275,17 @@ TEST(Form, EscClosesOnlyWhereAsked)
     QTest::keyClick(e, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible());
 }
+
+TEST(Form, OnActivateRunsAgainWhenTheWindowIsActivatedAfterAnother)
+{
+    Form a(nullptr, QStringLiteral("F_A"));
+    Form b(nullptr, QStringLiteral("F_B"));
+    int activations = 0;
+    a.OnActivate = [&] { ++activations; };
+    tui::showActive(&a);
+    EXPECT_EQ(activations, 1);
+    tui::showActive(&b);
+    a.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+    EXPECT_EQ(activations, 2);
+}
