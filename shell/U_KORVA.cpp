@@ -6,6 +6,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Rounding.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -229,6 +230,11 @@ void HabilitaDiferimento(const QString& CodigoSituacao, QWidget* Edit, platform:
             Campo->setValue(0);
         platform::ui::setBackground(Edit, QApplication::palette().color(QPalette::Window));
     }
+}
+
+void HabilitaDiferimento(const QString& CodigoSituacao, platform::ui::DBEdit* Edit, int Diferimento)
+{
+    HabilitaDiferimento(CodigoSituacao, Edit, Edit ? Edit->field() : nullptr, Diferimento);
 }
 
 platform::db::Query& AbreConsulta(std::unique_ptr<platform::db::Query>& Consulta, const QString& Sql)

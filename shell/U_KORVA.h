@@ -20,6 +20,11 @@
 
 class QWidget;
 
+namespace platform::ui {
+class DBEdit;
+class Grid;
+} // namespace platform::ui
+
 namespace platform::db {
 class Dataset;
 class Field;
@@ -59,6 +64,7 @@ QVariant BuscaOperacaoStDief(const QString& TiposNatureza, const QString& Codigo
 // otherwise disabled, its field set to 0, in the menu colour.
 void HabilitaDiferimento(const QString& CodigoSituacao, QWidget* Edit, platform::db::Field* Campo,
                          int Diferimento = -1);
+void HabilitaDiferimento(const QString& CodigoSituacao, platform::ui::DBEdit* Edit, int Diferimento = -1);
 // A new query on "Data_Base", stored in Consulta (the caller owns it), opened with the SQL.
 platform::db::Query& AbreConsulta(std::unique_ptr<platform::db::Query>& Consulta, const QString& Sql);
 // The current row differs from what is stored (a blob written; in edit a field whose text
@@ -153,6 +159,8 @@ struct TColunaExportacao {
 // columns' display formats and reports "Exportação do grid concluída.". Both extensions
 // get the XLSX format, which the spreadsheet programs open under either name.
 void ExportaGridExcel(platform::db::Dataset& Dados, const QList<TColunaExportacao>& Colunas);
+// The grid's visible columns (captions, display formats) over every row of its dataset.
+void ExportaGridExcel(platform::ui::Grid* Grid);
 // The writing step alone, without dialogs.
 void GravaPlanilhaExcel(const QString& Arquivo, platform::db::Dataset& Dados, const QList<TColunaExportacao>& Colunas);
 QString EscolheArquivoExportacao();

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,19 @@ void ExportaGridExcel(platform::db::Dataset& Dados, const QList<TColunaExportaca
         throw platform::db::Error(u"Extensão de arquivo não suportada!"_s);
     GravaPlanilhaExcel(arquivo, Dados, Colunas);
     platform::ui::dialogs().information(u"Exportação do grid concluída."_s);
+}
+
+void ExportaGridExcel(platform::ui::Grid* Grid)
+{
+    if (!Grid || !Grid->dataset())
+        return;
+    QList<TColunaExportacao> colunas;
+    for (int i = 0; i < Grid->columnCount(); ++i) {
+        const platform::ui::GridColumn* c = Grid->column(i);
+        if (c->visible && !c->fieldName.isEmpty())
+            colunas.push_back({c->fieldName, c->caption, c->displayFormat});
+    }
+    ExportaGridExcel(*Grid->dataset(), colunas);
 }
 
 QString NomeArquivoValido(const QString& NomeArquivo)

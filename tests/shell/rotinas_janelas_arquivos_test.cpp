@@ -4,7 +4,10 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/DataSource.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -13,6 +16,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
@@ -155,6 +160,15 @@ TEST(HabilitaDiferimento, LooksUpTheFlagAndLocksTheField)
     EXPECT_EQ(campo->asFloat(), 0);
     HabilitaDiferimento(u"000"_s, edit, campo, 1);   // a flag given is not looked up
     EXPECT_TRUE(platform::ui::enabledFlag(edit));
+    // A data-aware edit brings its own field.
+    platform::db::DataSource fonte(&item);
+    auto* dbEdit = new platform::ui::DBEdit(&janela, u"DBEdit_ICMS_DIFERIDO"_s);
+    dbEdit->setDataSource(&fonte);
+    dbEdit->setDataField(u"ICMS_DIFERIDO"_s);
+    campo->setAsFloat(12);
+    HabilitaDiferimento(u"000"_s, dbEdit);
+    EXPECT_FALSE(platform::ui::enabledFlag(dbEdit));
+    EXPECT_EQ(campo->asFloat(), 0);
     EXPECT_THROW(HabilitaDiferimento(u"999"_s, edit, campo), std::exception);
 }
 
@@ -313,6 +327,45 @@ TEST_F(Exportacao, WritesAWorkbookAndReportsIt)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(2) == "PK");   // an XLSX is a zip package
     EXPECT_GT(f.size(), 1000);
+}
+
+// The sheet's shared strings, read with unzip, to see which captions and texts went in.
+QString textosDaPlanilha(const QString& arquivo)
+{
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, arquivo, u"xl/sharedStrings.xml"_s});
+    unzip.waitForFinished(10000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+TEST_F(Exportacao, AGridExportsItsVisibleColumnsOverEveryRow)
+{
+    if (QStandardPaths::findExecutable(u"unzip"_s).isEmpty())
+        GTEST_SKIP() << "unzip is needed to read the workbook back";
+    platform::db::DataSource fonte(&dados);
+    platform::ui::Grid grade(nullptr, u"cxGrid1"_s);
+    grade.setDataSource(&fonte);
+    grade.addColumn(u"CODIGO"_s, u"Código"_s);
+    grade.addColumn(u"NOME"_s, u"Fornecedor"_s)->visible = false;
+    grade.addColumn(u"VALOR"_s, u"Valor Total"_s)->displayFormat = u"#,##0.00"_s;
+    grade.columnsChanged();
+    grade.setColumnFilter(grade.column(u"CODIGO"_s), {u"1"_s});   // the export still takes every row
+
+    const QString arquivo = dir.file(u"grade.xlsx"_s);
+    platform::ui::ScriptedDialogs dialogos;
+    dialogos.setAutoAnswerOk(true);
+    dialogos.expect(platform::ui::DialogKind::SaveFile).answerText(arquivo);
+    ExportaGridExcel(&grade);
+    const QString textos = textosDaPlanilha(arquivo);
+    EXPECT_TRUE(textos.contains(u"Código"_s)) << textos.toStdString();
+    EXPECT_TRUE(textos.contains(u"Valor Total"_s));
+    EXPECT_FALSE(textos.contains(u"Fornecedor"_s));   // the hidden column stays out
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, arquivo, u"xl/worksheets/sheet1.xml"_s});
+    unzip.waitForFinished(10000);
+    const QString folha = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(folha.contains(u"<v>3703.5</v>"_s)) << folha.toStdString();   // row 3, not filtered away
+    EXPECT_TRUE(folha.contains(u"r=\"B4\""_s));
 }
 
 TEST_F(Exportacao, RefusesANameWithoutASpreadsheetExtension)
