@@ -207,7 +207,14 @@ std::shared_ptr<const Translation> Connection::Private::translation(const QStrin
 {
     auto it = translations.constFind(sql);
     if (it != translations.constEnd()) return *it;
-    auto t = std::make_shared<const Translation>(dialect::translate(sql, *this));
+    std::shared_ptr<const Translation> t;
+    try {
+        t = std::make_shared<const Translation>(dialect::translate(sql, *this));
+    } catch (const Error& e) {
+        // The statement goes with the error, but never a role's password.
+        const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
+        throw Error(e.message(), secret ? QStringLiteral("SET ROLE ... IDENTIFIED BY ********") : sql);
+    }
     if (t->cacheable) {
         if (translations.size() >= kMaxTranslations) translations.clear();
         translations.insert(sql, t);

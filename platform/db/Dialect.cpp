@@ -804,6 +804,7 @@ void Translator::createSequence(const std::vector<Token>& toks)
         if (i < toks.size() && !toks[i].isPunct(".") && !toks[i - 1].isPunct(".")) break;
     }
     s.name = name.join(u'.');
+    if (s.name.isEmpty()) throw Error(QStringLiteral("CREATE SEQUENCE sem o nome da sequência"));
     for (; i < toks.size(); ++i) {
         auto number = [&](size_t k) -> qint64 {
             qint64 sign = 1;

@@ -1,5 +1,7 @@
 #include "platform/db/DialectTokens.h"
 
+#include "platform/db/Errors.h"
+
 namespace platform::db::dialect {
 
 bool Token::isWord(const char* upperText) const
@@ -37,13 +39,14 @@ std::vector<Token> tokenize(const QString& sql)
             i = j;
         } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
             const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            if (end < 0) throw Error(QStringLiteral("Comentário sem o fechamento */"));
             push(Token::Space, QStringLiteral(" "));
             i = end < 0 ? n : end + 2;
         } else if (c == u'\'') {
             QString text;
             int j = i + 1;
             for (;;) {
-                if (j >= n) break;   // unterminated: the database reports it
+                if (j >= n) throw Error(QStringLiteral("Texto sem o apóstrofo de fechamento"));
                 if (sql[j] == u'\'') {
                     if (j + 1 < n && sql[j + 1] == u'\'') {
                         text += u'\'';
@@ -61,6 +64,7 @@ std::vector<Token> tokenize(const QString& sql)
             int j = i + 1;
             QString text;
             while (j < n && sql[j] != u'"') text += sql[j++];
+            if (j >= n) throw Error(QStringLiteral("Nome sem as aspas de fechamento"));
             push(Token::Quoted, text);
             i = j < n ? j + 1 : n;
         } else if (c == u':') {

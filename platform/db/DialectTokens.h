@@ -26,7 +26,8 @@ struct Token {
 };
 
 // Splits the text. "::" outside strings and comments stands for one literal colon and comes
-// back as a Punct ":". Comments become Space tokens.
+// back as a Punct ":". Comments become Space tokens. An unterminated string, quoted name or
+// comment throws Error.
 std::vector<Token> tokenize(const QString& sql);
 
 // The SQLite spelling of a token.

@@ -269,7 +269,10 @@ TEST_F(Dialect, SysdateUserAndUidComeFromTheSession)
 TEST_F(Dialect, FunctionErrorsNameTheBadValue)
 {
     for (const char* sql : {"SELECT TO_NUMBER('abc') FROM DUAL", "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL",
-                            "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", "SELECT x FROM korva_mat.nao_existe"}) {
+                            "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", "SELECT x FROM korva_mat.nao_existe",
+                            "SELECT (1 FROM DUAL", "SELECT 1) FROM DUAL", "BEGIN NULL;", "SELECT 'sem fim FROM DUAL", "SELECT 1 /* sem fim", "SELECT \"X FROM DUAL",
+                            "SELECT a || FROM DUAL", "CREATE SEQUENCE", "BEGIN NULL; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; END;",
+                            "SELECT id FROM korva_mat.item_teste WHERE ROWNUM > 2"}) {
         try {
             run(QString::fromUtf8(sql));
             ADD_FAILURE() << sql;
