@@ -295,6 +295,8 @@ bool GridModel::isDetailRow(int viewRow) const
 
 QString GridModel::cellText(const GridColumn& c, const QVariant& v) const
 {
+    if (c.kind == GridColumn::CheckBox)
+        return matchesValue(db::valueToString(v), c.valueChecked) ? c.displayChecked : c.displayUnchecked;
     if (db::isNull(v))
         return {};
     if (c.kind == GridColumn::Lookup)
@@ -342,8 +344,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return int(c->alignment);
-    case Qt::ToolTipRole:
-        return c->kind == GridColumn::ButtonEdit && !c->buttonHint.isEmpty() ? QVariant(c->buttonHint) : QVariant();
+    case Qt::ToolTipRole: {
+        QString hint;
+        if (c->onGetCellHint)
+            firewall([&] { hint = c->onGetCellHint(GridRow(*ds, r)); });
+        if (hint.isEmpty() && c->kind == GridColumn::ButtonEdit)
+            hint = c->buttonHint;
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {
@@ -369,8 +377,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool GridModel::setData(const QModelIndex& index, const QVariant& valueIn, int role)
 {
+    const QVariant& value = valueIn;
     GridColumn* c = columnAt(index.column());
     const int r = datasetRow(index.row());
     db::Dataset* ds = m_grid.dataset();
@@ -385,6 +394,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         const QVariant old = f.value();
         if (db::valueToString(old) == db::valueToString(value) && db::isNull(old) == db::isNull(value))
             return;
+        QVariant value = valueIn;
+        if (c->onValidate)
+            c->onValidate(*c, value);
         if (!ds->isEditing())
             ds->edit();
         if (c->kind == GridColumn::Date || c->kind == GridColumn::Lookup)
@@ -758,6 +770,13 @@ void Grid::currentChangedInView(const QModelIndex& current)
     const int r = m_model->datasetRow(current.row());
     if (!ds || r < 0 || r == ds->currentRow())
         return;
+    bool allow = true;
+    if (onCanFocusRecord && !firewall([&] { onCanFocusRecord(GridRow(*ds, r), allow); }))
+        allow = false;
+    if (!allow) {
+        syncCurrentFromDataset();
+        return;
+    }
     m_syncing = true;
     firewall([&] { ds->moveBy(r - ds->currentRow()); });
     m_syncing = false;

@@ -97,6 +97,13 @@ public:
     db::DataSource* lookupSource = nullptr;
     QString lookupKeyField;
     QString lookupListField;
+    // Hint of a cell (an empty text: none).
+    std::function<QString(const GridRow&)> onGetCellHint;
+    // A typed value before it is written: may change it; throwing refuses it.
+    std::function<void(GridColumn&, QVariant& value)> onValidate;
+    // Texts of a check box cell (cellText, filters): "True" and "False" as the original grid.
+    QString displayChecked = QStringLiteral("True");
+    QString displayUnchecked = QStringLiteral("False");
     // Footer text hook: may replace the summary's text.
     std::function<void(GridColumn&, const QVariant& value, QString& text)> onGetFooterText;
 
@@ -229,6 +236,8 @@ public:
     std::function<void()> onDblClick;
     std::function<void(int& key, Qt::KeyboardModifiers)> onKeyDown;
     std::function<void(GridColumn&)> onCheckChanged;   // after a tick was posted
+    // Whether the user may make a row current (false keeps the current one).
+    std::function<void(const GridRow&, bool& allow)> onCanFocusRecord;
 
     // Captions of the grid that come from the localizer (section [Grid]).
     static QString caption(const QString& key, const QString& fallback);

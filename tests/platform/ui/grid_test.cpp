@@ -479,3 +479,43 @@ TEST(Grid, DateAndMemoCellEditorsWriteTheField)
     typeInCell(w.descricao, QStringLiteral("Parafuso\nsextavado"));
     EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("Parafuso\nsextavado"));
 }
+
+TEST(Grid, HooksForHintsValidationAndFocusableRows)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.descricao->onGetCellHint = [](const GridRow& row) {
+        return row.text(QStringLiteral("DESCRICAO")) == QStringLiteral("Porca")
+            ? QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação") : QString();
+    };
+    w.descricao->onValidate = [](GridColumn&, QVariant& v) {
+        if (v.toString().isEmpty())
+            throw std::runtime_error("Informe a descrição");
+        v = v.toString().toUpper();
+    };
+    w.grid->onCanFocusRecord = [](const GridRow& row, bool& allow) {
+        allow = row.text(QStringLiteral("CODIGO_MATERIAL")) != QStringLiteral("30");
+    };
+    EXPECT_EQ(w.cell(1, w.descricao).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação"));
+    EXPECT_FALSE(w.cell(0, w.descricao).data(Qt::ToolTipRole).isValid());
+
+    EXPECT_TRUE(w.grid->model()->setData(w.cell(1, w.descricao), QStringLiteral("porca m8"), Qt::EditRole));
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("PORCA M8"));
+    EXPECT_FALSE(w.grid->model()->setData(w.cell(1, w.descricao), QString(), Qt::EditRole));
+    EXPECT_EQ(itens.at("DESCRICAO"), QStringLiteral("PORCA M8"));
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Informe a descrição")});
+    itens.table.post();
+
+    w.grid->view()->setCurrentIndex(w.cell(2, w.descricao));   // row of material 30: refused
+    EXPECT_EQ(itens.table.recNo(), 2);
+    EXPECT_EQ(w.grid->view()->currentIndex().row(), 1);
+
+    // Check box cells read "True"/"False", as the selection counters expect.
+    itens.table.first();
+    itens.table.edit();
+    itens.table[QStringLiteral("SELECIONADO")].setAsString(QStringLiteral("1"));
+    itens.table.post();
+    EXPECT_EQ(w.grid->cellText(0, w.sel), QStringLiteral("True"));
+    EXPECT_EQ(w.grid->cellText(1, w.sel), QStringLiteral("False"));
+}
