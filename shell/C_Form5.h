@@ -1,0 +1,22 @@
+#pragma once
+// TF_Single_Form5: the variant-5 single window. "&Sair" and Esc close once; Enter moves to
+// the next control and leaves memos their own Enter.
+#include "shell/C_Global_Form5.h"
+
+class QMenu;
+
+class TF_Single_Form5 : public TF_Global_Form5 {
+public:
+    explicit TF_Single_Form5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_Single_Form5"));
+    ~TF_Single_Form5() override;
+
+    void B_SairClick() override;
+    void Sair1Click();
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+};
