@@ -961,10 +961,18 @@ std::unique_ptr<Statement> Connection::prepare(const QString& oracleSql)
     return std::make_unique<StatementImpl>(*this, d.get(), oracleSql, d->translation(oracleSql));
 }
 
+static void bindPositional(Statement& st, const std::vector<QVariant>& values)
+{
+    if (int(values.size()) > st.parameterCount())
+        throw Error(QStringLiteral("O comando tem %1 parâmetro(s) e recebeu %2 valor(es)").arg(st.parameterCount()).arg(values.size()),
+                    st.sql());
+    for (size_t i = 0; i < values.size(); ++i) st.bind(int(i), values[i]);
+}
+
 qint64 Connection::execute(const QString& oracleSql, const std::vector<QVariant>& values)
 {
     auto st = prepare(oracleSql);
-    for (size_t i = 0; i < values.size() && int(i) < st->parameterCount(); ++i) st->bind(int(i), values[i]);
+    bindPositional(*st, values);
     st->execute();
     return st->rowsAffected();
 }
@@ -972,7 +980,7 @@ qint64 Connection::execute(const QString& oracleSql, const std::vector<QVariant>
 QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant>& values)
 {
     auto st = prepare(oracleSql);
-    for (size_t i = 0; i < values.size() && int(i) < st->parameterCount(); ++i) st->bind(int(i), values[i]);
+    bindPositional(*st, values);
     st->execute();
     if (!st->next() || st->columnCount() == 0) return {};
     return st->value(0);

@@ -113,6 +113,8 @@ TEST_F(Engine, BadInputGivesAClearErrorWithTheStatement)
     }
     auto st = conn->prepare(QStringLiteral("INSERT INTO korva_mat.nota VALUES (:id, :obs)"));
     EXPECT_THROW(st->bind(QStringLiteral("codigo"), 1), Error);
+    EXPECT_THROW(st->bind(2, 1), Error);
+    EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (:1, 'a')"), {1, 2}), Error);
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
     EXPECT_THROW(conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'repetida')")), Error);
     EXPECT_EQ(count(*conn), 1);
