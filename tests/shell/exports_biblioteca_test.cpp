@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QLibrary>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +55,19 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
 
     modulo.unload();
     EXPECT_NO_THROW(banco.conexao().execute(QStringLiteral("select 1 from dual")));
+}
+
+TEST(ModuloCarregado, SoAInterfaceCEhExportada)
+{
+    // The layers inside the module must not bind to a host's own copies, nor the host's
+    // to the module's.
+    QLibrary lib(QStringLiteral(KORVA_MODULE_FILE));
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    for (const char* c : {"DBSync", "Ex_F_Nota_Entrada_Novo", "LibExit", "KorvaModuleInit", "KorvaScreenshot", "KorvaLastError"})
+        EXPECT_NE(lib.resolve(c), nullptr) << c;
+    for (const char* interno : {"_ZN5korva6modulo6DBSyncEPN8platform2db10ConnectionE", "_ZN8platform2db8Database7byAliasERK7QString"})
+        EXPECT_EQ(lib.resolve(interno), nullptr) << interno;
+    lib.unload();
 }
 
 TEST(ModuloCarregado, FalhaDoDBSyncVoltaComoTextoSemExcecao)
