@@ -39,35 +39,26 @@ struct TF_ProcessarContabilizacaoInconsistencia::Private {
     platform::report::Report Relatorio;
     std::unique_ptr<platform::report::DatasetPipeline> pipeline;
     platform::ui::SpeedButton* B_Imprime = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
     platform::db::DataSource DS_Inconsistencia{&Q_Inconsistencia};
     platform::ui::Grid* cxGrid1 = nullptr;
 };
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* owner)
-    : Form(owner, QStringLiteral("F_ProcessarContabilizacaoInconsistencia")), d(std::make_unique<Private>())
+    : TF_Single_Form5(owner, QStringLiteral("F_ProcessarContabilizacaoInconsistencia")), d(std::make_unique<Private>())
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Inconsistências Contábeis"));
     setSizeGripEnabled(true);
-    setKeyPreview(true);
     resize(900, 480);
 
     d->Q_Inconsistencia.sql().add(QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"));
     d->Q_Inconsistencia.sql().add(QStringLiteral("  FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I"));
     d->Q_Inconsistencia.sql().add(QStringLiteral(" ORDER BY I.DATA, I.ESPECIE"));
 
-    auto* toolBar = new Panel(this, QStringLiteral("Panel_ToolBar"));
-    d->B_Imprime = new SpeedButton(toolBar, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"));
-    d->B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    d->B_Sair = new SpeedButton(toolBar, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-    d->B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-    auto* barra = new QHBoxLayout(toolBar);
-    barra->addWidget(d->B_Imprime);
-    barra->addWidget(d->B_Sair);
-    barra->addStretch(1);
+    d->B_Imprime = BotaoBarra(barra(), QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                              QStringLiteral("Imprimir o relatório"));
 
-    d->cxGrid1 = new Grid(this, QStringLiteral("cxGrid1"));
+    d->cxGrid1 = new Grid(Cliente(), QStringLiteral("cxGrid1"));
     d->cxGrid1->setDataSource(&d->DS_Inconsistencia);
     for (const Coluna& c : colunas) {
         GridColumn* coluna = d->cxGrid1->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
@@ -79,14 +70,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     d->cxGrid1->columnsChanged();
     d->cxGrid1->setFooterVisible(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolBar);
-    layout->addWidget(d->cxGrid1, 1);
+    Cliente()->layout()->addWidget(d->cxGrid1);
 
     MontaRelatorio();
 
-    connect(d->B_Imprime, &QToolButton::clicked, this, [this] { firewall([&] { B_ImprimeClick(); }); });
-    connect(d->B_Sair, &QToolButton::clicked, this, [this] { firewall([&] { B_SairClick(); }); });
+    AoClicar(d->B_Imprime, this, [this] { B_ImprimeClick(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     finishCreate();
@@ -106,12 +94,16 @@ const QString& TF_ProcessarContabilizacaoInconsistencia::sPeriodoContabil() cons
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
+    TF_Single_Form5::FormCreate();
     d->sEmpresaContabil = RazaoSocialEmpresa(EmpresaAtual().toDouble());
     const QString dia = platform::text::FormatDateTime(platform::text::formatSettings().shortDateFormat, DataHoraServidor());
     d->sPeriodoContabil = dia + QStringLiteral(" a ") + dia;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
+void TF_ProcessarContabilizacaoInconsistencia::FormShow()
+{
+    TF_Single_Form5::FormShow();
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::MontaRelatorio()
 {
@@ -179,9 +171,4 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
     // Straight to the printer, without preview.
     platform::report::print(d->Relatorio.run(), platform::report::PrintOptions{});
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::B_SairClick()
-{
-    closeForm();
 }

@@ -2,7 +2,7 @@
 // The list of accounting inconsistencies that the error dialog shows after an error of
 // the online accounting: the rows of korva_fis.inconsistencia_contabilizacao, with a
 // report of them printed straight to the printer.
-#include "platform/ui/Form.h"
+#include "shell/C_Form5.h"
 
 #include <QString>
 #include <memory>
@@ -11,7 +11,7 @@ namespace platform::db { class Query; }
 namespace platform::report { class Report; }
 namespace platform::ui { class Grid; }
 
-class TF_ProcessarContabilizacaoInconsistencia : public platform::ui::Form {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* owner = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
@@ -20,10 +20,9 @@ public:
     platform::report::Report& Relatorio();
     platform::ui::Grid* cxGrid1() const;
 
-    void FormCreate();
-    void FormShow();
+    void FormCreate();     // the inherited steps first
+    void FormShow();       // the inherited steps first
     void B_ImprimeClick();
-    void B_SairClick();
     void RelatorioBeforePrint();
 
     // Header texts of the report, set when the window is created.
