@@ -93,30 +93,35 @@ void PugixmlParseOnly(benchmark::State& state)
 }
 BENCHMARK(PugixmlParseOnly)->Unit(benchmark::kMicrosecond);
 
-// Every value present, read through the typed accessors (the schema tables call them);
-// absent members are skipped, so nothing is added to the document.
+// Every value present, read through the typed accessors (the schema tables call them),
+// in document order as the dump goes; absent members are not asked for, so nothing is
+// added to the document.
 size_t readEveryValue(fiscal::TXMLNode& node)
 {
+    const fiscal::ClassInfo& cls = *node.classInfo();
     size_t sum = 0;
-    for (const fiscal::MemberInfo& m : node.classInfo()->members) {
-        switch (m.kind) {
+    for (pugi::xml_attribute a = node.domNode().first_attribute(); a; a = a.next_attribute())
+        if (const fiscal::MemberInfo* m = fiscal::FindMember(cls, a.name()); m && m->kind == fiscal::MemberKind::Attribute)
+            sum += m->readText(node).size();
+    const int children = node.ElementChildCount();
+    for (int i = 0; i < children; ++i) {
+        const fiscal::MemberInfo* m = node.MemberForChild(i);
+        if (!m)
+            continue;
+        switch (m->kind) {
         case fiscal::MemberKind::Attribute:
-            if (node.HasAttribute(m.tag))
-                sum += m.readText(node).size();
             break;
         case fiscal::MemberKind::Text:
-            if (node.FindChildElement(m.tag, m.ns))
-                sum += m.readText(node).size();
+            sum += m->readText(node).size();
             break;
         case fiscal::MemberKind::Node:
-            if (node.FindChildElement(m.tag, m.ns))
-                sum += readEveryValue(*m.readNode(node));
+            sum += readEveryValue(*m->readNode(node));
             break;
         case fiscal::MemberKind::List:
         case fiscal::MemberKind::TextList: {
-            fiscal::TXMLNodeCollection* list = m.readList(node);
-            for (int i = 0, n = list->Count(); i < n; ++i)
-                sum += m.kind == fiscal::MemberKind::List ? readEveryValue(*list->Nodes(i)) : list->Nodes(i)->Text().size();
+            fiscal::TXMLNodeCollection* list = m->readList(node);
+            for (int j = 0, n = list->Count(); j < n; ++j)
+                sum += m->kind == fiscal::MemberKind::List ? readEveryValue(*list->Nodes(j)) : list->Nodes(j)->Text().size();
             break;
         }
         }
@@ -135,6 +140,17 @@ void TypedTreeLoadAndReadEveryValue(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
 BENCHMARK(TypedTreeLoadAndReadEveryValue)->Unit(benchmark::kMicrosecond);
+
+// For reference: loading and binding alone.
+void TypedTreeLoadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        fiscal::TXMLDocument doc(text());
+        doc.SetActive(true);
+        benchmark::DoNotOptimize(procNFe_v400::GetnfeProc(doc));
+    }
+}
+BENCHMARK(TypedTreeLoadOnly)->Unit(benchmark::kMicrosecond);
 
 // The same walk through the dump, which also builds every path.
 void TypedTreeDump(benchmark::State& state)

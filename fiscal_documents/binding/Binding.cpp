@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
 namespace fiscal {
 
@@ -12,11 +13,28 @@ constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 bool nameMatches(const char* qname, std::string_view tag)
 {
-    std::string_view q(qname);
-    if (q == tag)
+    size_t i = 0;
+    while (i < tag.size() && qname[i] == tag[i])
+        ++i;
+    if (i == tag.size() && qname[i] == 0)
         return true;
-    const auto colon = q.find(':');
-    return colon != std::string_view::npos && q.substr(colon + 1) == tag;
+    const char* colon = std::strchr(qname, ':');
+    return colon && std::string_view(colon + 1) == tag;
+}
+
+bool sameBytes(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+bool entryMatches(const char* name, std::uint32_t length, std::uint32_t local, std::string_view tag)
+{
+    if (length == tag.size() && sameBytes(name, tag.data(), length))
+        return true;
+    return local && length - local == tag.size() && sameBytes(name + local, tag.data(), tag.size());
 }
 
 bool sameNamespace(std::string_view a, std::string_view b)
@@ -221,13 +239,14 @@ TXMLNode::TXMLNode(const ClassInfo* cls, TXMLDocument& doc, pugi::xml_node node,
     , m_doc(&doc)
     , m_node(node)
     , m_parent(parent)
+    , m_index(doc.arena())
 {
     const std::string_view inherited = parent ? parent->m_defaultNs : std::string_view();
+    m_defaultNs = inherited;
     if (node.type() == pugi::node_element) {
-        m_ns = resolveNamespace(doc, node, inherited);
-        m_defaultNs = defaultNamespaceFor(doc, node, inherited);
-    } else {
-        m_defaultNs = inherited;
+        if (node.first_attribute())
+            m_defaultNs = defaultNamespaceFor(doc, node, inherited);
+        m_ns = std::strchr(node.name(), ':') ? resolveNamespace(doc, node, inherited) : m_defaultNs;
     }
 }
 
@@ -387,16 +406,6 @@ std::string TXMLNode::XML() const
     return std::move(w.out);
 }
 
-bool TXMLNode::inNamespace(pugi::xml_node child, const char* ns) const
-{
-    if (!ns) {
-        if (m_ns.empty())
-            return true;   // a node without namespace accepts children of any
-        return sameNamespace(namespaceOf(child), m_ns);
-    }
-    return sameNamespace(namespaceOf(child), ns);
-}
-
 std::string_view TXMLNode::namespaceOf(pugi::xml_node child) const
 {
     if (!child.first_attribute() && !std::strchr(child.name(), ':'))
@@ -404,15 +413,223 @@ std::string_view TXMLNode::namespaceOf(pugi::xml_node child) const
     return resolveNamespace(*m_doc, child, m_defaultNs);
 }
 
-pugi::xml_node TXMLNode::FindChildElement(std::string_view tag, const char* ns) const
+TXMLNode::ChildEntry TXMLNode::makeEntry(pugi::xml_node el)
+{
+    const char* name = el.name();
+    std::uint32_t length = 0;
+    std::uint32_t local = 0;
+    std::uint32_t hash = TagHash({});
+    for (; name[length]; ++length) {
+        if (name[length] == ':') {
+            local = length + 1;
+            hash = TagHash({});
+        } else {
+            hash = (hash ^ std::uint8_t(name[length])) * 16777619u;
+        }
+    }
+    return {el, name, length, local, hash, local == 0 && !el.first_attribute(), true, nullptr};
+}
+
+std::string_view TXMLNode::localOf(const ChildEntry& e)
+{
+    return std::string_view(e.name + e.local, e.length - e.local);
+}
+
+std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
+{
+    if (m_indexGen == m_childGen)
+        return m_index;
+    // Objects already reached keep belonging to their elements.
+    std::unordered_map<const void*, TXMLNode*> reached;
+    for (const ChildEntry& e : m_index)
+        if (e.obj)
+            reached.emplace(e.node.internal_object(), e.obj);
+    m_index.clear();
+    m_cursor = 0;
+    if (m_node) {
+        std::uint64_t names = 0;   // one bit per hash of the local names seen so far
+        std::unordered_set<std::string_view> seen;
+        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            ChildEntry e = makeEntry(c);
+            if (!reached.empty())
+                if (auto it = reached.find(c.internal_object()); it != reached.end())
+                    e.obj = it->second;
+            const std::uint64_t bit = std::uint64_t(1) << (e.hash & 63);
+            if (names & bit) {
+                if (m_index.size() < 64) {
+                    for (const ChildEntry& prev : m_index)
+                        if (prev.hash == e.hash && localOf(prev) == localOf(e)) {
+                            e.firstOfName = false;
+                            break;
+                        }
+                } else {
+                    if (seen.empty())
+                        for (const ChildEntry& prev : m_index)
+                            seen.insert(localOf(prev));
+                    e.firstOfName = seen.insert(localOf(e)).second;
+                }
+            } else if (!seen.empty()) {
+                seen.insert(localOf(e));
+            }
+            names |= bit;
+            if (m_index.empty())
+                m_index.reserve(8);
+            m_index.push_back(e);
+        }
+    }
+    m_indexGen = m_childGen;
+    return m_index;
+}
+
+void TXMLNode::appendEntry(pugi::xml_node el) const
+{
+    ChildEntry e = makeEntry(el);
+    for (const ChildEntry& prev : m_index)
+        if (prev.hash == e.hash && localOf(prev) == localOf(e)) {
+            e.firstOfName = false;
+            break;
+        }
+    m_index.push_back(e);
+}
+
+int TXMLNode::findEntry(std::string_view tag, const char* ns) const
 {
     if (!m_node)
-        return {};
-    for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && nameMatches(c.name(), tag) && inNamespace(c, ns))
-            return c;
+        return -1;
+    if (tag.data() == m_lastTag && ns == m_lastNs && m_lastGen == m_childGen && m_indexGen == m_childGen) {
+        if (m_lastResult >= 0)
+            m_cursor = std::uint32_t(m_lastResult);
+        return m_lastResult;
     }
-    return {};
+    bool qualified = false;
+    for (char c : tag)
+        qualified |= c == ':';
+    const int result = findEntry(tag, ns, TagHash(tag), qualified);
+    m_lastTag = tag.data();
+    m_lastNs = ns;
+    m_lastResult = result;
+    m_lastGen = m_childGen;
+    return result;
+}
+
+int TXMLNode::findEntry(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const
+{
+    const auto& index = childIndex();
+    const size_t n = index.size();
+    const std::string_view want = ns ? std::string_view(ns) : m_ns;
+    const auto matches = [&](const ChildEntry& e) {
+        if (!qualified && e.hash != hash)
+            return false;   // a tag without prefix matches by local name
+        if (!entryMatches(e.name, e.length, e.local, tag))
+            return false;
+        if (!ns && m_ns.empty())
+            return true;   // a node without namespace accepts children of any
+        return sameNamespace(e.plain ? m_defaultNs : namespaceOf(e.node), want);
+    };
+    // Members are read in schema order, which is document order: start where the last
+    // lookup hit. A hit there counts only if no earlier child has that name.
+    const size_t start = m_cursor < n ? m_cursor : 0;
+    size_t limit = start;
+    for (size_t i = start; i < n; ++i) {
+        if (!matches(index[i]))
+            continue;
+        if (index[i].firstOfName) {
+            m_cursor = std::uint32_t(i);
+            return int(i);
+        }
+        limit = i;   // an earlier child may match as well: the first one counts
+        break;
+    }
+    for (size_t i = 0; i <= limit && i < n; ++i) {
+        if (i == limit && limit == start)
+            break;   // [start, n) was scanned above without a hit
+        if (matches(index[i])) {
+            m_cursor = std::uint32_t(i);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+TXMLNode* TXMLNode::entryObject(int index)
+{
+    ChildEntry& e = m_index[size_t(index)];
+    if (!e.obj)
+        e.obj = m_doc->createObject(e.node, this);
+    return e.obj;
+}
+
+int TXMLNode::ElementChildCount() const
+{
+    return m_node ? int(childIndex().size()) : 0;
+}
+
+std::string_view TXMLNode::ElementChildLocalName(int index) const
+{
+    const auto& idx = childIndex();
+    return index >= 0 && size_t(index) < idx.size() ? localOf(idx[size_t(index)]) : std::string_view();
+}
+
+pugi::xml_node TXMLNode::ElementChild(int index) const
+{
+    const auto& idx = childIndex();
+    return index >= 0 && size_t(index) < idx.size() ? idx[size_t(index)].node : pugi::xml_node();
+}
+
+// strcmp of a terminated text against a view.
+static int compareTag(const char* a, std::string_view b)
+{
+    size_t i = 0;
+    for (; i < b.size(); ++i) {
+        if (!a[i])
+            return -1;
+        if (a[i] != b[i])
+            return std::uint8_t(a[i]) < std::uint8_t(b[i]) ? -1 : 1;
+    }
+    return a[i] ? 1 : 0;
+}
+
+static const MemberInfo* memberByHash(const ClassInfo& cls, std::string_view tag, std::uint32_t hash)
+{
+    const auto& table = cls.memberTable;
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint16_t entry = table[slot];
+        if (!entry)
+            return nullptr;
+        const MemberInfo& m = cls.members[entry - 1u];
+        if (compareTag(m.tag, tag) == 0)
+            return &m;
+    }
+}
+
+const MemberInfo* FindMember(const ClassInfo& cls, std::string_view tag)
+{
+    return memberByHash(cls, tag, TagHash(tag));
+}
+
+const MemberInfo* TXMLNode::MemberForChild(int index) const
+{
+    if (!m_cls)
+        return nullptr;
+    const auto& idx = childIndex();
+    if (index < 0 || size_t(index) >= idx.size())
+        return nullptr;
+    const ChildEntry& e = idx[size_t(index)];
+    const MemberInfo* m = memberByHash(*m_cls, localOf(e), e.hash);
+    if (!m || m->kind == MemberKind::Attribute)
+        return nullptr;
+    return findEntry(localOf(e), m->ns, e.hash, false) == index ? m : nullptr;
+}
+
+pugi::xml_node TXMLNode::FindChildElement(std::string_view tag, const char* ns) const
+{
+    const int i = findEntry(tag, ns);
+    return i < 0 ? pugi::xml_node() : m_index[size_t(i)].node;
 }
 
 pugi::xml_node TXMLNode::createChildElement(std::string_view tag, const char* ns, pugi::xml_node before)
@@ -461,7 +678,12 @@ pugi::xml_node TXMLNode::createChildElement(std::string_view tag, const char* ns
     el.set_name(name.c_str());
     if (declare)
         el.append_attribute("xmlns").set_value(target.data(), target.size());
+    const bool indexCurrent = !before && m_indexGen == m_childGen;
     childrenChanged();
+    if (indexCurrent) {
+        appendEntry(el);   // appended after every element child
+        m_indexGen = m_childGen;
+    }
     m_doc->markModified();
     return el;
 }
@@ -469,29 +691,39 @@ pugi::xml_node TXMLNode::createChildElement(std::string_view tag, const char* ns
 TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns)
 {
     requireAttached();
-    pugi::xml_node el = FindChildElement(tag, ns);
-    if (!el) {
+    int i = findEntry(tag, ns);
+    if (i < 0) {
         if (!m_doc->Options().nodeAutoCreate)
             throw XmlError(notFoundError(tag));
-        el = createChildElement(tag, ns, {});
+        const pugi::xml_node el = createChildElement(tag, ns, {});
+        i = int(childIndex().size()) - 1;
+        if (i < 0 || m_index[size_t(i)].node != el)
+            return m_doc->nodeFor(el, this);
     }
-    return m_doc->nodeFor(el, this);
+    return entryObject(i);
 }
 
 std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
 {
     requireAttached();
-    pugi::xml_node el = FindChildElement(tag, ns);
-    if (!el) {
+    const int i = findEntry(tag, ns);
+    pugi::xml_node el;
+    TXMLNode* obj = nullptr;
+    if (i >= 0) {
+        el = m_index[size_t(i)].node;
+        obj = m_index[size_t(i)].obj;
+    } else {
         if (!m_doc->Options().nodeAutoCreate)
             throw XmlError(notFoundError(tag));
         el = createChildElement(tag, ns, {});
     }
     pugi::xml_node first = el.first_child();
     if (!first) {
-        // Through the object when there is one, so that its child list stays current.
-        TXMLNode* obj = m_doc->nodeFor(el, this);
-        return obj->Text();
+        if (obj)
+            return obj->Text();   // through the object, so that its child list stays current
+        el.append_child(pugi::node_pcdata);
+        m_doc->markModified();
+        return {};
     }
     if (first == el.last_child() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return first.value();
@@ -627,15 +859,21 @@ void TXMLNodeCollection::refresh()
     if (m_gen == m_host->m_childGen)
         return;
     m_items.clear();
-    if (pugi::xml_node hostEl = m_host->m_node) {
+    if (m_host->m_node) {
         TXMLDocument& doc = m_host->OwnerDocument();
-        for (pugi::xml_node c = hostEl.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !nameMatches(c.name(), m_tag) || !m_host->inNamespace(c, nullptr))
+        const std::string_view tag(m_tag);
+        const auto& index = m_host->childIndex();
+        for (size_t i = 0; i < index.size(); ++i) {
+            const TXMLNode::ChildEntry& e = index[i];
+            if (!entryMatches(e.name, e.length, e.local, tag))
                 continue;
-            TXMLNode* obj = doc.nodeFor(c, m_host);
+            if (!m_host->m_ns.empty() && !sameNamespace(e.plain ? m_host->m_defaultNs : m_host->namespaceOf(e.node), m_host->m_ns))
+                continue;
+            TXMLNode* obj = m_host->entryObject(int(i));
             if (!m_itemClass || obj->classInfo() == m_itemClass)
                 m_items.push_back(obj);
         }
+        (void)doc;
     }
     m_gen = m_host->m_childGen;
 }
@@ -674,7 +912,7 @@ int TXMLNodeCollection::Remove(TXMLNode* node)
     const int index = int(it - m_items.begin());
     pugi::xml_node el = node->m_node;
     TXMLDocument& doc = m_host->OwnerDocument();
-    doc.forget(el);
+    doc.forget(node);
     m_host->m_node.remove_child(el);
     m_host->childrenChanged();
     doc.markModified();
@@ -844,10 +1082,22 @@ TXMLNode* TXMLDocument::GetDocBinding(std::string_view tag, const ClassInfo& cls
 
 TXMLNode* TXMLDocument::nodeFor(pugi::xml_node node, TXMLNode* parent)
 {
+    if (parent && node.type() == pugi::node_element && node.parent() == parent->m_node) {
+        const auto& index = parent->childIndex();
+        for (size_t i = 0; i < index.size(); ++i)
+            if (index[i].node == node)
+                return parent->entryObject(int(i));
+    }
     const void* key = node.internal_object();
     if (auto it = m_objects.find(key); it != m_objects.end())
         return it->second;
+    TXMLNode* obj = createObject(node, parent);
+    m_objects.emplace(key, obj);
+    return obj;
+}
 
+TXMLNode* TXMLDocument::createObject(pugi::xml_node node, TXMLNode* parent)
+{
     const ClassInfo* cls = nullptr;
     if (node.type() == pugi::node_element) {
         if (!parent) {
@@ -856,19 +1106,28 @@ TXMLNode* TXMLDocument::nodeFor(pugi::xml_node node, TXMLNode* parent)
                 cls = m_rootClass;
         } else if (parent->m_cls) {
             const std::string_view childNs = parent->namespaceOf(node);
-            for (const Registration& r : parent->m_cls->registrations) {
-                if (!nameMatches(node.name(), r.tag))
-                    continue;
-                const std::string_view regNs = r.ns ? std::string_view(r.ns) : parent->m_ns;
-                if ((r.ns || !regNs.empty()) && !sameNamespace(childNs, regNs))
-                    continue;
-                cls = r.cls;   // a later entry for the same tag replaces an earlier one
+            const char* qname = node.name();
+            const char* colon = std::strchr(qname, ':');
+            const char* local = colon ? colon + 1 : qname;
+            const auto registered = [&](const char* ns) {
+                const std::string_view regNs = ns ? std::string_view(ns) : parent->m_ns;
+                return !(ns || !regNs.empty()) || sameNamespace(childNs, regNs);
+            };
+            // Node and list members register their classes: most children are found there.
+            const MemberInfo* m = FindMember(*parent->m_cls, local);
+            if (m && (m->kind == MemberKind::Node || m->kind == MemberKind::List) && registered(m->ns)) {
+                cls = m->cls;
+            } else {
+                for (const Registration& r : parent->m_cls->registrations) {
+                    if (std::strcmp(local, r.tag) != 0 && (!colon || std::strcmp(qname, r.tag) != 0))
+                        continue;
+                    if (registered(r.ns))
+                        cls = r.cls;   // a later entry for the same tag replaces an earlier one
+                }
             }
         }
     }
-    TXMLNode* obj = cls ? cls->create(*this, node, parent) : make<TXMLNode>(nullptr, *this, node, parent);
-    m_objects.emplace(key, obj);
-    return obj;
+    return cls ? cls->create(*this, node, parent) : make<TXMLNode>(nullptr, *this, node, parent);
 }
 
 std::string_view TXMLDocument::intern(std::string_view ns)
@@ -880,21 +1139,24 @@ std::string_view TXMLDocument::intern(std::string_view ns)
     return *m_namespaces.back();
 }
 
-void TXMLDocument::forget(pugi::xml_node node)
+void TXMLDocument::forget(TXMLNode* obj)
 {
-    if (!node)
-        return;
     // The element and everything below it leave the tree: their objects are detached.
-    std::vector<pugi::xml_node> stack{node};
+    std::vector<TXMLNode*> stack{obj};
     while (!stack.empty()) {
-        pugi::xml_node n = stack.back();
+        TXMLNode* o = stack.back();
         stack.pop_back();
-        if (auto it = m_objects.find(n.internal_object()); it != m_objects.end()) {
-            it->second->detach();
-            m_objects.erase(it);
-        }
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-            stack.push_back(c);
+        for (const TXMLNode::ChildEntry& e : o->m_index)
+            if (e.obj)
+                stack.push_back(e.obj);
+        for (pugi::xml_node c = o->m_node.first_child(); c; c = c.next_sibling())
+            if (c.type() != pugi::node_element)
+                if (auto it = m_objects.find(c.internal_object()); it != m_objects.end()) {
+                    it->second->detach();
+                    m_objects.erase(it);
+                }
+        m_objects.erase(o->m_node.internal_object());
+        o->detach();
     }
 }
 

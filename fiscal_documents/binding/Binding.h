@@ -91,7 +91,22 @@ struct ClassInfo {
     // Collection elements (an element that is itself the list of its children):
     const char* itemTag = nullptr;                    // nullptr: not a collection element
     const ClassInfo* itemClass = nullptr;             // nullptr with itemTag: text items
+    // Open-addressing table of the members by TagHash (size a power of two): member index
+    // plus one, 0 for an empty slot.
+    std::span<const std::uint16_t> memberTable = {};
 };
+
+// The hash the member tables use (32-bit FNV-1a over the bytes).
+constexpr std::uint32_t TagHash(std::string_view tag)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : tag)
+        h = (h ^ std::uint8_t(c)) * 16777619u;
+    return h;
+}
+
+// The member of a class with that tag, or nullptr.
+const MemberInfo* FindMember(const ClassInfo& cls, std::string_view tag);
 
 // One reader unit, as the version dispatch of the tools sees it.
 struct ReaderInfo {
@@ -190,6 +205,16 @@ public:
     T* ChildAs(std::string_view tag, const char* ns = nullptr);
 
     pugi::xml_node domNode() const { return m_node; }
+    // The element children in document order, and the position of the one a member with
+    // that tag reads (-1 when absent); for walkers that go in document order.
+    int ElementChildCount() const;
+    pugi::xml_node ElementChild(int index) const;
+    int FindChildIndex(std::string_view tag, const char* ns = nullptr) const { return findEntry(tag, ns); }
+    std::string_view ElementChildLocalName(int index) const;
+    // The member of this node's class that reads element child index, or nullptr when
+    // none does (an element the reader does not know, a later occurrence of a single
+    // member, an element in another namespace).
+    const MemberInfo* MemberForChild(int index) const;
 
 protected:
     // Lists a generated class keeps in its F<Member> fields are created on first use.
@@ -203,10 +228,28 @@ private:
     friend class TXMLNodeCollection;
 
     std::string_view namespaceOf(pugi::xml_node child) const;
-    bool inNamespace(pugi::xml_node child, const char* ns) const;
     pugi::xml_node createChildElement(std::string_view tag, const char* ns, pugi::xml_node before);
     void requireAttached() const;
     void childrenChanged() { ++m_childGen; }
+    // The element children in document order, with what lookups compare; rebuilt when
+    // the child list changed, extended in place when an element is appended.
+    struct ChildEntry {
+        pugi::xml_node node;
+        const char* name;
+        std::uint32_t length;
+        std::uint32_t local;   // offset of the local name (after the prefix's colon)
+        std::uint32_t hash;    // of the local name
+        bool plain;            // no prefix and no attributes: the default namespace applies
+        bool firstOfName;      // no earlier element child has the same local name
+        TXMLNode* obj;         // its object, once reached
+    };
+    std::pmr::vector<ChildEntry>& childIndex() const;
+    void appendEntry(pugi::xml_node el) const;
+    static ChildEntry makeEntry(pugi::xml_node el);
+    static std::string_view localOf(const ChildEntry& e);
+    int findEntry(std::string_view tag, const char* ns) const;   // -1 when absent
+    int findEntry(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const;
+    TXMLNode* entryObject(int index);
     void detach();
     pugi::xml_node childAt(int index) const;
     int childCount() const;
@@ -218,6 +261,14 @@ private:
     std::string_view m_ns;          // this element's namespace
     std::string_view m_defaultNs;   // the default namespace in scope for its children
     std::uint64_t m_childGen = 0;   // counts changes of the child list
+    mutable std::pmr::vector<ChildEntry> m_index;   // in the document's arena
+    mutable std::uint64_t m_indexGen = ~std::uint64_t(0);
+    mutable std::uint32_t m_cursor = 0;   // where the last lookup hit: reads go in schema order
+    // The last lookup, by the address of its tag (generated code passes literals).
+    mutable const char* m_lastTag = nullptr;
+    mutable const char* m_lastNs = nullptr;
+    mutable int m_lastResult = -1;
+    mutable std::uint64_t m_lastGen = ~std::uint64_t(0);
 };
 
 // Items hosted on an element: its child elements of one tag in one namespace.
@@ -322,10 +373,12 @@ public:
     template <class T, class... Args>
     T* make(Args&&... args);
     TXMLNode* nodeFor(pugi::xml_node node, TXMLNode* parent);   // the one object of a node
+    TXMLNode* createObject(pugi::xml_node node, TXMLNode* parent);
     std::string_view intern(std::string_view ns);
     void markModified() { m_modified = true; }
+    std::pmr::memory_resource* arena() const { return m_arena.get(); }
     bool indented() const { return m_indented; }
-    void forget(pugi::xml_node node);
+    void forget(TXMLNode* obj);   // obj and everything below it leave the tree
 
 private:
     void resetObjects();

@@ -1,6 +1,8 @@
 #include "fiscal_documents/binding/Walk.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace fiscal {
 
@@ -13,37 +15,57 @@ std::string indexed(const char* tag, int i)
     return std::string(tag) + "[" + std::to_string(i) + "]";
 }
 
+std::string_view localName(const char* qname)
+{
+    const char* colon = std::strchr(qname, ':');
+    return colon ? std::string_view(colon + 1) : std::string_view(qname);
+}
+
+// In document order: each child element (and attribute) that a member of the class reads
+// is read through that member; repeated children through their list, once.
 void walk(TXMLNode& node, const std::string& path, const Out& out)
 {
     const ClassInfo* cls = node.classInfo();
     if (!cls)
         return;
-    for (const MemberInfo& m : cls->members) {
-        switch (m.kind) {
+    std::vector<const MemberInfo*> attributes;
+    for (pugi::xml_attribute a = node.domNode().first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':'))
+            continue;
+        const MemberInfo* m = FindMember(*cls, localName(name));
+        if (!m || m->kind != MemberKind::Attribute
+            || std::find(attributes.begin(), attributes.end(), m) != attributes.end())
+            continue;
+        attributes.push_back(m);
+        out(path + "@" + m->tag, m->readText(node));
+    }
+    const int children = node.ElementChildCount();
+    for (int i = 0; i < children; ++i) {
+        const MemberInfo* m = node.MemberForChild(i);
+        if (!m)
+            continue;   // unknown to the reader, or not the occurrence its member reads
+        switch (m->kind) {
         case MemberKind::Attribute:
-            if (node.HasAttribute(m.tag))
-                out(path + "@" + m.tag, m.readText(node));
             break;
         case MemberKind::Text:
-            if (node.FindChildElement(m.tag, m.ns))
-                out(path + m.tag, m.readText(node));
+            out(path + m->tag, m->readText(node));
             break;
         case MemberKind::Node:
-            if (node.FindChildElement(m.tag, m.ns))
-                walk(*m.readNode(node), path + m.tag + "/", out);
+            walk(*m->readNode(node), path + m->tag + "/", out);
             break;
         case MemberKind::List: {
-            TXMLNodeCollection* list = m.readList(node);
+            TXMLNodeCollection* list = m->readList(node);
             const int n = list->Count();
-            for (int i = 0; i < n; ++i)
-                walk(*list->Nodes(i), path + indexed(m.tag, i) + "/", out);
+            for (int j = 0; j < n; ++j)
+                walk(*list->Nodes(j), path + indexed(m->tag, j) + "/", out);
             break;
         }
         case MemberKind::TextList: {
-            TXMLNodeCollection* list = m.readList(node);
+            TXMLNodeCollection* list = m->readList(node);
             const int n = list->Count();
-            for (int i = 0; i < n; ++i)
-                out(path + indexed(m.tag, i), list->Nodes(i)->Text());
+            for (int j = 0; j < n; ++j)
+                out(path + indexed(m->tag, j), list->Nodes(j)->Text());
             break;
         }
         }

@@ -12,8 +12,10 @@
 
 namespace fiscal {
 
-// Every leaf and attribute present below root, in schema order, as reached through the
-// typed members; values as read. Members that the document lacks are skipped.
+// Every leaf and attribute present below root, as reached through the typed members, in
+// document order (list items together, where their list is first reached); values as
+// read. Members that the document lacks are skipped; elements no member reads, and the
+// later occurrences of a single member, are not reached.
 void DumpTree(TXMLNode& root, const std::function<void(const std::string& path, const std::string& value)>& out);
 
 // The value at path; nullopt when the document does not hold it. A path that names no

@@ -179,6 +179,14 @@ def check(unit, path):
 
 # ---------------------------------------------------------------------------------------
 
+def tag_hash(tag):
+    """32-bit FNV-1a, as fiscal::TagHash."""
+    h = 2166136261
+    for b in tag.encode():
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
 def iface(name):
     return "I" + name[1:]
 
@@ -394,13 +402,23 @@ def gen_source(unit, include):
                     w(f'    {{fiscal::MemberKind::{kind}, "{m.tag}", {ns}, {cls}, nullptr, nullptr, '
                       f"[](fiscal::TXMLNode& n) -> fiscal::TXMLNodeCollection* {{ return {get}; }}}},")
             w("};")
+        if k.members:
+            size = 4
+            while size < 2 * len(k.members):
+                size *= 2
+            table = [0] * size
+            for i, m in enumerate(k.members):
+                slot = tag_hash(m.tag) & (size - 1)
+                while table[slot]:
+                    slot = (slot + 1) & (size - 1)
+                table[slot] = i + 1
+            w(f"const std::uint16_t k_bytag_{n}[] = {{{', '.join(map(str, table))}}};")
         regs_arg = f"k_regs_{n}" if uniq else "{}"
         mem_arg = f"k_members_{n}" if k.members else "{}"
-        if k.collection:
-            item_cls = f"&{k.item_cls}::Info" if k.item_cls else "nullptr"
-            extra = f', "{k.item_tag}", {item_cls}'
-        else:
-            extra = ""
+        item_cls = f"&{k.item_cls}::Info" if k.item_cls else "nullptr"
+        item_tag = f'"{k.item_tag}"' if k.collection else "nullptr"
+        bytag = f"k_bytag_{n}" if k.members else "{}"
+        extra = f", {item_tag}, {item_cls}, {bytag}"
         w(f'const fiscal::ClassInfo {n}::Info{{"{n}", {regs_arg}, {mem_arg}, &create<{n}>{extra}}};')
         w("")
     r = unit.root_cls
