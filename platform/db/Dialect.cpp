@@ -174,6 +174,9 @@ private:
     void rewriteFetchFirst(Nodes& nodes);
     void rewriteDefaults(Nodes& nodes);
     std::vector<FieldKind> kindHints(const Nodes& nodes);
+    void collectExpressionNames(const std::vector<Token>& toks);
+    void applyExpressionNames(Nodes& nodes);
+    std::vector<QString> m_exprNames;   // per top-level select item: Oracle's name, or empty
     bool isDateExpr(const Nodes& nodes);
     bool isDatePrimary(const Nodes& nodes, size_t& i);
 
@@ -692,9 +695,113 @@ void Translator::sqlStep(Nodes nodes, bool ddl)
     Step s;
     s.kind = StepKind::Sql;
     s.ddl = ddl;
-    if (!ddl) s.kinds = kindHints(nodes);
+    if (!ddl) {
+        applyExpressionNames(nodes);
+        s.kinds = kindHints(nodes);
+    }
     s.sql = renderNodes(nodes);
     m_out.steps.push_back(std::move(s));
+}
+
+// The top-level select list of the text as written.
+static std::vector<std::vector<Token>> selectItems(const std::vector<Token>& toks, size_t* listStart = nullptr)
+{
+    std::vector<std::vector<Token>> items;
+    int depth = 0;
+    size_t i = 0;
+    for (; i < toks.size(); ++i) {
+        if (toks[i].isPunct("(")) ++depth;
+        else if (toks[i].isPunct(")")) --depth;
+        else if (depth == 0 && toks[i].isWord("SELECT")) break;
+    }
+    if (i == toks.size()) return items;
+    ++i;
+    if (i < toks.size() && (toks[i].isWord("DISTINCT") || toks[i].isWord("ALL") || toks[i].isWord("UNIQUE"))) ++i;
+    if (listStart) *listStart = i;
+    items.emplace_back();
+    for (; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.isPunct("(")) ++depth;
+        if (t.isPunct(")")) --depth;
+        if (depth == 0 && (t.isWord("FROM") || t.isWord("INTO"))) break;
+        if (depth == 0 && t.isPunct(",")) {
+            items.emplace_back();
+            continue;
+        }
+        items.back().push_back(t);
+    }
+    return items;
+}
+
+// Oracle names a computed column by its text, upper case and without blanks
+// ("COUNT(*)", "NVL(VALOR,0)", "SYSDATE"); SQLite would show the translated text.
+void Translator::collectExpressionNames(const std::vector<Token>& toks)
+{
+    m_exprNames.clear();
+    for (const std::vector<Token>& item : selectItems(toks)) {
+        QString name;
+        const size_t n = item.size();
+        const bool aliased = n >= 2 && (item[n - 1].kind == Token::Word || item[n - 1].kind == Token::Quoted)
+            && !item[n - 2].isPunct(".") && !item[n - 1].isWord("NEXTVAL") && !item[n - 1].isWord("CURRVAL")
+            && !item[n - 1].isWord("END")
+            && (item[n - 2].kind == Token::Word || item[n - 2].kind == Token::Quoted || item[n - 2].isPunct(")")
+                || item[n - 2].kind == Token::String || item[n - 2].kind == Token::Number || item[n - 2].kind == Token::Bind);
+        bool plainColumn = n > 0;
+        for (size_t k = 0; k < n; ++k) {
+            const Token& t = item[k];
+            const bool namePart = k % 2 == 0 ? (t.kind == Token::Word || t.kind == Token::Quoted || t.isPunct("*")) : t.isPunct(".");
+            if (!namePart) plainColumn = false;
+        }
+        if (plainColumn) {
+            const Token& last = item[n - 1];
+            if (last.isWord("NEXTVAL") || last.isWord("CURRVAL") || last.isWord("SYSDATE") || last.isWord("USER")
+                || last.isWord("UID") || last.isWord("ROWNUM") || last.isWord("SYSTIMESTAMP") || last.isWord("CURRENT_DATE"))
+                plainColumn = false;
+            else if (n >= 3 && item[0].kind == Token::Word && isSchemaName(item[0].text)) {
+                QStringList path;
+                for (size_t k = 0; k < n; k += 2) path << item[k].text.toLower();
+                if (m_ctx.routine(path.join(u'.')) || (n >= 5 && m_ctx.routine(path.mid(0, 3).join(u'.'))))
+                    plainColumn = false;
+            }
+        }
+        if (!aliased && !plainColumn && n > 0) {
+            for (const Token& t : item) {
+                switch (t.kind) {
+                case Token::Word: name += t.text.toUpper(); break;
+                case Token::Bind: name += u':' + t.text; break;
+                default: name += render(t); break;
+                }
+            }
+        }
+        m_exprNames.push_back(name);
+    }
+}
+
+void Translator::applyExpressionNames(Nodes& nodes)
+{
+    if (m_exprNames.empty()) return;
+    std::vector<QString> names;
+    names.swap(m_exprNames);
+    size_t i = 0;
+    while (i < nodes.size() && !nodes[i].isWord("SELECT")) ++i;
+    if (i == nodes.size()) return;
+    ++i;
+    if (i < nodes.size() && (nodes[i].isWord("DISTINCT") || nodes[i].isWord("ALL") || nodes[i].isWord("UNIQUE"))) ++i;
+    size_t end = i;
+    while (end < nodes.size() && !nodes[end].isWord("FROM") && !nodes[end].isWord("INTO")) ++end;
+    std::vector<Nodes> items = splitCommas(Nodes(nodes.begin() + long(i), nodes.begin() + long(end)));
+    if (items.size() != names.size()) return;   // the statement was restructured (ROWNUM)
+    bool any = false;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (names[k].isEmpty()) continue;
+        items[k].push_back(word(QStringLiteral("AS")));
+        items[k].push_back(Node{Token{Token::Quoted, names[k]}, false, {}});
+        any = true;
+    }
+    if (!any) return;
+    Nodes joined = joinCommas(items);
+    nodes.erase(nodes.begin() + long(i), nodes.begin() + long(end));
+    nodes.insert(nodes.begin() + long(i), joined.begin(), joined.end());
 }
 
 QString Translator::translateExpressionList(const std::vector<Token>& toks)
@@ -947,6 +1054,7 @@ void Translator::statement(std::vector<Token> toks)
         callStep(toks);
         return;
     }
+    if (first.isWord("SELECT") || first.isWord("WITH")) collectExpressionNames(toks);
     Nodes nodes = tree(rewriteNames(toks));
     if (first.isWord("CREATE")) {
         size_t k = 1;

@@ -170,6 +170,21 @@ TEST_F(Dialect, ColumnNamesComeBackUpperCaseUnlessQuoted)
     EXPECT_EQ(st->columnName(3), QStringLiteral("DT"));
 }
 
+TEST_F(Dialect, ComputedColumnsAreNamedByTheirTextAsOracleDoes)
+{
+    conn->execute(QStringLiteral("CREATE SEQUENCE korva_mat.sq_teste"));
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT count(*), nvl(valor, 0), SYSDATE, korva_mat.sq_teste.nextval, CASE WHEN id > 1 THEN 1 ELSE 0 END, "
+        "id, t.nome, 1 + 1 dois, upper(nome) \"Nome\" FROM korva_mat.item_teste t GROUP BY id, nome, valor"));
+    st->execute();
+    const QStringList expected = {QStringLiteral("COUNT(*)"), QStringLiteral("NVL(VALOR,0)"), QStringLiteral("SYSDATE"),
+                                  QStringLiteral("KORVA_MAT.SQ_TESTE.NEXTVAL"), QStringLiteral("CASEWHENID>1THEN1ELSE0END"),
+                                  QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("DOIS"), QStringLiteral("Nome")};
+    QStringList names;
+    for (int i = 0; i < st->columnCount(); ++i) names << st->columnName(i);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
 {
     conn->execute(QStringLiteral("CREATE VIEW korva_mat.v_item_teste AS SELECT id, nome, valor, data FROM korva_mat.item_teste"));
