@@ -1,6 +1,8 @@
 // A 100,000-row, 10-column query opened into a Dataset and read field by field, against a
 // raw sqlite3_step loop reading the same columns of the same table with the typed getters.
 // The ratio of the two (counter "ratio" of BM_Dataset) must stay at or under 1.5.
+// Argument 1 reads the six numeric columns only, which shows the dataset's own overhead apart
+// from building texts (UTF-8 to QString) and local date-times.
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -17,9 +19,10 @@ using namespace platform::db;
 namespace {
 
 constexpr int Rows = 100000;
-const char* const Select =
+const char* const Selects[] = {
     "SELECT ID, EMPRESA, QUANTIDADE, PRECO, DESCONTO, TOTAL, NOME, UNIDADE, OBSERVACAO, EMISSAO "
-    "FROM bench_item";
+    "FROM bench_item",
+    "SELECT ID, EMPRESA, QUANTIDADE, PRECO, DESCONTO, TOTAL FROM bench_item"};
 
 struct Fixture {
     QTemporaryDir dir;
@@ -62,24 +65,28 @@ Fixture& fixture()
     return f;
 }
 
-double g_rawSeconds = 0;
+double g_rawSeconds[2] = {0, 0};
 
 // The baseline: every column of every row through the C API's typed getters.
 void BM_RawSqlite(benchmark::State& state)
 {
     sqlite3* h = fixture().db.connection().handle();
+    const int set = int(state.range(0));
+    const bool all = set == 0;
     double total = 0;
     int iterations = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, Select, -1, &st, nullptr);
+        sqlite3_prepare_v2(h, Selects[set], -1, &st, nullptr);
         qint64 sum = 0;
         double fsum = 0;
         size_t bytes = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
             fsum += sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5);
+            if (!all)
+                continue;
             for (int c = 6; c < 9; ++c) {
                 const unsigned char* t = sqlite3_column_text(st, c);
                 bytes += size_t(sqlite3_column_bytes(st, c)) + (t ? t[0] : 0);
@@ -93,18 +100,58 @@ void BM_RawSqlite(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++iterations;
     }
-    g_rawSeconds = total / iterations;
+    g_rawSeconds[set] = total / iterations;
+}
+
+// The layer's statement alone, with the same typed getters: the floor under any dataset.
+void BM_Statement(benchmark::State& state)
+{
+    Connection& c = fixture().db.connection();
+    const int set = int(state.range(0));
+    const bool all = set == 0;
+    double total = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto st = c.prepare(QString::fromLatin1(Selects[set]));
+        st->execute();
+        qint64 sum = 0;
+        double fsum = 0;
+        qsizetype chars = 0;
+        while (st->next()) {
+            for (int k = 0; k < 3; ++k)
+                sum += st->isNull(k) ? 0 : st->asInt64(k);
+            for (int k = 3; k < 6; ++k)
+                fsum += st->isNull(k) ? 0 : st->asDouble(k);
+            if (!all)
+                continue;
+            for (int k = 6; k < 9; ++k)
+                chars += st->asString(k).size();
+            const QDateTime d = st->value(9).toDateTime();
+            fsum += d.date().toJulianDay() + d.time().msecsSinceStartOfDay();
+        }
+        st->reset();
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(fsum);
+        benchmark::DoNotOptimize(chars);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++iterations;
+    }
+    if (g_rawSeconds[set] > 0)
+        state.counters["ratio"] = (total / iterations) / g_rawSeconds[set];
 }
 
 // The dataset: open, then walk every row reading every field through its Field.
 void BM_Dataset(benchmark::State& state)
 {
     fixture();
+    const int set = int(state.range(0));
+    const bool all = set == 0;
     double total = 0;
     int iterations = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        Query q(QString::fromLatin1(Select));
+        Query q(QString::fromLatin1(Selects[set]));
         q.open();
         std::vector<Field*> f;
         for (int i = 0; i < q.fieldCount(); ++i)
@@ -115,9 +162,12 @@ void BM_Dataset(benchmark::State& state)
         for (q.first(); !q.eof(); q.next()) {
             sum += f[0]->asInteger() + f[1]->asInteger() + f[2]->asInteger();
             fsum += f[3]->asFloat() + f[4]->asFloat() + f[5]->asFloat();
+            if (!all)
+                continue;
             for (int c = 6; c < 9; ++c)
                 chars += f[size_t(c)]->asString().size();
-            fsum += f[9]->asDateTime().toSecsSinceEpoch();
+            const QDateTime d = f[9]->asDateTime();
+            fsum += d.date().toJulianDay() + d.time().msecsSinceStartOfDay();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(fsum);
@@ -127,14 +177,15 @@ void BM_Dataset(benchmark::State& state)
         if (q.recordCount() != Rows)
             state.SkipWithError("wrong row count");
     }
-    if (g_rawSeconds > 0)
-        state.counters["ratio"] = (total / iterations) / g_rawSeconds;
+    if (g_rawSeconds[set] > 0)
+        state.counters["ratio"] = (total / iterations) / g_rawSeconds[set];
 }
 
 } // namespace
 
-BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Dataset)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {

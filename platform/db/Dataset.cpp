@@ -207,7 +207,9 @@ void Dataset::close()
 
 void Dataset::clearRows()
 {
-    m_cells.clear();
+    m_blocks.clear();
+    m_slots = 0;
+    m_rowsPerBlock = std::max<size_t>(1, 8192 / std::max<size_t>(1, size_t(m_width)));
     m_records.clear();
     m_originals.clear();
     m_order.clear();
@@ -262,6 +264,7 @@ void Dataset::endFields()
         m_byName.insert(key, f);
     }
     m_width = static_cast<int>(m_fields.size());
+    m_rowsPerBlock = std::max<size_t>(1, 8192 / std::max<size_t>(1, size_t(m_width)));
 }
 
 Field& Dataset::addCalculatedField(const QString& name, FieldKind kind, int size)
@@ -324,7 +327,7 @@ int Dataset::currentRecord() const
     return m_view[size_t(m_cur)];
 }
 
-const QVariant& Dataset::currentValue(int column) const
+const QVariant& Dataset::currentValueSlow(int column) const
 {
     if (column < 0 || column >= m_width)
         return nullValue();
@@ -383,11 +386,14 @@ void Dataset::writeField(Field& field, const QVariant& value)
 
 // --- rows -----------------------------------------------------------------------------
 
-void Dataset::reserveRows(size_t rows)
+QVariant* Dataset::newRow()
 {
-    m_cells.reserve(rows * size_t(m_width));
-    m_records.reserve(rows);
-    m_order.reserve(rows);
+    const size_t r = m_records.size();
+    if (r >= m_slots) {
+        m_blocks.emplace_back(new QVariant[m_rowsPerBlock * size_t(std::max(1, m_width))]);
+        m_slots += m_rowsPerBlock;
+    }
+    return recordCells(int(r));
 }
 
 void Dataset::rowAppended()
@@ -420,22 +426,18 @@ void Dataset::fetchAll(Statement& st)
         default: modes[size_t(c)] = Other; break;
         }
     }
-    const int extra = m_width - columns;
     while (st.next()) {
+        QVariant* row = newRow();
         for (int c = 0; c < columns; ++c) {
-            if (st.isNull(c)) {
-                m_cells.emplace_back();
+            if (st.isNull(c))
                 continue;
-            }
             switch (modes[size_t(c)]) {
-            case Int: m_cells.emplace_back(qlonglong(st.asInt64(c))); break;
-            case Real: m_cells.emplace_back(st.asDouble(c)); break;
-            case Text: m_cells.emplace_back(st.asString(c)); break;
-            case Other: m_cells.emplace_back(st.value(c)); break;
+            case Int: row[c] = QVariant(qlonglong(st.asInt64(c))); break;
+            case Real: row[c] = QVariant(st.asDouble(c)); break;
+            case Text: row[c] = QVariant(st.asString(c)); break;
+            case Other: row[c] = st.value(c); break;
             }
         }
-        for (int e = 0; e < extra; ++e)
-            m_cells.emplace_back();
         rowAppended();
     }
 }
@@ -658,8 +660,9 @@ void Dataset::post()
         auto orderAt = m_order.end();
         if (pos < static_cast<int>(m_view.size()))
             orderAt = std::find(m_order.begin(), m_order.end(), m_view[size_t(pos)]);
-        for (QVariant& v : m_buffer)
-            m_cells.push_back(std::move(v));
+        QVariant* cells = newRow();
+        for (int c = 0; c < m_width; ++c)
+            cells[c] = std::move(m_buffer[size_t(c)]);
         m_records.emplace_back();
         m_records.back().status = m_cachedUpdates ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
         m_order.insert(orderAt, record);

@@ -162,7 +162,14 @@ public:
     Event onCalcFields;
 
     // --- for Field and DataSource
-    const QVariant& currentValue(int column) const;
+    const QVariant& currentValue(int column) const
+    {
+        // The common case (browsing a row) inline: fields are read in tight loops.
+        if (m_probe < 0 && m_state == DatasetState::Browse && column >= 0 && column < m_width
+            && !m_view.empty())
+            return recordCells(m_view[size_t(m_cur)])[column];
+        return currentValueSlow(column);
+    }
     QVariant storedValue(int column) const;
     void writeField(Field& field, const QVariant& value);
     void attachDataSource(DataSource* ds);
@@ -187,10 +194,10 @@ protected:
     Field& defineField(const QString& name, FieldKind kind, int size);
     void endFields();
 
-    // Rows, called from doOpen(): width() values for one row, calculated columns included.
+    // Rows, called from doOpen(): newRow() gives width() null values to fill (calculated
+    // columns included), rowAppended() takes the row in.
     int width() const { return m_width; }
-    void reserveRows(size_t rows);
-    std::vector<QVariant>& cells() { return m_cells; }   // push width() values, then:
+    QVariant* newRow();
     void rowAppended();
     // The result of an executed statement: its columns become the fields, its rows the cache.
     void fetchAll(Statement& st);
@@ -218,13 +225,20 @@ private:
     struct ProbeScope;
 
     void checkEditing() const;
+    const QVariant& currentValueSlow(int column) const;
     void checkNotEmpty() const;
     void beginInsert(bool append);
     void resetBlobFlags();
     void setState(DatasetState s);
     int currentRecord() const;         // record index of the current row; -1 when none
-    const QVariant* recordCells(int record) const { return &m_cells[size_t(record) * m_width]; }
-    QVariant* recordCells(int record) { return &m_cells[size_t(record) * m_width]; }
+    const QVariant* recordCells(int record) const
+    {
+        return m_blocks[size_t(record) / m_rowsPerBlock].get() + (size_t(record) % m_rowsPerBlock) * m_width;
+    }
+    QVariant* recordCells(int record)
+    {
+        return m_blocks[size_t(record) / m_rowsPerBlock].get() + (size_t(record) % m_rowsPerBlock) * m_width;
+    }
     bool accepts(int record);
     int sortedPosition(int record, int excludePos) const;
     int compareRecords(int a, int b) const;
@@ -242,7 +256,10 @@ private:
     std::vector<Field*> m_calculated;                 // persistent cache-only fields
     int m_width = 0;
 
-    std::vector<QVariant> m_cells;                    // record r at r * m_width
+    // Rows in fixed blocks, so that growing never moves the values already read.
+    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+    size_t m_rowsPerBlock = 1;
+    size_t m_slots = 0;                               // rows with storage
     std::vector<RecordInfo> m_records;
     std::vector<std::vector<QVariant>> m_originals;
     std::vector<int> m_order;                         // every record in base order

@@ -122,11 +122,16 @@ Field::Field(Dataset& dataset, const QString& name, FieldKind kind, int size, Fi
 {
 }
 
-QVariant Field::value() const
+const QVariant& Field::cell() const
 {
     if (m_index < 0)
         throw Error(QStringLiteral("Campo '%1' não encontrado").arg(m_name));
     return m_dataset.currentValue(m_index);
+}
+
+QVariant Field::value() const
+{
+    return cell();
 }
 
 QVariant Field::oldValue() const
@@ -138,17 +143,22 @@ QVariant Field::oldValue() const
 
 bool Field::isNull() const
 {
-    return platform::db::isNull(value());
+    return platform::db::isNull(cell());
 }
 
 QString Field::asString() const
 {
-    return valueToString(value());
+    const QVariant& v = cell();
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(v.constData());
+    return valueToString(v);
 }
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
+    const QVariant& v = cell();
+    if (v.metaType() == QMetaType::fromType<double>())
+        return *static_cast<const double*>(v.constData());
     if (platform::db::isNull(v))
         return 0;
     if (isNumeric(v))
@@ -162,7 +172,9 @@ double Field::asFloat() const
 
 qint64 Field::asInteger() const
 {
-    const QVariant v = value();
+    const QVariant& v = cell();
+    if (v.metaType() == QMetaType::fromType<qlonglong>())
+        return *static_cast<const qlonglong*>(v.constData());
     if (platform::db::isNull(v))
         return 0;
     if (isIntegral(v))
@@ -176,7 +188,7 @@ qint64 Field::asInteger() const
 
 QDateTime Field::asDateTime() const
 {
-    const QVariant v = value();
+    const QVariant& v = cell();
     if (platform::db::isNull(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
@@ -190,7 +202,7 @@ QDateTime Field::asDateTime() const
 
 QByteArray Field::asBytes() const
 {
-    const QVariant v = value();
+    const QVariant& v = cell();
     if (v.typeId() == QMetaType::QByteArray)
         return v.toByteArray();
     return valueToString(v).toUtf8();
@@ -279,7 +291,7 @@ void Field::setAsString(const QString& text)
 
 QString Field::displayText() const
 {
-    const QVariant v = value();
+    const QVariant& v = cell();
     if (platform::db::isNull(v))
         return {};
     if (displayFormat.isEmpty())

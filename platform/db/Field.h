@@ -93,6 +93,7 @@ public:
 
 private:
     friend class Dataset;
+    const QVariant& cell() const;
     Dataset& m_dataset;
     QString m_name;
     FieldKind m_kind;
