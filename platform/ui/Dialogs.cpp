@@ -161,7 +161,10 @@ QString QtDialogs::openFile(const QString& caption, const QString& dir, const QS
 
 QString QtDialogs::saveFile(const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    // Like the save dialogs of the system's windows, it does not ask about an existing file:
+    // the callers that care ask themselves, in their own words.
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtDialogs::folder(const QString& caption, const QString& dir)

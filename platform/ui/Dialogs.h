@@ -38,6 +38,7 @@ public:
     virtual std::optional<QString> input(const QString& caption, const QString& prompt,
                                          const QString& value = {}) = 0;
     // File and folder choices; an empty text when cancelled. filter as in Qt ("XML (*.xml)").
+    // saveFile never asks about overwriting an existing file: callers that care ask themselves.
     virtual QString openFile(const QString& caption, const QString& dir = {},
                              const QString& filter = {}) = 0;
     virtual QString saveFile(const QString& caption, const QString& dir = {},
