@@ -328,6 +328,25 @@ TEST_F(DatasetEvents, CalculatedFieldLivesOnlyInTheCache)
     EXPECT_EQ(q.fieldByName("NOME").asString(), QStringLiteral("Alcatra especial"));
 }
 
+TEST_F(DatasetEvents, OnCalcFieldsFillsCacheColumnsAsRowsAreReadAndPosted)
+{
+    Field& dobro = q.addCalculatedField(QStringLiteral("PRECO_DOBRO"), FieldKind::Float);
+    q.onCalcFields = [](Dataset& ds) {
+        ds.fieldByName("PRECO_DOBRO").setAsFloat(ds.fieldByName("PRECO").asFloat() * 2);
+    };
+    q.open();
+    EXPECT_EQ(dobro.asFloat(), 79.8);
+    q.edit();
+    q.fieldByName("PRECO").setAsFloat(10);
+    q.post();
+    EXPECT_EQ(dobro.asFloat(), 20.0);
+    // Only cache columns may be written while calculating.
+    q.onCalcFields = [](Dataset& ds) { ds.fieldByName("NOME").setAsString(QStringLiteral("X")); };
+    q.edit();
+    q.fieldByName("PRECO").setAsFloat(11);
+    EXPECT_THROW(q.post(), Error);
+}
+
 TEST_F(DatasetEvents, RowDiffersFromStored)
 {
     q.open();
@@ -506,6 +525,21 @@ TEST_F(DatasetEvents, DetailFollowsTheMastersCurrentRow)
     detail.close();
     detail.paramByName("EMPRESA").setAsInteger(1);
     detail.open();
+    EXPECT_EQ(detail.recordCount(), 2);
+}
+
+TEST_F(DatasetEvents, DetailForgetsAMasterSourceThatGoesAway)
+{
+    Query master(QStringLiteral("SELECT EMPRESA FROM empresa ORDER BY EMPRESA"));
+    Query detail(QStringLiteral("SELECT ID FROM produto WHERE EMPRESA = :EMPRESA"));
+    {
+        DataSource ds(&master);
+        detail.setDataSource(&ds);
+        master.open();
+        detail.open();
+    }
+    EXPECT_EQ(detail.dataSource(), nullptr);
+    master.next();   // nobody to tell any more
     EXPECT_EQ(detail.recordCount(), 2);
 }
 

@@ -152,4 +152,23 @@ TEST_F(MemTableTest, AssignmentsByCodeRunValidationAndChange)
     EXPECT_EQ(changed, QStringList{QStringLiteral("2,5")});
 }
 
+TEST(MemTableBlob, WritingABlobMarksItModifiedUntilTheRowIsPosted)
+{
+    MemTable t;
+    t.addFieldDef(QStringLiteral("Nome"), FieldKind::Text, 30);
+    t.addFieldDef(QStringLiteral("Arquivo"), FieldKind::Blob);
+    t.open();
+    t.append();
+    t["Nome"].setAsString(QStringLiteral("nota.pdf"));
+    t.post();
+    t.edit();
+    EXPECT_FALSE(t.recordDiffersFromStored());
+    t["Arquivo"].setAsBytes(QByteArray("%PDF-1.4"));
+    EXPECT_TRUE(t["Arquivo"].blobModified());
+    EXPECT_TRUE(t.recordDiffersFromStored());
+    t.post();
+    EXPECT_FALSE(t["Arquivo"].blobModified());
+    EXPECT_EQ(t["Arquivo"].asBytes(), QByteArray("%PDF-1.4"));
+}
+
 } // namespace
