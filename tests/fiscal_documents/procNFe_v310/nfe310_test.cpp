@@ -223,6 +223,13 @@ TEST(NFe310, MedicineBatchesAndNveCodesAreListsInDocumentOrder)
     EXPECT_EQ(other->Get_med()->Count(), 0);
     EXPECT_EQ(other->Get_NVE()->Count(), 0);
     EXPECT_EQ(errorOf([&] { other->Get_med()->Get_Item(0); }), "List index out of bounds (0)");
+
+    // an empty NVE code reads as empty text, like an empty text member
+    Nfe empty(nfe(R"(<det nItem="1"><prod><NVE/><NVE>AC0003</NVE></prod></det>)"));
+    auto* codes = empty.inf()->Get_det()->Get_Item(0)->Get_prod()->Get_NVE();
+    ASSERT_EQ(codes->Count(), 2);
+    EXPECT_EQ(codes->Get_Item(0), "");
+    EXPECT_EQ(codes->Get_Item(1), "AC0003");
 }
 
 TEST(NFe310, ImportDeclarationGivesTheFirstDeclarationAndItsFirstAddition)
