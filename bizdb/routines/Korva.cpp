@@ -140,10 +140,12 @@ void registerKorva(Connection& conn)
 
     // Functions used inside statements ---------------------------------------------------
     // Rule: 1 when the session user may work in the company: the schema owner in every
-    // company, any other user in the companies of korva.usuario_empresa.
+    // company, any other user in the companies of korva.usuario_empresa; a session without
+    // a user in none.
     conn.registerRoutine(function("korva.permissao_empresa"), [](RoutineCall& c) {
         const QString user = c.connection.session().user;
-        if (user.isEmpty() || user == kOwner) return QVariant(qlonglong(1));
+        if (user.isEmpty()) return QVariant(qlonglong(0));
+        if (user == kOwner) return QVariant(qlonglong(1));
         const QVariant n = c.connection.scalar(
             QStringLiteral("SELECT COUNT(*) FROM korva.usuario_empresa WHERE username = :1 AND codigo_empresa = :2"),
             {user, arg(c, 0)});

@@ -112,6 +112,10 @@ int main(int argc, char** argv)
     if (file.isEmpty()) return usage();
     try {
         auto conn = bizdb::open(file);
+        // Whoever can open the file administers it: the session is the schema owner's.
+        conn->session().user = QStringLiteral("KORVA");
+        conn->session().uid = conn->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = 'KORVA'")).toLongLong();
+        conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
         Shell shell{*conn, csv};
         if (!commands.isEmpty()) {
             for (const QString& c : commands) shell.run(c);

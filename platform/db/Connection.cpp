@@ -332,7 +332,8 @@ public:
     }
     ~StatementImpl() override { releaseCurrent(); }
 
-    const QString& sql() const override { return m_sql; }
+    // The text as given; a role's password masked.
+    const QString& sql() const override { return m_tr->safeSql; }
     int parameterCount() const override { return int(m_tr->params.size()); }
     QString parameterName(int index) const override { return m_tr->params.value(index); }
     int parameterIndex(const QString& name) const override

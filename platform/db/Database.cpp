@@ -84,6 +84,9 @@ void Database::open()
     if (file.isEmpty()) throw Error(QStringLiteral("O banco de dados %1 não tem arquivo configurado").arg(d->alias));
     auto conn = Connection::open(file);
     const QString user = param(QStringLiteral("USER NAME")).trimmed().toUpper();
+    // A database that has users takes no connection without a login.
+    if (user.isEmpty() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM ora_user")).toLongLong() > 0)
+        throw Error(QStringLiteral("ORA-01017: nome de usuário/senha inválido; logon negado"));
     if (!user.isEmpty()) {
         // The login is proved against the database's users, as the server would.
         if (!conn->proveLogin(user, param(QStringLiteral("PASSWORD"))))

@@ -136,6 +136,8 @@ TEST_F(BizDbTest, CompanyPermissionFollowsTheUser)
     EXPECT_EQ(conn().scalar(view).toLongLong(), 1);
     conn().session().user = QStringLiteral("NINGUEM");
     EXPECT_EQ(conn().scalar(view).toLongLong(), 0);
+    conn().session().user.clear();
+    EXPECT_EQ(conn().scalar(permitted).toLongLong(), 0);
 }
 
 TEST_F(BizDbTest, DigitsAndCnpjFormatting)
@@ -278,6 +280,14 @@ TEST_F(BizDbTest, OwnConnectionRunsTheAfterConnectSteps)
     EXPECT_EQ(c.scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")).toLongLong(), 7);
     EXPECT_EQ(c.scalar(QStringLiteral("select uid from dual")).toLongLong(), 2);
     EXPECT_EQ(c.scalar(QStringLiteral("select to_char(1.5) from dual")).toString(), QStringLiteral("1,5"));
+}
+
+TEST_F(BizDbTest, DatabaseWithUsersRefusesAConnectionWithoutLogin)
+{
+    Database other(QStringLiteral("Outra"));
+    other.setParams({QStringLiteral("SERVER NAME=") + bizdb.file()});
+    EXPECT_THROW(other.open(), Error);
+    EXPECT_FALSE(other.connected());
 }
 
 TEST(BizDbDemo, RefusesMissingPasswordsAndAnExistingFile)
