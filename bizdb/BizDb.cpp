@@ -13,7 +13,8 @@ QStringList schemaFiles()
 {
     // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"),
-            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva.sql")};
+            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_nfe.sql"),
+            QStringLiteral("korva.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -27,6 +28,7 @@ void registerRoutines(Connection& conn)
 {
     routines::registerKorva(conn);
     routines::registerInconsistenciaContabil(conn);
+    routines::registerNotaEntrada(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

@@ -2,6 +2,7 @@
 // and one office user, settings and parameters. Later issues add their demo rows here.
 #include "bizdb/BizDb.h"
 
+#include <QDateTime>
 #include <QFile>
 
 namespace bizdb {
@@ -67,6 +68,115 @@ void demoRows(Connection& c)
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }
 
+
+// Incoming invoices: suppliers and a client, entry categories, document models, the
+// companies' settings, and invoices of both companies in every status over the last 60
+// days, some with an emitted NF-e, manifestation events or a Multi-CTe row.
+void demoInvoiceRows(Connection& c)
+{
+    const char* const rows[] = {
+        "UPDATE korva.config_korva SET codigo_pais_empresa = 1058, calculo_faturamento = 'N'",
+        "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('MS', 'MATO GROSSO DO SUL', 50)",
+        "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('MT', 'MATO GROSSO', 51)",
+        "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('SP', 'SAO PAULO', 35)",
+        "INSERT INTO korva_mat.estado (uf, nome, codigo_orgao_sefaz) VALUES ('GO', 'GOIAS', 52)",
+        "INSERT INTO korva_fin.indice (codigo_indice, descricao) VALUES (1, 'REAL')",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, optante_simples) VALUES"
+        " (5, 'EMBALAGENS PANTANAL LTDA', 'J', '33444555000172', 'MS', 'CAMPO GRANDE', 1, 1)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
+        " (6, 'SAL MINERAL CERRADO S/A', 'J', '60701190000104', 'GO', 'RIO VERDE', 1)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa) VALUES"
+        " (7, 'FRIOS E CONGELADOS PAULISTA LTDA', 'J', '07526557000100', 'SP', 'SAO PAULO', 1)",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (101, 'AGROPECUARIA BOA ESPERANCA LTDA', '11.222.333/0001-81', 'MS', 3, 'A')",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (102, 'EMBALAGENS PANTANAL LTDA', '33.444.555/0001-72', 'MS', 5, 'A')",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (103, 'SAL MINERAL CERRADO S/A', '60.701.190/0001-04', 'GO', 6, 'A')",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (104, 'TRANSPORTES RIO PARDO LTDA', '45.723.174/0001-10', 'MS', 4, 'I')",
+        "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final) VALUES"
+        " (201, 'FRIOS E CONGELADOS PAULISTA LTDA', '', 'SP', 7, 0)",
+        "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade) VALUES"
+        " (1, 'TRANSPORTES RIO PARDO LTDA', 4)",
+        "INSERT INTO korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo_modelo_documento, descricao, eletronico)"
+        " VALUES (1, '55', 'NOTA FISCAL ELETRONICA', 1)",
+        "INSERT INTO korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo_modelo_documento, descricao, eletronico)"
+        " VALUES (2, '57', 'CONHECIMENTO DE TRANSPORTE ELETRONICO', 1)",
+        "INSERT INTO korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo_modelo_documento, descricao, eletronico)"
+        " VALUES (3, '01', 'NOTA FISCAL MODELO 1/1A', 0)",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, id_modelo_documento_efd) VALUES (1, 'COMPRA DE GADO PARA ABATE', 1, 0, 0, 1)",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, id_modelo_documento_efd) VALUES (2, 'COMPRA DE MATERIAL DE EMBALAGEM', 1, 0, 0, 1)",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, eh_frete, id_modelo_documento_efd) VALUES (3, 'FRETE SOBRE COMPRAS', 1, 0, 0, 1, 2)",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, imprime_nota_devolucao, id_modelo_documento_efd) VALUES (4, 'DEVOLUCAO DE VENDA', 1, 1, 0, 0, 1)",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, id_modelo_documento_efd) VALUES (5, 'COMPLEMENTO DE PRECO', 1, 0, 1, 1)",
+        "INSERT INTO korva_mat.nota_entrada_parametros (codigo_empresa, mascara_numero_documento, permite_varias_ordens_compra,"
+        " utiliza_console_divergencia) VALUES (1, NULL, 0, 1)",
+        "INSERT INTO korva_mat.nota_entrada_parametros (codigo_empresa, mascara_numero_documento, permite_varias_ordens_compra,"
+        " utiliza_console_divergencia) VALUES (2, NULL, 0, 0)",
+        "INSERT INTO korva_ven.parametros (codigo_empresa, fluxo_entrada, utiliza_nfe, identificacao_ambiente_nfe, tipo_emissor,"
+        " ativar_integracao_multi_cte) VALUES (1, 'EN', 1, 2, 0, 1)",
+        "INSERT INTO korva_ven.parametros (codigo_empresa, fluxo_entrada, utiliza_nfe, identificacao_ambiente_nfe, tipo_emissor,"
+        " ativar_integracao_multi_cte) VALUES (2, NULL, 0, 2, 0, 0)",
+    };
+    for (const char* r : rows) c.execute(QString::fromUtf8(r));
+
+    // 48 invoices: six for each status, spread over the last 60 days; every seventh closed
+    // one has its divergences written off.
+    const char* const situacoes = "ADVFOLCR";
+    const int fornecedores[] = {101, 102, 103, 101};
+    for (int i = 0; i < 48; ++i) {
+        const QChar situacao = QLatin1Char(situacoes[i % 8]);
+        const int empresa = i % 5 == 4 ? 2 : 1;
+        const bool devolucao = i % 11 == 10;
+        const int categoria = devolucao ? 4 : (i % 6 == 5 ? 3 : 1 + i % 2);
+        const int dias = (i * 37) % 60;
+        const double valor = 1250.0 + (i * 7919) % 98000 + (i % 4) * 0.25;
+        const QString chave = QStringLiteral("%1%2%3%4%5")
+                                  .arg(empresa == 1 ? 50 : 51)
+                                  .arg(QStringLiteral("2412"))
+                                  .arg(QStringLiteral("11222333000181"))
+                                  .arg(categoria == 3 ? 57 : 55)
+                                  .arg(QStringLiteral("%1").arg(1000 + i, 23, 10, QLatin1Char('0')));
+        c.execute(QStringLiteral(
+                      "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
+                      " codigo_cliente, nota_entrada, serie, especie, data_emissao, data_entrada, valor_total, total_produtos,"
+                      " descontos, frete, despesas_acessorias, valor_ipi, substituicao_icms, valor_servico, senha, origem,"
+                      " conferida, situacao, sequencial_categoria_entrada, codigo_indice, id_modelo_documento_efd,"
+                      " chave_acesso_nfe, importada, tipo_frete, tipo_documentos_relacionados, rateio_manual, voucher,"
+                      " voucher_utilizado, data_baixa_divergencia)"
+                      " VALUES (korva_mat.sq_nota_entrada.NEXTVAL, :emp, :forn, :cli, :num, '1', 'NFE', TRUNC(SYSDATE) - :d - 2,"
+                      " TRUNC(SYSDATE) - :d, :valor, :valor, 0, 0, 0, 0, 0, 0, korva_mat.sq_senha_nota.NEXTVAL, :origem,"
+                      " 'N', :sit, :cat, 1, :modelo, :chave, :imp, 'C', 'NE', 0, 0, 0, :baixa)"),
+                  {empresa, devolucao ? QVariant() : QVariant(fornecedores[i % 4]), devolucao ? QVariant(201) : QVariant(),
+                   4100 + i * 3, dias, valor, devolucao ? QStringLiteral("D") : QStringLiteral("M"), QString(situacao),
+                   categoria, categoria == 3 ? 2 : 1, chave, i % 3 == 0 ? 1 : 0,
+                   i == 17 || i == 33 ? QVariant(QDateTime::currentDateTime()) : QVariant()});
+        if (i % 3 == 0)
+            c.execute(QStringLiteral("INSERT INTO korva_nfe.historico_manifesto (id_historico_manifesto, chave_acesso, tipo_evento,"
+                                     " data_evento, usuario) VALUES (korva_nfe.sq_historico_manifesto.NEXTVAL, :chave, :ev,"
+                                     " SYSDATE, 'KORVA')"),
+                      {chave, i % 2 == 0 ? QStringLiteral("CO") : QStringLiteral("CC")});
+        if (categoria == 3)
+            c.execute(QStringLiteral("INSERT INTO korva_ven.item_multicte (id_item_multicte, codigo_empresa, cte_chave_acesso,"
+                                     " numero_documento, data_emissao) VALUES (:id, :emp, :chave, :num, TRUNC(SYSDATE) - :d)"),
+                      {i + 1, empresa, chave, 4100 + i * 3, dias});
+    }
+    // A return invoice the company issued itself, with its NF-e.
+    c.execute(QStringLiteral(
+        "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao, emitente,"
+        " usuario_criacao, data_criacao) SELECT korva_nfe.sq_nota_fiscal.NEXTVAL, codigo_empresa, sequencial_nota_entrada, 'P', 1, 0,"
+        " 'KORVA', SYSDATE FROM korva_mat.nota_entrada WHERE sequencial_categoria_entrada = 4 AND ROWNUM = 1"));
+    c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_nota_fiscal = (SELECT MAX(id_nota_fiscal)"
+                             " FROM korva_nfe.nota_fiscal) WHERE sequencial_nota_entrada = (SELECT MAX(sequencial_nota)"
+                             " FROM korva_nfe.nota_fiscal)"));
+}
+
 } // namespace
 
 void createDemoDatabase(const QString& path, const DemoLogins& logins)
@@ -78,6 +188,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
     conn->startTransaction();
     try {
         demoRows(*conn);
+        demoInvoiceRows(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);

@@ -72,3 +72,7 @@ CREATE VIEW korva.empresas_permitidas AS
   SELECT e.codigo_empresa, e.razao_social
     FROM korva_fis.empresa e
    WHERE korva.permissao_empresa(e.codigo_empresa) = 1;
+
+-- Country of the installation's companies (5860 Paraguay: own document masks) and the
+-- billing calculation read by the invoice editor.
+ALTER TABLE korva.config_korva ADD (codigo_pais_empresa NUMBER(5), calculo_faturamento VARCHAR2(1));

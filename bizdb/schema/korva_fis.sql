@@ -35,3 +35,26 @@ CREATE TABLE korva_fis.inconsistencia_contabilizacao (
   descricao_erro     VARCHAR2(4000),
   usuario            VARCHAR2(30)
 );
+
+-- Document models of the fiscal bookkeeping (55 NF-e, 57 CT-e, 01 paper invoice, ...).
+CREATE TABLE korva_fis.modelo_documento_efd (
+  id_modelo_documento_efd  NUMBER(10) PRIMARY KEY,
+  codigo_modelo_documento  VARCHAR2(2) NOT NULL,
+  descricao                VARCHAR2(100) NOT NULL,
+  eletronico               NUMBER(1) DEFAULT 0
+);
+
+-- Documents addressed to a company as the tax authority lists them (recipient manifestation).
+CREATE TABLE korva_fis.mde_consultaretorno (
+  id_mde_consultaretorno NUMBER(10) PRIMARY KEY,
+  codigo_empresa         NUMBER(5),
+  chave                  VARCHAR2(44) NOT NULL,
+  nnf                    NUMBER(10),
+  serie                  VARCHAR2(3),
+  cnpj_emitente          VARCHAR2(14),
+  nome_emitente          VARCHAR2(100),
+  data_emissao           DATE,
+  valor_total            NUMBER(15,2),
+  situacao               VARCHAR2(1)
+);
+CREATE INDEX korva_fis.ix_mde_consultaretorno_chave ON korva_fis.mde_consultaretorno (chave);
