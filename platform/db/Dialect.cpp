@@ -764,6 +764,10 @@ void Translator::collectExpressionNames(const std::vector<Token>& toks)
                     plainColumn = false;
             }
         }
+        if (!aliased && n > 0 && item[n - 1].isWord("ROWID")) {
+            m_exprNames.push_back(QStringLiteral("ROWID"));   // SQLite would say "rowid"
+            continue;
+        }
         if (!aliased && !plainColumn && n > 0) {
             for (const Token& t : item) {
                 switch (t.kind) {

@@ -15,6 +15,11 @@ double toDays(const QDateTime& dt)
 
 QDateTime fromDays(double days)
 {
+    // Building a local date-time asks the system for the zone every time; a column often
+    // repeats its dates, so the last one is kept.
+    thread_local double lastDays = -1e300;
+    thread_local QDateTime last;
+    if (days == lastDays) return last;
     const qint64 totalMs = qint64(std::llround(days * kMsPerDay));
     qint64 day = totalMs / qint64(kMsPerDay);
     qint64 ms = totalMs % qint64(kMsPerDay);
@@ -22,7 +27,9 @@ QDateTime fromDays(double days)
         ms += qint64(kMsPerDay);
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day + kEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    last = QDateTime(QDate::fromJulianDay(day + kEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    lastDays = days;
+    return last;
 }
 
 QDateTime asDate(const QVariant& v)

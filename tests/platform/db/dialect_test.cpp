@@ -161,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Oracle, DialectTable, ::testing::ValuesIn(kCases));
 
 TEST_F(Dialect, ColumnNamesComeBackUpperCaseUnlessQuoted)
 {
-    auto st = conn->prepare(QStringLiteral("SELECT id, nome apelido, valor \"Valor\", t.data AS dt FROM korva_mat.item_teste t"));
+    auto st = conn->prepare(QStringLiteral("SELECT id, nome apelido, valor \"Valor\", t.data AS dt, ROWID FROM korva_mat.item_teste t"));
     st->execute();
-    ASSERT_EQ(st->columnCount(), 4);
+    ASSERT_EQ(st->columnCount(), 5);
+    EXPECT_EQ(st->columnName(4), QStringLiteral("ROWID"));
     EXPECT_EQ(st->columnName(0), QStringLiteral("ID"));
     EXPECT_EQ(st->columnName(1), QStringLiteral("APELIDO"));
     EXPECT_EQ(st->columnName(2), QStringLiteral("Valor"));
@@ -175,11 +176,12 @@ TEST_F(Dialect, ComputedColumnsAreNamedByTheirTextAsOracleDoes)
     conn->execute(QStringLiteral("CREATE SEQUENCE korva_mat.sq_teste"));
     auto st = conn->prepare(QStringLiteral(
         "SELECT count(*), nvl(valor, 0), SYSDATE, korva_mat.sq_teste.nextval, CASE WHEN id > 1 THEN 1 ELSE 0 END, "
-        "id, t.nome, 1 + 1 dois, upper(nome) \"Nome\" FROM korva_mat.item_teste t GROUP BY id, nome, valor"));
+        "id, t.nome, 1 + 1 dois, upper(nome) \"Nome\", MAX(t.ROWID) FROM korva_mat.item_teste t GROUP BY id, nome, valor"));
     st->execute();
     const QStringList expected = {QStringLiteral("COUNT(*)"), QStringLiteral("NVL(VALOR,0)"), QStringLiteral("SYSDATE"),
                                   QStringLiteral("KORVA_MAT.SQ_TESTE.NEXTVAL"), QStringLiteral("CASEWHENID>1THEN1ELSE0END"),
-                                  QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("DOIS"), QStringLiteral("Nome")};
+                                  QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("DOIS"), QStringLiteral("Nome"),
+                                  QStringLiteral("MAX(T.ROWID)")};
     QStringList names;
     for (int i = 0; i < st->columnCount(); ++i) names << st->columnName(i);
     EXPECT_EQ(names, expected);
