@@ -620,11 +620,6 @@ void Dataset::edit()
         afterEdit(*this);
 }
 
-void Dataset::setStatus(int record, UpdateStatus status)
-{
-    m_records[size_t(record)].status = status;
-}
-
 void Dataset::commitBuffer(int record)
 {
     QVariant* cells = recordCells(record);

@@ -12,8 +12,9 @@
 // Navigation, Insert, Edit on another row, Locate and ApplyUpdates first post a row being
 // edited (when it was changed; an unchanged one is cancelled).
 //
-// Storage: one flat vector of values, row after row; fields read the current row by
-// position, so reading is O(1) and a name is a hash lookup once (keep the Field&).
+// Storage: rows of values in fixed blocks (growing never moves what was read); fields read
+// the current row by position, so reading is O(1) and a name is a hash lookup once (keep the
+// Field&).
 #include "platform/db/DatasetBase.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -245,7 +246,6 @@ private:
     void placeAfterPost(int record, int pos);
     void runCalcFields(int record);
     void commitBuffer(int record);
-    void setStatus(int record, UpdateStatus status);
     void finishOpen();
     void clearRows();
 
