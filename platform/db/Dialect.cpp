@@ -1013,19 +1013,6 @@ void Translator::statement(std::vector<Token> toks)
         m_out.steps.push_back(stepOf(StepKind::Noop));
         return;
     }
-    if (first.isWord("SET") && second("ROLE")) {
-        // SET ROLE name IDENTIFIED BY password
-        Step s;
-        s.kind = StepKind::SetRole;
-        if (toks.size() < 3) throw Error(QStringLiteral("SET ROLE sem o papel"));
-        s.name = toks[2].text.toUpper();
-        if (toks.size() >= 6 && toks[3].isWord("IDENTIFIED") && toks[4].isWord("BY"))
-            s.secret = toks[5].text;
-        m_out.cacheable = false;
-        m_out.safeSql = QStringLiteral("SET ROLE %1 IDENTIFIED BY ********").arg(s.name);
-        m_out.steps.push_back(s);
-        return;
-    }
     if (first.isWord("CREATE") && second("SEQUENCE")) {
         createSequence(toks);
         return;
@@ -1141,8 +1128,48 @@ void Translator::block(const std::vector<Token>& toks)
     statement(current);
 }
 
+// "SET ROLE name [IDENTIFIED BY password]", read from the raw text so that no character of
+// the password is ever taken for SQL (a quote, a ';') or shown in an error.
+static bool setRole(const QString& sql, Step* out)
+{
+    int i = 0;
+    const int n = int(sql.size());
+    auto skipBlanks = [&] {
+        while (i < n && sql[i].isSpace()) ++i;
+    };
+    auto word = [&] {
+        skipBlanks();
+        const int start = i;
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == u'_' || sql[i] == u'$' || sql[i] == u'#')) ++i;
+        return sql.mid(start, i - start);
+    };
+    if (word().compare(QLatin1String("SET"), Qt::CaseInsensitive) != 0) return false;
+    if (word().compare(QLatin1String("ROLE"), Qt::CaseInsensitive) != 0) return false;
+    out->kind = StepKind::SetRole;
+    out->name = word().toUpper();
+    if (out->name.isEmpty()) throw Error(QStringLiteral("SET ROLE sem o papel"));
+    const QString identified = word();
+    if (identified.isEmpty()) return true;
+    if (identified.compare(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) != 0
+        || word().compare(QLatin1String("BY"), Qt::CaseInsensitive) != 0)
+        throw Error(QStringLiteral("SET ROLE mal formado"));
+    skipBlanks();
+    QString secret = sql.mid(i).trimmed();
+    while (secret.endsWith(u';') || secret.endsWith(u'/')) secret = secret.chopped(1).trimmed();
+    if (secret.size() >= 2 && secret.startsWith(u'"') && secret.endsWith(u'"')) secret = secret.mid(1, secret.size() - 2);
+    out->secret = secret;
+    return true;
+}
+
 Translation Translator::run(const QString& sql)
 {
+    Step role;
+    if (setRole(sql, &role)) {
+        m_out.cacheable = false;
+        m_out.safeSql = QStringLiteral("SET ROLE %1 IDENTIFIED BY ********").arg(role.name);
+        m_out.steps.push_back(std::move(role));
+        return std::move(m_out);
+    }
     std::vector<Token> toks = significant(tokenize(sql));
     // A trailing "/" line of SQL*Plus ends a block.
     if (!toks.empty() && toks.back().isPunct("/")) toks.pop_back();

@@ -5,6 +5,7 @@
 #include "platform/db/DatasetBase.h"
 #include "tests/support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -263,14 +264,21 @@ TEST_F(Engine, SetRoleChecksThePasswordAndNeverShowsIt)
     conn->setRolePassword(QStringLiteral("KORVA_USER"), QStringLiteral("SENHA0DO0PAPEL"));
     conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHA0DO0PAPEL"));
     EXPECT_TRUE(conn->session().roles.contains(QStringLiteral("KORVA_USER")));
-    try {
-        conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ERRADA123"));
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("ERRADA123")));
-        EXPECT_FALSE(e.sql().contains(QStringLiteral("ERRADA123")));
-        EXPECT_TRUE(e.sql().startsWith(QStringLiteral("SET ROLE KORVA_USER")));
+    for (const char* wrong : {"ERRADA123", "X' OR 1=1; DROP TABLE korva_mat.nota", "A;B\"C", "SENHA0DO0PAPEL;"}) {
+        const QString password = QString::fromUtf8(wrong);
+        try {
+            conn->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + password);
+            if (password != QLatin1String("SENHA0DO0PAPEL;")) ADD_FAILURE() << wrong;
+        } catch (const Error& e) {
+            for (const QString& part : password.split(QRegularExpression(QStringLiteral("[;' ]")), Qt::SkipEmptyParts)) {
+                if (part.size() < 3) continue;
+                EXPECT_FALSE(e.message().contains(part)) << qPrintable(e.message());
+                EXPECT_FALSE(e.sql().contains(part)) << qPrintable(e.sql());
+            }
+            EXPECT_TRUE(e.sql().startsWith(QStringLiteral("SET ROLE KORVA_USER"))) << qPrintable(e.sql());
+        }
     }
+    EXPECT_EQ(count(*conn), 0);
     // Only salted digests are stored.
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM ora_role WHERE hash LIKE '%SENHA%' OR salt LIKE '%SENHA%'")).toLongLong(), 0);
     EXPECT_THROW(conn->execute(QStringLiteral("SET ROLE OUTRO IDENTIFIED BY X")), Error);
