@@ -1,0 +1,308 @@
+#include "shell/C_EntryGrid2.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_FiltroGlobal.h"
+#include "shell/U_KORVA.h"
+#include "shell/U_Listagem.h"
+#include "shell/U_Preview.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace ui = platform::ui;
+using platform::db::Query;
+
+namespace {
+
+const QString Asc = QStringLiteral(" ASC /* ORDER ASC */");
+const QString Desc = QStringLiteral(" DESC /* ORDER DESC */");
+
+// The sort of a title click: the text before the marker (or the whole text wrapped), the
+// marker line, then "ORDER BY" + the quoted field + direcao.
+void reordena(Query& q, const QString& campo, const QString& direcao)
+{
+    CursorEspera espera;
+    const QString texto = q.sql().text();
+    const int marcador = texto.indexOf(MarcadorOrderBy);
+    QString base = marcador >= 0 ? texto.left(marcador) : QStringLiteral("SELECT * FROM (") + texto + QStringLiteral(") X");
+    while (base.endsWith(QLatin1Char('\n')))
+        base.chop(1);
+    QStringList linhas = base.split(QLatin1Char('\n'));
+    linhas << MarcadorOrderBy << QStringLiteral("ORDER BY ") + NomeEntreAspas(campo) + direcao;
+    q.sql().setLines(linhas);
+    q.open();
+}
+
+void lembraOrdem(const ui::Grid& grade, Query& q, const QString& campo)
+{
+    if (auto* janela = dynamic_cast<TF_EntryGrid2*>(grade.window()))
+        if (janela->MainTableFiltro == &q)
+            janela->ULTIMO_ORDER_BY_Filtro = NomeEntreAspas(campo);
+}
+
+// The parameters of the query already hold these values (same kinds aside).
+bool mesmosParametros(const Query& q, const std::vector<TParametroFiltro>& valores)
+{
+    if (q.params().count() != int(valores.size()))
+        return false;
+    for (const TParametroFiltro& p : valores) {
+        const platform::db::Param* atual = q.params().findParam(p.Nome);
+        if (!atual || atual->value() != p.Valor)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, name)
+{
+    setKeyPreview(true);
+    setEnterRule(ui::EnterRule::NextControl);
+    m_barra = MontaBarra(this);
+    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
+    B_Altera = BotaoBarra(m_barra, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                          QStringLiteral("Altera o registro corrente"));
+    B_Exclui = BotaoBarra(m_barra, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                          QStringLiteral("Exclui o registro corrente"));
+    SeparadorBarra(m_barra, QStringLiteral("ToolButton5"));
+    B_Filtro = BotaoBarra(m_barra, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
+    B_Print = BotaoBarra(m_barra, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                         QStringLiteral("Imprime relatório de conferência"));
+    B_Print->setEnabled(false);
+    SeparadorBarra(m_barra, QStringLiteral("ToolButton6"));
+    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Altera1 = ItemMenu(this, PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                       QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = ItemMenu(this, PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Filtro1 = ItemMenu(this, PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = ItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                        QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Permisses1 = ItemMenu(this, PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"), QKeySequence());
+
+    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    AoClicar(B_Altera, this, [this] { B_AlteraClick(); });
+    AoClicar(B_Exclui, this, [this] { B_ExcluiClick(); });
+    AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
+    AoClicar(B_Print, this, [this] { B_PrintClick(); });
+    AoClicar(B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(Novo1, this, [this] { Novo1Click(); });
+    AoClicar(Altera1, this, [this] { Altera1Click(); });
+    AoClicar(Exclui1, this, [this] { Exclui1Click(); });
+    AoClicar(Filtro1, this, [this] { Filtro1Click(); });
+    AoClicar(Imprime1, this, [this] { Imprime1Click(); });
+    AoClicar(Sair1, this, [this] { Sair1Click(); });
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnDestroy = [this] { FormDestroy(); };
+}
+
+TF_EntryGrid2::~TF_EntryGrid2() = default;
+
+QString TF_EntryGrid2::JanelaDireitos() const
+{
+    return QLatin1Char('T') + name();
+}
+
+void TF_EntryGrid2::SetMaintableFiltro(Query* Query)
+{
+    MainTableFiltro = Query;
+}
+
+void TF_EntryGrid2::FormCreate()
+{
+    LogAuditoriaAtivo = true;
+    FormularioCriado = true;
+}
+
+void TF_EntryGrid2::FormShow()
+{
+    if (!MainTableFiltro)
+        MainTableFiltro = MainTable;
+    if (MainTableFiltro)
+        SQL_INICIAL_Filtro = MainTableFiltro->sql().text();
+    NomeFormularioAtual = name();
+    QCoreApplication::processEvents();
+    DefineJanelaDireitos(JanelaDireitos());
+    const DireitosJanela d = LeDireitosJanela();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+    B_Novo->setEnabled(!NO_Insert);
+    B_Altera->setText(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    B_Exclui->setEnabled(!NO_Delete);
+    Novo1->setEnabled(ui::enabledFlag(B_Novo));
+    Altera1->setEnabled(ui::enabledFlag(B_Altera));
+    Exclui1->setEnabled(ui::enabledFlag(B_Exclui));
+    if (MainTable)
+        MainTable->open();
+}
+
+void TF_EntryGrid2::FormDestroy()
+{
+    if (MainTable)
+        MainTable->close();
+    NomeFormularioAtual.clear();
+}
+
+void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
+{
+    if (!MainTableFiltro)
+        return;
+    const QString anterior = MainTableFiltro->sql().text();
+    auto F_FiltroGlobal = std::make_unique<TF_FiltroGlobal>();
+    F_FiltroGlobal->SQL_MAINTABLE = SQL_INICIAL_Filtro;
+    F_FiltroGlobal->DefineCriterio(ULTIMO_CRITERIO_Filtro);
+    F_FiltroGlobal->CONDICAO_EXTRA = oculto ? condicao : ULTIMA_CONDICAO_EXTRA;
+    F_FiltroGlobal->DefineOrdemEscolhida(ULTIMO_ORDER_BY_Filtro);
+    const QString novo = F_FiltroGlobal->Filtro(*MainTableFiltro, oculto);
+    const std::vector<TParametroFiltro> parametros = F_FiltroGlobal->ParametersValues;
+    const QString criterio = F_FiltroGlobal->Criterio();
+    const QString ordem = F_FiltroGlobal->OrdemEscolhida();
+    const QString extra = F_FiltroGlobal->CONDICAO_EXTRA;
+    const bool aceito = F_FiltroGlobal->Aceito();
+    F_FiltroGlobal.reset();
+    // A filter that differs only in letter case (or only in its values) is a new filter;
+    // a cancelled dialog changes nothing.
+    if (!aceito || (novo == anterior && mesmosParametros(*MainTableFiltro, parametros)))
+        return;
+    ULTIMO_CRITERIO_Filtro = criterio;
+    ULTIMO_ORDER_BY_Filtro = ordem;
+    if (oculto)
+        ULTIMA_CONDICAO_EXTRA = extra;
+    CursorEspera espera;
+    MainTableFiltro->close();
+    MainTableFiltro->sql().setText(novo);
+    for (const TParametroFiltro& p : parametros)
+        if (platform::db::Param* alvo = MainTableFiltro->params().findParam(p.Nome)) {
+            alvo->setKind(p.Tipo);
+            alvo->setValue(p.Valor);
+        }
+    MainTableFiltro->open();
+}
+
+void TF_EntryGrid2::B_FiltroClick()
+{
+    filtra(false, QString());
+}
+
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao)
+{
+    filtra(true, Condicao);
+}
+
+void TF_EntryGrid2::OnCliqueTitulo(ui::GridColumn& Column)
+{
+    ui::Grid* grade = Column.grid();
+    Query* q = ConsultaDaGrade(grade);
+    if (!q)
+        return;
+    const QString campo = Column.fieldName;
+    const bool ascendente = q->sql().text().contains(QStringLiteral("ORDER BY ") + NomeEntreAspas(campo) + Asc);
+    reordena(*q, campo, ascendente ? Desc : Asc);
+    lembraOrdem(*grade, *q, campo);
+}
+
+void CliqueTituloGrid(ui::Grid& Grid, ui::GridColumn& Column)
+{
+    Query* q = ConsultaDaGrade(&Grid);
+    if (!q)
+        return;
+    reordena(*q, Column.fieldName, QString());
+    lembraOrdem(Grid, *q, Column.fieldName);
+}
+
+void ImprimeListagemGrade(ui::Grid* plana, ui::Grid* tabela, ui::Grid* bandas, const QString& titulo, bool variante5)
+{
+    std::unique_ptr<TF_Listagem> listagem;
+    if (!variante5 && plana) {
+        listagem = std::make_unique<TF_Listagem>();
+        listagem->CriaRelatorio(*plana);
+    } else if (plana || tabela || bandas) {
+        auto l5 = std::make_unique<TF_Listagem5>();
+        if (plana)
+            l5->CriaRelatorio(*plana, VisaoGrade::Plana);
+        else if (tabela)
+            l5->CriaRelatorio(*tabela, VisaoGrade::Tabela);
+        else
+            l5->CriaRelatorio(*bandas, VisaoGrade::Bandas);
+        listagem = std::move(l5);
+    } else {
+        return;
+    }
+    listagem->QRLabel1().text = titulo;
+    if (!listagem->ColunasOmitidas().isEmpty())
+        ui::dialogs().warning(QStringLiteral("As colunas a seguir não cabem na página e ficam fora da listagem: %1.")
+                                  .arg(listagem->ColunasOmitidas().join(QStringLiteral(", "))));
+    TF_Preview F_Preview;
+    F_Preview.Execute(listagem->Relatorio());
+}
+
+void TF_EntryGrid2::B_PrintClick()
+{
+    ImprimeListagemGrade(Grid, Grid ? nullptr : cxGridTV, Grid || cxGridTV ? nullptr : cxGridBandTV,
+                         QStringLiteral("Listagem ") + caption(), false);
+}
+
+void TF_EntryGrid2::B_SairClick()
+{
+    closeForm();
+}
+
+void TF_EntryGrid2::Novo1Click() { B_Novo->click(); }
+void TF_EntryGrid2::Altera1Click() { B_Altera->click(); }
+void TF_EntryGrid2::Exclui1Click() { B_Exclui->click(); }
+void TF_EntryGrid2::Filtro1Click() { B_Filtro->click(); }
+void TF_EntryGrid2::Imprime1Click() { B_Print->click(); }
+void TF_EntryGrid2::Sair1Click() { B_Sair->click(); }
+
+void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
+{
+    if (!MainTable)
+        return;
+    platform::db::UpdateSql* up = MainTable->updateObject();
+    const QString modifica = up ? up->modifySQL().text() : QString();
+    Query q;
+    q.sql().add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" )"));
+    q.sql().add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    for (int i = 0; i < q.paramCount(); ++i) {
+        platform::db::Param& p = q.param(i);
+        if (p.name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
+            const platform::db::Field& f = MainTable->fieldByName(pChaveUnica);
+            p.setKind(f.kind());
+            p.setValue(f.value());
+        } else if (i < MainTable->paramCount()) {
+            p.assign(MainTable->param(i));
+        }
+    }
+    struct Restaura {
+        platform::db::UpdateSql* up;
+        QString texto;
+        ~Restaura()
+        {
+            if (up)
+                up->modifySQL().setText(texto);
+        }
+    } restaura{up, modifica};
+    q.open();
+    if (q.isEmpty() || !up || !MainTable->cachedUpdates())
+        return;
+    up->modifySQL().setText(QStringLiteral("UPDATE DUAL SET DUMMY = DUMMY"));
+    MainTable->edit();
+    for (int i = 0; i < q.fieldCount() && i < MainTable->fieldCount(); ++i)
+        MainTable->field(i).setValue(q.field(i).value());
+    MainTable->applyUpdates();
+    MainTable->commitUpdates();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// TF_EntryGrid2: the base of the browse windows. A derived window sets MainTable (its SQL
+// complete before the window is shown), a grid reference for the listing (Grid for a plain
+// data grid, cxGridTV or cxGridBandTV for views) and binds B_Novo, B_AlteraClick and
+// B_ExcluiClick. The base reads the user's rights when shown (the rights are those of the
+// window "T" + name(), made current in the session package), opens MainTable, filters and
+// sorts it through TF_FiltroGlobal (the SQL wrapped around SQL_INICIAL_Filtro), sorts by a
+// title click between the markers, prints the grid as a listing and reloads one row.
+#include "platform/ui/Form.h"
+#include "shell/C_Comum.h"
+
+#include <QStringList>
+
+class QMenu;
+namespace platform::db {
+class Query;
+}
+namespace platform::report {
+class Report;
+}
+namespace platform::ui {
+class Grid;
+class GridColumn;
+} // namespace platform::ui
+
+class TF_EntryGrid2 : public platform::ui::Form {
+public:
+    explicit TF_EntryGrid2(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid2"));
+    ~TF_EntryGrid2() override;   // derived windows call runDestroy() in their destructor
+
+    void SetMaintableFiltro(platform::db::Query* Query);
+    QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
+    QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
+    void AplicaFiltro(const QString& Condicao);
+    void AtualizaValueFields(const QString& pChaveUnica);
+
+    virtual void B_NovoClick() {}
+    virtual void B_AlteraClick() {}
+    virtual void B_ExcluiClick() {}
+    void B_FiltroClick();
+    void B_PrintClick();
+    void B_SairClick();
+    void Novo1Click();
+    void Altera1Click();
+    void Exclui1Click();
+    void Filtro1Click();
+    void Imprime1Click();
+    void Sair1Click();
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void OnCliqueTitulo(platform::ui::GridColumn& Column);
+    // The window whose rights the session package answers (default "T" + name()).
+    virtual QString JanelaDireitos() const;
+
+    QString SQL_INICIAL_Filtro;
+    QString ULTIMO_CRITERIO_Filtro;
+    QString ULTIMO_ORDER_BY_Filtro;
+    QString ULTIMA_CONDICAO_EXTRA;
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    platform::db::Query* MainTableFiltro = nullptr;
+    platform::report::Report* Report = nullptr;
+    platform::ui::Grid* Grid = nullptr;
+    platform::ui::Grid* cxGridTV = nullptr;
+    platform::ui::Grid* cxGridBandTV = nullptr;
+    platform::db::Query* MainTable = nullptr;
+    QStringList ReportFields;
+    QString Log_Korva;
+
+    QWidget* Cliente() const { return m_barra.Cliente; }
+    platform::ui::SpeedButton* B_Novo = nullptr;
+    platform::ui::SpeedButton* B_Altera = nullptr;
+    platform::ui::SpeedButton* B_Exclui = nullptr;
+    platform::ui::SpeedButton* B_Filtro = nullptr;
+    platform::ui::SpeedButton* B_Print = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Novo1 = nullptr;
+    platform::ui::MenuItem* Altera1 = nullptr;
+    platform::ui::MenuItem* Exclui1 = nullptr;
+    platform::ui::MenuItem* Filtro1 = nullptr;
+    platform::ui::MenuItem* Imprime1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+    platform::ui::MenuItem* Permisses1 = nullptr;
+
+protected:
+    const BarraJanela& barra() const { return m_barra; }
+
+private:
+    void filtra(bool oculto, const QString& condicao);
+    BarraJanela m_barra;
+};
+
+// The title-click sort for grids of windows that are not browse windows: always ascending.
+void CliqueTituloGrid(platform::ui::Grid& Grid, platform::ui::GridColumn& Column);
+
+// Shows the listing of a grid ("Listagem " + caption as its title) in the preview and
+// reports the columns that did not fit the page. Shared by the browse windows.
+void ImprimeListagemGrade(platform::ui::Grid* plana, platform::ui::Grid* tabela, platform::ui::Grid* bandas,
+                          const QString& titulo, bool variante5);

@@ -1,0 +1,57 @@
+#pragma once
+// TF_Preview: the report preview window ("Visualização"). Execute gives the report to the
+// viewer and shows the window modally, maximized; the report is generated once per
+// showing, when the page box first takes the focus. Page buttons, the page box (Enter or
+// leaving it goes to the page typed), the zoom list and printing act on the viewer.
+// The caller owns the report and the window.
+#include "platform/ui/Form.h"
+
+class QComboBox;
+class QMenu;
+namespace platform::report {
+class Report;
+class ReportViewer;
+} // namespace platform::report
+namespace platform::ui {
+class Label;
+class MenuItem;
+class SpeedButton;
+class TNumEdit;
+} // namespace platform::ui
+
+class TF_Preview : public platform::ui::Form {
+public:
+    explicit TF_Preview(QWidget* owner = nullptr);
+    ~TF_Preview() override;
+
+    void Execute(platform::report::Report& Report);
+
+    void FormShow();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(int& key, Qt::KeyboardModifiers mods);
+    void AdrockComboBox1Change();
+    void B_ImprimeClick();
+    void B_SairClick();
+    bool Executed() const { return m_executed; }
+
+    platform::report::ReportViewer* ppViewer1 = nullptr;
+    platform::ui::Label* L_Status = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    platform::ui::SpeedButton* B_Imprime = nullptr;
+    platform::ui::SpeedButton* B_Primeira = nullptr;
+    platform::ui::SpeedButton* B_Anterior = nullptr;
+    platform::ui::SpeedButton* B_Proxima = nullptr;
+    platform::ui::SpeedButton* B_Ultima = nullptr;
+    platform::ui::TNumEdit* NumEdit1 = nullptr;
+    QComboBox* AdrockComboBox1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Imprime1 = nullptr;
+    platform::ui::MenuItem* IrParaPagina1 = nullptr;
+    platform::ui::MenuItem* Zoom1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+
+private:
+    void vaiParaPaginaDigitada();
+    bool m_executed = false;
+};
