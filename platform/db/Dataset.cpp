@@ -85,8 +85,13 @@ Dataset::Dataset() = default;
 
 Dataset::~Dataset()
 {
-    for (DataSource* ds : m_sources)
+    // Views bound to the data sources must drop their rows now, not at their next repaint.
+    const std::vector<DataSource*> sources = std::move(m_sources);
+    for (DataSource* ds : sources) {
         ds->m_dataset = nullptr;
+        ds->deliver({DataChange::RowsReset});
+        ds->deliver({DataChange::StateChanged});
+    }
 }
 
 // --- state ----------------------------------------------------------------------------

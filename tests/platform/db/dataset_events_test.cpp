@@ -491,6 +491,24 @@ TEST_F(DatasetEvents, EveryDataSourceHearsTheChangesThatMatterToAGrid)
     EXPECT_EQ(editor.state(), DatasetState::Browse);
 }
 
+TEST_F(DatasetEvents, DataSourceHearsItsDatasetGoAway)
+{
+    QStringList heard;
+    DataSource ds;
+    ds.connect([&](const DataChange& c) {
+        if (c.event == DataChange::RowsReset)
+            heard << (ds.dataset() ? QStringLiteral("reset with dataset") : QStringLiteral("reset without"));
+    });
+    {
+        Query local(QStringLiteral("SELECT ID FROM produto"));
+        ds.setDataset(&local);
+        local.open();
+        heard.clear();
+    }
+    EXPECT_EQ(heard, QStringList{QStringLiteral("reset without")});
+    EXPECT_EQ(ds.state(), DatasetState::Inactive);
+}
+
 TEST_F(DatasetEvents, GridReadsRowsWithoutMovingTheCursor)
 {
     q.open();
