@@ -178,6 +178,7 @@ private:
     void applyExpressionNames(Nodes& nodes);
     std::vector<QString> m_exprNames;   // per top-level select item: Oracle's name, or empty
     bool isDateExpr(const Nodes& nodes);
+    FieldKind inferKind(const Nodes& nodes);
     bool isDatePrimary(const Nodes& nodes, size_t& i);
 
     QString translateExpressionList(const std::vector<Token>& toks);
@@ -655,6 +656,61 @@ bool Translator::isDateExpr(const Nodes& nodes)
     return dates == 1;
 }
 
+// Kind of a computed column before any row is read (an empty result still has its kinds).
+FieldKind Translator::inferKind(const Nodes& item)
+{
+    if (item.empty()) return FieldKind::Unknown;
+    if (isDateExpr(item)) return FieldKind::DateTime;
+    if (item.size() == 1 && !item[0].group) {
+        if (item[0].tok.kind == Token::String) return FieldKind::Text;
+        if (item[0].tok.kind == Token::Number)
+            return item[0].tok.text.contains(u'.') || item[0].tok.text.contains(u'e', Qt::CaseInsensitive)
+                ? FieldKind::Float : FieldKind::Integer;
+    }
+    if (item.size() == 3 && item[1].isPunct(".") && item[0].isName() && item[2].isName()) {
+        for (const QString& t : std::as_const(m_tables)) {
+            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, item[2].tok.text));
+            if (k != FieldKind::Unknown) return k;
+        }
+    }
+    if (item.size() == 1 && item[0].isName()) {
+        for (const QString& t : std::as_const(m_tables)) {
+            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, item[0].tok.text));
+            if (k != FieldKind::Unknown) return k;
+        }
+        return FieldKind::Unknown;
+    }
+    if (item.size() == 2 && item[0].isName() && item[1].group) {
+        static const QSet<QString> text = {
+            QStringLiteral("ORA_CONCAT"), QStringLiteral("CONCAT"), QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"),
+            QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"),
+            QStringLiteral("RPAD"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
+            QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"), QStringLiteral("CHR"), QStringLiteral("ORA_USER")};
+        static const QSet<QString> integer = {QStringLiteral("COUNT"), QStringLiteral("LENGTH"), QStringLiteral("INSTR"),
+                                              QStringLiteral("ORA_NEXTVAL"), QStringLiteral("ORA_CURRVAL"),
+                                              QStringLiteral("ORA_UID"), QStringLiteral("ASCII"), QStringLiteral("ORA_EXTRACT")};
+        static const QSet<QString> real = {QStringLiteral("AVG"), QStringLiteral("TO_NUMBER"), QStringLiteral("MONTHS_BETWEEN"),
+                                           QStringLiteral("ROUND"), QStringLiteral("TRUNC"), QStringLiteral("MOD"),
+                                           QStringLiteral("POWER"), QStringLiteral("SQRT"), QStringLiteral("FLOOR"),
+                                           QStringLiteral("CEIL"), QStringLiteral("ABS"), QStringLiteral("SIGN")};
+        static const QSet<QString> firstArg = {QStringLiteral("SUM"), QStringLiteral("MAX"), QStringLiteral("MIN"),
+                                               QStringLiteral("COALESCE"), QStringLiteral("NVL"), QStringLiteral("GREATEST"),
+                                               QStringLiteral("LEAST")};
+        const QString up = item[0].tok.text.toUpper();
+        if (text.contains(up)) return FieldKind::Text;
+        if (integer.contains(up)) return FieldKind::Integer;
+        if (real.contains(up)) return FieldKind::Float;
+        const std::vector<Nodes> args = splitCommas(item[1].kids);
+        if (firstArg.contains(up) && !args.empty()) return inferKind(args[0]);
+        if (up == QLatin1String("DECODE") && args.size() >= 3) return inferKind(args[2]);
+        if (up == QLatin1String("NVL2") && args.size() >= 2) return inferKind(args[1]);
+        return FieldKind::Unknown;
+    }
+    for (const Node& n : item)
+        if (n.isPunct("+") || n.isPunct("-") || n.isPunct("*") || n.isPunct("/")) return FieldKind::Float;
+    return FieldKind::Unknown;
+}
+
 std::vector<FieldKind> Translator::kindHints(const Nodes& nodes)
 {
     std::vector<FieldKind> kinds;
@@ -673,10 +729,9 @@ std::vector<FieldKind> Translator::kindHints(const Nodes& nodes)
                  && !item[item.size() - 2].isPunct("+") && !item[item.size() - 2].isPunct("-")
                  && !item[item.size() - 2].isPunct("*") && !item[item.size() - 2].isPunct("/"))
             item.pop_back();
-        const bool plainColumn = item.size() == 1 || (item.size() == 3 && item[1].isPunct("."));
+        const bool plainColumn = (item.size() == 1 && item[0].isName()) || (item.size() == 3 && item[1].isPunct("."));
         FieldKind k = FieldKind::Unknown;
-        if (!plainColumn && isDateExpr(item)) k = FieldKind::DateTime;
-        if (plainColumn && item[0].isWord("ORA_SYSDATE")) k = FieldKind::DateTime;
+        if (!plainColumn) k = inferKind(item);
         any = any || k != FieldKind::Unknown;
         kinds.push_back(k);
     }

@@ -210,6 +210,16 @@ TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
     ASSERT_TRUE(st->next());
     EXPECT_EQ(st->value(3).typeId(), QMetaType::QDateTime);
     EXPECT_EQ(st->columnSize(0), 0);
+    // Computed columns keep their kinds when no row comes back.
+    auto empty = conn->prepare(QStringLiteral(
+        "SELECT COUNT(*) n, NVL(valor, 0) v, nome || 'x' t, TO_CHAR(id) c, SUM(id) s, valor * 2 dobro, 'a' lit, 7 sete, "
+        "DECODE(id, 1, data) d, TRUNC(data) td FROM korva_mat.item_teste WHERE 1 = 0 GROUP BY id, valor, nome, data"));
+    empty->execute();
+    const std::vector<FieldKind> kinds = {FieldKind::Integer, FieldKind::Decimal, FieldKind::Text, FieldKind::Text,
+                                          FieldKind::Integer, FieldKind::Float, FieldKind::Text, FieldKind::Integer,
+                                          FieldKind::DateTime, FieldKind::DateTime};
+    ASSERT_EQ(empty->columnCount(), int(kinds.size()));
+    for (int i = 0; i < empty->columnCount(); ++i) EXPECT_EQ(empty->columnKind(i), kinds[size_t(i)]) << i;
     auto sized = conn->prepare(QStringLiteral("SELECT nome FROM korva_mat.item_teste"));
     sized->execute();
     EXPECT_EQ(sized->columnSize(0), 40);
