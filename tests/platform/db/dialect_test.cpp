@@ -116,6 +116,8 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(7, '09'), TO_CHAR(7, 'FM09'), TO_CHAR(-1234.567, '9G999D99') FROM DUAL", " 07|07|-1.234,57"},
     {"SELECT TO_CHAR(0.5), TO_CHAR(12), TO_CHAR(1.5, 'FM990D99'), TO_CHAR(12345, '999') FROM DUAL", ",5|12|1,5|####"},
     {"SELECT TO_CHAR(1234.5, '9,999.00') FROM DUAL", " 1,234.50"},
+    {"SELECT TO_CHAR(1234567.891, 'FM999G999G990D90'), TO_CHAR(0.5, 'FM999G999G990D90'), TO_CHAR(-12, 'FM999G999G990D90') FROM DUAL",
+     "1.234.567,89|0,50|-12,00"},
     {"SELECT TO_NUMBER('12,5') + 1, TO_NUMBER('1.234,5', '9G999D9') FROM DUAL", "13.5|1234.5"},
     // dates: storage, arithmetic in days, truncation, masks
     {"SELECT TO_CHAR(data, 'DD/MM/YYYY HH24:MI:SS') FROM korva_mat.item_teste WHERE id = 1", "10/01/2024 08:30:00"},
