@@ -50,6 +50,11 @@ std::unique_ptr<Connection> create(const QString& path)
             throw Error(QStringLiteral("%1: %2").arg(file, e.message()), e.sql());
         }
     }
+    try {
+        conn->executeAutonomous(schemaSql(QStringLiteral("autonomous.sql")));
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("autonomous.sql: %1").arg(e.message()), e.sql());
+    }
     return conn;
 }
 

@@ -19,7 +19,8 @@ void registerRoutines(platform::db::Connection& conn);
 // Opens an existing business database with its routines registered.
 std::unique_ptr<platform::db::Connection> open(const QString& path);
 
-// Creates the schema in an empty file (routines registered) and returns the connection.
+// Creates the schema in an empty file (routines registered) and returns the connection;
+// autonomous.sql goes into the side file through the autonomous path.
 std::unique_ptr<platform::db::Connection> create(const QString& path);
 
 // Passwords of the demo users and of the role; they come from the installation's settings

@@ -15,7 +15,14 @@ const QString& templateFile()
     static QTemporaryDir dir;
     static const QString file = [] {
         const QString f = dir.filePath(QStringLiteral("template.db"));
-        bizdb::createDemoDatabase(f, BizDb::logins());   // closed on return: the WAL is merged
+        try {
+            bizdb::createDemoDatabase(f, BizDb::logins());   // closed on return: the WAL is merged
+        } catch (...) {
+            // Leave nothing half built for the next test's attempt.
+            for (const char* suffix : {"", "-wal", "-shm", ".autonomous", ".autonomous-wal", ".autonomous-shm"})
+                QFile::remove(f + QLatin1String(suffix));
+            throw;
+        }
         return f;
     }();
     return file;

@@ -1,0 +1,5 @@
+-- Tables that live in the side file "<database>.autonomous": rows written there with
+-- Connection::executeAutonomous survive a rollback of the screen's open transaction and
+-- never wait on its lock (the call logs of the outside-service connectors). They are read
+-- through the business connection by their usual names. Oracle DDL, as in the other files;
+-- no sequences here (sequences already live in the side file).
