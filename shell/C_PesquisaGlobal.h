@@ -1,0 +1,69 @@
+#pragma once
+// TF_PesquisaGlobal: the search dialog on the caller's own statement. The caller fills
+// Query's SQL (and its parameters), sets ResultField (1-based) and WordSearch, and calls
+// Open: the value of that column of the chosen row, or a null QVariant on cancel. With
+// WordSearch the statement must hold a text parameter named WordSearch in a LIKE
+// condition; the search bar fills it with the upper-cased pattern of the chosen mode.
+// Title clicks sort the statement (toggling ascending and descending).
+#include "platform/ui/Form.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class QMenu;
+namespace platform::db {
+class DataSource;
+class Query;
+} // namespace platform::db
+namespace platform::ui {
+class Button;
+class Grid;
+class GridColumn;
+class MenuItem;
+class Panel;
+class RadioButton;
+class SpeedButton;
+} // namespace platform::ui
+class QLineEdit;
+
+class TF_PesquisaGlobal : public platform::ui::Form {
+public:
+    explicit TF_PesquisaGlobal(QWidget* owner = nullptr);
+    ~TF_PesquisaGlobal() override;
+
+    QVariant Open();
+    QVariant GetResults(int index) const;   // 1-based column of the last row chosen with OK
+
+    void B_PesquisaClick();
+    void B_OKClick();
+    void B_CancelaClick();
+    void OrdenaConsultaGrid(platform::ui::GridColumn& Column);
+
+    int ResultField = 1;
+    bool WordSearch = false;
+    QWidget* TableForm = nullptr;
+
+    std::unique_ptr<platform::db::Query> Query;
+    platform::ui::Grid* DBGrid1 = nullptr;
+    platform::ui::SpeedButton* B_OK = nullptr;
+    platform::ui::SpeedButton* B_Cancela = nullptr;
+    platform::ui::SpeedButton* B_Tabela = nullptr;
+    platform::ui::Panel* Panel1 = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    platform::ui::RadioButton* RadioButton1 = nullptr;
+    platform::ui::RadioButton* RadioButton2 = nullptr;
+    platform::ui::RadioButton* RadioButton3 = nullptr;
+    platform::ui::Button* B_Pesquisa = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Pesquisar1 = nullptr;
+    platform::ui::MenuItem* Cancela1 = nullptr;
+
+private:
+    void montaColunas();
+    std::unique_ptr<platform::db::DataSource> m_ds;
+    std::vector<QVariant> m_results;
+    bool m_ok = false;
+};
+
+extern TF_PesquisaGlobal* F_PesquisaGlobal;

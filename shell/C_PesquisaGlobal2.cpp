@@ -1,0 +1,249 @@
+#include "shell/C_PesquisaGlobal2.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal5.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace ui = platform::ui;
+
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+
+namespace {
+const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
+}
+
+const QStringList& OperadoresPesquisa2()
+{
+    static const QStringList l = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                                  QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                  QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    return l;
+}
+
+const QStringList& OperadoresPesquisa5()
+{
+    static const QStringList l = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                                  QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                  QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    return l;
+}
+
+TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, const QStringList& operadores)
+    : Form(owner, name)
+{
+    setCaption(QStringLiteral("Pesquisa "));
+    setKeyPreview(true);
+    const BarraJanela barra = MontaBarra(this);
+    m_cliente = barra.Cliente;
+    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    B_Tabela = BotaoBarra(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
+    B_Tabela->setVisible(false);
+
+    Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
+    auto* lb = new QHBoxLayout(Panel1);
+    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
+    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(operadores);
+    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
+    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioMaiuscula->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
+                                                      RadioIdentico})
+        lb->addWidget(w);
+    barra.Cliente->layout()->addWidget(Panel1);
+
+    Query = std::make_unique<platform::db::Query>();
+    m_ds = std::make_unique<platform::db::DataSource>(Query.get());
+    DBGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBGrid1"));
+    ui::setClassIdentity(DBGrid1, "TDBGrid");
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setDataSource(m_ds.get());
+    barra.Cliente->layout()->addWidget(DBGrid1);
+
+    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    Pesquisar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
+                          QKeySequence(Qt::Key_F3));
+    Cancela1 = ItemMenu(this, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
+                        QKeySequence(Qt::Key_Escape));
+    AoClicar(B_OK, this, [this] { B_OKClick(); });
+    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    AoClicar(Pesquisar1, this, [this] { Pesquisa(); });
+    AoClicar(Cancela1, this, [this] { B_CancelaClick(); });
+    connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+        ui::firewall([&] { Pesquisa(); });
+        DBGrid1->setFocus();
+    });
+    DBGrid1->onDblClick = [this] { B_OKClick(); };
+    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            B_OKClick();
+        }
+    };
+    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
+    Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
+}
+
+TPesquisaPorColuna::~TPesquisaPorColuna()
+{
+    DBGrid1->setDataSource(nullptr);
+}
+
+void TPesquisaPorColuna::montaColunas()
+{
+    DBGrid1->removeColumns();
+    for (const QString& nome : Query->fieldNames()) {
+        ui::GridColumn* c = DBGrid1->addColumn(nome, nome);
+        if (m_ocultaRowid && nome.toUpper() == QLatin1String("ROWID"))
+            c->visible = false;
+    }
+    DBGrid1->columnsChanged();
+}
+
+QString TPesquisaPorColuna::Predicado(const QString& operador, const QString& valor, QString* ligado)
+{
+    const QString v = valor.trimmed();
+    const QString p = QLatin1Char(':') + ParametroPesquisa;
+    if (operador == QLatin1String("Contendo")) {
+        *ligado = QLatin1Char('%') + v + QLatin1Char('%');
+        return QStringLiteral("LIKE ") + p;
+    }
+    if (operador == QLatin1String("Iniciado")) {
+        *ligado = v + QLatin1Char('%');
+        return QStringLiteral("LIKE ") + p;
+    }
+    if (operador == QLatin1String("Finalizado")) {
+        *ligado = QLatin1Char('%') + v;
+        return QStringLiteral("LIKE ") + p;
+    }
+    static const QStringList comparacoes = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                            QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    *ligado = v;
+    return (comparacoes.contains(operador) ? operador : QStringLiteral("=")) + QLatin1Char(' ') + p;
+}
+
+QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defaultField, int defaultOperator,
+                                  pgStyle style, const QString& orderField, bool ocultaRowid)
+{
+    m_ok = false;
+    m_ocultaRowid = ocultaRowid;
+    Query->close();
+    QStringList linhas = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), MarcadorWhere, MarcadorOrderBy};
+    if (!orderField.isEmpty())
+        linhas << QStringLiteral("ORDER BY ") + NomeEntreAspas(orderField.trimmed());
+    Query->sql().setLines(linhas);
+    Query->open();
+    const bool barra = style == pgStyle::pgWordSearch;
+    Panel1->setVisible(barra);
+    Pesquisar1->setEnabled(barra);
+    if (barra) {
+        ComboBox1->clear();
+        ComboBox1->addItems(Query->fieldNames());
+        ComboBox1->setCurrentIndex(defaultField - 1);
+        if (ocultaRowid)
+            for (int i = ComboBox1->count() - 1; i >= 0; --i)
+                if (ComboBox1->itemText(i).toUpper() == QLatin1String("ROWID"))
+                    ComboBox1->removeItem(i);
+        ComboBox2->setCurrentIndex(defaultOperator - 1);
+    }
+    const ui::ModalResult r = showModal();
+    QVariant valor;
+    if ((m_ok || r == ui::ModalResult::Ok) && Query->active() && !Query->isEmpty())
+        valor = Query->field(resultField - 1).value();
+    Query->close();
+    return valor;
+}
+
+void TPesquisaPorColuna::Pesquisa()
+{
+    if (!Pesquisar1->isEnabled())
+        return;
+    CursorEspera espera;
+    QStringList linhas = Query->sql().lines();
+    int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
+    if (onde < 0) {
+        onde = PrimeiraLinhaCom(linhas, MarcadorOrderBy);
+        if (onde < 0)
+            onde = int(linhas.size());
+    } else {
+        int fim = onde;
+        while (fim < int(linhas.size()) && !linhas[fim].contains(MarcadorOrderBy))
+            ++fim;
+        linhas.erase(linhas.begin() + onde, linhas.begin() + fim);
+    }
+    QString coluna = NomeEntreAspas(ComboBox1->currentText());
+    QString valor = Word_Search->text();
+    if (RadioMaiuscula->isChecked()) {
+        coluna = QStringLiteral("Upper( ") + coluna + QStringLiteral(" )");
+        valor = valor.toUpper();
+    } else if (RadioMinuscula->isChecked()) {
+        coluna = QStringLiteral("Lower( ") + coluna + QStringLiteral(" )");
+        valor = valor.toLower();
+    }
+    QString ligado;
+    const QString predicado = Predicado(ComboBox2->currentText(), valor, &ligado);
+    linhas.insert(onde, MarcadorWhere);
+    linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
+    Query->close();
+    Query->sql().setLines(linhas);
+    Query->paramByName(ParametroPesquisa).setAsString(ligado);
+    Query->open();
+    depoisDaPesquisa();
+}
+
+void TPesquisaPorColuna::CliqueTitulo(ui::GridColumn& Column)
+{
+    CursorEspera espera;
+    QStringList linhas = Query->sql().lines();
+    const int ordem = PrimeiraLinhaCom(linhas, MarcadorOrderBy);
+    if (ordem >= 0)
+        linhas = linhas.mid(0, ordem);
+    linhas << MarcadorOrderBy << QStringLiteral("ORDER BY ") + NomeEntreAspas(Column.fieldName);
+    Query->close();
+    Query->sql().setLines(linhas);
+    Query->open();
+}
+
+void TPesquisaPorColuna::B_OKClick()
+{
+    m_ok = true;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Ok);
+}
+
+void TPesquisaPorColuna::B_CancelaClick()
+{
+    m_ok = false;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Cancel);
+}
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)
+    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal2"), OperadoresPesquisa2())
+{
+    B_Pesquisa = new ui::Button(Panel1, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"));
+    Panel1->layout()->addWidget(B_Pesquisa);
+    connect(B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
+    finishCreate();
+}
+
+TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField_, int DefaultField, int DefaultOperator,
+                                  pgStyle Style)
+{
+    B_Pesquisa->setVisible(Style == pgStyle::pgWordSearch);
+    return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, QString(), false);
+}

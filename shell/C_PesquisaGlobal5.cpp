@@ -1,0 +1,49 @@
+#include "shell/C_PesquisaGlobal5.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+
+#include <QLayout>
+#include <QLineEdit>
+
+namespace ui = platform::ui;
+
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* owner)
+    : TPesquisaPorColuna(owner, QStringLiteral("F_PesquisaGlobal5"), OperadoresPesquisa5())
+{
+    B_Localiza = new ui::SpeedButton(B_OK->parentWidget(), QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    B_OK->parentWidget()->layout()->addWidget(B_Localiza);
+    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+    finishCreate();
+}
+
+TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField_, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField)
+{
+    B_Localiza->setVisible(Style == pgStyle::pgWordSearch);
+    return abre(SQL, ResultField_, DefaultField, DefaultOperator, Style, OrderField, true);
+}
+
+void TF_PesquisaGlobal5::depoisDaPesquisa()
+{
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (Query->eof()) {
+        Query->first();
+        B_OKClick();
+        return;
+    }
+    Query->first();
+}
