@@ -387,9 +387,8 @@ public:
     qint64 asInt64(int col) const override
     {
         if (m_rows) return rowValue(col).toLongLong();
-        if (!m_onRow) return 0;
-        if (sqlite3_column_type(m_cur, col) == SQLITE_FLOAT) return qint64(sqlite3_column_double(m_cur, col));
-        return sqlite3_column_int64(m_cur, col);
+        // SQLite truncates a REAL toward zero, as the conversion would.
+        return m_onRow ? sqlite3_column_int64(m_cur, col) : 0;
     }
     double asDouble(int col) const override
     {
