@@ -1016,6 +1016,9 @@ void Connection::rollback()
 qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values)
 {
     auto tr = d->translation(oracleSql);
+    if (values.size() > size_t(tr->params.size()))
+        throw Error(QStringLiteral("O comando tem %1 parâmetro(s) e recebeu %2 valor(es)").arg(tr->params.size()).arg(values.size()),
+                    tr->safeSql);
     std::vector<QVariant> bound(size_t(tr->params.size()));
     for (size_t i = 0; i < values.size() && i < bound.size(); ++i) bound[i] = values[i];
     qint64 changes = 0;

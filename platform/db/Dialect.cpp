@@ -185,6 +185,9 @@ private:
     void statement(std::vector<Token> toks);       // one statement, no trailing ';'
     void block(const std::vector<Token>& toks);
     void createTable(Nodes& nodes);
+    void columnDefinition(Nodes& c, QStringList& numbers, QStringList& dates);
+    void conversionTriggers(const Node& tableName, const QStringList& numbers, const QStringList& dates,
+                            const QString& suffix);
     void createSequence(const std::vector<Token>& toks);
     void sqlStep(Nodes nodes, bool ddl = false);
     void callStep(const std::vector<Token>& toks);
@@ -912,25 +915,20 @@ void Translator::createTable(Nodes& nodes)
         bool constraint = false;
         for (const char* w : constraintWords)
             if (c[0].isWord(w)) constraint = true;
-        if (constraint || c.size() < 2) continue;
-        // VARCHAR2(60 CHAR) / (60 BYTE): SQLite takes only the number.
-        if (c.size() >= 3 && c[2].group && c[2].kids.size() == 2
-            && (c[2].kids[1].isWord("CHAR") || c[2].kids[1].isWord("BYTE")))
-            c[2].kids.pop_back();
-        const QString type = c[1].tok.text.toUpper();
-        const QString col = render(c[0].tok);
-        if (type == QLatin1String("NUMBER") || type == QLatin1String("INTEGER") || type == QLatin1String("FLOAT")
-            || type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
-            numbers << col;
-        else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
-            dates << col;
-        rewriteDefaults(c);
+        if (constraint) continue;
+        columnDefinition(c, numbers, dates);
     }
     nodes[g].kids = joinCommas(cols);
     sqlStep(nodes, true);
+    conversionTriggers(tableName, numbers, dates, QString());
+}
+
+// Oracle converts a text written into a NUMBER or DATE column, or refuses it; SQLite would
+// keep the text. These triggers convert with the session's settings or fail the statement.
+void Translator::conversionTriggers(const Node& tableName, const QStringList& numbers, const QStringList& dates,
+                                    const QString& suffix)
+{
     if (numbers.isEmpty() && dates.isEmpty()) return;
-    // Oracle converts a text written into a NUMBER or DATE column, or refuses it; SQLite would
-    // keep the text. These triggers convert with the session's settings or fail the statement.
     const QString table = render(tableName.tok);
     const QString bare = tableName.tok.text;
     QStringList when, sets, names;
@@ -948,13 +946,31 @@ void Translator::createTable(Nodes& nodes)
                              .arg(when.join(QLatin1String(" OR ")), table, sets.join(QLatin1String(", ")));
     Step ins;
     ins.ddl = true;
-    ins.sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(quoteIdentifier(bare + QStringLiteral("$conv_i")), table) + body;
+    ins.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2")
+                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_i") + suffix), table) + body;
     m_out.steps.push_back(ins);
     Step upd;
     upd.ddl = true;
-    upd.sql = QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3")
-                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_u")), names.join(QLatin1String(", ")), table) + body;
+    upd.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3")
+                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_u") + suffix), names.join(QLatin1String(", ")), table) + body;
     m_out.steps.push_back(upd);
+}
+
+// A column definition: drops what SQLite does not take and notes the columns that convert.
+void Translator::columnDefinition(Nodes& c, QStringList& numbers, QStringList& dates)
+{
+    if (c.size() < 2) return;
+    // VARCHAR2(60 CHAR) / (60 BYTE): SQLite takes only the number.
+    if (c.size() >= 3 && c[2].group && c[2].kids.size() == 2 && (c[2].kids[1].isWord("CHAR") || c[2].kids[1].isWord("BYTE")))
+        c[2].kids.pop_back();
+    const QString type = c[1].tok.text.toUpper();
+    const QString col = render(c[0].tok);
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("INTEGER") || type == QLatin1String("FLOAT")
+        || type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+        numbers << col;
+    else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
+        dates << col;
+    rewriteDefaults(c);
 }
 
 void Translator::createSequence(const std::vector<Token>& toks)
@@ -1133,10 +1149,12 @@ void Translator::statement(std::vector<Token> toks)
             if (nodes[4].group) cols = splitCommas(nodes[4].kids);
             else cols.push_back(Nodes(nodes.begin() + 4, nodes.end()));
             for (Nodes& c : cols) {
-                rewriteDefaults(c);
+                QStringList numbers, dates;
+                columnDefinition(c, numbers, dates);
                 Nodes st{nodes[0], nodes[1], nodes[2], word(QStringLiteral("ADD")), word(QStringLiteral("COLUMN"))};
                 st.insert(st.end(), c.begin(), c.end());
                 sqlStep(st, true);
+                if (!c.empty()) conversionTriggers(nodes[2], numbers, dates, u'_' + c[0].tok.text.toUpper());
             }
             return;
         }

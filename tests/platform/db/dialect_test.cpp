@@ -269,6 +269,13 @@ TEST_F(Dialect, TextWrittenIntoNumberAndDateColumnsIsConvertedOrRefused)
         EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722"))) << qPrintable(e.message());
     }
     EXPECT_EQ(run(QStringLiteral("SELECT valor FROM korva_mat.item_teste WHERE id = 1")), QStringLiteral("10.5"));
+    // Columns added later convert the same way.
+    conn->execute(QStringLiteral("ALTER TABLE korva_mat.item_teste ADD (peso NUMBER(15,3), entrega DATE, nota VARCHAR2(10 CHAR))"));
+    conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET peso = :1, entrega = :2, nota = :3 WHERE id = 1"),
+                  {QStringLiteral("1,25"), QStringLiteral("02/01/2024 10:00:00"), QStringLiteral("007")});
+    EXPECT_EQ(run(QStringLiteral("SELECT peso * 4, entrega, nota FROM korva_mat.item_teste WHERE id = 1")),
+              QStringLiteral("5|2024-01-02 10:00:00|007"));
+    EXPECT_THROW(conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET peso = 'x'")), Error);
 }
 
 TEST_F(Dialect, DeleteWithoutFromAndLockTable)
