@@ -268,7 +268,8 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             out.push_back(Token{Token::Punct, QStringLiteral(")")});
             continue;
         }
-        if (parts.size() >= 2 && parts[0].kind == Token::Word && isSchemaName(parts[0].text)) {
+        if (parts.size() >= 2 && isSchemaName(parts[0].text)
+            && (parts[0].kind == Token::Word || parts[0].text == parts[0].text.toUpper())) {
             if (parts.size() >= 3 && m_ctx.routine(lowerPath(3))) {
                 emitCall(lowerPath(3));
                 continue;

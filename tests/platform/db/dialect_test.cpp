@@ -77,6 +77,7 @@ const Case kCases[] = {
     {"SELECT COUNT(*) FROM KORVA_MAT.ITEM_TESTE", "4"},
     {"select count(*) from Korva_Mat.Item_Teste t where t.id > 2", "2"},
     {"SELECT korva_mat.item_teste.nome FROM korva_mat.item_teste WHERE id = 3", "banana"},
+    {"SELECT \"NOME\" FROM \"KORVA_MAT\".\"ITEM_TESTE\" WHERE id = 3", "banana"},
     // empty text is NULL, literal and concatenation
     {"SELECT CASE WHEN '' IS NULL THEN 'nulo' ELSE 'texto' END FROM DUAL", "nulo"},
     {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
