@@ -9,6 +9,7 @@
 #include "platform/ui/Grid.h"
 #include "shell/C_Comum.h"
 
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>

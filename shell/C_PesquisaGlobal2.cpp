@@ -8,6 +8,7 @@
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal5.h"
 
+#include <QLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -7,6 +7,7 @@
 #include "platform/ui/NumEdit.h"
 #include "shell/C_Comum.h"
 
+#include <QLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,0 +1,172 @@
+#include "shell/C_EntryGrid5.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Language.h"
+#include "shell/C_EntryGrid2.h"
+#include "shell/C_FiltroGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+
+namespace ui = platform::ui;
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, name)
+{
+    setKeyPreview(true);
+    setEnterRule(ui::EnterRule::NextControl);
+    MainTable = std::make_unique<platform::db::Query>();
+    UPD_MainTable = std::make_unique<platform::db::UpdateSql>();
+    MainTable->setUpdateObject(UPD_MainTable.get());
+    MainTable->setCachedUpdates(true);
+    DS_MainTable = std::make_unique<platform::db::DataSource>(MainTable.get());
+    Q_Criterio_Filtro2 = std::make_unique<platform::db::MemTable>();
+    DefineTabelaCriterios(*Q_Criterio_Filtro2);
+
+    m_barra = MontaBarra(this);
+    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
+    B_Altera = BotaoBarra(m_barra, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                          QStringLiteral("Altera o registro corrente"));
+    B_Exclui = BotaoBarra(m_barra, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                          QStringLiteral("Exclui o registro corrente"));
+    B_Localiza = BotaoBarra(m_barra, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                            QStringLiteral("Localiza um registro"));
+    B_Pesquisa_Principal = BotaoBarra(m_barra, QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"), QString());
+    B_Pesquisa_Principal->setVisible(false);
+    B_Filtro = BotaoBarra(m_barra, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
+    B_Print = BotaoBarra(m_barra, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                         QStringLiteral("Imprime relatório de conferência"));
+    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Altera1 = ItemMenu(this, PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                       QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = ItemMenu(this, PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Filtro1 = ItemMenu(this, PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                       QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = ItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                        QKeySequence(Qt::CTRL | Qt::Key_P));
+    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    siLang_F_EntryGrid5 = new ui::LanguageTable(this, QStringLiteral("siLang_F_EntryGrid5"));
+    siLang_F_EntryGrid5->setString(0, QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report"));
+
+    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    AoClicar(B_Altera, this, [this] { B_AlteraClick(); });
+    AoClicar(B_Exclui, this, [this] { B_ExcluiClick(); });
+    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
+    AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
+    AoClicar(B_Print, this, [this] { B_PrintClick(); });
+    AoClicar(B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(Novo1, this, [this] { B_Novo->click(); });
+    AoClicar(Altera1, this, [this] { B_Altera->click(); });
+    AoClicar(Exclui1, this, [this] { B_Exclui->click(); });
+    AoClicar(Filtro1, this, [this] { B_Filtro->click(); });
+    AoClicar(Imprime1, this, [this] { B_Print->click(); });
+    AoClicar(Sair1, this, [this] { B_Sair->click(); });
+    MainTable->afterOpen = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    MainTable->afterPost = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    MainTable->afterDelete = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction& a) { FormClose(a); };
+    OnDestroy = [this] { FormDestroy(); };
+}
+
+TF_EntryGrid5::~TF_EntryGrid5() = default;
+
+QString TF_EntryGrid5::JanelaDireitos() const
+{
+    return QLatin1Char('T') + name();
+}
+
+void TF_EntryGrid5::FormCreate()
+{
+    LogAuditoriaAtivo = true;
+}
+
+void TF_EntryGrid5::FormShow()
+{
+    NomeFormularioAtual = name();
+    Q_Criterio_Filtro2->open();
+    QCoreApplication::processEvents();
+    DefineJanelaDireitos(JanelaDireitos());
+    const DireitosJanela d = LeDireitosJanela();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+    MainTable->open();
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::Ativa_Desativa_Botoes()
+{
+    B_Novo->setEnabled(!NO_Insert);
+    const bool linhas = MainTable->active() && !MainTable->isEmpty();
+    if (ui::visibleFlag(B_Altera))
+        B_Altera->setEnabled(linhas);
+    if (ui::visibleFlag(B_Exclui))
+        B_Exclui->setEnabled(linhas && !NO_Delete);
+    if (ui::visibleFlag(B_Print))
+        B_Print->setEnabled(linhas);
+    Novo1->setEnabled(ui::enabledFlag(B_Novo));
+    Altera1->setEnabled(ui::enabledFlag(B_Altera));
+    Exclui1->setEnabled(ui::enabledFlag(B_Exclui));
+    Imprime1->setEnabled(ui::enabledFlag(B_Print));
+}
+
+void TF_EntryGrid5::B_FiltroClick()
+{
+    auto F_FiltroGlobal2 = std::make_unique<TF_FiltroGlobal2>(this);
+    CopiaCriterios(*Q_Criterio_Filtro2, *F_FiltroGlobal2->Q_Criterio);
+    F_FiltroGlobal2->Filtro(*MainTable);
+    if (F_FiltroGlobal2->OK)
+        CopiaCriterios(*F_FiltroGlobal2->Q_Criterio, *Q_Criterio_Filtro2);
+}
+
+void TF_EntryGrid5::B_PrintClick()
+{
+    ImprimeListagemGrade(Grid, cxGridTV, cxGridBandTV, siLang_F_EntryGrid5->string(0) + caption(), true);
+}
+
+void TF_EntryGrid5::B_LocalizaClick()
+{
+    if (QWidget* w = activeControl())
+        w->clearFocus();
+}
+
+void TF_EntryGrid5::B_SairClick()
+{
+    closeForm();
+}
+
+void TF_EntryGrid5::FormClose(ui::CloseAction&)
+{
+    Q_Criterio_Filtro2->close();
+}
+
+void TF_EntryGrid5::FormDestroy()
+{
+    MainTable->close();
+}
+
+void TF_EntryGrid5::CliqueTitulo(ui::GridColumn& Column)
+{
+    if (platform::db::Query* q = ConsultaDaGrade(Column.grid()))
+        OrdenaPeloTitulo5(*q, Column.fieldName, RegraMarcadorWhere::SemMarcadorWhere);
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::Grid& pGrid, ui::GridColumn*)
+{
+    ui::GridColumn* coluna = pGrid.focusedColumn();
+    platform::db::Query* q = ConsultaDaGrade(&pGrid);
+    if (!coluna || !q)
+        return;
+    OrdenaPeloTitulo5(*q, coluna->fieldName, RegraMarcadorWhere::SemMarcadorWhere,
+                      pGrid.isSortedAscending(coluna) ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+}

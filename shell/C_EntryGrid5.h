@@ -1,0 +1,89 @@
+#pragma once
+// TF_EntryGrid5: the variant-5 browse window. It owns MainTable (cached updates, update
+// object UPD_MainTable, data source DS_MainTable): a derived window sets its SQL and
+// update statements, its grid reference for the listing (Grid, cxGridTV or cxGridBandTV)
+// and binds B_NovoClick, B_AlteraClick and B_ExcluiClick. The buttons follow the rights
+// and whether MainTable has rows (Ativa_Desativa_Botoes, after every open, post and
+// delete); the filter is the criteria grid TF_FiltroGlobal2, whose criteria stay in
+// Q_Criterio_Filtro2 from showing to closing.
+#include "platform/ui/Form.h"
+#include "shell/C_Comum.h"
+
+#include <QStringList>
+#include <memory>
+
+class QMenu;
+namespace platform::db {
+class DataSource;
+class MemTable;
+class Query;
+class UpdateSql;
+} // namespace platform::db
+namespace platform::report {
+class Report;
+}
+namespace platform::ui {
+class Grid;
+class GridColumn;
+class LanguageTable;
+} // namespace platform::ui
+
+class TF_EntryGrid5 : public platform::ui::Form {
+public:
+    explicit TF_EntryGrid5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid5"));
+    ~TF_EntryGrid5() override;   // derived windows call runDestroy() in their destructor
+
+    virtual void B_NovoClick() {}
+    virtual void B_AlteraClick() {}
+    virtual void B_ExcluiClick() {}
+    void B_FiltroClick();
+    void B_PrintClick();
+    void B_LocalizaClick();
+    void B_SairClick();
+    void FormCreate();
+    void FormShow();
+    void FormClose(platform::ui::CloseAction& Action);
+    void FormDestroy();
+    void Ativa_Desativa_Botoes();
+    void CliqueTitulo(platform::ui::GridColumn& Column);
+    void CliqueTituloCxGrid(platform::ui::Grid& pGrid, platform::ui::GridColumn* Column);
+    virtual QString JanelaDireitos() const;   // default "T" + name()
+
+    std::unique_ptr<platform::db::Query> MainTable;
+    std::unique_ptr<platform::db::UpdateSql> UPD_MainTable;
+    std::unique_ptr<platform::db::DataSource> DS_MainTable;
+    std::unique_ptr<platform::db::MemTable> Q_Criterio_Filtro2;
+    platform::report::Report* Report = nullptr;
+    platform::ui::Grid* Grid = nullptr;
+    platform::ui::Grid* cxGridTV = nullptr;
+    platform::ui::Grid* cxGridBandTV = nullptr;
+    QStringList ReportFields;
+    QString Log_Korva;
+
+    QWidget* Cliente() const { return m_barra.Cliente; }
+    platform::ui::SpeedButton* B_Novo = nullptr;
+    platform::ui::SpeedButton* B_Altera = nullptr;
+    platform::ui::SpeedButton* B_Exclui = nullptr;
+    platform::ui::SpeedButton* B_Localiza = nullptr;
+    platform::ui::SpeedButton* B_Pesquisa_Principal = nullptr;
+    platform::ui::SpeedButton* B_Filtro = nullptr;
+    platform::ui::SpeedButton* B_Print = nullptr;
+    platform::ui::SpeedButton* B_Sair = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Novo1 = nullptr;
+    platform::ui::MenuItem* Altera1 = nullptr;
+    platform::ui::MenuItem* Exclui1 = nullptr;
+    platform::ui::MenuItem* Filtro1 = nullptr;
+    platform::ui::MenuItem* Imprime1 = nullptr;
+    platform::ui::MenuItem* Sair1 = nullptr;
+    platform::ui::LanguageTable* siLang_F_EntryGrid5 = nullptr;
+
+protected:
+    const BarraJanela& barra() const { return m_barra; }
+
+private:
+    BarraJanela m_barra;
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+};

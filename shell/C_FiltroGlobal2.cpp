@@ -1,0 +1,250 @@
+#include "shell/C_FiltroGlobal2.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+
+#include <QDate>
+#include <QLayout>
+
+namespace ui = platform::ui;
+using platform::db::FieldKind;
+
+void DefineTabelaCriterios(platform::db::MemTable& tabela)
+{
+    tabela.close();
+    tabela.clearFieldDefs();
+    tabela.addFieldDef(QStringLiteral("CONECTOR"), FieldKind::Text, 2);
+    tabela.addFieldDef(QStringLiteral("CAMPO"), FieldKind::Text, 30);
+    tabela.addFieldDef(QStringLiteral("OPERADOR"), FieldKind::Text, 15);
+    tabela.addFieldDef(QStringLiteral("VALOR1"), FieldKind::Text, 40);
+    tabela.addFieldDef(QStringLiteral("VALOR2"), FieldKind::Text, 40);
+}
+
+void CopiaCriterios(platform::db::MemTable& origem, platform::db::MemTable& destino)
+{
+    destino.close();
+    destino.open();
+    if (!origem.active())
+        return;
+    for (origem.first(); !origem.eof(); origem.next()) {
+        destino.append();
+        for (int i = 0; i < origem.fieldCount() && i < destino.fieldCount(); ++i)
+            destino.field(i).setValue(origem.field(i).value());
+        destino.post();
+    }
+}
+
+const QStringList& TF_FiltroGlobal2::Operadores()
+{
+    static const QStringList l = {QStringLiteral("CONTENDO"), QStringLiteral("DENTRO"), QStringLiteral("DIFERENTE"),
+                                  QStringLiteral("ENTRE"), QStringLiteral("FINALIZADO"), QStringLiteral("IGUAL"),
+                                  QStringLiteral("INICIADO"), QStringLiteral("MAIOR"), QStringLiteral("MAIOR IGUAL"),
+                                  QStringLiteral("MENOR"), QStringLiteral("MENOR IGUAL"), QStringLiteral("NULO")};
+    return l;
+}
+
+TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral("F_FiltroGlobal2"))
+{
+    setCaption(QStringLiteral("Filtro"));
+    setKeyPreview(true);
+    const BarraJanela barra = MontaBarra(this);
+    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+
+    Q_Criterio = std::make_unique<platform::db::MemTable>();
+    DefineTabelaCriterios(*Q_Criterio);
+    Q_Criterio->open();
+    Q_Criterio->onNewRecord = [this](platform::db::Dataset& t) {
+        t.fieldByName(QStringLiteral("CONECTOR")).setAsString(QStringLiteral("E"));
+        t.fieldByName(QStringLiteral("OPERADOR")).setAsString(QStringLiteral("IGUAL"));
+        if (t.fieldByName(QStringLiteral("CAMPO")).isNull())
+            t.fieldByName(QStringLiteral("CAMPO")).setAsString(CampoDefault);
+    };
+    Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).onChange = [this](platform::db::Field& f) {
+        const QString op = f.asString();
+        if (op == QLatin1String("NULO"))
+            Q_Criterio->fieldByName(QStringLiteral("VALOR1")).clear();
+        if (op != QLatin1String("ENTRE"))
+            Q_Criterio->fieldByName(QStringLiteral("VALOR2")).clear();
+    };
+    m_ds = std::make_unique<platform::db::DataSource>(Q_Criterio.get());
+    DBCtrlGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBCtrlGrid1"));
+    ui::setClassIdentity(DBCtrlGrid1, "TDBCtrlGrid");
+    DBCtrlGrid1->setDataSource(m_ds.get());
+    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral("Critério de Seleção"));
+    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"));
+    DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"));
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"));
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString());
+    barra.Cliente->layout()->addWidget(DBCtrlGrid1);
+    QryTeste = std::make_unique<platform::db::Query>();
+
+    AoClicar(B_OK, this, [this] { B_OKClick(); });
+    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    finishCreate();
+}
+
+TF_FiltroGlobal2::~TF_FiltroGlobal2()
+{
+    DBCtrlGrid1->setDataSource(nullptr);
+}
+
+void TF_FiltroGlobal2::B_OKClick()
+{
+    if (Q_Criterio->isEditing())
+        Q_Criterio->post();
+    m_aceito = true;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Ok);
+}
+
+void TF_FiltroGlobal2::B_CancelaClick()
+{
+    m_aceito = false;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Cancel);
+}
+
+bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& condicao,
+                                     std::vector<Parametro>& parametros)
+{
+    static const QHash<QString, QString> operadores = {
+        {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")}, {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},
+        {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")}, {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},
+        {QStringLiteral("IGUAL"), QStringLiteral("=")}, {QStringLiteral("MAIOR"), QStringLiteral(">")},
+        {QStringLiteral("MAIOR IGUAL"), QStringLiteral(">=")}, {QStringLiteral("MENOR"), QStringLiteral("<")},
+        {QStringLiteral("MENOR IGUAL"), QStringLiteral("<=")}, {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
+        {QStringLiteral("NULO"), QStringLiteral("IS NULL")}, {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
+    bool primeira = true;
+    for (Q_Criterio->first(); !Q_Criterio->eof(); Q_Criterio->next()) {
+        const QString campo = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
+        const QString op = Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString();
+        const QString valor1 = Q_Criterio->fieldByName(QStringLiteral("VALOR1")).asString().trimmed();
+        const QString valor2 = Q_Criterio->fieldByName(QStringLiteral("VALOR2")).asString().trimmed();
+        platform::db::Field* f = tabela.findField(campo);
+        const bool data = f && (f->kind() == FieldKind::Date || f->kind() == FieldKind::DateTime);
+        auto liga = [&](const QString& v) {
+            Parametro p;
+            p.nome = QStringLiteral("CRITERIO_") + QString::number(parametros.size() + 1);
+            p.data = data;
+            if (data) {
+                const QDate d = QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
+                if (!d.isValid()) {
+                    ui::dialogs().error(QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA"));
+                    platform::db::abort();
+                }
+                p.valor = QDateTime(d, QTime(0, 0));
+            } else {
+                p.valor = v.isEmpty() ? QVariant() : QVariant(v);
+            }
+            parametros.push_back(p);
+            return QLatin1Char(':') + p.nome;
+        };
+        QString valor;
+        if (op == QLatin1String("NULO")) {
+        } else if (op == QLatin1String("DENTRO")) {
+            QStringList itens;
+            for (const QString& e : valor1.split(QLatin1Char(',')))
+                itens << liga(e.trimmed());
+            valor = QStringLiteral("( ") + itens.join(QStringLiteral(", ")) + QStringLiteral(" )");
+        } else if (op == QLatin1String("INICIADO")) {
+            valor = liga(valor1 + QLatin1Char('%'));
+        } else if (op == QLatin1String("FINALIZADO")) {
+            valor = liga(QLatin1Char('%') + valor1);
+        } else if (op == QLatin1String("CONTENDO")) {
+            valor = liga(QLatin1Char('%') + valor1 + QLatin1Char('%'));
+        } else if (op == QLatin1String("ENTRE")) {
+            valor = liga(valor1);
+            valor += QStringLiteral(" AND ") + liga(valor2);
+        } else {
+            valor = liga(valor1);
+        }
+        QString conector;
+        if (primeira) {
+            condicao << MarcadorWhere << QStringLiteral("WHERE ");
+        } else {
+            conector = Q_Criterio->fieldByName(QStringLiteral("CONECTOR")).asString() == QLatin1String("OU")
+                           ? QStringLiteral("OR")
+                           : QStringLiteral("AND");
+        }
+        primeira = false;
+        condicao << conector + QStringLiteral("  ") + NomeEntreAspas(campo) + QLatin1Char(' ') +
+                        operadores.value(op, QStringLiteral("=")) + QLatin1Char(' ') + valor;
+    }
+    return !primeira;
+}
+
+void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
+{
+    CamposDisponiveis = MTable.fieldNames();
+    CampoDefault = CamposDisponiveis.value(0);
+    ParametersValues.clear();
+    for (const platform::db::Param& p : MTable.params())
+        ParametersValues.push_back(p.value());
+    std::vector<platform::db::Param> guardados(MTable.params().begin(), MTable.params().end());
+    QStringList condicao = MTable.sql().lines();
+    QStringList ordem;
+
+    Q_Criterio->first();
+    OK = false;
+    m_aceito = false;
+    const ui::ModalResult r = showModal();
+    if (!(m_aceito || r == ui::ModalResult::Ok)) {
+        ParametersValues.clear();
+        return;
+    }
+    if (Q_Criterio->isEditing())
+        Q_Criterio->post();
+    Q_Criterio->first();
+    const int ultimaOrdem = UltimaLinhaCom(condicao, MarcadorOrderBy);
+    if (ultimaOrdem >= 0) {
+        ordem = condicao.mid(ultimaOrdem);
+        condicao = condicao.mid(0, ultimaOrdem);
+    }
+    const int ultimaWhere = UltimaLinhaCom(condicao, MarcadorWhere);
+    if (ultimaWhere >= 0)
+        condicao = condicao.mid(0, ultimaWhere);
+
+    std::vector<Parametro> parametros;
+    const bool comCriterios = montaCondicao(MTable, condicao, parametros);
+    auto ligaTudo = [&](platform::db::Query& q) {
+        for (const platform::db::Param& p : guardados)
+            if (platform::db::Param* alvo = q.params().findParam(p.name()))
+                alvo->assign(p);
+        for (const Parametro& p : parametros) {
+            platform::db::Param& alvo = q.paramByName(p.nome);
+            if (p.data)
+                alvo.setAsDateTime(p.valor.toDateTime());
+            else
+                alvo.setAsString(p.valor.toString());
+        }
+    };
+    bool provado = true;
+    try {
+        QryTeste->close();
+        QryTeste->sql().setLines(condicao + QStringList{comCriterios ? QStringLiteral("AND 1 = 0")
+                                                                     : QStringLiteral("WHERE 1 = 0")});
+        ligaTudo(*QryTeste);
+        QryTeste->open();
+        QryTeste->close();
+    } catch (const std::exception&) {
+        provado = false;
+    }
+    if (provado) {
+        MTable.close();
+        MTable.sql().setLines(condicao + ordem);
+        ligaTudo(MTable);
+        MTable.open();
+        OK = true;
+    } else {
+        ui::dialogs().error(QStringLiteral("Erro no Critério de Seleção!"));
+    }
+    ParametersValues.clear();
+}
