@@ -238,7 +238,7 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
         // A dotted path: a.b.c
         std::vector<Token> parts{t};
         size_t j = i;
-        while (j + 2 < n + 0 && in[j + 1].isPunct(".") && isPart(j + 2)) {
+        while (j + 2 < n && in[j + 1].isPunct(".") && isPart(j + 2)) {
             parts.push_back(in[j + 2]);
             j += 2;
         }
@@ -1120,13 +1120,11 @@ void Translator::statement(std::vector<Token> toks)
     if (first.isWord("SELECT") || first.isWord("WITH")) collectExpressionNames(toks);
     Nodes nodes = tree(rewriteNames(toks));
     if (first.isWord("CREATE")) {
-        size_t k = 1;
         bool orReplace = false;
         if (toks.size() > 3 && toks[1].isWord("OR") && toks[2].isWord("REPLACE")) {
             orReplace = true;
             nodes.erase(nodes.begin() + 1, nodes.begin() + 3);
         }
-        (void)k;
         if (nodes.size() > 2 && nodes[1].isWord("TABLE")) {
             createTable(nodes);
             return;
