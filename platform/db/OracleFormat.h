@@ -32,7 +32,6 @@ QString formatOracleDate(const QDateTime& dt, const QString& mask);
 // Invalid when the text does not match.
 QDateTime parseOracleDate(const QString& text, const QString& mask);
 
-struct Connection::Private;
 void registerOracleLibrary(sqlite3* db, Connection::Private* d);
 
 } // namespace platform::db
