@@ -3,6 +3,7 @@
 #include "platform/db/OracleDate.h"
 #include "tests/support/TestSupport.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace platform::db;
@@ -318,6 +319,29 @@ TEST_F(Dialect, FunctionErrorsNameTheBadValue)
             EXPECT_EQ(e.sql(), QString::fromUtf8(sql));
         }
     }
+}
+
+TEST_F(Dialect, ArbitraryTextNeverCrashesTheTranslator)
+{
+    // Pieces of Oracle SQL glued at random: each text is translated and run, or refused with
+    // an Error; nothing else may happen.
+    const char* const pieces[] = {"SELECT", " ", "'", "\"", ":", "::", ":x", "(", ")", ",", ";", "||", "/*", "*/", "--",
+                                  "\n", "BEGIN", "END", "ROWNUM", "<=", "1", "korva_mat.item_teste", ".", "NEXTVAL",
+                                  "ORDER BY", "FROM", "WHERE", "DUAL", "TABLE", "EXTRACT", "DATE", "CASE", "SET ROLE",
+                                  "IDENTIFIED BY", "FETCH FIRST", "ROWS ONLY", "EXCEPTION", "/", "*"};
+    QRandomGenerator rng(20240101);
+    for (int i = 0; i < 3000; ++i) {
+        QString sql;
+        const int n = int(rng.bounded(1, 14));
+        for (int k = 0; k < n; ++k) sql += QString::fromUtf8(pieces[rng.bounded(int(std::size(pieces)))]);
+        try {
+            auto st = conn->prepare(sql);
+            st->execute();
+            while (st->next()) {}
+        } catch (const Error&) {
+        }
+    }
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_teste")), QStringLiteral("4"));
 }
 
 } // namespace
