@@ -504,9 +504,12 @@ int TXMLNode::findEntry(std::string_view tag, const char* ns) const
         return m_lastResult;
     }
     bool qualified = false;
-    for (char c : tag)
+    std::uint32_t hash = TagHash({});
+    for (char c : tag) {
         qualified |= c == ':';
-    const int result = findEntry(tag, ns, TagHash(tag), qualified);
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    }
+    const int result = findEntry(tag, ns, hash, qualified);
     m_lastTag = tag.data();
     m_lastNs = ns;
     m_lastResult = result;
@@ -623,7 +626,24 @@ const MemberInfo* TXMLNode::MemberForChild(int index) const
     const MemberInfo* m = memberByHash(*m_cls, localOf(e), e.hash);
     if (!m || m->kind == MemberKind::Attribute)
         return nullptr;
-    return findEntry(localOf(e), m->ns, e.hash, false) == index ? m : nullptr;
+    int found;
+    if (e.firstOfName) {
+        // No earlier child has this name: it is the one the member reads, namespace allowing.
+        const bool anyNs = !m->ns && m_ns.empty();
+        const std::string_view want = m->ns ? std::string_view(m->ns) : m_ns;
+        found = anyNs || sameNamespace(e.plain ? m_defaultNs : namespaceOf(e.node), want)
+            ? index : findEntry(localOf(e), m->ns, e.hash, false);
+        if (found == index)
+            m_cursor = std::uint32_t(index);
+    } else {
+        found = findEntry(localOf(e), m->ns, e.hash, false);
+    }
+    // The member's accessor asks next, with the same tag text: remember the answer.
+    m_lastTag = m->tag;
+    m_lastNs = m->ns;
+    m_lastResult = found;
+    m_lastGen = m_childGen;
+    return found == index ? m : nullptr;
 }
 
 pugi::xml_node TXMLNode::FindChildElement(std::string_view tag, const char* ns) const
