@@ -318,11 +318,17 @@ TEST_F(Engine, CachedStatementsOfTheSameTextCanRunAtOnce)
 
 // ---- the named database
 
+// Registers with its database and leaves it when destroyed, as every dataset kind does.
 class FakeDataset : public DatasetBase {
 public:
+    explicit FakeDataset(Database& db) : m_db(db) { db.attach(this); }
+    ~FakeDataset() override { m_db.detach(this); }
     bool open = true;
     bool active() const override { return open; }
     void close() override { open = false; }
+
+private:
+    Database& m_db;
 };
 
 TEST_F(Engine, DatabaseFindsItsAliasAndKeepsItsParameterList)
@@ -379,9 +385,7 @@ TEST_F(Engine, CloseDatasetsClosesEveryDatasetOfTheDatabase)
 {
     Database db(QStringLiteral("Data_Base"));
     db.adopt(conn.get());
-    FakeDataset a, b;
-    db.attach(&a);
-    db.attach(&b);
+    FakeDataset a(db), b(db);
     db.detach(&b);
     db.closeDatasets();
     EXPECT_FALSE(a.open);
