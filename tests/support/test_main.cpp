@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <vector>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
 {
     // Windows are driven headless; a test never needs a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With TZ unset glibc looks at the zone file on every local-time conversion; naming it
+    // once keeps date-heavy datasets fast, as korva-host does.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists("/etc/localtime"))
+        qputenv("TZ", ":/etc/localtime");
     // Results must not depend on the machine's locale: the system fixes its own formats.
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
