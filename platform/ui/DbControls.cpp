@@ -563,10 +563,11 @@ void DBCheckBox::nextCheckState()
 DBComboBox::DBComboBox(QWidget* parent, const QString& name)
     : QComboBox(parent), m_binding([this](const DataChange& c) {
           if (c.event == DataChange::UpdateData) {
-              if (isEditable() && field() && currentText() != field()->asString() && m_binding.edit())
-                  field()->setAsString(currentText());
+              writeTyped();
               return;
           }
+          if (c.event == DataChange::StateChanged && m_modified)
+              return;   // going into Edit keeps what the user typed
           refresh();
       })
 {
@@ -574,12 +575,34 @@ DBComboBox::DBComboBox(QWidget* parent, const QString& name)
         setObjectName(name);
     setClassIdentity(this, "TDBComboBox");
     connect(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (!m_showing && isEditable())
+            m_modified = true;
+    });
     refresh();
+}
+
+void DBComboBox::writeTyped()
+{
+    if (!m_modified || !isEditable())
+        return;
+    db::Field* f = field();
+    if (!f)
+        return;
+    // Going into Edit redisplays the field: the typed text is taken first.
+    const QString typed = currentText();
+    if (typed != f->asString()) {
+        if (!m_binding.edit())
+            db::abort();
+        f->setAsString(typed);
+    }
+    m_modified = false;
 }
 
 void DBComboBox::refresh()
 {
     m_showing = true;
+    m_modified = false;
     db::Field* f = field();
     const QString t = f ? f->asString() : QString();
     if (isEditable()) {
@@ -614,6 +637,11 @@ void DBComboBox::keyPressEvent(QKeyEvent* e)
         return;
     if (m_readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab)
         return;
+    // Typing into an editable combo puts the row into Edit, as an edit does.
+    if (isEditable() && isModifyingKey(e) && (!m_binding.canModify() || !m_binding.edit())) {
+        QApplication::beep();
+        return;
+    }
     QComboBox::keyPressEvent(e);
 }
 
@@ -626,13 +654,7 @@ void DBComboBox::focusInEvent(QFocusEvent* e)
 void DBComboBox::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);
-    left(this, e, [this] {
-        if (isEditable() && field() && currentText() != field()->asString()) {
-            if (!m_binding.edit())
-                db::abort();
-            field()->setAsString(currentText());
-        }
-    }, [this] { refresh(); });
+    left(this, e, [this] { writeTyped(); }, [this] { refresh(); });
 }
 
 // ---- DBLookupComboBox -----------------------------------------------------------------------

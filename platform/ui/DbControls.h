@@ -200,9 +200,11 @@ protected:
 
 private:
     void chosen(int index);
+    void writeTyped();             // an editable combo's typed text into the field
     FieldBinding m_binding;
     bool m_readOnly = false;
     bool m_showing = false;
+    bool m_modified = false;       // text typed and not yet written
 };
 
 // Lookup combo: the field keeps the key of a row of the list dataset; the list field shows.

@@ -286,6 +286,32 @@ TEST(DBComboBox, StoresTheItemTextExactly)
     EXPECT_EQ(w.control->currentIndex(), 1);
 }
 
+TEST(DBComboBox, TheTextTypedInAnEditableComboReachesTheFieldOnExitAndOnPost)
+{
+    Registro r;
+    Janela<DBComboBox> w(QStringLiteral("DBComboBox2"));
+    w.control->setEditable(true);
+    w.control->addItems({QStringLiteral("Ana"), QStringLiteral("Bia")});
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    EXPECT_EQ(w.control->currentText(), QStringLiteral("Ana"));
+
+    w.control->setFocus();
+    w.control->lineEdit()->selectAll();
+    tui::typeText(w.control, QStringLiteral("Carla"));
+    w.other->setFocus();                                   // the exit puts the row into Edit
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Carla"));
+    EXPECT_EQ(r.table.state(), DatasetState::Edit);
+    r.table.post();
+
+    w.control->setFocus();
+    w.control->lineEdit()->selectAll();
+    tui::typeText(w.control, QStringLiteral("Dora"));       // typing puts the row into Edit
+    EXPECT_EQ(r.table.state(), DatasetState::Edit);
+    r.table.post();                                        // still focused: the post writes it
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Dora"));
+}
+
 TEST(DBRadioGroup, ItemsStandForTheirValuesAndCanBeDisabledOneByOne)
 {
     Registro r;
