@@ -2,9 +2,26 @@
 
 #include "platform/db/Connection.h"
 
+#include <sqlite3.h>
+
 namespace {
 const QString prefix = QStringLiteral("*BDE*");
+
+void pragma(platform::db::Connection& connection, const char* sql)
+{
+    sqlite3_exec(connection.handle(), sql, nullptr, nullptr, nullptr);
 }
+
+// A deleted row stays readable in the file's free space and in the write-ahead log until
+// SQLite reuses those bytes. The hand-over rows carry the user's password: their bytes are
+// overwritten when they are deleted, and the log that still holds the inserted rows is
+// checkpointed and emptied once they are gone.
+void forgetDeletedRows(platform::db::Connection& connection)
+{
+    if (!connection.inTransaction())
+        pragma(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+}
+} // namespace
 
 std::vector<std::pair<QString, QString>> HandOver::rows() const
 {
@@ -19,11 +36,17 @@ std::vector<std::pair<QString, QString>> HandOver::rows() const
 
 qint64 clearHandOver(platform::db::Connection& connection)
 {
-    return connection.execute(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
+    pragma(connection, "PRAGMA secure_delete = ON");
+    const qint64 deleted =
+        connection.execute(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
+    forgetDeletedRows(connection);
+    return deleted;
 }
 
 void writeHandOver(platform::db::Connection& connection, const HandOver& h)
 {
+    // Also for the module's DBSync, which deletes the rows through this connection.
+    pragma(connection, "PRAGMA secure_delete = ON");
     clearHandOver(connection);
     qint64 order = 0;
     for (const auto& [name, value] : h.rows())

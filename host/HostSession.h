@@ -19,9 +19,12 @@ struct HandOver {
 };
 
 // Deletes every hand-over row (left by this session or by one that ended before its
-// hand-over), then writes the rows of `h`. Each statement commits by itself.
+// hand-over), then writes the rows of `h`. Each statement commits by itself. From then on
+// the connection overwrites what it deletes (SQLite's secure_delete), so that the rows
+// DBSync deletes leave no readable password in the file.
 void writeHandOver(platform::db::Connection& connection, const HandOver& h);
-// Deletes every hand-over row; returns how many there were.
+// Deletes every hand-over row and empties the write-ahead log that still holds them;
+// returns how many rows there were.
 qint64 clearHandOver(platform::db::Connection& connection);
 
 // Clears the hand-over rows when it goes out of scope, whatever DBSync did, so that the

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 class Sessao : public ::testing::Test {
@@ -54,6 +57,31 @@ TEST_F(Sessao, AoFimDaTransferenciaASenhaNaoFicaNaTabela)
     }
     EXPECT_TRUE(linhas().empty());
     EXPECT_EQ(clearHandOver(*conexao), 0);
+}
+
+// The deleted rows must not stay readable in the database's files either: a copy of the
+// file (a backup, a support upload) would otherwise carry the password.
+TEST_F(Sessao, ASenhaApagadaNaoFicaLegivelNosArquivosDoBanco)
+{
+    const QByteArray senha = "Senha-Que-Nao-Pode-Ficar-9137";
+    {
+        HandOverGuard guarda(*conexao);
+        writeHandOver(*conexao, HandOver{QStringLiteral("f.db"), QStringLiteral("OPERADOR"), QString::fromLatin1(senha)});
+        // What DBSync does through the host's connection: read, then delete.
+        conexao->execute(QStringLiteral("delete korva.korva_session where name like '*BDE*%'"));
+    }
+    conexao->execute(QStringLiteral("insert into korva.korva_session values ('OUTRA', 'x', 9)"));
+    auto contemSenha = [&] {
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) {
+            QFile arquivo(f.absoluteFilePath());
+            if (arquivo.open(QIODevice::ReadOnly) && arquivo.readAll().contains(senha))
+                return f.fileName();
+        }
+        return QString();
+    };
+    EXPECT_EQ(contemSenha().toStdString(), "") << "while the host's connection is open";
+    conexao.reset();
+    EXPECT_EQ(contemSenha().toStdString(), "") << "after the host closed its connection";
 }
 
 } // namespace
