@@ -1,0 +1,337 @@
+#include "shell/C_PesquisaGlobal5Report.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal5.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace ui = platform::ui;
+
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+const QString ParametroPesquisa = QStringLiteral("VALOR_PESQUISA");
+constexpr int ColunasDeDados = 9;
+} // namespace
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
+    : Form(owner, QStringLiteral("F_PesquisaGlobal5Report"))
+{
+    setCaption(QStringLiteral("Pesquisa "));
+    setKeyPreview(true);
+    const BarraJanela barra = MontaBarra(this);
+    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    B_Localiza = BotaoBarra(barra, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                            QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    B_Tabela = BotaoBarra(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
+    B_Tabela->setVisible(false);
+
+    Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
+    auto* lb = new QHBoxLayout(Panel1);
+    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
+    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(OperadoresPesquisa5());
+    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
+    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioMaiuscula->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
+                                                      RadioIdentico})
+        lb->addWidget(w);
+    pnlAtivo = new ui::Panel(Panel1, QStringLiteral("pnlAtivo"));
+    auto* la = new QHBoxLayout(pnlAtivo);
+    chkAtivos = new ui::CheckBox(pnlAtivo, QStringLiteral("chkAtivos"), QStringLiteral("Ativos"));
+    chkInativos = new ui::CheckBox(pnlAtivo, QStringLiteral("chkInativos"), QStringLiteral("Inativos"));
+    la->addWidget(chkAtivos);
+    la->addWidget(chkInativos);
+    lb->addWidget(pnlAtivo);
+    barra.Cliente->layout()->addWidget(Panel1);
+    pnlMultiplasSelecao = new ui::Panel(barra.Cliente, QStringLiteral("pnlMultiplasSelecao"));
+    auto* lm = new QHBoxLayout(pnlMultiplasSelecao);
+    b_SelecionarTodos = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao = new ui::Button(pnlMultiplasSelecao, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    lm->addWidget(b_SelecionarTodos);
+    lm->addWidget(b_DesmarcarTodos);
+    lm->addWidget(b_InverterSelecao);
+    barra.Cliente->layout()->addWidget(pnlMultiplasSelecao);
+
+    Query = std::make_unique<platform::db::Query>();
+    Query->setCachedUpdates(true);   // ticks live in memory only; nothing is applied
+    m_ds = std::make_unique<platform::db::DataSource>(Query.get());
+    cxGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("cxGrid1"));
+    cxGrid1->setDataSource(m_ds.get());
+    grdColunSelecionado = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::CheckBox,
+                                             QStringLiteral("grdColunSelecionado"));
+    for (int i = 1; i <= ColunasDeDados; ++i) {
+        ui::GridColumn* c = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text,
+                                               QStringLiteral("cxGrid1DBTableView1Column%1").arg(i));
+        c->readOnly = true;
+    }
+    grdAtivo = cxGrid1->addColumn(QString(), QString(), ui::GridColumn::Text, QStringLiteral("grdAtivo"));
+    grdAtivo->visible = false;
+    barra.Cliente->layout()->addWidget(cxGrid1);
+    cxGrid1->onCustomDrawCell = [this](const ui::GridRow& linha, const ui::GridColumn&, ui::CellStyle& estilo) {
+        if (estilo.selected) {
+            estilo.background = QColor(10, 36, 106);
+            estilo.text = Qt::white;
+            return;
+        }
+        const bool ativa = !ui::visibleFlag(pnlAtivo) || grdAtivo->fieldName.isEmpty() ||
+                           linha.text(grdAtivo->fieldName) == QLatin1String("1");
+        estilo.text = ativa ? QColor(Qt::black) : QColor(Qt::red);
+    };
+
+    auto* menu = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    Localizar1 = ItemMenu(this, menu, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3));
+    AoClicar(B_OK, this, [this] { B_OKClick(); });
+    AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
+    AoClicar(Localizar1, this, [this] { B_LocalizaClick(); });
+    connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+        ui::firewall([&] { B_LocalizaClick(); });
+        cxGrid1->setFocus();
+    });
+    connect(Word_Search, &QLineEdit::textChanged, this, [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
+    connect(chkAtivos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
+    connect(chkInativos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
+    connect(b_SelecionarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_SelecionarTodosClick(); }); });
+    connect(b_DesmarcarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_DesmarcarTodosClick(); }); });
+    connect(b_InverterSelecao, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_InverterSelecaoClick(); }); });
+    cxGrid1->onDblClick = [this] { cxGrid1DblClick(); };
+    RestauraParametrosPesquisa();
+    finishCreate();
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
+{
+    cxGrid1->setDataSource(nullptr);
+}
+
+void TF_PesquisaGlobal5Report::RestauraParametrosPesquisa()
+{
+    parametrosPesquisa = TParametrosPesquisa{};
+}
+
+void TF_PesquisaGlobal5Report::MontaConsultaPesquisa()
+{
+    Query->close();
+    Query->sql().setLines({QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                           MarcadorWhere, MarcadorOrderBy});
+    Query->open();
+}
+
+std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    std::unique_ptr<QStringList> lista;
+    try {
+        m_ok = false;
+        m_multipla = parametrosPesquisa.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setVisible(m_multipla);
+        grdColunSelecionado->visible = m_multipla;
+        if (parametrosPesquisa.nomeCampoAtivo.isEmpty() && parametrosPesquisa.Sql.toUpper().contains(QStringLiteral("ATIVO")))
+            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        const QString ativo = parametrosPesquisa.nomeCampoAtivo.toUpper();
+        pnlAtivo->setVisible(!ativo.isEmpty());
+        grdAtivo->fieldName = ativo;
+        MontaConsultaPesquisa();
+        Panel1->setVisible(true);
+        B_Localiza->setVisible(true);
+        Localizar1->setEnabled(true);
+
+        const QStringList campos = Query->fieldNames();
+        ComboBox1->clear();
+        ComboBox1->addItems(campos);
+        for (int c = 0; c <= ColunasDeDados; ++c)
+            cxGrid1->column(c)->fieldName.clear();
+        for (int i = 0; i < int(campos.size()); ++i) {
+            const int coluna = m_multipla ? i : i + 1;
+            if (coluna <= ColunasDeDados)
+                cxGrid1->column(coluna)->fieldName = campos[i];
+        }
+        grdColunSelecionado->kind = m_multipla ? ui::GridColumn::CheckBox : ui::GridColumn::Text;
+        if (!ativo.isEmpty()) {
+            int i = 0;
+            for (; i < int(campos.size()); ++i)
+                if (campos[i].toUpper() == ativo)
+                    break;
+            if (i < int(campos.size()))
+                ComboBox1->removeItem(ComboBox1->findText(campos[i], Qt::MatchFixedString));
+        }
+        const int n = ComboBox1->count();
+        for (int c = m_multipla ? n : n + 1; c <= ColunasDeDados; ++c)
+            cxGrid1->column(c)->visible = false;
+        for (int c = 1; c < (m_multipla ? n : n + 1) && c <= ColunasDeDados; ++c)
+            cxGrid1->column(c)->visible = true;
+        if (m_multipla)
+            grdColunSelecionado->caption.clear();
+        cxGrid1->columnsChanged();
+        if (n > 3)
+            cxGrid1->bestFitColumns();
+        if (m_multipla) {
+            const int sel = ComboBox1->findText(QStringLiteral("SEL"), Qt::MatchFixedString);
+            if (sel >= 0)
+                ComboBox1->removeItem(sel);
+        }
+        ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
+        ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
+
+        Word_Search->selectAll();
+        chkInativos->setChecked(false);
+        chkAtivos->setChecked(true);
+        pesquisa(true);
+        const ui::ModalResult r = showModal();
+        if (m_ok || r == ui::ModalResult::Ok) {
+            lista = std::make_unique<QStringList>();
+            const int campo = parametrosPesquisa.ResultField.toInt();
+            if (m_multipla) {
+                if (!Query->isEmpty()) {
+                    if (Query->recordCount() == 1) {
+                        Query->first();
+                        *lista << Query->field(campo).asString();
+                    } else {
+                        platform::db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
+                        for (Query->first(); !Query->eof(); Query->next())
+                            if (sel.asInteger() == 1)
+                                *lista << Query->field(campo).asString();
+                    }
+                }
+            } else if (!Query->isEmpty()) {
+                *lista << Query->field(campo - 1).asString();
+            }
+        }
+        RestauraParametrosPesquisa();
+        Query->close();
+    } catch (...) {
+        RestauraParametrosPesquisa();
+        Query->close();
+        return nullptr;
+    }
+    return lista;
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick()
+{
+    pesquisa(false);
+}
+
+void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
+{
+    const QString ativo = parametrosPesquisa.nomeCampoAtivo;
+    const bool comAtivo = ui::visibleFlag(pnlAtivo);
+    if (comAtivo && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        ui::dialogs().information(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        return;
+    }
+    MontaConsultaPesquisa();
+    CursorEspera espera;
+    QStringList linhas = Query->sql().lines();
+    const int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
+    int fim = onde;
+    while (fim < int(linhas.size()) && !linhas[fim].contains(MarcadorOrderBy))
+        ++fim;
+    linhas.erase(linhas.begin() + onde, linhas.begin() + fim);
+    QString coluna = NomeEntreAspas(ComboBox1->currentText());
+    QString valor = Word_Search->text();
+    if (RadioMaiuscula->isChecked()) {
+        coluna = QStringLiteral("Upper( ") + coluna + QStringLiteral(" )");
+        valor = valor.toUpper();
+    } else if (RadioMinuscula->isChecked()) {
+        coluna = QStringLiteral("Lower( ") + coluna + QStringLiteral(" )");
+        valor = valor.toLower();
+    }
+    QString ligado;
+    const QString predicado = TPesquisaPorColuna::Predicado(ComboBox2->currentText(), valor, &ligado);
+    linhas.insert(onde, MarcadorWhere);
+    linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
+    if (comAtivo) {
+        const QString campoAtivo = NomeEntreAspas(ativo.toUpper());
+        if (chkAtivos->isChecked() && !chkInativos->isChecked())
+            linhas << QStringLiteral(" AND ") + campoAtivo + QStringLiteral(" = 1 ");
+        else if (!chkAtivos->isChecked() && chkInativos->isChecked())
+            linhas << QStringLiteral(" AND ") + campoAtivo + QStringLiteral(" = 0 ");
+        else
+            linhas << QString();
+    }
+    Query->close();
+    Query->sql().setLines(linhas);
+    Query->paramByName(ParametroPesquisa).setAsString(ligado);
+    Query->open();
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    const bool uma = Query->eof();
+    Query->first();
+    if (uma && !mostrando)
+        B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick()
+{
+    m_ok = true;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Ok);
+}
+
+void TF_PesquisaGlobal5Report::B_CancelaClick()
+{
+    m_ok = false;
+    if (runningModal())
+        setModalResult(ui::ModalResult::Cancel);
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DblClick()
+{
+    if (!Query->active() || Query->isEmpty())
+        return;
+    if (m_multipla) {
+        Query->edit();
+        Query->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+        Query->post();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::marca(int modo)
+{
+    if (!Query->active() || Query->isEmpty())
+        return;
+    const platform::db::Bookmark atual = Query->bookmark();
+    platform::db::Field& sel = Query->fieldByName(QStringLiteral("SEL"));
+    for (Query->first(); !Query->eof(); Query->next()) {
+        Query->edit();
+        sel.setAsInteger(modo == 1 ? 1 : modo == 0 ? 0 : (sel.asInteger() == 1 ? 0 : 1));
+        Query->post();
+    }
+    if (Query->bookmarkValid(atual))
+        Query->gotoBookmark(atual);
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick()
+{
+    marca(1);
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick()
+{
+    marca(0);
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick()
+{
+    marca(2);
+}

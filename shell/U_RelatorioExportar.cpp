@@ -1,0 +1,80 @@
+#include "shell/U_RelatorioExportar.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "shell/C_Print_Form5.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace ui = platform::ui;
+
+TF_RelatorioExportar::TF_RelatorioExportar(QWidget* owner) : TF_Consult_Form5(owner, QStringLiteral("F_RelatorioExportar"))
+{
+    setCaption(QStringLiteral("Exportar"));
+    m_print = std::make_unique<TF_Print_Form5>();
+    F_Print_Form5 = m_print.get();
+    auto* linha = new QWidget(Cliente());
+    auto* l = new QHBoxLayout(linha);
+    l->addWidget(new ui::Label(linha, QStringLiteral("Label1"), QStringLiteral("Formato")));
+    cxComboFormaExportar = new ui::ComboBox(linha, QStringLiteral("cxComboFormaExportar"));
+    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    l->addWidget(cxComboFormaExportar);
+    l->addWidget(new ui::Label(linha, QStringLiteral("Label2"), QStringLiteral("Caminho")));
+    caminho = new ui::Edit(linha, QStringLiteral("caminho"));
+    l->addWidget(caminho, 1);
+    b_arquivo = new ui::Button(linha, QStringLiteral("b_arquivo"), QStringLiteral("..."));
+    l->addWidget(b_arquivo);
+    Cliente()->layout()->addWidget(linha);
+    B_Localiza->setText(QStringLiteral("&Salvar"));
+    B_Localiza->setToolTip(QStringLiteral("Salvar"));
+    b_detalhe->setVisible(false);
+    b_imprime->setVisible(false);
+    disconnect(B_Localiza, nullptr, this, nullptr);
+    AoClicar(B_Localiza, this, [this] { B_SalvarClick(); });
+    connect(b_arquivo, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_arquivoClick(); }); });
+    auto mostra = OnShow;
+    OnShow = [this, mostra] {
+        if (mostra)
+            mostra();
+        FormShow5();
+    };
+}
+
+TF_RelatorioExportar::~TF_RelatorioExportar()
+{
+    if (F_Print_Form5 == m_print.get())
+        F_Print_Form5 = nullptr;
+}
+
+void TF_RelatorioExportar::FormShow5()
+{
+    cxComboFormaExportar->setCurrentText(QStringLiteral("Excel"));
+}
+
+void TF_RelatorioExportar::b_arquivoClick()
+{
+    const QString escolhido = ui::dialogs().saveFile(QStringLiteral("Salvar"), QString(),
+                                                     QStringLiteral("Planilha (*.xlsx);;PDF (*.pdf)"));
+    if (!escolhido.isEmpty())
+        caminho->setText(escolhido);
+}
+
+void TF_RelatorioExportar::B_SalvarClick()
+{
+    B_LocalizaClick();
+    if (caminho->text().isEmpty()) {
+        ui::dialogs().information(
+            QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+        caminho->setFocus();
+        return;
+    }
+    if (cxComboFormaExportar->currentText() == QLatin1String("PDF")) {
+        if (ppRelatorio)
+            m_print->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+    } else if (Q_Registro) {
+        m_print->exportar_excel2(*Q_Registro, caminho->text());
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// TF_RelatorioExportar: the export dialog ("Exportar") of a query or a report: the format
+// ("Excel" or "PDF") and the path; "&Salvar" writes the file through TF_Print_Form5's
+// exports (the PDF path gets ".pdf" appended).
+#include "shell/C_Consult_Form5.h"
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class TF_Print_Form5;
+namespace platform::ui {
+class Button;
+}
+namespace platform::db {
+class Query;
+}
+namespace platform::report {
+class Report;
+}
+
+class TF_RelatorioExportar : public TF_Consult_Form5 {
+public:
+    explicit TF_RelatorioExportar(QWidget* owner = nullptr);
+    ~TF_RelatorioExportar() override;
+
+    void FormShow5();
+    void b_arquivoClick();
+    void B_SalvarClick();
+
+    platform::db::Query* Q_Registro = nullptr;
+    platform::report::Report* ppRelatorio = nullptr;
+    int NumeroTotalColunas = 0;
+
+    QComboBox* cxComboFormaExportar = nullptr;
+    QLineEdit* caminho = nullptr;
+    platform::ui::Button* b_arquivo = nullptr;
+
+private:
+    std::unique_ptr<TF_Print_Form5> m_print;
+};
