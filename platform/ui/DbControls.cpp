@@ -964,6 +964,21 @@ void DBDateEdit::keyPressEvent(QKeyEvent* e)
 
 // ---- pending exit ---------------------------------------------------------------------------
 
+namespace {
+// What a data-aware edit writes when the focus leaves it.
+void writePendingText(QWidget* w)
+{
+    if (auto* e = dynamic_cast<DBEdit*>(w))
+        e->updateRecord();
+    else if (auto* m = dynamic_cast<DBMemo*>(w))
+        m->updateRecord();
+    else if (auto* d = dynamic_cast<DBDateEdit*>(w))
+        d->updateRecord();
+    else if (auto* c = dynamic_cast<DBComboBox*>(w))
+        c->updateRecord();
+}
+} // namespace
+
 void runPendingExit(Form& form, bool anyControl)
 {
     QPointer<QWidget> w = form.activeControl();
@@ -988,9 +1003,13 @@ void runPendingExit(Form& form, bool anyControl)
                 w->setFocus(Qt::OtherFocusReason);
         }
     } restore{exit, handler, w};
-    w->clearFocus();
-    if (w && w->hasFocus())
-        db::abort();   // the text could not be written: its message was shown, the focus stayed
+    if (w->hasFocus()) {
+        w->clearFocus();
+        if (w && w->hasFocus())
+            db::abort();   // the text could not be written: its message was shown, the focus stayed
+    } else if (!firewall([&] { writePendingText(w); })) {
+        db::abort();       // no focus to take away on an inactive window: the text is written here
+    }
     if (handler)
         handler();
 }

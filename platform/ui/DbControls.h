@@ -189,6 +189,8 @@ public:
     void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
     void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
     db::Field* field() const { return m_binding.field(); }
+    // Writes the text typed into an editable combo into the field (the pending exit calls it).
+    void updateRecord() { writeTyped(); }
     void setReadOnly(bool on) override { m_readOnly = on; }
     bool isReadOnly() const override { return m_readOnly; }
     void refresh();
@@ -311,7 +313,9 @@ private:
 // runs once, and the control gets the focus back (when it can take it). With anyControl
 // any active control loses and regains the focus; without it only data-aware edits take
 // part. A write that fails stops with the silent abort after its message; what the
-// handler throws reaches the caller. The handler stays attached in every case.
+// handler throws reaches the caller. The handler stays attached in every case. On a window
+// that is not the active one (a batch drives it, another window is on top) the text is
+// written all the same, although no focus change can happen there.
 void runPendingExit(Form& form, bool anyControl = false);
 
 // A label showing a field's display text (TDBText).

@@ -438,6 +438,33 @@ TEST(PendingExit, WritesTheFieldRunsTheExitOnceAndGivesTheFocusBack)
     EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Nome inválido")});
 }
 
+TEST(PendingExit, WritesTheTextOfAWindowThatIsNotTheActiveOne)
+{
+    Registro r;
+    Janela<DBEdit> w(QStringLiteral("E_Nome"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("NOME"));
+    int exits = 0;
+    w.control->OnExit = [&] { ++exits; };
+    w.control->setFocus();
+    w.control->selectAll();
+    QTest::keyClicks(w.control, QStringLiteral("Elisa"));
+
+    Form outra(nullptr, QStringLiteral("F_Outra"));   // another window comes on top
+    tui::showActive(&outra);
+    runPendingExit(w.form);
+    EXPECT_EQ(r.value("NOME"), QStringLiteral("Elisa"));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(w.form.activeControl(), w.control);
+
+    w.control->setDataField(QStringLiteral("CODIGO"));
+    QTest::keyClicks(w.control, QStringLiteral("x"));   // no number
+    EXPECT_THROW(runPendingExit(w.form), platform::db::Abort);
+    EXPECT_EQ(exits, 1);                                // the write failed: no exit handler
+    EXPECT_EQ(r.value("CODIGO"), QStringLiteral("1"));
+    EXPECT_EQ(tui::takeErrors().size(), 1);             // its message was shown
+}
+
 TEST(DBMemo, RunTimeMaxLengthCutsWhatIsTypedAndTheFieldGetsItOnExit)
 {
     Registro r;
