@@ -40,12 +40,12 @@ bool isAnyClass(const QObject* object, const QStringList& identities)
 
 void setTag(QObject* object, int tag)
 {
-    object->setProperty("korvaTag", tag);
+    object->setProperty("Tag", tag);
 }
 
 int tag(const QObject* object)
 {
-    return object ? object->property("korvaTag").toInt() : 0;
+    return object ? object->property("Tag").toInt() : 0;
 }
 
 bool visibleFlag(const QWidget* w)

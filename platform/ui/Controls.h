@@ -34,7 +34,8 @@ QString classIdentity(const QObject* object);
 bool isClass(const QObject* object, const QString& identity);
 bool isAnyClass(const QObject* object, const QStringList& identities);
 
-// The Tag of a component (0 unless set): a free integer windows use to order or mark controls.
+// The Tag of a component (0 unless set): a free integer windows use to order or mark controls,
+// kept as the dynamic property "Tag" so that code reading the property directly agrees.
 void setTag(QObject* object, int tag);
 int tag(const QObject* object);
 

@@ -185,6 +185,9 @@ TEST(Controls, WalkersSwitchControlsByClassIdentityAtAnyDepth)
     EXPECT_EQ(tag(speed), 0);
     setTag(speed, 2);
     EXPECT_EQ(tag(speed), 2);
+    EXPECT_EQ(speed->property("Tag").toInt(), 2);   // the Tag every layer reads: one dynamic property
+    e1->setProperty("Tag", 5);
+    EXPECT_EQ(tag(e1), 5);
     EXPECT_EQ(classIdentity(check), QStringLiteral("TCheckBox"));
     EXPECT_EQ(enableControls(outer, {QStringLiteral("TEdit"), QStringLiteral("TSpeedButton")}, false), 3);
     EXPECT_FALSE(enabledFlag(e1));
