@@ -104,6 +104,23 @@ public:
         QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
     }
 
+    // The style paints a selected cell in the highlight colours; colours a hook chose for
+    // the selected row (the focused row in white on navy) take their place.
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, index);
+        if (!(o->state & QStyle::State_Selected))
+            return;
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            if (bg.canConvert<QColor>() && bg.value<QColor>().isValid())
+                o->palette.setColor(group, QPalette::Highlight, bg.value<QColor>());
+            if (fg.canConvert<QColor>() && fg.value<QColor>().isValid())
+                o->palette.setColor(group, QPalette::HighlightedText, fg.value<QColor>());
+        }
+    }
+
     static QRect buttonRect(const QRect& cell)
     {
         return QRect(cell.right() - buttonWidth + 1, cell.top(), buttonWidth, cell.height());
@@ -359,7 +376,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         CellStyle s;
         s.font = m_grid.m_view->font();
-        s.selected = r == ds->currentRow();
+        s.selected = r == ds->currentRow()
+                     || (m_grid.m_multiSelect && m_grid.m_view->selectionModel()->isRowSelected(index.row(), {}));
         if (c->kind == GridColumn::Hyperlink) {
             s.text = QColor(Qt::blue);
             s.font.setUnderline(true);

@@ -290,6 +290,32 @@ TEST(Grid, CustomDrawHookColoursCells)
     EXPECT_TRUE(w.cell(1, w.descricao).data(Qt::FontRole).value<QFont>().strikeOut());
 }
 
+TEST(Grid, TheHookColoursTheSelectedRowsInsteadOfTheHighlight)
+{
+    Itens itens;
+    GridWindow w(itens);
+    const QColor navy(10, 36, 106);
+    w.grid->onCustomDrawCell = [&](const GridRow&, const GridColumn&, CellStyle& s) {
+        if (s.selected) {
+            s.background = navy;
+            s.text = Qt::white;
+        }
+    };
+    auto backgroundAt = [&](int row) {
+        const QImage image = w.grid->view()->viewport()->grab().toImage();
+        const QRect r = w.grid->view()->visualRect(w.cell(row, w.descricao));
+        return image.pixelColor(r.right() - 2, r.center().y());
+    };
+    EXPECT_EQ(backgroundAt(0), navy);                    // the current row
+    EXPECT_NE(backgroundAt(1), navy);
+
+    w.grid->setMultiSelect(true);                        // every selected row is told it is selected
+    w.grid->view()->selectionModel()->select(w.cell(2, w.descricao),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(backgroundAt(2), navy);
+    EXPECT_NE(backgroundAt(1), navy);
+}
+
 TEST(Grid, DetailRowsShowTheMastersOwnRows)
 {
     Itens itens;
