@@ -753,6 +753,19 @@ void Grid::dataChanged(const DataChange& c)
         [[fallthrough]];
     }
     default:
+        // Expanded masters are dataset rows: they follow the rows that come and go, and a
+        // dataset opened again starts collapsed.
+        if (!m_expanded.isEmpty()) {
+            QSet<int> moved;
+            if (c.event == DataChange::RowInserted || c.event == DataChange::RowRemoved)
+                for (int r : std::as_const(m_expanded)) {
+                    if (c.event == DataChange::RowInserted)
+                        moved.insert(r >= c.row ? r + 1 : r);
+                    else if (r != c.row)
+                        moved.insert(r > c.row ? r - 1 : r);
+                }
+            m_expanded = moved;
+        }
         m_sortRows.clear();
         if (m_sortColumn && dataset() && dataset()->active())
             sortBy(m_sortColumn, m_sortColumn->m_sortOrder);

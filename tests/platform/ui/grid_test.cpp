@@ -348,6 +348,20 @@ TEST(Grid, DetailRowsShowTheMastersOwnRows)
     w.grid->collapseAll();
     EXPECT_EQ(w.grid->model()->rowCount(), 3);
     EXPECT_EQ(collapsed, QList<int>{0});
+
+    // The expanded masters follow deleted rows; a dataset opened again starts collapsed.
+    w.grid->setExpanded(2, true);                   // Arruela, material 30
+    itens.table.first();
+    itens.table.remove();
+    EXPECT_FALSE(w.grid->isExpanded(0));
+    ASSERT_TRUE(w.grid->isExpanded(1));
+    detail = dynamic_cast<Grid*>(w.grid->view()->indexWidget(w.grid->model()->index(2, 0)));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->cellText(0, detail->column(QStringLiteral("PEDIDO"))), QStringLiteral("300"));
+    itens.table.close();
+    itens.table.open();
+    EXPECT_FALSE(w.grid->isExpanded(1));
+    EXPECT_EQ(w.grid->model()->rowCount(), itens.table.rowCount());
 }
 
 TEST(Grid, BestFitWidensColumnsToTheirTexts)
