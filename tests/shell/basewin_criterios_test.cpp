@@ -3,6 +3,7 @@
 // listings of grids that do not fit the page.
 #include "tests/shell/basewin_fixture.h"
 
+#include "shell/C_Comum.h"
 #include "shell/C_EntryGrid2.h"
 #include "shell/C_EntryGrid5.h"
 #include "shell/C_FiltroGlobal2.h"
@@ -315,5 +316,45 @@ TEST_F(Listagem, ImpressaoAvisaAsColunasQueFicamDeForaEMostraAPrevia)
     NavegadorImprime semGrade;
     semGrade.B_PrintClick();   // nothing to print, nothing shown
 }
+
+} // namespace
+
+namespace {
+
+struct CasoOrdem {
+    QStringList antes;
+    RegraMarcadorWhere regra;
+    QStringList depois;
+};
+
+class OrdemVariante5 : public BaseJanelas, public ::testing::WithParamInterface<CasoOrdem> {};
+
+// The title sort of the variant-5 windows: the consultation and editor windows add the
+// condition marker when there was no sort marker, the browse window when there is no
+// condition marker anywhere.
+TEST_P(OrdemVariante5, TrocaAOrdemDepoisDoMarcador)
+{
+    q.close();
+    q.sql().setLines(GetParam().antes);
+    OrdenaPeloTitulo5(q, QStringLiteral("NOME"), GetParam().regra);
+    EXPECT_EQ(q.sql().lines(), GetParam().depois);
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "ALFA LTDA");
+}
+
+const QString Base = QStringLiteral("SELECT * FROM (SELECT ID, NOME FROM korva.teste_registro) X");
+
+INSTANTIATE_TEST_SUITE_P(
+    Regras, OrdemVariante5,
+    ::testing::Values(
+        CasoOrdem{{Base}, RegraMarcadorWhere::SemMarcadorOrdem,
+                  {Base, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}},
+        CasoOrdem{{Base, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"ID\""},
+                  RegraMarcadorWhere::SemMarcadorOrdem,
+                  {Base, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}},
+        CasoOrdem{{Base, "/* Clausula ORDER BY */"}, RegraMarcadorWhere::SemMarcadorWhere,
+                  {Base, "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}},
+        CasoOrdem{{Base, "/* Clausula WHERE */", "WHERE ID > 0", "/* Clausula ORDER BY */"},
+                  RegraMarcadorWhere::SemMarcadorWhere,
+                  {Base, "/* Clausula WHERE */", "WHERE ID > 0", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}}));
 
 } // namespace
