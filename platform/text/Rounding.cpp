@@ -22,6 +22,17 @@ double roundHalfEven(double value, int decimals)
     return roundWith(value, decimals, detail::RoundMode::HalfEven);
 }
 
+double roundHalfEvenBinary(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const long double scale = std::pow(10.0L, decimals);
+    const long double scaled = static_cast<long double>(value) * scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 0x1p63L || scale == 0)
+        return value;   // no digits below that place, or none above it: nothing to round
+    return static_cast<double>(std::nearbyint(scaled) / scale) + 0.0;   // nearest, ties to even
+}
+
 double roundHalfAwayFromZero(double value, int decimals)
 {
     return roundWith(value, decimals, detail::RoundMode::HalfAwayFromZero);

@@ -8,6 +8,13 @@ namespace platform::text {
 // Ties go to the even digit: 2.665 -> 2.66, 2.675 -> 2.68, 2.6651 -> 2.67.
 double roundHalfEven(double value, int decimals);
 
+// Half to even on the binary double, as the formula Round(value * 10^n) / 10^n computes it
+// in extended precision: the product rounds to the nearest integer, ties to the even one.
+// The tie is decided on the bits the double holds, so 2.675 (held as 2.67499999...) gives
+// 2.67 and 2.665 (held as 2.66500000...04) gives 2.67, where roundHalfEven gives 2.68 and
+// 2.66. Use it where a rule is written as that formula.
+double roundHalfEvenBinary(double value, int decimals);
+
 // Ties go away from zero: 2.665 -> 2.67, -2.665 -> -2.67.
 double roundHalfAwayFromZero(double value, int decimals);
 

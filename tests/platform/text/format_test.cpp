@@ -145,6 +145,22 @@ TEST(Rounding, EachRuleOnTheDecimalOfTheDouble)
     EXPECT_DOUBLE_EQ(truncateCents(1.159), 1.15);
 }
 
+TEST(Rounding, HalfEvenOnTheBinaryDoubleDecidesTiesOnItsBits)
+{
+    const std::pair<double, double> toCents[] = {
+        {2.675, 2.67},   {2.665, 2.67},   {1.115, 1.11},   {0.125, 0.12},   {0.375, 0.38},
+        {-2.675, -2.67}, {1.005, 1.0},    {10.235, 10.23}, {1.455, 1.46},   {123456.785, 123456.79},
+        {-0.001, 0.0},   {0, 0}};
+    for (const auto& [value, expected] : toCents)
+        EXPECT_DOUBLE_EQ(roundHalfEvenBinary(value, 2), expected) << value;
+    EXPECT_DOUBLE_EQ(roundHalfEvenBinary(2.5, 0), 2);
+    EXPECT_DOUBLE_EQ(roundHalfEvenBinary(3.5, 0), 4);
+    EXPECT_DOUBLE_EQ(roundHalfEvenBinary(1234.5, -1), 1230);
+    EXPECT_FALSE(std::signbit(roundHalfEvenBinary(-0.001, 2)));
+    EXPECT_DOUBLE_EQ(roundHalfEvenBinary(0.1, 255), 0.1);      // more places than a double holds
+    EXPECT_DOUBLE_EQ(roundHalfEvenBinary(1e300, 5), 1e300);
+}
+
 TEST(FormatDateTime, DelphiTokensInPortuguese)
 {
     const QDateTime t(QDate(2026, 3, 5), QTime(14, 7, 9, 45));   // a Thursday
