@@ -427,7 +427,14 @@ TXMLNode::ChildEntry TXMLNode::makeEntry(pugi::xml_node el)
             hash = (hash ^ std::uint8_t(name[length])) * 16777619u;
         }
     }
-    return {el, name, length, local, hash, local == 0 && !el.first_attribute(), true, nullptr};
+    return {el, name, length, local, hash, std::int8_t(local ? 0 : -1), true, nullptr};
+}
+
+std::string_view TXMLNode::namespaceOfEntry(const ChildEntry& e) const
+{
+    if (e.plain < 0)
+        e.plain = e.node.first_attribute() ? 0 : 1;
+    return e.plain ? m_defaultNs : resolveNamespace(*m_doc, e.node, m_defaultNs);
 }
 
 std::string_view TXMLNode::localOf(const ChildEntry& e)
@@ -529,7 +536,7 @@ int TXMLNode::findEntry(std::string_view tag, const char* ns, std::uint32_t hash
             return false;
         if (!ns && m_ns.empty())
             return true;   // a node without namespace accepts children of any
-        return sameNamespace(e.plain ? m_defaultNs : namespaceOf(e.node), want);
+        return sameNamespace(namespaceOfEntry(e), want);
     };
     // Members are read in schema order, which is document order: start where the last
     // lookup hit. A hit there counts only if no earlier child has that name.
@@ -559,8 +566,12 @@ int TXMLNode::findEntry(std::string_view tag, const char* ns, std::uint32_t hash
 TXMLNode* TXMLNode::entryObject(int index)
 {
     ChildEntry& e = m_index[size_t(index)];
-    if (!e.obj)
-        e.obj = m_doc->createObject(e.node, this);
+    if (!e.obj) {
+        const ClassInfo* cls = m_cls ? m_doc->classForChild(*this, std::string_view(e.name, e.length), localOf(e),
+                                                            e.hash, namespaceOfEntry(e))
+                                     : nullptr;
+        e.obj = cls ? cls->create(*m_doc, e.node, this) : m_doc->make<TXMLNode>(nullptr, *m_doc, e.node, this);
+    }
     return e.obj;
 }
 
@@ -631,7 +642,7 @@ const MemberInfo* TXMLNode::MemberForChild(int index) const
         // No earlier child has this name: it is the one the member reads, namespace allowing.
         const bool anyNs = !m->ns && m_ns.empty();
         const std::string_view want = m->ns ? std::string_view(m->ns) : m_ns;
-        found = anyNs || sameNamespace(e.plain ? m_defaultNs : namespaceOf(e.node), want)
+        found = anyNs || sameNamespace(namespaceOfEntry(e), want)
             ? index : findEntry(localOf(e), m->ns, e.hash, false);
         if (found == index)
             m_cursor = std::uint32_t(index);
@@ -887,7 +898,7 @@ void TXMLNodeCollection::refresh()
             const TXMLNode::ChildEntry& e = index[i];
             if (!entryMatches(e.name, e.length, e.local, tag))
                 continue;
-            if (!m_host->m_ns.empty() && !sameNamespace(e.plain ? m_host->m_defaultNs : m_host->namespaceOf(e.node), m_host->m_ns))
+            if (!m_host->m_ns.empty() && !sameNamespace(m_host->namespaceOfEntry(e), m_host->m_ns))
                 continue;
             TXMLNode* obj = m_host->entryObject(int(i));
             if (!m_itemClass || obj->classInfo() == m_itemClass)
@@ -1125,29 +1136,34 @@ TXMLNode* TXMLDocument::createObject(pugi::xml_node node, TXMLNode* parent)
                 && sameNamespace(resolveNamespace(*this, node, {}), m_rootNs))
                 cls = m_rootClass;
         } else if (parent->m_cls) {
-            const std::string_view childNs = parent->namespaceOf(node);
             const char* qname = node.name();
             const char* colon = std::strchr(qname, ':');
-            const char* local = colon ? colon + 1 : qname;
-            const auto registered = [&](const char* ns) {
-                const std::string_view regNs = ns ? std::string_view(ns) : parent->m_ns;
-                return !(ns || !regNs.empty()) || sameNamespace(childNs, regNs);
-            };
-            // Node and list members register their classes: most children are found there.
-            const MemberInfo* m = FindMember(*parent->m_cls, local);
-            if (m && (m->kind == MemberKind::Node || m->kind == MemberKind::List) && registered(m->ns)) {
-                cls = m->cls;
-            } else {
-                for (const Registration& r : parent->m_cls->registrations) {
-                    if (std::strcmp(local, r.tag) != 0 && (!colon || std::strcmp(qname, r.tag) != 0))
-                        continue;
-                    if (registered(r.ns))
-                        cls = r.cls;   // a later entry for the same tag replaces an earlier one
-                }
-            }
+            const std::string_view local = colon ? std::string_view(colon + 1) : std::string_view(qname);
+            cls = classForChild(*parent, qname, local, TagHash(local), parent->namespaceOf(node));
         }
     }
     return cls ? cls->create(*this, node, parent) : make<TXMLNode>(nullptr, *this, node, parent);
+}
+
+const ClassInfo* TXMLDocument::classForChild(const TXMLNode& parent, std::string_view qname, std::string_view local,
+                                             std::uint32_t localHash, std::string_view childNs) const
+{
+    const auto registered = [&](const char* ns) {
+        const std::string_view regNs = ns ? std::string_view(ns) : parent.m_ns;
+        return !(ns || !regNs.empty()) || sameNamespace(childNs, regNs);
+    };
+    // Node and list members register their classes: most children are found there.
+    const MemberInfo* m = memberByHash(*parent.m_cls, local, localHash);
+    if (m && (m->kind == MemberKind::Node || m->kind == MemberKind::List) && registered(m->ns))
+        return m->cls;
+    const ClassInfo* cls = nullptr;
+    for (const Registration& r : parent.m_cls->registrations) {
+        if (local != r.tag && qname != r.tag)
+            continue;
+        if (registered(r.ns))
+            cls = r.cls;   // a later entry for the same tag replaces an earlier one
+    }
+    return cls;
 }
 
 std::string_view TXMLDocument::intern(std::string_view ns)

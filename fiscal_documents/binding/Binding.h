@@ -239,7 +239,8 @@ private:
         std::uint32_t length;
         std::uint32_t local;   // offset of the local name (after the prefix's colon)
         std::uint32_t hash;    // of the local name
-        bool plain;            // no prefix and no attributes: the default namespace applies
+        mutable std::int8_t plain;   // no prefix and no attributes (the default namespace
+                                     // applies); -1 until first asked
         bool firstOfName;      // no earlier element child has the same local name
         TXMLNode* obj;         // its object, once reached
     };
@@ -247,6 +248,7 @@ private:
     void appendEntry(pugi::xml_node el) const;
     static ChildEntry makeEntry(pugi::xml_node el);
     static std::string_view localOf(const ChildEntry& e);
+    std::string_view namespaceOfEntry(const ChildEntry& e) const;
     int findEntry(std::string_view tag, const char* ns) const;   // -1 when absent
     int findEntry(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const;
     TXMLNode* entryObject(int index);
@@ -374,6 +376,8 @@ public:
     T* make(Args&&... args);
     TXMLNode* nodeFor(pugi::xml_node node, TXMLNode* parent);   // the one object of a node
     TXMLNode* createObject(pugi::xml_node node, TXMLNode* parent);
+    const ClassInfo* classForChild(const TXMLNode& parent, std::string_view qname, std::string_view local,
+                                   std::uint32_t localHash, std::string_view childNs) const;
     std::string_view intern(std::string_view ns);
     void markModified() { m_modified = true; }
     std::pmr::memory_resource* arena() const { return m_arena.get(); }
