@@ -11,6 +11,7 @@
 #include "shell/C_Comum.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QLayout>
 
 namespace ui = platform::ui;
@@ -84,6 +85,20 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
     DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"));
     DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString());
     barra.Cliente->layout()->addWidget(DBCtrlGrid1);
+    // The navigator: insert and delete (without confirmation).
+    DBNavigator1 = new ui::Panel(barra.Cliente, QStringLiteral("DBNavigator1"));
+    auto* ln = new QHBoxLayout(DBNavigator1);
+    auto* insere = new ui::SpeedButton(DBNavigator1, QStringLiteral("NavInsere"), QStringLiteral("+"));
+    auto* exclui = new ui::SpeedButton(DBNavigator1, QStringLiteral("NavExclui"), QStringLiteral("-"));
+    ln->addWidget(insere);
+    ln->addWidget(exclui);
+    ln->addStretch();
+    barra.Cliente->layout()->addWidget(DBNavigator1);
+    AoClicar(insere, this, [this] { Q_Criterio->insert(); });
+    AoClicar(exclui, this, [this] {
+        if (!Q_Criterio->isEmpty() || Q_Criterio->isEditing())
+            Q_Criterio->remove();
+    });
     QryTeste = std::make_unique<platform::db::Query>();
 
     AoClicar(B_OK, this, [this] { B_OKClick(); });

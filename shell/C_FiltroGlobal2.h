@@ -18,6 +18,7 @@ class Query;
 } // namespace platform::db
 namespace platform::ui {
 class Grid;
+class Panel;
 class SpeedButton;
 } // namespace platform::ui
 
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<platform::db::MemTable> Q_Criterio;
     std::unique_ptr<platform::db::Query> QryTeste;
     platform::ui::Grid* DBCtrlGrid1 = nullptr;
+    platform::ui::Panel* DBNavigator1 = nullptr;
     platform::ui::SpeedButton* B_OK = nullptr;
     platform::ui::SpeedButton* B_Cancela = nullptr;
 

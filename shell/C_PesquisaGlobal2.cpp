@@ -95,6 +95,18 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
     };
     DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
     Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
+    OnShow = [this] { FormShow(); };
+}
+
+void TPesquisaPorColuna::FormShow()
+{
+    if (ui::visibleFlag(Panel1) && ui::canFocus(Word_Search)) {
+        Word_Search->setFocus();
+        if (m_ocultaRowid)
+            Word_Search->selectAll();
+    } else if (m_ocultaRowid) {
+        DBGrid1->setFocus();
+    }
 }
 
 TPesquisaPorColuna::~TPesquisaPorColuna()

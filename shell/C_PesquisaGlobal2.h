@@ -44,6 +44,7 @@ public:
     void CliqueTitulo(platform::ui::GridColumn& Column);
     void B_OKClick();
     void B_CancelaClick();
+    void FormShow();
 
     int ResultField = 1;
     bool WordSearch = false;
