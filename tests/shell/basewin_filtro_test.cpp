@@ -325,3 +325,19 @@ TEST_F(BaseJanelas, FiltroRecusadoMantemAConsultaDoNavegador)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BaseJanelas, AtualizaValueFieldsReleALinhaSemGravarNada)
+{
+    NavegadorTeste w(q);
+    w.FormShow();
+    exec("UPDATE korva.teste_registro SET nome = 'MUDADO LA FORA' WHERE id = 1");
+    w.AtualizaValueFields(QStringLiteral("ID"));
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "MUDADO LA FORA");
+    EXPECT_FALSE(q.updatesPending());
+    EXPECT_EQ(up.modifySQL().text(), "UPDATE korva.teste_registro SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+    EXPECT_EQ(linhas("NOME = 'MUDADO LA FORA'"), 1);
+}
+
+} // namespace
