@@ -356,6 +356,10 @@ private:
                 break;
             avanca();
             return coluna(t.texto, t);
+        case Tipo::Simbolo:
+            if (t.texto == QLatin1String("(") && seguinte().tipo == Tipo::Nome && seguinte().texto == QLatin1String("SELECT"))
+                recusa(QStringLiteral("sub-consultas não são permitidas (posição %1)").arg(t.posicao));
+            break;
         default:
             break;
         }

@@ -341,3 +341,28 @@ TEST_F(BaseJanelas, AtualizaValueFieldsReleALinhaSemGravarNada)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BaseJanelas, AplicaFiltroOcultoJuntaACondicaoEMantemOsParametrosDaConsulta)
+{
+    q.close();
+    q.setSql(QStringLiteral("SELECT ID, NOME, VALOR, DATA, ATIVO FROM korva.teste_registro WHERE ID <= :limite"));
+    q.paramByName("limite").setAsInteger(3);
+    NavegadorTeste w(q);
+    w.FormShow();
+    w.ULTIMO_CRITERIO_Filtro = QStringLiteral("valor >= 20");
+    w.AplicaFiltro(QStringLiteral("ATIVO = 1"));
+    EXPECT_EQ(q.recordCount(), 1);   // id 3: within the limit, active, value 30
+    EXPECT_EQ(w.ULTIMA_CONDICAO_EXTRA, "ATIVO = 1");
+    EXPECT_EQ(q.paramByName("limite").asInteger(), 3);
+
+    // A criterion outside the grammar stops the hidden filter after its message.
+    const QString antes = q.sql().text();
+    w.ULTIMO_CRITERIO_Filtro = QStringLiteral("valor >= 20 or 1 = (select 1)");
+    tui::dialogs().expect(MsgKind::Error, "sub-consultas não são permitidas");
+    EXPECT_THROW(w.AplicaFiltro(QStringLiteral("ATIVO = 1")), platform::db::Abort);
+    EXPECT_EQ(q.sql().text(), antes);
+}
+
+} // namespace
