@@ -405,6 +405,8 @@ public:
         return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_cur, col)) : QString();
     }
 
+    sqlite3_stmt* currentRowHandle() const override { return m_onRow && !m_rows ? m_cur : nullptr; }
+
     QVariant outValue(int index) const override
     {
         if (index < 0 || size_t(index) >= m_outs.size()) return {};

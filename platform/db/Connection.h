@@ -21,6 +21,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::db {
 
@@ -66,6 +67,10 @@ public:
     virtual qint64 asInt64(int col) const = 0;
     virtual double asDouble(int col) const = 0;
     virtual QString asString(int col) const = 0;
+    // The SQLite statement standing on the current row, for readers that copy whole results
+    // (datasets) with the C API; nullptr when there is no row or the rows come from a
+    // routine. Valid until the next call to next(), reset() or execute().
+    virtual sqlite3_stmt* currentRowHandle() const { return nullptr; }
 
     // After execute(): OUT and IN OUT parameters of a called routine, and rows changed.
     virtual QVariant outValue(int index) const = 0;

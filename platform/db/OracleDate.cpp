@@ -1,5 +1,7 @@
 #include "platform/db/OracleDate.h"
 
+#include "platform/db/LocalDate.h"
+
 #include <cmath>
 
 namespace platform::db {
@@ -27,7 +29,7 @@ QDateTime fromDays(double days)
         ms += qint64(kMsPerDay);
         --day;
     }
-    last = QDateTime(QDate::fromJulianDay(day + kEpochJulian), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    last = localDateTime(day + kEpochJulian, int(ms));
     lastDays = days;
     return last;
 }

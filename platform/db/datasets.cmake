@@ -7,5 +7,6 @@ target_sources(korva_db PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateSql.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MemTable.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StoredProc.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/StoredProc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalDate.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalDate.h)
 target_link_libraries(korva_db PRIVATE korva_text)
