@@ -1,13 +1,11 @@
-// Loading a 100-item NF-e 4.00 and reading every value through the typed tree, against
-// pugixml parsing the same text and walking every node. Target: at most 1.5x the baseline.
+// Loading a 100-item NF-e 4.00 and reading every leaf through the typed tree, against
+// pugixml parsing the same text and walking every node. Target: at most 1.5x the baseline;
+// the ratios and documents per second are printed at the end of the run.
+#include "bench/fiscal_documents/ReaderBench.h"
 #include "fiscal_documents/binding/Walk.h"
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 
-#include <benchmark/benchmark.h>
-#include <pugixml.hpp>
-
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -58,24 +56,8 @@ const std::string& text()
 
 void PugixmlParseAndWalk(benchmark::State& state)
 {
-    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
-        | pugi::parse_declaration | pugi::parse_pi | pugi::parse_doctype;
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(text().data(), text().size(), flags, pugi::encoding_auto);
-        size_t sum = 0;
-        std::vector<pugi::xml_node> stack{doc};
-        while (!stack.empty()) {
-            pugi::xml_node n = stack.back();
-            stack.pop_back();
-            sum += std::char_traits<char>::length(n.name()) + std::char_traits<char>::length(n.value());
-            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-                sum += std::char_traits<char>::length(a.value());
-            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-                stack.push_back(c);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fiscal_bench::parseAndWalkEveryNode(text()));
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
@@ -84,62 +66,179 @@ BENCHMARK(PugixmlParseAndWalk)->Unit(benchmark::kMicrosecond);
 // For reference: the parse alone.
 void PugixmlParseOnly(benchmark::State& state)
 {
-    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments
-        | pugi::parse_declaration | pugi::parse_pi | pugi::parse_doctype;
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(text().data(), text().size(), flags, pugi::encoding_auto));
+        benchmark::DoNotOptimize(
+            doc.load_buffer(text().data(), text().size(), fiscal_bench::kLoaderParseFlags, pugi::encoding_auto));
     }
 }
 BENCHMARK(PugixmlParseOnly)->Unit(benchmark::kMicrosecond);
 
-// Every value present, read through the typed accessors (the schema tables call them),
-// in document order as the dump goes; absent members are not asked for, so nothing is
-// added to the document.
-size_t readEveryValue(fiscal::TXMLNode& node)
+using namespace procNFe_v400;
+
+// Every leaf of the document through the typed accessors, the way a caller reads: the
+// ICMS situation by the class of the element present, every instalment by walking the
+// siblings of the first (the reader binds the first dup only). Nothing is planted.
+void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
 {
-    const fiscal::ClassInfo& cls = *node.classInfo();
-    size_t sum = 0;
-    for (pugi::xml_attribute a = node.domNode().first_attribute(); a; a = a.next_attribute())
-        if (const fiscal::MemberInfo* m = fiscal::FindMember(cls, a.name()); m && m->kind == fiscal::MemberKind::Attribute)
-            sum += m->readText(node).size();
-    const int children = node.ElementChildCount();
-    for (int i = 0; i < children; ++i) {
-        const fiscal::MemberInfo* m = node.MemberForChild(i);
-        if (!m)
-            continue;
-        switch (m->kind) {
-        case fiscal::MemberKind::Attribute:
-            break;
-        case fiscal::MemberKind::Text:
-            sum += m->readText(node).size();
-            break;
-        case fiscal::MemberKind::Node:
-            sum += readEveryValue(*m->readNode(node));
-            break;
-        case fiscal::MemberKind::List:
-        case fiscal::MemberKind::TextList: {
-            fiscal::TXMLNodeCollection* list = m->readList(node);
-            for (int j = 0, n = list->Count(); j < n; ++j)
-                sum += m->kind == fiscal::MemberKind::List ? readEveryValue(*list->Nodes(j)) : list->Nodes(j)->Text().size();
-            break;
+    add(root->Get_versao());
+    auto* inf = root->Get_NFe()->Get_infNFe();
+    add(inf->Get_versao());
+    add(inf->Get_Id());
+    auto* ide = inf->Get_ide();
+    for (auto get : {&IXMLIde::Get_cUF, &IXMLIde::Get_cNF, &IXMLIde::Get_natOp, &IXMLIde::Get_mod, &IXMLIde::Get_serie,
+                     &IXMLIde::Get_nNF, &IXMLIde::Get_dhEmi, &IXMLIde::Get_tpNF, &IXMLIde::Get_idDest,
+                     &IXMLIde::Get_cMunFG, &IXMLIde::Get_tpImp, &IXMLIde::Get_tpEmis, &IXMLIde::Get_cDV,
+                     &IXMLIde::Get_tpAmb, &IXMLIde::Get_finNFe, &IXMLIde::Get_indFinal, &IXMLIde::Get_indPres,
+                     &IXMLIde::Get_procEmi, &IXMLIde::Get_verProc})
+        add((ide->*get)());
+    auto* emitter = inf->Get_emit();
+    add(emitter->Get_CNPJ());
+    add(emitter->Get_xNome());
+    auto* ee = emitter->Get_enderEmit();
+    for (auto get : {&IXMLTEnderEmi::Get_xLgr, &IXMLTEnderEmi::Get_nro, &IXMLTEnderEmi::Get_xBairro,
+                     &IXMLTEnderEmi::Get_cMun, &IXMLTEnderEmi::Get_xMun, &IXMLTEnderEmi::Get_UF, &IXMLTEnderEmi::Get_CEP})
+        add((ee->*get)());
+    add(emitter->Get_IE());
+    add(emitter->Get_CRT());
+    auto* dest = inf->Get_dest();
+    add(dest->Get_CNPJ());
+    add(dest->Get_xNome());
+    auto* ed = dest->Get_enderDest();
+    for (auto get : {&IXMLTEndereco::Get_xLgr, &IXMLTEndereco::Get_nro, &IXMLTEndereco::Get_xBairro,
+                     &IXMLTEndereco::Get_cMun, &IXMLTEndereco::Get_xMun, &IXMLTEndereco::Get_UF})
+        add((ed->*get)());
+    add(dest->Get_indIEDest());
+    add(dest->Get_IE());
+    auto* det = inf->Get_det();
+    for (int i = 0, n = det->Count(); i < n; ++i) {
+        auto* d = det->Get_Item(i);
+        add(d->Get_nItem());
+        auto* p = d->Get_prod();
+        for (auto get : {&IXMLProd::Get_cProd, &IXMLProd::Get_cEAN, &IXMLProd::Get_xProd, &IXMLProd::Get_NCM,
+                         &IXMLProd::Get_CFOP, &IXMLProd::Get_uCom, &IXMLProd::Get_qCom, &IXMLProd::Get_vUnCom,
+                         &IXMLProd::Get_vProd, &IXMLProd::Get_cEANTrib, &IXMLProd::Get_uTrib, &IXMLProd::Get_qTrib,
+                         &IXMLProd::Get_vUnTrib, &IXMLProd::Get_vFrete, &IXMLProd::Get_indTot, &IXMLProd::Get_xPed,
+                         &IXMLProd::Get_nItemPed})
+            add((p->*get)());
+        auto* rastro = p->Get_rastro();
+        for (int r = 0, rn = rastro->Count(); r < rn; ++r) {
+            auto* b = rastro->Get_Item(r);
+            add(b->Get_nLote());
+            add(b->Get_qLote());
+            add(b->Get_dFab());
+            add(b->Get_dVal());
         }
+        auto* imp = d->Get_imposto();
+        add(imp->Get_vTotTrib());
+        fiscal::TXMLNode* situation = imp->Get_ICMS()->ChildNodes().First();
+        if (auto* s = dynamic_cast<IXMLICMS00*>(situation)) {
+            for (auto get : {&IXMLICMS00::Get_orig, &IXMLICMS00::Get_CST, &IXMLICMS00::Get_modBC, &IXMLICMS00::Get_vBC,
+                             &IXMLICMS00::Get_pICMS, &IXMLICMS00::Get_vICMS})
+                add((s->*get)());
+        } else if (auto* s = dynamic_cast<IXMLICMS60*>(situation)) {
+            for (auto get : {&IXMLICMS60::Get_orig, &IXMLICMS60::Get_CST, &IXMLICMS60::Get_vBCSTRet,
+                             &IXMLICMS60::Get_pST, &IXMLICMS60::Get_vICMSSTRet})
+                add((s->*get)());
+        } else if (auto* s = dynamic_cast<IXMLICMSSN101*>(situation)) {
+            for (auto get : {&IXMLICMSSN101::Get_orig, &IXMLICMSSN101::Get_CSOSN, &IXMLICMSSN101::Get_pCredSN,
+                             &IXMLICMSSN101::Get_vCredICMSSN})
+                add((s->*get)());
         }
+        auto* ipi = imp->Get_IPI();
+        add(ipi->Get_cEnq());
+        auto* trib = ipi->Get_IPITrib();
+        add(trib->Get_CST());
+        add(trib->Get_vBC());
+        add(trib->Get_pIPI());
+        add(trib->Get_vIPI());
+        auto* pis = imp->Get_PIS()->Get_PISAliq();
+        add(pis->Get_CST());
+        add(pis->Get_vBC());
+        add(pis->Get_pPIS());
+        add(pis->Get_vPIS());
+        auto* cof = imp->Get_COFINS()->Get_COFINSAliq();
+        add(cof->Get_CST());
+        add(cof->Get_vBC());
+        add(cof->Get_pCOFINS());
+        add(cof->Get_vCOFINS());
+        add(d->Get_infAdProd());
     }
-    return sum;
+    auto* tot = inf->Get_total()->Get_ICMSTot();
+    for (auto get : {&IXMLICMSTot::Get_vBC, &IXMLICMSTot::Get_vICMS, &IXMLICMSTot::Get_vProd, &IXMLICMSTot::Get_vFrete,
+                     &IXMLICMSTot::Get_vIPI, &IXMLICMSTot::Get_vNF})
+        add((tot->*get)());
+    auto* transp = inf->Get_transp();
+    add(transp->Get_modFrete());
+    add(transp->Get_transporta()->Get_CNPJ());
+    add(transp->Get_transporta()->Get_UF());
+    auto* vol = transp->Get_vol();
+    for (int v = 0, vn = vol->Count(); v < vn; ++v) {
+        auto* item = vol->Get_Item(v);
+        add(item->Get_qVol());
+        add(item->Get_esp());
+        add(item->Get_pesoL());
+        add(item->Get_pesoB());
+    }
+    auto* cobr = inf->Get_cobr();
+    add(cobr->Get_fat()->Get_nFat());
+    add(cobr->Get_fat()->Get_vOrig());
+    add(cobr->Get_fat()->Get_vLiq());
+    for (fiscal::TXMLNode* dup = cobr->ChildNodes().FindNode("dup"); dup; dup = dup->NextSibling()) {
+        auto* typed = fiscal::Supports<IXMLDup>(dup);
+        add(typed->Get_nDup());
+        add(typed->Get_dVenc());
+        add(typed->Get_vDup());
+    }
+    auto* detPag = inf->Get_pag()->Get_detPag();
+    add(detPag->Get_tPag());
+    add(detPag->Get_vPag());
+    auto* prot = root->Get_protNFe();
+    add(prot->Get_versao());
+    auto* infProt = prot->Get_infProt();
+    for (auto get : {&IXMLInfProt::Get_tpAmb, &IXMLInfProt::Get_chNFe, &IXMLInfProt::Get_nProt, &IXMLInfProt::Get_cStat,
+                     &IXMLInfProt::Get_xMotivo})
+        add((infProt->*get)());
 }
 
-void TypedTreeLoadAndReadEveryValue(benchmark::State& state)
+// The case: load, bind and read every leaf through the typed accessors. A first
+// pass outside the timing checks that the reads reach every leaf and plant nothing.
+void TypedTreeLoadAndReadEveryLeaf(benchmark::State& state)
 {
+    {
+        fiscal::TXMLDocument doc(text());
+        fiscal_bench::Reads add;
+        readEveryLeaf(GetnfeProc(doc), add);
+        if (add.values != fiscal_bench::leafCount(text()) || fiscal_bench::leafCount(doc.XML()) != add.values)
+            state.SkipWithError("the reads do not reach every leaf of the document");
+    }
     for (auto _ : state) {
         fiscal::TXMLDocument doc(text());
         doc.SetActive(true);
-        benchmark::DoNotOptimize(readEveryValue(*procNFe_v400::GetnfeProc(doc)));
+        fiscal_bench::Reads add;
+        readEveryLeaf(GetnfeProc(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
-BENCHMARK(TypedTreeLoadAndReadEveryValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TypedTreeLoadAndReadEveryLeaf)->Unit(benchmark::kMicrosecond);
+
+// The same values found through the member tables, as the dump finds them (it reaches
+// the first dup only: three values fewer).
+void TypedTreeLoadAndReadThroughTables(benchmark::State& state)
+{
+    for (auto _ : state) {
+        fiscal::TXMLDocument doc(text());
+        doc.SetActive(true);
+        fiscal_bench::Reads add;
+        fiscal_bench::readThroughTables(*GetnfeProc(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
+}
+BENCHMARK(TypedTreeLoadAndReadThroughTables)->Unit(benchmark::kMicrosecond);
 
 // For reference: loading and binding alone.
 void TypedTreeLoadOnly(benchmark::State& state)
@@ -147,7 +246,7 @@ void TypedTreeLoadOnly(benchmark::State& state)
     for (auto _ : state) {
         fiscal::TXMLDocument doc(text());
         doc.SetActive(true);
-        benchmark::DoNotOptimize(procNFe_v400::GetnfeProc(doc));
+        benchmark::DoNotOptimize(GetnfeProc(doc));
     }
 }
 BENCHMARK(TypedTreeLoadOnly)->Unit(benchmark::kMicrosecond);
@@ -159,7 +258,7 @@ void TypedTreeDump(benchmark::State& state)
         fiscal::TXMLDocument doc(text());
         doc.SetActive(true);
         size_t sum = 0;
-        fiscal::DumpTree(*procNFe_v400::GetnfeProc(doc),
+        fiscal::DumpTree(*GetnfeProc(doc),
                          [&](const std::string& path, const std::string& value) { sum += path.size() + value.size(); });
         benchmark::DoNotOptimize(sum);
     }
@@ -173,7 +272,7 @@ void TypedTreeImportPaths(benchmark::State& state)
     for (auto _ : state) {
         fiscal::TXMLDocument doc(text());
         doc.SetActive(true);
-        auto* root = procNFe_v400::GetnfeProc(doc);
+        auto* root = GetnfeProc(doc);
         size_t sum = root->Get_NFe()->Get_infNFe()->Get_Id().size();
         const int n = root->Get_NFe()->Get_infNFe()->Get_det()->Count();
         for (int i = 0; i < n; ++i) {
@@ -192,4 +291,9 @@ BENCHMARK(TypedTreeImportPaths)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return fiscal_bench::runWithRatios(argc, argv,
+                                       {{"TypedTreeLoadAndReadEveryLeaf", "PugixmlParseAndWalk"},
+                                        {"TypedTreeLoadAndReadThroughTables", "PugixmlParseAndWalk"}});
+}

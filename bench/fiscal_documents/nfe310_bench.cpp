@@ -1,38 +1,39 @@
-// A 100-item processed NF-e 3.10 loaded and read value by value through the typed tree,
-// against pugixml parsing the same text and walking every node. The ratio of the two is
-// printed at the end of the run (target: at most 1.5).
+// A 100-item processed NF-e 3.10 loaded and read leaf by leaf through the typed tree,
+// against pugixml parsing the same text and walking every node. The ratios and documents
+// per second are printed at the end of the run (target: at most 1.5).
+//
+// The text is compact, as the authorities hand documents out. An indented text doubles
+// the nodes of the baseline's walk (the whitespace between elements) while the reader
+// never visits them, which flattered the ratio.
+#include "bench/fiscal_documents/ReaderBench.h"
 #include "fiscal_documents/procNFe_v310/procNFe_v310.h"
 
-#include <benchmark/benchmark.h>
-#include <pugixml.hpp>
-
-#include <iostream>
-#include <map>
 #include <string>
 
 namespace {
 
 constexpr int items = 100;
 
-std::string leaf(int depth, const std::string& tag, const std::string& value)
+// depth: the level of indentation the element would have; the text is written compact.
+std::string leaf(int, const std::string& tag, const std::string& value)
 {
-    return std::string(size_t(depth), '\t') + "<" + tag + ">" + value + "</" + tag + ">\n";
+    return "<" + tag + ">" + value + "</" + tag + ">";
 }
 
-std::string open(int depth, const std::string& tag)
+std::string open(int, const std::string& tag)
 {
-    return std::string(size_t(depth), '\t') + "<" + tag + ">\n";
+    return "<" + tag + ">";
 }
 
-std::string close(int depth, const std::string& tag)
+std::string close(int, const std::string& tag)
 {
-    return std::string(size_t(depth), '\t') + "</" + tag + ">\n";
+    return "</" + tag + ">";
 }
 
 std::string item(int i)
 {
     const std::string n = std::to_string(i + 1);
-    std::string s = "\t\t\t<det nItem=\"" + n + "\">\n" + open(4, "prod");
+    std::string s = "<det nItem=\"" + n + "\">" + open(4, "prod");
     for (const auto& [tag, value] : std::initializer_list<std::pair<const char*, std::string>>{
              {"cProd", "BOV-" + n}, {"cEAN", ""}, {"xProd", "CARNE BOVINA CORTE " + n}, {"NCM", "02013000"},
              {"CFOP", "6101"}, {"uCom", "KG"}, {"qCom", "980.2500"}, {"vUnCom", "21.4000000000"},
@@ -52,16 +53,16 @@ std::string item(int i)
         + leaf(7, "pPIS", "1.6500") + leaf(7, "vPIS", "346.13") + close(6, "PISAliq") + close(5, "PIS")
         + open(5, "COFINS") + open(6, "COFINSAliq") + leaf(7, "CST", "01") + leaf(7, "vBC", "20977.35")
         + leaf(7, "pCOFINS", "7.6000") + leaf(7, "vCOFINS", "1594.28") + close(6, "COFINSAliq") + close(5, "COFINS")
-        + close(4, "imposto") + leaf(4, "infAdProd", "Lote " + n) + "\t\t\t</det>\n";
+        + close(4, "imposto") + leaf(4, "infAdProd", "Lote " + n) + "</det>";
     return s;
 }
 
 const std::string& documentText()
 {
     static const std::string text = [] {
-        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\">\n\t<NFe>\n"
-                        "\t\t<infNFe versao=\"3.10\" Id=\"NFe35150676543210000198550020000043211876543216\">\n";
+        std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\"><NFe>"
+                        "<infNFe versao=\"3.10\" Id=\"NFe35150676543210000198550020000043211876543216\">";
         s += open(3, "ide") + leaf(4, "cUF", "35") + leaf(4, "cNF", "87654321") + leaf(4, "natOp", "VENDA")
             + leaf(4, "indPag", "1") + leaf(4, "mod", "55") + leaf(4, "serie", "2") + leaf(4, "nNF", "4321")
             + leaf(4, "dhEmi", "2015-06-18T08:30:00-03:00") + close(3, "ide");
@@ -84,162 +85,153 @@ const std::string& documentText()
             s += open(4, "dup") + leaf(5, "nDup", "00" + std::to_string(d + 1)) + leaf(5, "dVenc", "2015-07-18")
                 + leaf(5, "vDup", "90973.72") + close(4, "dup");
         s += close(3, "cobr") + open(3, "pag") + leaf(4, "tPag", "15") + leaf(4, "vPag", "272921.17") + close(3, "pag");
-        s += "\t\t</infNFe>\n\t</NFe>\n</nfeProc>\n";
+        s += "</infNFe></NFe></nfeProc>";
         return s;
     }();
     return text;
 }
 
-size_t walk(pugi::xml_node n)
-{
-    size_t total = std::strlen(n.name()) + std::strlen(n.value());
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        total += std::strlen(a.value());
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        total += walk(c);
-    return total;
-}
-
 void BM_PugixmlParseAndWalk(benchmark::State& state)
 {
-    const std::string& text = documentText();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-        benchmark::DoNotOptimize(walk(doc));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fiscal_bench::parseAndWalkEveryNode(documentText()));
 }
 
 using namespace procNFe_v310;
 
+// Every leaf through the typed accessors; every instalment by walking the siblings of
+// the first (the reader binds the first dup only). Nothing is planted.
+void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
+{
+    add(root->Get_versao());
+    auto* inf = root->Get_NFe()->Get_infNFe();
+    add(inf->Get_versao());
+    add(inf->Get_Id());
+    auto* ide = inf->Get_ide();
+    for (auto get : {&IXMLIde::Get_cUF, &IXMLIde::Get_cNF, &IXMLIde::Get_natOp, &IXMLIde::Get_indPag,
+                     &IXMLIde::Get_mod, &IXMLIde::Get_serie, &IXMLIde::Get_nNF, &IXMLIde::Get_dhEmi})
+        add((ide->*get)());
+    add(inf->Get_emit()->Get_CNPJ());
+    add(inf->Get_emit()->Get_xNome());
+    add(inf->Get_dest()->Get_CNPJ());
+    add(inf->Get_dest()->Get_xNome());
+    auto* det = inf->Get_det();
+    for (int i = 0; i < det->Count(); ++i) {
+        auto* d = det->Get_Item(i);
+        add(d->Get_nItem());
+        auto* p = d->Get_prod();
+        for (auto get : {&IXMLProd::Get_cProd, &IXMLProd::Get_cEAN, &IXMLProd::Get_xProd, &IXMLProd::Get_NCM,
+                         &IXMLProd::Get_CFOP, &IXMLProd::Get_uCom, &IXMLProd::Get_qCom, &IXMLProd::Get_vUnCom,
+                         &IXMLProd::Get_vProd, &IXMLProd::Get_cEANTrib, &IXMLProd::Get_uTrib, &IXMLProd::Get_qTrib,
+                         &IXMLProd::Get_vUnTrib, &IXMLProd::Get_vFrete, &IXMLProd::Get_vDesc, &IXMLProd::Get_indTot,
+                         &IXMLProd::Get_xPed, &IXMLProd::Get_nItemPed})
+            add((p->*get)());
+        auto* med = p->Get_med();
+        for (int m = 0; m < med->Count(); ++m) {
+            auto* b = med->Get_Item(m);
+            add(b->Get_nLote());
+            add(b->Get_qLote());
+            add(b->Get_dFab());
+            add(b->Get_dVal());
+            add(b->Get_vPMC());
+        }
+        auto* imp = d->Get_imposto();
+        add(imp->Get_vTotTrib());
+        auto* icms = imp->Get_ICMS()->Get_ICMS00();
+        for (auto get : {&IXMLICMS00::Get_orig, &IXMLICMS00::Get_CST, &IXMLICMS00::Get_modBC,
+                         &IXMLICMS00::Get_vBC, &IXMLICMS00::Get_pICMS, &IXMLICMS00::Get_vICMS})
+            add((icms->*get)());
+        auto* ipi = imp->Get_IPI();
+        add(ipi->Get_clEnq());
+        add(ipi->Get_cEnq());
+        auto* trib = ipi->Get_IPITrib();
+        add(trib->Get_CST());
+        add(trib->Get_vBC());
+        add(trib->Get_pIPI());
+        add(trib->Get_vIPI());
+        auto* pis = imp->Get_PIS()->Get_PISAliq();
+        add(pis->Get_CST());
+        add(pis->Get_vBC());
+        add(pis->Get_pPIS());
+        add(pis->Get_vPIS());
+        auto* cof = imp->Get_COFINS()->Get_COFINSAliq();
+        add(cof->Get_CST());
+        add(cof->Get_vBC());
+        add(cof->Get_pCOFINS());
+        add(cof->Get_vCOFINS());
+        add(d->Get_infAdProd());
+    }
+    auto* tot = inf->Get_total()->Get_ICMSTot();
+    for (auto get : {&IXMLICMSTot::Get_vBC, &IXMLICMSTot::Get_vICMS, &IXMLICMSTot::Get_vBCST,
+                     &IXMLICMSTot::Get_vST, &IXMLICMSTot::Get_vProd, &IXMLICMSTot::Get_vFrete,
+                     &IXMLICMSTot::Get_vDesc, &IXMLICMSTot::Get_vIPI, &IXMLICMSTot::Get_vOutro,
+                     &IXMLICMSTot::Get_vNF})
+        add((tot->*get)());
+    auto* transp = inf->Get_transp();
+    add(transp->Get_modFrete());
+    add(transp->Get_transporta()->Get_UF());
+    add(transp->Get_veicTransp()->Get_placa());
+    auto* vol = transp->Get_vol();
+    for (int v = 0; v < vol->Count(); ++v) {
+        add(vol->Get_Item(v)->Get_esp());
+        add(vol->Get_Item(v)->Get_pesoL());
+        add(vol->Get_Item(v)->Get_pesoB());
+    }
+    for (fiscal::TXMLNode* dup = inf->Get_cobr()->ChildNodes().FindNode("dup"); dup; dup = dup->NextSibling()) {
+        if (dup->GetNodeType() != fiscal::NodeType::Element)
+            continue;
+        auto* typed = fiscal::Supports<IXMLDup>(dup);
+        add(typed->Get_nDup());
+        add(typed->Get_dVenc());
+        add(typed->Get_vDup());
+    }
+    add(inf->Get_pag()->Get_tPag());
+    add(inf->Get_pag()->Get_vPag());
+}
+
+// Load, bind and read every leaf; a first pass outside the timing checks that the reads
+// reach every leaf of the document and add none.
 void BM_NFe310ReadEveryValue(benchmark::State& state)
 {
     const std::string& text = documentText();
+    {
+        fiscal::TXMLDocument doc(text);
+        fiscal_bench::Reads add;
+        readEveryLeaf(GetnfeProc(doc), add);
+        if (add.values != fiscal_bench::leafCount(text) || fiscal_bench::leafCount(doc.XML()) != add.values)
+            state.SkipWithError("the reads do not reach every leaf of the document");
+    }
     for (auto _ : state) {
-        size_t total = 0;
-        auto add = [&](const std::string& v) { total += v.size(); };
         fiscal::TXMLDocument doc(text);
         doc.SetActive(true);
-        auto* root = GetnfeProc(doc);
-        add(root->Get_versao());
-        auto* inf = root->Get_NFe()->Get_infNFe();
-        add(inf->Get_versao());
-        add(inf->Get_Id());
-        auto* ide = inf->Get_ide();
-        for (auto get : {&IXMLIde::Get_cUF, &IXMLIde::Get_cNF, &IXMLIde::Get_natOp, &IXMLIde::Get_indPag,
-                         &IXMLIde::Get_mod, &IXMLIde::Get_serie, &IXMLIde::Get_nNF, &IXMLIde::Get_dhEmi})
-            add((ide->*get)());
-        add(inf->Get_emit()->Get_CNPJ());
-        add(inf->Get_emit()->Get_xNome());
-        add(inf->Get_dest()->Get_CNPJ());
-        add(inf->Get_dest()->Get_xNome());
-        auto* det = inf->Get_det();
-        for (int i = 0; i < det->Count(); ++i) {
-            auto* d = det->Get_Item(i);
-            add(d->Get_nItem());
-            auto* p = d->Get_prod();
-            for (auto get : {&IXMLProd::Get_cProd, &IXMLProd::Get_cEAN, &IXMLProd::Get_xProd, &IXMLProd::Get_NCM,
-                             &IXMLProd::Get_CFOP, &IXMLProd::Get_uCom, &IXMLProd::Get_qCom, &IXMLProd::Get_vUnCom,
-                             &IXMLProd::Get_vProd, &IXMLProd::Get_cEANTrib, &IXMLProd::Get_uTrib, &IXMLProd::Get_qTrib,
-                             &IXMLProd::Get_vUnTrib, &IXMLProd::Get_vFrete, &IXMLProd::Get_vDesc, &IXMLProd::Get_indTot,
-                             &IXMLProd::Get_xPed, &IXMLProd::Get_nItemPed})
-                add((p->*get)());
-            auto* med = p->Get_med();
-            for (int m = 0; m < med->Count(); ++m) {
-                auto* b = med->Get_Item(m);
-                add(b->Get_nLote());
-                add(b->Get_qLote());
-                add(b->Get_dFab());
-                add(b->Get_dVal());
-                add(b->Get_vPMC());
-            }
-            auto* imp = d->Get_imposto();
-            add(imp->Get_vTotTrib());
-            auto* icms = imp->Get_ICMS()->Get_ICMS00();
-            for (auto get : {&IXMLICMS00::Get_orig, &IXMLICMS00::Get_CST, &IXMLICMS00::Get_modBC,
-                             &IXMLICMS00::Get_vBC, &IXMLICMS00::Get_pICMS, &IXMLICMS00::Get_vICMS})
-                add((icms->*get)());
-            auto* ipi = imp->Get_IPI();
-            add(ipi->Get_clEnq());
-            add(ipi->Get_cEnq());
-            auto* trib = ipi->Get_IPITrib();
-            add(trib->Get_CST());
-            add(trib->Get_vBC());
-            add(trib->Get_pIPI());
-            add(trib->Get_vIPI());
-            auto* pis = imp->Get_PIS()->Get_PISAliq();
-            add(pis->Get_CST());
-            add(pis->Get_vBC());
-            add(pis->Get_pPIS());
-            add(pis->Get_vPIS());
-            auto* cof = imp->Get_COFINS()->Get_COFINSAliq();
-            add(cof->Get_CST());
-            add(cof->Get_vBC());
-            add(cof->Get_pCOFINS());
-            add(cof->Get_vCOFINS());
-            add(d->Get_infAdProd());
-        }
-        auto* tot = inf->Get_total()->Get_ICMSTot();
-        for (auto get : {&IXMLICMSTot::Get_vBC, &IXMLICMSTot::Get_vICMS, &IXMLICMSTot::Get_vBCST,
-                         &IXMLICMSTot::Get_vST, &IXMLICMSTot::Get_vProd, &IXMLICMSTot::Get_vFrete,
-                         &IXMLICMSTot::Get_vDesc, &IXMLICMSTot::Get_vIPI, &IXMLICMSTot::Get_vOutro,
-                         &IXMLICMSTot::Get_vNF})
-            add((tot->*get)());
-        auto* transp = inf->Get_transp();
-        add(transp->Get_modFrete());
-        add(transp->Get_transporta()->Get_UF());
-        add(transp->Get_veicTransp()->Get_placa());
-        auto* vol = transp->Get_vol();
-        for (int v = 0; v < vol->Count(); ++v) {
-            add(vol->Get_Item(v)->Get_esp());
-            add(vol->Get_Item(v)->Get_pesoL());
-            add(vol->Get_Item(v)->Get_pesoB());
-        }
-        for (fiscal::TXMLNode* dup = inf->Get_cobr()->ChildNodes().FindNode("dup"); dup; dup = dup->NextSibling()) {
-            if (dup->GetNodeType() != fiscal::NodeType::Element)
-                continue;
-            auto* typed = fiscal::Supports<IXMLDup>(dup);
-            add(typed->Get_nDup());
-            add(typed->Get_dVenc());
-            add(typed->Get_vDup());
-        }
-        add(inf->Get_pag()->Get_tPag());
-        add(inf->Get_pag()->Get_vPag());
-        benchmark::DoNotOptimize(total);
+        fiscal_bench::Reads add;
+        readEveryLeaf(GetnfeProc(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
+    }
+}
+
+// The same values found through the member tables, as the dump finds them.
+void BM_NFe310ReadThroughTables(benchmark::State& state)
+{
+    const std::string& text = documentText();
+    for (auto _ : state) {
+        fiscal::TXMLDocument doc(text);
+        doc.SetActive(true);
+        fiscal_bench::Reads add;
+        fiscal_bench::readThroughTables(*GetnfeProc(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
     }
 }
 
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NFe310ReadEveryValue)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double reader = m_times["BM_NFe310ReadEveryValue"];
-        const double baseline = m_times["BM_PugixmlParseAndWalk"];
-        if (reader > 0 && baseline > 0)
-            std::cout << "NF-e 3.10 reader / pugixml parse and walk: " << reader / baseline << " (target <= 1.5)\n";
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(BM_NFe310ReadThroughTables)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fiscal_bench::runWithRatios(argc, argv,
+                                       {{"BM_NFe310ReadEveryValue", "BM_PugixmlParseAndWalk"},
+                                        {"BM_NFe310ReadThroughTables", "BM_PugixmlParseAndWalk"}});
 }
