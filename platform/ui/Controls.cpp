@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -124,14 +125,36 @@ std::vector<QWidget*> childControls(const QWidget* container)
     return out;
 }
 
+// A window owned by another one has components of its own; a pop-up menu does not.
+static bool ownsItsComponents(const QObject* o)
+{
+    auto* w = qobject_cast<const QWidget*>(o);
+    return w && w->isWindow() && !qobject_cast<const QMenu*>(w);
+}
+
 static void collect(const QObject* root, std::vector<QObject*>& out)
 {
     for (QObject* o : root->children()) {
-        if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
-            continue;   // a window owned by this one has components of its own
+        if (ownsItsComponents(o))
+            continue;
         out.push_back(o);
         collect(o, out);
     }
+}
+
+QObject* findComponent(const QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    const QObjectList& children = root->children();
+    for (QObject* o : children)
+        if (o->objectName() == name)
+            return o;
+    for (QObject* o : children)
+        if (!ownsItsComponents(o))
+            if (QObject* found = findComponent(o, name))
+                return found;
+    return nullptr;
 }
 
 std::vector<QObject*> components(const QObject* root)

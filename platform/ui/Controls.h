@@ -67,7 +67,12 @@ void setBackground(QWidget* w, const QColor& color);
 // The widgets directly inside a container, in creation order.
 std::vector<QWidget*> childControls(const QWidget* container);
 // Every object owned by root (widgets, actions, datasets...), depth first, in creation order.
+// A window owned by root is one of them, but its own components are not (pop-up menus are
+// part of their window).
 std::vector<QObject*> components(const QObject* root);
+// The first component of root with that name (searched as QObject::findChild searches),
+// without looking inside the windows root owns: each window finds only its own controls.
+QObject* findComponent(const QObject* root, const QString& name);
 // Calls f for every control inside the container, depth first (a container before its
 // children); f returning false skips that control's children.
 void walkControls(const QWidget* container, const std::function<bool(QWidget*)>& f);

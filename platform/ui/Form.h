@@ -25,6 +25,8 @@
 
 namespace platform::ui {
 
+QObject* findComponent(const QObject* root, const QString& name);   // Controls.h
+
 enum class CloseAction { None, Hide, Free, Minimize };
 enum class EnterRule { Off, NextControl, NextControlExceptMemo };
 
@@ -58,7 +60,7 @@ public:
     template <class T = QObject>
     T* findComponent(const QString& name) const
     {
-        return dynamic_cast<T*>(findChild<QObject*>(name));
+        return dynamic_cast<T*>(platform::ui::findComponent(this, name));
     }
 
     void finishCreate();

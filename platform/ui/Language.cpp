@@ -131,8 +131,7 @@ void LanguageTable::applyOne(const QString& component, const QString& property, 
         it->second(value);
         return;
     }
-    QObject* target = component == m_window->objectName() ? m_window
-                                                           : m_window->findChild<QObject*>(component);
+    QObject* target = component == m_window->objectName() ? m_window : findComponent(m_window, component);
     if (!target)
         return;
     if (property.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0) {

@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Language.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -153,6 +154,23 @@ TEST(Form, ComponentsAreFoundByNameAndKind)
     } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find("F_Busca has no component B_Grava"), std::string::npos);
     }
+}
+
+TEST(Form, AWindowFindsAndTranslatesOnlyItsOwnComponents)
+{
+    Form lista(nullptr, QStringLiteral("F_Lista"));
+    auto* editor = new Form(&lista, QStringLiteral("F_Editor"));   // owned, made before the tool bar
+    auto* doEditor = new SpeedButton(editor, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
+    auto* barra = new Panel(&lista, QStringLiteral("Panel_ToolBar"));
+    auto* daLista = new SpeedButton(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
+    EXPECT_EQ(lista.component<SpeedButton>(QStringLiteral("B_Sair")), daLista);
+    EXPECT_EQ(lista.component<Form>(QStringLiteral("F_Editor")), editor);
+    EXPECT_EQ(editor->component<SpeedButton>(QStringLiteral("B_Sair")), doEditor);
+
+    auto* textos = new LanguageTable(&lista, QStringLiteral("siLang_F_Lista"));
+    textos->setText(QStringLiteral("B_Sair"), QStringLiteral("Caption"), QStringLiteral("&Fechar"));
+    EXPECT_EQ(daLista->text(), QStringLiteral("&Fechar"));
+    EXPECT_EQ(doEditor->text(), QStringLiteral("&Sair"));
 }
 
 TEST(Controls, OwnFlagsHoldOnAWindowNeverShown)
