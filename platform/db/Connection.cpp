@@ -910,6 +910,10 @@ static void openHandle(sqlite3** out, const QString& file)
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    // Double quotes always name a column or table, as in Oracle: a misspelt quoted name is
+    // an error, never silently read as a text literal.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     *out = h;
 }
 
