@@ -93,8 +93,21 @@ int main(int argc, char** argv)
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         };
+        // The window may pump messages while it is being shown (a browse window does before
+        // it opens its list): the picture waits until the modal window has been up for a
+        // few ticks in a row, which a pump inside the showing cannot span.
+        QTimer espera;
+        int visto = 0;
+        espera.setInterval(20);
+        QObject::connect(&espera, &QTimer::timeout, &app, [&] {
+            visto = QApplication::activeModalWidget() ? visto + 1 : 0;
+            if (visto >= 3) {
+                espera.stop();
+                render();
+            }
+        });
         if (!opt.modeless)
-            QTimer::singleShot(0, &app, render);
+            espera.start();
         const bool opened = module.openInvoiceWindow(!opt.modeless);
         if (opt.modeless && opened)
             render();

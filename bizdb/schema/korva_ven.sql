@@ -63,6 +63,8 @@ CREATE TABLE korva_ven.item_multicte (
   id_item_multicte   NUMBER(10) PRIMARY KEY,
   codigo_empresa     NUMBER(5),
   cte_chave_acesso   VARCHAR2(44),
+  codigo_fornecedor  NUMBER(10),
+  codigo_cliente     NUMBER(10),
   numero_documento   NUMBER(10),
   data_emissao       DATE
 );

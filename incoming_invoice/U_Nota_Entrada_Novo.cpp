@@ -1,0 +1,925 @@
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ResultPanel.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
+
+using namespace platform;
+using nota_entrada::Aba;
+
+namespace {
+
+const QString MensagemTelaDesativada = QStringLiteral(
+    "É necessário configurar o sistema para ativar a utilização da tela! Ative o parâmetro \"Ativa Nota de Entrada "
+    "Unificada\" nas Configurações do Sistema! ");
+const QString EmpresaNaoSelecionada = QStringLiteral("Empresa não foi selecionada.");
+const QString Informacao = QStringLiteral("Informação");
+const QString FormatoValor = QStringLiteral("###,###,##0.00");
+
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    int largura;
+};
+constexpr Coluna colunasNotas[] = {
+    {"CODIGO_EMPRESA", "Emp.", 40},
+    {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
+    {"ESPECIE", "Esp.", 45},
+    {"SERIE", "Série", 45},
+    {"NOTA_ENTRADA", "Documento", 75},
+    {"DESC_SITUACAO", "Situação", 95},
+    {"DESC_FORMA_EMISSAO", "Modo", 70},
+    {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 65},
+    {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
+    {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 230},
+    {"DATA_EMISSAO", "Emissão", 82},
+    {"DATA_ENTRADA", "Entrada", 82},
+    {"VALOR_TOTAL", "Valor Total", 95},
+    {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
+    {"IMPORTADA_D", "Importada", 65},
+    {"CRIACAO", "Criação", 150},
+    {"ULTIMO_EVENTO", "MDe", 150},
+    {"MultiCte", "Multi Cte", 60},
+};
+
+// Delphi colour names as the database gives them for the status captions.
+QColor CorPorNome(const QString& nome)
+{
+    static const QHash<QString, QColor> cores = {
+        {"clblack", QColor(0, 0, 0)},       {"clmaroon", QColor(128, 0, 0)}, {"clgreen", QColor(0, 128, 0)},
+        {"clolive", QColor(128, 128, 0)},   {"clnavy", QColor(0, 0, 128)},   {"clpurple", QColor(128, 0, 128)},
+        {"clteal", QColor(0, 128, 128)},    {"clgray", QColor(128, 128, 128)}, {"clsilver", QColor(192, 192, 192)},
+        {"clred", QColor(255, 0, 0)},       {"cllime", QColor(0, 255, 0)},   {"clyellow", QColor(255, 255, 0)},
+        {"clblue", QColor(0, 0, 255)},      {"clfuchsia", QColor(255, 0, 255)}, {"claqua", QColor(0, 255, 255)},
+        {"clwhite", QColor(255, 255, 255)},
+    };
+    const QString chave = nome.trimmed().toLower();
+    if (cores.contains(chave)) return cores.value(chave);
+    const QColor c(nome.trimmed());
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+void DefineCorFonte(QWidget* w, const QColor& cor)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    p.setColor(QPalette::ButtonText, cor);
+    p.setColor(QPalette::Text, cor);
+    w->setPalette(p);
+}
+
+QColor CorFonte(const QWidget* w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+struct TF_Nota_Entrada_Novo::Private {
+    db::Query Q_Nota_Entrada;
+    db::UpdateSql Upd_Nota_Entrada;
+    db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada};
+    db::Query Q_Empresa;
+    db::Query Q_NotaEntradaParametro;
+    db::Query Q_ConfigKorva;
+    db::Query qryFluxoEntrada;
+    db::StoredProc SP_DESCRICAO_SITUACAO_TELAS;
+    db::Query Q_ImportaXML;
+    db::DataSource DS_ImportaXML{&Q_ImportaXML};
+    db::Query Q_MultiCTE;
+    db::DataSource DS_MultiCTE{&Q_MultiCTE};
+    QList<std::pair<double, QString>> empresas;   // the rows of Q_Empresa as the box shows them
+    int codigoPaisEmpresa = 0;
+};
+
+TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner)
+    : TF_EntryGrid2(owner, QStringLiteral("F_Nota_Entrada_Novo")), d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Notas Entrada"));
+    setSizeGripEnabled(true);
+    resize(1280, 720);
+    MontaConsultas();
+    MontaControles();
+    MainTable = &d->Q_Nota_Entrada;
+    cxGridTV = view_NotasEntrada;
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnDestroy = [this] { FormDestroy(); };
+    finishCreate();
+}
+
+TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
+{
+    runDestroy();
+    if (F_Nota_Entrada_Novo == this)
+        F_Nota_Entrada_Novo = nullptr;
+}
+
+db::Query& TF_Nota_Entrada_Novo::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
+db::UpdateSql& TF_Nota_Entrada_Novo::Upd_Nota_Entrada() { return d->Upd_Nota_Entrada; }
+db::Query& TF_Nota_Entrada_Novo::Q_Empresa() { return d->Q_Empresa; }
+db::Query& TF_Nota_Entrada_Novo::Q_ImportaXML() { return d->Q_ImportaXML; }
+db::Query& TF_Nota_Entrada_Novo::Q_MultiCTE() { return d->Q_MultiCTE; }
+db::StoredProc& TF_Nota_Entrada_Novo::SP_DESCRICAO_SITUACAO_TELAS() { return d->SP_DESCRICAO_SITUACAO_TELAS; }
+
+void TF_Nota_Entrada_Novo::MontaConsultas()
+{
+    d->Q_Nota_Entrada.setSql(nota_entrada::SQLNotaEntrada());
+    nota_entrada::MontaUpdNotaEntrada(d->Upd_Nota_Entrada);
+    d->Q_Nota_Entrada.setUpdateObject(&d->Upd_Nota_Entrada);
+    d->Q_Nota_Entrada.setCachedUpdates(true);
+    d->Q_Nota_Entrada.afterOpen = [this](db::Dataset&) { Q_Nota_EntradaAfterOpen(); };
+    d->Q_Nota_Entrada.afterInsert = [this](db::Dataset&) { Q_Nota_EntradaAfterInsert(); };
+    d->Q_Nota_Entrada.beforePost = [this](db::Dataset&) { Q_Nota_EntradaBeforePost(); };
+    d->Q_Nota_Entrada.afterPost = [this](db::Dataset&) { Q_Nota_EntradaAfterPost(); };
+    d->Q_Nota_Entrada.beforeDelete = [this](db::Dataset&) { Q_Nota_EntradaBeforeDelete(); };
+
+    d->Q_Empresa.setSql(QStringLiteral(
+        "SELECT * FROM (SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL DESCRICAO"
+        "  FROM KORVA_FIS.EMPRESA WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"
+        " UNION ALL SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO FROM DUAL) X ORDER BY DESCRICAO"));
+    d->Q_NotaEntradaParametro.setSql(QStringLiteral(
+        "SELECT MASCARA_NUMERO_DOCUMENTO, PERMITE_VARIAS_ORDENS_COMPRA, UTILIZA_CONSOLE_DIVERGENCIA"
+        "  FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    d->Q_ConfigKorva.setSql(QStringLiteral("SELECT CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO FROM KORVA.CONFIG_KORVA"));
+    d->qryFluxoEntrada.setSql(QStringLiteral(
+        "SELECT FLUXO_ENTRADA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA"));
+    d->SP_DESCRICAO_SITUACAO_TELAS.setStoredProcName(QStringLiteral("KORVA_NFE.DESCRICAO_SITUACAO_TELAS"));
+    d->SP_DESCRICAO_SITUACAO_TELAS.params().add(QStringLiteral("SITUACAO"), db::FieldKind::Text, db::ParamDirection::InOut);
+    d->SP_DESCRICAO_SITUACAO_TELAS.params().add(QStringLiteral("COR_LABEL"), db::FieldKind::Text, db::ParamDirection::Out);
+
+    // Documents addressed to the company (recipient manifestation).
+    d->Q_ImportaXML.setSql(QStringLiteral(
+        "SELECT MDE.*, NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE) CODIGO_EMITENTE"
+        "  FROM KORVA_FIS.MDE_CONSULTARETORNO MDE"
+        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON KORVA.SO_NUMERO(F.CGC) = MDE.CNPJ_EMITENTE"
+        "  LEFT JOIN KORVA_FIN.CLIENTE C ON F.CODIGO_FORNECEDOR IS NULL AND KORVA.SO_NUMERO(C.CGC) = MDE.CNPJ_EMITENTE"
+        " WHERE MDE.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+        "   /*FILTRO*/"
+        "   AND (MDE.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999 OR :ELIMINAR_FILTRO_DATA = 1)"
+        " ORDER BY MDE.DATA_EMISSAO DESC, MDE.NNF DESC"));
+    // CT-e of the Multi-CTe integration: the document (N) and its access-key row (I) are one row here.
+    d->Q_MultiCTE.setSql(QStringLiteral(
+        "SELECT N.*, DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_EMITENTE"
+        "  FROM KORVA_VEN.ITEM_MULTICTE N"
+        "  JOIN KORVA_VEN.ITEM_MULTICTE I ON I.ID_ITEM_MULTICTE = N.ID_ITEM_MULTICTE"
+        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+        "  LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+        "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA NE WHERE NE.CHAVE_ACESSO_NFE = I.CTE_CHAVE_ACESSO)"
+        "   /*FILTRO*/"
+        "   AND (N.DATA_EMISSAO BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999 OR :ELIMINAR_FILTRO_DATA = 1)"
+        " ORDER BY N.DATA_EMISSAO DESC"));
+}
+
+void TF_Nota_Entrada_Novo::MontaControles()
+{
+    using namespace platform::ui;
+    B_Print->setVisible(false);
+    Imprime1->setVisible(false);
+    Permisses1->setVisible(false);
+    BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
+    auto* executa = ItemMenu(this, PopupMenu1, QStringLiteral("ExecutaConsulta1"), QStringLiteral("Executa Consulta"),
+                             QKeySequence(Qt::Key_F9));
+    auto* edoc = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
+    auto* importa = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
+    Q_UNUSED(executa);
+    AoClicar(edoc, this, [this] { BtneDocClick(); });
+    AoClicar(importa, this, [this] { btnLocalizaClick(); });
+    AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
+    // The invoice editor joins with its own subsystem; until then new and alter wait for it.
+    for (SpeedButton* b : {B_Novo, B_Altera}) {
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Disponível quando o editor de notas de entrada estiver instalado"));
+    }
+
+    auto* raiz = new QVBoxLayout;
+    raiz->setContentsMargins(4, 4, 4, 4);
+    static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(raiz, 1);
+
+    // company and search bar
+    auto* barraPesquisa = new QHBoxLayout;
+    barraPesquisa->addWidget(new Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("Empresa")));
+    Combo_Empresa = new ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    Combo_Empresa->setMinimumWidth(320);
+    barraPesquisa->addWidget(Combo_Empresa);
+    barraPesquisa->addSpacing(12);
+    barraPesquisa->addWidget(new Label(Cliente(), QStringLiteral("lbCampo"), QStringLiteral("Pesquisar por")));
+    ComboCampo = new ComboBox(Cliente(), QStringLiteral("ComboCampo"));
+    ComboCampo->addItems(nota_entrada::CamposPesquisa());
+    barraPesquisa->addWidget(ComboCampo);
+    ComboOperador = new ComboBox(Cliente(), QStringLiteral("ComboOperador"));
+    ComboOperador->addItems(nota_entrada::OperadoresPesquisa());
+    ComboOperador->setCurrentText(QStringLiteral("="));
+    barraPesquisa->addWidget(ComboOperador);
+    Word_Search = new Edit(Cliente(), QStringLiteral("Word_Search"));
+    Word_Search->setFixedWidth(280);
+    barraPesquisa->addWidget(Word_Search);
+    btnPesquisaEmitente = new SpeedButton(Cliente(), QStringLiteral("btnPesquisaEmitente"), QStringLiteral("..."));
+    btnPesquisaEmitente->setToolTip(QStringLiteral("Pesquisar Emitente"));
+    barraPesquisa->addWidget(btnPesquisaEmitente);
+    lbEmitente = new Label(Cliente(), QStringLiteral("lbEmitente"));
+    lbEmitente->setMinimumWidth(220);
+    barraPesquisa->addWidget(lbEmitente);
+    btnLocaliza = new Button(Cliente(), QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"));
+    barraPesquisa->addWidget(btnLocaliza);
+    barraPesquisa->addStretch(1);
+    raiz->addLayout(barraPesquisa);
+
+    pgPrincipal = new PageControl(Cliente(), QStringLiteral("pgPrincipal"));
+    raiz->addWidget(pgPrincipal, 1);
+    tsNotasEntrada = pgPrincipal->addPage(QStringLiteral("tsNotasEntrada"), QStringLiteral("Notas de Entrada"));
+    tsImportacaoXML = pgPrincipal->addPage(QStringLiteral("tsImportacaoXML"), QStringLiteral("Importação XML"));
+    tsMultiCte = pgPrincipal->addPage(QStringLiteral("tsMultiCte"), QStringLiteral("Multi CTe"));
+
+    // first tab: status, entry period, export and the invoice grid
+    {
+        auto* l = new QVBoxLayout(tsNotasEntrada);
+        auto* filtros = new Panel(tsNotasEntrada, QStringLiteral("pnFiltrosNotas"));
+        filtros->setFixedHeight(54);
+        lbSituacao = new Label(filtros, QStringLiteral("lbSituacao"), QStringLiteral("Situação"));
+        lbSituacao->move(8, 4);
+        struct Caixa { CheckBox** caixa; const char* nome; const char* titulo; int x; bool marcada; };
+        const Caixa caixas[] = {
+            {&CkbAbertas, "CkbAbertas", "Abertas", 8, true},
+            {&CkbAdvertencia, "CkbAdvertencia", "Advertências", 186, true},
+            {&CkbDivergentes, "CkbDivergentes", "Divergentes", 364, true},
+            {&CkbCanceladas, "CkbCanceladas", "Canceladas", 542, false},
+            {&CkbDenegadas, "CkbDenegadas", "Denegadas", 720, false},
+            {&ChkAgAnalise, "ChkAgAnalise", "Ag. Análise", 872, true},
+            {&ChkAnalisado, "ChkAnalisado", "Analisado", 980, true},
+            {&CkbFechadas, "CkbFechadas", "Fechadas", 1079, false},
+        };
+        for (const Caixa& c : caixas) {
+            *c.caixa = new CheckBox(filtros, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo));
+            (*c.caixa)->setChecked(c.marcada);
+            (*c.caixa)->setGeometry(c.x, 24, 170, 22);
+        }
+        ChkAgAnalise->setFixedWidth(106);
+        ChkAnalisado->setFixedWidth(97);
+        auto* periodo = new QHBoxLayout;
+        lbPeriodoEntrada = new Label(tsNotasEntrada, QStringLiteral("lbPeriodoEntrada"), QStringLiteral("Período Entrada"));
+        DataInicialEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataInicialEd"));
+        DataFinalEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataFinalEd"));
+        btn_ExportaExcelNotaEntrada = new SpeedButton(tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
+                                                      QStringLiteral("Excel"));
+        btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
+        for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
+            periodo->addWidget(w);
+        DataInicialEd->setFixedWidth(95);
+        DataFinalEd->setFixedWidth(95);
+        periodo->addStretch(1);
+        periodo->addWidget(btn_ExportaExcelNotaEntrada);
+        l->addWidget(filtros);
+        l->addLayout(periodo);
+        MontaGradeNotas();
+        l->addWidget(view_NotasEntrada, 1);
+    }
+    // second tab: documents addressed to the company
+    {
+        auto* l = new QVBoxLayout(tsImportacaoXML);
+        auto* periodo = new QHBoxLayout;
+        lbPeriodoEmissao = new Label(tsImportacaoXML, QStringLiteral("lbPeriodoEmissao"), QStringLiteral("Período Emissão"));
+        cxDataInicial = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataInicial"));
+        cxDataFinal = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataFinal"));
+        b_Exporta_Xml = new SpeedButton(tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
+        b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
+        btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
+        btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
+        for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEmissao, cxDataInicial, cxDataFinal})
+            periodo->addWidget(w);
+        periodo->addStretch(1);
+        periodo->addWidget(b_Exporta_Xml);
+        periodo->addWidget(btnExportaExcel);
+        l->addLayout(periodo);
+        view_ImportacaoXml = new platform::ui::Grid(tsImportacaoXML, QStringLiteral("view_ImportacaoXml"));
+        view_ImportacaoXml->setDataSource(&d->DS_ImportaXML);
+        view_ImportacaoXml->addColumn(QStringLiteral("NNF"), QStringLiteral("Documento"));
+        view_ImportacaoXml->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+        view_ImportacaoXml->addColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ / CPF"));
+        view_ImportacaoXml->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+        view_ImportacaoXml->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+        view_ImportacaoXml->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"))->displayFormat = FormatoValor;
+        view_ImportacaoXml->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"))->width = 300;
+        view_ImportacaoXml->columnsChanged();
+        l->addWidget(view_ImportacaoXml, 1);
+        redtResultado = new ResultPanel(tsImportacaoXML, QStringLiteral("redtResultado"));
+        redtResultado->setFixedHeight(90);
+        l->addWidget(redtResultado);
+    }
+    // third tab: CT-e of the Multi-CTe integration
+    {
+        auto* l = new QVBoxLayout(tsMultiCte);
+        auto* periodo = new QHBoxLayout;
+        periodo->addWidget(new Label(tsMultiCte, QStringLiteral("lbPeriodoEmissaoMultiCTE"), QStringLiteral("Período Emissão")));
+        cxDataInicialMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataInicialMultiCTE"));
+        cxDataFinalMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataFinalMultiCTE"));
+        periodo->addWidget(cxDataInicialMultiCTE);
+        periodo->addWidget(cxDataFinalMultiCTE);
+        periodo->addStretch(1);
+        l->addLayout(periodo);
+        view_MultiCte = new platform::ui::Grid(tsMultiCte, QStringLiteral("view_MultiCte"));
+        view_MultiCte->setDataSource(&d->DS_MultiCTE);
+        view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+        view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+        view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+        view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
+        view_MultiCte->columnsChanged();
+        l->addWidget(view_MultiCte, 1);
+    }
+
+    AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
+    AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
+    AoClicar(btnExportaExcel, this, [this] { btnExportaExcelClick(); });
+    connect(btnLocaliza, &QPushButton::clicked, this, [this] { firewall([&] { btnLocalizaClick(); }); });
+    connect(ComboCampo, qOverload<int>(&QComboBox::activated), this, [this](int) { firewall([&] { ComboCampoCloseUp(); }); });
+    connect(ComboOperador, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { firewall([&] { ComboOperadorCloseUp(); }); });
+    connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { firewall([&] { Combo_EmpresaCloseUp(); }); });
+    connect(Word_Search, &QLineEdit::textEdited, this, [this](const QString& t) {
+        firewall([&] {
+            if (t != t.toUpper()) {
+                const int pos = Word_Search->cursorPosition();
+                Word_Search->setText(t.toUpper());
+                Word_Search->setCursorPosition(pos);
+            }
+            Word_SearchChange();
+        });
+    });
+    connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+        firewall([&] {
+            if (btnLocaliza->isEnabled())
+                btnLocalizaClick();
+        });
+    });
+    connect(Word_Search, &QLineEdit::editingFinished, this, [this] { firewall([&] { Word_SearchExit(); }); });
+    pgPrincipal->OnChange = [this] { pgPrincipalChange(); };
+}
+
+void TF_Nota_Entrada_Novo::MontaGradeNotas()
+{
+    using namespace platform::ui;
+    view_NotasEntrada = new platform::ui::Grid(tsNotasEntrada, QStringLiteral("view_NotasEntrada"));
+    view_NotasEntrada->setDataSource(&d->DS_Nota_Entrada);
+    view_NotasEntrada->setReadOnly(true);
+    for (const Coluna& c : colunasNotas) {
+        const bool mde = qstrcmp(c.campo, "ULTIMO_EVENTO") == 0;
+        GridColumn* col = view_NotasEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo),
+                                                       mde ? GridColumn::ButtonEdit : GridColumn::Text);
+        col->width = c.largura;
+        if (qstrcmp(c.campo, "VALOR_TOTAL") == 0) {
+            col->displayFormat = FormatoValor;
+            col->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        if (qstrcmp(c.campo, "DATA_EMISSAO") == 0 || qstrcmp(c.campo, "DATA_ENTRADA") == 0)
+            col->displayFormat = QStringLiteral("dd/mm/yyyy");
+        if (mde) {
+            col->showButton = [](const GridRow& r) {
+                return r.text(QStringLiteral("IMPORTADA_D")) == QLatin1String("Sim")
+                    || r.text(QStringLiteral("MDE")) == QLatin1String("Sim/Confirmado");
+            };
+            col->onGetCellHint = [](const GridRow&) { return QStringLiteral("Histórico de Manifesto"); };
+            // The manifestation history opens here when its dialog joins the module.
+            col->onButtonClick = [](GridColumn&) {};
+        }
+    }
+    for (const char* oculta : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
+        view_NotasEntrada->addColumn(QString::fromLatin1(oculta))->visible = false;
+    view_NotasEntrada->columnsChanged();
+    view_NotasEntrada->onCustomDrawCell = [this](const GridRow& r, const GridColumn&, CellStyle& s) {
+        s.text = QColor(Qt::black);
+        s.font.setBold(false);
+        s.font.setItalic(false);
+        s.text = CorSituacao(r.text(QStringLiteral("SITUACAO")));
+        if (s.selected) {
+            s.text = QColor(Qt::white);
+            s.background = QColor(0, 0, 128);
+        }
+    };
+    view_NotasEntrada->onDblClick = [this] {
+        if (B_Altera->isEnabled())
+            B_Altera->click();
+    };
+}
+
+platform::ui::CheckBox* TF_Nota_Entrada_Novo::CaixaSituacao(const QString& situacao) const
+{
+    if (situacao.isEmpty()) return nullptr;
+    switch (situacao.at(0).unicode()) {
+    case 'D': return CkbDivergentes;
+    case 'A': return CkbAbertas;
+    case 'F': return CkbFechadas;
+    case 'V': return CkbAdvertencia;
+    case 'C': return CkbCanceladas;
+    case 'R': return CkbDenegadas;
+    case 'O': return ChkAgAnalise;
+    case 'L': return ChkAnalisado;
+    default: return nullptr;
+    }
+}
+
+QColor TF_Nota_Entrada_Novo::CorSituacao(const QString& situacao) const
+{
+    const platform::ui::CheckBox* caixa = CaixaSituacao(situacao);
+    return caixa ? CorFonte(caixa) : QColor(Qt::black);
+}
+
+QDateTime TF_Nota_Entrada_Novo::DiaDoEdit(const platform::ui::DateEdit* edit) const
+{
+    QDate dia;
+    try {
+        dia = edit->date();
+    } catch (const std::exception&) {
+        dia = QDate();
+    }
+    if (!dia.isValid())
+        dia = QDate::currentDate();
+    return QDateTime(dia, QTime(0, 0));
+}
+
+void TF_Nota_Entrada_Novo::AbreEmpresas()
+{
+    d->Q_Empresa.close();
+    d->Q_Empresa.open();
+    d->empresas.clear();
+    QStringList itens;
+    for (d->Q_Empresa.first(); !d->Q_Empresa.eof(); d->Q_Empresa.next()) {
+        d->empresas.append({d->Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                            d->Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString()});
+        itens << d->empresas.last().second;
+    }
+    Combo_Empresa->clear();
+    Combo_Empresa->addItems(itens);
+}
+
+void TF_Nota_Entrada_Novo::SelecionaEmpresa(double empresa)
+{
+    for (int i = 0; i < d->empresas.size(); ++i)
+        if (d->empresas.at(i).first == empresa) {
+            Combo_Empresa->setCurrentIndex(i);
+            return;
+        }
+}
+
+double TF_Nota_Entrada_Novo::EmpresaSelecionada() const
+{
+    const int i = Combo_Empresa->currentIndex();
+    return i >= 0 && i < d->empresas.size() ? d->empresas.at(i).first : 0;
+}
+
+Aba TF_Nota_Entrada_Novo::AbaAtiva() const
+{
+    const auto* pagina = pgPrincipal->activePage();
+    if (pagina == tsImportacaoXML) return Aba::ImportacaoXML;
+    if (pagina == tsMultiCte) return Aba::MultiCte;
+    return Aba::NotasEntrada;
+}
+
+void TF_Nota_Entrada_Novo::AplicaParametrosEmpresa(double empresa)
+{
+    d->Q_NotaEntradaParametro.close();
+    d->Q_NotaEntradaParametro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    d->Q_NotaEntradaParametro.open();
+    const bool console =
+        d->Q_NotaEntradaParametro.fieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).asInteger() == 1;
+    ChkAgAnalise->setVisible(console);
+    ChkAnalisado->setVisible(console);
+    CkbFechadas->move(console ? 1079 : 897, CkbFechadas->y());
+}
+
+void TF_Nota_Entrada_Novo::FormCreate()
+{
+    TF_EntryGrid2::FormCreate();
+    vAtivaCadNotaEntrada = true;
+    const QVariant ativa = LeConfiguracao(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"));
+    if (!db::isNull(ativa) && ativa.toInt() == 0) {
+        vAtivaCadNotaEntrada = false;
+        ui::dialogs().error(MensagemTelaDesativada);
+        QTimer::singleShot(0, this, [this] { closeForm(); });
+    } else {
+        SQLOriginalNotaEntrada = d->Q_Nota_Entrada.sql().text();
+        SQLOriginalImportaXML = d->Q_ImportaXML.sql().text();
+        SQLOriginalMultiCTE = d->Q_MultiCTE.sql().text();
+        MainTable = &d->Q_Nota_Entrada;
+        // The invoice editor (F_Nota_Entrada_Detalhe_Novo) and the XML import dialog
+        // (F_Dados_XML_Novo) are created here when their subsystems join the module.
+    }
+    AbreEmpresas();
+    double empresa = d->empresas.isEmpty() ? 0 : d->empresas.first().first;
+    if (empresa <= 0)
+        empresa = EmpresaAtual().toDouble();
+    AplicaParametrosEmpresa(empresa);
+    d->Q_Empresa.close();
+    d->Q_NotaEntradaParametro.close();
+}
+
+void TF_Nota_Entrada_Novo::FormShow()
+{
+    if (!vAtivaCadNotaEntrada)
+        return;
+    OrganizaBotoesBarra(barra().ToolBar1);
+    pgPrincipal->setActivePageIndex(0);
+    lbEmitente->setVisible(false);
+    btnPesquisaEmitente->setVisible(false);
+    Word_Search->setFixedWidth(280);
+
+    const QDate hoje = DataHoraServidor().date();
+    DataInicialEd->setDate(hoje.addDays(-60));
+    DataFinalEd->setDate(hoje);
+    for (ui::DateEdit* e : {cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+        e->setDate(hoje);
+    ComboCampo->setCurrentText(QStringLiteral("Documento"));
+
+    d->Q_ConfigKorva.close();
+    d->Q_ConfigKorva.open();
+    vCalculoFaturamento = d->Q_ConfigKorva.fieldByName(QStringLiteral("CALCULO_FATURAMENTO")).asString();
+    d->codigoPaisEmpresa = int(d->Q_ConfigKorva.fieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).asInteger());
+
+    const std::pair<ui::CheckBox*, const char*> codigos[] = {
+        {CkbAbertas, "D"},   {CkbAdvertencia, "V"}, {CkbDivergentes, "I"}, {CkbCanceladas, "C"},
+        {CkbDenegadas, "R"}, {CkbFechadas, "F"},    {ChkAgAnalise, "O"},   {ChkAnalisado, "L"},
+    };
+    for (const auto& [caixa, codigo] : codigos) {
+        d->SP_DESCRICAO_SITUACAO_TELAS.paramByName(QStringLiteral("SITUACAO")).setAsString(QString::fromLatin1(codigo));
+        d->SP_DESCRICAO_SITUACAO_TELAS.execProc();
+        caixa->setText(d->SP_DESCRICAO_SITUACAO_TELAS.paramByName(QStringLiteral("SITUACAO")).asString());
+        DefineCorFonte(caixa, CorPorNome(d->SP_DESCRICAO_SITUACAO_TELAS.paramByName(QStringLiteral("COR_LABEL")).asString()));
+    }
+
+    AbreEmpresas();
+    SelecionaEmpresa(EmpresaAtual().toDouble());
+
+    db::Query& q = d->Q_Nota_Entrada;
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
+    for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, false))
+        q.paramByName(nome).setAsString(valor);
+    q.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(0);
+    q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(DataInicialEd));
+    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(DataFinalEd));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(db::FieldKind::Float);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).clear();
+    PreparaAberturaNotas();
+
+    TF_EntryGrid2::FormShow();
+    // The base opened the list; new and alter wait for the invoice editor.
+    B_Novo->setEnabled(false);
+    B_Altera->setEnabled(false);
+
+    ExecutaBloco(1);
+
+    d->qryFluxoEntrada.close();
+    d->qryFluxoEntrada.paramByName(QStringLiteral("P_CODIGO_EMPRESA"))
+        .setAsFloat(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    d->qryFluxoEntrada.open();
+    vFluxoEntrada = d->qryFluxoEntrada.fieldByName(QStringLiteral("FLUXO_ENTRADA")).asString();
+    d->qryFluxoEntrada.close();
+    v_AprovacaoTituloPagar = false;
+
+    db::Query p;
+    p.setSql(QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,"
+                            " NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE"
+                            " FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    p.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaAtual().toDouble());
+    p.open();
+    utiliza_nfe = int(p.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger());
+    tipo_ambiente = int(p.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger());
+    tipo_emissor = int(p.fieldByName(QStringLiteral("TIPO_EMISSOR")).asInteger());
+    tsMultiCte->setTabVisible(p.fieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).asInteger() == 1);
+}
+
+void TF_Nota_Entrada_Novo::FormDestroy()
+{
+    if (!vAtivaCadNotaEntrada)
+        return;
+    TF_EntryGrid2::FormDestroy();
+    try {
+        ExecutaBloco(0);
+    } catch (const std::exception&) {
+        // The connection may already be gone when the module unloads; the mode ends with it.
+    }
+}
+
+void TF_Nota_Entrada_Novo::ExecutaBloco(int modo)
+{
+    db::Query bloco;
+    bloco.setSql(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.set_nota_suprimento(%1); COMMIT; END;").arg(modo));
+    bloco.execSQL();
+}
+
+void TF_Nota_Entrada_Novo::PreparaAberturaNotas()
+{
+    db::Query& q = d->Q_Nota_Entrada;
+    // Switching a block off drops its parameters from the text: their values are kept
+    // aside and given back once the text is final.
+    db::Params valores;
+    for (const db::Param& p : q.params())
+        valores.add(p.name(), p.kind()).assign(p);
+    AlternaTrechoSQL(q, {QStringLiteral("DATA")}, false);
+    if (q.paramByName(QStringLiteral("CHAVE")).asFloat() == 0)
+        AlternaTrechoSQL(q, {QStringLiteral("DATA")}, true);
+    else
+        AlternaTrechoSQL(q, {QStringLiteral("CHAVE")}, true);
+    q.params().assignValues(valores);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(db::FieldKind::Float);
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen()
+{
+    db::Query& q = d->Q_Nota_Entrada;
+    if (d->codigoPaisEmpresa == 5860) {
+        double empresa = EmpresaSelecionada();
+        if (empresa <= 0)
+            empresa = EmpresaAtual().toDouble();
+        d->Q_NotaEntradaParametro.close();
+        d->Q_NotaEntradaParametro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+        d->Q_NotaEntradaParametro.open();
+        const QString mascara = d->Q_NotaEntradaParametro.fieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO")).asString();
+        db::Field& numero = q.fieldByName(QStringLiteral("NOTA_ENTRADA"));
+        numero.displayFormat = mascara;
+        numero.editMask = mascara;
+    }
+    for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI",
+                          "VALOR_SERVICO", "VALOR_TITULO"})
+        if (db::Field* campo = q.findField(QString::fromLatin1(f)))
+            campo->displayFormat = FormatoValor;
+    for (const char* f : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
+        if (db::Field* campo = q.findField(QString::fromLatin1(f)))
+            campo->displayFormat = QStringLiteral(",0.00");
+    if (db::Field* chave = q.findField(QStringLiteral("CHAVE_ACESSO_NFE")))
+        chave->editMask = QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+}
+
+void TF_Nota_Entrada_Novo::btnLocalizaClick()
+{
+    const Aba aba = AbaAtiva();
+    const bool outraAba = aba != Aba::NotasEntrada;
+    if (outraAba && EmpresaSelecionada() <= 0) {
+        ui::dialogs().information(EmpresaNaoSelecionada, Informacao);
+        SelecionaEmpresa(EmpresaAtual().toDouble());
+        ui::focusControl(Combo_Empresa);
+        return;
+    }
+    std::optional<CursorEspera> espera;
+    if (outraAba)
+        espera.emplace();
+
+    db::Query& q = aba == Aba::NotasEntrada ? d->Q_Nota_Entrada : aba == Aba::ImportacaoXML ? d->Q_ImportaXML : d->Q_MultiCTE;
+    const QString& original = aba == Aba::NotasEntrada ? SQLOriginalNotaEntrada
+                              : aba == Aba::ImportacaoXML ? SQLOriginalImportaXML
+                                                          : SQLOriginalMultiCTE;
+    q.close();
+    q.setSql(original.isEmpty() ? q.sql().text() : original);
+    for (auto& p : q.params())
+        p.clear();
+
+    const nota_entrada::CondicaoPesquisa c = nota_entrada::MontaCondicaoPesquisa(
+        aba, ComboCampo->currentText(), ComboOperador->currentText(), Word_Search->text());
+    if (!c.valida) {
+        ui::dialogs().information(c.mensagem, Informacao);
+        ui::focusControl(Word_Search);
+        return;
+    }
+    SubstituiTextoSQL(q, nota_entrada::MarcadorFiltro, c.sql);
+    if (!c.sql.isEmpty()) {
+        db::Param& p = q.paramByName(nota_entrada::ParametroPesquisa);
+        if (c.valor.typeId() == QMetaType::Double) p.setAsFloat(c.valor.toDouble());
+        else p.setAsString(c.valor.toString());
+    }
+    const double semFiltroData = c.pesquisaChave ? 1 : 0;
+    switch (aba) {
+    case Aba::NotasEntrada: {
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
+        nota_entrada::SituacoesMarcadas s;
+        s.abertas = CkbAbertas->isChecked();
+        s.advertencia = CkbAdvertencia->isChecked();
+        s.divergentes = CkbDivergentes->isChecked();
+        s.canceladas = CkbCanceladas->isChecked();
+        s.denegadas = CkbDenegadas->isChecked();
+        s.fechadas = CkbFechadas->isChecked();
+        s.agAnalise = ChkAgAnalise->isChecked();
+        s.analisado = ChkAnalisado->isChecked();
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao(s, c.pesquisaChave))
+            q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(DataInicialEd));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(DataFinalEd));
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(db::FieldKind::Float);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).clear();
+        PreparaAberturaNotas();
+        break;
+    }
+    case Aba::ImportacaoXML:
+        redtResultado->clear();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(cxDataInicial));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(cxDataFinal));
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
+        break;
+    case Aba::MultiCte:
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(cxDataInicialMultiCTE));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(cxDataFinalMultiCTE));
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(semFiltroData);
+        break;
+    }
+    q.open();
+    if (outraAba)
+        ui::focusControl(aba == Aba::ImportacaoXML ? static_cast<QWidget*>(view_ImportacaoXml) : view_MultiCte);
+}
+
+void TF_Nota_Entrada_Novo::ComboCampoCloseUp()
+{
+    Word_Search->clear();
+    lbEmitente->clear();
+    const bool codigo = ComboCampo->currentText() == QStringLiteral("Código Emitente");
+    lbEmitente->setVisible(codigo);
+    btnPesquisaEmitente->setVisible(codigo);
+    Word_Search->setFixedWidth(codigo ? 50 : 280);
+    ComboOperador->setCurrentText(ComboCampo->currentText() == QLatin1String("Nome Emitente") ? QStringLiteral("Contendo")
+                                                                                               : QStringLiteral("="));
+    ui::focusControl(Word_Search);
+}
+
+void TF_Nota_Entrada_Novo::ComboOperadorCloseUp()
+{
+    ui::focusControl(Word_Search);
+}
+
+void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp()
+{
+    btnLocalizaClick();
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchChange()
+{
+    const bool chave = !Word_Search->text().trimmed().isEmpty() && ComboCampo->currentText() == QLatin1String("Chave de Acesso");
+    for (QWidget* w : std::initializer_list<QWidget*>{CkbAbertas, CkbAdvertencia, CkbDivergentes, CkbCanceladas,
+                                                      CkbDenegadas, CkbFechadas, DataInicialEd, DataFinalEd, cxDataInicial,
+                                                      cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE,
+                                                      lbPeriodoEmissao, lbSituacao, lbPeriodoEntrada})
+        w->setEnabled(!chave);
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchExit()
+{
+    if (ComboCampo->currentText() != QStringLiteral("Código Emitente"))
+        return;
+    const QString codigo = Word_Search->text().trimmed();
+    const QVariant nome = codigo.isEmpty() ? QVariant()
+                                           : BuscaValor(QStringLiteral("korva_mat.fornecedor"), QStringLiteral("razao_social"),
+                                                        QStringLiteral("codigo_fornecedor"), {}, codigo);
+    lbEmitente->setText(nome.toString());
+}
+
+void TF_Nota_Entrada_Novo::pgPrincipalChange()
+{
+    const Aba aba = AbaAtiva();
+    const bool notas = aba == Aba::NotasEntrada;
+    if (notas || aba == Aba::MultiCte || (aba == Aba::ImportacaoXML && d->Q_ImportaXML.isEmpty()))
+        btnLocalizaClick();
+    B_Exclui->setEnabled(notas && !NO_Delete);
+    B_Filtro->setEnabled(notas);
+    BtneDoc->setEnabled(notas);
+    // New and alter stay off until the invoice editor joins the module.
+    B_Novo->setEnabled(false);
+    B_Altera->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Novo::B_NovoClick()
+{
+    if (EmpresaSelecionada() <= 0) {
+        ui::dialogs().information(EmpresaNaoSelecionada, Informacao);
+        SelecionaEmpresa(EmpresaAtual().toDouble());
+        ui::focusControl(Combo_Empresa);
+        return;
+    }
+    // Opens the invoice editor on a new row when the editor joins the module.
+}
+
+void TF_Nota_Entrada_Novo::B_AlteraClick()
+{
+    ModoImportacaoAutomatica = false;
+    geraCustoMedio = false;
+    // Opens the invoice editor on the current row when the editor joins the module.
+}
+
+void TF_Nota_Entrada_Novo::B_ExcluiClick()
+{
+    db::Query& q = d->Q_Nota_Entrada;
+    if (!q.active() || q.isEmpty())
+        return;
+    if (NO_Delete)
+        RecusaSemDireito(QStringLiteral("excluir"));
+    if (ui::dialogs().confirm(QStringLiteral("Confirma a exclusão do registro?")) != ui::ModalResult::Yes)
+        return;
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    db::TransactionIfNone tx(banco);
+    try {
+        q.remove();
+        q.applyUpdates();
+        tx.commit();
+    } catch (...) {
+        if (banco.inTransaction())
+            banco.rollback();
+        q.cancelUpdates();
+        throw;
+    }
+    q.commitUpdates();
+}
+
+void TF_Nota_Entrada_Novo::BtneDocClick()
+{
+    db::Query& q = d->Q_Nota_Entrada;
+    const db::Field* nfe = q.active() ? q.findField(QStringLiteral("ID_NOTA_FISCAL")) : nullptr;
+    if (!nfe || nfe->isNull()) {
+        ui::dialogs().information(
+            QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"));
+        return;
+    }
+    // The document manager (F_eDoc) opens here when it joins the module; the list is then
+    // reopened so that it shows the NF-e's new status.
+}
+
+void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick()
+{
+    if (d->Q_Nota_Entrada.active() && !d->Q_Nota_Entrada.isEmpty())
+        ExportaGridExcel(view_NotasEntrada);
+}
+
+void TF_Nota_Entrada_Novo::btnExportaExcelClick()
+{
+    if (d->Q_ImportaXML.active() && !d->Q_ImportaXML.isEmpty())
+        ExportaGridExcel(view_ImportacaoXml);
+}
+
+void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
+{
+    ui::focusControl(Word_Search);
+    // The report search dialog F_PesquisaGlobal5Report fills the search text with the chosen
+    // supplier when it joins the module.
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert()
+{
+    nota_entrada::ValoresNovaNota(d->Q_Nota_Entrada, EmpresaSelecionada());
+}
+
+nota_entrada::EstadoGravacao TF_Nota_Entrada_Novo::EstadoGravacao() const
+{
+    nota_entrada::EstadoGravacao e;
+    e.modoImportacaoAutomatica = ModoImportacaoAutomatica;
+    e.vFluxoEntrada = vFluxoEntrada;
+    e.utiliza_nfe = utiliza_nfe;
+    e.tipo_ambiente = tipo_ambiente;
+    const double empresa = EmpresaSelecionada();
+    if (empresa > 0)
+        e.cnpjEmpresaLista = SomenteNumeros(
+            BuscaValor(QStringLiteral("korva_fis.empresa"), QStringLiteral("cgc"), QStringLiteral("codigo_empresa"), {}, empresa)
+                .toString());
+    return e;
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost()
+{
+    nota_entrada::VerificaGravacao(d->Q_Nota_Entrada, EstadoGravacao());
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost()
+{
+    nota_entrada::DepoisGravacao(d->Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete()
+{
+    nota_entrada::VerificaExclusao(d->Q_Nota_Entrada);
+}
+
+TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF)
+{
+    return nota_entrada::BuscaNFOrigem(NF);
+}

@@ -1,0 +1,149 @@
+#pragma once
+// TF_Nota_Entrada_Novo: the incoming-invoice list ("Notas Entrada"), the window the module
+// opens. Its main table Q_Nota_Entrada holds the invoices of the chosen company, status
+// and entry period; the current row is the invoice the editor and the mapping windows
+// work on (F_Nota_Entrada_Novo). The tabs "Importação XML" and "Multi CTe" carry their
+// controls and searches; their operations join with their subsystems.
+#include "shell/C_EntryGrid2.h"
+
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/NotaEntradaRegistro.h"
+
+#include <QVariant>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+namespace platform::db {
+class DataSource;
+class Query;
+class StoredProc;
+class UpdateSql;
+} // namespace platform::db
+namespace platform::ui {
+class Button;
+class CheckBox;
+class ComboBox;
+class DateEdit;
+class Edit;
+class Grid;
+class Label;
+class PageControl;
+class ResultPanel;
+class TabSheet;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
+public:
+    explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
+    ~TF_Nota_Entrada_Novo() override;
+
+    // ---- window state other windows read and set
+    bool vAtivaCadNotaEntrada = false;
+    QString SQLOriginalNotaEntrada, SQLOriginalImportaXML, SQLOriginalMultiCTE;
+    QString vFluxoEntrada;
+    QString vCalculoFaturamento;
+    bool v_AprovacaoTituloPagar = false;
+    int utiliza_nfe = 0;
+    int tipo_ambiente = 0;
+    int tipo_emissor = 0;
+    bool geraCustoMedio = false;
+    double id_categoria_MultiCTe = 0;
+    QVariant codEmpresa;
+    QString ServerURL, e_delimitador;
+    bool ModoImportacaoAutomatica = false;
+
+    // ---- handlers
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void btnLocalizaClick();
+    void B_NovoClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void BtneDocClick();
+    void btn_ExportaExcelNotaEntradaClick();
+    void btnExportaExcelClick();
+    void btnPesquisaEmitenteClick();
+    void ComboCampoCloseUp();
+    void ComboOperadorCloseUp();
+    void Combo_EmpresaCloseUp();
+    void Word_SearchChange();
+    void Word_SearchExit();
+    void pgPrincipalChange();
+    void Q_Nota_EntradaAfterOpen();
+    void Q_Nota_EntradaAfterInsert();
+    void Q_Nota_EntradaBeforePost();
+    void Q_Nota_EntradaAfterPost();
+    void Q_Nota_EntradaBeforeDelete();
+    TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);
+
+    // What the checks before a save read; the editor completes it when it exists.
+    nota_entrada::EstadoGravacao EstadoGravacao() const;
+    // The company of the company box (0 for "<Todas>").
+    double EmpresaSelecionada() const;
+    nota_entrada::Aba AbaAtiva() const;
+
+    // ---- components
+    platform::db::Query& Q_Nota_Entrada();
+    platform::db::UpdateSql& Upd_Nota_Entrada();
+    platform::db::Query& Q_Empresa();
+    platform::db::Query& Q_ImportaXML();
+    platform::db::Query& Q_MultiCTE();
+    platform::db::StoredProc& SP_DESCRICAO_SITUACAO_TELAS();
+
+    platform::ui::ComboBox* Combo_Empresa = nullptr;
+    platform::ui::ComboBox* ComboCampo = nullptr;
+    platform::ui::ComboBox* ComboOperador = nullptr;
+    platform::ui::Edit* Word_Search = nullptr;
+    platform::ui::Label* lbEmitente = nullptr;
+    platform::ui::SpeedButton* btnPesquisaEmitente = nullptr;
+    platform::ui::Button* btnLocaliza = nullptr;
+    platform::ui::SpeedButton* BtneDoc = nullptr;
+    platform::ui::PageControl* pgPrincipal = nullptr;
+    platform::ui::TabSheet* tsNotasEntrada = nullptr;
+    platform::ui::TabSheet* tsImportacaoXML = nullptr;
+    platform::ui::TabSheet* tsMultiCte = nullptr;
+    platform::ui::CheckBox* CkbAbertas = nullptr;
+    platform::ui::CheckBox* CkbAdvertencia = nullptr;
+    platform::ui::CheckBox* CkbDivergentes = nullptr;
+    platform::ui::CheckBox* CkbCanceladas = nullptr;
+    platform::ui::CheckBox* CkbDenegadas = nullptr;
+    platform::ui::CheckBox* CkbFechadas = nullptr;
+    platform::ui::CheckBox* ChkAgAnalise = nullptr;
+    platform::ui::CheckBox* ChkAnalisado = nullptr;
+    platform::ui::DateEdit* DataInicialEd = nullptr;
+    platform::ui::DateEdit* DataFinalEd = nullptr;
+    platform::ui::DateEdit* cxDataInicial = nullptr;
+    platform::ui::DateEdit* cxDataFinal = nullptr;
+    platform::ui::DateEdit* cxDataInicialMultiCTE = nullptr;
+    platform::ui::DateEdit* cxDataFinalMultiCTE = nullptr;
+    platform::ui::Label* lbPeriodoEmissao = nullptr;
+    platform::ui::Label* lbSituacao = nullptr;
+    platform::ui::Label* lbPeriodoEntrada = nullptr;
+    platform::ui::Grid* view_NotasEntrada = nullptr;
+    platform::ui::Grid* view_ImportacaoXml = nullptr;
+    platform::ui::Grid* view_MultiCte = nullptr;
+    platform::ui::SpeedButton* btn_ExportaExcelNotaEntrada = nullptr;
+    platform::ui::SpeedButton* btnExportaExcel = nullptr;
+    platform::ui::SpeedButton* b_Exporta_Xml = nullptr;
+    platform::ui::ResultPanel* redtResultado = nullptr;
+
+private:
+    void MontaControles();
+    void MontaConsultas();
+    void MontaGradeNotas();
+    void AbreEmpresas();
+    void SelecionaEmpresa(double empresa);
+    void AplicaParametrosEmpresa(double empresa);
+    void PreparaAberturaNotas();
+    void ExecutaBloco(int modo);
+    QColor CorSituacao(const QString& situacao) const;
+    platform::ui::CheckBox* CaixaSituacao(const QString& situacao) const;
+    QDateTime DiaDoEdit(const platform::ui::DateEdit* edit) const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;

@@ -1,0 +1,2 @@
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include <gtest/gtest.h>

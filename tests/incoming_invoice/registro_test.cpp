@@ -1,0 +1,2 @@
+#include "incoming_invoice/NotaEntradaRegistro.h"
+#include <gtest/gtest.h>
