@@ -8,7 +8,8 @@ korva_test(shell_core_tests SOURCES
   datamodule_test.cpp
   erro_test.cpp
   login_test.cpp
+  shell_bizdb_test.cpp
   ${PROJECT_SOURCE_DIR}/host/ModuleLoader.cpp
-  LINK korva_module_core)
+  LINK korva_module_core korva_test_bizdb)
 add_dependencies(shell_core_tests korvanotaentrada)
 target_compile_definitions(shell_core_tests PRIVATE KORVA_MODULE_FILE="$<TARGET_FILE:korvanotaentrada>")
