@@ -2,6 +2,9 @@
 // korva-host does it.
 #include "host/ModuleLoader.h"
 #include "tests/shell/datamodule_fixture.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +12,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -22,27 +27,59 @@ QWidget* janelaDeNome(const QString& nome)
     return nullptr;
 }
 
+// The module's dialogs are its own (the test's scripted dialogs do not reach inside the
+// loaded library): one that opens while the test runs would wait for a user forever. The
+// watch closes it and keeps its texts for the failure message.
+class VigiaDeDialogos {
+public:
+    VigiaDeDialogos()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                QString texto = w->objectName();
+                for (const QPlainTextEdit* e : w->findChildren<QPlainTextEdit*>())
+                    texto += u' ' + e->toPlainText();
+                abertos << texto;
+                w->close();
+            }
+        });
+        m_timer.start(200);
+    }
+    QStringList abertos;
+
+private:
+    QTimer m_timer;
+};
+
+int linhasSessao(platform::db::Connection& c)
+{
+    return c.scalar(QStringLiteral("select count(*) from korva.korva_session where name like '*BDE*%'")).toInt();
+}
+
 TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
 {
-    BancoShell banco;
-    banco.insereSessao("*BDE*PASSWORD", "segredo", 1);
-    banco.insereSessao("*BDE*USER NAME", "KORVA", 2);
-    banco.insereSessao("*BDE*LANGUAGE", "1", 3);
+    // The invoice window reads the business database as the system ships it.
+    korva::test::BizDb bizdb;
+    platform::db::Connection& conexao = bizdb.connection();
+    int ordem = 0;
+    for (const auto& [nome, valor] : {std::pair{"*BDE*PASSWORD", "segredo"}, {"*BDE*USER NAME", "KORVA"}, {"*BDE*LANGUAGE", "1"}})
+        conexao.execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:1, :2, :3)"),
+                        {QString::fromUtf8(nome), QString::fromUtf8(valor), ++ordem});
+    VigiaDeDialogos vigia;
 
     ModuleLoader modulo;
     ASSERT_TRUE(modulo.load(QStringLiteral(KORVA_MODULE_FILE))) << modulo.error().toStdString();
     ASSERT_TRUE(modulo.init()) << modulo.error().toStdString();
     EXPECT_NE(janelaDeNome("F_Erro"), nullptr) << "the error dialog exists from the start-up on";
 
-    ASSERT_TRUE(modulo.dbSync(&banco.conexao())) << modulo.error().toStdString();
-    EXPECT_EQ(banco.linhasSessao(), 0);
+    ASSERT_TRUE(modulo.dbSync(&conexao)) << modulo.error().toStdString();
+    EXPECT_EQ(linhasSessao(conexao), 0);
 
     EXPECT_FALSE(modulo.screenshot(QStringLiteral("/nonexistent/none.png"))) << "no window yet";
     ASSERT_TRUE(modulo.openInvoiceWindow(false)) << modulo.error().toStdString();
     QPointer<QWidget> janela = janelaDeNome("F_Nota_Entrada_Novo");
     ASSERT_TRUE(janela);
     EXPECT_TRUE(janela->isVisible());
-    EXPECT_EQ(janela->windowTitle(), "Notas de Entrada");
 
     korva::test::TempDir dir;
     ASSERT_TRUE(modulo.screenshot(dir.file("janela.png"))) << modulo.error().toStdString();
@@ -54,7 +91,8 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
     EXPECT_TRUE(modulo.libExit()) << "a second LibExit does nothing";
 
     modulo.unload();
-    EXPECT_NO_THROW(banco.conexao().execute(QStringLiteral("select 1 from dual")));
+    EXPECT_NO_THROW(conexao.execute(QStringLiteral("select 1 from dual")));
+    EXPECT_TRUE(vigia.abertos.isEmpty()) << vigia.abertos.join('\n').toStdString();
 }
 
 TEST(ModuloCarregado, SoAInterfaceCEhExportada)

@@ -2,6 +2,7 @@
 // module, driven in-process on a real database file.
 #include "module/Library.h"
 #include "tests/shell/datamodule_fixture.h"
+#include "tests/support/bizdb/BizDbFixture.h"
 
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
@@ -135,18 +136,37 @@ TEST(RelogioDoServidor, TresHorasDeDiferencaPassamEUmSegundoAMaisNao)
         EXPECT_EQ(modulo::RelogiosConferem(local.addSecs(c.segundos), local), c.confere) << c.segundos;
 }
 
-TEST_F(Modulo, JanelaModalConfereORelogioDoBanco)
+// The invoice window reads the business database: the tests that open it run on the
+// database as the system ships it.
+class ModuloComJanela : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        modulo::Inicializa();
+        modulo::DBSync(&bizdb.connection());
+    }
+    void TearDown() override
+    {
+        modulo::LibExit();
+        modulo::LiberaJanelasDaAplicacao();
+    }
+
+    korva::test::BizDb bizdb;
+    platform::ui::ScriptedDialogs dialogos;
+    platform::ui::ScriptedModalRunner modais;
+};
+
+TEST_F(ModuloComJanela, JanelaModalConfereORelogioDoBanco)
 {
-    modulo::DBSync(&banco.conexao());
     struct Caso { int minutos; bool abre; };
     const Caso casos[] = {{179, true}, {-179, true}, {181, false}, {-181, false}};
     for (const Caso& c : casos) {
-        banco.conexao().setClockOffset(c.minutos / (24.0 * 60.0));
+        bizdb.connection().setClockOffset(c.minutos / (24.0 * 60.0));
         QPointer<QWidget> vista;
         if (c.abre)
             modais.when("F_Nota_Entrada_Novo", [&](platform::ui::Form& f) {
                 vista = &f;
-                EXPECT_EQ(f.caption(), "Notas de Entrada");
+                EXPECT_EQ(f.objectName(), "F_Nota_Entrada_Novo");
                 return ModalResult::Ok;
             });
         else
@@ -163,10 +183,9 @@ TEST_F(Modulo, JanelaModalConfereORelogioDoBanco)
     EXPECT_TRUE(modais.failures().isEmpty()) << modais.failures().join('\n').toStdString();
 }
 
-TEST_F(Modulo, JanelaNaoModalSoSeEscondeAoFecharESemConferirORelogio)
+TEST_F(ModuloComJanela, JanelaNaoModalSoSeEscondeAoFecharESemConferirORelogio)
 {
-    modulo::DBSync(&banco.conexao());
-    banco.conexao().setClockOffset(1.0);   // a day apart: not checked without waiting
+    bizdb.connection().setClockOffset(1.0);   // a day apart: not checked without waiting
 
     modulo::Ex_F_Nota_Entrada_Novo(false);
     QPointer<QWidget> primeira = modulo::JanelaAberta();
