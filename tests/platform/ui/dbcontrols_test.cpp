@@ -214,6 +214,16 @@ TEST(DBEdit, MaskedTextKeepsOnlyWhatTheMaskSaves)
     w.other->setFocus();
     EXPECT_EQ(r.value("CPF"), QStringLiteral("12345678909"));
 
+    // A CNPJ edit takes the alphanumeric form too; letters go into capitals.
+    w.control->setDataField(QStringLiteral("TIPO"));
+    w.control->setEditMask(QStringLiteral(">AA.AAA.AAA/AAAA-00;0;_"));
+    w.control->setFocus();
+    w.control->home(false);
+    QTest::keyClicks(w.control, QStringLiteral("12abc34501de35"));
+    EXPECT_EQ(w.control->displayText(), QStringLiteral("12.ABC.345/01DE-35"));
+    w.other->setFocus();
+    EXPECT_EQ(r.value("TIPO"), QStringLiteral("12ABC34501DE35"));
+
     MaskEdit m(nullptr, QStringLiteral("edtCep"));
     m.setEditMask(QStringLiteral("00000-000;1;_"));
     m.setText(QStringLiteral("01310100"));
