@@ -252,10 +252,9 @@ TXMLNode::TXMLNode(const ClassInfo* cls, TXMLDocument& doc, pugi::xml_node node,
 
 TXMLNode::~TXMLNode() = default;
 
-void TXMLNode::requireAttached() const
+void TXMLNode::detachedError()
 {
-    if (!m_node)
-        throw XmlError("Node is no longer part of the document");
+    throw XmlError("Node is no longer part of the document");
 }
 
 NodeType TXMLNode::GetNodeType() const
@@ -427,7 +426,8 @@ TXMLNode::ChildEntry TXMLNode::makeEntry(pugi::xml_node el)
             hash = (hash ^ std::uint8_t(name[length])) * 16777619u;
         }
     }
-    return {el, name, length, local, hash, std::int8_t(local ? 0 : -1), true, nullptr};
+    // plain is settled here: reads in schema order look at it on their fast path.
+    return {el, name, length, local, hash, std::int8_t(local || el.first_attribute() ? 0 : 1), true, nullptr};
 }
 
 std::string_view TXMLNode::namespaceOfEntry(const ChildEntry& e) const
@@ -446,14 +446,16 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
 {
     if (m_indexGen == m_childGen)
         return m_index;
-    // Objects already reached keep belonging to their elements.
-    std::unordered_map<const void*, TXMLNode*> reached;
-    for (const ChildEntry& e : m_index)
-        if (e.obj)
-            reached.emplace(e.node.internal_object(), e.obj);
-    m_index.clear();
-    m_cursor = 0;
+    // Built in a scratch vector, then copied once into the arena at its final size: growing
+    // it in place would leave every outgrown buffer behind in the arena.
+    static thread_local std::vector<ChildEntry> scratch;
+    scratch.clear();
     if (m_node) {
+        // Objects already reached keep belonging to their elements.
+        std::unordered_map<const void*, TXMLNode*> reached;
+        for (const ChildEntry& e : m_index)
+            if (e.obj)
+                reached.emplace(e.node.internal_object(), e.obj);
         std::uint64_t names = 0;   // one bit per hash of the local names seen so far
         std::unordered_set<std::string_view> seen;
         for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
@@ -465,15 +467,15 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
                     e.obj = it->second;
             const std::uint64_t bit = std::uint64_t(1) << (e.hash & 63);
             if (names & bit) {
-                if (m_index.size() < 64) {
-                    for (const ChildEntry& prev : m_index)
+                if (scratch.size() < 64) {
+                    for (const ChildEntry& prev : scratch)
                         if (prev.hash == e.hash && localOf(prev) == localOf(e)) {
                             e.firstOfName = false;
                             break;
                         }
                 } else {
                     if (seen.empty())
-                        for (const ChildEntry& prev : m_index)
+                        for (const ChildEntry& prev : scratch)
                             seen.insert(localOf(prev));
                     e.firstOfName = seen.insert(localOf(e)).second;
                 }
@@ -481,11 +483,11 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
                 seen.insert(localOf(e));
             }
             names |= bit;
-            if (m_index.empty())
-                m_index.reserve(8);
-            m_index.push_back(e);
+            scratch.push_back(e);
         }
     }
+    m_index.assign(scratch.begin(), scratch.end());
+    m_cursor = 0;
     m_indexGen = m_childGen;
     return m_index;
 }
@@ -503,18 +505,23 @@ void TXMLNode::appendEntry(pugi::xml_node el) const
 
 int TXMLNode::findEntry(std::string_view tag, const char* ns) const
 {
+    bool qualified = false;
+    std::uint32_t hash = TagHash({});
+    for (char c : tag) {
+        qualified |= c == ':';
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    }
+    return lookup(tag, ns, hash, qualified);
+}
+
+int TXMLNode::lookup(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const
+{
     if (!m_node)
         return -1;
     if (tag.data() == m_lastTag && ns == m_lastNs && m_lastGen == m_childGen && m_indexGen == m_childGen) {
         if (m_lastResult >= 0)
             m_cursor = std::uint32_t(m_lastResult);
         return m_lastResult;
-    }
-    bool qualified = false;
-    std::uint32_t hash = TagHash({});
-    for (char c : tag) {
-        qualified |= c == ':';
-        hash = (hash ^ std::uint8_t(c)) * 16777619u;
     }
     const int result = findEntry(tag, ns, hash, qualified);
     m_lastTag = tag.data();
@@ -722,7 +729,22 @@ pugi::xml_node TXMLNode::createChildElement(std::string_view tag, const char* ns
 TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns)
 {
     requireAttached();
-    int i = findEntry(tag, ns);
+    return childElementAt(findEntry(tag, ns), tag, ns);
+}
+
+TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns, std::uint32_t tagHash)
+{
+    requireAttached();
+    int i = nearCursor(tag, ns, tagHash);
+    if (i >= 0 && m_index[size_t(i)].obj)
+        return m_index[size_t(i)].obj;
+    if (i < 0)
+        i = lookup(tag, ns, tagHash, false);
+    return childElementAt(i, tag, ns);
+}
+
+TXMLNode* TXMLNode::childElementAt(int i, std::string_view tag, const char* ns)
+{
     if (i < 0) {
         if (!m_doc->Options().nodeAutoCreate)
             throw XmlError(notFoundError(tag));
@@ -737,7 +759,20 @@ TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns)
 std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
 {
     requireAttached();
-    const int i = findEntry(tag, ns);
+    return childTextAt(findEntry(tag, ns), tag, ns);
+}
+
+std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns, std::uint32_t tagHash)
+{
+    requireAttached();
+    int i = nearCursor(tag, ns, tagHash);
+    if (i < 0)
+        i = lookup(tag, ns, tagHash, false);
+    return childTextAt(i, tag, ns);
+}
+
+std::string TXMLNode::childTextAt(int i, std::string_view tag, const char* ns)
+{
     pugi::xml_node el;
     TXMLNode* obj = nullptr;
     if (i >= 0) {
@@ -748,7 +783,7 @@ std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
             throw XmlError(notFoundError(tag));
         el = createChildElement(tag, ns, {});
     }
-    pugi::xml_node first = el.first_child();
+    const pugi::xml_node first = el.first_child();
     if (!first) {
         if (obj)
             return obj->Text();   // through the object, so that its child list stays current
@@ -756,7 +791,8 @@ std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
         m_doc->markModified();
         return {};
     }
-    if (first == el.last_child() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    const pugi::xml_node_type type = first.type();
+    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling())
         return first.value();
     throw XmlError(singleTextError(el));
 }

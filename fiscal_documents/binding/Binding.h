@@ -13,6 +13,7 @@
 // one document serves one caller at a time.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -203,6 +204,12 @@ public:
     void WriteChildText(std::string_view tag, std::string_view value, const char* ns = nullptr);
     template <class T>
     T* ChildAs(std::string_view tag, const char* ns = nullptr);
+    // The same lookups for a tag without prefix whose TagHash the caller already knows
+    // (generated accessors pass it as a constant).
+    TXMLNode* ChildElement(std::string_view tag, const char* ns, std::uint32_t tagHash);
+    std::string ReadChildText(std::string_view tag, const char* ns, std::uint32_t tagHash);
+    template <class T>
+    T* ChildAs(std::string_view tag, const char* ns, std::uint32_t tagHash);
 
     pugi::xml_node domNode() const { return m_node; }
     // The element children in document order, and the position of the one a member with
@@ -229,7 +236,16 @@ private:
 
     std::string_view namespaceOf(pugi::xml_node child) const;
     pugi::xml_node createChildElement(std::string_view tag, const char* ns, pugi::xml_node before);
-    void requireAttached() const;
+    void requireAttached() const
+    {
+        if (!m_node)
+            detachedError();
+    }
+    [[noreturn]] static void detachedError();
+    TXMLNode* childElementAt(int index, std::string_view tag, const char* ns);
+    std::string childTextAt(int index, std::string_view tag, const char* ns);
+    int lookup(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const;
+    int nearCursor(std::string_view tag, const char* ns, std::uint32_t hash) const;
     void childrenChanged() { ++m_childGen; }
     // The element children in document order, with what lookups compare; rebuilt when
     // the child list changed, extended in place when an element is appended.
@@ -423,6 +439,38 @@ template <class T>
 T* TXMLNode::ChildAs(std::string_view tag, const char* ns)
 {
     TXMLNode* n = ChildElement(tag, ns);
+    if (n->classInfo() != &T::Info)
+        throw XmlError("Interface not supported");
+    return static_cast<T*>(n);
+}
+
+// Members are read in schema order, which is document order: the child a prefix-free tag
+// names is most often the one of the last hit or the next one. It is the answer when its
+// name is the first of its kind among the children and it lies in this node's namespace
+// (no prefix, no attributes, the default namespace in scope is this node's); otherwise,
+// and when the child index is not current, -1 sends the caller to the full lookup.
+inline int TXMLNode::nearCursor(std::string_view tag, const char* ns, std::uint32_t hash) const
+{
+    if (ns || m_indexGen != m_childGen)
+        return -1;
+    if (!m_ns.empty() && (m_defaultNs.data() != m_ns.data() || m_defaultNs.size() != m_ns.size()))
+        return -1;
+    const size_t end = std::min<size_t>(m_index.size(), size_t(m_cursor) + 2);
+    for (size_t i = m_cursor; i < end; ++i) {
+        const ChildEntry& e = m_index[i];
+        if (e.hash == hash && e.firstOfName && e.plain == 1 && e.length == tag.size()
+            && std::char_traits<char>::compare(e.name, tag.data(), tag.size()) == 0) {
+            m_cursor = std::uint32_t(i);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+template <class T>
+T* TXMLNode::ChildAs(std::string_view tag, const char* ns, std::uint32_t tagHash)
+{
+    TXMLNode* n = ChildElement(tag, ns, tagHash);
     if (n->classInfo() != &T::Info)
         throw XmlError("Interface not supported");
     return static_cast<T*>(n);

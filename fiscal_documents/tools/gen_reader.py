@@ -319,7 +319,7 @@ def gen_source(unit, include):
                 w(f'    std::string Get_{m.tag}() override {{ return GetAttribute("{m.tag}"); }}')
                 w(f'    void Set_{m.tag}(std::string_view Value) override {{ SetAttribute("{m.tag}", Value); }}')
             elif m.kind == "text":
-                w(f'    std::string Get_{m.tag}() override {{ return ReadChildText("{m.tag}", {ns}); }}')
+                w(f'    std::string Get_{m.tag}() override {{ return ReadChildText("{m.tag}", {ns}, {tag_hash(m.tag)}u); }}')
                 w(f'    void Set_{m.tag}(std::string_view Value) override {{ WriteChildText("{m.tag}", Value, {ns}); }}')
             elif m.kind == "node":
                 w(f"    {iface(m.cls)}* Get_{m.tag}() override;")
@@ -353,7 +353,8 @@ def gen_source(unit, include):
         k = unit.classes[n]
         for m in k.members:
             if m.kind == "node":
-                w(f'{iface(m.cls)}* {n}::Get_{m.tag}() {{ return ChildAs<{m.cls}>("{m.tag}", {ns_arg(unit, m.ns)}); }}')
+                w(f'{iface(m.cls)}* {n}::Get_{m.tag}() '
+                  f'{{ return ChildAs<{m.cls}>("{m.tag}", {ns_arg(unit, m.ns)}, {tag_hash(m.tag)}u); }}')
             elif m.kind in ("list", "textlist"):
                 field_name = "F" + m.tag[0].upper() + m.tag[1:]
                 cls = "nullptr" if m.kind == "textlist" else f"&{m.cls}::Info"
