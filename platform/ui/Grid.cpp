@@ -7,6 +7,7 @@
 #include "platform/ui/Localizer.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,6 +46,18 @@ bool isNumber(const QVariant& v)
         || t == QMetaType::Float || t == QMetaType::ULongLong || t == QMetaType::UInt;
 }
 
+// Texts sort as Portuguese readers expect, without regard to case and whatever the locale
+// of the process: "Ábaco", "alfa", "Beta".
+const QCollator& textCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
 int compareValues(const QVariant& a, const QVariant& b)
 {
     const bool an = db::isNull(a), bn = db::isNull(b);
@@ -58,7 +71,7 @@ int compareValues(const QVariant& a, const QVariant& b)
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    return QString::localeAwareCompare(db::valueToString(a), db::valueToString(b));
+    return textCollator().compare(db::valueToString(a), db::valueToString(b));
 }
 
 // The table view with the editor commit reachable from the grid.
@@ -993,7 +1006,7 @@ QStringList Grid::distinctTexts(GridColumn* column) const
             out << t;
         }
     }
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return textCollator().compare(a, b) < 0; });
     return out;
 }
 

@@ -243,6 +243,17 @@ TEST(Grid, TitleClickHookOrInMemorySort)
     w.grid->view()->horizontalHeader()->sectionClicked(3);
     EXPECT_EQ(w.text(0, w.descricao), QStringLiteral("Arruela"));
     EXPECT_EQ(w.text(2, w.descricao), QStringLiteral("Parafuso"));
+
+    // Texts sort without regard to case or accents, whatever the locale of the process.
+    itens.add(40, "Ábaco", 1);
+    itens.add(50, "zarcão", 1);
+    itens.add(60, "arame", 1);
+    w.grid->sortBy(w.descricao, Qt::AscendingOrder);
+    QStringList order;
+    for (int i = 0; i < w.grid->shownRowCount(); ++i)
+        order << w.grid->cellText(i, w.descricao);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Ábaco"), QStringLiteral("arame"), QStringLiteral("Arruela"),
+                                  QStringLiteral("Parafuso"), QStringLiteral("Porca"), QStringLiteral("zarcão")}));
 }
 
 TEST(Grid, EnterMovesToTheNextColumnAndWraps)
