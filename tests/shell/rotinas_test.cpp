@@ -1,4 +1,5 @@
 #include "shell/Rotinas.h"
+#include "shell/Instalacao.h"
 
 #include "platform/text/Format.h"
 
@@ -278,6 +279,34 @@ TEST(CifraSemChave, RefusesToRunWithoutTheInstallationKey)
     qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
     qputenv("KORVA_CONFIG", "/nonexistent/korva.ini");
     EXPECT_THROW(CriptografaTexto("E", "A", "k"), std::runtime_error);
+    qunsetenv("KORVA_CONFIG");
+}
+
+// Passwords and keys hold signs: the file's values are read exactly as written (after the
+// first "="), not as lists or with comments cut off.
+TEST(Instalacao, FileValuesAreReadAsWritten)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"s3nha,forte", "s3nha,forte"},
+        {"Ab1;Cd2#Ef3", "Ab1;Cd2#Ef3"},
+        {"  com espacos no meio  ", "com espacos no meio"},
+        {"a=b", "a=b"},
+        {"\"entre aspas, com ; e \\\" dentro\"", "entre aspas, com ; e \" dentro"},
+        {"", ""},
+    };
+    korva::test::TempDir dir;
+    qunsetenv("KORVA_PASSWORD");
+    qunsetenv("KORVA_SENHA_OUTRA");
+    qputenv("KORVA_CONFIG", dir.file(u"korva.ini"_s).toUtf8());
+    for (const auto& [escrito, lido] : casos) {
+        QFile ini(dir.file(u"korva.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("; settings of this machine\n[outro]\npassword=nao-esta\n[instalacao]\npassword=")
+                  + escrito + "\n# end\n");
+        ini.close();
+        EXPECT_EQ(ConfiguracaoInstalacao(u"PASSWORD"_s).toStdString(), lido) << escrito;
+        EXPECT_EQ(ConfiguracaoInstalacao(u"SENHA_OUTRA"_s).toStdString(), "") << "a setting not in the file";
+    }
     qunsetenv("KORVA_CONFIG");
 }
 
