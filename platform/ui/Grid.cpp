@@ -766,18 +766,20 @@ void Grid::dataChanged(const DataChange& c)
         [[fallthrough]];
     }
     default:
-        // Expanded masters are dataset rows: they follow the rows that come and go, and a
-        // dataset opened again starts collapsed.
+        // Expanded masters are dataset rows: they follow the rows that come and go, a dataset
+        // opened again starts collapsed, and a refresh keeps the rows still there.
         if (!m_expanded.isEmpty()) {
-            QSet<int> moved;
-            if (c.event == DataChange::RowInserted || c.event == DataChange::RowRemoved)
-                for (int r : std::as_const(m_expanded)) {
-                    if (c.event == DataChange::RowInserted)
-                        moved.insert(r >= c.row ? r + 1 : r);
-                    else if (r != c.row)
-                        moved.insert(r > c.row ? r - 1 : r);
-                }
-            m_expanded = moved;
+            QSet<int> kept;
+            const int rows = dataset() && dataset()->active() ? dataset()->rowCount() : 0;
+            for (int r : std::as_const(m_expanded)) {
+                if (c.event == DataChange::RowInserted)
+                    kept.insert(r >= c.row ? r + 1 : r);
+                else if (c.event == DataChange::RowRemoved && r != c.row)
+                    kept.insert(r > c.row ? r - 1 : r);
+                else if (c.event == DataChange::RowsReset && r < rows)
+                    kept.insert(r);
+            }
+            m_expanded = kept;
         }
         m_sortRows.clear();
         if (m_sortColumn && dataset() && dataset()->active())

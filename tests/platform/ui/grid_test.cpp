@@ -369,6 +369,9 @@ TEST(Grid, DetailRowsShowTheMastersOwnRows)
     detail = dynamic_cast<Grid*>(w.grid->view()->indexWidget(w.grid->model()->index(2, 0)));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->cellText(0, detail->column(QStringLiteral("PEDIDO"))), QStringLiteral("300"));
+    itens.table.disableControls();                  // a walk over the rows keeps what is expanded
+    itens.table.enableControls();
+    EXPECT_TRUE(w.grid->isExpanded(1));
     itens.table.close();
     itens.table.open();
     EXPECT_FALSE(w.grid->isExpanded(1));
