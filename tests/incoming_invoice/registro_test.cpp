@@ -84,6 +84,7 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         Prepara prepara;
         MsgKind tipo;
         QString mensagem;   // empty: the save passes
+        bool gravaComAviso = false;   // the message is shown and the save goes on
     };
     const Caso casos[] = {
         {"papel passa", [](Notas&, auto&) {}, MsgKind::Error, {}},
@@ -162,8 +163,14 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
          MsgKind::Warning,
          "Estado (MS) Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor Verifique o "
          "Cadastro!"},
-        {"chave que não confere com a nota",
-         [](Notas& n, auto&) { n.f("ID_MODELO_DOCUMENTO_EFD").setAsFloat(1); }, MsgKind::Warning, "Chave"},
+        {"chave que não confere com a nota, editor na tela",
+         [](Notas& n, auto&) {
+             n.f("ID_MODELO_DOCUMENTO_EFD").setAsFloat(1);
+             n.estado.editorVisivel = true;
+         },
+         MsgKind::Warning, "Chave"},
+        {"chave que não confere com a nota, importação automática",
+         [](Notas& n, auto&) { n.f("ID_MODELO_DOCUMENTO_EFD").setAsFloat(1); }, MsgKind::Warning, "Chave", true},
         {"complemento de si mesma",
          [](Notas& n, auto&) {
              n.f("NOTA_COMPLEMENTO").setAsFloat(n.f("NOTA_ENTRADA").asFloat());
@@ -242,7 +249,7 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         if (!c.mensagem.isEmpty())
             tui::dialogs().expect(c.tipo, c.mensagem).answer(ModalResult::Ok);
         const bool gravou = n.grava();
-        EXPECT_EQ(gravou, c.mensagem.isEmpty());
+        EXPECT_EQ(gravou, c.mensagem.isEmpty() || c.gravaComAviso);
         EXPECT_EQ(n.q.isEditing(), !gravou) << "a refused save stays in edit";
         EXPECT_TRUE(tui::dialogs().allAnswered());
     }
