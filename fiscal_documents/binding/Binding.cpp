@@ -743,6 +743,40 @@ TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns, std::uint
     return childElementAt(i, tag, ns);
 }
 
+// The element child after the last one reached, when it is the answer to a read of a
+// prefix-free tag in this node's namespace: its name is the tag exactly, it has no
+// attributes (so no namespace declaration), the default namespace in scope is this node's,
+// and no child before it has a name of that hash (each of those was the answer of an
+// earlier read, so none has the name unless the bit says so). Otherwise an empty node:
+// the caller takes the full lookup.
+pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uint32_t hash) const
+{
+    if (ns || (!m_ns.empty() && (m_defaultNs.data() != m_ns.data() || m_defaultNs.size() != m_ns.size())))
+        return {};
+    if (m_scanGen != m_childGen) {
+        m_scanLast = pugi::xml_node();
+        m_scanNames = 0;
+        m_scanGen = m_childGen;
+    }
+    const std::uint64_t bit = std::uint64_t(1) << (hash & 63);
+    if (m_scanNames & bit)
+        return {};
+    pugi::xml_node c = m_scanLast ? m_scanLast.next_sibling() : m_node.first_child();
+    while (c && c.type() != pugi::node_element)
+        c = c.next_sibling();
+    if (!c)
+        return {};
+    const char* name = c.name();
+    for (size_t i = 0; i < tag.size(); ++i)
+        if (name[i] != tag[i])
+            return {};
+    if (name[tag.size()] != 0 || c.first_attribute())
+        return {};
+    m_scanLast = c;
+    m_scanNames |= bit;
+    return c;
+}
+
 TXMLNode* TXMLNode::childElementAt(int i, std::string_view tag, const char* ns)
 {
     if (i < 0) {
@@ -765,6 +799,9 @@ std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
 std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns, std::uint32_t tagHash)
 {
     requireAttached();
+    if (m_indexGen != m_childGen && m_index.empty())   // no index, hence no child objects yet
+        if (const pugi::xml_node el = scanNext(tag, ns, tagHash))
+            return elementText(el, nullptr);
     int i = nearCursor(tag, ns, tagHash);
     if (i < 0)
         i = lookup(tag, ns, tagHash, false);
@@ -783,6 +820,11 @@ std::string TXMLNode::childTextAt(int i, std::string_view tag, const char* ns)
             throw XmlError(notFoundError(tag));
         el = createChildElement(tag, ns, {});
     }
+    return elementText(el, obj);
+}
+
+std::string TXMLNode::elementText(pugi::xml_node el, TXMLNode* obj)
+{
     const pugi::xml_node first = el.first_child();
     if (!first) {
         if (obj)

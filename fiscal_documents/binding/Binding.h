@@ -244,6 +244,8 @@ private:
     [[noreturn]] static void detachedError();
     TXMLNode* childElementAt(int index, std::string_view tag, const char* ns);
     std::string childTextAt(int index, std::string_view tag, const char* ns);
+    std::string elementText(pugi::xml_node el, TXMLNode* obj);
+    pugi::xml_node scanNext(std::string_view tag, const char* ns, std::uint32_t hash) const;
     int lookup(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const;
     int nearCursor(std::string_view tag, const char* ns, std::uint32_t hash) const;
     void childrenChanged() { ++m_childGen; }
@@ -287,6 +289,12 @@ private:
     mutable const char* m_lastNs = nullptr;
     mutable int m_lastResult = -1;
     mutable std::uint64_t m_lastGen = ~std::uint64_t(0);
+    // Before the child index is first built, reads in schema order walk the children
+    // instead: the last child reached so far (every element child up to it was the answer
+    // of a read, in order) and one bit per hash of their names.
+    mutable pugi::xml_node m_scanLast;
+    mutable std::uint64_t m_scanNames = 0;
+    mutable std::uint64_t m_scanGen = ~std::uint64_t(0);
 };
 
 // Items hosted on an element: its child elements of one tag in one namespace.
