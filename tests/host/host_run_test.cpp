@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -57,6 +58,12 @@ TEST(HostProgram, NewDatabaseGetsTheDemoDataAndTheWindowAPicture)
     EXPECT_EQ(conexao->scalar("select count(*) from korva.korva_session where name like '*BDE*%'").toInt(), 0)
         << "the hand-over rows, and the password in them, are gone";
     EXPECT_TRUE(conexao->proveLogin("OPERADOR", "s3nha-do-operador"));
+    for (const QFileInfo& f : QDir(dir.file("novo")).entryInfoList(QDir::Files)) {
+        QFile arquivo(f.absoluteFilePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(arquivo.readAll().contains("s3nha-do-operador"))
+            << f.fileName().toStdString() << ": the deleted hand-over rows stay readable";
+    }
 
     // A second run opens the same file without rebuilding it.
     const HostRun again = runHost({"--database", db, "--screenshot", png, "--modeless"}, env);
