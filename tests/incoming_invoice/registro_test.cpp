@@ -254,3 +254,151 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         EXPECT_TRUE(tui::dialogs().allAnswered());
     }
 }
+
+class RegistroNotaBanco : public korva::test::BizDbTest {};
+
+TEST_F(RegistroNotaBanco, NovaNotaRecebeOsPadroesEGravaPeloObjetoDeAtualizacao)
+{
+    Notas n;
+    ASSERT_EQ(n.q.recordCount(), 0);
+    const double proxima = conn().scalar("SELECT MAX(sequencial_nota_entrada) FROM korva_mat.nota_entrada").toDouble() + 1;
+    n.q.append();
+    EXPECT_EQ(n.f("SEQUENCIAL_NOTA_ENTRADA").asFloat(), proxima);
+    EXPECT_EQ(n.f("CODIGO_EMPRESA").asInteger(), 1);
+    EXPECT_EQ(n.f("RAZAO_SOCIAL_EMPRESA").asString(), "FRIGORIFICO VALE VERDE LTDA");
+    EXPECT_EQ(n.f("UF_EMPRESA").asString(), "MS");
+    EXPECT_TRUE(n.f("SERIE").isNull());
+    EXPECT_EQ(n.f("DATA_ENTRADA").asDateTime(), QDateTime(conn().now().date(), QTime(0, 0)));
+    EXPECT_GT(n.f("SENHA").asFloat(), 0);
+    const std::pair<const char*, QVariant> padroes[] = {
+        {"TIPO_FRETE", "C"}, {"CONFERIDA", "N"}, {"SITUACAO", "A"}, {"DESCRICAO_SITUACAO", "ABERTA"}, {"ORIGEM", "M"},
+        {"TIPO_DOCUMENTOS_RELACIONADOS", "NE"}, {"SUBSTITUICAO_ICMS", 0}, {"FRETE", 0}, {"DESCONTOS", 0},
+        {"DESPESAS_ACESSORIAS", 0}, {"VALOR_IPI", 0}, {"VALOR_SERVICO", 0}, {"TRANSFERENCIA", 0}, {"CODIGO_INDICE", 1},
+        {"IMPORTADA", 0}, {"RATEIO_MANUAL", 0}, {"VOUCHER", 0}, {"VOUCHER_UTILIZADO", 0},
+    };
+    for (const auto& [campo, valor] : padroes)
+        EXPECT_EQ(n.f(campo).asString(), valor.toString()) << campo;
+
+    // a paper invoice of supplier 101, saved through Upd_Nota_Entrada
+    n.f("CODIGO_FORNECEDOR").setAsFloat(101);
+    n.f("CODIGO_CLIENTE").setAsFloat(0);
+    n.f("NOTA_ENTRADA").setAsFloat(777);
+    n.f("SERIE").setAsString("U");
+    n.f("ESPECIE").setAsString("NF");
+    n.f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(2);
+    n.f("ID_MODELO_DOCUMENTO_EFD").setAsFloat(3);
+    n.f("CODIGO_MODELO_DOCUMENTO").setAsString("01");
+    n.f("CHAVE_ACESSO_NFE").setAsString("50241211222333000181550010000007771000007770");
+    n.f("VALOR_TOTAL").setAsFloat(150.5);
+    n.f("DESCONTOS").clear();
+    ASSERT_TRUE(n.grava());
+    const auto linha = conn().prepare("SELECT codigo_cliente, descontos, chave_acesso_nfe, serie, valor_total, senha"
+                                      " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1");
+    linha->bind(0, proxima);
+    linha->execute();
+    ASSERT_TRUE(linha->next());
+    EXPECT_TRUE(linha->value(0).isNull()) << "client 0 is stored as null";
+    EXPECT_EQ(linha->asDouble(1), 0) << "a null discount is stored as 0";
+    EXPECT_TRUE(linha->value(2).isNull()) << "a paper model keeps no access key";
+    EXPECT_EQ(linha->asString(3), "U") << "the series stays";
+    EXPECT_EQ(linha->asDouble(4), 150.5);
+}
+
+TEST_F(RegistroNotaBanco, EmpresaDoPais598ComecaNaSerieA)
+{
+    conn().execute("INSERT INTO korva_fis.pais (codigo_pais, nome, sigla) VALUES (598, 'URUGUAI', 'UY')");
+    conn().execute("UPDATE korva_fis.empresa SET codigo_pais = 598 WHERE codigo_empresa = 2");
+    Notas n;
+    n.empresaLista = 2;
+    n.q.append();
+    EXPECT_EQ(n.f("SERIE").asString(), "A");
+    EXPECT_EQ(n.f("CODIGO_PAIS").asInteger(), 598);
+    n.q.cancel();
+    n.empresaLista = 0;   // "<Todas>": the session company
+    n.q.append();
+    EXPECT_EQ(n.f("CODIGO_EMPRESA").asInteger(), 1);
+    EXPECT_TRUE(n.f("SERIE").isNull());
+}
+
+TEST_F(RegistroNotaBanco, EspecieQueDifereSoNaCaixaPedeConfirmacao)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET especie = 'nfe', nota_entrada = 4100, serie = '1', origem = 'M',"
+                   " codigo_fornecedor = 101 WHERE sequencial_nota_entrada = 2");
+    for (const ModalResult resposta : {ModalResult::No, ModalResult::Yes}) {
+        Notas n(1);
+        notaDePapel(n);
+        tui::dialogs()
+            .expect(MsgKind::Confirmation, "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas "
+                                           "caracteres em maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente "
+                                           "gravar essa Nota Fiscal?")
+            .answer(resposta);
+        EXPECT_EQ(n.grava(), resposta == ModalResult::Yes);
+    }
+}
+
+TEST_F(RegistroNotaBanco, NotaComNFeCanceladaGravaCancelada)
+{
+    Notas n(1);
+    notaDePapel(n);
+    n.estado.situacaoNfe = [](double) { return QStringLiteral("C"); };
+    ASSERT_TRUE(n.grava());
+    EXPECT_EQ(conn().scalar("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1").toString(), "C");
+}
+
+TEST_F(RegistroNotaBanco, ExclusaoRecusadaComOrdemDeCompraEntregue)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue VALUES (1, 1, 77, SYSDATE)");
+    {
+        Notas n(1);
+        tui::dialogs().expect(MsgKind::Error, "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM "
+                                              "DE COMPRA ANTES DE EXCLUIR A NOTA");
+        EXPECT_THROW(n.q.remove(), platform::db::Abort);
+        EXPECT_EQ(n.q.recordCount(), 1);
+    }
+    Notas sem(2);
+    sem.q.remove();
+    sem.q.applyUpdates();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 2").toInt(), 0);
+}
+
+TEST_F(RegistroNotaBanco, OrigemDoComplementoSegueACadeiaEParaNumCiclo)
+{
+    // complements of supplier 101 in company 1: 10 -> 11 -> 12; 12 has no reference of its own
+    auto nota = [&](int seq, int numero, QVariant complemento) {
+        conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
+                       " nota_entrada, serie, sequencial_categoria_entrada, nota_complemento, serie_complemento, origem)"
+                       " VALUES (:1, 1, 101, :2, '1', 5, :3, '1', 'M')",
+                       {seq + 1000, numero, complemento});
+    };
+    nota(10, 9010, 9011);
+    nota(11, 9011, 9012);
+    nota(12, 9012, QVariant());
+    TRetornoNFOrigem inicio;
+    inicio.codigo_empresa = 1;
+    inicio.sequencial_nota_entrada = 1010;
+    inicio.cod_cli_for = 101;
+    inicio.Nota_Entrada = 9010;
+    inicio.Serie = "1";
+    inicio.Nota_Complemento = 9011;
+    inicio.Serie_Complemento = "1";
+    TRetornoNFOrigem r = BuscaNFOrigem(inicio);
+    EXPECT_EQ(r.sequencial_nota_entrada, 1012);
+    EXPECT_EQ(r.Nota_Entrada, 9012);
+    EXPECT_EQ(r.Nota_Complemento, 0);
+
+    // nothing found: the given reference comes back
+    TRetornoNFOrigem solta = inicio;
+    solta.Nota_Complemento = 123456;
+    EXPECT_EQ(BuscaNFOrigem(solta).sequencial_nota_entrada, 1010);
+
+    // 12 pointing back to 10 closes a cycle: the walk stops at the last new invoice
+    conn().execute("UPDATE korva_mat.nota_entrada SET nota_complemento = 9010, serie_complemento = '1'"
+                   " WHERE sequencial_nota_entrada = 1012");
+    r = BuscaNFOrigem(inicio);
+    EXPECT_EQ(r.sequencial_nota_entrada, 1012);
+    // an invoice that complements itself
+    conn().execute("UPDATE korva_mat.nota_entrada SET nota_complemento = 9011 WHERE sequencial_nota_entrada = 1011");
+    TRetornoNFOrigem propria = inicio;
+    propria.sequencial_nota_entrada = 0;
+    EXPECT_EQ(BuscaNFOrigem(propria).sequencial_nota_entrada, 1011);
+}
