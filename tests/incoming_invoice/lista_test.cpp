@@ -101,3 +101,158 @@ TEST_F(ListaNotas, ConfiguracaoZeroRecusaATelaEOutrosValoresAbrem)
     auto semLinha = abre();
     EXPECT_TRUE(semLinha->vAtivaCadNotaEntrada);
 }
+
+TEST_F(ListaNotas, PesquisaPorChaveListaANotaEmQualquerSituacaoEData)
+{
+    // an old cancelled invoice: outside the period and the default statuses
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'C', data_entrada = TRUNC(SYSDATE) - 400"
+                   " WHERE sequencial_nota_entrada = 6");
+    const QString chave =
+        conn().scalar("SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 6").toString();
+    auto j = abre();
+    ASSERT_FALSE(j->Q_Nota_Entrada().locate("SEQUENCIAL_NOTA_ENTRADA", 6.0));
+    j->ComboCampo->setCurrentText("Chave de Acesso");
+    j->ComboCampoCloseUp();
+    tui::typeText(j->Word_Search, chave.left(2) + "-" + chave.mid(2));
+    EXPECT_FALSE(j->CkbAbertas->isEnabled()) << "a key search switches the status and period filters off";
+    EXPECT_FALSE(j->DataInicialEd->isEnabled());
+    EXPECT_TRUE(j->ChkAnalisado->isEnabled());
+    j->btnLocalizaClick();
+    ASSERT_EQ(j->Q_Nota_Entrada().recordCount(), 1);
+    EXPECT_EQ(j->Q_Nota_Entrada().fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), 6);
+
+    // a new search without text lists the period again
+    j->Word_Search->clear();
+    j->Word_SearchChange();
+    EXPECT_TRUE(j->CkbAbertas->isEnabled());
+    j->btnLocalizaClick();
+    EXPECT_FALSE(j->Q_Nota_Entrada().locate("SEQUENCIAL_NOTA_ENTRADA", 6.0));
+}
+
+TEST_F(ListaNotas, DocumentoComLetraRecusaECnpjPesquisaSoOsDigitos)
+{
+    auto j = abre();
+    const int antes = j->Q_Nota_Entrada().recordCount();
+    tui::dialogs().expect(MsgKind::Information, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".");
+    j->Word_Search->setText("41A");
+    j->btnLocalizaClick();
+    EXPECT_FALSE(j->Q_Nota_Entrada().active()) << "the search stops before opening";
+    EXPECT_GT(antes, 0);
+
+    // the client of the returns: its CNPJ typed with points, slash and dash
+    conn().execute("UPDATE korva_fin.cliente SET cgc = '07526557000100'");
+    j->ComboCampo->setCurrentText("CPF/CNPJ Emitente");
+    j->ComboCampoCloseUp();
+    j->Word_Search->setText("07.526.557/0001-00");
+    j->CkbCanceladas->setChecked(true);
+    j->CkbDenegadas->setChecked(true);
+    j->CkbFechadas->setChecked(true);
+    j->btnLocalizaClick();
+    EXPECT_EQ(j->Q_Nota_Entrada().recordCount(), contaNaLista("N.codigo_cliente = 201 AND N.data_entrada >= TRUNC(SYSDATE) - 60"));
+    EXPECT_GT(j->Q_Nota_Entrada().recordCount(), 0);
+}
+
+TEST_F(ListaNotas, TodasAsEmpresasNaPrimeiraAbaERecusadasNasOutras)
+{
+    auto j = abre();
+    ASSERT_EQ(j->Combo_Empresa->itemText(j->Combo_Empresa->count() - 1), "<Todas>");
+    j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);
+    j->Combo_EmpresaCloseUp();
+    QSet<qint64> empresas;
+    for (j->Q_Nota_Entrada().first(); !j->Q_Nota_Entrada().eof(); j->Q_Nota_Entrada().next())
+        empresas.insert(j->Q_Nota_Entrada().fieldByName("CODIGO_EMPRESA").asInteger());
+    EXPECT_EQ(empresas, (QSet<qint64>{1, 2}));
+
+    for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
+        j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);
+        j->pgPrincipal->setActivePage(aba);
+        tui::dialogs().expect(MsgKind::Information, "Empresa não foi selecionada.");
+        j->btnLocalizaClick();
+        EXPECT_EQ(j->EmpresaSelecionada(), 1) << "back on the session company";
+    }
+}
+
+TEST_F(ListaNotas, AnalisadoSoComACaixaEBaixaDeDivergenciaComoFechada)
+{
+    auto j = abre();
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    ASSERT_TRUE(q.locate("SITUACAO", "L"));
+    j->ChkAnalisado->setChecked(false);
+    j->btnLocalizaClick();
+    EXPECT_FALSE(q.locate("SITUACAO", "L"));
+
+    // invoice 18 has its divergences written off: "FECHADA", listed under closed ones
+    ASSERT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 18.0));
+    EXPECT_EQ(q.fieldByName("DESCRICAO_SITUACAO").asString(), "FECHADA");
+    for (platform::ui::CheckBox* c : {j->CkbAbertas, j->CkbAdvertencia, j->CkbDivergentes, j->ChkAgAnalise})
+        c->setChecked(false);
+    j->CkbFechadas->setChecked(true);
+    j->btnLocalizaClick();
+    EXPECT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 18.0));
+    for (q.first(); !q.eof(); q.next())
+        EXPECT_EQ(q.fieldByName("DESCRICAO_SITUACAO").asString(), "FECHADA");
+}
+
+TEST_F(ListaNotas, GradeColoreAsLinhasPelaSituacaoEAbasLigamOsBotoes)
+{
+    auto j = abre();
+    platform::ui::Grid* g = j->view_NotasEntrada;
+    ASSERT_TRUE(g->onCustomDrawCell);
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    for (const char* situacao : {"A", "D", "V", "O", "L"}) {
+        ASSERT_TRUE(q.locate("SITUACAO", situacao)) << situacao;
+        const int linha = q.recNo() - 1;
+        platform::ui::CellStyle estilo;
+        g->onCustomDrawCell(platform::ui::GridRow(q, linha), *g->column(0), estilo);
+        const char* caixa = QByteArray(situacao) == "A" ? "CkbAbertas" : QByteArray(situacao) == "D" ? "CkbDivergentes"
+                            : QByteArray(situacao) == "V" ? "CkbAdvertencia" : QByteArray(situacao) == "O" ? "ChkAgAnalise"
+                                                                                                   : "ChkAnalisado";
+        EXPECT_EQ(estilo.text, j->component<platform::ui::CheckBox>(caixa)->palette().color(QPalette::WindowText)) << situacao;
+        estilo.selected = true;
+        g->onCustomDrawCell(platform::ui::GridRow(q, linha), *g->column(0), estilo);
+        EXPECT_EQ(estilo.text, QColor(Qt::white));
+        EXPECT_EQ(estilo.background, QColor(0, 0, 128));
+    }
+    EXPECT_EQ(g->column("ULTIMO_EVENTO")->caption, "MDe");
+    EXPECT_FALSE(g->column("MDE")->visible);
+
+    j->Combo_Empresa->setCurrentIndex(0);
+    j->pgPrincipal->setActivePage(j->tsImportacaoXML);
+    j->pgPrincipalChange();
+    EXPECT_FALSE(j->B_Exclui->isEnabled());
+    EXPECT_FALSE(j->BtneDoc->isEnabled());
+    EXPECT_TRUE(j->Q_ImportaXML().active());
+    j->pgPrincipal->setActivePage(j->tsNotasEntrada);
+    j->pgPrincipalChange();
+    EXPECT_TRUE(j->B_Exclui->isEnabled());
+    EXPECT_TRUE(j->BtneDoc->isEnabled());
+}
+
+TEST_F(ListaNotas, CodigoDoEmitenteMostraORemetenteAoSair)
+{
+    auto j = abre();
+    j->ComboCampo->setCurrentText("Código Emitente");
+    j->ComboCampoCloseUp();
+    EXPECT_TRUE(platform::ui::visibleFlag(j->lbEmitente));
+    EXPECT_EQ(j->Word_Search->width(), 50);
+    EXPECT_EQ(j->ComboOperador->currentText(), "=");
+    j->Word_Search->setText("102");
+    j->Word_SearchExit();
+    EXPECT_EQ(j->lbEmitente->text(), "EMBALAGENS PANTANAL LTDA");
+    j->Word_Search->setText("555");
+    j->Word_SearchExit();
+    EXPECT_TRUE(j->lbEmitente->text().isEmpty());
+    j->ComboCampo->setCurrentText("Nome Emitente");
+    j->ComboCampoCloseUp();
+    EXPECT_EQ(j->ComboOperador->currentText(), "Contendo");
+    EXPECT_FALSE(platform::ui::visibleFlag(j->lbEmitente));
+    EXPECT_EQ(j->Word_Search->width(), 280);
+}
+
+TEST_F(ListaNotas, EDocSemNFeAvisa)
+{
+    auto j = abre();
+    ASSERT_TRUE(j->Q_Nota_Entrada().locate("ID_NOTA_FISCAL", QVariant()));
+    tui::dialogs().expect(MsgKind::Information, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!");
+    j->BtneDocClick();
+}
