@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -85,13 +86,30 @@ int main(int argc, char** argv)
         // Rendered while the window is open: inside its modal loop, or right after a
         // window opened without waiting.
         bool written = false;
+        bool rendered = false;
         QString why;
+        // Whatever is modal after the picture goes, so that the run always ends: the
+        // invoice window, and any dialog it raised while opening (an error among them),
+        // which is kept to be reported.
+        QStringList dialogs;
+        auto closeModal = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() != QLatin1String("F_Nota_Entrada_Novo")) {
+                QString text = modal->objectName();
+                for (const QPlainTextEdit* e : modal->findChildren<QPlainTextEdit*>())
+                    text += u' ' + e->toPlainText().simplified();
+                dialogs << text;
+            }
+            modal->close();
+        };
         auto render = [&] {
+            rendered = true;
             written = module.screenshot(opt.screenshot);
             if (!written)
                 why = module.error().isEmpty() ? QStringLiteral("no window is open") : module.error();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+            closeModal();
         };
         // The window may pump messages while it is being shown (a browse window does before
         // it opens its list): the picture waits until the modal window has been up for a
@@ -100,19 +118,25 @@ int main(int argc, char** argv)
         int visto = 0;
         espera.setInterval(20);
         QObject::connect(&espera, &QTimer::timeout, &app, [&] {
-            visto = QApplication::activeModalWidget() ? visto + 1 : 0;
-            if (visto >= 3) {
-                espera.stop();
-                render();
+            if (rendered) {
+                closeModal();
+                return;
             }
+            visto = QApplication::activeModalWidget() ? visto + 1 : 0;
+            if (visto >= 3)
+                render();
         });
-        if (!opt.modeless)
-            espera.start();
+        espera.start();
         const bool opened = module.openInvoiceWindow(!opt.modeless);
-        if (opt.modeless && opened)
+        if (opt.modeless && opened && !rendered)
             render();
+        espera.stop();
         if (!opened)
             return fail(QStringLiteral("Ex_F_Nota_Entrada_Novo: %1").arg(module.error()));
+        if (!dialogs.isEmpty()) {
+            module.unload();
+            return fail(QStringLiteral("the window showed a dialog while it opened: %1").arg(dialogs.join(QStringLiteral("; "))));
+        }
         module.unload();
         if (!written)
             return fail(QStringLiteral("could not render %1: %2").arg(opt.screenshot, why));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -81,4 +82,26 @@ TEST(HostProgram, WrongPasswordOfTheSettingsIsRefused)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("do not match")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("errada"));
+}
+
+// A window that fails while it opens shows the error dialog; the picture run must still
+// end, and say that it did not go as asked.
+TEST(HostProgram, ScreenshotEndsWhenTheWindowRaisesADialog)
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* modo : {"", "--modeless"}) {
+        korva::test::TempDir dir;
+        const QString db = dir.file("demo.db");
+        ASSERT_EQ(runHost({"--database", db, "--screenshot", dir.file("a.png")}, env).exitCode, 0);
+        {
+            auto conexao = platform::db::Connection::open(db);
+            conexao->execute(QStringLiteral("DROP TABLE korva_mat.nota_entrada"));
+        }
+        QStringList args{"--database", db, "--screenshot", dir.file("b.png")};
+        if (*modo)
+            args << QString::fromLatin1(modo);
+        const HostRun r = runHost(args, env);
+        EXPECT_NE(r.exitCode, 0) << modo;
+        EXPECT_TRUE(r.err.contains("F_Erro")) << modo << ": " << r.err.toStdString();
+    }
 }
