@@ -227,8 +227,8 @@ QString amountInWords(double value, Language language)
 
 QString amountInWords(double value, Language language, const CurrencyWords& words)
 {
-    if (!std::isfinite(value))
-        return {};
+    if (!std::isfinite(value))   // a broken amount is never printed as an empty text
+        throw ConversionError(u"Valor inválido para ser escrito por extenso: "_s + FloatToStr(value));
     if (std::fabs(value) >= 1e15)
         throw ConversionError(u"Valor grande demais para ser escrito por extenso: "_s + FloatToStr(value));
     detail::Decimal d = detail::decimalOf(std::fabs(value));

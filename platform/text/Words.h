@@ -17,7 +17,7 @@ CurrencyWords defaultCurrencyWords(Language language);
 // 1234567.89 -> "um milhão duzentos e trinta e quatro mil quinhentos e sessenta e sete
 // reais e oitenta e nove centavos"; 1000000 -> "um milhão de reais"; 0.01 -> "um centavo";
 // 0 -> "zero reais"; a negative amount starts with "menos " ("menos", "minus").
-// Amounts below 10^15; larger ones throw ConversionError.
+// Amounts below 10^15; larger ones, NaN and infinities throw ConversionError.
 QString amountInWords(double value, Language language = Language::Portuguese);
 QString amountInWords(double value, Language language, const CurrencyWords& words);
 

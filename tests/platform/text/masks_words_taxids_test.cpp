@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace platform::text;
 using namespace Qt::StringLiterals;
 
@@ -126,6 +129,8 @@ TEST(AmountInWords, CallerCurrencyWords)
     EXPECT_EQ(numberInWords(21, Language::Spanish), "veintiuno");
     // Larger than the words go: refused, never a text with groups missing.
     EXPECT_THROW(amountInWords(1e15), ConversionError);
+    EXPECT_THROW(amountInWords(std::nan("")), ConversionError);
+    EXPECT_THROW(amountInWords(-std::numeric_limits<double>::infinity(), Language::English), ConversionError);
     EXPECT_THROW(numberInWords(1'000'000'000'000'000LL), ConversionError);
     EXPECT_EQ(amountInWords(999'999'999'999'999.0).left(28), u"novecentos e noventa e nove "_s);
 }
