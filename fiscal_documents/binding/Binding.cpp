@@ -456,6 +456,9 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
         for (const ChildEntry& e : m_index)
             if (e.obj)
                 reached.emplace(e.node.internal_object(), e.obj);
+        for (TXMLNode* o = m_scannedFirst; o; o = o->m_scannedNext)
+            if (o->m_node)
+                reached.emplace(o->m_node.internal_object(), o);
         std::uint64_t names = 0;   // one bit per hash of the local names seen so far
         std::unordered_set<std::string_view> seen;
         for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
@@ -487,6 +490,7 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
         }
     }
     m_index.assign(scratch.begin(), scratch.end());
+    m_scannedFirst = nullptr;   // the index holds them now
     m_cursor = 0;
     m_indexGen = m_childGen;
     return m_index;
@@ -735,6 +739,9 @@ TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns)
 TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns, std::uint32_t tagHash)
 {
     requireAttached();
+    if (scanAllowed())
+        if (const pugi::xml_node el = scanNext(tag, ns, tagHash))
+            return scannedObject(el, tag, tagHash);
     int i = nearCursor(tag, ns, tagHash);
     if (i >= 0 && m_index[size_t(i)].obj)
         return m_index[size_t(i)].obj;
@@ -746,21 +753,30 @@ TXMLNode* TXMLNode::ChildElement(std::string_view tag, const char* ns, std::uint
 // The element child after the last one reached, when it is the answer to a read of a
 // prefix-free tag in this node's namespace: its name is the tag exactly, it has no
 // attributes (so no namespace declaration), the default namespace in scope is this node's,
-// and no child before it has a name of that hash (each of those was the answer of an
-// earlier read, so none has the name unless the bit says so). Otherwise an empty node:
-// the caller takes the full lookup.
+// and no child before it has that name (each of those was the answer of an earlier read;
+// their names set two bits each, and only when both bits of the tag are set are the names
+// compared). Otherwise an empty node: the caller takes the full lookup.
 pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uint32_t hash) const
 {
     if (ns || (!m_ns.empty() && (m_defaultNs.data() != m_ns.data() || m_defaultNs.size() != m_ns.size())))
         return {};
     if (m_scanGen != m_childGen) {
+        if (m_scannedFirst)
+            return {};   // the children changed under objects the walk made: the index sorts them out
         m_scanLast = pugi::xml_node();
-        m_scanNames = 0;
+        m_scanNames[0] = m_scanNames[1] = 0;
         m_scanGen = m_childGen;
     }
-    const std::uint64_t bit = std::uint64_t(1) << (hash & 63);
-    if (m_scanNames & bit)
-        return {};
+    const std::uint64_t bit0 = std::uint64_t(1) << (hash & 63), bit1 = std::uint64_t(1) << ((hash >> 6) & 63);
+    if ((m_scanNames[0] & bit0) && (m_scanNames[1] & bit1)) {
+        // Perhaps an earlier child has the name: make sure.
+        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element && nameMatches(c.name(), tag))
+                return {};
+            if (c == m_scanLast)
+                break;
+        }
+    }
     pugi::xml_node c = m_scanLast ? m_scanLast.next_sibling() : m_node.first_child();
     while (c && c.type() != pugi::node_element)
         c = c.next_sibling();
@@ -773,8 +789,20 @@ pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uin
     if (name[tag.size()] != 0 || c.first_attribute())
         return {};
     m_scanLast = c;
-    m_scanNames |= bit;
+    m_scanNames[0] |= bit0;
+    m_scanNames[1] |= bit1;
     return c;
+}
+
+// The object of a child the walk reached: it is the first read to reach that child (any
+// earlier one would have built the index), so it has none yet.
+TXMLNode* TXMLNode::scannedObject(pugi::xml_node el, std::string_view tag, std::uint32_t hash)
+{
+    const ClassInfo* cls = m_cls ? m_doc->classForChild(*this, tag, tag, hash, m_defaultNs) : nullptr;
+    TXMLNode* obj = cls ? cls->create(*m_doc, el, this) : m_doc->make<TXMLNode>(nullptr, *m_doc, el, this);
+    obj->m_scannedNext = m_scannedFirst;
+    m_scannedFirst = obj;
+    return obj;
 }
 
 TXMLNode* TXMLNode::childElementAt(int i, std::string_view tag, const char* ns)
@@ -799,9 +827,9 @@ std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns)
 std::string TXMLNode::ReadChildText(std::string_view tag, const char* ns, std::uint32_t tagHash)
 {
     requireAttached();
-    if (m_indexGen != m_childGen && m_index.empty())   // no index, hence no child objects yet
+    if (scanAllowed())
         if (const pugi::xml_node el = scanNext(tag, ns, tagHash))
-            return elementText(el, nullptr);
+            return elementText(el, nullptr);   // a leaf: none of its reads made an object of it
     int i = nearCursor(tag, ns, tagHash);
     if (i < 0)
         i = lookup(tag, ns, tagHash, false);
@@ -1263,6 +1291,8 @@ void TXMLDocument::forget(TXMLNode* obj)
         for (const TXMLNode::ChildEntry& e : o->m_index)
             if (e.obj)
                 stack.push_back(e.obj);
+        for (TXMLNode* s = o->m_scannedFirst; s; s = s->m_scannedNext)
+            stack.push_back(s);
         for (pugi::xml_node c = o->m_node.first_child(); c; c = c.next_sibling())
             if (c.type() != pugi::node_element)
                 if (auto it = m_objects.find(c.internal_object()); it != m_objects.end()) {

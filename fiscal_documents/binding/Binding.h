@@ -246,6 +246,8 @@ private:
     std::string childTextAt(int index, std::string_view tag, const char* ns);
     std::string elementText(pugi::xml_node el, TXMLNode* obj);
     pugi::xml_node scanNext(std::string_view tag, const char* ns, std::uint32_t hash) const;
+    TXMLNode* scannedObject(pugi::xml_node el, std::string_view tag, std::uint32_t hash);
+    bool scanAllowed() const { return m_indexGen != m_childGen && m_index.empty(); }
     int lookup(std::string_view tag, const char* ns, std::uint32_t hash, bool qualified) const;
     int nearCursor(std::string_view tag, const char* ns, std::uint32_t hash) const;
     void childrenChanged() { ++m_childGen; }
@@ -291,10 +293,14 @@ private:
     mutable std::uint64_t m_lastGen = ~std::uint64_t(0);
     // Before the child index is first built, reads in schema order walk the children
     // instead: the last child reached so far (every element child up to it was the answer
-    // of a read, in order) and one bit per hash of their names.
+    // of a read, in order) and two bits per hash of their names.
     mutable pugi::xml_node m_scanLast;
-    mutable std::uint64_t m_scanNames = 0;
+    mutable std::uint64_t m_scanNames[2] = {0, 0};
     mutable std::uint64_t m_scanGen = ~std::uint64_t(0);
+    // Objects of children reached by that walk (linked through m_scannedNext), until the
+    // child index takes them over.
+    mutable TXMLNode* m_scannedFirst = nullptr;
+    TXMLNode* m_scannedNext = nullptr;
 };
 
 // Items hosted on an element: its child elements of one tag in one namespace.
