@@ -1,5 +1,9 @@
 #include "module/Library.h"
 
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/C_PesquisaGlobal5Report.h"
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_KORVA.h"
@@ -33,6 +37,8 @@ std::vector<QPointer<QWidget>>& janelasDaAplicacao()
 }
 
 QPointer<platform::ui::Form> F_Nota_Entrada_Novo;
+// The report search dialog goes with the application object, not with LibExit's list.
+QPointer<QWidget> pesquisaRelatorio;
 
 template <class T>
 void libera(T*& global)
@@ -57,15 +63,20 @@ void LiberaJanelasDaAplicacao()
     janelasDaAplicacao().clear();
     for (auto it = janelas.rbegin(); it != janelas.rend(); ++it)
         delete it->data();
+    if (!pesquisaRelatorio)
+        F_PesquisaGlobal5Report = nullptr;
 }
 
 void Inicializa()
 {
     if (inicializado)
         return;
-    // The global search dialogs (F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and
-    // F_PesquisaGlobal5Report, the last one registered with RegistraNaAplicacao) are
-    // created here, in that order, before the error dialog.
+    F_PesquisaGlobal = new TF_PesquisaGlobal(nullptr);
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2(nullptr);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5(nullptr);
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
+    pesquisaRelatorio = F_PesquisaGlobal5Report;
+    RegistraNaAplicacao(F_PesquisaGlobal5Report);
     F_Erro = new TF_Erro(nullptr);
     DataModule_Library = new TDataModule_Library(nullptr);
     // The short date format of the module's format settings is "dd/mm/yyyy" already
@@ -159,8 +170,9 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
 
 void LibExit()
 {
-    // The search dialogs F_PesquisaGlobal, F_PesquisaGlobal2 and F_PesquisaGlobal5 are
-    // freed here first, in that order; F_PesquisaGlobal5Report stays with the application.
+    libera(F_PesquisaGlobal);
+    libera(F_PesquisaGlobal2);
+    libera(F_PesquisaGlobal5);
     libera(F_Erro);
     libera(DataModule_Library);
     // The module's application object ends with the module: the windows it still holds

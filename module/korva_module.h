@@ -11,7 +11,8 @@
  * Order of the calls:
  *
  *   1. KorvaModuleInit()            right after loading. Creates, in this order, the global
- *                                   search dialogs (when the module carries them), the error
+ *                                   search dialogs F_PesquisaGlobal, F_PesquisaGlobal2,
+ *                                   F_PesquisaGlobal5 and F_PesquisaGlobal5Report, the error
  *                                   dialog F_Erro and the data module DataModule_Library, and
  *                                   sets the module's short date format to "dd/mm/yyyy".
  *                                   Runs once; later calls do nothing until LibExit. A host

@@ -70,7 +70,8 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
     ModuleLoader modulo;
     ASSERT_TRUE(modulo.load(QStringLiteral(KORVA_MODULE_FILE))) << modulo.error().toStdString();
     ASSERT_TRUE(modulo.init()) << modulo.error().toStdString();
-    EXPECT_NE(janelaDeNome("F_Erro"), nullptr) << "the error dialog exists from the start-up on";
+    for (const char* nome : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro"})
+        EXPECT_NE(janelaDeNome(nome), nullptr) << nome << " exists from the start-up on";
 
     ASSERT_TRUE(modulo.dbSync(&conexao)) << modulo.error().toStdString();
     EXPECT_EQ(linhasSessao(conexao), 0);
@@ -86,7 +87,8 @@ TEST(ModuloCarregado, ExportacoesTransferemASessaoAbremAJanelaELiberamTudo)
     EXPECT_FALSE(QImage(dir.file("janela.png")).isNull());
 
     EXPECT_TRUE(modulo.libExit()) << modulo.error().toStdString();
-    EXPECT_EQ(janelaDeNome("F_Erro"), nullptr);
+    for (const char* nome : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_Erro"})
+        EXPECT_EQ(janelaDeNome(nome), nullptr) << nome;
     EXPECT_TRUE(janela.isNull()) << "the module's windows go before its code";
     EXPECT_TRUE(modulo.libExit()) << "a second LibExit does nothing";
 

@@ -4,6 +4,10 @@
 #include "tests/shell/datamodule_fixture.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/C_PesquisaGlobal5Report.h"
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
 
@@ -211,12 +215,23 @@ TEST_F(Modulo, LibExitLiberaNaOrdemEDuasVezesNaoFazNada)
     modulo::DBSync(&banco.conexao());
     QPointer<TF_Erro> erro = F_Erro;
     ASSERT_TRUE(erro);
+    // The shared search dialogs exist from the start-up on, for every window to use.
+    QPointer<QWidget> pesquisas[] = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report};
+    for (const QPointer<QWidget>& p : pesquisas)
+        ASSERT_TRUE(p);
+    EXPECT_EQ(F_PesquisaGlobal2->objectName(), "F_PesquisaGlobal2");
     ASSERT_NE(DataModule_Library, nullptr);
     ASSERT_NE(platform::db::Database::byAlias("data_base"), nullptr);
 
     modulo::LibExit();
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_TRUE(erro.isNull());
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr) << "it goes with what the module still holds";
+    for (const QPointer<QWidget>& p : pesquisas)
+        EXPECT_TRUE(p.isNull());
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(platform::db::Database::byAlias("Data_Base"), nullptr);
     EXPECT_NO_THROW(banco.conexao().execute(QStringLiteral("select 1 from dual"))) << "the host's connection stays open";
