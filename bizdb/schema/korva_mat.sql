@@ -169,6 +169,7 @@ CREATE TABLE korva_mat.nota_entrada (
 CREATE INDEX korva_mat.ix_nota_entrada_empresa_entrada ON korva_mat.nota_entrada (codigo_empresa, data_entrada);
 CREATE INDEX korva_mat.ix_nota_entrada_chave ON korva_mat.nota_entrada (chave_acesso_nfe);
 CREATE INDEX korva_mat.ix_nota_entrada_situacao ON korva_mat.nota_entrada (situacao);
+CREATE INDEX korva_mat.ix_nota_entrada_entrada ON korva_mat.nota_entrada (data_entrada);
 -- The duplicate and complement-origin lookups.
 CREATE INDEX korva_mat.ix_nota_entrada_numero ON korva_mat.nota_entrada (nota_entrada, serie);
 

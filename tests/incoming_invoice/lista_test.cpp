@@ -104,8 +104,8 @@ TEST_F(ListaNotas, ConfiguracaoZeroRecusaATelaEOutrosValoresAbrem)
 
 TEST_F(ListaNotas, PesquisaPorChaveListaANotaEmQualquerSituacaoEData)
 {
-    // an old cancelled invoice: outside the period and the default statuses
-    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'C', data_entrada = TRUNC(SYSDATE) - 400"
+    // a cancelled invoice without entry date: outside any period and the default statuses
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'C', data_entrada = NULL"
                    " WHERE sequencial_nota_entrada = 6");
     const QString chave =
         conn().scalar("SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 6").toString();
