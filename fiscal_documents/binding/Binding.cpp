@@ -238,6 +238,7 @@ TXMLNode::TXMLNode(const ClassInfo* cls, TXMLDocument& doc, pugi::xml_node node,
     : m_cls(cls)
     , m_doc(&doc)
     , m_node(node)
+    , m_attached(bool(node))
     , m_parent(parent)
     , m_index(doc.arena())
 {
@@ -763,7 +764,7 @@ pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uin
     if (m_scanGen != m_childGen) {
         if (m_scannedFirst)
             return {};   // the children changed under objects the walk made: the index sorts them out
-        m_scanLast = pugi::xml_node();
+        m_scanned = false;
         m_scanNames[0] = m_scanNames[1] = 0;
         m_scanGen = m_childGen;
     }
@@ -777,11 +778,12 @@ pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uin
                 break;
         }
     }
-    pugi::xml_node c = m_scanLast ? m_scanLast.next_sibling() : m_node.first_child();
-    while (c && c.type() != pugi::node_element)
+    pugi::xml_node c = m_scanned ? m_scanLast.next_sibling() : m_node.first_child();
+    for (pugi::xml_node_type type = c.type(); type != pugi::node_element; type = c.type()) {
+        if (type == pugi::node_null)
+            return {};
         c = c.next_sibling();
-    if (!c)
-        return {};
+    }
     const char* name = c.name();
     for (size_t i = 0; i < tag.size(); ++i)
         if (name[i] != tag[i])
@@ -789,6 +791,7 @@ pugi::xml_node TXMLNode::scanNext(std::string_view tag, const char* ns, std::uin
     if (name[tag.size()] != 0 || c.first_attribute())
         return {};
     m_scanLast = c;
+    m_scanned = true;
     m_scanNames[0] |= bit0;
     m_scanNames[1] |= bit1;
     return c;
@@ -854,15 +857,15 @@ std::string TXMLNode::childTextAt(int i, std::string_view tag, const char* ns)
 std::string TXMLNode::elementText(pugi::xml_node el, TXMLNode* obj)
 {
     const pugi::xml_node first = el.first_child();
-    if (!first) {
+    const pugi::xml_node_type type = first.type();   // node_null: no child
+    if (type == pugi::node_null) {
         if (obj)
             return obj->Text();   // through the object, so that its child list stays current
         el.append_child(pugi::node_pcdata);
         m_doc->markModified();
         return {};
     }
-    const pugi::xml_node_type type = first.type();
-    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && !first.next_sibling())
+    if ((type == pugi::node_pcdata || type == pugi::node_cdata) && first.next_sibling().type() == pugi::node_null)
         return first.value();
     throw XmlError(singleTextError(el));
 }
@@ -893,6 +896,7 @@ pugi::xml_node TXMLNode::childAt(int index) const
 void TXMLNode::detach()
 {
     m_node = pugi::xml_node();
+    m_attached = false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -165,7 +165,7 @@ public:
     const ClassInfo* classInfo() const { return m_cls; }   // nullptr: a plain node
     TXMLDocument& OwnerDocument() const { return *m_doc; }
     TXMLNode* ParentNode() const { return m_parent; }
-    bool isAttached() const { return bool(m_node); }
+    bool isAttached() const { return m_attached; }
 
     NodeType GetNodeType() const;
     std::string NodeName() const;                     // qualified name ("#text" for text)
@@ -238,7 +238,7 @@ private:
     pugi::xml_node createChildElement(std::string_view tag, const char* ns, pugi::xml_node before);
     void requireAttached() const
     {
-        if (!m_node)
+        if (!m_attached)
             detachedError();
     }
     [[noreturn]] static void detachedError();
@@ -279,6 +279,7 @@ private:
     const ClassInfo* m_cls;
     TXMLDocument* m_doc;
     pugi::xml_node m_node;
+    bool m_attached;                // m_node is set (pugixml tests that out of line)
     TXMLNode* m_parent;
     std::string_view m_ns;          // this element's namespace
     std::string_view m_defaultNs;   // the default namespace in scope for its children
@@ -294,7 +295,8 @@ private:
     // Before the child index is first built, reads in schema order walk the children
     // instead: the last child reached so far (every element child up to it was the answer
     // of a read, in order) and two bits per hash of their names.
-    mutable pugi::xml_node m_scanLast;
+    mutable pugi::xml_node m_scanLast;   // valid when m_scanned
+    mutable bool m_scanned = false;
     mutable std::uint64_t m_scanNames[2] = {0, 0};
     mutable std::uint64_t m_scanGen = ~std::uint64_t(0);
     // Objects of children reached by that walk (linked through m_scannedNext), until the
