@@ -888,6 +888,8 @@ bool Grid::isSortedAscending(GridColumn* column) const
 
 int Grid::shownRowCount() const
 {
+    if (m_expanded.isEmpty())
+        return m_model->rowCount();   // no detail rows among them
     int n = 0;
     for (int i = 0; i < m_model->rowCount(); ++i)
         if (!m_model->isDetailRow(i))
@@ -897,6 +899,8 @@ int Grid::shownRowCount() const
 
 int Grid::datasetRow(int shownRow) const
 {
+    if (m_expanded.isEmpty())
+        return m_model->datasetRow(shownRow);
     int n = -1;
     for (int i = 0; i < m_model->rowCount(); ++i)
         if (!m_model->isDetailRow(i) && ++n == shownRow)
