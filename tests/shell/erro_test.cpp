@@ -125,6 +125,33 @@ TEST_F(DialogoErro, ErroDaContabilizacaoOnlineListaAsInconsistenciasEEsvaziaALis
     EXPECT_TRUE(modais.failures().isEmpty()) << modais.failures().join('\n').toStdString();
 }
 
+TEST_F(DialogoErro, FalhasDoRamoContabilChegamAoChamadorEALimpezaSoRodaDepoisDoRegistro)
+{
+    const QString grava = QStringLiteral("korva_fis.pkg_inconsistencia_contabil.grava_inconsistencia");
+    const QString zera = QStringLiteral("korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia");
+
+    // Recording fails: the error goes on, before any window and without the clean-up.
+    banco.conexao().registerRoutine({grava, {}, false, false}, [](platform::db::RoutineCall&) -> QVariant {
+        throw platform::db::Error(QStringLiteral("ORA-06550: pacote inválido"));
+    });
+    EXPECT_THROW(traduz("CTB_ONLINE: documento sem conta"), platform::db::Error);
+    EXPECT_EQ(banco.chamadas[zera], 0);
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+
+    // The window fails while it shows the rows: it is released, the list is still emptied,
+    // and the failure goes on.
+    banco.registraRotinas(banco.conexao());
+    banco.chamadas.clear();
+    banco.inconsistencias.push_back({1, "NFE", "77", QStringLiteral("Histórico ausente")});
+    modais.when("F_ProcessarContabilizacaoInconsistencia", [](platform::ui::Form&) -> ModalResult {
+        throw std::runtime_error("falha na janela");
+    });
+    EXPECT_THROW(traduz("CTB_ONLINE: documento sem conta"), std::runtime_error);
+    EXPECT_EQ(banco.chamadas[zera], 1);
+    EXPECT_EQ(inconsistenciasGravadas(), 0);
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+}
+
 TEST_F(DialogoErro, ContabilizacaoEmMinusculasNaoEhOErroDaContabilizacao)
 {
     modais.when("F_Erro", ModalResult::Ok);
