@@ -1,5 +1,6 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "shell/C_PesquisaGlobal5Report.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -880,8 +881,15 @@ void TF_Nota_Entrada_Novo::btnExportaExcelClick()
 void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
 {
     ui::focusControl(Word_Search);
-    // The report search dialog F_PesquisaGlobal5Report fills the search text with the chosen
-    // supplier when it joins the module.
+    if (!F_PesquisaGlobal5Report)
+        return;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
+        "SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVA_MAT.FORNECEDOR");
+    const std::unique_ptr<QStringList> escolha = F_PesquisaGlobal5Report->Open();
+    if (escolha && !escolha->isEmpty()) {
+        Word_Search->setText(escolha->first());
+        Word_SearchExit();
+    }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert()

@@ -1,9 +1,11 @@
 // The list window on the demo database: refusal by the setting, showing with its state,
 // the searches of the first tab through the widgets, drawing and the tab switching.
+#include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal5Report.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -13,9 +15,11 @@
 #include "platform/ui/PageControl.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <memory>
 
 namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 
 namespace {
@@ -255,4 +259,50 @@ TEST_F(ListaNotas, EDocSemNFeAvisa)
     ASSERT_TRUE(j->Q_Nota_Entrada().locate("ID_NOTA_FISCAL", QVariant()));
     tui::dialogs().expect(MsgKind::Information, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!");
     j->BtneDocClick();
+}
+
+TEST_F(ListaNotas, PesquisaDoEmitentePoeOCodigoEscolhidoNoTextoEMostraONome)
+{
+    F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);
+    auto j = abre();
+    j->ComboCampo->setCurrentText("Código Emitente");
+    j->ComboCampoCloseUp();
+    tui::modal().when("F_PesquisaGlobal5Report", [](platform::ui::Form& f) {
+        auto& pesquisa = static_cast<TF_PesquisaGlobal5Report&>(f);
+        EXPECT_TRUE(pesquisa.Query->locate(pesquisa.Query->field(0).fieldName(), 103.0));
+        return ModalResult::Ok;
+    });
+    j->btnPesquisaEmitenteClick();
+    EXPECT_EQ(j->Word_Search->text(), "103");
+    EXPECT_EQ(j->lbEmitente->text(), "SAL MINERAL CERRADO S/A");
+    // cancelled: the text stays
+    tui::modal().when("F_PesquisaGlobal5Report", [](platform::ui::Form&) { return ModalResult::Cancel; });
+    j->btnPesquisaEmitenteClick();
+    EXPECT_EQ(j->Word_Search->text(), "103");
+    delete F_PesquisaGlobal5Report;
+    F_PesquisaGlobal5Report = nullptr;
+}
+
+TEST_F(ListaNotas, PesquisaDepoisDeUmaNotaSoListaTodasDeNovo)
+{
+    auto j = abre();
+    const int todas = j->Q_Nota_Entrada().recordCount();
+    // a mapping window reopens the list on the invoice it wrote
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    q.close();
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(1);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    j->btnLocalizaClick();
+    EXPECT_EQ(q.recordCount(), todas);
+}
+
+TEST_F(ListaNotas, ExportaAListaParaPlanilha)
+{
+    korva::test::TempDir dir;
+    auto j = abre();
+    tui::dialogs().expect(platform::ui::DialogKind::SaveFile).answerText(dir.file("notas.xlsx"));
+    tui::dialogs().expect(MsgKind::Information, "Exportação do grid concluída.");
+    j->btn_ExportaExcelNotaEntradaClick();
+    EXPECT_GT(QFileInfo(dir.file("notas.xlsx")).size(), 0);
 }
