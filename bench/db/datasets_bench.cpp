@@ -181,8 +181,21 @@ void BM_Dataset(benchmark::State& state)
         state.counters["ratio"] = (total / iterations) / g_rawSeconds[set];
 }
 
+// The open alone (rows read into the dataset, no field read): how the total splits.
+void BM_DatasetOpen(benchmark::State& state)
+{
+    fixture();
+    const int set = int(state.range(0));
+    for (auto _ : state) {
+        Query q(QString::fromLatin1(Selects[set]));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_DatasetOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -213,7 +213,8 @@ void Dataset::close()
 void Dataset::clearRows()
 {
     m_blocks.clear();
-    m_slots = 0;
+    m_store.clear();
+    m_packed.clear();
     m_rowsPerBlock = std::max<size_t>(1, 8192 / std::max<size_t>(1, size_t(m_width)));
     m_records.clear();
     m_originals.clear();
@@ -356,7 +357,7 @@ QVariant Dataset::storedValue(int column) const
         return {};
     if (info.original >= 0)
         return m_originals[size_t(info.original)][size_t(column)];
-    return recordCells(r)[column];
+    return recordValue(r, column);
 }
 
 void Dataset::writeField(Field& field, const QVariant& value)
@@ -391,14 +392,34 @@ void Dataset::writeField(Field& field, const QVariant& value)
 
 // --- rows -----------------------------------------------------------------------------
 
+QVariant* Dataset::blockCells(int record) const
+{
+    const size_t block = size_t(record) / m_rowsPerBlock;
+    if (block >= m_blocks.size())
+        m_blocks.resize(block + 1);
+    if (!m_blocks[block])
+        m_blocks[block].reset(new QVariant[m_rowsPerBlock * size_t(std::max(1, m_width))]);
+    return m_blocks[block].get() + (size_t(record) % m_rowsPerBlock) * size_t(m_width);
+}
+
+void Dataset::unpack(int record) const
+{
+    QVariant* cells = blockCells(record);
+    for (int c = 0; c < m_store.columns() && c < m_width; ++c)
+        cells[c] = m_store.value(record, c);
+    m_packed[size_t(record)] = 0;
+}
+
+QVariant Dataset::recordValue(int record, int column) const
+{
+    if (size_t(record) < m_packed.size() && m_packed[size_t(record)])
+        return column < m_store.columns() ? m_store.value(record, column) : QVariant();
+    return recordCells(record)[column];
+}
+
 QVariant* Dataset::newRow()
 {
-    const size_t r = m_records.size();
-    if (r >= m_slots) {
-        m_blocks.emplace_back(new QVariant[m_rowsPerBlock * size_t(std::max(1, m_width))]);
-        m_slots += m_rowsPerBlock;
-    }
-    return recordCells(int(r));
+    return blockCells(int(m_records.size()));
 }
 
 void Dataset::rowAppended()
@@ -414,34 +435,28 @@ void Dataset::fetchAll(Statement& st)
 {
     const int columns = st.columnCount();
     beginFields();
-    for (int c = 0; c < columns; ++c)
-        defineField(st.columnName(c), st.columnKind(c), st.columnSize(c));
+    std::vector<FieldKind> kinds;
+    for (int c = 0; c < columns; ++c) {
+        kinds.push_back(st.columnKind(c));
+        defineField(st.columnName(c), kinds.back(), st.columnSize(c));
+    }
     endFields();
 
-    // The typed getters keep the fetch loop free of conversions through text.
-    enum Mode : char { Int, Real, Text, Other };
-    std::vector<Mode> modes(size_t(columns), Other);
-    for (int c = 0; c < columns; ++c) {
-        switch (st.columnKind(c)) {
-        case FieldKind::Integer: modes[size_t(c)] = Int; break;
-        case FieldKind::Float:
-        case FieldKind::Decimal: modes[size_t(c)] = Real; break;
-        case FieldKind::Text:
-        case FieldKind::Clob: modes[size_t(c)] = Text; break;
-        default: modes[size_t(c)] = Other; break;
-        }
-    }
+    // Rows stay packed in the store; a dataset that already holds rows takes them as cells.
+    const bool packed = m_records.empty();
+    if (!packed)
+        for (size_t r = 0; r < m_packed.size(); ++r)
+            if (m_packed[r])
+                unpack(int(r));
+    m_store.reset(kinds);
     while (st.next()) {
-        QVariant* row = newRow();
-        for (int c = 0; c < columns; ++c) {
-            if (st.isNull(c))
-                continue;
-            switch (modes[size_t(c)]) {
-            case Int: row[c] = QVariant(qlonglong(st.asInt64(c))); break;
-            case Real: row[c] = QVariant(st.asDouble(c)); break;
-            case Text: row[c] = QVariant(st.asString(c)); break;
-            case Other: row[c] = st.value(c); break;
-            }
+        m_store.append(st);
+        if (packed) {
+            m_packed.push_back(1);
+        } else {
+            QVariant* row = newRow();
+            for (int c = 0; c < columns; ++c)
+                row[c] = m_store.value(m_store.rows() - 1, c);
         }
         rowAppended();
     }
@@ -892,7 +907,7 @@ QVariant Dataset::valueAt(int row, int column) const
     } else if (m_state == DatasetState::Edit && row == m_cur) {
         return m_buffer[size_t(column)];
     }
-    return recordCells(m_view[size_t(row)])[column];
+    return recordValue(m_view[size_t(row)], column);
 }
 
 UpdateStatus Dataset::updateStatusAt(int row) const
@@ -962,10 +977,9 @@ bool Dataset::locate(const QString& fieldNames, const std::vector<QVariant>& val
     }
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t pos = 0; pos < m_view.size(); ++pos) {
-        const QVariant* cells = recordCells(m_view[pos]);
         bool all = true;
         for (const Key& k : keys) {
-            const QVariant& have = cells[k.field->index()];
+            const QVariant have = recordValue(m_view[pos], k.field->index());
             if (isNull(k.wanted)) {
                 all = isNull(have);
             } else if (isNull(have)) {

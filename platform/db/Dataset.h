@@ -12,12 +12,14 @@
 // Navigation, Insert, Edit on another row, Locate and ApplyUpdates first post a row being
 // edited (when it was changed; an unchanged one is cancelled).
 //
-// Storage: rows of values in fixed blocks (growing never moves what was read); fields read
-// the current row by position, so reading is O(1) and a name is a hash lookup once (keep the
-// Field&).
+// Storage: the rows a query read stay packed in a RowStore (typed 8-byte cells, texts as
+// UTF-8, dates as day numbers) until one is written; written and added rows are values in
+// fixed blocks (growing never moves what was read). Fields read the current row by
+// position, so reading is O(1) and a name is a hash lookup once (keep the Field&).
 #include "platform/db/DatasetBase.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowStore.h"
 
 #include <QHash>
 #include <QStringList>
@@ -171,6 +173,16 @@ public:
             return recordCells(m_view[size_t(m_cur)])[column];
         return currentValueSlow(column);
     }
+    // The current row's position in rowStore() while the dataset browses a row still packed
+    // there; -1 otherwise (then read currentValue()).
+    int packedCurrentRow() const
+    {
+        if (m_probe >= 0 || m_state != DatasetState::Browse || m_view.empty())
+            return -1;
+        const int r = m_view[size_t(m_cur)];
+        return size_t(r) < m_packed.size() && m_packed[size_t(r)] ? r : -1;
+    }
+    const RowStore& rowStore() const { return m_store; }
     QVariant storedValue(int column) const;
     void writeField(Field& field, const QVariant& value);
     void attachDataSource(DataSource* ds);
@@ -232,14 +244,17 @@ private:
     void resetBlobFlags();
     void setState(DatasetState s);
     int currentRecord() const;         // record index of the current row; -1 when none
-    const QVariant* recordCells(int record) const
+    // The cells of a record, unpacked from the store first when it is still there.
+    QVariant* recordCells(int record) const
     {
+        if (size_t(record) < m_packed.size() && m_packed[size_t(record)])
+            unpack(record);
         return m_blocks[size_t(record) / m_rowsPerBlock].get() + (size_t(record) % m_rowsPerBlock) * m_width;
     }
-    QVariant* recordCells(int record)
-    {
-        return m_blocks[size_t(record) / m_rowsPerBlock].get() + (size_t(record) % m_rowsPerBlock) * m_width;
-    }
+    // One value of a record, leaving a packed record packed.
+    QVariant recordValue(int record, int column) const;
+    void unpack(int record) const;
+    QVariant* blockCells(int record) const;
     bool accepts(int record);
     int sortedPosition(int record, int excludePos) const;
     int compareRecords(int a, int b) const;
@@ -256,10 +271,12 @@ private:
     std::vector<Field*> m_calculated;                 // persistent cache-only fields
     int m_width = 0;
 
-    // Rows in fixed blocks, so that growing never moves the values already read.
-    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+    // Rows in fixed blocks, so that growing never moves the values already read; a block is
+    // made when one of its rows is first written or unpacked.
+    mutable std::vector<std::unique_ptr<QVariant[]>> m_blocks;
     size_t m_rowsPerBlock = 1;
-    size_t m_slots = 0;                               // rows with storage
+    RowStore m_store;                                 // the rows read, record r at row r
+    mutable std::vector<std::uint8_t> m_packed;       // per record: still only in m_store
     std::vector<RecordInfo> m_records;
     std::vector<std::vector<QVariant>> m_originals;
     std::vector<int> m_order;                         // every record in base order

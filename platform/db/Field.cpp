@@ -2,6 +2,7 @@
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
+#include "platform/db/OracleDate.h"
 #include "platform/text/Format.h"
 
 #include <QDate>
@@ -14,21 +15,16 @@ namespace platform::db {
 
 namespace {
 
-// Day 0 of the original platform's date-time numbers.
-const QDateTime& epoch()
-{
-    static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0));
-    return e;
-}
-
+// A date as a number is the stored day number: days since 1899-12-30 on the local wall
+// clock, the fraction being the time of day (as the database keeps it).
 double dateTimeToNumber(const QDateTime& dt)
 {
-    return epoch().msecsTo(dt) / 86400000.0;
+    return toDays(dt);
 }
 
 QDateTime numberToDateTime(double days)
 {
-    return epoch().addMSecs(qint64(std::llround(days * 86400000.0)));
+    return fromDays(days);
 }
 
 bool isNumeric(const QVariant& v)
@@ -131,6 +127,9 @@ const QVariant& Field::cell() const
 
 QVariant Field::value() const
 {
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0)
+        return m_index < m_dataset.rowStore().columns() ? m_dataset.rowStore().value(row, m_index) : QVariant();
     return cell();
 }
 
@@ -143,20 +142,24 @@ QVariant Field::oldValue() const
 
 bool Field::isNull() const
 {
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0)
+        return m_index >= m_dataset.rowStore().columns()
+               || m_dataset.rowStore().type(row, m_index) == RowStore::Cell::Null;
     return platform::db::isNull(cell());
 }
 
-QString Field::asString() const
+namespace {
+
+QString stringOf(const QVariant& v)
 {
-    const QVariant& v = cell();
     if (v.metaType() == QMetaType::fromType<QString>())
         return *static_cast<const QString*>(v.constData());
     return valueToString(v);
 }
 
-double Field::asFloat() const
+double floatOf(const QVariant& v)
 {
-    const QVariant& v = cell();
     if (v.metaType() == QMetaType::fromType<double>())
         return *static_cast<const double*>(v.constData());
     if (platform::db::isNull(v))
@@ -170,9 +173,8 @@ double Field::asFloat() const
     throw Error(QStringLiteral("'%1' não é um valor numérico válido").arg(valueToString(v)));
 }
 
-qint64 Field::asInteger() const
+qint64 integerOf(const QVariant& v)
 {
-    const QVariant& v = cell();
     if (v.metaType() == QMetaType::fromType<qlonglong>())
         return *static_cast<const qlonglong*>(v.constData());
     if (platform::db::isNull(v))
@@ -186,9 +188,8 @@ qint64 Field::asInteger() const
     throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(valueToString(v)));
 }
 
-QDateTime Field::asDateTime() const
+QDateTime dateTimeOf(const QVariant& v)
 {
-    const QVariant& v = cell();
     if (platform::db::isNull(v))
         return {};
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
@@ -198,6 +199,75 @@ QDateTime Field::asDateTime() const
     if (const auto dt = parseDateTime(valueToString(v)))
         return *dt;
     throw Error(QStringLiteral("'%1' não é uma data válida").arg(valueToString(v)));
+}
+
+} // namespace
+
+// The typed getters read a row still packed in the dataset's store without building a
+// QVariant; any other cell goes through the value's conversions.
+QString Field::asString() const
+{
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0) {
+        const RowStore& s = m_dataset.rowStore();
+        if (m_index >= s.columns())
+            return {};
+        switch (s.type(row, m_index)) {
+        case RowStore::Cell::Text: return s.text(row, m_index);
+        case RowStore::Cell::Null: return {};
+        default: return valueToString(s.value(row, m_index));
+        }
+    }
+    return stringOf(cell());
+}
+
+double Field::asFloat() const
+{
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0) {
+        const RowStore& s = m_dataset.rowStore();
+        if (m_index >= s.columns())
+            return 0;
+        switch (s.type(row, m_index)) {
+        case RowStore::Cell::Real: return s.real(row, m_index);
+        case RowStore::Cell::Integer: return double(s.integer(row, m_index));
+        case RowStore::Cell::Null: return 0;
+        default: return floatOf(s.value(row, m_index));
+        }
+    }
+    return floatOf(cell());
+}
+
+qint64 Field::asInteger() const
+{
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0) {
+        const RowStore& s = m_dataset.rowStore();
+        if (m_index >= s.columns())
+            return 0;
+        switch (s.type(row, m_index)) {
+        case RowStore::Cell::Integer: return s.integer(row, m_index);
+        case RowStore::Cell::Null: return 0;
+        default: return integerOf(s.value(row, m_index));
+        }
+    }
+    return integerOf(cell());
+}
+
+QDateTime Field::asDateTime() const
+{
+    const int row = m_dataset.packedCurrentRow();
+    if (row >= 0 && m_index >= 0) {
+        const RowStore& s = m_dataset.rowStore();
+        if (m_index >= s.columns())
+            return {};
+        switch (s.type(row, m_index)) {
+        case RowStore::Cell::Days: return s.dateTime(row, m_index);
+        case RowStore::Cell::Null: return {};
+        default: return dateTimeOf(s.value(row, m_index));
+        }
+    }
+    return dateTimeOf(cell());
 }
 
 QByteArray Field::asBytes() const

@@ -8,5 +8,6 @@ target_sources(korva_db PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UpdateSql.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MemTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoredProc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LocalDate.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalDate.h)
+  ${CMAKE_CURRENT_LIST_DIR}/LocalDate.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalDate.h
+  ${CMAKE_CURRENT_LIST_DIR}/RowStore.cpp ${CMAKE_CURRENT_LIST_DIR}/RowStore.h)
 target_link_libraries(korva_db PRIVATE korva_text)

@@ -1,0 +1,221 @@
+#include "platform/db/RowStore.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/OracleDate.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::db {
+
+namespace {
+
+constexpr size_t kCellsPerChunk = 16384;
+constexpr size_t kArenaBlock = 256 * 1024;
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+double doubleOf(std::uint64_t u)
+{
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+} // namespace
+
+void RowStore::reset(const std::vector<FieldKind>& kinds)
+{
+    clear();
+    m_columns = int(kinds.size());
+    m_rowsPerChunk = std::max<size_t>(1, kCellsPerChunk / std::max<size_t>(1, kinds.size()));
+    m_modes.clear();
+    for (FieldKind k : kinds) {
+        switch (k) {
+        case FieldKind::Integer: m_modes.push_back(Mode::Integer); break;
+        case FieldKind::Float:
+        case FieldKind::Decimal: m_modes.push_back(Mode::Real); break;
+        case FieldKind::Text:
+        case FieldKind::Clob: m_modes.push_back(Mode::Text); break;
+        case FieldKind::Date:
+        case FieldKind::DateTime: m_modes.push_back(Mode::Date); break;
+        default: m_modes.push_back(Mode::Other); break;
+        }
+    }
+}
+
+void RowStore::clear()
+{
+    m_rows = 0;
+    m_chunks.clear();
+    m_arena.clear();
+    m_bigTexts.clear();
+    m_arenaUsed = m_arenaSize = 0;
+    m_variants.clear();
+}
+
+const char* RowStore::storeText(const char* p, std::uint32_t n)
+{
+    const size_t need = sizeof(std::uint32_t) + n;
+    char* at;
+    if (need > kArenaBlock / 4) {
+        m_bigTexts.emplace_back(new char[need]);   // a long text gets a block of its own
+        at = m_bigTexts.back().get();
+    } else {
+        if (m_arenaUsed + need > m_arenaSize) {
+            m_arena.emplace_back(new char[kArenaBlock]);
+            m_arenaUsed = 0;
+            m_arenaSize = kArenaBlock;
+        }
+        at = m_arena.back().get() + m_arenaUsed;
+        m_arenaUsed += need;
+    }
+    std::memcpy(at, &n, sizeof n);
+    if (n)
+        std::memcpy(at + sizeof n, p, n);
+    return at;
+}
+
+// A column without a kind of its own: as the SQLite value comes (an empty text is NULL).
+void RowStore::readGeneric(sqlite3_value* v, std::uint64_t& slot, std::uint8_t& tag)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        slot = std::uint64_t(sqlite3_value_int64(v));
+        tag = std::uint8_t(Cell::Integer);
+        return;
+    case SQLITE_FLOAT:
+        slot = bitsOf(sqlite3_value_double(v));
+        tag = std::uint8_t(Cell::Real);
+        return;
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (n == 0)
+            return;
+        slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(storeText(p, std::uint32_t(n))));
+        tag = std::uint8_t(Cell::Text);
+        return;
+    }
+    case SQLITE_BLOB:
+        slot = m_variants.size();
+        m_variants.emplace_back(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+        tag = std::uint8_t(Cell::Variant);
+        return;
+    default:
+        return;
+    }
+}
+
+void RowStore::append(Statement& st)
+{
+    if (size_t(m_rows) >= m_chunks.size() * m_rowsPerChunk) {
+        const size_t cells = m_rowsPerChunk * size_t(std::max(1, m_columns));
+        m_chunks.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(cells), std::make_unique_for_overwrite<std::uint8_t[]>(cells)});
+    }
+    const int row = m_rows;
+    Chunk& c = m_chunks[size_t(row) / m_rowsPerChunk];
+    std::uint64_t* cells = c.values.get() + offset(row);
+    std::uint8_t* tags = c.tags.get() + offset(row);
+    sqlite3_stmt* h = st.currentRowHandle();
+    for (int col = 0; col < m_columns; ++col) {
+        std::uint64_t& slot = cells[col];
+        std::uint8_t& tag = tags[col];
+        slot = 0;
+        tag = std::uint8_t(Cell::Null);
+        if (!h) {
+            // Rows a routine yielded: the statement's own values.
+            if (st.isNull(col))
+                continue;
+            QVariant v;
+            switch (m_modes[size_t(col)]) {
+            case Mode::Integer: v = QVariant(qlonglong(st.asInt64(col))); break;
+            case Mode::Real: v = QVariant(st.asDouble(col)); break;
+            case Mode::Text: v = QVariant(st.asString(col)); break;
+            default: v = st.value(col); break;
+            }
+            slot = m_variants.size();
+            m_variants.push_back(std::move(v));
+            tag = std::uint8_t(Cell::Variant);
+            continue;
+        }
+        // One column call per cell; the value is read on this thread while the row stands.
+        sqlite3_value* v = sqlite3_column_value(h, col);
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_NULL)
+            continue;
+        switch (m_modes[size_t(col)]) {
+        case Mode::Integer:
+            // A double in an integer column is cut, as the statement's asInt64() does.
+            slot = std::uint64_t(type == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
+            tag = std::uint8_t(Cell::Integer);
+            break;
+        case Mode::Real:
+            slot = bitsOf(sqlite3_value_double(v));
+            tag = std::uint8_t(Cell::Real);
+            break;
+        case Mode::Text: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(storeText(p, std::uint32_t(n))));
+            tag = std::uint8_t(Cell::Text);
+            break;
+        }
+        case Mode::Date:
+            if (type == SQLITE_TEXT) {
+                // A date written as text: the statement parses it.
+                slot = m_variants.size();
+                m_variants.push_back(st.value(col));
+                tag = std::uint8_t(Cell::Variant);
+            } else {
+                slot = bitsOf(sqlite3_value_double(v));
+                tag = std::uint8_t(Cell::Days);
+            }
+            break;
+        case Mode::Other:
+            readGeneric(v, slot, tag);
+            break;
+        }
+    }
+    ++m_rows;
+}
+
+double RowStore::real(int row, int col) const
+{
+    return doubleOf(slot(row, col));
+}
+
+QString RowStore::text(int row, int col) const
+{
+    const char* at = reinterpret_cast<const char*>(std::uintptr_t(slot(row, col)));
+    std::uint32_t n;
+    std::memcpy(&n, at, sizeof n);
+    return QString::fromUtf8(at + sizeof n, qsizetype(n));
+}
+
+QDateTime RowStore::dateTime(int row, int col) const
+{
+    return fromDays(real(row, col));
+}
+
+QVariant RowStore::value(int row, int col) const
+{
+    switch (type(row, col)) {
+    case Cell::Null: return {};
+    case Cell::Integer: return QVariant(qlonglong(integer(row, col)));
+    case Cell::Real: return QVariant(real(row, col));
+    case Cell::Days: return QVariant(dateTime(row, col));
+    case Cell::Text: return QVariant(text(row, col));
+    case Cell::Variant: return m_variants[size_t(slot(row, col))];
+    }
+    return {};
+}
+
+} // namespace platform::db
