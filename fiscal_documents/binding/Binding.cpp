@@ -462,8 +462,11 @@ std::pmr::vector<TXMLNode::ChildEntry>& TXMLNode::childIndex() const
                 reached.emplace(o->m_node.internal_object(), o);
         std::uint64_t names = 0;   // one bit per hash of the local names seen so far
         std::unordered_set<std::string_view> seen;
-        for (pugi::xml_node c = m_node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
+        for (pugi::xml_node c = m_node.first_child();; c = c.next_sibling()) {
+            const pugi::xml_node_type type = c.type();   // node_null after the last child
+            if (type == pugi::node_null)
+                break;
+            if (type != pugi::node_element)
                 continue;
             ChildEntry e = makeEntry(c);
             if (!reached.empty())
