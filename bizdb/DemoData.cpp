@@ -137,12 +137,22 @@ void demoInvoiceRows(Connection& c)
         const int categoria = devolucao ? 4 : (i % 6 == 5 ? 3 : 1 + i % 2);
         const int dias = (i * 37) % 60;
         const double valor = 1250.0 + (i * 7919) % 98000 + (i % 4) * 0.25;
-        const QString chave = QStringLiteral("%1%2%3%4%5")
-                                  .arg(empresa == 1 ? 50 : 51)
-                                  .arg(QStringLiteral("2412"))
-                                  .arg(QStringLiteral("11222333000181"))
-                                  .arg(categoria == 3 ? 57 : 55)
-                                  .arg(QStringLiteral("%1").arg(1000 + i, 23, 10, QLatin1Char('0')));
+        // Access key: state, year and month of issue, issuer's CNPJ, model, series, number,
+        // issue type, code and the modulo-11 check digit.
+        static const char* const cnpjs[] = {"11222333000181", "33444555000172", "60701190000104", "11222333000181"};
+        const QDate emissao = QDate::currentDate().addDays(-dias - 2);
+        QString chave = QStringLiteral("%1%2%3%4001%51%6")
+                            .arg(devolucao ? 35 : 50)
+                            .arg(emissao.toString(QStringLiteral("yyMM")))
+                            .arg(QString::fromLatin1(devolucao ? "07526557000100" : cnpjs[i % 4]))
+                            .arg(categoria == 3 ? 57 : 55)
+                            .arg(4100 + i * 3, 9, 10, QLatin1Char('0'))
+                            .arg(10000000 + i * 7877, 8, 10, QLatin1Char('0'));
+        int soma = 0;
+        for (int k = chave.size() - 1, peso = 2; k >= 0; --k, peso = peso == 9 ? 2 : peso + 1)
+            soma += chave.at(k).digitValue() * peso;
+        const int resto = soma % 11;
+        chave += QString::number(resto < 2 ? 0 : 11 - resto);
         c.execute(QStringLiteral(
                       "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
                       " codigo_cliente, nota_entrada, serie, especie, data_emissao, data_entrada, valor_total, total_produtos,"
