@@ -161,7 +161,7 @@ double TextoParaValor(const QString& Texto, double ValorPadrao)
     return platform::text::StrToFloatDef(t.remove(u'.'), ValorPadrao);
 }
 
-double ArredondaCasas(int Casas, double Valor) { return platform::text::roundHalfEven(Valor, Casas); }
+double ArredondaCasas(int Casas, double Valor) { return platform::text::roundHalfEvenBinary(Valor, Casas); }
 
 TDataHoraDecodificada DecodificaDataHora(const QDateTime& DataHora)
 {

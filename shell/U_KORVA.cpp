@@ -37,7 +37,7 @@ bool igualNumero(const QVariant& v, double numero)
     return ok && d == numero;
 }
 
-double round2(double v) { return platform::text::roundHalfEven(v, 2); }
+double round2(double v) { return platform::text::roundHalfEvenBinary(v, 2); }
 
 } // namespace
 
@@ -498,8 +498,8 @@ void CalculaValoresItem(double& Icms, double& ReducaoIcms, double& BaseCalculoIc
         const bool moedaNacional = !nulo(moeda) && !nulo(indice)
                                    && platform::db::valueToString(indice) == platform::db::valueToString(moeda);
         const int casas = moedaNacional ? 0 : 2;
-        BaseCalculoIcms = platform::text::roundHalfEven(BaseCalculoIcms, casas);
-        ValorIcms = Icms == 0 ? 0 : platform::text::roundHalfEven(BaseCalculoIcms / ((100 + Icms) / Icms), casas);
+        BaseCalculoIcms = platform::text::roundHalfEvenBinary(BaseCalculoIcms, casas);
+        ValorIcms = Icms == 0 ? 0 : platform::text::roundHalfEvenBinary(BaseCalculoIcms / ((100 + Icms) / Icms), casas);
         BaseCalculoIcms -= ValorIcms;
     }
     ValorIcms *= diferido;

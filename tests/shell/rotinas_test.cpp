@@ -73,9 +73,12 @@ TEST(RotinasValores, TextoParaValorArredondaCasasAndVariants)
     EXPECT_DOUBLE_EQ(TextoParaValor("1.234,56", -1), 1234.56);
     EXPECT_DOUBLE_EQ(TextoParaValor("abc", -1), -1);
     EXPECT_DOUBLE_EQ(TextoParaValor("", 7), 7);
-    // Ties to the even cent, on the decimal the value stands for.
-    EXPECT_DOUBLE_EQ(ArredondaCasas(2, 3.335), 3.34);
-    EXPECT_DOUBLE_EQ(ArredondaCasas(2, 3.345), 3.34);
+    // Ties to the even neighbour of value × 10^n as the machine holds it: 3.335 is stored a
+    // little below the tie and 3.345 a little above, so they go down and up; a true tie
+    // (2.5, 0.125) goes to the even side.
+    EXPECT_DOUBLE_EQ(ArredondaCasas(2, 3.335), 3.33);
+    EXPECT_DOUBLE_EQ(ArredondaCasas(2, 3.345), 3.35);
+    EXPECT_DOUBLE_EQ(ArredondaCasas(2, 0.125), 0.12);
     EXPECT_DOUBLE_EQ(ArredondaCasas(0, 2.5), 2);
     EXPECT_DOUBLE_EQ(ArredondaCasas(2, 3.3333), 3.33);
 
