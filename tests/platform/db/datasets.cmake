@@ -6,4 +6,5 @@ korva_test(db_dataset_tests
     ${CMAKE_CURRENT_LIST_DIR}/query_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/memtable_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storedproc_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rowstore_test.cpp
   LINK korva_db)

@@ -1,0 +1,200 @@
+// Rows read into a query stay packed until written: every typed read of a packed row must
+// give what the same row gives once it sits in the edit buffer, and written rows, cached
+// updates and calculated fields must see the values the database gave.
+#include "platform/db/OracleDate.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "tests/platform/db/dataset_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+
+using namespace platform::db;
+
+namespace {
+
+class PackedRows : public korva::test::DatasetDb {
+protected:
+    void SetUp() override
+    {
+        DatasetDb::SetUp();
+        exec("CREATE TABLE mistura (I NUMBER(10), F NUMBER, D NUMBER(15,2), T VARCHAR2(30), "
+             "DT DATE, B BLOB, C CLOB)");
+        exec("INSERT INTO mistura VALUES (7, 1.25, 3, 'maçã 12', DATE '2024-02-29' + 0.5, NULL, 'texto longo')");
+        exec("INSERT INTO mistura VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+        exec("INSERT INTO mistura VALUES (-3, 2, 2.5, '42', DATE '1999-12-31', NULL, NULL)");
+        // What a typed column may still hold in SQLite: a double in an integer column.
+        exec("UPDATE mistura SET I = 2.7 WHERE I = -3");
+        Query blob(QStringLiteral("UPDATE mistura SET B = :B WHERE I = 7"));
+        blob.paramByName("B").setAsBlob(QByteArray("\x00\x01\xff", 3));
+        blob.execSQL();
+    }
+};
+
+// Every getter of a field, as text; a refused conversion reads "erro".
+QString readAll(const Field& f)
+{
+    auto attempt = [](const std::function<QString()>& read) {
+        try {
+            return read();
+        } catch (const Error&) {
+            return QStringLiteral("erro");
+        }
+    };
+    QStringList out;
+    out << QString::number(f.isNull());
+    out << attempt([&] { return f.value().toString() + QLatin1Char('/') + QString::fromLatin1(f.value().typeName()); });
+    out << attempt([&] { return f.asString(); });
+    out << attempt([&] { return QString::number(f.asFloat(), 'g', 17); });
+    out << attempt([&] { return QString::number(f.asInteger()); });
+    out << attempt([&] { return f.asDateTime().toString(Qt::ISODateWithMs); });
+    out << attempt([&] { return QString::fromLatin1(f.asBytes().toHex()); });
+    out << attempt([&] { return f.displayText(); });
+    return out.join(QLatin1Char('|'));
+}
+
+TEST_F(PackedRows, ReadLikeTheSameRowInTheEditBuffer)
+{
+    Query q(QStringLiteral("SELECT I, F, D, T, DT, B, C, I * 2 CALC, T || 'x' JUNTO, NVL(DT, SYSDATE) - DT DIAS "
+                           "FROM mistura ORDER BY I NULLS LAST"));
+    q.setCachedUpdates(true);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList packed;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            packed << readAll(q.field(i));
+        q.edit();   // the row now reads from the edit buffer
+        for (int i = 0; i < q.fieldCount(); ++i)
+            EXPECT_EQ(packed[i], readAll(q.field(i))) << "row " << q.recNo() << " field "
+                                                      << q.field(i).fieldName().toStdString();
+        q.cancel();
+    }
+}
+
+TEST_F(PackedRows, ValuesAreThoseOfTheStatement)
+{
+    const QString sql = QStringLiteral("SELECT I, F, D, T, DT, B, C, I * 2 CALC FROM mistura ORDER BY I NULLS LAST");
+    Query q(sql);
+    q.open();
+    auto st = db->connection().prepare(sql);
+    st->execute();
+    for (q.first(); !q.eof(); q.next()) {
+        ASSERT_TRUE(st->next());
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            // An integer field takes the statement's integer reading (a double is cut).
+            const QVariant expected = q.field(i).kind() == FieldKind::Integer && !st->isNull(i)
+                                          ? QVariant(qlonglong(st->asInt64(i)))
+                                          : st->value(i);
+            EXPECT_EQ(q.field(i).value(), expected) << q.field(i).fieldName().toStdString();
+            EXPECT_EQ(q.valueAt(q.currentRow(), i), expected);
+        }
+    }
+    // A double kept in an integer column is cut, a decimal column's whole number is a double.
+    q.first();
+    EXPECT_EQ(q.fieldByName("I").asInteger(), 2);
+    EXPECT_EQ(q.fieldByName("D").value().typeId(), QMetaType::Double);
+    EXPECT_EQ(q.fieldByName("DT").asDateTime(), QDateTime(QDate(1999, 12, 31), QTime(0, 0)));
+}
+
+TEST_F(PackedRows, WrittenRowsAndCachedUpdatesKeepTheStoredValues)
+{
+    UpdateSql up;
+    up.modifySQL().setText(QStringLiteral("UPDATE produto SET NOME = :NOME WHERE ID = :OLD_ID"));
+    Query q(QStringLiteral("SELECT ID, NOME, PRECO FROM produto ORDER BY ID"));
+    q.setUpdateObject(&up);
+    q.setCachedUpdates(true);
+    Field& soma = q.addCalculatedField(QStringLiteral("DOBRO"), FieldKind::Float);
+    q.onCalcFields = [&](Dataset& ds) { soma.setAsFloat(ds.fieldByName("PRECO").asFloat() * 2); };
+    q.open();
+    EXPECT_DOUBLE_EQ(soma.asFloat(), 79.8);
+
+    q.next();
+    q.edit();
+    q.fieldByName("NOME").setAsString(QStringLiteral("Picanha nobre"));
+    q.post();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), QStringLiteral("Picanha nobre"));
+    EXPECT_EQ(q.fieldByName("NOME").oldValue().toString(), QStringLiteral("Picanha"));
+    EXPECT_EQ(q.updateStatus(), UpdateStatus::Modified);
+
+    // Rows around it are still read from what the database gave.
+    ASSERT_TRUE(q.locate(QStringLiteral("NOME"), QStringLiteral("ACÉM"), {true, false}));
+    EXPECT_EQ(q.fieldByName("ID").asInteger(), 4);
+    EXPECT_DOUBLE_EQ(soma.asFloat(), 44.2);
+
+    q.cancelUpdates();
+    q.setRecNo(2);
+    EXPECT_EQ(q.fieldByName("NOME").asString(), QStringLiteral("Picanha"));
+    EXPECT_FALSE(q.updatesPending());
+}
+
+// A zone with daylight saving, for the length of a test.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST_F(PackedRows, DatesKeepTheirWallClockWhereTheZoneChangesOffset)
+{
+    ZoneScope zone("America/Sao_Paulo");
+    struct Case {
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {QDate(2018, 11, 4), QTime(0, 0)},     // the midnight daylight saving skipped
+        {QDate(2018, 11, 4), QTime(0, 30)},
+        {QDate(2018, 11, 4), QTime(10, 0)},    // later the same day
+        {QDate(2019, 2, 16), QTime(23, 30)},   // the hour lived twice
+        {QDate(2023, 1, 2), QTime(6, 0)},
+    };
+    exec("CREATE TABLE datas (N NUMBER(5), D DATE)");
+    int n = 0;
+    for (const Case& c : cases) {
+        const double days = double(c.date.toJulianDay() - QDate(1899, 12, 30).toJulianDay())
+                            + c.time.msecsSinceStartOfDay() / 86400000.0;
+        db->connection().execute(QStringLiteral("INSERT INTO datas VALUES (:1, :2)"), {++n, days});
+    }
+    Query q(QStringLiteral("SELECT N, D FROM datas ORDER BY N"));
+    q.setCachedUpdates(true);
+    q.open();
+    Field& d = q.fieldByName("D");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString() + " " + c.time.toString().toStdString());
+        const QDateTime read = d.asDateTime();
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(read.date(), c.date);
+        EXPECT_EQ(read.time(), c.time);
+        const QDateTime local(c.date, c.time);
+        if (local.isValid())
+            EXPECT_EQ(read, local);
+        // As a number a date is its stored day number, whatever the zone's offsets were.
+        EXPECT_DOUBLE_EQ(d.asFloat(), toDays(QDateTime(c.date, c.time, Qt::UTC)));
+        q.next();
+    }
+
+    // A number written into a date field is a day number too.
+    q.append();
+    d.setAsFloat(toDays(QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC)));
+    EXPECT_EQ(d.asDateTime(), QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+    q.cancel();
+}
+
+} // namespace
