@@ -836,7 +836,8 @@ void TF_Nota_Entrada_Novo::B_ExcluiClick()
         return;
     if (NO_Delete)
         RecusaSemDireito(QStringLiteral("excluir"));
-    if (ui::dialogs().confirm(QStringLiteral("Confirma a exclusão do registro?")) != ui::ModalResult::Yes)
+    // The record editor's delete protocol: the question, then delete, apply and commit.
+    if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);

@@ -7,6 +7,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/C_PesquisaGlobal5Report.h"
 
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -305,4 +306,30 @@ TEST_F(ListaNotas, ExportaAListaParaPlanilha)
     tui::dialogs().expect(MsgKind::Information, "Exportação do grid concluída.");
     j->btn_ExportaExcelNotaEntradaClick();
     EXPECT_GT(QFileInfo(dir.file("notas.xlsx")).size(), 0);
+}
+
+TEST_F(ListaNotas, ExcluiComAPerguntaERecusaComOrdemDeCompra)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue VALUES (1, 2, 77, SYSDATE)");
+    auto j = abre();
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    auto existe = [&](int seq) {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                                 .arg(seq))
+                   .toInt() == 1;
+    };
+    ASSERT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 1.0));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::No);
+    j->B_ExcluiClick();
+    EXPECT_TRUE(existe(1));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    j->B_ExcluiClick();
+    EXPECT_FALSE(existe(1));
+
+    ASSERT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 2.0));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Error, "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA.");
+    EXPECT_THROW(j->B_ExcluiClick(), platform::db::Abort);
+    EXPECT_TRUE(existe(2));
+    EXPECT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 2.0)) << "the row stays in the list";
 }
