@@ -607,20 +607,17 @@ pugi::xml_node TXMLNode::ElementChild(int index) const
     return index >= 0 && size_t(index) < idx.size() ? idx[size_t(index)].node : pugi::xml_node();
 }
 
-// strcmp of a terminated text against a view.
-static int compareTag(const char* a, std::string_view b)
+// Whether a terminated text equals a view (which holds no NUL: a shorter text differs at
+// its terminator).
+static bool sameTag(const char* a, std::string_view b)
 {
-    size_t i = 0;
-    for (; i < b.size(); ++i) {
-        if (!a[i])
-            return -1;
+    for (size_t i = 0; i < b.size(); ++i)
         if (a[i] != b[i])
-            return std::uint8_t(a[i]) < std::uint8_t(b[i]) ? -1 : 1;
-    }
-    return a[i] ? 1 : 0;
+            return false;
+    return a[b.size()] == 0;
 }
 
-static const MemberInfo* memberByHash(const ClassInfo& cls, std::string_view tag, std::uint32_t hash)
+[[gnu::always_inline]] static inline const MemberInfo* memberByHash(const ClassInfo& cls, std::string_view tag, std::uint32_t hash)
 {
     const auto& table = cls.memberTable;
     if (table.empty())
@@ -631,7 +628,7 @@ static const MemberInfo* memberByHash(const ClassInfo& cls, std::string_view tag
         if (!entry)
             return nullptr;
         const MemberInfo& m = cls.members[entry - 1u];
-        if (compareTag(m.tag, tag) == 0)
+        if (sameTag(m.tag, tag))
             return &m;
     }
 }
