@@ -587,6 +587,8 @@ void TF_Nota_Entrada_Novo::FormShow()
 
     TF_EntryGrid2::FormShow();
     // The base opened the list; new and alter wait for the invoice editor.
+    for (QAction* a : std::initializer_list<QAction*>{Novo1, Altera1})
+        a->setEnabled(false);
     B_Novo->setEnabled(false);
     B_Altera->setEnabled(false);
 
