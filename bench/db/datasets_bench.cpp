@@ -1,6 +1,9 @@
 // A 100,000-row, 10-column query opened into a Dataset and read field by field, against a
 // raw sqlite3_step loop reading the same columns of the same table with the typed getters.
 // The ratio of the two (counter "ratio" of BM_Dataset) must stay at or under 1.5.
+// BM_RawSqliteQt is the same loop building the Qt values a consumer needs (QString of each
+// text, local QDateTime of the date); "ratio_qt" is the dataset against it, the layer's own
+// share.
 // Argument 1 reads the six numeric columns only, which shows the dataset's own overhead apart
 // from building texts (UTF-8 to QString) and local date-times.
 #include "platform/db/Connection.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cmath>
 
 using namespace platform::db;
 
@@ -66,6 +70,7 @@ Fixture& fixture()
 }
 
 double g_rawSeconds[2] = {0, 0};
+double g_rawQtSeconds[2] = {0, 0};
 
 // The baseline: every column of every row through the C API's typed getters.
 void BM_RawSqlite(benchmark::State& state)
@@ -101,6 +106,46 @@ void BM_RawSqlite(benchmark::State& state)
         ++iterations;
     }
     g_rawSeconds[set] = total / iterations;
+}
+
+// The same loop, also building the QString and local QDateTime values.
+void BM_RawSqliteQt(benchmark::State& state)
+{
+    sqlite3* h = fixture().db.connection().handle();
+    const int set = int(state.range(0));
+    const bool all = set == 0;
+    double total = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, Selects[set], -1, &st, nullptr);
+        qint64 sum = 0;
+        double fsum = 0;
+        qsizetype chars = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
+            fsum += sqlite3_column_double(st, 3) + sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5);
+            if (!all)
+                continue;
+            for (int c = 6; c < 9; ++c)
+                chars += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                           sqlite3_column_bytes(st, c)).size();
+            const qint64 ms = std::llround(sqlite3_column_double(st, 9) * 86400000.0);
+            const QDateTime d(QDate::fromJulianDay(2415019 + ms / 86400000),
+                              QTime::fromMSecsSinceStartOfDay(int(ms % 86400000)));
+            fsum += d.date().toJulianDay() + d.time().msecsSinceStartOfDay();
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(fsum);
+        benchmark::DoNotOptimize(chars);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++iterations;
+    }
+    g_rawQtSeconds[set] = total / iterations;
+    if (g_rawSeconds[set] > 0)
+        state.counters["ratio"] = g_rawQtSeconds[set] / g_rawSeconds[set];
 }
 
 // The layer's statement alone, with the same typed getters: the floor under any dataset.
@@ -179,6 +224,8 @@ void BM_Dataset(benchmark::State& state)
     }
     if (g_rawSeconds[set] > 0)
         state.counters["ratio"] = (total / iterations) / g_rawSeconds[set];
+    if (g_rawQtSeconds[set] > 0)
+        state.counters["ratio_qt"] = (total / iterations) / g_rawQtSeconds[set];
 }
 
 // The open alone (rows read into the dataset, no field read): how the total splits.
@@ -195,10 +242,11 @@ void BM_DatasetOpen(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DatasetOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawSqliteQt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Statement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DatasetOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {

@@ -128,6 +128,8 @@ void Dataset::notify(int event, int row, Field* field)
         m_changedWhileDisabled = true;
         return;
     }
+    if (m_sources.empty())
+        return;
     const DataChange change{static_cast<DataChange::Event>(event), row, field};
     const std::vector<DataSource*> sources = m_sources;
     for (DataSource* ds : sources)

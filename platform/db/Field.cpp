@@ -212,8 +212,9 @@ QString Field::asString() const
         const RowStore& s = m_dataset.rowStore();
         if (m_index >= s.columns())
             return {};
-        switch (s.type(row, m_index)) {
-        case RowStore::Cell::Text: return s.text(row, m_index);
+        const RowStore::Ref c = s.cell(row, m_index);
+        switch (c.type) {
+        case RowStore::Cell::Text: return RowStore::text(c);
         case RowStore::Cell::Null: return {};
         default: return valueToString(s.value(row, m_index));
         }
@@ -228,9 +229,10 @@ double Field::asFloat() const
         const RowStore& s = m_dataset.rowStore();
         if (m_index >= s.columns())
             return 0;
-        switch (s.type(row, m_index)) {
-        case RowStore::Cell::Real: return s.real(row, m_index);
-        case RowStore::Cell::Integer: return double(s.integer(row, m_index));
+        const RowStore::Ref c = s.cell(row, m_index);
+        switch (c.type) {
+        case RowStore::Cell::Real: return RowStore::real(c);
+        case RowStore::Cell::Integer: return double(RowStore::integer(c));
         case RowStore::Cell::Null: return 0;
         default: return floatOf(s.value(row, m_index));
         }
@@ -245,8 +247,9 @@ qint64 Field::asInteger() const
         const RowStore& s = m_dataset.rowStore();
         if (m_index >= s.columns())
             return 0;
-        switch (s.type(row, m_index)) {
-        case RowStore::Cell::Integer: return s.integer(row, m_index);
+        const RowStore::Ref c = s.cell(row, m_index);
+        switch (c.type) {
+        case RowStore::Cell::Integer: return RowStore::integer(c);
         case RowStore::Cell::Null: return 0;
         default: return integerOf(s.value(row, m_index));
         }
@@ -261,8 +264,9 @@ QDateTime Field::asDateTime() const
         const RowStore& s = m_dataset.rowStore();
         if (m_index >= s.columns())
             return {};
-        switch (s.type(row, m_index)) {
-        case RowStore::Cell::Days: return s.dateTime(row, m_index);
+        const RowStore::Ref c = s.cell(row, m_index);
+        switch (c.type) {
+        case RowStore::Cell::Days: return RowStore::dateTime(c);
         case RowStore::Cell::Null: return {};
         default: return dateTimeOf(s.value(row, m_index));
         }

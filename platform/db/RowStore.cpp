@@ -35,7 +35,9 @@ void RowStore::reset(const std::vector<FieldKind>& kinds)
 {
     clear();
     m_columns = int(kinds.size());
-    m_rowsPerChunk = std::max<size_t>(1, kCellsPerChunk / std::max<size_t>(1, kinds.size()));
+    m_chunkShift = 0;
+    while ((size_t(2) << m_chunkShift) * std::max<size_t>(1, kinds.size()) <= kCellsPerChunk)
+        ++m_chunkShift;
     m_modes.clear();
     for (FieldKind k : kinds) {
         switch (k) {
@@ -116,12 +118,12 @@ void RowStore::readGeneric(sqlite3_value* v, std::uint64_t& slot, std::uint8_t& 
 
 void RowStore::append(Statement& st)
 {
-    if (size_t(m_rows) >= m_chunks.size() * m_rowsPerChunk) {
-        const size_t cells = m_rowsPerChunk * size_t(std::max(1, m_columns));
+    if (size_t(m_rows) >= m_chunks.size() << m_chunkShift) {
+        const size_t cells = (size_t(1) << m_chunkShift) * size_t(std::max(1, m_columns));
         m_chunks.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(cells), std::make_unique_for_overwrite<std::uint8_t[]>(cells)});
     }
     const int row = m_rows;
-    Chunk& c = m_chunks[size_t(row) / m_rowsPerChunk];
+    Chunk& c = m_chunks[size_t(row) >> m_chunkShift];
     std::uint64_t* cells = c.values.get() + offset(row);
     std::uint8_t* tags = c.tags.get() + offset(row);
     sqlite3_stmt* h = st.currentRowHandle();
@@ -187,33 +189,34 @@ void RowStore::append(Statement& st)
     ++m_rows;
 }
 
-double RowStore::real(int row, int col) const
+double RowStore::real(Ref r)
 {
-    return doubleOf(slot(row, col));
+    return doubleOf(r.bits);
 }
 
-QString RowStore::text(int row, int col) const
+QString RowStore::text(Ref r)
 {
-    const char* at = reinterpret_cast<const char*>(std::uintptr_t(slot(row, col)));
+    const char* at = reinterpret_cast<const char*>(std::uintptr_t(r.bits));
     std::uint32_t n;
     std::memcpy(&n, at, sizeof n);
     return QString::fromUtf8(at + sizeof n, qsizetype(n));
 }
 
-QDateTime RowStore::dateTime(int row, int col) const
+QDateTime RowStore::dateTime(Ref r)
 {
-    return fromDays(real(row, col));
+    return fromDays(real(r));
 }
 
 QVariant RowStore::value(int row, int col) const
 {
-    switch (type(row, col)) {
+    const Ref r = cell(row, col);
+    switch (r.type) {
     case Cell::Null: return {};
-    case Cell::Integer: return QVariant(qlonglong(integer(row, col)));
-    case Cell::Real: return QVariant(real(row, col));
-    case Cell::Days: return QVariant(dateTime(row, col));
-    case Cell::Text: return QVariant(text(row, col));
-    case Cell::Variant: return m_variants[size_t(slot(row, col))];
+    case Cell::Integer: return QVariant(qlonglong(integer(r)));
+    case Cell::Real: return QVariant(real(r));
+    case Cell::Days: return QVariant(dateTime(r));
+    case Cell::Text: return QVariant(text(r));
+    case Cell::Variant: return m_variants[size_t(r.bits)];
     }
     return {};
 }

@@ -36,11 +36,22 @@ public:
     // Appends the statement's current row.
     void append(Statement& st);
 
-    Cell type(int row, int col) const { return Cell(chunk(row).tags[offset(row) + size_t(col)]); }
-    qint64 integer(int row, int col) const { return qint64(slot(row, col)); }
-    double real(int row, int col) const;              // Real and Days cells
-    QString text(int row, int col) const;             // Text cells
-    QDateTime dateTime(int row, int col) const;       // Days cells
+    // One cell: its type and its 8 bytes (read them with the functions below).
+    struct Ref {
+        Cell type;
+        std::uint64_t bits;
+    };
+    Ref cell(int row, int col) const
+    {
+        const Chunk& c = chunk(row);
+        const size_t at = offset(row) + size_t(col);
+        return {Cell(c.tags[at]), c.values[at]};
+    }
+    Cell type(int row, int col) const { return cell(row, col).type; }
+    static qint64 integer(Ref r) { return qint64(r.bits); }
+    static double real(Ref r);                        // Real and Days cells
+    static QString text(Ref r);                       // Text cells
+    static QDateTime dateTime(Ref r);                 // Days cells
     // Any cell as the statement's value() would have given it.
     QVariant value(int row, int col) const;
 
@@ -51,15 +62,14 @@ private:
         std::unique_ptr<std::uint8_t[]> tags;
     };
 
-    const Chunk& chunk(int row) const { return m_chunks[size_t(row) / m_rowsPerChunk]; }
-    size_t offset(int row) const { return (size_t(row) % m_rowsPerChunk) * size_t(m_columns); }
-    std::uint64_t slot(int row, int col) const { return chunk(row).values[offset(row) + size_t(col)]; }
+    const Chunk& chunk(int row) const { return m_chunks[size_t(row) >> m_chunkShift]; }
+    size_t offset(int row) const { return (size_t(row) & ((size_t(1) << m_chunkShift) - 1)) * size_t(m_columns); }
     const char* storeText(const char* p, std::uint32_t n);
     void readGeneric(sqlite3_value* v, std::uint64_t& slot, std::uint8_t& tag);
 
     int m_columns = 0;
     int m_rows = 0;
-    size_t m_rowsPerChunk = 1;
+    int m_chunkShift = 0;                              // 2^shift rows per chunk
     std::vector<Mode> m_modes;
     std::vector<Chunk> m_chunks;
     std::vector<std::unique_ptr<char[]>> m_arena;     // texts: a 4-byte length, then the bytes
