@@ -1,13 +1,12 @@
 // CT-e 1.04 reader, read as the first supplier-import window reads it.
 #include "fiscal_documents/fiscal-doc/FiscalDoc.h"
 #include "fiscal_documents/procCTe_v104/procCTe_v104.h"
-#include "tests/support/TestSupport.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -17,13 +16,7 @@ const char* const kNs = "http://www.portalfiscal.inf.br/cte";
 
 std::string fixture(const std::string& name)
 {
-    const std::string path = korva::test::sourceDir().toStdString() + "/tests/fiscal_documents/procCTe_v104/fixtures/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("fixture not found: " + path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readerfixture::load("procCTe_v104/fixtures", name);
 }
 
 // A compact processed CT-e 1.04 whose infCte holds body.
@@ -33,35 +26,13 @@ std::string cte(const std::string& body)
         + body + "</infCte></CTe></cteProc>";
 }
 
-struct Cte {
-    explicit Cte(std::string text) : doc(std::move(text))
-    {
-        doc.SetActive(true);
-        root = GetcteProc(doc);
-    }
+struct Cte : readerfixture::Processed<&GetcteProc> {
+    using Processed::Processed;
     IXMLInfCte* inf() { return root->Get_CTe()->Get_infCte(); }
-    fiscal::TXMLDocument doc;
-    IXMLCteProc* root;
 };
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const fiscal::XmlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-std::string childNames(fiscal::TXMLNode* node)
-{
-    std::string names;
-    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
-        if (c->GetNodeType() == fiscal::NodeType::Element)
-            names += c->NodeName() + " ";
-    return names;
-}
+using readerfixture::childNames;
+using readerfixture::errorOf;
 
 // The taker as the import finds it: a toma3 of the later layouts is first copied into
 // toma03 through the reader's one write, then toma03/toma chooses the party.

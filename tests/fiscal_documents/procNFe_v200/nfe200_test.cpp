@@ -1,13 +1,12 @@
 // NF-e 2.00 reader, read as the first supplier-import window reads it.
 #include "fiscal_documents/fiscal-doc/FiscalDoc.h"
 #include "fiscal_documents/procNFe_v200/procNFe_v200.h"
-#include "tests/support/TestSupport.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -17,13 +16,7 @@ const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string fixture(const std::string& name)
 {
-    const std::string path = korva::test::sourceDir().toStdString() + "/tests/fiscal_documents/procNFe_v200/fixtures/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("fixture not found: " + path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readerfixture::load("procNFe_v200/fixtures", name);
 }
 
 // A compact processed NF-e 2.00 whose infNFe holds body.
@@ -33,36 +26,16 @@ std::string nfe(const std::string& body)
         + body + "</infNFe></NFe></nfeProc>";
 }
 
-struct Nfe {
-    explicit Nfe(std::string text, bool autoCreate = true) : doc(std::move(text))
+struct Nfe : readerfixture::Processed<&GetnfeProc> {
+    explicit Nfe(std::string text, bool autoCreate = true)
+        : Processed(std::move(text), {.activate = true, .autoCreate = autoCreate})
     {
-        doc.Options().nodeAutoCreate = autoCreate;
-        doc.SetActive(true);
-        root = GetnfeProc(doc);
     }
     IXMLInfNFe* inf() { return root->Get_NFe()->Get_infNFe(); }
-    fiscal::TXMLDocument doc;
-    IXMLTNfeProc* root;
 };
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const fiscal::XmlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-std::string childNames(fiscal::TXMLNode* node)
-{
-    std::string names;
-    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
-        if (c->GetNodeType() == fiscal::NodeType::Element)
-            names += c->NodeName() + " ";
-    return names;
-}
+using readerfixture::childNames;
+using readerfixture::errorOf;
 
 // The ICMS of an item as the import reads it: the first group whose code reads, in the
 // window's test order; the code is orig + CST, or CSOSN alone; ICMSSN900 without a test.

@@ -2,13 +2,12 @@
 #include "fiscal_documents/fiscal-doc/FiscalDoc.h"
 #include "fiscal_documents/procNFe_v310/procNFe_v310.h"
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
-#include "tests/support/TestSupport.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <type_traits>
 
 namespace {
@@ -19,13 +18,7 @@ const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string fixture(const std::string& name)
 {
-    const std::string path = korva::test::sourceDir().toStdString() + "/tests/fiscal_documents/procNFe_v310/fixtures/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("fixture not found: " + path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readerfixture::load("procNFe_v310/fixtures", name);
 }
 
 // A compact processed NF-e 3.10 whose infNFe holds body.
@@ -35,35 +28,13 @@ std::string nfe(const std::string& body)
         + body + "</infNFe></NFe></nfeProc>";
 }
 
-struct Nfe {
-    explicit Nfe(std::string text) : doc(std::move(text))
-    {
-        doc.SetActive(true);
-        root = GetnfeProc(doc);
-    }
+struct Nfe : readerfixture::Processed<&GetnfeProc> {
+    using Processed::Processed;
     IXMLInfNFe* inf() { return root->Get_NFe()->Get_infNFe(); }
-    fiscal::TXMLDocument doc;
-    IXMLTNfeProc* root;
 };
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const fiscal::XmlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-std::string childNames(fiscal::TXMLNode* node)
-{
-    std::string names;
-    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
-        if (c->GetNodeType() == fiscal::NodeType::Element)
-            names += c->NodeName() + " ";
-    return names;
-}
+using readerfixture::childNames;
+using readerfixture::errorOf;
 
 // The ICMS situation of an item as the import finds it: the first situation whose code
 // reads non-empty, in its fixed order, ICMSSN900 without a test when none does.

@@ -1,6 +1,7 @@
 // CT-e reader (layout 2.00 tree) on CT-e 3.00 and 4.00 documents.
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
 #include "tests/fiscal_documents/readers/Fixtures.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,13 @@ namespace {
 
 using namespace procCTe_v200;
 
-struct Cte {
-    explicit Cte(std::string text) : doc(std::move(text)) { root = GetcteProc(doc); }
+struct Cte : readerfixture::Processed<&GetcteProc> {
+    // Not activated: the list window leaves activation to the binding.
+    explicit Cte(std::string text) : Processed(std::move(text), {.activate = false}) {}
     IXMLInfCte* inf() { return root->Get_CTe()->Get_infCte(); }
-    fiscal::TXMLDocument doc;
-    IXMLCteProc* root;
 };
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const fiscal::XmlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using readerfixture::errorOf;
 
 struct PathCase {
     std::string fixture;

@@ -1,6 +1,7 @@
 // NF-e 4.00 reader, read as the supplier import reads it.
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 #include "tests/fiscal_documents/readers/Fixtures.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,13 @@ namespace {
 
 using namespace procNFe_v400;
 
-struct Nfe {
-    explicit Nfe(std::string text) : doc(std::move(text))
-    {
-        doc.SetActive(true);
-        root = GetnfeProc(doc);
-    }
+struct Nfe : readerfixture::Processed<&GetnfeProc> {
+    using Processed::Processed;
     IXMLInfNFe* inf() { return root->Get_NFe()->Get_infNFe(); }
-    fiscal::TXMLDocument doc;
-    IXMLTNfeProc* root;
 };
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const fiscal::XmlError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using readerfixture::childNames;
+using readerfixture::errorOf;
 
 // The ICMS situation of an item the way the mapping window finds it: the first situation
 // whose code reads non-empty, ICMSSN900 when none does; CST situations give orig + CST.
@@ -61,15 +49,6 @@ std::string icmsSituation(IXMLICMS* icms)
         return std::string(name) + ":" + group->ChildNodes()["orig"]->Text() + c;
     }
     return "ICMSSN900:" + icms->Get_ICMSSN900()->Get_CSOSN();
-}
-
-std::string childNames(fiscal::TXMLNode* node)
-{
-    std::string names;
-    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
-        if (c->GetNodeType() == fiscal::NodeType::Element)
-            names += c->NodeName() + " ";
-    return names;
 }
 
 TEST(NFe400, HeaderAndPartiesAsTheImportReadsThem)

@@ -1,0 +1,76 @@
+#pragma once
+// What the reader tests share: fixture files read byte for byte, a processed document opened
+// the way the import opens it, the message of a reader error, and an element's child names.
+#include "fiscal_documents/binding/Binding.h"
+#include "tests/support/TestSupport.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace readerfixture {
+
+// Text of tests/fiscal_documents/<folder>/<name>, byte for byte.
+inline std::string load(const std::string& folder, const std::string& name)
+{
+    const std::string path =
+        korva::test::sourceDir().toStdString() + "/tests/fiscal_documents/" + folder + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("fixture not found: " + path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// How a test opens its document: activated first (as the import does) or left to the
+// binding; absent members created on read or not.
+struct Opening {
+    bool activate = true;
+    bool autoCreate = true;
+};
+
+// A document and its root as GetRoot (the reader's Get<root> function) returns it.
+template <auto GetRoot>
+struct Processed {
+    using Root = std::remove_pointer_t<decltype(GetRoot(std::declval<fiscal::TXMLDocument&>()))>;
+
+    explicit Processed(std::string text, Opening how = {}) : doc(std::move(text))
+    {
+        if (!how.autoCreate)
+            doc.Options().nodeAutoCreate = false;
+        if (how.activate)
+            doc.SetActive(true);
+        root = GetRoot(doc);
+    }
+
+    fiscal::TXMLDocument doc;
+    Root* root = nullptr;
+};
+
+// The message of the reader error f raises, "(no error)" when it raises none.
+inline std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const fiscal::XmlError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// The names of node's child elements in document order, each followed by a blank.
+inline std::string childNames(fiscal::TXMLNode* node)
+{
+    std::string names;
+    for (fiscal::TXMLNode* c = node->ChildNodes().First(); c; c = c->NextSibling())
+        if (c->GetNodeType() == fiscal::NodeType::Element)
+            names += c->NodeName() + " ";
+    return names;
+}
+
+} // namespace readerfixture
