@@ -338,3 +338,12 @@ TEST_F(ListaNotas, ExcluiComAPerguntaERecusaComOrdemDeCompra)
     EXPECT_TRUE(existe(2));
     EXPECT_TRUE(q.locate("SEQUENCIAL_NOTA_ENTRADA", 2.0)) << "the row stays in the list";
 }
+
+TEST_F(ListaNotas, SemConsoleDeDivergenciaEscondeAnaliseEFechadasVoltaParaOLugar)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada_parametros SET utiliza_console_divergencia = 0 WHERE codigo_empresa = 1");
+    auto j = abre();
+    EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAgAnalise));
+    EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAnalisado));
+    EXPECT_EQ(j->CkbFechadas->x(), 897);
+}
