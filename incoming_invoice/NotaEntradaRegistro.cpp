@@ -420,6 +420,25 @@ void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
         aviso(QStringLiteral("O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total "
                              "dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota com "
                              "valor Negativo!"));
+    // 22. letterhead number of companies in Paraguay
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 && !vazio(campo(q, "NUMERO_TIMBRADO"))) {
+        auto t = conexao().prepare(QStringLiteral(
+            "SELECT CT.ID_CONTROLE_TIMBRADO, CT.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO CT"
+            " WHERE CT.NUMERO_TIMBRADO = :1"
+            "   AND (CT.CODIGO_FORNECEDOR = :2"
+            "        OR CT.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
+            "                                      JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = F.ID_ENTIDADE"
+            "                                     WHERE C.CODIGO_CLIENTE = :3))"
+            " ORDER BY CT.DATA_VALIDADE"));
+        t->bind(0, texto(q, "NUMERO_TIMBRADO"));
+        t->bind(1, numero(q, "CODIGO_FORNECEDOR"));
+        t->bind(2, numero(q, "CODIGO_CLIENTE"));
+        t->execute();
+        if (!t->next())
+            erro(QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!"));
+        define(q, "ID_CONTROLE_TIMBRADO", t->value(0));
+        define(q, "DATA_VALIDADE", t->value(1));
+    }
     // 23. contract instalment due before the entry
     if (e.contrato_despesa == 1 && !vazio(campo(q, "ID_CONTRATO")) && !vazio(campo(q, "VENCIMENTO_PARCELA"))
         && campo(q, "VENCIMENTO_PARCELA").toDateTime() < campo(q, "DATA_ENTRADA").toDateTime())

@@ -58,3 +58,12 @@ CREATE TABLE korva_fis.mde_consultaretorno (
   situacao               VARCHAR2(1)
 );
 CREATE INDEX korva_fis.ix_mde_consultaretorno_chave ON korva_fis.mde_consultaretorno (chave);
+
+-- Letterhead (timbrado) numbers of the suppliers of companies in Paraguay, with their validity.
+CREATE TABLE korva_fis.controle_timbrado (
+  id_controle_timbrado NUMBER(10) PRIMARY KEY,
+  codigo_fornecedor    NUMBER(10) NOT NULL,
+  numero_timbrado      VARCHAR2(20) NOT NULL,
+  data_validade        DATE
+);
+CREATE INDEX korva_fis.ix_controle_timbrado_numero ON korva_fis.controle_timbrado (numero_timbrado);

@@ -402,3 +402,24 @@ TEST_F(RegistroNotaBanco, OrigemDoComplementoSegueACadeiaEParaNumCiclo)
     propria.sequencial_nota_entrada = 0;
     EXPECT_EQ(BuscaNFOrigem(propria).sequencial_nota_entrada, 1011);
 }
+
+TEST_F(RegistroNotaBanco, TimbradoDeEmpresaDoParaguaiPrecisaExistirParaOFornecedor)
+{
+    conn().execute("UPDATE korva.config_korva SET codigo_pais_empresa = 5860");
+    conn().execute("INSERT INTO korva_fis.controle_timbrado VALUES (7, 101, '12345678', TO_DATE('31/12/2027', 'DD/MM/YYYY'))");
+    conn().execute("INSERT INTO korva_fis.controle_timbrado VALUES (8, 101, '12345678', TO_DATE('30/06/2027', 'DD/MM/YYYY'))");
+    conn().execute("INSERT INTO korva_fis.controle_timbrado VALUES (9, 102, '99999999', TO_DATE('30/06/2027', 'DD/MM/YYYY'))");
+    {
+        Notas n(1);
+        notaDePapel(n);
+        n.f("NUMERO_TIMBRADO").setAsString("99999999");   // another supplier's
+        tui::dialogs().expect(MsgKind::Error, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!");
+        EXPECT_FALSE(n.grava());
+    }
+    Notas n(1);
+    notaDePapel(n);
+    n.f("NUMERO_TIMBRADO").setAsString("12345678");
+    ASSERT_TRUE(n.grava());
+    EXPECT_EQ(conn().scalar("SELECT id_controle_timbrado FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1").toInt(), 8)
+        << "the one valid the shortest";
+}
