@@ -1068,10 +1068,12 @@ void TXMLNodeCollection::Clear()
         Remove(item);
 }
 
-TXMLNode* TXMLNodeCollection::AddItem(int index)
+TXMLNode* TXMLNodeCollection::AddItem(int index, bool pastEndAppends)
 {
     m_host->requireAttached();
     const int children = m_host->childCount();
+    if (pastEndAppends && index > children)
+        index = children;
     if (index < -1 || index > children)
         throw XmlError("Argument out of range");
     const bool append = index == -1 || index == children;
@@ -1086,9 +1088,9 @@ TXMLNode* TXMLNodeCollection::AddItem(int index)
     return obj;
 }
 
-TXMLNode* TXMLNodeCollection::AddTextItem(int index, std::string_view value)
+TXMLNode* TXMLNodeCollection::AddTextItem(int index, std::string_view value, bool pastEndAppends)
 {
-    TXMLNode* item = AddItem(index);
+    TXMLNode* item = AddItem(index, pastEndAppends);
     item->SetText(value);
     return item;
 }

@@ -329,8 +329,10 @@ protected:
     TXMLNode* itemAt(int index);
     // A new item element before the host's child node at index (counted over all its
     // child nodes), or appended for -1 / the child count; else "Argument out of range".
-    TXMLNode* AddItem(int index);
-    TXMLNode* AddTextItem(int index, std::string_view value);
+    // With pastEndAppends (the oldest layouts' readers) an index past the last child
+    // node appends too.
+    TXMLNode* AddItem(int index, bool pastEndAppends = false);
+    TXMLNode* AddTextItem(int index, std::string_view value, bool pastEndAppends = false);
     std::string itemText(int index);
     template <class T>
     T* itemAs(TXMLNode* node);

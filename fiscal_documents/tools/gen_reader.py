@@ -57,6 +57,12 @@ class Unit:
     aliases: dict = field(default_factory=dict)
     classes: dict = field(default_factory=dict)
     order: list = field(default_factory=list)
+    insert_past_end: str = "refuse"   # "append": Insert past the last child node appends
+
+
+def past_end(unit):
+    """The argument the generated Insert passes: does an index past the end append?"""
+    return "true" if unit.insert_past_end == "append" else "false"
 
 
 def strip_comment(line):
@@ -93,6 +99,11 @@ def parse(path):
             unit.document = words[1]
         elif head == "versions":
             unit.versions = words[1:]
+        elif head == "insert-past-end":
+            need(2)
+            if words[1] not in ("refuse", "append"):
+                raise SchemaError(f"{path}:{no}: insert-past-end takes 'refuse' or 'append'")
+            unit.insert_past_end = words[1]
         elif head == "root":
             need(4)
             unit.root_tag, unit.root_cls, unit.root_func = words[1:]
@@ -302,7 +313,7 @@ def gen_source(unit, include):
             w(f"    {iface(item)}* Get_Item(int Index) override;")
         else:
             w("    IXMLNode* Add(std::string_view Value) override { return AddTextItem(-1, Value); }")
-            w("    IXMLNode* Insert(int Index, std::string_view Value) override { return AddTextItem(Index, Value); }")
+            w("    IXMLNode* Insert(int Index, std::string_view Value) override { return AddTextItem(Index, Value, " + past_end(unit) + "); }")
             w("    std::string Get_Item(int Index) override { return itemText(Index); }")
         w("};")
         w("")
@@ -336,7 +347,7 @@ def gen_source(unit, include):
             else:
                 w(f"    std::string Get_{k.item_tag}(int Index) override {{ return itemText(Index); }}")
                 w("    IXMLNode* Add(std::string_view Value) override { return AddTextItem(-1, Value); }")
-                w("    IXMLNode* Insert(int Index, std::string_view Value) override { return AddTextItem(Index, Value); }")
+                w("    IXMLNode* Insert(int Index, std::string_view Value) override { return AddTextItem(Index, Value, " + past_end(unit) + "); }")
         if fields:
             w("private:")
             for lc, fn in fields:
@@ -347,7 +358,7 @@ def gen_source(unit, include):
     for l, item in sorted(unit.lists.items()):
         if item:
             w(f"{iface(item)}* {l}::Add() {{ return itemAs<{item}>(AddItem(-1)); }}")
-            w(f"{iface(item)}* {l}::Insert(int Index) {{ return itemAs<{item}>(AddItem(Index)); }}")
+            w(f"{iface(item)}* {l}::Insert(int Index) {{ return itemAs<{item}>(AddItem(Index, " + past_end(unit) + ")); }")
             w(f"{iface(item)}* {l}::Get_Item(int Index) {{ return itemAs<{item}>(itemAt(Index)); }}")
     for n in unit.order:
         k = unit.classes[n]
@@ -364,7 +375,7 @@ def gen_source(unit, include):
             it = k.item_cls
             w(f"{iface(it)}* {n}::Get_{k.item_tag}(int Index) {{ return itemAs<{it}>(itemAt(Index)); }}")
             w(f"{iface(it)}* {n}::Add() {{ return itemAs<{it}>(AddItem(-1)); }}")
-            w(f"{iface(it)}* {n}::Insert(int Index) {{ return itemAs<{it}>(AddItem(Index)); }}")
+            w(f"{iface(it)}* {n}::Insert(int Index) {{ return itemAs<{it}>(AddItem(Index, " + past_end(unit) + ")); }")
     w("")
     # tables
     for n in unit.order:
