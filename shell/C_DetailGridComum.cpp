@@ -1,0 +1,316 @@
+#include "shell/C_DetailGridComum.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+#include <QMenu>
+
+using platform::db::DatasetState;
+using platform::ui::ModalResult;
+
+TF_DetailGridComum::TF_DetailGridComum(QWidget* owner, const QString& name, VarianteDetalhe variante)
+    : Form(owner, name), m_variante(std::move(variante))
+{
+    setKeyPreview(true);
+    setEnterRule(platform::ui::EnterRule::NextControlExceptMemo);
+    m_barra = MontaBarra(this);
+    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), m_variante.dicaNovo);
+    if (m_variante.separadoresBarra)
+        SeparadorBarra(m_barra, QStringLiteral("Template_Separator1"));
+    B_Grava = BotaoBarra(m_barra, QStringLiteral("B_Grava"), QStringLiteral("&Grava"), m_variante.dicaGrava);
+    if (m_variante.separadoresBarra)
+        SeparadorBarra(m_barra, QStringLiteral("Template_Separator2"));
+    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), m_variante.dicaSair);
+    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
+    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
+    Grava1 = ItemMenu(this, PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+                      QKeySequence(Qt::CTRL | Qt::Key_S));
+    if (m_variante.separadorAntesSair)
+        PopupMenu1->addSeparator();
+    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = MenuJanela(this, QStringLiteral("PopupMenu2"));
+    Adiciona1 = ItemMenu(this, PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+                         QKeySequence(Qt::Key_Insert));
+    Modifica1 = ItemMenu(this, PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+                         m_variante.atalhoModifica);
+    Exclui1 = ItemMenu(this, PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    // The detail-grid menu belongs to the derived windows' grids: its shortcuts act there.
+    for (auto* item : {Adiciona1, Modifica1, Exclui1})
+        removeAction(item);
+
+    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    AoClicar(B_Sair, this, [this] { B_SairClick(); });
+    AoClicar(Novo1, this, [this] { Novo1Click(); });
+    AoClicar(Grava1, this, [this] { Grava1Click(); });
+    AoClicar(Sair1, this, [this] { Sair1Click(); });
+    // Empty procedures from the start, so that a derived window may replace them in its
+    // constructor (FormCreate keeps what it finds).
+    OnCommit = [](bool) {};
+    OnCancel = [] {};
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnActivate = [this] { FormActivate(); };
+    OnClose = [this](platform::ui::CloseAction& a) { FormClose(a); };
+}
+
+TF_DetailGridComum::~TF_DetailGridComum() = default;
+
+void TF_DetailGridComum::leDireitos()
+{
+    const DireitosJanela d = LeDireitosJanela();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+}
+
+void TF_DetailGridComum::cancelaPendente()
+{
+    if (MainTable && MainTable->isEditing())
+        MainTable->cancel();
+}
+
+void TF_DetailGridComum::NovoRegistro(platform::db::Query& MTable)
+{
+    if (m_variante.tabelaAntesDosDireitos)
+        MainTable = &MTable;
+    leDireitos();
+    if (NO_Insert)
+        RecusaSemDireito(QStringLiteral("incluir"));
+    if (m_savedCount > 0) {
+        if (m_saved[0].OnShow)
+            OnShow = m_saved[0].OnShow;
+        RestauraModoConsulta(m_saved, m_savedCount);
+        m_saved[0] = TSavedObject{};
+    }
+    m_savedCount = 0;
+    MainTable = &MTable;
+    m_saveNow = false;
+    novoDaVariante();
+    showModal();
+    cancelaPendente();
+}
+
+void TF_DetailGridComum::AlteraRegistro(platform::db::Query& MTable)
+{
+    MainTable = &MTable;
+    leDireitos();
+    // Entry 0 holds a show handler only while the window is locked (SavedObjectsCount > 0).
+    if (!OnShow && m_savedCount > 0 && m_saved[0].OnShow)
+        OnShow = m_saved[0].OnShow;
+    m_saveNow = NO_Update;
+    Altera();
+    showModal();
+    cancelaPendente();
+}
+
+void TF_DetailGridComum::excluiRegistro(platform::db::Query& MTable, const std::function<ModalResult()>& resposta)
+{
+    leDireitos();
+    if (NO_Delete)
+        RecusaSemDireito(QStringLiteral("excluir"));
+    if (resposta() != ModalResult::Yes)
+        return;
+    MainTable = &MTable;
+    platform::db::Database& db = MainTable->resolveDatabase();
+    if (!db.inTransaction())
+        db.startTransaction();
+    try {
+        MainTable->remove();
+        MainTable->applyUpdates();
+        OnCommit(true);
+        if (db.inTransaction())
+            db.commit();
+    } catch (...) {
+        if (db.inTransaction())
+            db.rollback();
+        Cancela();
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+void TF_DetailGridComum::ConsultaRegistro(platform::db::Query& MTable)
+{
+    MainTable = &MTable;
+    const bool grava = m_variante.consultaRestauraEstado ? Grava1->isEnabled() : true;
+    const bool novo = m_variante.consultaRestauraEstado ? Novo1->isEnabled() : true;
+    B_Grava->setEnabled(false);
+    B_Novo->setEnabled(false);
+    Grava1->setEnabled(false);
+    Novo1->setEnabled(false);
+    showModal();
+    cancelaPendente();
+    B_Grava->setEnabled(grava);
+    Grava1->setEnabled(grava);
+    B_Novo->setEnabled(novo);
+    Novo1->setEnabled(novo);
+}
+
+void TF_DetailGridComum::Altera()
+{
+    MainTable->edit();
+}
+
+void TF_DetailGridComum::gravaRegistro()
+{
+    if (!m_variante.saidaPendenteNasAcoes)
+        ExecutaOnExit();
+    if (!MainTable)
+        return;
+    const DatasetState estado = MainTable->state();
+    if (estado == DatasetState::Insert && NO_Insert)
+        RecusaSemDireito(QStringLiteral("incluir"));
+    if (NO_Update && (estado == DatasetState::Edit || (estado == DatasetState::Browse && MainTable->updatesPending())))
+        RecusaSemDireito(QStringLiteral("alterar"));
+    platform::db::Database& db = MainTable->resolveDatabase();
+    if (!db.inTransaction())
+        db.startTransaction();
+    try {
+        MainTable->post();
+        MainTable->applyUpdates();
+        OnCommit(false);
+        if (db.inTransaction())
+            db.commit();
+    } catch (...) {
+        if (db.inTransaction())
+            db.rollback();
+        Altera();
+        throw;
+    }
+    MainTable->commitUpdates();
+}
+
+void TF_DetailGridComum::Cancela()
+{
+    if (!MainTable)
+        return;
+    if (MainTable->isEditing())
+        MainTable->cancel();
+    if (MainTable->cachedUpdates())
+        MainTable->cancelUpdates();
+}
+
+void TF_DetailGridComum::ExecutaOnExit()
+{
+    platform::ui::runPendingExit(*this, m_variante.saidaDeQualquerControle);
+}
+
+void TF_DetailGridComum::B_NovoClick()
+{
+    if (NO_Insert)
+        RecusaSemDireito(QStringLiteral("incluir"));
+    if (m_variante.saidaPendenteNasAcoes)
+        ExecutaOnExit();
+    gravaDaVariante();
+    novoDaVariante();
+    if (OnShow)
+        OnShow();
+}
+
+void TF_DetailGridComum::B_GravaClick()
+{
+    if (m_variante.saidaPendenteNasAcoes)
+        ExecutaOnExit();
+    gravaDaVariante();
+    // The row is saved: closing asks nothing more.
+    closeForm();
+}
+
+void TF_DetailGridComum::B_SairClick()
+{
+    closeForm();
+}
+
+void TF_DetailGridComum::Novo1Click()
+{
+    B_Novo->click();
+}
+
+void TF_DetailGridComum::Grava1Click()
+{
+    B_Grava->click();
+}
+
+void TF_DetailGridComum::Sair1Click()
+{
+    B_Sair->click();
+}
+
+void TF_DetailGridComum::FormCreate()
+{
+    if (!OnCommit)
+        OnCommit = [](bool) {};
+    if (!OnCancel)
+        OnCancel = [] {};
+    if (m_variante.primeiroCampoAtivo) {
+        if (!FirstTabField)
+            FirstTabField = activeControl();
+    } else {
+        m_savedCount = 0;
+    }
+}
+
+void TF_DetailGridComum::FormShow()
+{
+    if (m_variante.primeiroCampoAtivo) {
+        if (FirstTabField && platform::ui::canFocus(FirstTabField))
+            FirstTabField->setFocus();
+        return;
+    }
+    try {
+        if (FirstTabField && FirstTabField->isEnabled() && platform::ui::canFocus(FirstTabField))
+            FirstTabField->setFocus();
+    } catch (...) {
+    }
+}
+
+void TF_DetailGridComum::FormActivate()
+{
+    if (!m_saveNow)
+        return;
+    m_saveNow = false;   // before showing: the activation that showing runs changes nothing
+    if (!isVisible())
+        show();
+    if (m_savedCount == 0) {
+        m_saved[0] = TSavedObject{};
+        m_saved[0].OnShow = OnShow;
+        m_savedCount = AplicaModoConsulta(*this, m_saved, 1);
+    } else if (OnShow) {
+        // Still locked from an earlier consult: the recorded states are the ones to restore.
+        m_saved[0].OnShow = OnShow;
+    }
+    OnShow = nullptr;
+}
+
+void TF_DetailGridComum::FormClose(platform::ui::CloseAction& Action)
+{
+    if (!MainTable || NO_Update || !MainTable->active())
+        return;
+    if (m_variante.saidaPendenteNasAcoes && MainTable->isEditing())
+        ExecutaOnExit();
+    if (!MainTable->cachedUpdates() || (!MainTable->updatesPending() && !RegistroAlterado(MainTable)))
+        return;
+    switch (platform::ui::dialogs().confirm(perguntaGravar(), platform::ui::Buttons::YesNoCancel)) {
+    case ModalResult::Yes:
+        try {
+            gravaDaVariante();
+        } catch (...) {
+            Action = platform::ui::CloseAction::None;
+            throw;
+        }
+        break;
+    case ModalResult::No:
+        Cancela();
+        break;
+    default:
+        Action = platform::ui::CloseAction::None;
+        break;
+    }
+}
