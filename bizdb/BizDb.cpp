@@ -12,7 +12,7 @@ using platform::db::Error;
 QStringList schemaFiles()
 {
     // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
-    return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"),
+    return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql")};
 }

@@ -295,8 +295,21 @@ void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
             erro(QStringLiteral("Categoria informada não está ativa!"));
     }
     // 9. issuer document for the key check
-    const QString emitente = SomenteNumeros(numero(q, "CODIGO_FORNECEDOR") != 0 ? texto(q, "CGC_FORNECEDOR")
-                                                                                : texto(q, "CGC_CLIENTE"));
+    QString emitente;
+    if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
+        auto p = conexao().prepare(QStringLiteral(
+            "SELECT PR.CNPJ, DECODE(P.POSSUI_CNPJ, 1, P.CNPJ, P.CPF), E.CPF_CNPJ FROM KORVA_PEC.PROPRIEDADE_RURAL PR"
+            "  LEFT JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA"
+            "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
+            " WHERE PR.ID_PROPRIEDADE_RURAL = :1"));
+        p->bind(0, numero(q, "ID_PROPRIEDADE_RURAL"));
+        p->execute();
+        if (p->next())
+            for (int i = 0; i < 3 && emitente.isEmpty(); ++i)
+                emitente = SomenteNumeros(p->asString(i));
+    } else {
+        emitente = SomenteNumeros(numero(q, "CODIGO_FORNECEDOR") != 0 ? texto(q, "CGC_FORNECEDOR") : texto(q, "CGC_CLIENTE"));
+    }
     // 10. access key of an electronic model
     const bool eletronico =
         consulta(QStringLiteral("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :1"),

@@ -423,3 +423,25 @@ TEST_F(RegistroNotaBanco, TimbradoDeEmpresaDoParaguaiPrecisaExistirParaOForneced
     EXPECT_EQ(conn().scalar("SELECT id_controle_timbrado FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1").toInt(), 8)
         << "the one valid the shortest";
 }
+
+TEST_F(RegistroNotaBanco, EmitenteDaChaveEhOFornecedorOuAPropriedadeRural)
+{
+    // demo invoice 1: NF-e of supplier 101 whose key carries the supplier's CNPJ
+    conn().execute("INSERT INTO korva_pec.pecuarista (codigo_pecuarista, nome, possui_cnpj, cpf, cnpj) VALUES"
+                   " (1, 'AGROPECUARIA BOA ESPERANCA', 1, NULL, '11.222.333/0001-81')");
+    conn().execute("INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, codigo_pecuarista, cnpj, uf) VALUES"
+                   " (1, 'FAZENDA BOA ESPERANCA', 1, NULL, 'MS'), (2, 'FAZENDA OUTRA', 1, '99.888.777/0001-00', 'MS')");
+    struct Caso { QVariant propriedade; bool passa; };
+    for (const Caso c : {Caso{QVariant(), true}, Caso{1, true}, Caso{2, false}}) {
+        SCOPED_TRACE(c.propriedade.toString().toStdString());
+        Notas n(1);
+        n.estado.editorVisivel = true;
+        n.estado.cnpjEmpresaLista = "12345678000195";   // company 1, chosen in the list
+        n.q.edit();
+        n.f("CODIGO_MODELO_DOCUMENTO").setAsString("55");
+        n.f("ID_PROPRIEDADE_RURAL").setValue(c.propriedade);
+        if (!c.passa)
+            tui::dialogs().expect(MsgKind::Warning, "Divergencia entre Chave de Acesso e Informação Digitada na Nota");
+        EXPECT_EQ(n.grava(), c.passa);
+    }
+}
