@@ -175,6 +175,19 @@ void demoInvoiceRows(Connection& c)
                                      " numero_documento, data_emissao) VALUES (:id, :emp, :chave, :num, TRUNC(SYSDATE) - :d)"),
                       {i + 1, empresa, chave, 4100 + i * 3, dias});
     }
+    // Documents addressed to company 1 today, as the manifestation query lists them.
+    for (int i = 0; i < 6; ++i)
+        c.execute(QStringLiteral("INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf,"
+                                 " serie, cnpj_emitente, nome_emitente, data_emissao, valor_total, situacao)"
+                                 " VALUES (:1, 1, :2, :3, '1', :4, :5, TRUNC(SYSDATE), :6, 'A')"),
+                  {i + 1,
+                   QStringLiteral("50") + QDate::currentDate().toString(QStringLiteral("yyMM"))
+                       + (i % 2 ? QStringLiteral("33444555000172") : QStringLiteral("11222333000181"))
+                       + QStringLiteral("5500100000") + QString::number(5200 + i) + QStringLiteral("110000")
+                       + QString::number(100 + i) + QString::number(i % 10),
+                   5200 + i, i % 2 ? QStringLiteral("33444555000172") : QStringLiteral("11222333000181"),
+                   i % 2 ? QStringLiteral("EMBALAGENS PANTANAL LTDA") : QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"),
+                   980.0 + i * 1375.5});
     // A return invoice the company issued itself, with its NF-e.
     c.execute(QStringLiteral(
         "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao, emitente,"
