@@ -182,6 +182,31 @@ void RowStore::append(Statement& st)
             }
             break;
         case Mode::Other:
+            // A column without a declared kind takes the one the statement settles on from
+            // its first value, as the statement's value() does.
+            switch (st.columnKind(col)) {
+            case FieldKind::Float:
+            case FieldKind::Decimal:
+                if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                    slot = bitsOf(sqlite3_value_double(v));
+                    tag = std::uint8_t(Cell::Real);
+                    continue;
+                }
+                break;
+            case FieldKind::Date:
+            case FieldKind::DateTime:
+                if (type != SQLITE_TEXT) {
+                    slot = bitsOf(sqlite3_value_double(v));
+                    tag = std::uint8_t(Cell::Days);
+                } else {
+                    slot = m_variants.size();
+                    m_variants.push_back(st.value(col));
+                    tag = std::uint8_t(Cell::Variant);
+                }
+                continue;
+            default:
+                break;
+            }
             readGeneric(v, slot, tag);
             break;
         }

@@ -76,24 +76,33 @@ TEST_F(PackedRows, ReadLikeTheSameRowInTheEditBuffer)
 
 TEST_F(PackedRows, ValuesAreThoseOfTheStatement)
 {
-    const QString sql = QStringLiteral("SELECT I, F, D, T, DT, B, C, I * 2 CALC FROM mistura ORDER BY I NULLS LAST");
-    Query q(sql);
-    q.open();
-    auto st = db->connection().prepare(sql);
-    st->execute();
-    for (q.first(); !q.eof(); q.next()) {
-        ASSERT_TRUE(st->next());
-        for (int i = 0; i < q.fieldCount(); ++i) {
-            // An integer field takes the statement's integer reading (a double is cut).
-            const QVariant expected = q.field(i).kind() == FieldKind::Integer && !st->isNull(i)
-                                          ? QVariant(qlonglong(st->asInt64(i)))
-                                          : st->value(i);
-            EXPECT_EQ(q.field(i).value(), expected) << q.field(i).fieldName().toStdString();
-            EXPECT_EQ(q.valueAt(q.currentRow(), i), expected);
+    // Descending, so that an untyped column meets a double before a whole number.
+    for (const char* order : {"I NULLS LAST", "I DESC NULLS LAST"}) {
+        const QString sql = QStringLiteral("SELECT I, F, D, T, DT, B, C, I * 2 CALC, F + 0 SOMA, "
+                                           "MAX(F) OVER (PARTITION BY I) MAIOR FROM mistura ORDER BY ")
+                            + QString::fromLatin1(order);
+        SCOPED_TRACE(order);
+        Query q(sql);
+        q.open();
+        auto st = db->connection().prepare(sql);
+        st->execute();
+        for (q.first(); !q.eof(); q.next()) {
+            ASSERT_TRUE(st->next());
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                // An integer field takes the statement's integer reading (a double is cut).
+                const QVariant expected = q.field(i).kind() == FieldKind::Integer && !st->isNull(i)
+                                              ? QVariant(qlonglong(st->asInt64(i)))
+                                              : st->value(i);
+                SCOPED_TRACE(q.field(i).fieldName().toStdString());
+                EXPECT_EQ(q.field(i).value(), expected);
+                EXPECT_EQ(q.field(i).value().typeId(), expected.typeId());
+                EXPECT_EQ(q.valueAt(q.currentRow(), i), expected);
+            }
         }
     }
     // A double kept in an integer column is cut, a decimal column's whole number is a double.
-    q.first();
+    Query q(QStringLiteral("SELECT I, D, DT FROM mistura ORDER BY I NULLS LAST"));
+    q.open();
     EXPECT_EQ(q.fieldByName("I").asInteger(), 2);
     EXPECT_EQ(q.fieldByName("D").value().typeId(), QMetaType::Double);
     EXPECT_EQ(q.fieldByName("DT").asDateTime(), QDateTime(QDate(1999, 12, 31), QTime(0, 0)));
