@@ -63,32 +63,11 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, 
 {
     setKeyPreview(true);
     setEnterRule(ui::EnterRule::NextControl);
-    m_barra = MontaBarra(this);
-    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
-    B_Altera = BotaoBarra(m_barra, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                          QStringLiteral("Altera o registro corrente"));
-    B_Exclui = BotaoBarra(m_barra, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                          QStringLiteral("Exclui o registro corrente"));
-    SeparadorBarra(m_barra, QStringLiteral("ToolButton5"));
-    B_Filtro = BotaoBarra(m_barra, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
-    B_Print = BotaoBarra(m_barra, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                         QStringLiteral("Imprime relatório de conferência"));
-    B_Print->setEnabled(false);
-    SeparadorBarra(m_barra, QStringLiteral("ToolButton6"));
-    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = ItemMenu(this, PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                       QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = ItemMenu(this, PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Filtro1 = ItemMenu(this, PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = ItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                        QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    VarianteNavegacao v;
+    v.dicaSair = QStringLiteral("Fechar a tela");
+    v.separadores = true;
+    v.imprimeIniciaDesabilitado = true;
+    montaBotoes(this, v);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Permisses1 = ItemMenu(this, PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"), QKeySequence());
 
@@ -98,12 +77,6 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, 
     AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
     AoClicar(B_Print, this, [this] { B_PrintClick(); });
     AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(Novo1, this, [this] { Novo1Click(); });
-    AoClicar(Altera1, this, [this] { Altera1Click(); });
-    AoClicar(Exclui1, this, [this] { Exclui1Click(); });
-    AoClicar(Filtro1, this, [this] { Filtro1Click(); });
-    AoClicar(Imprime1, this, [this] { Imprime1Click(); });
-    AoClicar(Sair1, this, [this] { Sair1Click(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
@@ -135,8 +108,7 @@ void TF_EntryGrid2::FormShow()
         SQL_INICIAL_Filtro = MainTableFiltro->sql().text();
     NomeFormularioAtual = name();
     QCoreApplication::processEvents();
-    DefineJanelaDireitos(JanelaDireitos());
-    const DireitosJanela d = LeDireitosJanela();
+    const DireitosJanela d = DireitosNavegacao(JanelaDireitos());
     NO_Insert = d.NO_Insert;
     NO_Update = d.NO_Update;
     NO_Delete = d.NO_Delete;

@@ -8,6 +8,7 @@
 // title click between the markers, prints the grid as a listing and reloads one row.
 #include "platform/ui/Form.h"
 #include "shell/C_Comum.h"
+#include "shell/C_EntryGridComum.h"
 
 #include <QStringList>
 
@@ -23,7 +24,7 @@ class Grid;
 class GridColumn;
 } // namespace platform::ui
 
-class TF_EntryGrid2 : public platform::ui::Form {
+class TF_EntryGrid2 : public platform::ui::Form, public TF_EntryGridBotoes {
 public:
     explicit TF_EntryGrid2(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid2"));
     ~TF_EntryGrid2() override;   // derived windows call runDestroy() in their destructor
@@ -69,28 +70,13 @@ public:
     QStringList ReportFields;
     QString Log_Korva;
 
-    QWidget* Cliente() const { return m_barra.Cliente; }
-    platform::ui::SpeedButton* B_Novo = nullptr;
-    platform::ui::SpeedButton* B_Altera = nullptr;
-    platform::ui::SpeedButton* B_Exclui = nullptr;
-    platform::ui::SpeedButton* B_Filtro = nullptr;
-    platform::ui::SpeedButton* B_Print = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Novo1 = nullptr;
-    platform::ui::MenuItem* Altera1 = nullptr;
-    platform::ui::MenuItem* Exclui1 = nullptr;
-    platform::ui::MenuItem* Filtro1 = nullptr;
-    platform::ui::MenuItem* Imprime1 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
     platform::ui::MenuItem* Permisses1 = nullptr;
 
 protected:
-    const BarraJanela& barra() const { return m_barra; }
+    using TF_EntryGridBotoes::barra;
 
 private:
     void filtra(bool oculto, const QString& condicao);
-    BarraJanela m_barra;
 };
 
 // The title-click sort for grids of windows that are not browse windows: always ascending.

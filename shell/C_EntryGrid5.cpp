@@ -28,31 +28,16 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
     Q_Criterio_Filtro2 = std::make_unique<platform::db::MemTable>();
     DefineTabelaCriterios(*Q_Criterio_Filtro2);
 
-    m_barra = MontaBarra(this);
-    B_Novo = BotaoBarra(m_barra, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
-    B_Altera = BotaoBarra(m_barra, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                          QStringLiteral("Altera o registro corrente"));
-    B_Exclui = BotaoBarra(m_barra, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                          QStringLiteral("Exclui o registro corrente"));
-    B_Localiza = BotaoBarra(m_barra, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
-                            QStringLiteral("Localiza um registro"));
-    B_Pesquisa_Principal = BotaoBarra(m_barra, QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"), QString());
-    B_Pesquisa_Principal->setVisible(false);
-    B_Filtro = BotaoBarra(m_barra, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
-    B_Print = BotaoBarra(m_barra, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                         QStringLiteral("Imprime relatório de conferência"));
-    B_Sair = BotaoBarra(m_barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Novo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = ItemMenu(this, PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                       QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = ItemMenu(this, PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    Filtro1 = ItemMenu(this, PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = ItemMenu(this, PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                        QKeySequence(Qt::CTRL | Qt::Key_P));
-    Sair1 = ItemMenu(this, PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    VarianteNavegacao v;
+    v.dicaSair = QStringLiteral("Fechar a janela");
+    v.aposExclui = [this] {
+        B_Localiza = BotaoBarra(barra(), QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                                QStringLiteral("Localiza um registro"));
+        B_Pesquisa_Principal =
+            BotaoBarra(barra(), QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"), QString());
+        B_Pesquisa_Principal->setVisible(false);
+    };
+    montaBotoes(this, v);
     siLang_F_EntryGrid5 = new ui::LanguageTable(this, QStringLiteral("siLang_F_EntryGrid5"));
     siLang_F_EntryGrid5->setString(0, QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report"));
 
@@ -63,12 +48,6 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* owner, const QString& name) : Form(owner, 
     AoClicar(B_Filtro, this, [this] { B_FiltroClick(); });
     AoClicar(B_Print, this, [this] { B_PrintClick(); });
     AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    AoClicar(Novo1, this, [this] { B_Novo->click(); });
-    AoClicar(Altera1, this, [this] { B_Altera->click(); });
-    AoClicar(Exclui1, this, [this] { B_Exclui->click(); });
-    AoClicar(Filtro1, this, [this] { B_Filtro->click(); });
-    AoClicar(Imprime1, this, [this] { B_Print->click(); });
-    AoClicar(Sair1, this, [this] { B_Sair->click(); });
     MainTable->afterOpen = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
     MainTable->afterPost = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
     MainTable->afterDelete = [this](platform::db::Dataset&) { Ativa_Desativa_Botoes(); };
@@ -95,8 +74,7 @@ void TF_EntryGrid5::FormShow()
     NomeFormularioAtual = name();
     Q_Criterio_Filtro2->open();
     QCoreApplication::processEvents();
-    DefineJanelaDireitos(JanelaDireitos());
-    const DireitosJanela d = LeDireitosJanela();
+    const DireitosJanela d = DireitosNavegacao(JanelaDireitos());
     NO_Insert = d.NO_Insert;
     NO_Update = d.NO_Update;
     NO_Delete = d.NO_Delete;

@@ -8,6 +8,7 @@
 // Q_Criterio_Filtro2 from showing to closing.
 #include "platform/ui/Form.h"
 #include "shell/C_Comum.h"
+#include "shell/C_EntryGridComum.h"
 
 #include <QStringList>
 #include <memory>
@@ -28,7 +29,7 @@ class GridColumn;
 class LanguageTable;
 } // namespace platform::ui
 
-class TF_EntryGrid5 : public platform::ui::Form {
+class TF_EntryGrid5 : public platform::ui::Form, public TF_EntryGridBotoes {
 public:
     explicit TF_EntryGrid5(QWidget* owner = nullptr, const QString& name = QStringLiteral("F_EntryGrid5"));
     ~TF_EntryGrid5() override;   // derived windows call runDestroy() in their destructor
@@ -60,29 +61,14 @@ public:
     QStringList ReportFields;
     QString Log_Korva;
 
-    QWidget* Cliente() const { return m_barra.Cliente; }
-    platform::ui::SpeedButton* B_Novo = nullptr;
-    platform::ui::SpeedButton* B_Altera = nullptr;
-    platform::ui::SpeedButton* B_Exclui = nullptr;
     platform::ui::SpeedButton* B_Localiza = nullptr;
     platform::ui::SpeedButton* B_Pesquisa_Principal = nullptr;
-    platform::ui::SpeedButton* B_Filtro = nullptr;
-    platform::ui::SpeedButton* B_Print = nullptr;
-    platform::ui::SpeedButton* B_Sair = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    platform::ui::MenuItem* Novo1 = nullptr;
-    platform::ui::MenuItem* Altera1 = nullptr;
-    platform::ui::MenuItem* Exclui1 = nullptr;
-    platform::ui::MenuItem* Filtro1 = nullptr;
-    platform::ui::MenuItem* Imprime1 = nullptr;
-    platform::ui::MenuItem* Sair1 = nullptr;
     platform::ui::LanguageTable* siLang_F_EntryGrid5 = nullptr;
 
 protected:
-    const BarraJanela& barra() const { return m_barra; }
+    using TF_EntryGridBotoes::barra;
 
 private:
-    BarraJanela m_barra;
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;
