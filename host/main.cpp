@@ -28,6 +28,12 @@ int fail(const QString& text, int code = 1)
 
 int main(int argc, char** argv)
 {
+    // With TZ unset glibc looks at the zone file again on every local-time conversion, which
+    // dominates reading dates from the database; naming the zone file once keeps the machine's
+    // zone and drops that cost. Done before any thread or Qt object exists.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

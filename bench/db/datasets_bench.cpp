@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -250,6 +251,10 @@ BENCHMARK(BM_DatasetOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char** argv)
 {
+    // The same start-up as korva-host and the tests: the local zone named once, so glibc
+    // does not look at the zone file on every date conversion.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
