@@ -8,6 +8,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "shell/C_Comum.h"
+#include "shell/C_PesquisaComum.h"
 
 #include <QLayout>
 #include <QHBoxLayout>
@@ -22,11 +23,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
-    const BarraJanela barra = MontaBarra(this);
-    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    B_Tabela = BotaoBarra(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
-    B_Tabela->setVisible(false);
+    const BotoesPesquisa botoes = MontaBotoesPesquisa(this);
+    const BarraJanela& barra = botoes.barra;
+    B_OK = botoes.B_OK;
+    B_Cancela = botoes.B_Cancela;
+    B_Tabela = botoes.B_Tabela;
 
     Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
     auto* lb = new QHBoxLayout(Panel1);
@@ -46,11 +47,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
 
     Query = std::make_unique<platform::db::Query>();
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    DBGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBGrid1"));
-    ui::setClassIdentity(DBGrid1, "TDBGrid");
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(m_ds.get());
-    barra.Cliente->layout()->addWidget(DBGrid1);
+    DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
     PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
     Pesquisar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
@@ -67,13 +64,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
         ui::firewall([&] { B_PesquisaClick(); });
         DBGrid1->setFocus();
     });
-    DBGrid1->onDblClick = [this] { B_OKClick(); };
-    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            key = 0;
-            B_OKClick();
-        }
-    };
     DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OrdenaConsultaGrid(c); };
     Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     finishCreate();
@@ -140,16 +130,12 @@ void TF_PesquisaGlobal::B_PesquisaClick()
 
 void TF_PesquisaGlobal::B_OKClick()
 {
-    m_ok = true;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Ok);
+    EscolhePesquisa(*this, m_ok, true);
 }
 
 void TF_PesquisaGlobal::B_CancelaClick()
 {
-    m_ok = false;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Cancel);
+    EscolhePesquisa(*this, m_ok, false);
 }
 
 void TF_PesquisaGlobal::OrdenaConsultaGrid(ui::GridColumn& Column)

@@ -6,6 +6,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "shell/C_Comum.h"
+#include "shell/C_PesquisaComum.h"
 #include "shell/C_PesquisaGlobal5.h"
 
 #include <QLayout>
@@ -43,35 +44,26 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
-    const BarraJanela barra = MontaBarra(this);
+    const BotoesPesquisa botoes = MontaBotoesPesquisa(this);
+    const BarraJanela& barra = botoes.barra;
     m_cliente = barra.Cliente;
-    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    B_Tabela = BotaoBarra(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
-    B_Tabela->setVisible(false);
+    B_OK = botoes.B_OK;
+    B_Cancela = botoes.B_Cancela;
+    B_Tabela = botoes.B_Tabela;
 
-    Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
-    auto* lb = new QHBoxLayout(Panel1);
-    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
-    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operadores);
-    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
-    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
-    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
-    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
-    RadioMaiuscula->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
-                                                      RadioIdentico})
-        lb->addWidget(w);
+    m_painel = MontaPainelPorColuna(barra.Cliente, operadores);
+    Panel1 = m_painel.Panel1;
+    ComboBox1 = m_painel.ComboBox1;
+    ComboBox2 = m_painel.ComboBox2;
+    Word_Search = m_painel.Word_Search;
+    RadioMaiuscula = m_painel.RadioMaiuscula;
+    RadioMinuscula = m_painel.RadioMinuscula;
+    RadioIdentico = m_painel.RadioIdentico;
     barra.Cliente->layout()->addWidget(Panel1);
 
     Query = std::make_unique<platform::db::Query>();
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
-    DBGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBGrid1"));
-    ui::setClassIdentity(DBGrid1, "TDBGrid");
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setDataSource(m_ds.get());
-    barra.Cliente->layout()->addWidget(DBGrid1);
+    DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
     PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
     Pesquisar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
@@ -86,13 +78,6 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
         ui::firewall([&] { Pesquisa(); });
         DBGrid1->setFocus();
     });
-    DBGrid1->onDblClick = [this] { B_OKClick(); };
-    DBGrid1->onKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            key = 0;
-            B_OKClick();
-        }
-    };
     DBGrid1->onTitleClick = [this](ui::GridColumn& c) { CliqueTitulo(c); };
     Query->afterOpen = [this](platform::db::Dataset&) { montaColunas(); };
     OnShow = [this] { FormShow(); };
@@ -185,30 +170,7 @@ void TPesquisaPorColuna::Pesquisa()
         return;
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
-    int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
-    if (onde < 0) {
-        onde = PrimeiraLinhaCom(linhas, MarcadorOrderBy);
-        if (onde < 0)
-            onde = int(linhas.size());
-    } else {
-        int fim = onde;
-        while (fim < int(linhas.size()) && !linhas[fim].contains(MarcadorOrderBy))
-            ++fim;
-        linhas.erase(linhas.begin() + onde, linhas.begin() + fim);
-    }
-    QString coluna = NomeEntreAspas(ComboBox1->currentText());
-    QString valor = Word_Search->text();
-    if (RadioMaiuscula->isChecked()) {
-        coluna = QStringLiteral("Upper( ") + coluna + QStringLiteral(" )");
-        valor = valor.toUpper();
-    } else if (RadioMinuscula->isChecked()) {
-        coluna = QStringLiteral("Lower( ") + coluna + QStringLiteral(" )");
-        valor = valor.toLower();
-    }
-    QString ligado;
-    const QString predicado = Predicado(ComboBox2->currentText(), valor, &ligado);
-    linhas.insert(onde, MarcadorWhere);
-    linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
+    const QString ligado = CondicaoPorColuna(linhas, m_painel);
     Query->close();
     Query->sql().setLines(linhas);
     Query->paramByName(ParametroPesquisa).setAsString(ligado);
@@ -231,16 +193,12 @@ void TPesquisaPorColuna::CliqueTitulo(ui::GridColumn& Column)
 
 void TPesquisaPorColuna::B_OKClick()
 {
-    m_ok = true;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Ok);
+    EscolhePesquisa(*this, m_ok, true);
 }
 
 void TPesquisaPorColuna::B_CancelaClick()
 {
-    m_ok = false;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Cancel);
+    EscolhePesquisa(*this, m_ok, false);
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* owner)

@@ -7,6 +7,7 @@
 // parameter VALOR_PESQUISA. Open returns the value of column ResultField (1-based) of the
 // chosen row, or a null QVariant on cancel.
 #include "platform/ui/Form.h"
+#include "shell/C_PesquisaComum.h"
 
 #include <QVariant>
 #include <memory>
@@ -78,6 +79,9 @@ protected:
 
     QWidget* m_cliente = nullptr;
     bool m_ocultaRowid = false;
+
+private:
+    PainelPorColuna m_painel;
 
 private:
     std::unique_ptr<platform::db::DataSource> m_ds;

@@ -7,6 +7,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "shell/C_Comum.h"
+#include "shell/C_PesquisaComum.h"
 #include "shell/C_PesquisaGlobal5.h"
 
 #include <QComboBox>
@@ -29,28 +30,25 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
 {
     setCaption(QStringLiteral("Pesquisa "));
     setKeyPreview(true);
-    const BarraJanela barra = MontaBarra(this);
-    B_OK = BotaoBarra(barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = BotaoBarra(barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    B_Localiza = BotaoBarra(barra, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                            QStringLiteral("Localiza um registro"));
-    B_Localiza->setEnabled(false);
-    B_Tabela = BotaoBarra(barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
-    B_Tabela->setVisible(false);
+    const BotoesPesquisa botoes = MontaBotoesPesquisa(this, [this](const BarraJanela& b) {
+        B_Localiza = BotaoBarra(b, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                QStringLiteral("Localiza um registro"));
+        B_Localiza->setEnabled(false);
+    });
+    const BarraJanela& barra = botoes.barra;
+    B_OK = botoes.B_OK;
+    B_Cancela = botoes.B_Cancela;
+    B_Tabela = botoes.B_Tabela;
 
-    Panel1 = new ui::Panel(barra.Cliente, QStringLiteral("Panel1"));
-    auto* lb = new QHBoxLayout(Panel1);
-    ComboBox1 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox1"));
-    ComboBox2 = new ui::ComboBox(Panel1, QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(OperadoresPesquisa5());
-    Word_Search = new ui::Edit(Panel1, QStringLiteral("Word_Search"));
-    RadioMaiuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
-    RadioMinuscula = new ui::RadioButton(Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
-    RadioIdentico = new ui::RadioButton(Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
-    RadioMaiuscula->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, Word_Search, RadioMaiuscula, RadioMinuscula,
-                                                      RadioIdentico})
-        lb->addWidget(w);
+    m_painel = MontaPainelPorColuna(barra.Cliente, OperadoresPesquisa5());
+    Panel1 = m_painel.Panel1;
+    ComboBox1 = m_painel.ComboBox1;
+    ComboBox2 = m_painel.ComboBox2;
+    Word_Search = m_painel.Word_Search;
+    RadioMaiuscula = m_painel.RadioMaiuscula;
+    RadioMinuscula = m_painel.RadioMinuscula;
+    RadioIdentico = m_painel.RadioIdentico;
+    auto* lb = Panel1->layout();
     pnlAtivo = new ui::Panel(Panel1, QStringLiteral("pnlAtivo"));
     auto* la = new QHBoxLayout(pnlAtivo);
     chkAtivos = new ui::CheckBox(pnlAtivo, QStringLiteral("chkAtivos"), QStringLiteral("Ativos"));
@@ -239,24 +237,7 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
     MontaConsultaPesquisa();
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
-    const int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
-    int fim = onde;
-    while (fim < int(linhas.size()) && !linhas[fim].contains(MarcadorOrderBy))
-        ++fim;
-    linhas.erase(linhas.begin() + onde, linhas.begin() + fim);
-    QString coluna = NomeEntreAspas(ComboBox1->currentText());
-    QString valor = Word_Search->text();
-    if (RadioMaiuscula->isChecked()) {
-        coluna = QStringLiteral("Upper( ") + coluna + QStringLiteral(" )");
-        valor = valor.toUpper();
-    } else if (RadioMinuscula->isChecked()) {
-        coluna = QStringLiteral("Lower( ") + coluna + QStringLiteral(" )");
-        valor = valor.toLower();
-    }
-    QString ligado;
-    const QString predicado = TPesquisaPorColuna::Predicado(ComboBox2->currentText(), valor, &ligado);
-    linhas.insert(onde, MarcadorWhere);
-    linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
+    const QString ligado = CondicaoPorColuna(linhas, m_painel);   // the statement holds the WHERE marker
     if (comAtivo) {
         const QString campoAtivo = NomeEntreAspas(ativo.toUpper());
         if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -282,16 +263,12 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
 
 void TF_PesquisaGlobal5Report::B_OKClick()
 {
-    m_ok = true;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Ok);
+    EscolhePesquisa(*this, m_ok, true);
 }
 
 void TF_PesquisaGlobal5Report::B_CancelaClick()
 {
-    m_ok = false;
-    if (runningModal())
-        setModalResult(ui::ModalResult::Cancel);
+    EscolhePesquisa(*this, m_ok, false);
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick()

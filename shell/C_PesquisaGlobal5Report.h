@@ -6,6 +6,7 @@
 // returns a new list of the chosen values as texts, or nullptr on cancel or on any failure
 // inside it (not shown). The parameters go back to their defaults after every Open.
 #include "platform/ui/Form.h"
+#include "shell/C_PesquisaComum.h"
 #include "shell/C_PesquisaGlobal2.h"
 
 #include <QStringList>
@@ -85,6 +86,7 @@ private:
     void pesquisa(bool mostrando);
     void marca(int modo);
     std::unique_ptr<platform::db::DataSource> m_ds;
+    PainelPorColuna m_painel;
     bool m_ok = false;
     bool m_multipla = false;
 };

@@ -1,0 +1,98 @@
+#include "shell/C_PesquisaComum.h"
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_PesquisaGlobal2.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLineEdit>
+
+namespace ui = platform::ui;
+
+BotoesPesquisa MontaBotoesPesquisa(ui::Form* janela, const std::function<void(const BarraJanela&)>& aposCancela)
+{
+    BotoesPesquisa b;
+    b.barra = MontaBarra(janela);
+    b.B_OK = BotaoBarra(b.barra, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    b.B_Cancela = BotaoBarra(b.barra, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    if (aposCancela)
+        aposCancela(b.barra);
+    b.B_Tabela = BotaoBarra(b.barra, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QString());
+    b.B_Tabela->setVisible(false);
+    return b;
+}
+
+ui::Grid* MontaGradePesquisa(QWidget* cliente, platform::db::DataSource* fonte, const std::function<void()>& escolhe)
+{
+    auto* grade = new ui::Grid(cliente, QStringLiteral("DBGrid1"));
+    ui::setClassIdentity(grade, "TDBGrid");
+    grade->setReadOnly(true);
+    grade->setDataSource(fonte);
+    cliente->layout()->addWidget(grade);
+    grade->onDblClick = escolhe;
+    grade->onKeyDown = [escolhe](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            escolhe();
+        }
+    };
+    return grade;
+}
+
+void EscolhePesquisa(ui::Form& janela, bool& escolhido, bool aceito)
+{
+    escolhido = aceito;
+    if (janela.runningModal())
+        janela.setModalResult(aceito ? ui::ModalResult::Ok : ui::ModalResult::Cancel);
+}
+
+PainelPorColuna MontaPainelPorColuna(QWidget* cliente, const QStringList& operadores)
+{
+    PainelPorColuna p;
+    p.Panel1 = new ui::Panel(cliente, QStringLiteral("Panel1"));
+    auto* lb = new QHBoxLayout(p.Panel1);
+    p.ComboBox1 = new ui::ComboBox(p.Panel1, QStringLiteral("ComboBox1"));
+    p.ComboBox2 = new ui::ComboBox(p.Panel1, QStringLiteral("ComboBox2"));
+    p.ComboBox2->addItems(operadores);
+    p.Word_Search = new ui::Edit(p.Panel1, QStringLiteral("Word_Search"));
+    p.RadioMaiuscula = new ui::RadioButton(p.Panel1, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    p.RadioMinuscula = new ui::RadioButton(p.Panel1, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    p.RadioIdentico = new ui::RadioButton(p.Panel1, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    p.RadioMaiuscula->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{p.ComboBox1, p.ComboBox2, p.Word_Search, p.RadioMaiuscula,
+                                                      p.RadioMinuscula, p.RadioIdentico})
+        lb->addWidget(w);
+    return p;
+}
+
+QString CondicaoPorColuna(QStringList& linhas, const PainelPorColuna& painel)
+{
+    int onde = PrimeiraLinhaCom(linhas, MarcadorWhere);
+    if (onde < 0) {
+        onde = PrimeiraLinhaCom(linhas, MarcadorOrderBy);
+        if (onde < 0)
+            onde = int(linhas.size());
+    } else {
+        int fim = onde;
+        while (fim < int(linhas.size()) && !linhas[fim].contains(MarcadorOrderBy))
+            ++fim;
+        linhas.erase(linhas.begin() + onde, linhas.begin() + fim);
+    }
+    QString coluna = NomeEntreAspas(painel.ComboBox1->currentText());
+    QString valor = painel.Word_Search->text();
+    if (painel.RadioMaiuscula->isChecked()) {
+        coluna = QStringLiteral("Upper( ") + coluna + QStringLiteral(" )");
+        valor = valor.toUpper();
+    } else if (painel.RadioMinuscula->isChecked()) {
+        coluna = QStringLiteral("Lower( ") + coluna + QStringLiteral(" )");
+        valor = valor.toLower();
+    }
+    QString ligado;
+    const QString predicado = TPesquisaPorColuna::Predicado(painel.ComboBox2->currentText(), valor, &ligado);
+    linhas.insert(onde, MarcadorWhere);
+    linhas.insert(onde + 1, QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + predicado);
+    return ligado;
+}
