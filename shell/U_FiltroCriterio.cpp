@@ -13,6 +13,13 @@ struct Token {
     int posicao = 0;   // 1-based character position, for the messages
 };
 
+// Only the ASCII digits make numbers: digits of other scripts would not read as the value
+// the user sees.
+bool digito(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 [[noreturn]] void recusa(const QString& detalhe)
 {
     throw ErroCriterio(QStringLiteral("Critério de seleção inválido: %1.").arg(detalhe));
@@ -38,14 +45,14 @@ std::vector<Token> separa(const QString& s)
             t.tipo = Tipo::Nome;
             t.texto = s.mid(i, j - i).toUpper();
             i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+        } else if (digito(c) || (c == u'.' && i + 1 < n && digito(s[i + 1]))) {
             int j = i;
             bool ponto = false;
-            while (j < n && (s[j].isDigit() || (s[j] == u'.' && !ponto))) {
+            while (j < n && (digito(s[j]) || (s[j] == u'.' && !ponto))) {
                 ponto = ponto || s[j] == u'.';
                 ++j;
             }
-            if (j < n && (s[j].isLetter() || s[j] == u'_'))
+            if (j < n && (s[j].isLetterOrNumber() || s[j] == u'_'))
                 recusa(QStringLiteral("número mal formado na posição %1").arg(t.posicao));
             t.tipo = Tipo::Numero;
             t.texto = s.mid(i, j - i);
@@ -241,13 +248,36 @@ private:
     }
     QString predicado()
     {
+        // A parenthesis opens a grouped condition or, when that does not read, a grouped
+        // expression: "(VALOR + 1) * 2 > 3". Of two refusals the one that read farther is
+        // reported.
         if (ehSimbolo(QStringLiteral("("))) {
-            avanca();
-            QString s = QStringLiteral("( ") + condicao() + QStringLiteral(" )");
-            espera(QStringLiteral(")"));
-            return s;
+            const size_t inicio = m_pos;
+            const size_t nParametros = m_parametros.size();
+            const int nivel = m_nivel;
+            try {
+                avanca();
+                QString s = QStringLiteral("( ") + condicao() + QStringLiteral(" )");
+                espera(QStringLiteral(")"));
+                return s;
+            } catch (const ErroCriterio& comoCondicao) {
+                const size_t alcance = m_pos;
+                m_pos = inicio;
+                m_parametros.resize(nParametros);
+                m_nivel = nivel;
+                try {
+                    return comparacao(expressao());
+                } catch (const ErroCriterio&) {
+                    if (m_pos > alcance)
+                        throw;
+                    throw comoCondicao;
+                }
+            }
         }
-        const QString esquerda = expressao();
+        return comparacao(expressao());
+    }
+    QString comparacao(const QString& esquerda)
+    {
         if (atual().tipo == Tipo::Simbolo) {
             static const QStringList comparacoes = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
                                                     QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
@@ -359,6 +389,14 @@ private:
         case Tipo::Simbolo:
             if (t.texto == QLatin1String("(") && seguinte().tipo == Tipo::Nome && seguinte().texto == QLatin1String("SELECT"))
                 recusa(QStringLiteral("sub-consultas não são permitidas (posição %1)").arg(t.posicao));
+            if (t.texto == QLatin1String("(")) {
+                avanca();
+                profundidade();
+                QString s = QStringLiteral("( ") + expressao() + QStringLiteral(" )");
+                espera(QStringLiteral(")"));
+                --m_nivel;
+                return s;
+            }
             break;
         default:
             break;
