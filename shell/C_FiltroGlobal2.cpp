@@ -17,6 +17,12 @@
 namespace ui = platform::ui;
 using platform::db::FieldKind;
 
+namespace {
+struct CriterioForaDaLista : std::runtime_error {
+    explicit CriterioForaDaLista(const QString& m) : std::runtime_error(m.toStdString()) {}
+};
+} // namespace
+
 void DefineTabelaCriterios(platform::db::MemTable& tabela)
 {
     tabela.close();
@@ -139,8 +145,18 @@ bool TF_FiltroGlobal2::montaCondicao(platform::db::Query& tabela, QStringList& c
         {QStringLiteral("NULO"), QStringLiteral("IS NULL")}, {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
     bool primeira = true;
     for (Q_Criterio->first(); !Q_Criterio->eof(); Q_Criterio->next()) {
-        const QString campo = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
+        const QString escrito = Q_Criterio->fieldByName(QStringLiteral("CAMPO")).asString().trimmed();
         const QString op = Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString();
+        // The field and the operator are those of the dialog's lists: a row naming a
+        // column the browse query does not show, or an operator of no list, is refused.
+        QString campo;
+        for (const QString& nome : tabela.fieldNames())
+            if (nome.compare(escrito, Qt::CaseInsensitive) == 0)
+                campo = nome;
+        if (campo.isEmpty())
+            throw CriterioForaDaLista(QStringLiteral("O campo \"%1\" não pertence à consulta.").arg(escrito));
+        if (!operadores.contains(op))
+            throw CriterioForaDaLista(QStringLiteral("O operador \"%1\" não é válido.").arg(op));
         const QString valor1 = Q_Criterio->fieldByName(QStringLiteral("VALOR1")).asString().trimmed();
         const QString valor2 = Q_Criterio->fieldByName(QStringLiteral("VALOR2")).asString().trimmed();
         platform::db::Field* f = tabela.findField(campo);
@@ -228,7 +244,14 @@ void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
         condicao = condicao.mid(0, ultimaWhere);
 
     std::vector<Parametro> parametros;
-    const bool comCriterios = montaCondicao(MTable, condicao, parametros);
+    bool comCriterios = false;
+    try {
+        comCriterios = montaCondicao(MTable, condicao, parametros);
+    } catch (const CriterioForaDaLista& e) {
+        ParametersValues.clear();
+        ui::dialogs().error(QStringLiteral("Erro no Critério de Seleção!\r") + QString::fromStdString(e.what()));
+        return;
+    }
     auto ligaTudo = [&](platform::db::Query& q) {
         for (const platform::db::Param& p : guardados)
             if (platform::db::Param* alvo = q.params().findParam(p.name()))
