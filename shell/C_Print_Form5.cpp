@@ -64,57 +64,24 @@ struct Planilha {
 
 } // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name) : Form(owner, name)
+TF_Print_Form5::TF_Print_Form5(QWidget* owner, const QString& name)
+    : TPrintFormComum(owner, name, ui::EnterRule::NextControlExceptMemo)
 {
-    setCaption(QStringLiteral("Relatorio"));
-    setKeyPreview(true);
-    setEnterRule(ui::EnterRule::NextControlExceptMemo);
-    const BarraJanela barra = MontaBarra(this);
-    m_cliente = barra.Cliente;
-    B_Visualiza = BotaoBarra(barra, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                             QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
-    B_Exportar = BotaoBarra(barra, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
-    B_Exportar->setVisible(false);
-    B_Envia = BotaoBarra(barra, QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
-    B_Envia->setVisible(false);
-    B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    VariantePrint v;
+    v.dicaVisualiza = QStringLiteral("Exibir o relatório em vídeo");
+    v.dicaImprime = QStringLiteral("Imprimir o relatório");
+    v.dicaSair = QStringLiteral("Fechar a janela");
+    v.aposImprime = [this](const BarraJanela& barra) {
+        B_Exportar = BotaoBarra(barra, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
+        B_Exportar->setVisible(false);
+        B_Envia = BotaoBarra(barra, QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
+        B_Envia->setVisible(false);
+    };
+    montaBotoes(v);
     new ui::LanguageTable(this, QStringLiteral("siLang_F_Print_Form5"));
-    AoClicar(B_Visualiza, this, [this] { ExecutaVisualiza(); });
-    AoClicar(B_Imprime, this, [this] { ExecutaImprime(); });
-    AoClicar(B_Sair, this, [this] { B_SairClick(); });
-    EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
-    EventoImprimeFilho = [this](QObject* s) { B_ImprimeClick(s); };
-    OnCreate = [this] { FormCreate(); };
 }
 
 TF_Print_Form5::~TF_Print_Form5() = default;
-
-void TF_Print_Form5::FormCreate()
-{
-    QCoreApplication::processEvents();
-    m_guarda.BotaoClicado = false;
-}
-
-void TF_Print_Form5::B_SairClick()
-{
-    closeForm();
-}
-
-void TF_Print_Form5::B_ConfiguraClick()
-{
-    ui::dialogs().printer(QString());
-}
-
-void TF_Print_Form5::ExecutaVisualiza()
-{
-    m_guarda.executa(this, B_Visualiza, EventoVisualizaFilho);
-}
-
-void TF_Print_Form5::ExecutaImprime()
-{
-    m_guarda.executa(this, B_Imprime, EventoImprimeFilho);
-}
 
 void TF_Print_Form5::Preview(QObject*, platform::report::Report& Report)
 {
