@@ -1,0 +1,159 @@
+// NF-e 4.00 reader: the groups the import's main path does not read (loose-invoice issuer,
+// pickup and delivery places, referenced paper and fiscal-printer documents, export and
+// vehicle details, medicines, fuel, the other taxes, withheld taxes, transport withholding,
+// fiscal notes, legal processes, export, purchase and cane supply), read through the typed
+// members on a document that carries them.
+#include "fiscal_documents/procNFe_v400/procNFe_v400.h"
+#include "tests/fiscal_documents/support/ReaderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace procNFe_v400;
+
+struct Nfe : readerfixture::Processed<&GetnfeProc> {
+    using Processed::Processed;
+    IXMLInfNFe* inf() { return root->Get_NFe()->Get_infNFe(); }
+};
+
+std::string load() { return readerfixture::load("procNFe_v400/fixtures", "nfe400_grupos.xml"); }
+std::string count(int n) { return std::to_string(n); }
+
+struct MemberCase {
+    const char* what;
+    std::function<std::string(IXMLInfNFe*)> read;
+    std::string expected;
+};
+
+class NfeMembers : public testing::TestWithParam<MemberCase> {};
+
+TEST_P(NfeMembers, ReadAsWritten)
+{
+    Nfe n(load());
+    EXPECT_EQ(GetParam().read(n.inf()), GetParam().expected);
+}
+
+auto item = [](IXMLInfNFe* i, int k) { return i->Get_det()->Get_Item(k); };
+
+INSTANTIATE_TEST_SUITE_P(HeaderAndParties, NfeMembers, testing::Values(
+    MemberCase{"ref_paper_invoice", [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(0)->Get_refNF()->Get_nNF(); }, "901"},
+    MemberCase{"ref_paper_invoice_month", [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(0)->Get_refNF()->Get_AAMM(); }, "2410"},
+    MemberCase{"ref_printer_coupon", [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(1)->Get_refECF()->Get_nCOO(); }, "001234"},
+    MemberCase{"ref_printer_no_key", [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(1)->Get_refNFe(); }, ""},
+    MemberCase{"loose_invoice_office", [](IXMLInfNFe* i) { return i->Get_avulsa()->Get_xOrgao(); }, "SEFA PR"},
+    MemberCase{"loose_invoice_date", [](IXMLInfNFe* i) { return i->Get_avulsa()->Get_dEmi(); }, "2024-11-04"},
+    MemberCase{"loose_invoice_amount", [](IXMLInfNFe* i) { return i->Get_avulsa()->Get_vDAR(); }, "15.30"},
+    MemberCase{"recipient_address", [](IXMLInfNFe* i) { return i->Get_dest()->Get_enderDest()->Get_CEP(); }, "86000000"},
+    MemberCase{"recipient_email", [](IXMLInfNFe* i) { return i->Get_dest()->Get_email(); }, "compras@valeverde.example"},
+    MemberCase{"pickup_place", [](IXMLInfNFe* i) { return i->Get_retirada()->Get_xLgr(); }, "Rua do Frio"},
+    MemberCase{"delivery_place_cpf", [](IXMLInfNFe* i) { return i->Get_entrega()->Get_CPF(); }, "12345678909"},
+    MemberCase{"delivery_place_town", [](IXMLInfNFe* i) { return i->Get_entrega()->Get_xMun(); }, "Ponta Grossa"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(ItemDetails, NfeMembers, testing::Values(
+    MemberCase{"export_details", [](IXMLInfNFe* i) { return count(item(i, 0)->Get_prod()->Get_detExport()->Count()); }, "2"},
+    MemberCase{"export_drawback", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(1)->Get_nDraw(); }, "20240002"},
+    MemberCase{"export_indirect", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(0)->Get_exportInd()->Get_nRE(); }, "240000000001"},
+    MemberCase{"vehicle_chassis", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_chassi(); }, "9BWZZZ377VT004251"},
+    MemberCase{"vehicle_last_member", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_tpRest(); }, "0"},
+    MemberCase{"vehicle_colour_code", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_cCorDENATRAN(); }, "12"},
+    MemberCase{"medicine_registry", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_med()->Get_cProdANVISA(); }, "1234567890123"},
+    MemberCase{"medicine_price", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_med()->Get_vPMC(); }, "19.90"},
+    MemberCase{"fuel_code", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_cProdANP(); }, "820101034"},
+    MemberCase{"fuel_cide", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_CIDE()->Get_vCIDE(); }, "10.00"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(ItemTaxes, NfeMembers, testing::Values(
+    MemberCase{"icms_shared_operation", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_pBCOp(); }, "100.00"},
+    MemberCase{"icms_shared_state", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_UFST(); }, "SP"},
+    MemberCase{"icms_shared_code", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_CST(); }, "10"},
+    MemberCase{"icms_st_repass_dest", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_vICMSSTDest(); }, "13.20"},
+    MemberCase{"icms_st_repass_code", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_CST(); }, "41"},
+    MemberCase{"import_tax", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_II()->Get_vIOF(); }, "3.80"},
+    MemberCase{"pis_other", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_PIS()->Get_PISOutr()->Get_pPIS(); }, "1.6500"},
+    MemberCase{"pis_st", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_PISST()->Get_vAliqProd(); }, "0.5000"},
+    MemberCase{"cofins_quantity", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINS()->Get_COFINSQtde()->Get_vCOFINS(); }, "2.50"},
+    MemberCase{"cofins_st", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINSST()->Get_pCOFINS(); }, "7.6000"},
+    MemberCase{"dest_state_share", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMSUFDest()->Get_pICMSInterPart(); }, "100.0000"},
+    MemberCase{"dest_state_icms", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMSUFDest()->Get_vICMSUFDest(); }, "21000.00"},
+    MemberCase{"service_tax", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ISSQN()->Get_cListServ(); }, "14.01"},
+    MemberCase{"service_incentive", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ISSQN()->Get_indIncentivo(); }, "2"},
+    MemberCase{"pis_not_taxed", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_PIS()->Get_PISNT()->Get_CST(); }, "06"},
+    MemberCase{"cofins_not_taxed", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_COFINS()->Get_COFINSNT()->Get_CST(); }, "06"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(TotalsTransportAndNotes, NfeMembers, testing::Values(
+    MemberCase{"withheld_social_security", [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vRetPrev(); }, "22.00"},
+    MemberCase{"withheld_income_tax", [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vIRRF(); }, "1.50"},
+    MemberCase{"transport_withholding", [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_vICMSRet(); }, "96.00"},
+    MemberCase{"transport_withholding_cfop", [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_CFOP(); }, "5352"},
+    MemberCase{"first_fiscal_note_field", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xCampo(); }, "Regime"},
+    MemberCase{"first_fiscal_note_text", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xTexto(); }, "Diferimento parcial"},
+    MemberCase{"legal_process", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_procRef()->Get_nProc(); }, "0001234-56.2024"},
+    MemberCase{"export_place", [](IXMLInfNFe* i) { return i->Get_exporta()->Get_xLocExporta(); }, "Porto de Santos"},
+    MemberCase{"purchase_order", [](IXMLInfNFe* i) { return i->Get_compra()->Get_xPed(); }, "PED-4455"},
+    MemberCase{"purchase_contract", [](IXMLInfNFe* i) { return i->Get_compra()->Get_xCont(); }, "CT-2024-01"},
+    MemberCase{"cane_daily_supplies", [](IXMLInfNFe* i) { return count(i->Get_cana()->Get_forDia()->Count()); }, "2"},
+    MemberCase{"cane_second_day", [](IXMLInfNFe* i) { return i->Get_cana()->Get_forDia()->Get_Item(1)->Get_dia(); }, "2"},
+    MemberCase{"cane_second_quantity", [](IXMLInfNFe* i) { return i->Get_cana()->Get_forDia()->Get_Item(1)->Get_qtde(); }, "120.5000000000"},
+    MemberCase{"cane_total_after_list", [](IXMLInfNFe* i) { return i->Get_cana()->Get_qTotGer(); }, "1220.5000000000"},
+    MemberCase{"cane_first_deduction", [](IXMLInfNFe* i) { return i->Get_cana()->Get_deduc()->Get_xDed(); }, "TAXA"},
+    MemberCase{"cane_net", [](IXMLInfNFe* i) { return i->Get_cana()->Get_vLiqFor(); }, "4970.00"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The mapping window's probe over an item that carries ICMSPart: no situation it asks for
+// has a code, it takes ICMSSN900 (empty), and the carried situation stays as it was.
+TEST(NfeMembersTree, SharedOperationSituationFallsThroughToTheLastSimplifiedOne)
+{
+    Nfe n(load());
+    auto* icms = n.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
+    const std::pair<const char*, std::function<std::string()>> probes[] = {
+        {"ICMS00", [&] { return icms->Get_ICMS00()->Get_CST(); }},
+        {"ICMS10", [&] { return icms->Get_ICMS10()->Get_CST(); }},
+        {"ICMS20", [&] { return icms->Get_ICMS20()->Get_CST(); }},
+        {"ICMS30", [&] { return icms->Get_ICMS30()->Get_CST(); }},
+        {"ICMS40", [&] { return icms->Get_ICMS40()->Get_CST(); }},
+        {"ICMS51", [&] { return icms->Get_ICMS51()->Get_CST(); }},
+        {"ICMS60", [&] { return icms->Get_ICMS60()->Get_CST(); }},
+        {"ICMS70", [&] { return icms->Get_ICMS70()->Get_CST(); }},
+        {"ICMS90", [&] { return icms->Get_ICMS90()->Get_CST(); }},
+        {"ICMSSN101", [&] { return icms->Get_ICMSSN101()->Get_CSOSN(); }},
+        {"ICMSSN102", [&] { return icms->Get_ICMSSN102()->Get_CSOSN(); }},
+        {"ICMSSN201", [&] { return icms->Get_ICMSSN201()->Get_CSOSN(); }},
+        {"ICMSSN202", [&] { return icms->Get_ICMSSN202()->Get_CSOSN(); }},
+        {"ICMSSN500", [&] { return icms->Get_ICMSSN500()->Get_CSOSN(); }},
+    };
+    for (const auto& [name, code] : probes)
+        EXPECT_EQ(code(), "") << name;
+    auto* sn900 = icms->Get_ICMSSN900();
+    for (const std::string& v : {sn900->Get_CSOSN(), sn900->Get_vBC(), sn900->Get_pICMS(), sn900->Get_vICMS()})
+        EXPECT_EQ(v, "");
+    EXPECT_EQ(readerfixture::childNames(icms),
+              "ICMSPart ICMS00 ICMS10 ICMS20 ICMS30 ICMS40 ICMS51 ICMS60 ICMS70 ICMS90 "
+              "ICMSSN101 ICMSSN102 ICMSSN201 ICMSSN202 ICMSSN500 ICMSSN900 ");
+    EXPECT_EQ(icms->Get_ICMSPart()->Get_vICMS(), "42000.00");
+    EXPECT_EQ(readerfixture::childNames(icms->Get_ICMSPart()),
+              "orig CST modBC vBC pICMS vICMS modBCST vBCST pICMSST vICMSST pBCOp UFST ");
+}
+
+// Repeated groups held as one member give the first; the later ones stay in the document.
+TEST(NfeMembersTree, SingleMembersOfRepeatedGroupsGiveTheFirst)
+{
+    Nfe n(load());
+    auto* adic = n.inf()->Get_infAdic();
+    EXPECT_EQ(adic->Get_obsFisco()->Get_xTexto(), "Diferimento parcial");
+    fiscal::TXMLNode* second = adic->Get_obsFisco()->NextSibling();
+    while (second && second->GetNodeType() != fiscal::NodeType::Element)
+        second = second->NextSibling();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ChildNodes()["xTexto"]->Text(), "Segunda observacao");
+    auto* cana = n.inf()->Get_cana();
+    EXPECT_EQ(cana->Get_deduc()->Get_vDed(), "10.00");
+    EXPECT_EQ(readerfixture::childNames(cana),
+              "safra ref forDia forDia qTotMes qTotAnt qTotGer deduc deduc vFor vTotDed vLiqFor ");
+}
+
+} // namespace
