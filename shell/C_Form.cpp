@@ -26,8 +26,13 @@ TF_Single_Form::~TF_Single_Form()
 
 void TF_Single_Form::B_SairClick()
 {
+    // The inherited exit, then the close; the close protocol (its questions, OnClose) runs
+    // once: a window that closed is not closed again, one whose close was refused is not
+    // asked again.
+    m_fechamentoTentado = false;
     TF_Global_Form::B_SairClick();
-    closeForm();
+    if (!m_fechamentoTentado)
+        closeForm();
 }
 
 void TF_Single_Form::Sair1Click()

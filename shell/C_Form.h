@@ -1,7 +1,7 @@
 #pragma once
-// TF_Single_Form: a single window with the exit button B_Sair, Esc through Sair1, Enter
-// moving through every control (memos included) and the current window name kept in
-// NomeFormularioAtual while it is shown.
+// TF_Single_Form: a single window with the exit button B_Sair (its close protocol runs once
+// per click), Esc through Sair1, Enter moving through every control (memos included) and
+// the current window name kept in NomeFormularioAtual while it is shown.
 #include "shell/C_Global_Form.h"
 
 class QMenu;

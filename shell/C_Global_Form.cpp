@@ -10,5 +10,6 @@ TF_Global_Form::~TF_Global_Form() = default;
 
 void TF_Global_Form::B_SairClick()
 {
+    m_fechamentoTentado = true;
     closeForm();
 }

@@ -18,6 +18,9 @@ public:
 
 protected:
     const BarraJanela& barra() const { return m_barra; }
+    // Set by B_SairClick once it ran the close protocol, so that a derived exit that also
+    // closes does not ask the window's close questions a second time.
+    bool m_fechamentoTentado = false;
 
 private:
     BarraJanela m_barra;
