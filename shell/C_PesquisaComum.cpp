@@ -42,6 +42,19 @@ ui::Grid* MontaGradePesquisa(QWidget* cliente, platform::db::DataSource* fonte, 
     return grade;
 }
 
+MenuPesquisa MontaMenuPesquisa(ui::Form* janela, std::function<void()> pesquisa, std::function<void()> cancela)
+{
+    MenuPesquisa m;
+    m.PopupMenu1 = MenuJanela(janela, QStringLiteral("PopupMenu1"));
+    m.Pesquisar1 = ItemMenu(janela, m.PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
+                            QKeySequence(Qt::Key_F3));
+    m.Cancela1 = ItemMenu(janela, m.PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
+                          QKeySequence(Qt::Key_Escape));
+    AoClicar(m.Pesquisar1, janela, std::move(pesquisa));
+    AoClicar(m.Cancela1, janela, std::move(cancela));
+    return m;
+}
+
 void EscolhePesquisa(ui::Form& janela, bool& escolhido, bool aceito)
 {
     escolhido = aceito;

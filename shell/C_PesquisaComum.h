@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QMenu;
 namespace platform::db {
 class DataSource;
 }
@@ -36,10 +37,21 @@ BotoesPesquisa MontaBotoesPesquisa(platform::ui::Form* janela,
 platform::ui::Grid* MontaGradePesquisa(QWidget* cliente, platform::db::DataSource* fonte,
                                        const std::function<void()>& escolhe);
 
+struct MenuPesquisa {
+    QMenu* PopupMenu1 = nullptr;
+    platform::ui::MenuItem* Pesquisar1 = nullptr;   // F3: pesquisa
+    platform::ui::MenuItem* Cancela1 = nullptr;     // Esc: cancela
+};
+
+// The pop-up menu of the search dialogs with a grid of rows.
+MenuPesquisa MontaMenuPesquisa(platform::ui::Form* janela, std::function<void()> pesquisa,
+                               std::function<void()> cancela);
+
 // OK (aceito) or Cancel: remembers the choice and ends the modal run when there is one.
 void EscolhePesquisa(platform::ui::Form& janela, bool& escolhido, bool aceito);
 
 // The search bar by column: field, operator, value and case mode ("&Maiúsculas" checked).
+// The dialogs that search by column carry it as a base, so its controls are their members.
 struct PainelPorColuna {
     platform::ui::Panel* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;

@@ -49,16 +49,13 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* owner) : Form(owner, QStringLitera
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
     DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                          QKeySequence(Qt::Key_F3));
-    Cancela1 = ItemMenu(this, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                        QKeySequence(Qt::Key_Escape));
+    const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { B_PesquisaClick(); }, [this] { B_CancelaClick(); });
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    Cancela1 = menu.Cancela1;
 
     AoClicar(B_OK, this, [this] { B_OKClick(); });
     AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
-    AoClicar(Pesquisar1, this, [this] { B_PesquisaClick(); });
-    AoClicar(Cancela1, this, [this] { B_CancelaClick(); });
     connect(B_Pesquisa, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_PesquisaClick(); }); });
     connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { B_PesquisaClick(); });

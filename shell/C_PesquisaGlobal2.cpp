@@ -51,29 +51,19 @@ TPesquisaPorColuna::TPesquisaPorColuna(QWidget* owner, const QString& name, cons
     B_Cancela = botoes.B_Cancela;
     B_Tabela = botoes.B_Tabela;
 
-    m_painel = MontaPainelPorColuna(barra.Cliente, operadores);
-    Panel1 = m_painel.Panel1;
-    ComboBox1 = m_painel.ComboBox1;
-    ComboBox2 = m_painel.ComboBox2;
-    Word_Search = m_painel.Word_Search;
-    RadioMaiuscula = m_painel.RadioMaiuscula;
-    RadioMinuscula = m_painel.RadioMinuscula;
-    RadioIdentico = m_painel.RadioIdentico;
+    static_cast<PainelPorColuna&>(*this) = MontaPainelPorColuna(barra.Cliente, operadores);
     barra.Cliente->layout()->addWidget(Panel1);
 
     Query = std::make_unique<platform::db::Query>();
     m_ds = std::make_unique<platform::db::DataSource>(Query.get());
     DBGrid1 = MontaGradePesquisa(barra.Cliente, m_ds.get(), [this] { B_OKClick(); });
 
-    PopupMenu1 = MenuJanela(this, QStringLiteral("PopupMenu1"));
-    Pesquisar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"),
-                          QKeySequence(Qt::Key_F3));
-    Cancela1 = ItemMenu(this, PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("&Cancela"),
-                        QKeySequence(Qt::Key_Escape));
+    const MenuPesquisa menu = MontaMenuPesquisa(this, [this] { Pesquisa(); }, [this] { B_CancelaClick(); });
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    Cancela1 = menu.Cancela1;
     AoClicar(B_OK, this, [this] { B_OKClick(); });
     AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
-    AoClicar(Pesquisar1, this, [this] { Pesquisa(); });
-    AoClicar(Cancela1, this, [this] { B_CancelaClick(); });
     connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { Pesquisa(); });
         DBGrid1->setFocus();
@@ -170,7 +160,7 @@ void TPesquisaPorColuna::Pesquisa()
         return;
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
-    const QString ligado = CondicaoPorColuna(linhas, m_painel);
+    const QString ligado = CondicaoPorColuna(linhas, *this);
     Query->close();
     Query->sql().setLines(linhas);
     Query->paramByName(ParametroPesquisa).setAsString(ligado);

@@ -33,7 +33,7 @@ enum class pgStyle { pgSingle, pgWordSearch };
 
 // What the search dialogs by column share: the bar, the wrapped statement, the search
 // between the markers and the title-click sort.
-class TPesquisaPorColuna : public platform::ui::Form {
+class TPesquisaPorColuna : public platform::ui::Form, public PainelPorColuna {
 public:
     ~TPesquisaPorColuna() override;
 
@@ -56,13 +56,6 @@ public:
     platform::ui::SpeedButton* B_OK = nullptr;
     platform::ui::SpeedButton* B_Cancela = nullptr;
     platform::ui::SpeedButton* B_Tabela = nullptr;
-    platform::ui::Panel* Panel1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    platform::ui::RadioButton* RadioMaiuscula = nullptr;
-    platform::ui::RadioButton* RadioMinuscula = nullptr;
-    platform::ui::RadioButton* RadioIdentico = nullptr;
     QMenu* PopupMenu1 = nullptr;
     platform::ui::MenuItem* Pesquisar1 = nullptr;
     platform::ui::MenuItem* Cancela1 = nullptr;
@@ -79,9 +72,6 @@ protected:
 
     QWidget* m_cliente = nullptr;
     bool m_ocultaRowid = false;
-
-private:
-    PainelPorColuna m_painel;
 
 private:
     std::unique_ptr<platform::db::DataSource> m_ds;

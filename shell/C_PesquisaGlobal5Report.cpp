@@ -40,14 +40,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     B_Cancela = botoes.B_Cancela;
     B_Tabela = botoes.B_Tabela;
 
-    m_painel = MontaPainelPorColuna(barra.Cliente, OperadoresPesquisa5());
-    Panel1 = m_painel.Panel1;
-    ComboBox1 = m_painel.ComboBox1;
-    ComboBox2 = m_painel.ComboBox2;
-    Word_Search = m_painel.Word_Search;
-    RadioMaiuscula = m_painel.RadioMaiuscula;
-    RadioMinuscula = m_painel.RadioMinuscula;
-    RadioIdentico = m_painel.RadioIdentico;
+    static_cast<PainelPorColuna&>(*this) = MontaPainelPorColuna(barra.Cliente, OperadoresPesquisa5());
     auto* lb = Panel1->layout();
     pnlAtivo = new ui::Panel(Panel1, QStringLiteral("pnlAtivo"));
     auto* la = new QHBoxLayout(pnlAtivo);
@@ -237,7 +230,7 @@ void TF_PesquisaGlobal5Report::pesquisa(bool mostrando)
     MontaConsultaPesquisa();
     CursorEspera espera;
     QStringList linhas = Query->sql().lines();
-    const QString ligado = CondicaoPorColuna(linhas, m_painel);   // the statement holds the WHERE marker
+    const QString ligado = CondicaoPorColuna(linhas, *this);   // the statement holds the WHERE marker
     if (comAtivo) {
         const QString campoAtivo = NomeEntreAspas(ativo.toUpper());
         if (chkAtivos->isChecked() && !chkInativos->isChecked())

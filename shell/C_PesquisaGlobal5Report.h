@@ -40,7 +40,7 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal5Report : public platform::ui::Form {
+class TF_PesquisaGlobal5Report : public platform::ui::Form, public PainelPorColuna {
 public:
     explicit TF_PesquisaGlobal5Report(QWidget* owner = nullptr);
     ~TF_PesquisaGlobal5Report() override;
@@ -62,13 +62,6 @@ public:
     platform::ui::Grid* cxGrid1 = nullptr;   // the table view cxGrid1DBTableView1
     platform::ui::GridColumn* grdColunSelecionado = nullptr;
     platform::ui::GridColumn* grdAtivo = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    platform::ui::RadioButton* RadioMaiuscula = nullptr;
-    platform::ui::RadioButton* RadioMinuscula = nullptr;
-    platform::ui::RadioButton* RadioIdentico = nullptr;
-    platform::ui::Panel* Panel1 = nullptr;
     platform::ui::Panel* pnlAtivo = nullptr;
     platform::ui::CheckBox* chkAtivos = nullptr;
     platform::ui::CheckBox* chkInativos = nullptr;
@@ -86,7 +79,6 @@ private:
     void pesquisa(bool mostrando);
     void marca(int modo);
     std::unique_ptr<platform::db::DataSource> m_ds;
-    PainelPorColuna m_painel;
     bool m_ok = false;
     bool m_multipla = false;
 };
