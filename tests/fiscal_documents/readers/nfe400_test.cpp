@@ -23,32 +23,11 @@ using readerfixture::errorOf;
 // whose code reads non-empty, ICMSSN900 when none does; CST situations give orig + CST.
 std::string icmsSituation(IXMLICMS* icms)
 {
-    const std::pair<const char*, std::function<std::string()>> probes[] = {
-        {"ICMS00", [&] { return icms->Get_ICMS00()->Get_CST(); }},
-        {"ICMS10", [&] { return icms->Get_ICMS10()->Get_CST(); }},
-        {"ICMS20", [&] { return icms->Get_ICMS20()->Get_CST(); }},
-        {"ICMS30", [&] { return icms->Get_ICMS30()->Get_CST(); }},
-        {"ICMS40", [&] { return icms->Get_ICMS40()->Get_CST(); }},
-        {"ICMS51", [&] { return icms->Get_ICMS51()->Get_CST(); }},
-        {"ICMS60", [&] { return icms->Get_ICMS60()->Get_CST(); }},
-        {"ICMS70", [&] { return icms->Get_ICMS70()->Get_CST(); }},
-        {"ICMS90", [&] { return icms->Get_ICMS90()->Get_CST(); }},
-        {"ICMSSN101", [&] { return icms->Get_ICMSSN101()->Get_CSOSN(); }},
-        {"ICMSSN102", [&] { return icms->Get_ICMSSN102()->Get_CSOSN(); }},
-        {"ICMSSN201", [&] { return icms->Get_ICMSSN201()->Get_CSOSN(); }},
-        {"ICMSSN202", [&] { return icms->Get_ICMSSN202()->Get_CSOSN(); }},
-        {"ICMSSN500", [&] { return icms->Get_ICMSSN500()->Get_CSOSN(); }},
-    };
-    for (const auto& [name, code] : probes) {
-        const std::string c = code();
-        if (c.empty())
-            continue;
-        if (std::string(name).rfind("ICMSSN", 0) == 0)
-            return std::string(name) + ":" + c;
-        fiscal::TXMLNode* group = icms->ChildNodes().FindNode(name);
-        return std::string(name) + ":" + group->ChildNodes()["orig"]->Text() + c;
-    }
-    return "ICMSSN900:" + icms->Get_ICMSSN900()->Get_CSOSN();
+    const auto [name, code] = readerfixture::firstIcmsSituation(icms);
+    if (name.rfind("ICMSSN", 0) == 0)
+        return name + ":" + code;
+    fiscal::TXMLNode* group = icms->ChildNodes().FindNode(name);
+    return name + ":" + group->ChildNodes()["orig"]->Text() + code;
 }
 
 TEST(NFe400, HeaderAndPartiesAsTheImportReadsThem)
