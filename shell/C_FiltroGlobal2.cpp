@@ -85,11 +85,39 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
     DBCtrlGrid1 = new ui::Grid(barra.Cliente, QStringLiteral("DBCtrlGrid1"));
     ui::setClassIdentity(DBCtrlGrid1, "TDBCtrlGrid");
     DBCtrlGrid1->setDataSource(m_ds.get());
-    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral("Critério de Seleção"));
-    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"));
-    DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"));
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"));
-    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString());
+    // The connector, the field and the operator are chosen from their lists: a typed text
+    // is taken when it names an entry (in any letter case) and refused otherwise. VALOR1
+    // takes nothing under "NULO", VALOR2 only under "ENTRE".
+    auto escolha = [](const QStringList& lista, QVariant& v, const QString& recusa) {
+        const QString t = v.toString().trimmed();
+        for (const QString& item : lista)
+            if (item.compare(t, Qt::CaseInsensitive) == 0) {
+                v = item;
+                return;
+            }
+        throw std::runtime_error(recusa.arg(t).toStdString());
+    };
+    DBCtrlGrid1->addColumn(QStringLiteral("CONECTOR"), QStringLiteral("Critério de Seleção"))->onValidate =
+        [escolha](ui::GridColumn&, QVariant& v) {
+            escolha({QStringLiteral("E"), QStringLiteral("OU")}, v, QStringLiteral("O conector \"%1\" não é válido."));
+        };
+    DBCtrlGrid1->addColumn(QStringLiteral("CAMPO"), QStringLiteral("Campo"))->onValidate =
+        [this, escolha](ui::GridColumn&, QVariant& v) {
+            escolha(CamposDisponiveis, v, QStringLiteral("O campo \"%1\" não pertence à consulta."));
+        };
+    DBCtrlGrid1->addColumn(QStringLiteral("OPERADOR"), QStringLiteral("Operador"))->onValidate =
+        [escolha](ui::GridColumn&, QVariant& v) {
+            escolha(Operadores(), v, QStringLiteral("O operador \"%1\" não é válido."));
+        };
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR1"), QStringLiteral("Valor"))->onValidate =
+        [this](ui::GridColumn&, QVariant&) {
+            if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() == QLatin1String("NULO"))
+                platform::db::abort();
+        };
+    DBCtrlGrid1->addColumn(QStringLiteral("VALOR2"), QString())->onValidate = [this](ui::GridColumn&, QVariant&) {
+        if (Q_Criterio->fieldByName(QStringLiteral("OPERADOR")).asString() != QLatin1String("ENTRE"))
+            platform::db::abort();
+    };
     barra.Cliente->layout()->addWidget(DBCtrlGrid1);
     // The navigator: insert and delete (without confirmation).
     DBNavigator1 = new ui::Panel(barra.Cliente, QStringLiteral("DBNavigator1"));

@@ -8,6 +8,7 @@
 #include "shell/U_FiltroCriterio.h"
 
 #include "platform/db/MemTable.h"
+#include "platform/ui/Grid.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,59 @@ TEST_F(CriteriosAudit, LinhaForaDasListasERecusadaSemMudarAConsulta)
     EXPECT_TRUE(filtra("OU", "id", "IGUAL", "1"));
     EXPECT_TRUE(q.sql().text().contains(QStringLiteral("\"ID\" = :CRITERIO_1")));
     EXPECT_EQ(q.recordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Typing into the criteria grid: the list columns take an entry of their list (in its own
+// spelling) and refuse anything else; the values follow the operator.
+TEST_F(CriteriosAudit, GradeAceitaSoOQueAsListasOferecem)
+{
+    TF_FiltroGlobal2 f;
+    f.CamposDisponiveis = q.fieldNames();
+    f.Q_Criterio->insert();
+    platform::ui::Grid& g = *f.DBCtrlGrid1;
+    auto celula = [&](const char* campo) {
+        for (int i = 0; i < g.model()->columnCount(); ++i)
+            if (g.model()->columnAt(i)->fieldName == QLatin1String(campo))
+                return g.model()->index(0, i);
+        return QModelIndex();
+    };
+    auto escreve = [&](const char* campo, const char* texto) {
+        return g.model()->setData(celula(campo), QString::fromUtf8(texto), Qt::EditRole);
+    };
+    auto valor = [&](const char* campo) { return f.Q_Criterio->fieldByName(campo).asString(); };
+
+    EXPECT_TRUE(escreve("CAMPO", " nome "));
+    EXPECT_EQ(valor("CAMPO"), "NOME");
+    EXPECT_TRUE(escreve("OPERADOR", "maior igual"));
+    EXPECT_EQ(valor("OPERADOR"), "MAIOR IGUAL");
+    EXPECT_TRUE(escreve("CONECTOR", "ou"));
+    EXPECT_EQ(valor("CONECTOR"), "OU");
+    EXPECT_FALSE(escreve("CAMPO", "SENHA"));
+    EXPECT_FALSE(escreve("OPERADOR", "LIKE"));
+    EXPECT_FALSE(escreve("CONECTOR", "AND"));
+    EXPECT_EQ(tui::takeErrors(), (QStringList{"O campo \"SENHA\" não pertence à consulta.",
+                                              "O operador \"LIKE\" não é válido.",
+                                              "O conector \"AND\" não é válido."}));
+    EXPECT_EQ(valor("CAMPO"), "NOME");
+    EXPECT_EQ(valor("OPERADOR"), "MAIOR IGUAL");
+
+    // VALOR2 only under ENTRE; nothing under NULO.
+    EXPECT_FALSE(escreve("VALOR2", "9"));
+    EXPECT_TRUE(escreve("VALOR1", "5"));
+    EXPECT_TRUE(escreve("OPERADOR", "ENTRE"));
+    EXPECT_TRUE(escreve("VALOR2", "9"));
+    EXPECT_EQ(valor("VALOR2"), "9");
+    EXPECT_TRUE(escreve("OPERADOR", "NULO"));
+    EXPECT_EQ(valor("VALOR1"), "");
+    EXPECT_EQ(valor("VALOR2"), "");
+    EXPECT_FALSE(escreve("VALOR1", "5"));
+    EXPECT_EQ(valor("VALOR1"), "");
+    EXPECT_TRUE(tui::takeErrors().isEmpty());
+    f.Q_Criterio->cancel();
 }
 
 } // namespace
