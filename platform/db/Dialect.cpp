@@ -144,6 +144,7 @@ private:
     Context& m_ctx;
     Translation m_out;
     QSet<QString> m_tables;    // tables named in the text, for the kind hints
+    QHash<QString, QString> m_aliases;   // upper-case alias -> table, of the tables named
     QHash<QString, QString> m_calls;   // SQL function name -> routine, of the calls written
     std::vector<Step> m_materialize;   // TABLE(...) steps of the statement being translated
 
@@ -173,6 +174,8 @@ private:
     void rewriteRownum(Nodes& nodes);
     void rewriteFetchFirst(Nodes& nodes);
     void rewriteDefaults(Nodes& nodes);
+    void rewriteImplicitConversions(Nodes& nodes);
+    char referenceClass(const Nodes& nodes, size_t first, size_t last);
     std::vector<FieldKind> kindHints(const Nodes& nodes);
     void collectExpressionNames(const std::vector<Token>& toks);
     void applyExpressionNames(Nodes& nodes);
@@ -200,6 +203,18 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
     const size_t n = in.size();
     auto isPart = [&](size_t k) {
         return k < n && (in[k].kind == Token::Word || in[k].kind == Token::Quoted);
+    };
+    // "table alias" or "table AS alias" after a table name at in[k - 1].
+    auto noteAlias = [&](size_t k, const QString& table) {
+        if (k < n && in[k].isWord("AS")) ++k;
+        if (k >= n || in[k].kind != Token::Word || (k + 1 < n && in[k + 1].isPunct("."))) return;
+        static const char* const notAlias[] = {
+            "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "USING", "SET",
+            "VALUES", "SELECT", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT",
+            "CONNECT", "START", "FOR", "FETCH", "OFFSET", "WITH", "DEFAULT", "RETURNING", "NATURAL"};
+        for (const char* w : notAlias)
+            if (in[k].isWord(w)) return;
+        m_aliases.insert(in[k].text.toUpper(), table);
     };
     for (size_t i = 0; i < n; ++i) {
         const Token& t = in[i];
@@ -280,6 +295,7 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             }
             const QString table = lowerPath(2);
             m_tables.insert(table);
+            if (parts.size() == 2) noteAlias(j + 1, table);
             out.push_back(Token{Token::Quoted, table});
             for (size_t k = 2; k < parts.size(); ++k) {
                 out.push_back(Token{Token::Punct, QStringLiteral(".")});
@@ -321,8 +337,10 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
                 if (up.contains(u'#')) p.kind = Token::Quoted;
                 if (k == 0 && parts.size() == 1 && i > 0
                     && (in[i - 1].isWord("FROM") || in[i - 1].isWord("JOIN")
-                        || in[i - 1].isWord("UPDATE") || in[i - 1].isWord("INTO")))
+                        || in[i - 1].isWord("UPDATE") || in[i - 1].isWord("INTO"))) {
                     m_tables.insert(up.toLower());
+                    noteAlias(i + 1, up.toLower());
+                }
             }
             out.push_back(p);
         }
@@ -493,6 +511,151 @@ void Translator::rewriteRownum(Nodes& nodes)
     }
 }
 
+// The class of the column that nodes[first..last] names ("col", "alias.col", "schema.table"
+// quoted then ".col"): 'N' for a NUMBER column, 'D' for a DATE, 0 when unknown or when the
+// tables of the statement disagree.
+char Translator::referenceClass(const Nodes& nodes, size_t first, size_t last)
+{
+    auto classOf = [](FieldKind k) -> char {
+        switch (k) {
+        case FieldKind::Integer:
+        case FieldKind::Float:
+        case FieldKind::Decimal: return 'N';
+        case FieldKind::DateTime: return 'D';
+        default: return 0;
+        }
+    };
+    const QString column = nodes[last].tok.text;
+    if (last >= first + 2) {
+        const Node& q = nodes[last - 2];
+        QString table;
+        if (q.tok.kind == Token::Quoted && m_tables.contains(q.tok.text)) table = q.tok.text;
+        else table = m_aliases.value(q.tok.text.toUpper());
+        if (!table.isEmpty()) {
+            const QString type = m_ctx.columnType(table, column);
+            if (!type.isEmpty()) return classOf(kindOfDeclaredType(type));
+        }
+    }
+    // Unqualified, or a qualifier of a subquery: every table of the statement that has the
+    // column must agree on its class.
+    char found = 0;
+    bool any = false;
+    for (const QString& t : std::as_const(m_tables)) {
+        const QString type = m_ctx.columnType(t, column);
+        if (type.isEmpty()) continue;
+        const char c = classOf(kindOfDeclaredType(type));
+        if (any && c != found) return 0;
+        found = c;
+        any = true;
+    }
+    return found;
+}
+
+// Oracle compares a NUMBER or DATE column with a text by converting the text with the
+// session's settings ("12,5", "31/12/2023"); SQLite would compare a text with a number and
+// never match. A bind or text literal compared with such a column (=, <>, <, <=, >, >=,
+// BETWEEN, IN) goes through the same conversion as a text written into the column: a
+// number or date passes unchanged, a text that is not one fails with Oracle's error.
+void Translator::rewriteImplicitConversions(Nodes& nodes)
+{
+    auto isValue = [](const Node& n) {
+        return !n.group && (n.tok.kind == Token::String || (n.tok.kind == Token::Word && n.tok.text.startsWith(u'?')));
+    };
+    auto isOperator = [](const Node& n) {
+        static const char* const ops[] = {"=", "<>", "!=", "^=", "<", "<=", ">", ">="};
+        for (const char* o : ops)
+            if (n.isPunct(o)) return true;
+        return false;
+    };
+    auto continues = [](const Node& n) {
+        static const char* const ops[] = {"+", "-", "*", "/", "||", "."};
+        for (const char* o : ops)
+            if (n.isPunct(o)) return true;
+        return n.group;
+    };
+    // The column reference that ends at `last`: its first node, or npos.
+    auto referenceEndingAt = [&](size_t last) -> size_t {
+        if (!nodes[last].isName() || nodes[last].tok.text.startsWith(u'?')) return std::string::npos;
+        size_t first = last;
+        while (first >= 2 && nodes[first - 1].isPunct(".") && nodes[first - 2].isName()) first -= 2;
+        // Part of a product or a concatenation: not the column alone.
+        if (first > 0 && (nodes[first - 1].isPunct("*") || nodes[first - 1].isPunct("/")
+                          || nodes[first - 1].isPunct("||")))
+            return std::string::npos;
+        return first;
+    };
+    // The column reference that starts at `first`: its last node, or npos.
+    auto referenceStartingAt = [&](size_t first) -> size_t {
+        if (first >= nodes.size() || !nodes[first].isName() || nodes[first].tok.text.startsWith(u'?')) return std::string::npos;
+        size_t last = first;
+        while (last + 2 < nodes.size() && nodes[last + 1].isPunct(".") && nodes[last + 2].isName()) last += 2;
+        if (last + 1 < nodes.size() && continues(nodes[last + 1])) return std::string::npos;
+        return last;
+    };
+    auto wrap = [&](size_t at, char cls) {
+        Node call = word(cls == 'D' ? QStringLiteral("ORA_DATE_CMP") : QStringLiteral("ORA_NUMBER_CMP"));
+        Node arg = group({nodes[at]});
+        nodes[at] = arg;
+        nodes.insert(nodes.begin() + long(at), call);
+    };
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        if (isOperator(nodes[i])) {
+            if (i + 1 >= nodes.size()) continue;
+            // column op value
+            if (isValue(nodes[i + 1]) && (i + 2 >= nodes.size() || !continues(nodes[i + 2]))) {
+                const size_t first = referenceEndingAt(i - 1);
+                if (first == std::string::npos) continue;
+                if (const char cls = referenceClass(nodes, first, i - 1)) {
+                    wrap(i + 1, cls);
+                    ++i;
+                }
+                continue;
+            }
+            // value op column
+            if (isValue(nodes[i - 1]) && (i < 2 || !continues(nodes[i - 2]))) {
+                const size_t last = referenceStartingAt(i + 1);
+                if (last == std::string::npos) continue;
+                if (const char cls = referenceClass(nodes, i + 1, last)) {
+                    wrap(i - 1, cls);
+                    ++i;
+                }
+            }
+            continue;
+        }
+        // column [NOT] BETWEEN a AND b, column [NOT] IN (a, b, ...)
+        const bool between = nodes[i].isWord("BETWEEN");
+        const bool in = nodes[i].isWord("IN") && i + 1 < nodes.size() && nodes[i + 1].group;
+        if (!between && !in) continue;
+        size_t refLast = i - 1;
+        if (nodes[refLast].isWord("NOT")) {
+            if (refLast == 0) continue;
+            --refLast;
+        }
+        const size_t first = referenceEndingAt(refLast);
+        if (first == std::string::npos) continue;
+        const char cls = referenceClass(nodes, first, refLast);
+        if (!cls) continue;
+        if (between) {
+            // column BETWEEN low AND high; the high end first, so that the low one keeps its place
+            if (i + 3 < nodes.size() && nodes[i + 2].isWord("AND")) {
+                const bool highPlain = i + 4 >= nodes.size() || !continues(nodes[i + 4]);
+                if (isValue(nodes[i + 3]) && highPlain) wrap(i + 3, cls);
+                if (isValue(nodes[i + 1])) wrap(i + 1, cls);
+            }
+            continue;
+        }
+        std::vector<Nodes> items = splitCommas(nodes[i + 1].kids);
+        bool changed = false;
+        for (Nodes& item : items)
+            if (item.size() == 1 && isValue(item[0])) {
+                item = Nodes{word(cls == 'D' ? QStringLiteral("ORA_DATE_CMP") : QStringLiteral("ORA_NUMBER_CMP")),
+                             group({item[0]})};
+                changed = true;
+            }
+        if (changed) nodes[i + 1].kids = joinCommas(items);
+    }
+}
+
 void Translator::rewriteFetchFirst(Nodes& nodes)
 {
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -582,6 +745,7 @@ void Translator::rewriteLevel(Nodes& nodes)
             break;
         }
     rewriteConcat(nodes);
+    rewriteImplicitConversions(nodes);
     rewriteFetchFirst(nodes);
     rewriteRownum(nodes);
     rewriteOrderBy(nodes);

@@ -147,6 +147,9 @@ void registerOracleFunctions(sqlite3* db, Connection::Private* d)
         {"ORA_CURRVAL", 1, currval, false},     {"ORA_CONCAT", -1, concat, false},
         {"ORA_NUMBER_IN", 1, numberIn, false},  {"ORA_DATE_IN", 1, dateIn, false},
         {"ORA_EXTRACT", 2, extract, true},
+        // A text compared with a NUMBER or DATE column: the same conversions, constant for
+        // one run of the statement.
+        {"ORA_NUMBER_CMP", 1, numberIn, true},  {"ORA_DATE_CMP", 1, dateIn, true},
     };
     for (const Fn& f : fns)
         sqlite3_create_function_v2(db, f.name, f.args, SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0), d,

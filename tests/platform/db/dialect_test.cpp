@@ -280,6 +280,49 @@ TEST_F(Dialect, TextWrittenIntoNumberAndDateColumnsIsConvertedOrRefused)
     EXPECT_THROW(conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET peso = 'x'")), Error);
 }
 
+// A text compared with a NUMBER or DATE column is converted with the session's settings,
+// as Oracle does (keys handed over as Brazilian text, dates typed as text).
+TEST_F(Dialect, TextComparedWithNumberAndDateColumnsIsConverted)
+{
+    conn->execute(QStringLiteral("CREATE TABLE korva_mat.outro_teste (id NUMBER(10), nome VARCHAR2(10), data VARCHAR2(10))"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.outro_teste VALUES (1, '10,5', '10/01/2024')"));
+    const QString a = QStringLiteral("10,5"), b = QStringLiteral("10/01/2024 08:30:00");
+    struct Bound {
+        const char* sql;
+        std::vector<QVariant> values;
+        const char* expected;
+    };
+    const Bound cases[] = {
+        {"SELECT id FROM korva_mat.item_teste WHERE valor = :1", {a}, "1"},
+        {"SELECT id FROM korva_mat.item_teste WHERE :1 = valor", {a}, "1"},
+        {"SELECT id FROM korva_mat.item_teste WHERE id = :1", {QStringLiteral("4")}, "4"},
+        {"SELECT id FROM korva_mat.item_teste WHERE valor = :1", {10.5}, "1"},
+        {"SELECT id FROM korva_mat.item_teste WHERE data = :1", {b}, "1"},
+        {"SELECT id FROM korva_mat.item_teste WHERE data = :1", {QStringLiteral("15/03/2024")}, "2"},
+        {"SELECT id FROM korva_mat.item_teste t WHERE t.data >= '01/02/2024' ORDER BY id", {}, "2;4"},
+        {"SELECT id FROM korva_mat.item_teste WHERE data BETWEEN :1 AND :2 ORDER BY id", {QStringLiteral("01/01/2024"), QStringLiteral("01/02/2024")}, "1;4"},
+        {"SELECT id FROM korva_mat.item_teste WHERE data NOT BETWEEN '01/01/2024' AND '01/02/2024'", {}, "2"},
+        {"SELECT id FROM korva_mat.item_teste WHERE valor IN ('3', :1) ORDER BY id", {QStringLiteral("7,25")}, "3;4"},
+        {"SELECT id FROM korva_mat.item_teste WHERE valor > '7' ORDER BY id", {}, "1;4"},
+        // a text column keeps comparing texts, also when a column of the same name is a DATE elsewhere
+        {"SELECT o.id FROM korva_mat.outro_teste o, korva_mat.item_teste i WHERE o.data = '10/01/2024' AND i.id = o.id", {}, "1"},
+        {"SELECT id FROM korva_mat.outro_teste WHERE nome = :1", {a}, "1"},
+        // through a subquery
+        {"SELECT * FROM (SELECT id, data FROM korva_mat.item_teste) X WHERE X.data = '01/02/2024'", {}, "4|2024-02-01 00:00:00"},
+    };
+    for (const Bound& c : cases)
+        EXPECT_EQ(run(QString::fromUtf8(c.sql), c.values).toStdString(), std::string(c.expected)) << c.sql;
+    for (const char* bad : {"SELECT id FROM korva_mat.item_teste WHERE valor = 'dez'", "SELECT id FROM korva_mat.item_teste WHERE data < 'ontem'"}) {
+        try {
+            run(QString::fromUtf8(bad));
+            ADD_FAILURE() << "compared a text that is not a number or date: " << bad;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-01722")) || e.message().contains(QStringLiteral("ORA-01858")))
+                << qPrintable(e.message());
+        }
+    }
+}
+
 TEST_F(Dialect, DeleteWithoutFromAndLockTable)
 {
     conn->execute(QStringLiteral("LOCK TABLE korva_mat.item_teste IN EXCLUSIVE MODE"));
