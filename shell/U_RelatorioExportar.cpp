@@ -6,6 +6,7 @@
 #include "shell/C_Print_Form5.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -58,8 +59,10 @@ void TF_RelatorioExportar::b_arquivoClick()
 {
     const QString escolhido = ui::dialogs().saveFile(QStringLiteral("Salvar"), QString(),
                                                      QStringLiteral("Planilha (*.xlsx);;PDF (*.pdf)"));
-    if (!escolhido.isEmpty())
-        caminho->setText(escolhido);
+    if (escolhido.isEmpty())
+        return;
+    // The dialog's default extension: a name chosen without one is a spreadsheet.
+    caminho->setText(QFileInfo(escolhido).suffix().isEmpty() ? escolhido + QStringLiteral(".xlsx") : escolhido);
 }
 
 void TF_RelatorioExportar::B_SalvarClick()

@@ -1,7 +1,8 @@
 #pragma once
 // TF_RelatorioExportar: the export dialog ("Exportar") of a query or a report: the format
-// ("Excel" or "PDF") and the path; "&Salvar" writes the file through TF_Print_Form5's
-// exports (the PDF path gets ".pdf" appended).
+// ("Excel" or "PDF") and the path (the file button's choice without an extension gets
+// ".xlsx"); "&Salvar" writes the file through TF_Print_Form5's exports (the PDF path gets
+// ".pdf" appended).
 #include "shell/C_Consult_Form5.h"
 
 #include <memory>

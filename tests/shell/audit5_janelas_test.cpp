@@ -4,6 +4,7 @@
 
 #include "shell/C_Form.h"
 #include "shell/C_Form5.h"
+#include "shell/U_RelatorioExportar.h"
 
 #include "platform/ui/Controls.h"
 
@@ -56,6 +57,27 @@ TYPED_TEST(SairUmaVez, SairPerguntaUmaVezFecheOuNao)
             w.Sair1->trigger();   // Esc goes the same way: one more question
             EXPECT_EQ(w.perguntas, 2);
         }
+    }
+}
+
+// The export dialog's file button: a name chosen without an extension is a spreadsheet;
+// one with its own extension, or a cancelled choice, stays as it is.
+TEST(Exportar, ArquivoEscolhidoSemExtensaoRecebeXlsx)
+{
+    using platform::ui::DialogKind;
+    struct Caso {
+        const char* escolhido;
+        const char* caminho;
+    };
+    const Caso casos[] = {{"/tmp/saida", "/tmp/saida.xlsx"},
+                          {"/tmp/saida.xlsx", "/tmp/saida.xlsx"},
+                          {"/tmp/relatorio.pdf", "/tmp/relatorio.pdf"},
+                          {"", "/tmp/relatorio.pdf"}};
+    TF_RelatorioExportar e;
+    for (const Caso& c : casos) {
+        tui::dialogs().expect(DialogKind::SaveFile).answerText(QString::fromUtf8(c.escolhido));
+        e.b_arquivoClick();
+        EXPECT_EQ(e.caminho->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
     }
 }
 
