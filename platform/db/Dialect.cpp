@@ -406,6 +406,9 @@ void Translator::rewriteConcat(Nodes& nodes)
             args.emplace_back(nodes.begin() + long(pos + 1), nodes.begin() + long(e));
             pos = e;
         }
+        // A DATE joined to a text prints with the session's date format, as Oracle does.
+        for (Nodes& a : args)
+            if (isDateExpr(a)) a = Nodes{word(QStringLiteral("ORA_DATE_TO_CHAR")), group(a)};
         Nodes call{word(QStringLiteral("ORA_CONCAT")), group(joinCommas(args))};
         nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(pos));
         nodes.insert(nodes.begin() + long(begin), call.begin(), call.end());
@@ -744,6 +747,13 @@ void Translator::rewriteLevel(Nodes& nodes)
             nodes.erase(nodes.begin() + long(i), nodes.end());
             break;
         }
+    // TO_CHAR of a DATE formats a date, whatever its mask looks like.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("TO_CHAR") || !nodes[i + 1].group) continue;
+        const std::vector<Nodes> args = splitCommas(nodes[i + 1].kids);
+        if (!args.empty() && args.size() <= 2 && isDateExpr(args[0]))
+            nodes[i].tok.text = QStringLiteral("ORA_DATE_TO_CHAR");
+    }
     rewriteConcat(nodes);
     rewriteImplicitConversions(nodes);
     rewriteFetchFirst(nodes);
@@ -853,7 +863,8 @@ FieldKind Translator::inferKind(const Nodes& item)
             QStringLiteral("ORA_CONCAT"), QStringLiteral("CONCAT"), QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"),
             QStringLiteral("UPPER"), QStringLiteral("LOWER"), QStringLiteral("INITCAP"), QStringLiteral("LPAD"),
             QStringLiteral("RPAD"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"), QStringLiteral("RTRIM"),
-            QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"), QStringLiteral("CHR"), QStringLiteral("ORA_USER")};
+            QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"), QStringLiteral("CHR"), QStringLiteral("ORA_USER"),
+            QStringLiteral("ORA_DATE_TO_CHAR")};
         static const QSet<QString> integer = {QStringLiteral("COUNT"), QStringLiteral("LENGTH"), QStringLiteral("INSTR"),
                                               QStringLiteral("ORA_NEXTVAL"), QStringLiteral("ORA_CURRVAL"),
                                               QStringLiteral("ORA_UID"), QStringLiteral("ASCII"), QStringLiteral("ORA_EXTRACT")};

@@ -251,6 +251,20 @@ void fnToChar(sqlite3_context* ctx, int argc, Args a)
     });
 }
 
+// TO_CHAR of an expression the dialect knows to be a DATE, and a DATE joined with '||':
+// formatted by date masks whatever the mask looks like ('D' is the weekday), and with the
+// session's date format when there is none. A text passes unchanged.
+void fnDateToChar(sqlite3_context* ctx, int argc, Args a)
+{
+    guarded(ctx, [&] {
+        if (null(a[0])) return sqlite3_result_null(ctx);
+        if (!numeric(a[0])) return resultText(ctx, rawText(a[0]));
+        if (argc >= 2 && null(a[1])) return sqlite3_result_null(ctx);
+        const QString mask = argc >= 2 ? rawText(a[1]) : QStringLiteral("DD/MM/YYYY");
+        resultText(ctx, formatOracleDate(argDate(ctx, a[0]), mask));
+    });
+}
+
 void fnToNumber(sqlite3_context* ctx, int argc, Args a)
 {
     guarded(ctx, [&] {
@@ -535,6 +549,8 @@ void registerOracleLibrary(sqlite3* db, Connection::Private* d)
         {"ROUND", 2, fnRound},
         {"TO_CHAR", 1, fnToChar},
         {"TO_CHAR", 2, fnToChar},
+        {"ORA_DATE_TO_CHAR", 1, fnDateToChar},
+        {"ORA_DATE_TO_CHAR", 2, fnDateToChar},
         {"TO_NUMBER", 1, fnToNumber},
         {"TO_NUMBER", 2, fnToNumber},
         {"TO_DATE", 1, fnToDate},

@@ -141,6 +141,12 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(TO_DATE('05/03/2024','DD/MM/YYYY'), 'DD \"de\" FMMONTH \"de\" YYYY') FROM DUAL", "05 de MARÇO de 2024"},
     {"SELECT TO_CHAR(TO_DATE('05/03/2024 14:07','DD/MM/YYYY HH24:MI'), 'YYYYMMDD HH:MI AM Mon') FROM DUAL", "20240305 02:07 PM Mar"},
     {"SELECT id FROM korva_mat.item_teste WHERE data >= DATE '2024-02-01' ORDER BY id", "2;4"},
+    // a DATE printed without a mask or joined to a text takes the session's date format;
+    // TO_CHAR of a DATE reads its mask as a date mask ('D' is the weekday, Sunday 1)
+    {"SELECT 'Entrada: ' || data, TO_CHAR(data) FROM korva_mat.item_teste WHERE id = 2", "Entrada: 15/03/2024|15/03/2024"},
+    {"SELECT nome || ' ' || TO_DATE('05/06/2024','DD/MM/YYYY') || ' ' || id FROM korva_mat.item_teste WHERE id = 3", "banana 05/06/2024 3"},
+    {"SELECT TO_CHAR(data, 'D'), TO_CHAR(data + 2, 'D') FROM korva_mat.item_teste WHERE id = 2", "6|1"},
+    {"SELECT 'x' || data FROM korva_mat.item_teste WHERE id = 3", "x"},
     {"SELECT EXTRACT(YEAR FROM data), EXTRACT(MONTH FROM data) FROM korva_mat.item_teste WHERE id = 4", "2024|2"},
     // text functions
     {"SELECT INSTR('banana', 'an'), INSTR('banana', 'an', 1, 2), INSTR('banana', 'an', -1), INSTR('banana', 'x') FROM DUAL", "2|4|4|0"},
