@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(NormalCte, CteMembers, testing::Values(
     MemberCase{"insurances", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_seg()->Count()); }, "2"},
     MemberCase{"second_insurer", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_seg()->Get_Item(1)->Get_xSeg(); }, "Seguradora Beta"},
     MemberCase{"dangerous_goods", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_peri()->Get_Item(0)->Get_nONU(); }, "1202"},
+    MemberCase{"first_authorised_reader", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CNPJ(); }, "24681357000140"},
+    MemberCase{"first_authorised_reader_cpf_absent", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CPF(); }, ""},
     MemberCase{"new_vehicle", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_veicNovos()->Get_Item(0)->Get_chassi(); }, "9BWZZZ377VT004251"},
     MemberCase{"substituted_key", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_chCte(); }, "35250277888999000181570020000987651112233441"},
     MemberCase{"substitution_invoice", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_tomaICMS()->Get_refNF()->Get_valor(); }, "1500.00"},
@@ -96,6 +98,20 @@ TEST(CteMembersTree, AbsentAlternativesJoinAfterThePresentOnes)
     EXPECT_EQ(entrega->Get_comData()->Get_tpPer(), "2");
     EXPECT_EQ(readerfixture::childNames(entrega), "comData noInter semData ");
     EXPECT_EQ(t.doc.LoadedXML(), loaded);
+}
+
+// An ICMS of another state: the groups the import probes (ICMS00, 20, 45, 60, 90) all have
+// an empty CST, so the probe passes over them.
+TEST(CteMembersTree, OtherStateIcmsLeavesTheProbedCodesEmpty)
+{
+    Cte t(readerfixture::load("procCTe_v200/fixtures", "cte200_partes.xml"));
+    auto* icms = t.inf()->Get_imp()->Get_ICMS();
+    for (const std::string& cst : {icms->Get_ICMS00()->Get_CST(), icms->Get_ICMS20()->Get_CST(),
+                                   icms->Get_ICMS45()->Get_CST(), icms->Get_ICMS60()->Get_CST(),
+                                   icms->Get_ICMS90()->Get_CST()})
+        EXPECT_EQ(cst, "");
+    EXPECT_EQ(icms->Get_ICMSOutraUF()->Get_CST(), "90");
+    EXPECT_EQ(readerfixture::childNames(icms), "ICMSOutraUF ICMS00 ICMS20 ICMS45 ICMS60 ICMS90 ");
 }
 
 } // namespace

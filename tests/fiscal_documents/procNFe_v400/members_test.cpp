@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(ItemDetails, NfeMembers, testing::Values(
     MemberCase{"medicine_registry", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_med()->Get_cProdANVISA(); }, "1234567890123"},
     MemberCase{"medicine_price", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_med()->Get_vPMC(); }, "19.90"},
     MemberCase{"fuel_code", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_cProdANP(); }, "820101034"},
-    MemberCase{"fuel_cide", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_CIDE()->Get_vCIDE(); }, "10.00"}),
+    MemberCase{"fuel_cide", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_CIDE()->Get_vCIDE(); }, "10.00"},
+    MemberCase{"pump_reading_start", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_encerrante()->Get_vEncIni(); }, "15000.250"},
+    MemberCase{"pump_reading_end", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_encerrante()->Get_vEncFin(); }, "15200.250"},
+    MemberCase{"pump_absent_member", [](IXMLInfNFe* i) { return item(i, 2)->Get_prod()->Get_comb()->Get_encerrante()->Get_nBomba(); }, ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(ItemTaxes, NfeMembers, testing::Values(
