@@ -279,7 +279,12 @@ QString TF_FiltroGlobal::FormataValorFiltro(const QString& valor)
         }
         return QStringLiteral("TO_DATE('") + d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("', 'DD-MM-YYYY')");
     }
-    return valor;
+    // A number goes as typed; any other text is one quoted value, so that what the user
+    // typed as the value ("1 OR 1 = 1") cannot become more of the criterion.
+    static const QRegularExpression numero(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (numero.match(valor.trimmed()).hasMatch())
+        return valor.trimmed();
+    return aspasSimples(valor);
 }
 
 QString TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operador)

@@ -7,6 +7,8 @@
 // The criterion is read as a restricted condition (U_FiltroCriterio.h): its literals travel
 // as parameters PFILTRO_n, listed after the browse query's own parameters in
 // ParametersValues; a criterion outside that grammar is refused before anything runs.
+// The comparison buttons write a text value quoted, a date as TO_DATE, a number as typed
+// and any other value typed for a non-text field quoted, so that a value stays one value.
 // CONDICAO_EXTRA comes from code and is joined as it is.
 #include "platform/db/Types.h"
 #include "platform/ui/Form.h"

@@ -8,7 +8,10 @@
 #include "shell/U_FiltroCriterio.h"
 
 #include "platform/db/MemTable.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
+
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,56 @@ TEST_F(CriteriosAudit, GradeAceitaSoOQueAsListasOferecem)
     EXPECT_EQ(valor("VALOR1"), "");
     EXPECT_TRUE(tui::takeErrors().isEmpty());
     f.Q_Criterio->cancel();
+}
+
+} // namespace
+
+namespace {
+
+// A comparison button on a numeric field: a number is written as typed, anything else as
+// one quoted value (one text parameter, which the database refuses as a number), never as
+// more of the criterion.
+TEST_F(BaseJanelas, ValorDeComparacaoNumericaNaoViraCriterio)
+{
+    struct Caso {
+        const char* valor;
+        const char* criterio;
+        int linhas;   // -1: not a number, the parameter holds the whole text
+    };
+    const Caso casos[] = {
+        {"15", " \"VALOR\" > 15", 2},
+        {" 10.5 ", " \"VALOR\" > 10.5", 2},
+        {"-1", " \"VALOR\" > -1", 3},
+        {"1 OR 1 = 1", " \"VALOR\" > '1 OR 1 = 1'", -1},
+        {"0) OR (1 = 1", " \"VALOR\" > '0) OR (1 = 1'", -1},
+        {"ID", " \"VALOR\" > 'ID'", -1},
+    };
+    for (const Caso& c : casos) {
+        TF_FiltroGlobal f;
+        f.SQL_MAINTABLE = q.sql().text();
+        tui::modal().when("F_FiltroGlobal", [&](Form&) {
+            f.ListFieldWhere->setCurrentItem(f.ListFieldWhere->findItems("VALOR", Qt::MatchExactly).value(0));
+            tui::dialogs().expect(platform::ui::DialogKind::Input).answerText(QString::fromUtf8(c.valor));
+            f.BotaoCriterio(QStringLiteral("B_Maior"));
+            EXPECT_EQ(f.Criterio(), QString::fromUtf8(c.criterio));
+            f.B_OK->click();
+            return ModalResult::Ok;
+        });
+        const QString sql = f.Filtro(q, false);
+        ASSERT_TRUE(f.Aceito()) << c.valor;
+        ASSERT_EQ(f.ParametersValues.size(), 1u);
+        if (c.linhas < 0) {
+            EXPECT_TRUE(sql.endsWith(QStringLiteral("X where (\"VALOR\" > :PFILTRO_1)"))) << sql.toStdString();
+            EXPECT_EQ(f.ParametersValues[0].Valor.toString(), QString::fromUtf8(c.valor));
+            EXPECT_EQ(f.ParametersValues[0].Tipo, platform::db::FieldKind::Text);
+            continue;
+        }
+        platform::db::Query r(sql);
+        r.paramByName("PFILTRO_1").setKind(f.ParametersValues[0].Tipo);
+        r.paramByName("PFILTRO_1").setValue(f.ParametersValues[0].Valor);
+        r.open();
+        EXPECT_EQ(r.recordCount(), c.linhas) << c.valor;
+    }
 }
 
 } // namespace
