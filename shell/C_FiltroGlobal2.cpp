@@ -304,12 +304,29 @@ void TF_FiltroGlobal2::Filtro(platform::db::Query& MTable)
         provado = false;
     }
     if (provado) {
+        // The proof returns no row; a criterion can still fail on the rows themselves (a
+        // text compared with a number column). Then the browse query goes back to its
+        // statement and its rows, as for a refusal.
+        const QStringList anteriores = MTable.sql().lines();
+        const bool aberta = MTable.active();
         MTable.close();
         MTable.sql().setLines(condicao + ordem);
         ligaTudo(MTable);
-        MTable.open();
-        OK = true;
-    } else {
+        try {
+            MTable.open();
+            OK = true;
+        } catch (const std::exception&) {
+            MTable.close();
+            MTable.sql().setLines(anteriores);
+            for (const platform::db::Param& p : guardados)
+                if (platform::db::Param* alvo = MTable.params().findParam(p.name()))
+                    alvo->assign(p);
+            if (aberta)
+                MTable.open();
+            provado = false;
+        }
+    }
+    if (!provado) {
         ui::dialogs().error(QStringLiteral("Erro no Critério de Seleção!"));
     }
     ParametersValues.clear();

@@ -279,3 +279,20 @@ TEST_F(BaseJanelas, ValorDeComparacaoNumericaNaoViraCriterio)
 }
 
 } // namespace
+
+namespace {
+
+// A criterion that passes the empty proof but fails on the rows (a text compared with a
+// number column) is a refusal too: the browse query is back on its statement and rows.
+TEST_F(CriteriosAudit, FalhaAoReabrirVoltaAConsultaAnterior)
+{
+    const QStringList antes = q.sql().lines();
+    tui::dialogs().expect(MsgKind::Error, "Erro no Critério de Seleção!");
+    EXPECT_FALSE(filtra("E", "VALOR", "IGUAL", "abc"));
+    EXPECT_EQ(q.sql().lines(), antes);
+    EXPECT_TRUE(q.active());
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_TRUE(tui::takeErrors().isEmpty());
+}
+
+} // namespace
