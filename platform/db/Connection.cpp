@@ -617,16 +617,29 @@ void StatementImpl::runSteps()
     const bool needsUnit = m_tr->steps.size() > 1 || m_tr->block;
     try {
         if (needsUnit) begin();
-        for (const Step& step : m_tr->steps) {
-            if (m_tr->swallowErrors) {
-                try {
-                    runStep(step, needsUnit, begin, finish, savepoint, ownTx);
-                } catch (const Error&) {
-                    break;   // the failed statement undid itself; what ran before stays
-                }
+        const auto& steps = m_tr->steps;
+        const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
+        for (size_t i = 0; i < body; ++i) {
+            if (m_tr->handlerFrom < 0) {
+                runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
                 continue;
             }
-            runStep(step, needsUnit, begin, finish, savepoint, ownTx);
+            // Each statement of the body is undone alone when it fails, a routine call with
+            // what it wrote; COMMIT and ROLLBACK end the unit themselves.
+            const bool own = steps[i].kind != StepKind::Commit && steps[i].kind != StepKind::Rollback;
+            if (own) d->exec(db, "SAVEPOINT ora_step");
+            try {
+                runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
+                if (own) d->exec(db, "RELEASE ora_step");
+            } catch (const Error&) {
+                if (own) sqlite3_exec(db, "ROLLBACK TO ora_step; RELEASE ora_step", nullptr, nullptr, nullptr);
+                // What ran before stays, the handler runs (WHEN OTHERS THEN ...) and the
+                // block ends without an error.
+                m_rows.reset();
+                for (size_t h = body; h < steps.size(); ++h)
+                    runStep(steps[h], needsUnit, begin, finish, savepoint, ownTx);
+                break;
+            }
         }
         if (needsUnit) finish();
     } catch (...) {

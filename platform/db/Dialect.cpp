@@ -1361,14 +1361,21 @@ void Translator::block(const std::vector<Token>& toks)
             current.clear();
             continue;
         }
-        if (t.isWord("EXCEPTION") && depth == 0) {
-            // Only the handler that ignores every error: WHEN OTHERS THEN NULL;
-            const bool ignoreAll = k + 6 == end && toks[k + 1].isWord("WHEN") && toks[k + 2].isWord("OTHERS")
-                && toks[k + 3].isWord("THEN") && toks[k + 4].isWord("NULL") && toks[k + 5].isPunct(";");
-            if (!ignoreAll || !current.empty())
-                throw Error(QStringLiteral("Blocos com EXCEPTION só são suportados com WHEN OTHERS THEN NULL"));
-            m_out.swallowErrors = true;
-            break;
+        if (t.isWord("EXCEPTION") && depth == 0 && current.empty() && m_out.handlerFrom < 0) {
+            // One handler for every error: WHEN OTHERS THEN statements...
+            bool others = k + 4 <= end && toks[k + 1].isWord("WHEN") && toks[k + 2].isWord("OTHERS")
+                && toks[k + 3].isWord("THEN");
+            // Another handler, or RAISE, at the start of a handler statement.
+            for (size_t h = k + 4; others && h < end; ++h) {
+                const bool starts = h == k + 4 || toks[h - 1].isPunct(";");
+                if (starts && (toks[h].isWord("WHEN") || toks[h].isWord("RAISE") || toks[h].isWord("EXCEPTION")))
+                    others = false;
+            }
+            if (!others)
+                throw Error(QStringLiteral("Blocos com EXCEPTION só são suportados com um único WHEN OTHERS THEN"));
+            m_out.handlerFrom = int(m_out.steps.size());
+            k += 3;
+            continue;
         }
         current.push_back(t);
     }

@@ -63,9 +63,10 @@ struct Translation {
     std::vector<Step> steps;
     bool block = false;
     bool cacheable = true;       // false when the text carries a secret
-    // The block ends with "EXCEPTION WHEN OTHERS THEN NULL;": a failing statement is undone
-    // and the rest of the block skipped, what ran before it stays, and no error is raised.
-    bool swallowErrors = false;
+    // The block ends with "EXCEPTION WHEN OTHERS THEN ...": steps from handlerFrom on are the
+    // handler. A failing statement of the body is undone and the rest of the body skipped,
+    // what ran before it stays, the handler runs and no error is raised. -1: no handler.
+    int handlerFrom = -1;
     QString safeSql;             // the text to show in errors (secrets masked)
 
     Translation() = default;

@@ -230,6 +230,55 @@ TEST_F(Routines, RoutineErrorsReachTheCallerAndUndoTheBlock)
     EXPECT_THROW(conn->execute(QStringLiteral("BEGIN korva.pkg_teste.divide(1, 1, 3, :n); END;")), Error);
 }
 
+// EXCEPTION WHEN OTHERS THEN ...: the failing statement (a routine with what it wrote) is
+// undone, what ran before it stays, the handler runs and the block raises nothing.
+TEST_F(Routines, WhenOthersHandlerRunsAfterTheFailingStatementIsUndone)
+{
+    conn->registerRoutine({QStringLiteral("korva.pkg_teste.grava_e_falha"), {}, false, false}, [](RoutineCall& c) -> QVariant {
+        c.connection.execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (99, 'meio')"));
+        throw Error(QStringLiteral("falhou depois de gravar"));
+    });
+    const QString handler = QStringLiteral("EXCEPTION WHEN OTHERS THEN INSERT INTO korva_mat.nota VALUES (50, 'tratado'); END;");
+    struct Case {
+        const char* body;
+        const char* rows;   // ids left, in order
+    };
+    const Case cases[] = {
+        {"BEGIN INSERT INTO korva_mat.nota VALUES (1, 'a'); INSERT INTO korva_mat.nota VALUES (1, 'b'); "
+         "INSERT INTO korva_mat.nota VALUES (3, 'c'); ", "1,50"},
+        {"BEGIN korva.pkg_teste.grava(1, 'a'); korva.pkg_teste.grava_e_falha; korva.pkg_teste.grava(3, 'c'); ", "1,50"},
+        {"BEGIN INSERT INTO korva_mat.nota VALUES (1, 'a'); COMMIT; INSERT INTO korva_mat.nota VALUES (2, TO_NUMBER('x')); ", "1,50"},
+        {"BEGIN INSERT INTO korva_mat.nota VALUES (1, 'a'); ", "1"},
+    };
+    for (const Case& c : cases) {
+        conn->execute(QStringLiteral("DELETE korva_mat.nota"));
+        EXPECT_NO_THROW(conn->execute(QString::fromUtf8(c.body) + handler)) << c.body;
+        QStringList ids;
+        auto st = conn->prepare(QStringLiteral("SELECT id FROM korva_mat.nota ORDER BY id"));
+        st->execute();
+        while (st->next()) ids << st->asString(0);
+        EXPECT_EQ(ids.join(u','), QString::fromUtf8(c.rows)) << c.body;
+    }
+    // ROLLBACK in the handler undoes the open transaction too.
+    conn->execute(QStringLiteral("DELETE korva_mat.nota"));
+    conn->startTransaction();
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
+    conn->execute(QStringLiteral("BEGIN INSERT INTO korva_mat.nota VALUES (1, 'b'); EXCEPTION WHEN OTHERS THEN ROLLBACK; END;"));
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(count(*conn), 0);
+    // A handler that fails itself raises its error and undoes the block.
+    EXPECT_THROW(conn->execute(QStringLiteral("BEGIN INSERT INTO korva_mat.nota VALUES (1, 'a'); DELETE korva_mat.nao_existe; "
+                                              "EXCEPTION WHEN OTHERS THEN korva.pkg_teste.divide(1, 0, :q, :n); END;")),
+                 Error);
+    EXPECT_EQ(count(*conn), 0);
+    // Handlers for named exceptions, or several handlers, are refused before anything runs.
+    for (const char* refused : {"BEGIN INSERT INTO korva_mat.nota VALUES (1, 'a'); EXCEPTION WHEN DUP_VAL_ON_INDEX THEN NULL; END;",
+                                "BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; WHEN NO_DATA_FOUND THEN NULL; END;",
+                                "BEGIN NULL; EXCEPTION WHEN OTHERS THEN RAISE; END;"})
+        EXPECT_THROW(conn->execute(QString::fromUtf8(refused)), Error) << refused;
+    EXPECT_EQ(count(*conn), 0);
+}
+
 TEST_F(Routines, RoutineRowsBecomeTheResult)
 {
     auto st = conn->prepare(QStringLiteral("BEGIN korva_mat.pkg_teste.linhas(:n); END;"));
