@@ -2,6 +2,8 @@
 // closes or its close question keeps it open.
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "shell/C_Filter.h"
+#include "shell/C_Filter5.h"
 #include "shell/C_Form.h"
 #include "shell/C_Form5.h"
 #include "shell/U_RelatorioExportar.h"
@@ -79,6 +81,51 @@ TEST(Exportar, ArquivoEscolhidoSemExtensaoRecebeXlsx)
         e.b_arquivoClick();
         EXPECT_EQ(e.caminho->text(), QString::fromUtf8(c.caminho)) << c.escolhido;
     }
+}
+
+// Enter in a multi-line box of a parameter dialog: TFilter leaves it to the box (a new
+// line), TFilter5 moves to the next control; in a one-line box both move on.
+template <class Base>
+class Parametros : public Base {
+public:
+    Parametros() : Base(nullptr, QStringLiteral("F_Parametros"))
+    {
+        Linha = new platform::ui::Edit(this->Cliente(), QStringLiteral("Edit1"));
+        Memo = new platform::ui::Memo(this->Cliente(), QStringLiteral("Memo1"));
+        Depois = new platform::ui::Edit(this->Cliente(), QStringLiteral("Edit2"));
+        for (QWidget* w : {static_cast<QWidget*>(Linha), static_cast<QWidget*>(Memo), static_cast<QWidget*>(Depois)})
+            this->Cliente()->layout()->addWidget(w);
+        this->finishCreate();
+    }
+    platform::ui::Edit* Linha;
+    platform::ui::Memo* Memo;
+    platform::ui::Edit* Depois;
+};
+
+template <class W>
+void confereEnter(W& w, bool memoAvanca)
+{
+    auto enter = [](QWidget* alvo) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(alvo, &e);
+    };
+    tui::showActive(&w);
+    w.Linha->setFocus();
+    enter(w.Linha);
+    EXPECT_EQ(w.focusWidget(), w.Memo);
+    enter(w.Memo);
+    EXPECT_EQ(w.focusWidget(), memoAvanca ? static_cast<QWidget*>(w.Depois) : static_cast<QWidget*>(w.Memo));
+    EXPECT_EQ(w.Memo->toPlainText(), memoAvanca ? QString() : QStringLiteral("\n"));
+}
+
+TEST(DialogoDeParametros, EnterNoMemoSegueARegraDeCadaBase)
+{
+    {
+        Parametros<TFilter> w;
+        confereEnter(w, false);
+    }
+    Parametros<TFilter5> w5;
+    confereEnter(w5, true);
 }
 
 } // namespace
