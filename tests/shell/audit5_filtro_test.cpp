@@ -296,3 +296,50 @@ TEST_F(CriteriosAudit, FalhaAoReabrirVoltaAConsultaAnterior)
 }
 
 } // namespace
+
+namespace {
+
+// The functions the criterion allows run on the database with their arguments bound.
+TEST_F(BaseJanelas, FuncoesPermitidasRodamComArgumentosLigados)
+{
+    struct Caso {
+        const char* criterio;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"UPPER(NOME) LIKE '%MINÚSCULA'", 1},
+        {"LOWER(TRIM(NOME)) = 'alfa ltda'", 1},
+        {"NVL(VALOR, 0) = 0", 1},
+        {"SUBSTR(NOME, 1, 4) = 'BETA'", 1},
+        {"LENGTH(NOME) > 9", 3},
+        {"ROUND(VALOR, 0) = 11 OR TRUNC(VALOR) = 20", 2},
+        {"ABS(-VALOR) >= 20", 2},
+        {"TO_CHAR(DATA, 'DD/MM/YYYY') = '15/02/2026'", 1},
+        {"TO_NUMBER('30') = VALOR", 1},
+        {"DATA < TO_DATE('10/02/2026', 'DD/MM/YYYY')", 1},
+        {"(VALOR + 10) * 2 > 50 AND NOT (ID IN (1, 2))", 1},
+    };
+    for (const Caso& c : casos) {
+        TF_FiltroGlobal f;
+        f.SQL_MAINTABLE = q.sql().text();
+        f.DefineCriterio(QString::fromUtf8(c.criterio));
+        tui::modal().when("F_FiltroGlobal", [&](Form&) {
+            f.B_OK->click();
+            return ModalResult::Ok;
+        });
+        const QString sql = f.Filtro(q, false);
+        EXPECT_TRUE(f.Aceito()) << c.criterio << ": " << tui::dialogs().messages().join(" | ").toStdString();
+        if (!f.Aceito())
+            continue;
+        platform::db::Query r(sql);
+        for (const TParametroFiltro& p : f.ParametersValues)
+            if (auto* alvo = r.params().findParam(p.Nome)) {
+                alvo->setKind(p.Tipo);
+                alvo->setValue(p.Valor);
+            }
+        r.open();
+        EXPECT_EQ(r.recordCount(), c.linhas) << c.criterio;
+    }
+}
+
+} // namespace
