@@ -20,6 +20,14 @@ bool digito(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// A piece of the user's text as the messages quote it: long texts cut, so that the
+// message stays readable.
+QString resumo(const QString& texto)
+{
+    constexpr int Maximo = 40;
+    return texto.size() <= Maximo ? texto : texto.left(Maximo) + QStringLiteral("...");
+}
+
 [[noreturn]] void recusa(const QString& detalhe)
 {
     throw ErroCriterio(QStringLiteral("Critério de seleção inválido: %1.").arg(detalhe));
@@ -183,7 +191,7 @@ private:
 
     static QString mostra(const Token& t)
     {
-        return t.tipo == Tipo::Fim ? QStringLiteral("fim do texto") : t.texto;
+        return t.tipo == Tipo::Fim ? QStringLiteral("fim do texto") : resumo(t.texto);
     }
     void espera(const QString& simbolo)
     {
@@ -408,7 +416,7 @@ private:
     {
         const auto it = m_colunas.constFind(nome.toUpper());
         if (it == m_colunas.constEnd())
-            recusa(QStringLiteral("o campo \"%1\" (posição %2) não pertence à consulta").arg(nome).arg(t.posicao));
+            recusa(QStringLiteral("o campo \"%1\" (posição %2) não pertence à consulta").arg(resumo(nome)).arg(t.posicao));
         QString n = it.value();
         n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + n + QLatin1Char('"');
@@ -417,7 +425,7 @@ private:
     {
         const Token nome = avanca();
         if (!funcoes().contains(nome.texto))
-            recusa(QStringLiteral("a função %1 (posição %2) não é permitida").arg(nome.texto).arg(nome.posicao));
+            recusa(QStringLiteral("a função %1 (posição %2) não é permitida").arg(resumo(nome.texto)).arg(nome.posicao));
         espera(QStringLiteral("("));
         profundidade();
         // TO_DATE of a text and a format, both literal: one date parameter.
@@ -438,7 +446,7 @@ private:
                 --m_nivel;
                 const QDateTime d = leData(valor.texto, formato);
                 if (!d.isValid())
-                    recusa(QStringLiteral("data inválida '%1' na posição %2").arg(valor.texto).arg(valor.posicao));
+                    recusa(QStringLiteral("data inválida '%1' na posição %2").arg(resumo(valor.texto)).arg(valor.posicao));
                 return parametro(d, platform::db::FieldKind::DateTime);
             }
             m_pos = volta;

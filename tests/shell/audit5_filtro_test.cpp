@@ -110,6 +110,18 @@ TEST(CriterioAudit, TextoLongoLidoOuRecusadoSemQuebrar)
     ASSERT_EQ(l.Parametros.size(), 1u);
     EXPECT_EQ(l.Parametros[0].Valor.toString(), longo);
     EXPECT_EQ(l.Sql, "\"NOME\" = :PFILTRO_1");
+    // Refused, the message quotes only the start of a long piece.
+    for (const QString& ruim : {QStringLiteral("NOME = 'a' '") + longo + QStringLiteral("'"),
+                                QString(longo).replace(0, 1, u'Z') + QStringLiteral(" = 1"),
+                                QStringLiteral("F") + longo + QStringLiteral("(1) = 1")}) {
+        try {
+            AnalisaCriterio(ruim, Colunas);
+            ADD_FAILURE();
+        } catch (const ErroCriterio& e) {
+            EXPECT_LT(e.mensagem().size(), 160) << e.mensagem().left(200).toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QStringLiteral("..."))) << e.mensagem().left(200).toStdString();
+        }
+    }
 }
 
 // ---- the criteria grid
