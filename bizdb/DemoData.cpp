@@ -196,6 +196,46 @@ void demoInvoiceRows(Connection& c)
     c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_nota_fiscal = (SELECT MAX(id_nota_fiscal)"
                              " FROM korva_nfe.nota_fiscal) WHERE sequencial_nota_entrada = (SELECT MAX(sequencial_nota)"
                              " FROM korva_nfe.nota_fiscal)"));
+
+    // Invoice 9 (open, company 1) carries the header's references: cost object and
+    // commitment, a rural property whose postal code lies in Mato Grosso, road transport,
+    // an expense-contract instalment, connection type and voltage group, the freight
+    // cities and its row in the manifestation list.
+    const char* const referencias[] = {
+        "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5002704, 'CAMPO GRANDE', 'MS', 5002704)",
+        "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5003207, 'CORUMBA', 'MS', 5003207)",
+        "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (5103403, 'CUIABA', 'MT', 5103403)",
+        "INSERT INTO korva_fin.cep (cep, codigo_cidade, logradouro) VALUES ('79002000', 5002704, 'RUA 14 DE JULHO')",
+        "INSERT INTO korva_fin.cep (cep, codigo_cidade, logradouro) VALUES ('78005000', 5103403, 'ESTRADA DA GUIA')",
+        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cnpj, cidade, uf, cep) VALUES"
+        " (10, 'FAZENDA SANTA RITA', NULL, 'CUIABA', NULL, '78005000')",
+        "INSERT INTO korva_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES (10, 'ABATE E DESOSSA', 1)",
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro) VALUES"
+        " ('3101', 'COMPRA DE BOVINOS', 1, 1)",
+        "INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte, descricao,"
+        " utiliza_placa) VALUES (1, '01', 'RODOVIARIO', 1)",
+        "INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte, descricao,"
+        " utiliza_placa) VALUES (2, '02', 'FERROVIARIO', 0)",
+        "INSERT INTO korva_fin.contrato (id_contrato, codigo_empresa, codigo_fornecedor, descricao, tipo_contrato) VALUES"
+        " (1, 1, 101, 'FORNECIMENTO ANUAL DE BOVINOS', 1)",
+        "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, sequencial_nota_entrada,"
+        " id_contrato, numero_titulo, data_emissao, data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101,"
+        " NULL, 1, '2026/03', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 1250)",
+        "INSERT INTO korva_fis.tipo_ligacao (codigo_tipo_ligacao, descricao) VALUES (1, 'MONOFASICO')",
+        "INSERT INTO korva_fis.tipo_ligacao (codigo_tipo_ligacao, descricao) VALUES (3, 'TRIFASICO')",
+        "INSERT INTO korva_fis.grupo_tensao (codigo_grupo_tensao, descricao) VALUES (1, 'A4 - 2,3 A 25 KV')",
+        "INSERT INTO korva_fis.grupo_tensao (codigo_grupo_tensao, descricao) VALUES (2, 'B3 - DEMAIS CLASSES')",
+        "UPDATE korva_mat.nota_entrada SET codigo_objeto_custo = 10, codigo_empenho = '3101', id_propriedade_rural = 10,"
+        " id_modalidade_transporte = 1, id_contrato = 1, sequencial_titulo_pagar = korva_fin.sq_titulo_pagar.CURRVAL,"
+        " vencimento_parcela = TRUNC(SYSDATE) + 30, codigo_tipo_ligacao = 3, codigo_grupo_tensao = 1,"
+        " origem_frete = 5003207, destino_frete = 5002704"
+        " WHERE sequencial_nota_entrada = 9",
+        "INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf, serie, cnpj_emitente,"
+        " nome_emitente, data_emissao, valor_total, situacao) SELECT 7, 1, chave_acesso_nfe, nota_entrada, serie,"
+        " '11222333000181', 'AGROPECUARIA BOA ESPERANCA LTDA', data_emissao, valor_total, 'A' FROM korva_mat.nota_entrada"
+        " WHERE sequencial_nota_entrada = 9",
+    };
+    for (const char* r : referencias) c.execute(QString::fromUtf8(r));
 }
 
 } // namespace

@@ -24,3 +24,62 @@ CREATE TABLE korva_fin.indice (
   codigo_indice  NUMBER(5) PRIMARY KEY,
   descricao      VARCHAR2(60) NOT NULL
 );
+
+-- Postal codes and cities (IBGE code): the state of a rural property comes through its
+-- postal code; freight origin and destination are cities.
+CREATE TABLE korva_fin.cidade (
+  codigo_cidade  NUMBER(10) PRIMARY KEY,
+  nome           VARCHAR2(60) NOT NULL,
+  uf             VARCHAR2(2) NOT NULL,
+  codigo_ibge    NUMBER(7)
+);
+
+CREATE TABLE korva_fin.cep (
+  cep            VARCHAR2(8) PRIMARY KEY,
+  codigo_cidade  NUMBER(10) NOT NULL,
+  logradouro     VARCHAR2(100)
+);
+
+-- Expense contracts with their suppliers; their instalments are payable titles.
+CREATE TABLE korva_fin.contrato (
+  id_contrato        NUMBER(10) PRIMARY KEY,
+  codigo_empresa     NUMBER(5),
+  codigo_fornecedor  NUMBER(10),
+  descricao          VARCHAR2(200) NOT NULL,
+  tipo_contrato      NUMBER(5)
+);
+
+-- Accounts-payable titles; SEQUENCIAL_NOTA_ENTRADA ties a title to the invoice it settles.
+CREATE TABLE korva_fin.titulo_pagar (
+  sequencial_titulo_pagar  NUMBER(10) PRIMARY KEY,
+  codigo_empresa           NUMBER(5),
+  codigo_fornecedor        NUMBER(10),
+  sequencial_nota_entrada  NUMBER(10),
+  id_contrato              NUMBER(10),
+  numero_titulo            VARCHAR2(30),
+  data_emissao             DATE,
+  data_vencimento          DATE,
+  valor                    NUMBER(15,2),
+  data_baixa               DATE
+);
+CREATE INDEX korva_fin.ix_titulo_pagar_contrato ON korva_fin.titulo_pagar (id_contrato);
+CREATE INDEX korva_fin.ix_titulo_pagar_nota ON korva_fin.titulo_pagar (sequencial_nota_entrada);
+
+CREATE SEQUENCE korva_fin.sq_titulo_pagar;
+
+-- The company's budget structure (schema KORVA_GER): cost objects and commitments (expense
+-- budget lines; under the unified chart the commitment code is an accounting account number).
+CREATE TABLE korva_ger.objeto_custo (
+  codigo_objeto_custo  NUMBER(10) PRIMARY KEY,
+  descricao            VARCHAR2(100) NOT NULL,
+  ativo                NUMBER(1) DEFAULT 1
+);
+
+CREATE TABLE korva_ger.empenho (
+  codigo_empenho           VARCHAR2(30) PRIMARY KEY,
+  descricao                VARCHAR2(100) NOT NULL,
+  ativo                    NUMBER(1) DEFAULT 1,
+  tipo_empenho_financeiro  NUMBER(1) DEFAULT 1,
+  codigo_grupo_empenho     NUMBER(10),
+  codigo_conta_contabil    NUMBER(10)
+);

@@ -67,3 +67,20 @@ CREATE TABLE korva_fis.controle_timbrado (
   data_validade        DATE
 );
 CREATE INDEX korva_fis.ix_controle_timbrado_numero ON korva_fis.controle_timbrado (numero_timbrado);
+
+-- Electricity invoices: connection types and voltage groups, read through their views.
+CREATE TABLE korva_fis.tipo_ligacao (
+  codigo_tipo_ligacao  NUMBER(5) PRIMARY KEY,
+  descricao            VARCHAR2(60) NOT NULL
+);
+
+CREATE TABLE korva_fis.grupo_tensao (
+  codigo_grupo_tensao  NUMBER(5) PRIMARY KEY,
+  descricao            VARCHAR2(60) NOT NULL
+);
+
+CREATE VIEW korva_fis.v_tipo_ligacao AS
+  SELECT t.codigo_tipo_ligacao codigo, t.descricao FROM korva_fis.tipo_ligacao t;
+
+CREATE VIEW korva_fis.v_grupo_tensao AS
+  SELECT g.codigo_grupo_tensao codigo, g.descricao FROM korva_fis.grupo_tensao g;

@@ -195,3 +195,12 @@ CREATE INDEX korva_mat.ix_ordem_compra_entregue_nota ON korva_mat.ordem_compra_e
 CREATE VIEW korva_mat.v_ordem_compra_entregue AS
   SELECT o.sequencial_nota_entrada, o.numero_ordem_compra, o.data_emissao
     FROM korva_mat.ordem_compra_entregue o;
+
+-- Transport modalities of an invoice's freight (road, rail, ...); UTILIZA_PLACA 1 asks for
+-- the vehicle plate.
+CREATE TABLE korva_mat.modalidade_transporte (
+  id_modalidade_transporte      NUMBER(5) PRIMARY KEY,
+  codigo_modalidade_transporte  VARCHAR2(5) NOT NULL,
+  descricao                     VARCHAR2(60) NOT NULL,
+  utiliza_placa                 NUMBER(1) DEFAULT 0
+);

@@ -18,3 +18,6 @@ CREATE TABLE korva_pec.propriedade_rural (
   cidade               VARCHAR2(60),
   uf                   VARCHAR2(2)
 );
+
+-- Postal code of the property (korva_fin.cep): its city gives the property's state.
+ALTER TABLE korva_pec.propriedade_rural ADD (cep VARCHAR2(8));

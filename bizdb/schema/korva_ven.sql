@@ -72,3 +72,8 @@ CREATE INDEX korva_ven.ix_item_multicte_chave ON korva_ven.item_multicte (cte_ch
 
 -- Tax regime of the entity: 1 when it opted for the simplified regime (Simples Nacional).
 ALTER TABLE korva_ven.entidade ADD (optante_simples NUMBER(1) DEFAULT 0);
+
+-- Rural properties as the sales and supply screens read them.
+CREATE VIEW korva_ven.v_propriedade_rural AS
+  SELECT p.id_propriedade_rural, p.nome descricao, p.codigo_pecuarista, p.cnpj, p.cep
+    FROM korva_pec.propriedade_rural p;

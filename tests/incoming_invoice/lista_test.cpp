@@ -347,3 +347,53 @@ TEST_F(ListaNotas, SemConsoleDeDivergenciaEscondeAnaliseEFechadasVoltaParaOLugar
     EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAnalisado));
     EXPECT_EQ(j->CkbFechadas->x(), 897);
 }
+
+TEST_F(ListaNotas, ListaTrazAsReferenciasDoCabecalhoEUmaLinhaPorChaveManifestada)
+{
+    // The key is listed twice by the tax authority: the invoice still comes once, with the
+    // latest manifestation row.
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf, serie, situacao)"
+        " SELECT 8, 1, chave_acesso_nfe, nota_entrada, serie, 'C' FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9"));
+    auto j = abre();
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    int vezes = 0;
+    for (q.first(); !q.eof(); q.next())
+        vezes += q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger() == 9;
+    EXPECT_EQ(vezes, 1);
+    ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 9.0));
+    const std::pair<const char*, QVariant> esperados[] = {
+        {"DESCRICAO_OBJETO_CUSTO", QStringLiteral("ABATE E DESOSSA")},
+        {"DESCRICAO_EMPENHO", QStringLiteral("COMPRA DE BOVINOS")},
+        {"DESC_PROPRIEDADE_RURAL", QStringLiteral("FAZENDA SANTA RITA")},
+        // the property's state comes through its postal code's city, ahead of the supplier's MS
+        {"UF_CLIENTE_FORNECEDOR", QStringLiteral("MT")},
+        {"CODIGO_MODALIDADE_TRANSPORTE", QStringLiteral("01")},
+        {"DESCRICAO_MODALIDADE_TRANSP", QStringLiteral("RODOVIARIO")},
+        {"UTILIZA_PLACA", 1},
+        {"NUMERO_TITULO", QStringLiteral("2026/03")},
+        {"VALOR_TITULO", 1250.0},
+        {"DESCRICAO_CONTRATO", QStringLiteral("FORNECIMENTO ANUAL DE BOVINOS")},
+        {"DESCRICAO_TIPO_LIGACAO", QStringLiteral("TRIFASICO")},
+        {"DESCRICAO_GRUPO_TENSAO", QStringLiteral("A4 - 2,3 A 25 KV")},
+        {"CIDADE_ORIGEM_FRETE", QStringLiteral("CORUMBA")},
+        {"CIDADE_DESTINO_FRETE", QStringLiteral("CAMPO GRANDE")},
+        {"UF_DESTINO_FRETE", QStringLiteral("MS")},
+        {"ID_MDE_CONSULTARETORNO", 8},
+        {"SITUACAO_MDE", QStringLiteral("C")},
+    };
+    for (const auto& [campo, valor] : esperados) {
+        SCOPED_TRACE(campo);
+        const platform::db::Field& f = q.fieldByName(QString::fromLatin1(campo));
+        if (valor.typeId() == QMetaType::QString)
+            EXPECT_EQ(f.asString(), valor.toString());
+        else
+            EXPECT_DOUBLE_EQ(f.asFloat(), valor.toDouble());
+    }
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TITULO")).displayText(), QStringLiteral("1.250,00"));
+    // an invoice without references lists them empty
+    ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), 1.0));
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).isNull());
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("ID_MDE_CONSULTARETORNO")).isNull());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("UF_CLIENTE_FORNECEDOR")).asString(), QStringLiteral("MS"));
+}
