@@ -17,8 +17,10 @@ void GeraNotasEntrada(platform::db::Connection& c, int quantidade, int dias)
         "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
         " serie, especie, data_emissao, data_entrada, valor_total, total_produtos, descontos, frete, origem, conferida,"
         " situacao, sequencial_categoria_entrada, codigo_indice, id_modelo_documento_efd, chave_acesso_nfe, importada,"
-        " tipo_frete, tipo_documentos_relacionados)"
-        " VALUES (:1, :2, :3, :4, '1', 'NFE', :5, :6, :7, :7, 0, 0, 'M', 'N', :8, :9, 1, 1, :10, :11, 'C', 'NE')"));
+        " tipo_frete, tipo_documentos_relacionados, codigo_objeto_custo, codigo_empenho, id_propriedade_rural,"
+        " id_modalidade_transporte, origem_frete, destino_frete)"
+        " VALUES (:1, :2, :3, :4, '1', 'NFE', :5, :6, :7, :7, 0, 0, 'M', 'N', :8, :9, 1, 1, :10, :11, 'C', 'NE',"
+        " :12, :13, :14, :15, :16, :17)"));
     for (int i = 0; i < quantidade; ++i) {
         const QDate entrada = hoje.addDays(-(i * 7919 % dias));
         ins->bind(0, base + 1 + i);
@@ -32,6 +34,14 @@ void GeraNotasEntrada(platform::db::Connection& c, int quantidade, int dias)
         ins->bind(8, 1 + i % 2);
         ins->bind(9, QStringLiteral("5024121122233300018155001%1").arg(i, 19, 10, QLatin1Char('0')));
         ins->bind(10, i % 3 == 0 ? 1 : 0);
+        // Every fifth invoice carries the header's references of the demo database.
+        const bool referencias = i % 5 == 0;
+        ins->bind(11, referencias ? QVariant(10) : QVariant());
+        ins->bind(12, referencias ? QVariant(QStringLiteral("3101")) : QVariant());
+        ins->bind(13, referencias ? QVariant(10) : QVariant());
+        ins->bind(14, referencias ? QVariant(1) : QVariant());
+        ins->bind(15, referencias ? QVariant(5003207) : QVariant());
+        ins->bind(16, referencias ? QVariant(5002704) : QVariant());
         ins->execute();
         ins->reset();
     }
