@@ -3,13 +3,15 @@
 // condition and rebuilt as SQL whose every literal is a bound parameter.
 //
 // Accepted: the window's own columns (bare, any case, or in double quotes), text literals
-// in single quotes, numbers, the comparisons = <> != < <= > >=, [NOT] LIKE, [NOT] BETWEEN
-// .. AND .., [NOT] IN (..), IS [NOT] NULL, AND, OR, NOT, parentheses, the arithmetic
+// in single quotes, numbers of ASCII digits, the comparisons = <> != < <= > >=, [NOT] LIKE,
+// [NOT] BETWEEN .. AND .., [NOT] IN (..), IS [NOT] NULL, AND, OR, NOT, parentheses around
+// conditions and around expressions, the arithmetic
 // + - * / || and the functions UPPER, LOWER, TRIM, LTRIM, RTRIM, NVL, SUBSTR, LENGTH,
 // TRUNC, ROUND, ABS, TO_CHAR, TO_NUMBER and TO_DATE (TO_DATE of two literals becomes one
 // date parameter). Anything else (other names, sub-queries, comments, statement
-// separators, parameters, quotes left open) is refused with ErroCriterio, whose message
-// says where; nothing of a refused criterion reaches the database.
+// separators, parameters, quotes left open, look-alike quotes or digits) is refused with
+// ErroCriterio, whose message says where (quoting at most the start of a long piece);
+// nothing of a refused criterion reaches the database.
 #include "platform/db/Types.h"
 
 #include <QString>
