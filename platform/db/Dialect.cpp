@@ -363,7 +363,14 @@ size_t operandStart(const Nodes& nodes, size_t end)
         }
         return i;
     }
-    if (nodes[i].group && i > 0 && nodes[i - 1].isName()) --i;   // function call
+    // A function call; a keyword before a parenthesis ("SELECT (subquery) || ...") is not one.
+    static const char* const keywords[] = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN",
+                                           "ON", "IN", "BY", "AS", "SET", "VALUES", "DISTINCT", "ALL",
+                                           "HAVING", "RETURN", "IS", "LIKE", "BETWEEN", "UNION"};
+    bool call = nodes[i].group && i > 0 && nodes[i - 1].isName();
+    for (const char* k : keywords)
+        if (call && nodes[i - 1].isWord(k)) call = false;
+    if (call) --i;
     while (i >= 2 && nodes[i - 1].isPunct(".") && nodes[i - 2].isName()) i -= 2;
     if (i >= 1 && (nodes[i - 1].isPunct("-") || nodes[i - 1].isPunct("+"))
         && (i == 1 || nodes[i - 2].isPunct("||") || nodes[i - 2].isPunct("(")))

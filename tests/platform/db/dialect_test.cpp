@@ -86,6 +86,8 @@ const Case kCases[] = {
     {"SELECT '(' || id || ') ' || nome FROM korva_mat.item_teste WHERE id = 1", "(1) abacate"},
     {"SELECT 'v=' || valor FROM korva_mat.item_teste WHERE id = 1", "v=10,5"},
     {"SELECT UPPER(nome) || '-' || LOWER('X') FROM korva_mat.item_teste WHERE id = 3", "BANANA-x"},
+    {"SELECT (SELECT COUNT(*) FROM korva_mat.item_teste) || ' itens' FROM DUAL", "4 itens"},
+    {"SELECT id FROM korva_mat.item_teste WHERE nome = 'ban' || 'ana' AND (id) || 'x' = '3x'", "3"},
     // LIKE is case-sensitive
     {"SELECT id FROM korva_mat.item_teste WHERE nome LIKE 'a%' ORDER BY id", "1;4"},
     {"SELECT id FROM korva_mat.item_teste WHERE nome LIKE 'A%'", "2"},
