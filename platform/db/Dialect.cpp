@@ -145,6 +145,7 @@ private:
     Translation m_out;
     QSet<QString> m_tables;    // tables named in the text, for the kind hints
     QHash<QString, QString> m_aliases;   // upper-case alias -> table, of the tables named
+    QHash<QString, QString> m_levelAliases;   // the same, of the query level being rewritten
     QHash<QString, QString> m_calls;   // SQL function name -> routine, of the calls written
     std::vector<Step> m_materialize;   // TABLE(...) steps of the statement being translated
 
@@ -214,7 +215,11 @@ std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
             "CONNECT", "START", "FOR", "FETCH", "OFFSET", "WITH", "DEFAULT", "RETURNING", "NATURAL"};
         for (const char* w : notAlias)
             if (in[k].isWord(w)) return;
-        m_aliases.insert(in[k].text.toUpper(), table);
+        // An alias given to two tables (in two subqueries) names neither for certain.
+        const QString alias = in[k].text.toUpper();
+        auto it = m_aliases.find(alias);
+        if (it == m_aliases.end()) m_aliases.insert(alias, table);
+        else if (*it != table) it->clear();
     };
     for (size_t i = 0; i < n; ++i) {
         const Token& t = in[i];
@@ -540,6 +545,7 @@ char Translator::referenceClass(const Nodes& nodes, size_t first, size_t last)
         const Node& q = nodes[last - 2];
         QString table;
         if (q.tok.kind == Token::Quoted && m_tables.contains(q.tok.text)) table = q.tok.text;
+        else if (m_levelAliases.contains(q.tok.text.toUpper())) table = m_levelAliases.value(q.tok.text.toUpper());
         else table = m_aliases.value(q.tok.text.toUpper());
         if (!table.isEmpty()) {
             const QString type = m_ctx.columnType(table, column);
@@ -602,6 +608,23 @@ void Translator::rewriteImplicitConversions(Nodes& nodes)
         if (last + 1 < nodes.size() && continues(nodes[last + 1])) return std::string::npos;
         return last;
     };
+    // Aliases of the tables in this level's FROM: a subquery's own tables come first.
+    m_levelAliases.clear();
+    for (size_t k = 1; k + 1 < nodes.size(); ++k) {
+        const Node& t = nodes[k];
+        const bool table = !t.group
+            && ((t.tok.kind == Token::Quoted && m_tables.contains(t.tok.text))
+                || (t.tok.kind == Token::Word && (nodes[k - 1].isWord("FROM") || nodes[k - 1].isWord("JOIN"))
+                    && m_tables.contains(t.tok.text.toLower())));
+        if (!table || (k + 1 < nodes.size() && nodes[k + 1].isPunct("."))) continue;
+        size_t a = k + 1;
+        if (nodes[a].isWord("AS")) ++a;
+        if (a >= nodes.size() || nodes[a].group || nodes[a].tok.kind != Token::Word) continue;
+        if (a + 1 < nodes.size() && (nodes[a + 1].isPunct(".") || nodes[a + 1].group)) continue;
+        const QString alias = nodes[a].tok.text.toUpper();
+        if (m_aliases.value(alias).isNull() && !m_aliases.contains(alias)) continue;   // not an alias
+        m_levelAliases.insert(alias, t.tok.kind == Token::Quoted ? t.tok.text : t.tok.text.toLower());
+    }
     auto wrap = [&](size_t at, char cls) {
         Node call = word(cls == 'D' ? QStringLiteral("ORA_DATE_CMP") : QStringLiteral("ORA_NUMBER_CMP"));
         Node arg = group({nodes[at]});

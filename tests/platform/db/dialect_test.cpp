@@ -315,6 +315,8 @@ TEST_F(Dialect, TextComparedWithNumberAndDateColumnsIsConverted)
         // a text column keeps comparing texts, also when a column of the same name is a DATE elsewhere
         {"SELECT o.id FROM korva_mat.outro_teste o, korva_mat.item_teste i WHERE o.data = '10/01/2024' AND i.id = o.id", {}, "1"},
         {"SELECT id FROM korva_mat.outro_teste WHERE nome = :1", {a}, "1"},
+        {"SELECT (SELECT COUNT(*) FROM korva_mat.item_teste t WHERE t.data = '10/01/2024 08:30:00') || '/' || "
+         "(SELECT COUNT(*) FROM korva_mat.outro_teste t WHERE t.data = '10/01/2024') FROM DUAL", {}, "1/1"},
         // through a subquery
         {"SELECT * FROM (SELECT id, data FROM korva_mat.item_teste) X WHERE X.data = '01/02/2024'", {}, "4|2024-02-01 00:00:00"},
     };
