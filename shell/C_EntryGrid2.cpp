@@ -150,11 +150,12 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
     // a cancelled dialog changes nothing.
     if (!aceito || (novo == anterior && mesmosParametros(*MainTableFiltro, parametros)))
         return;
-    ULTIMO_CRITERIO_Filtro = criterio;
-    ULTIMO_ORDER_BY_Filtro = ordem;
-    if (oculto)
-        ULTIMA_CONDICAO_EXTRA = extra;
     CursorEspera espera;
+    // A criterion can pass the dialog's proof and still fail on the rows themselves (a text
+    // compared with a number column): then the list goes back to its statement, values and
+    // rows, the last criterion stays the one in force, and the error reaches the user.
+    const platform::db::Params valoresAnteriores = MainTableFiltro->params();
+    const bool aberta = MainTableFiltro->active();
     MainTableFiltro->close();
     MainTableFiltro->sql().setText(novo);
     for (const TParametroFiltro& p : parametros)
@@ -162,7 +163,20 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
             alvo->setKind(p.Tipo);
             alvo->setValue(p.Valor);
         }
-    MainTableFiltro->open();
+    try {
+        MainTableFiltro->open();
+    } catch (...) {
+        MainTableFiltro->close();
+        MainTableFiltro->sql().setText(anterior);
+        MainTableFiltro->params().assignValues(valoresAnteriores);
+        if (aberta)
+            MainTableFiltro->open();
+        throw;
+    }
+    ULTIMO_CRITERIO_Filtro = criterio;
+    ULTIMO_ORDER_BY_Filtro = ordem;
+    if (oculto)
+        ULTIMA_CONDICAO_EXTRA = extra;
 }
 
 void TF_EntryGrid2::B_FiltroClick()

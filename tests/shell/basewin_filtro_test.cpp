@@ -366,3 +366,33 @@ TEST_F(BaseJanelas, AplicaFiltroOcultoJuntaACondicaoEMantemOsParametrosDaConsult
 }
 
 } // namespace
+
+namespace {
+
+// A criterion that passes the dialog's empty proof but fails on the rows (a text compared
+// with a number column): the list is back on its statement, values and rows, the criterion
+// in force is still the last good one, and the error reaches the user.
+TEST_F(BaseJanelas, FiltroQueFalhaNasLinhasVoltaALista)
+{
+    NavegadorTeste w(q);
+    w.FormShow();
+    auto filtraCom = [&](const QString& criterio) {
+        tui::modal().when("F_FiltroGlobal", [&, criterio](Form& f) {
+            auto& dlg = static_cast<TF_FiltroGlobal&>(f);
+            dlg.DefineCriterio(criterio);
+            dlg.B_OK->click();
+            return ModalResult::Ok;
+        });
+        w.B_FiltroClick();
+    };
+    filtraCom(QStringLiteral("VALOR >= 20"));
+    const QString emVigor = q.sql().text();
+    const int linhas = q.recordCount();
+    EXPECT_THROW(filtraCom(QStringLiteral("VALOR = 'abc'")), platform::db::Error);
+    EXPECT_TRUE(q.active());
+    EXPECT_EQ(q.sql().text(), emVigor);
+    EXPECT_EQ(q.recordCount(), linhas);
+    EXPECT_EQ(w.ULTIMO_CRITERIO_Filtro, "VALOR >= 20");
+}
+
+} // namespace
