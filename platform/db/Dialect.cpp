@@ -625,6 +625,14 @@ void Translator::rewriteImplicitConversions(Nodes& nodes)
         if (m_aliases.value(alias).isNull() && !m_aliases.contains(alias)) continue;   // not an alias
         m_levelAliases.insert(alias, t.tok.kind == Token::Quoted ? t.tok.text : t.tok.text.toLower());
     }
+    // A call giving a DATE that ends at `last` (TRUNC(d), SYSDATE, ADD_MONTHS(d, 1)), alone.
+    auto dateCallEndingAt = [&](size_t last) {
+        if (last < 1 || !nodes[last].group || !nodes[last - 1].isName()) return false;
+        if (last >= 2 && (nodes[last - 2].isPunct(".") || nodes[last - 2].isPunct("*") || nodes[last - 2].isPunct("/")
+                          || nodes[last - 2].isPunct("||") || nodes[last - 2].isPunct("+") || nodes[last - 2].isPunct("-")))
+            return false;
+        return isDateExpr(Nodes{nodes[last - 1], nodes[last]});
+    };
     auto wrap = [&](size_t at, char cls) {
         Node call = word(cls == 'D' ? QStringLiteral("ORA_DATE_CMP") : QStringLiteral("ORA_NUMBER_CMP"));
         Node arg = group({nodes[at]});
@@ -636,6 +644,11 @@ void Translator::rewriteImplicitConversions(Nodes& nodes)
             if (i + 1 >= nodes.size()) continue;
             // column op value
             if (isValue(nodes[i + 1]) && (i + 2 >= nodes.size() || !continues(nodes[i + 2]))) {
+                if (dateCallEndingAt(i - 1)) {
+                    wrap(i + 1, 'D');
+                    ++i;
+                    continue;
+                }
                 const size_t first = referenceEndingAt(i - 1);
                 if (first == std::string::npos) continue;
                 if (const char cls = referenceClass(nodes, first, i - 1)) {
@@ -646,6 +659,13 @@ void Translator::rewriteImplicitConversions(Nodes& nodes)
             }
             // value op column
             if (isValue(nodes[i - 1]) && (i < 2 || !continues(nodes[i - 2]))) {
+                if (i + 2 < nodes.size() && nodes[i + 1].isName() && nodes[i + 2].group
+                    && (i + 3 >= nodes.size() || !continues(nodes[i + 3]))
+                    && isDateExpr(Nodes{nodes[i + 1], nodes[i + 2]})) {
+                    wrap(i - 1, 'D');
+                    ++i;
+                    continue;
+                }
                 const size_t last = referenceStartingAt(i + 1);
                 if (last == std::string::npos) continue;
                 if (const char cls = referenceClass(nodes, i + 1, last)) {

@@ -317,6 +317,10 @@ TEST_F(Dialect, TextComparedWithNumberAndDateColumnsIsConverted)
         {"SELECT id FROM korva_mat.outro_teste WHERE nome = :1", {a}, "1"},
         {"SELECT (SELECT COUNT(*) FROM korva_mat.item_teste t WHERE t.data = '10/01/2024 08:30:00') || '/' || "
          "(SELECT COUNT(*) FROM korva_mat.outro_teste t WHERE t.data = '10/01/2024') FROM DUAL", {}, "1/1"},
+        // a call that gives a DATE
+        {"SELECT id FROM korva_mat.item_teste WHERE TRUNC(data) = :1", {QStringLiteral("10/01/2024")}, "1"},
+        {"SELECT id FROM korva_mat.item_teste WHERE '01/02/2024' < TRUNC(data, 'MM') ORDER BY id", {}, "2"},
+        {"SELECT COUNT(*) FROM DUAL WHERE SYSDATE > '01/01/2000'", {}, "1"},
         // through a subquery
         {"SELECT * FROM (SELECT id, data FROM korva_mat.item_teste) X WHERE X.data = '01/02/2024'", {}, "4|2024-02-01 00:00:00"},
     };
