@@ -846,7 +846,10 @@ bool Translator::isDatePrimary(const Nodes& nodes, size_t& i)
         if (isDateFunction(up)) return true;
         if (passesDate(up)) {
             std::vector<Nodes> parts = splitCommas(args);
-            return !parts.empty() && isDateExpr(parts[0]);
+            size_t k = 0;
+            // NVL(NULL, d): the first value that is not a NULL literal.
+            while (k + 1 < parts.size() && parts[k].size() == 1 && parts[k][0].isWord("NULL")) ++k;
+            return k < parts.size() && isDateExpr(parts[k]);
         }
         return false;
     }
@@ -930,9 +933,22 @@ FieldKind Translator::inferKind(const Nodes& item)
         if (integer.contains(up)) return FieldKind::Integer;
         if (real.contains(up)) return FieldKind::Float;
         const std::vector<Nodes> args = splitCommas(item[1].kids);
-        if (firstArg.contains(up) && !args.empty()) return inferKind(args[0]);
-        if (up == QLatin1String("DECODE") && args.size() >= 3) return inferKind(args[2]);
-        if (up == QLatin1String("NVL2") && args.size() >= 2) return inferKind(args[1]);
+        // The first of the candidate values that is not a NULL literal gives the kind.
+        auto firstKnown = [&](size_t from, size_t step) {
+            for (size_t k = from; k < args.size(); k += step) {
+                if (args[k].size() == 1 && args[k][0].isWord("NULL")) continue;
+                return inferKind(args[k]);
+            }
+            return FieldKind::Unknown;
+        };
+        if (firstArg.contains(up)) return firstKnown(0, 1);
+        if (up == QLatin1String("DECODE") && args.size() >= 3) {
+            // DECODE(x, s1, r1, s2, r2, ..., default): results at 2, 4, ... and the default last.
+            FieldKind k = firstKnown(2, 2);
+            if (k == FieldKind::Unknown && args.size() % 2 == 0) k = inferKind(args.back());
+            return k;
+        }
+        if (up == QLatin1String("NVL2") && args.size() >= 2) return firstKnown(1, 1);
         return FieldKind::Unknown;
     }
     for (const Node& n : item)

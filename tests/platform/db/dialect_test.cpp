@@ -222,6 +222,14 @@ TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
     ASSERT_TRUE(st->next());
     EXPECT_EQ(st->value(3).typeId(), QMetaType::QDateTime);
     EXPECT_EQ(st->columnSize(0), 0);
+    // A NULL literal first does not hide the kind of the values after it.
+    auto nulls = conn->prepare(QStringLiteral("SELECT NVL(NULL, data) a, DECODE(id, 1, NULL, data) b, NVL2(id, NULL, data) c, "
+                                              "DECODE(id, 1, NULL, valor) d FROM korva_mat.item_teste WHERE id = 2"));
+    nulls->execute();
+    for (int i : {0, 1, 2}) EXPECT_EQ(nulls->columnKind(i), FieldKind::DateTime) << i;
+    EXPECT_EQ(nulls->columnKind(3), FieldKind::Decimal);
+    ASSERT_TRUE(nulls->next());
+    EXPECT_EQ(nulls->value(0).toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
     // Computed columns keep their kinds when no row comes back.
     auto empty = conn->prepare(QStringLiteral(
         "SELECT COUNT(*) n, NVL(valor, 0) v, nome || 'x' t, TO_CHAR(id) c, SUM(id) s, valor * 2 dobro, 'a' lit, 7 sete, "
