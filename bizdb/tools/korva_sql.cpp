@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -31,13 +32,28 @@ QString csvField(const QString& s)
     return u'"' + q + u'"';
 }
 
+// A number with a decimal point and no exponent (0.00001, not 1e-05), to 15 significant
+// digits as the database keeps them.
+QString plainNumber(double v)
+{
+    QString s = QString::number(v, 'g', 15);
+    if (!s.contains(u'e')) return s;
+    const int exponent = v == 0 ? 0 : int(std::floor(std::log10(std::fabs(v))));
+    s = QString::number(v, 'f', std::max(0, 14 - exponent));
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0')) s.chop(1);
+        if (s.endsWith(u'.')) s.chop(1);
+    }
+    return s;
+}
+
 QString text(Statement& st, int col)
 {
     const QVariant v = st.value(col);
     if (platform::db::isNull(v)) return {};
     switch (v.typeId()) {
     case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Double: return plainNumber(v.toDouble());
     case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toHex());
     default: return v.toString();
     }

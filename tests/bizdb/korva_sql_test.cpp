@@ -33,12 +33,12 @@ TEST_F(KorvaSql, CsvHasAHeaderAndQuotedFieldsDatesAndDecimalPoint)
     conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET nome_fantasia = 'VALE \"VERDE\", MS' WHERE codigo_empresa = 1"));
     const Outcome r = run(base() << QStringLiteral("--csv") << QStringLiteral("-c")
                              << QStringLiteral("SELECT codigo_empresa, nome_fantasia, TO_DATE('05/03/2024 14:07:09','DD/MM/YYYY HH24:MI:SS') quando, "
-                                               "2.5 valor, NULL nada FROM korva_fis.empresa ORDER BY 1"));
+                                               "2.5 valor, NULL nada, 0.00001 pouco, 1e16 + 0.5 muito FROM korva_fis.empresa ORDER BY 1"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
-              "CODIGO_EMPRESA,NOME_FANTASIA,QUANDO,VALOR,NADA\r\n"
-              "1,\"VALE \"\"VERDE\"\", MS\",05/03/2024 14:07:09,2.5,\r\n"
-              "2,VV CARNES,05/03/2024 14:07:09,2.5,\r\n");
+              "CODIGO_EMPRESA,NOME_FANTASIA,QUANDO,VALOR,NADA,POUCO,MUITO\r\n"
+              "1,\"VALE \"\"VERDE\"\", MS\",05/03/2024 14:07:09,2.5,,0.00001,10000000000000000\r\n"
+              "2,VV CARNES,05/03/2024 14:07:09,2.5,,0.00001,10000000000000000\r\n");
 }
 
 TEST_F(KorvaSql, StatementsFromStandardInputWithSemicolonsAndBlocks)
