@@ -214,6 +214,18 @@ TEST_F(BizDbTest, KeyTableTakesNumbersDatesAndTextsAsText)
             if (!st->isNull(i)) seen << st->value(i).toString();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("15"), QStringLiteral("2023-12-31T00:00:00.000"), QStringLiteral("A1")}));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10 AND NUMERO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)")).toLongLong(), 1);
+    // A key handed over as Brazilian text, the way the value lookups bind it, finds its row
+    // by a fractional number or a date as Oracle would.
+    c.execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"), {11, QStringLiteral("12,5")});
+    const struct {
+        const char* column;
+        QVariant key;
+    } lookups[] = {{"NUMERO", QStringLiteral("12,5")}, {"DATA", QStringLiteral("31/12/2023")}, {"CARACTER", QStringLiteral("A1")}};
+    for (const auto& l : lookups)
+        EXPECT_EQ(str(c.scalar(QStringLiteral("SELECT CHAVE FROM KORVA.CLAUSULA_IN WHERE %1 = :1\nAND (CHAVE >= 10)").arg(QString::fromLatin1(l.column)),
+                               {l.key})),
+                  QString::fromLatin1(l.column == QLatin1String("NUMERO") ? "11" : "10"))
+            << l.column;
 }
 
 TEST_F(BizDbTest, SessionHandOverRowsAreReadInOrderAndDeleted)
