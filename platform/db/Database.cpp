@@ -2,6 +2,7 @@
 
 #include "platform/db/DatasetBase.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace platform::db {
@@ -82,6 +83,10 @@ void Database::open()
     if (connected()) return;
     const QString file = d->file.isEmpty() ? param(QStringLiteral("SERVER NAME")) : d->file;
     if (file.isEmpty()) throw Error(QStringLiteral("O banco de dados %1 não tem arquivo configurado").arg(d->alias));
+    // The business database named by the parameter list must exist: a wrong "SERVER NAME"
+    // would otherwise leave a new, empty database file behind.
+    if (d->file.isEmpty() && !QFileInfo::exists(file))
+        throw Error(QStringLiteral("O banco de dados %1 não existe: %2").arg(d->alias, file));
     auto conn = Connection::open(file);
     const QString user = param(QStringLiteral("USER NAME")).trimmed().toUpper();
     // A database that has users takes no connection without a login.

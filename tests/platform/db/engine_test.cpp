@@ -411,6 +411,17 @@ TEST_F(Engine, AfterConnectRunsOnlyWhenTheDatabaseOpensItsFile)
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(Engine, DatabaseRefusesAServerNameThatIsNoFile)
+{
+    Database db(QStringLiteral("Data_Base"));
+    const QString wrong = dir.file(QStringLiteral("nao_existe.db"));
+    db.setParams({QStringLiteral("SERVER NAME=") + wrong});
+    EXPECT_THROW(db.open(), Error);
+    EXPECT_FALSE(db.connected());
+    EXPECT_FALSE(QFile::exists(wrong));
+    EXPECT_FALSE(QFile::exists(wrong + QStringLiteral(".autonomous")));
+}
+
 TEST_F(Engine, DatabaseRefusesAWrongLogin)
 {
     conn->setUserPassword(QStringLiteral("KORVA"), 1, QStringLiteral("certa"));
