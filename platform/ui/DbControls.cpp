@@ -256,10 +256,68 @@ bool ExitProtocol::previewKey(QKeyEvent* e, QChar* typed)
     return false;
 }
 
+// ---- DataControl, DataEdit -----------------------------------------------------------------
+
+DataControl::DataControl() : m_binding([this](const DataChange& c) { dataChanged(c); }) {}
+
+void DataControl::dataChanged(const DataChange& c)
+{
+    if (c.event != DataChange::UpdateData)
+        refresh();
+}
+
+bool DataControl::beginChange()
+{
+    return !m_readOnly && m_binding.canModify() && m_binding.edit();
+}
+
+void DataEdit::dataChanged(const DataChange& c)
+{
+    switch (c.event) {
+    case DataChange::UpdateData:
+        updateRecord();
+        break;
+    case DataChange::FieldChanged:
+        if (!m_writing && c.field && c.field == field())
+            refresh();
+        break;
+    case DataChange::StateChanged:
+        if (!m_modified)
+            refresh();
+        else
+            keptPending();
+        break;
+    default:
+        if (!m_writing)
+            refresh();
+    }
+}
+
+void DataEdit::writeField(const std::function<void(db::Field&)>& set)
+{
+    db::Field* f = field();
+    if (!m_binding.edit())
+        db::abort();
+    m_writing = true;
+    try {
+        set(*f);
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+}
+
+bool DataEdit::locked() const
+{
+    db::Field* f = field();
+    return m_readOnly || !f || f->readOnly;
+}
+
 // ---- DBEdit ---------------------------------------------------------------------------------
 
-DBEdit::DBEdit(QWidget* parent, const QString& name)
-    : QLineEdit(parent), m_binding([this](const DataChange& c) { dataChanged(c); })
+DBEdit::DBEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 {
     if (!name.isEmpty())
         setObjectName(name);
@@ -309,57 +367,20 @@ void DBEdit::refresh()
     if (t != text() || (m_editMask && valueText() != t))
         setText(t);
     m_modified = false;
-    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QLineEdit::setReadOnly(locked());
     m_showing = false;
 }
 
 void DBEdit::setReadOnly(bool on)
 {
     m_readOnly = on;
-    db::Field* f = field();
-    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QLineEdit::setReadOnly(locked());
 }
 
 void DBEdit::updateRecord()
 {
-    if (!m_modified)
-        return;
-    db::Field* f = field();
-    if (!f)
-        return;
-    if (!m_binding.edit())
-        db::abort();
-    m_writing = true;
-    try {
-        f->setAsString(valueText());
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
-    m_modified = false;
-}
-
-void DBEdit::dataChanged(const DataChange& c)
-{
-    switch (c.event) {
-    case DataChange::UpdateData:
-        updateRecord();
-        break;
-    case DataChange::FieldChanged:
-        if (!m_writing && c.field && c.field == field())
-            refresh();
-        break;
-    case DataChange::StateChanged:
-        if (!m_modified)
-            refresh();
-        else
-            setReadOnly(m_readOnly);
-        break;
-    default:
-        if (!m_writing)
-            refresh();
-    }
+    if (pending())
+        writeField([&](db::Field& f) { f.setAsString(valueText()); });
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* e)
@@ -370,7 +391,7 @@ void DBEdit::keyPressEvent(QKeyEvent* e)
         // Going into Edit redisplays the field; the caret and the selection stay as they were.
         const QString before = text();
         const int caret = cursorPosition(), selStart = selectionStart(), selLength = selectedText().size();
-        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+        if (!beginChange()) {
             QApplication::beep();
             return;
         }
@@ -428,22 +449,7 @@ QString MaskEdit::value() const
 // ---- DBMemo ---------------------------------------------------------------------------------
 
 DBMemo::DBMemo(QWidget* parent, const QString& name)
-    : Memo(parent, name), m_binding([this](const DataChange& c) {
-          switch (c.event) {
-          case DataChange::UpdateData: updateRecord(); break;
-          case DataChange::FieldChanged:
-              if (!m_writing && c.field && c.field == field())
-                  refresh();
-              break;
-          case DataChange::StateChanged:
-              if (!m_modified)
-                  refresh();
-              break;
-          default:
-              if (!m_writing)
-                  refresh();
-          }
-      })
+    : Memo(parent, name)
 {
     setClassIdentity(this, "TDBMemo");
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -464,42 +470,27 @@ void DBMemo::refresh()
     if (t != toPlainText())
         setPlainText(t);
     m_modified = false;
-    QPlainTextEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QPlainTextEdit::setReadOnly(locked());
     m_showing = false;
 }
 
 void DBMemo::setReadOnly(bool on)
 {
     m_readOnly = on;
-    db::Field* f = field();
-    QPlainTextEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QPlainTextEdit::setReadOnly(locked());
 }
 
 void DBMemo::updateRecord()
 {
-    if (!m_modified)
-        return;
-    db::Field* f = field();
-    if (!f)
-        return;
-    if (!m_binding.edit())
-        db::abort();
-    m_writing = true;
-    try {
-        f->setAsString(toPlainText());
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
-    m_modified = false;
+    if (pending())
+        writeField([&](db::Field& f) { f.setAsString(toPlainText()); });
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* e)
 {
     if (previewKey(e, nullptr))
         return;
-    if (isModifyingKey(e) && (m_readOnly || !m_binding.canModify() || !m_binding.edit())) {
+    if (isModifyingKey(e) && !beginChange()) {
         QApplication::beep();
         return;
     }
@@ -508,7 +499,7 @@ void DBMemo::keyPressEvent(QKeyEvent* e)
 
 void DBMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (m_readOnly || !m_binding.canModify() || !m_binding.edit())
+    if (!beginChange())
         return;
     Memo::insertFromMimeData(source);
 }
@@ -528,10 +519,7 @@ void DBMemo::focusOutEvent(QFocusEvent* e)
 // ---- DBCheckBox -----------------------------------------------------------------------------
 
 DBCheckBox::DBCheckBox(QWidget* parent, const QString& name, const QString& caption)
-    : CheckBox(parent, name, caption), m_binding([this](const DataChange& c) {
-          if (c.event != DataChange::UpdateData)
-              refresh();
-      })
+    : CheckBox(parent, name, caption)
 {
     setClassIdentity(this, "TDBCheckBox");
     refresh();
@@ -561,15 +549,7 @@ void DBCheckBox::nextCheckState()
 // ---- DBComboBox -----------------------------------------------------------------------------
 
 DBComboBox::DBComboBox(QWidget* parent, const QString& name)
-    : QComboBox(parent), m_binding([this](const DataChange& c) {
-          if (c.event == DataChange::UpdateData) {
-              writeTyped();
-              return;
-          }
-          if (c.event == DataChange::StateChanged && m_modified)
-              return;   // going into Edit keeps what the user typed
-          refresh();
-      })
+    : QComboBox(parent)
 {
     if (!name.isEmpty())
         setObjectName(name);
@@ -579,6 +559,17 @@ DBComboBox::DBComboBox(QWidget* parent, const QString& name)
         if (!m_showing && isEditable())
             m_modified = true;
     });
+    refresh();
+}
+
+void DBComboBox::dataChanged(const DataChange& c)
+{
+    if (c.event == DataChange::UpdateData) {
+        writeTyped();
+        return;
+    }
+    if (c.event == DataChange::StateChanged && m_modified)
+        return;   // going into Edit keeps what the user typed
     refresh();
 }
 
@@ -621,7 +612,7 @@ void DBComboBox::chosen(int index)
     if (m_showing)
         return;
     firewall([&] {
-        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+        if (!beginChange()) {
             refresh();
             return;
         }
@@ -661,10 +652,6 @@ void DBComboBox::focusOutEvent(QFocusEvent* e)
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent, const QString& name)
     : QComboBox(parent),
-      m_binding([this](const DataChange& c) {
-          if (c.event != DataChange::UpdateData)
-              refresh();
-      }),
       m_list([this](const DataChange& c) {
           switch (c.event) {
           case DataChange::StateChanged:
@@ -738,7 +725,7 @@ void DBLookupComboBox::chosen(int index)
     if (m_showing)
         return;
     firewall([&] {
-        if (m_readOnly || !m_binding.canModify() || !m_binding.edit()) {
+        if (!beginChange()) {
             refresh();
             return;
         }
@@ -772,10 +759,7 @@ void DBLookupComboBox::focusOutEvent(QFocusEvent* e)
 // ---- DBRadioGroup ---------------------------------------------------------------------------
 
 DBRadioGroup::DBRadioGroup(QWidget* parent, const QString& name, const QString& caption)
-    : RadioGroup(parent, name, caption), m_binding([this](const DataChange& c) {
-          if (c.event != DataChange::UpdateData)
-              refresh();
-      })
+    : RadioGroup(parent, name, caption)
 {
     setClassIdentity(this, "TDBRadioGroup");
 }
@@ -807,18 +791,13 @@ void DBRadioGroup::refresh()
     m_showing = false;
 }
 
-void DBRadioGroup::setReadOnly(bool on)
-{
-    m_readOnly = on;
-}
-
 void DBRadioGroup::indexChanged()
 {
     if (!m_showing) {
         const int chosen = itemIndex();
         bool ok = false;
         firewall([&] {
-            if (m_readOnly || !m_binding.canModify() || !m_binding.edit())
+            if (!beginChange())
                 return;
             field()->setAsString(valueOf(chosen));
             ok = true;
@@ -891,22 +870,7 @@ void DateEdit::focusOutEvent(QFocusEvent* e)
 }
 
 DBDateEdit::DBDateEdit(QWidget* parent, const QString& name)
-    : DateEdit(parent, name), m_binding([this](const DataChange& c) {
-          switch (c.event) {
-          case DataChange::UpdateData: updateRecord(); break;
-          case DataChange::FieldChanged:
-              if (!m_writing && c.field && c.field == field())
-                  refresh();
-              break;
-          case DataChange::StateChanged:
-              if (!m_modified)
-                  refresh();
-              break;
-          default:
-              if (!m_writing)
-                  refresh();
-          }
-      })
+    : DateEdit(parent, name)
 {
     setClassIdentity(this, "TcxDBDateEdit");
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
@@ -921,41 +885,27 @@ void DBDateEdit::refresh()
     if (isEmpty() || d.isNull() || text::StrToDateDef(text(), QDate()) != d)
         setDate(d);
     m_modified = false;
-    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QLineEdit::setReadOnly(locked());
     m_showing = false;
 }
 
 void DBDateEdit::setReadOnly(bool on)
 {
     m_readOnly = on;
-    db::Field* f = field();
-    QLineEdit::setReadOnly(m_readOnly || !f || f->readOnly);
+    QLineEdit::setReadOnly(locked());
 }
 
 void DBDateEdit::updateRecord()
 {
-    if (!m_modified)
-        return;
-    db::Field* f = field();
-    if (!f)
+    if (!pending())
         return;
     const QDate d = date();
-    if (!m_binding.edit())
-        db::abort();
-    m_writing = true;
-    try {
-        f->setValue(d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
-    m_modified = false;
+    writeField([&](db::Field& f) { f.setValue(d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0)))); });
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (isModifyingKey(e) && (m_readOnly || !m_binding.canModify() || !m_binding.edit())) {
+    if (isModifyingKey(e) && !beginChange()) {
         QApplication::beep();
         return;
     }

@@ -80,28 +80,70 @@ protected:
     bool m_refocusing = false;
 };
 
-class DBEdit : public QLineEdit, public ExitProtocol, public ReadOnlyControl {
+// Shared by the data-aware controls: the link to their field, the read-only flag and the
+// state of what is shown. Changes of the data source redisplay the field unless a control
+// reacts otherwise.
+class DataControl : public ReadOnlyControl {
+public:
+    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    db::Field* field() const { return m_binding.field(); }
+    void setReadOnly(bool on) override { m_readOnly = on; }
+    bool isReadOnly() const override { return m_readOnly; }
+    virtual void refresh() = 0;   // shows the field again
+
+protected:
+    DataControl();
+    virtual void dataChanged(const db::DataChange& c);
+    // True when the user may change the field now: not read-only, the field can be changed
+    // and the dataset is (put) in Edit.
+    bool beginChange();
+
+    FieldBinding m_binding;
+    bool m_readOnly = false;
+    bool m_modified = false;   // changed by the user and not yet written
+    bool m_showing = false;    // the field is being shown (no write back)
+};
+
+// Shared by the edits that keep the typed value until the focus leaves (DBEdit, DBMemo,
+// DBDateEdit): the write of the pending value and its reaction to the data source.
+class DataEdit : public DataControl {
+public:
+    // Writes a pending value into the field (the pending exit of a save calls it).
+    virtual void updateRecord() = 0;
+
+protected:
+    void dataChanged(const db::DataChange& c) override;
+    // Called on StateChanged while a typed value is pending (it stays).
+    virtual void keptPending() {}
+    bool pending() const { return m_modified && field(); }
+    // Puts the dataset into Edit (the silent abort when it cannot) and writes with set.
+    void writeField(const std::function<void(db::Field&)>& set);
+    // The read-only state the widget shows: own flag, no field or a read-only field.
+    bool locked() const;
+
+    bool m_writing = false;
+};
+
+class DBEdit : public QLineEdit, public ExitProtocol, public DataEdit {
 public:
     explicit DBEdit(QWidget* parent = nullptr, const QString& name = {});
     ~DBEdit() override;
 
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
     db::DataSource* dataSource() const { return m_binding.dataSource(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
     QString dataField() const { return m_binding.fieldName(); }
-    db::Field* field() const { return m_binding.field(); }
 
     // A Delphi edit mask; empty takes the field's editMask.
     void setEditMask(const QString& mask);
     // Writes a pending text into the field (the pending exit of a save calls it).
-    void updateRecord();
+    void updateRecord() override;
     bool modified() const { return m_modified; }
     void setSearchButton(QAbstractButton* button) { connectSearchKey(this, button); }
 
     void setReadOnly(bool on) override;
     bool isReadOnly() const override { return m_readOnly; }
 
-    void refresh();   // shows the field again
+    void refresh() override;   // shows the field again
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -109,17 +151,12 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    void dataChanged(const db::DataChange& c);
+    void keptPending() override { setReadOnly(m_readOnly); }
     void applyMask();
     QString valueText() const;   // what goes into the field
 
-    FieldBinding m_binding;
     QString m_mask;
     std::unique_ptr<text::EditMask> m_editMask;
-    bool m_readOnly = false;
-    bool m_modified = false;
-    bool m_writing = false;
-    bool m_showing = false;
 };
 
 // A masked edit without a field (TMaskEdit).
@@ -135,96 +172,65 @@ private:
     std::unique_ptr<text::EditMask> m_mask;
 };
 
-class DBMemo : public Memo, public ExitProtocol, public ReadOnlyControl {
+class DBMemo : public Memo, public ExitProtocol, public DataEdit {
 public:
     explicit DBMemo(QWidget* parent = nullptr, const QString& name = {});
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
-    db::Field* field() const { return m_binding.field(); }
-    void updateRecord();
+    void updateRecord() override;
     void setReadOnly(bool on) override;
     bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    FieldBinding m_binding;
-    bool m_readOnly = false;
-    bool m_modified = false;
-    bool m_writing = false;
-    bool m_showing = false;
 };
 
-class DBCheckBox : public CheckBox, public ReadOnlyControl {
+class DBCheckBox : public CheckBox, public DataControl {
 public:
     explicit DBCheckBox(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
-    db::Field* field() const { return m_binding.field(); }
     // Values written for checked and unchecked ("1"/"0"; defaults "True"/"False"). A field
     // value equal to neither (or NULL) shows unchecked.
     QString valueChecked = QStringLiteral("True");
     QString valueUnchecked = QStringLiteral("False");
-    void setReadOnly(bool on) override { m_readOnly = on; }
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void nextCheckState() override;
-
-private:
-    FieldBinding m_binding;
-    bool m_readOnly = false;
 };
 
 // Combo box over a field; the field keeps the item's text exactly.
-class DBComboBox : public QComboBox, public ExitProtocol, public ReadOnlyControl {
+class DBComboBox : public QComboBox, public ExitProtocol, public DataControl {
 public:
     explicit DBComboBox(QWidget* parent = nullptr, const QString& name = {});
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
-    db::Field* field() const { return m_binding.field(); }
     // Writes the text typed into an editable combo into the field (the pending exit calls it).
     void updateRecord() { writeTyped(); }
-    void setReadOnly(bool on) override { m_readOnly = on; }
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
+    void dataChanged(const db::DataChange& c) override;
+
 private:
     void chosen(int index);
     void writeTyped();             // an editable combo's typed text into the field
-    FieldBinding m_binding;
-    bool m_readOnly = false;
-    bool m_showing = false;
-    bool m_modified = false;       // text typed and not yet written
 };
 
 // Lookup combo: the field keeps the key of a row of the list dataset; the list field shows.
-class DBLookupComboBox : public QComboBox, public ExitProtocol, public ReadOnlyControl {
+class DBLookupComboBox : public QComboBox, public ExitProtocol, public DataControl {
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr, const QString& name = {});
     ~DBLookupComboBox() override;
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
     void setListSource(db::DataSource* source);
     void setKeyField(const QString& name) { m_keyField = name; reload(); }
     void setListField(const QString& name) { m_listField = name; reload(); }
     void setDropDownRows(int rows) { setMaxVisibleItems(rows); }
-    db::Field* field() const { return m_binding.field(); }
     QVariant keyValue() const;     // of the item shown; null when none
-    void setReadOnly(bool on) override { m_readOnly = on; }
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
     void reload();                 // rereads the list dataset
 
 protected:
@@ -234,37 +240,26 @@ protected:
 
 private:
     void chosen(int index);
-    FieldBinding m_binding;
     FieldBinding m_list;
     QString m_keyField;
     QString m_listField;
-    bool m_readOnly = false;
-    bool m_showing = false;
 };
 
 // Radio group over a field: item i stands for values[i] (or the item's caption when no
 // values are given).
-class DBRadioGroup : public RadioGroup, public ReadOnlyControl {
+class DBRadioGroup : public RadioGroup, public DataControl {
 public:
     explicit DBRadioGroup(QWidget* parent = nullptr, const QString& name = {}, const QString& caption = {});
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
-    db::Field* field() const { return m_binding.field(); }
     void setValues(const QStringList& values) { m_values = values; refresh(); }
     QStringList values() const { return m_values; }
-    void setReadOnly(bool on) override;
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void indexChanged() override;
 
 private:
     QString valueOf(int index) const;
-    FieldBinding m_binding;
     QStringList m_values;
-    bool m_readOnly = false;
-    bool m_showing = false;
 };
 
 // Date edit ("dd/mm/yyyy"); empty is a valid state (null date). A text that is not a date
@@ -284,28 +279,18 @@ protected:
     virtual void showDate() {}
 };
 
-class DBDateEdit : public DateEdit, public ReadOnlyControl {
+class DBDateEdit : public DateEdit, public DataEdit {
 public:
     explicit DBDateEdit(QWidget* parent = nullptr, const QString& name = {});
-    void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
-    void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
-    db::Field* field() const { return m_binding.field(); }
-    void updateRecord();
+    void updateRecord() override;
     void setReadOnly(bool on) override;
     bool isReadOnly() const override { return m_readOnly; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void writeDate() override { updateRecord(); }
     void showDate() override { refresh(); }
-
-private:
-    FieldBinding m_binding;
-    bool m_readOnly = false;
-    bool m_modified = false;
-    bool m_writing = false;
-    bool m_showing = false;
 };
 
 // The pending exit of the window's active control, as a save runs it before writing: a
