@@ -201,77 +201,78 @@ QDateTime dateTimeOf(const QVariant& v)
     throw Error(QStringLiteral("'%1' não é uma data válida").arg(valueToString(v)));
 }
 
+// The typed getters read a row still packed in the dataset's store without building a
+// QVariant: packed takes the cells of its own type (nullopt for any other), NULL and a
+// column the store lacks give T's empty value, and any other cell goes through convert.
+// Any other row is read by unpacked.
+template<class T, class Packed, class Convert, class Unpacked>
+T readTyped(const Dataset& ds, int index, Packed packed, Convert convert, Unpacked unpacked)
+{
+    const int row = ds.packedCurrentRow();
+    if (row >= 0 && index >= 0) {
+        const RowStore& s = ds.rowStore();
+        if (index >= s.columns())
+            return T{};
+        const RowStore::Ref c = s.cell(row, index);
+        if (c.type == RowStore::Cell::Null)
+            return T{};
+        if (std::optional<T> v = packed(c))
+            return *std::move(v);
+        return convert(s.value(row, index));
+    }
+    return unpacked();
+}
+
 } // namespace
 
-// The typed getters read a row still packed in the dataset's store without building a
-// QVariant; any other cell goes through the value's conversions.
 QString Field::asString() const
 {
-    const int row = m_dataset.packedCurrentRow();
-    if (row >= 0 && m_index >= 0) {
-        const RowStore& s = m_dataset.rowStore();
-        if (m_index >= s.columns())
-            return {};
-        const RowStore::Ref c = s.cell(row, m_index);
-        switch (c.type) {
-        case RowStore::Cell::Text: return RowStore::text(c);
-        case RowStore::Cell::Null: return {};
-        default: return valueToString(s.value(row, m_index));
-        }
-    }
-    return stringOf(cell());
+    return readTyped<QString>(
+        m_dataset, m_index,
+        [](const RowStore::Ref& c) -> std::optional<QString> {
+            if (c.type == RowStore::Cell::Text)
+                return RowStore::text(c);
+            return std::nullopt;
+        },
+        [](const QVariant& v) { return valueToString(v); }, [this] { return stringOf(cell()); });
 }
 
 double Field::asFloat() const
 {
-    const int row = m_dataset.packedCurrentRow();
-    if (row >= 0 && m_index >= 0) {
-        const RowStore& s = m_dataset.rowStore();
-        if (m_index >= s.columns())
-            return 0;
-        const RowStore::Ref c = s.cell(row, m_index);
-        switch (c.type) {
-        case RowStore::Cell::Real: return RowStore::real(c);
-        case RowStore::Cell::Integer: return double(RowStore::integer(c));
-        case RowStore::Cell::Null: return 0;
-        default: return floatOf(s.value(row, m_index));
-        }
-    }
-    return floatOf(cell());
+    return readTyped<double>(
+        m_dataset, m_index,
+        [](const RowStore::Ref& c) -> std::optional<double> {
+            if (c.type == RowStore::Cell::Real)
+                return RowStore::real(c);
+            if (c.type == RowStore::Cell::Integer)
+                return double(RowStore::integer(c));
+            return std::nullopt;
+        },
+        [](const QVariant& v) { return floatOf(v); }, [this] { return floatOf(cell()); });
 }
 
 qint64 Field::asInteger() const
 {
-    const int row = m_dataset.packedCurrentRow();
-    if (row >= 0 && m_index >= 0) {
-        const RowStore& s = m_dataset.rowStore();
-        if (m_index >= s.columns())
-            return 0;
-        const RowStore::Ref c = s.cell(row, m_index);
-        switch (c.type) {
-        case RowStore::Cell::Integer: return RowStore::integer(c);
-        case RowStore::Cell::Null: return 0;
-        default: return integerOf(s.value(row, m_index));
-        }
-    }
-    return integerOf(cell());
+    return readTyped<qint64>(
+        m_dataset, m_index,
+        [](const RowStore::Ref& c) -> std::optional<qint64> {
+            if (c.type == RowStore::Cell::Integer)
+                return RowStore::integer(c);
+            return std::nullopt;
+        },
+        [](const QVariant& v) { return integerOf(v); }, [this] { return integerOf(cell()); });
 }
 
 QDateTime Field::asDateTime() const
 {
-    const int row = m_dataset.packedCurrentRow();
-    if (row >= 0 && m_index >= 0) {
-        const RowStore& s = m_dataset.rowStore();
-        if (m_index >= s.columns())
-            return {};
-        const RowStore::Ref c = s.cell(row, m_index);
-        switch (c.type) {
-        case RowStore::Cell::Days: return RowStore::dateTime(c);
-        case RowStore::Cell::Null: return {};
-        default: return dateTimeOf(s.value(row, m_index));
-        }
-    }
-    return dateTimeOf(cell());
+    return readTyped<QDateTime>(
+        m_dataset, m_index,
+        [](const RowStore::Ref& c) -> std::optional<QDateTime> {
+            if (c.type == RowStore::Cell::Days)
+                return RowStore::dateTime(c);
+            return std::nullopt;
+        },
+        [](const QVariant& v) { return dateTimeOf(v); }, [this] { return dateTimeOf(cell()); });
 }
 
 QByteArray Field::asBytes() const
