@@ -1,7 +1,8 @@
 #pragma once
 // What the reader benchmarks share: the baseline (pugixml parsing the text with the flags
 // the document loader uses and walking every node), the count of the leaves a document
-// holds, the walk over the schema tables, and the reporter that prints the ratios.
+// holds, the walk over the schema tables, the measured loops of the reader cases, and the
+// reporter that prints the ratios.
 #include "fiscal_documents/binding/Binding.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,50 @@ inline void readThroughTables(fiscal::TXMLNode& node, Reads& add)
             break;
         }
         }
+    }
+}
+
+// The measured loops. root(doc) gives the typed root of a loaded document; read(root, add)
+// reads every leaf of it through the typed accessors.
+
+// The baseline's loop.
+inline void measureParseAndWalk(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseAndWalkEveryNode(text));
+}
+
+// Load, bind and read every leaf. A first pass outside the timing checks that the reads
+// reach every leaf of the document and plant nothing.
+template <class Root, class Read>
+void measureLoadAndReadEveryLeaf(benchmark::State& state, const std::string& text, Root root, Read read)
+{
+    {
+        fiscal::TXMLDocument doc(text);
+        Reads add;
+        read(root(doc), add);
+        if (add.values != leafCount(text) || leafCount(doc.XML()) != add.values)
+            state.SkipWithError("the reads do not reach every leaf of the document");
+    }
+    for (auto _ : state) {
+        fiscal::TXMLDocument doc(text);
+        doc.SetActive(true);
+        Reads add;
+        read(root(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
+    }
+}
+
+// Load, bind and read every value through the member tables, as the dump finds them.
+template <class Root>
+void measureLoadAndReadThroughTables(benchmark::State& state, const std::string& text, Root root)
+{
+    for (auto _ : state) {
+        fiscal::TXMLDocument doc(text);
+        doc.SetActive(true);
+        Reads add;
+        readThroughTables(*root(doc), add);
+        benchmark::DoNotOptimize(add.bytes);
     }
 }
 

@@ -56,8 +56,7 @@ const std::string& text()
 
 void PugixmlParseAndWalk(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fiscal_bench::parseAndWalkEveryNode(text()));
+    fiscal_bench::measureParseAndWalk(state, text());
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
@@ -205,20 +204,7 @@ void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
 // pass outside the timing checks that the reads reach every leaf and plant nothing.
 void TypedTreeLoadAndReadEveryLeaf(benchmark::State& state)
 {
-    {
-        fiscal::TXMLDocument doc(text());
-        fiscal_bench::Reads add;
-        readEveryLeaf(GetnfeProc(doc), add);
-        if (add.values != fiscal_bench::leafCount(text()) || fiscal_bench::leafCount(doc.XML()) != add.values)
-            state.SkipWithError("the reads do not reach every leaf of the document");
-    }
-    for (auto _ : state) {
-        fiscal::TXMLDocument doc(text());
-        doc.SetActive(true);
-        fiscal_bench::Reads add;
-        readEveryLeaf(GetnfeProc(doc), add);
-        benchmark::DoNotOptimize(add.bytes);
-    }
+    fiscal_bench::measureLoadAndReadEveryLeaf(state, text(), GetnfeProc, readEveryLeaf);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }
@@ -228,13 +214,7 @@ BENCHMARK(TypedTreeLoadAndReadEveryLeaf)->Unit(benchmark::kMicrosecond);
 // the first dup only: three values fewer).
 void TypedTreeLoadAndReadThroughTables(benchmark::State& state)
 {
-    for (auto _ : state) {
-        fiscal::TXMLDocument doc(text());
-        doc.SetActive(true);
-        fiscal_bench::Reads add;
-        fiscal_bench::readThroughTables(*GetnfeProc(doc), add);
-        benchmark::DoNotOptimize(add.bytes);
-    }
+    fiscal_bench::measureLoadAndReadThroughTables(state, text(), GetnfeProc);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text().size()));
 }

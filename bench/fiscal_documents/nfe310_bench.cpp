@@ -93,8 +93,7 @@ const std::string& documentText()
 
 void BM_PugixmlParseAndWalk(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fiscal_bench::parseAndWalkEveryNode(documentText()));
+    fiscal_bench::measureParseAndWalk(state, documentText());
 }
 
 using namespace procNFe_v310;
@@ -193,34 +192,13 @@ void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
 // reach every leaf of the document and add none.
 void BM_NFe310ReadEveryValue(benchmark::State& state)
 {
-    const std::string& text = documentText();
-    {
-        fiscal::TXMLDocument doc(text);
-        fiscal_bench::Reads add;
-        readEveryLeaf(GetnfeProc(doc), add);
-        if (add.values != fiscal_bench::leafCount(text) || fiscal_bench::leafCount(doc.XML()) != add.values)
-            state.SkipWithError("the reads do not reach every leaf of the document");
-    }
-    for (auto _ : state) {
-        fiscal::TXMLDocument doc(text);
-        doc.SetActive(true);
-        fiscal_bench::Reads add;
-        readEveryLeaf(GetnfeProc(doc), add);
-        benchmark::DoNotOptimize(add.bytes);
-    }
+    fiscal_bench::measureLoadAndReadEveryLeaf(state, documentText(), GetnfeProc, readEveryLeaf);
 }
 
 // The same values found through the member tables, as the dump finds them.
 void BM_NFe310ReadThroughTables(benchmark::State& state)
 {
-    const std::string& text = documentText();
-    for (auto _ : state) {
-        fiscal::TXMLDocument doc(text);
-        doc.SetActive(true);
-        fiscal_bench::Reads add;
-        fiscal_bench::readThroughTables(*GetnfeProc(doc), add);
-        benchmark::DoNotOptimize(add.bytes);
-    }
+    fiscal_bench::measureLoadAndReadThroughTables(state, documentText(), GetnfeProc);
 }
 
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMicrosecond);
