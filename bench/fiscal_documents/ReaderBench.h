@@ -81,6 +81,28 @@ struct Reads {
     }
 };
 
+// The taxed IPI, PIS and COFINS of an item (imp, its IPI ipi), whose members are the same
+// in every NF-e version.
+template <class Imposto, class Ipi>
+void readTaxedItem(Imposto* imp, Ipi* ipi, Reads& add)
+{
+    auto* trib = ipi->Get_IPITrib();
+    add(trib->Get_CST());
+    add(trib->Get_vBC());
+    add(trib->Get_pIPI());
+    add(trib->Get_vIPI());
+    auto* pis = imp->Get_PIS()->Get_PISAliq();
+    add(pis->Get_CST());
+    add(pis->Get_vBC());
+    add(pis->Get_pPIS());
+    add(pis->Get_vPIS());
+    auto* cof = imp->Get_COFINS()->Get_COFINSAliq();
+    add(cof->Get_CST());
+    add(cof->Get_vBC());
+    add(cof->Get_pCOFINS());
+    add(cof->Get_vCOFINS());
+}
+
 // Every value present, read through the member tables of the classes (the way the dump
 // goes, without building paths): attributes, then the children in document order.
 inline void readThroughTables(fiscal::TXMLNode& node, Reads& add)

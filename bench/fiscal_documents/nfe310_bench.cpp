@@ -143,21 +143,7 @@ void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
         auto* ipi = imp->Get_IPI();
         add(ipi->Get_clEnq());
         add(ipi->Get_cEnq());
-        auto* trib = ipi->Get_IPITrib();
-        add(trib->Get_CST());
-        add(trib->Get_vBC());
-        add(trib->Get_pIPI());
-        add(trib->Get_vIPI());
-        auto* pis = imp->Get_PIS()->Get_PISAliq();
-        add(pis->Get_CST());
-        add(pis->Get_vBC());
-        add(pis->Get_pPIS());
-        add(pis->Get_vPIS());
-        auto* cof = imp->Get_COFINS()->Get_COFINSAliq();
-        add(cof->Get_CST());
-        add(cof->Get_vBC());
-        add(cof->Get_pCOFINS());
-        add(cof->Get_vCOFINS());
+        fiscal_bench::readTaxedItem(imp, ipi, add);
         add(d->Get_infAdProd());
     }
     auto* tot = inf->Get_total()->Get_ICMSTot();
