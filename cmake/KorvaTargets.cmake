@@ -68,6 +68,8 @@ function(korva_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LINK} korva_testmain GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Test names stay the ones the code gives (no printed parameter values, which for
+  # structs are raw bytes that change from run to run).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <unistd.h>
 #include <QLocale>
 #include <vector>
 
@@ -46,6 +48,14 @@ int main(int argc, char** argv)
     // once keeps date-heavy datasets fast, as korva-host does.
     if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists("/etc/localtime"))
         qputenv("TZ", ":/etc/localtime");
+    // CI and root shells have no session runtime folder; give Qt a private one so it does
+    // not warn in every test executable.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + QStringLiteral("/korva-test-runtime-") + QString::number(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     // Results must not depend on the machine's locale: the system fixes its own formats.
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
