@@ -113,24 +113,8 @@ TEST(NfeMembersTree, SharedOperationSituationFallsThroughToTheLastSimplifiedOne)
 {
     Nfe n(load());
     auto* icms = n.inf()->Get_det()->Get_Item(0)->Get_imposto()->Get_ICMS();
-    const std::pair<const char*, std::function<std::string()>> probes[] = {
-        {"ICMS00", [&] { return icms->Get_ICMS00()->Get_CST(); }},
-        {"ICMS10", [&] { return icms->Get_ICMS10()->Get_CST(); }},
-        {"ICMS20", [&] { return icms->Get_ICMS20()->Get_CST(); }},
-        {"ICMS30", [&] { return icms->Get_ICMS30()->Get_CST(); }},
-        {"ICMS40", [&] { return icms->Get_ICMS40()->Get_CST(); }},
-        {"ICMS51", [&] { return icms->Get_ICMS51()->Get_CST(); }},
-        {"ICMS60", [&] { return icms->Get_ICMS60()->Get_CST(); }},
-        {"ICMS70", [&] { return icms->Get_ICMS70()->Get_CST(); }},
-        {"ICMS90", [&] { return icms->Get_ICMS90()->Get_CST(); }},
-        {"ICMSSN101", [&] { return icms->Get_ICMSSN101()->Get_CSOSN(); }},
-        {"ICMSSN102", [&] { return icms->Get_ICMSSN102()->Get_CSOSN(); }},
-        {"ICMSSN201", [&] { return icms->Get_ICMSSN201()->Get_CSOSN(); }},
-        {"ICMSSN202", [&] { return icms->Get_ICMSSN202()->Get_CSOSN(); }},
-        {"ICMSSN500", [&] { return icms->Get_ICMSSN500()->Get_CSOSN(); }},
-    };
-    for (const auto& [name, code] : probes)
-        EXPECT_EQ(code(), "") << name;
+    // No situation the probe asks for has a code: it ends on the simplified regime's last one.
+    EXPECT_EQ(readerfixture::firstIcmsSituation(icms), std::make_pair(std::string("ICMSSN900"), std::string()));
     auto* sn900 = icms->Get_ICMSSN900();
     for (const std::string& v : {sn900->Get_CSOSN(), sn900->Get_vBC(), sn900->Get_pICMS(), sn900->Get_vICMS()})
         EXPECT_EQ(v, "");
