@@ -1,6 +1,9 @@
 // A 100,000-row, 10-column query opened into a Dataset and read field by field, against a
 // raw sqlite3_step loop reading the same columns of the same table with the typed getters.
 // The ratio of the two (counter "ratio" of BM_Dataset) must stay at or under 1.5.
+// Both raw loops start from a cleared vector state, as the layer's statements step (see
+// platform/db/VectorState.h): otherwise Qt's string hash, run by the fixture, would slow the
+// baseline down and flatter the ratio.
 // BM_RawSqliteQt is the same loop building the Qt values a consumer needs (QString of each
 // text, local QDateTime of the date); "ratio_qt" is the dataset against it, the layer's own
 // share.
@@ -9,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/VectorState.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -82,6 +86,8 @@ void BM_RawSqlite(benchmark::State& state)
     double total = 0;
     int iterations = 0;
     for (auto _ : state) {
+        // The loop starts from the clean vector state the layer's statements step in.
+        clearUpperVectorState();
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, Selects[set], -1, &st, nullptr);
@@ -118,6 +124,8 @@ void BM_RawSqliteQt(benchmark::State& state)
     double total = 0;
     int iterations = 0;
     for (auto _ : state) {
+        // The loop starts from the clean vector state the layer's statements step in.
+        clearUpperVectorState();
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, Selects[set], -1, &st, nullptr);

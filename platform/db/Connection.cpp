@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionPrivate.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/VectorState.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -567,6 +568,7 @@ void StatementImpl::execute()
         }
         m_curStep = &step;
         bindAll(m_cur);
+        clearUpperVectorState();
         const int rc = sqlite3_step(m_cur);
         if (rc == SQLITE_ROW) {
             m_pendingRow = true;
@@ -813,6 +815,7 @@ bool StatementImpl::next()
         m_onRow = false;
         return false;
     }
+    clearUpperVectorState();
     const int rc = sqlite3_step(m_cur);
     if (rc == SQLITE_ROW) {
         m_onRow = true;

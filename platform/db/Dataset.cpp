@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/VectorState.h"
 
 #include <QTime>
 #include <algorithm>
@@ -187,6 +188,8 @@ void Dataset::open()
         afterOpen(*this);
     if (!m_view.empty() && afterScroll)
         afterScroll(*this);
+    // Opening looked names up in string hashes; the rows are usually read next.
+    clearUpperVectorState();
 }
 
 void Dataset::finishOpen()
@@ -299,7 +302,10 @@ Field& Dataset::field(int index) const
 
 Field* Dataset::findField(const QString& name) const
 {
-    return m_byName.value(name.trimmed().toUpper(), nullptr);
+    // Looked up row after row in reading loops: leave the vector state clean for the reads.
+    Field* f = m_byName.value(name.trimmed().toUpper(), nullptr);
+    clearUpperVectorState();
+    return f;
 }
 
 Field& Dataset::fieldByName(const QString& name) const

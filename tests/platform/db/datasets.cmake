@@ -7,4 +7,5 @@ korva_test(db_dataset_tests
     ${CMAKE_CURRENT_LIST_DIR}/memtable_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storedproc_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rowstore_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vector_state_test.cpp
   LINK korva_db)
