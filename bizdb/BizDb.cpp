@@ -14,7 +14,7 @@ QStringList schemaFiles()
     // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
-            QStringLiteral("korva.sql")};
+            QStringLiteral("korva.sql"), QStringLiteral("impostos_entrada.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -29,6 +29,7 @@ void registerRoutines(Connection& conn)
     routines::registerKorva(conn);
     routines::registerInconsistenciaContabil(conn);
     routines::registerNotaEntrada(conn);
+    routines::registerItemEntrada(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

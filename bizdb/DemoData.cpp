@@ -1,6 +1,7 @@
 // The demo database of a first run: two companies of a meat-packing group, the schema owner
 // and one office user, settings and parameters. Later issues add their demo rows here.
 #include "bizdb/BizDb.h"
+#include "bizdb/demo/Demo.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -250,6 +251,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
     try {
         demoRows(*conn);
         demoInvoiceRows(*conn);
+        demo::impostosEntrada(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);

@@ -7,6 +7,7 @@ namespace bizdb::routines {
 void registerKorva(platform::db::Connection& conn);                // korva.*
 void registerInconsistenciaContabil(platform::db::Connection& conn);   // korva_fis.pkg_inconsistencia_contabil
 void registerNotaEntrada(platform::db::Connection& conn);   // korva_nfe wordings, korva_mat.pkg_nota_entrada
+void registerItemEntrada(platform::db::Connection& conn);   // korva_mat.pkg_item_entrada, purchase units
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

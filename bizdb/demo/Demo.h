@@ -1,0 +1,11 @@
+#pragma once
+// Demo rows kept by subject, each called once from createDemoDatabase.
+#include "platform/db/Connection.h"
+
+namespace bizdb::demo {
+
+// Materials, fiscal classifications, tax situation codes, PIS/COFINS credits and the
+// entry-tax rules of the demo companies.
+void impostosEntrada(platform::db::Connection& c);
+
+} // namespace bizdb::demo

@@ -1,0 +1,310 @@
+#include "invoice_items/U_Custo_Item_Entrada.h"
+
+#include "invoice_items/U_Valida_Item_Entrada.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+using platform::db::Dataset;
+using platform::db::Query;
+
+namespace {
+
+double num(Dataset& d, const QString& campo) { return d.fieldByName(campo).asFloat(); }
+
+// One invoice of the complement chain, with the party its links are matched on.
+struct No {
+    qint64 sequencial = 0;
+    QVariant empresa;
+    QVariant cliFor;
+    int devolucao = 0;
+};
+
+// The select of a neighbour in the chain: `proxima` is the invoice returned, `atual` the
+// given one; ne2 complements ne.
+std::optional<No> vizinho(const No& no, bool complementar)
+{
+    const QString atual = complementar ? u"ne"_s : u"ne2"_s;
+    const QString proxima = complementar ? u"ne2"_s : u"ne"_s;
+    Query q;
+    q.sql().add(u"SELECT %1.sequencial_nota_entrada, %1.codigo_empresa,"_s.arg(proxima));
+    q.sql().add(u"       DECODE(NVL(c.devolucao, 0), 0, %1.codigo_fornecedor, %1.codigo_cliente) cod_cli_for,"_s.arg(proxima));
+    q.sql().add(u"       NVL(c.devolucao, 0) devolucao"_s);
+    q.sql().add(u"  FROM korva_mat.nota_entrada ne"_s);
+    q.sql().add(u"  JOIN korva_mat.nota_entrada ne2 ON ne2.nota_complemento = ne.nota_entrada"
+                " AND ne2.serie_complemento = ne.serie"_s);
+    q.sql().add(u"  LEFT JOIN korva_mat.categoria_nota_entrada c"
+                " ON c.sequencial_categoria_entrada = %1.sequencial_categoria_entrada"_s.arg(proxima));
+    q.sql().add(u" WHERE %1.sequencial_nota_entrada = :sequencial_nota_entrada"_s.arg(atual));
+    q.sql().add(u"   AND %1.codigo_empresa = :empresa"_s.arg(complementar ? u"ne"_s : u"ne2"_s));
+    q.sql().add(u"   AND DECODE(:devolucao, 0, %1.codigo_fornecedor, %1.codigo_cliente) = :cli_for"_s.arg(proxima));
+    q.sql().add(u" ORDER BY %1.sequencial_nota_entrada"_s.arg(proxima));
+    q.paramByName(u"empresa"_s).setValue(no.empresa);
+    q.paramByName(u"sequencial_nota_entrada"_s).setAsInteger(no.sequencial);
+    q.paramByName(u"devolucao"_s).setAsInteger(no.devolucao);
+    q.paramByName(u"cli_for"_s).setValue(no.cliFor);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    No n;
+    n.sequencial = q.fieldByName(u"sequencial_nota_entrada"_s).asInteger();
+    n.empresa = q.fieldByName(u"codigo_empresa"_s).value();
+    n.cliFor = q.fieldByName(u"cod_cli_for"_s).value();
+    n.devolucao = static_cast<int>(q.fieldByName(u"devolucao"_s).asInteger());
+    return n;
+}
+
+using Composicao = std::function<CustoItem(Dataset&)>;
+
+// The walk shared by the unit cost and the average cost: down to the last complement, then
+// up to the first invoice, costing the material in each invoice once.
+std::optional<CustoMedioUnitario> custoDaCadeia(Dataset* item, Dataset& nota, const Composicao& composicao,
+                                                const std::function<void(const CustoMedioUnitario&)>& depois)
+{
+    if (!item || !item->active() || !item->isEditing())
+        return std::nullopt;
+
+    No no;
+    no.sequencial = nota.fieldByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).asInteger();
+    no.empresa = nota.fieldByName(u"CODIGO_EMPRESA"_s).value();
+    const qint64 editada = no.sequencial;
+    if (editada != 0) {
+        const QVariant dev = BuscaValor(u"korva_mat.categoria_nota_entrada"_s, u"Devolucao"_s,
+                                        u"sequencial_categoria_entrada"_s, QString(),
+                                        nota.fieldByName(u"SEQUENCIAL_CATEGORIA_ENTRADA"_s).value());
+        no.devolucao = dev.isValid() && !dev.isNull() ? dev.toInt() : 0;
+    }
+    no.cliFor = nota.fieldByName(no.devolucao != 0 ? u"CODIGO_CLIENTE"_s : u"CODIGO_FORNECEDOR"_s).value();
+
+    // Complement links that form a loop would never end the walk: each invoice once.
+    QSet<qint64> descida{no.sequencial};
+    while (const std::optional<No> proximo = vizinho(no, true)) {
+        if (descida.contains(proximo->sequencial)) break;
+        descida.insert(proximo->sequencial);
+        no = *proximo;
+    }
+
+    const QString material = u"CODIGO_MATERIAL"_s;
+    double total = 0;
+    double quantidade = 0;
+    QSet<qint64> custeadas;
+    for (;;) {
+        custeadas.insert(no.sequencial);
+        if (no.sequencial != editada) {
+            Query linhas;
+            linhas.sql().add(u"SELECT i.*, ne.total_produtos total_produtos_nota, ne.descontos descontos_nota,"_s);
+            linhas.sql().add(u"       ne.despesas_acessorias despesas_acessorias_nota, ne.frete frete_nota"_s);
+            linhas.sql().add(u"  FROM korva_mat.item_entrada i"_s);
+            linhas.sql().add(u"  JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = i.sequencial_nota_entrada"_s);
+            linhas.sql().add(u" WHERE i.sequencial_nota_entrada = :sequencial_nota_entrada"_s);
+            linhas.sql().add(u"   AND i.codigo_material = :codigo_material"_s);
+            linhas.sql().add(u" ORDER BY i.sequencial_item_entrada"_s);
+            linhas.paramByName(u"sequencial_nota_entrada"_s).setAsInteger(no.sequencial);
+            linhas.paramByName(u"codigo_material"_s).setValue(item->fieldByName(material).value());
+            linhas.open();
+            if (!linhas.isEmpty()) {
+                const CustoItem c = composicao(linhas);
+                total = R2(c.custo + total);
+                quantidade = c.quantidade;
+            }
+        } else {
+            item->fieldByName(u"CODIGO_EMPRESA"_s).setValue(nota.fieldByName(u"CODIGO_EMPRESA"_s).value());
+            item->fieldByName(u"TOTAL_PRODUTOS_NOTA"_s).setValue(nota.fieldByName(u"TOTAL_PRODUTOS"_s).value());
+            item->fieldByName(u"DESCONTOS_NOTA"_s).setValue(nota.fieldByName(u"DESCONTOS"_s).value());
+            item->fieldByName(u"DESPESAS_ACESSORIAS_NOTA"_s).setValue(nota.fieldByName(u"DESPESAS_ACESSORIAS"_s).value());
+            item->fieldByName(u"FRETE_NOTA"_s).setValue(nota.fieldByName(u"FRETE"_s).value());
+            const CustoItem c = composicao(*item);
+            total = R2(c.custo + total);
+            quantidade = c.quantidade;
+        }
+        const std::optional<No> origem = vizinho(no, false);
+        if (!origem || custeadas.contains(origem->sequencial)) break;
+        no = *origem;
+    }
+
+    // A stock quantity of 0 never divides: the cost is then taken whole.
+    if (quantidade == 0) quantidade = 1;
+    platform::db::Field& unitario = item->fieldByName(u"VALOR_UNITARIO"_s);
+    CustoMedioUnitario custo;
+    custo.anterior = unitario.asFloat();
+    unitario.setAsFloat(total / quantidade);
+    custo.atual = unitario.asFloat();
+    if (depois) depois(custo);
+    return custo;
+}
+
+struct Parcelas {
+    double vm;          // goods value rounded by R2 (before the item discount for the average cost)
+    double share;       // share of the invoice, in per cent
+};
+
+CustoItem composicao(Dataset& l, const Parcelas& p, const std::function<void()>& calculaDiferencial)
+{
+    CustoItem r;
+    r.quantidade = num(l, u"QUANTIDADE_UND"_s);
+    const double vm = p.vm;
+    const double desconto = R2(num(l, u"DESCONTOS_NOTA"_s) * p.share / 100);
+    const double despesas = R2(num(l, u"DESPESAS_ACESSORIAS_NOTA"_s) * p.share / 100);
+    const double frete = R2(num(l, u"VALOR_FRETE"_s));
+
+    const double creditoIpi = num(l, u"CREDITA_IPI"_s) == 1
+        ? R2(num(l, u"IPI"_s) * num(l, u"VALOR_MERCADORIA"_s) / 100) : 0.0;
+
+    double creditoIcms = 0;
+    if (num(l, u"CREDITA_ICMS"_s) == 1) {
+        const double liquido = vm - desconto;
+        const double base = R2(liquido - liquido * R2(num(l, u"REDUCAO_ICMS"_s)) / 100);
+        const double aliquota = R2(num(l, u"ICMS"_s));
+        // A base reduced to nothing falls back to the full base times the rate.
+        creditoIcms = base != 0 ? R2(aliquota * base / 100) : R2(liquido * aliquota / 100);
+    }
+
+    const double pis = num(l, u"CREDITA_PIS"_s) == 1 ? R2(num(l, u"VALOR_PIS_NFE"_s)) : 0.0;
+    const double cofins = num(l, u"CREDITA_COFINS"_s) == 1 ? R2(num(l, u"VALOR_COFINS_NFE"_s)) : 0.0;
+
+    // ST, withheld ST and the interstate difference always add to the cost.
+    const double st = R2(num(l, u"VALOR_ICMS_ST"_s));
+    const double retido = num(l, u"VALOR_ICMS_ST_RETIDO"_s);
+    const double stRetido = retido > 0 && num(l, u"VALOR_ICMS_ST"_s) == 0 ? R2(retido) : 0.0;
+
+    if (calculaDiferencial) calculaDiferencial();
+    const double diferencial = R2(num(l, u"VALOR_DIFERENCIAL_ALIQUOTA"_s));
+
+    r.custo = R2(vm + R2(num(l, u"VALOR_IPI"_s)) - creditoIpi - creditoIcms - pis - cofins - desconto + despesas
+                 + frete + st + stRetido + diferencial);
+    return r;
+}
+
+} // namespace
+
+double Redonda(double Valor, int CasasDecimais)
+{
+    Query q(u"select round(:valor,:casas_decimais) valor from dual"_s);
+    q.paramByName(u"valor"_s).setAsFloat(Valor);
+    q.paramByName(u"casas_decimais"_s).setAsInteger(CasasDecimais);
+    q.open();
+    return q.fieldByName(u"valor"_s).asFloat();
+}
+
+double R2(double Valor) { return platform::text::roundHalfAwayFromZero(Valor, 2); }
+
+double TruncaCentavos(double Valor)
+{
+    const double inteiro = platform::text::truncateDecimals(Valor, 0);
+    const double centavos = platform::text::truncateDecimals((Valor - inteiro) * 100 + 0.0001, 0);
+    return inteiro + centavos / 100;
+}
+
+void Valor_Total_Item(Dataset& Item, double DescontoDigitado, QWidget* EdtDesconto)
+{
+    const double bruto = Redonda(num(Item, u"QUANTIDADE_CONVERSAO"_s) * num(Item, u"VALOR_UNITARIO_ITEM"_s), 2);
+    if (DescontoDigitado > bruto) {
+        platform::ui::dialogs().warning(u"O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."_s);
+        Item.fieldByName(u"VALOR_DESCONTO_ITEM"_s).setAsFloat(0);
+        if (EdtDesconto) FocaControle(EdtDesconto);
+    }
+    const double percentual = num(Item, u"PERCENTUAL_DESCONTO_ITEM"_s);
+    const double desconto = percentual != 0 ? bruto * percentual / 100 : num(Item, u"VALOR_DESCONTO_ITEM"_s);
+    if (bruto != 0)
+        Item.fieldByName(u"VALOR_MERCADORIA"_s).setAsFloat(bruto - desconto);
+}
+
+void Valor_Unitario_Item(Dataset& Item)
+{
+    const double mercadoria = num(Item, u"VALOR_MERCADORIA"_s);
+    if (mercadoria <= 0 || num(Item, u"VALOR_UNITARIO_ITEM"_s) > 0)
+        return;
+    const double quantidade = num(Item, u"QUANTIDADE_CONVERSAO"_s);
+    if (quantidade == 0)
+        return;   // no purchase quantity: no unit price can be derived
+    const double percentual = num(Item, u"PERCENTUAL_DESCONTO_ITEM"_s);
+    const double bruto = percentual <= 0 ? mercadoria + num(Item, u"VALOR_DESCONTO_ITEM"_s)
+                                         : mercadoria / ((100 - percentual) / 100);
+    Item.fieldByName(u"VALOR_UNITARIO_ITEM"_s).setAsFloat(bruto / quantidade);
+}
+
+CustoItem CustoItemNota(Dataset& Linha, const std::function<void()>& CalculaDiferencialAliquota)
+{
+    const double mercadoria = num(Linha, u"VALOR_MERCADORIA"_s);
+    const double totalProdutos = num(Linha, u"TOTAL_PRODUTOS_NOTA"_s);
+    const Parcelas p{R2(mercadoria), totalProdutos != 0 ? mercadoria * 100 / totalProdutos : 0.0};
+    return composicao(Linha, p, CalculaDiferencialAliquota);
+}
+
+std::optional<CustoMedioUnitario> Valor_Unitario(Dataset* Item, Dataset& Nota, const GanchosCustoItem& Ganchos)
+{
+    return custoDaCadeia(
+        Item, Nota, [&](Dataset& linha) { return CustoItemNota(linha, Ganchos.CalculaDiferencialAliquota); },
+        [&](const CustoMedioUnitario& c) {
+            if (c.atual > 0 && Ganchos.Base_Depreciacao_Bem) Ganchos.Base_Depreciacao_Bem();
+        });
+}
+
+CustoItem CustoItemNotaMedio(Dataset& Linha, const std::function<void()>& CalculaDiferencial)
+{
+    const double bruto = num(Linha, u"VALOR_MERCADORIA"_s) + num(Linha, u"VALOR_DESCONTO_ITEM"_s);
+    const double totalProdutos = num(Linha, u"TOTAL_PRODUTOS_NOTA"_s);
+    const Parcelas p{R2(bruto), totalProdutos != 0 ? TruncaCentavos(bruto * 100 / totalProdutos) : 0.0};
+    return composicao(Linha, p, CalculaDiferencial);
+}
+
+QString CalculaDiferencialAliquotaMedio(const EntradaCustoMedio& Entrada)
+{
+    Dataset& item = Entrada.item;
+    Dataset& nota = Entrada.nota;
+    QString forma;
+    if (Entrada.solicitaBoletimOcorrencia == 1) {
+        forma = item.fieldByName(u"FORMA_CALCULO_DIFAL"_s).asString();
+    } else {
+        forma = BuscaFormaCalculoDifal(
+            item.fieldByName(u"CODIGO_SITUACAO_TRIBUTARIA"_s).asString(),
+            nota.fieldByName(u"UF_CLIENTE_FORNECEDOR"_s).asString(), nota.fieldByName(u"UF_EMPRESA"_s).asString(),
+            num(nota, u"CODIGO_FORNECEDOR"_s), num(item, u"CODIGO_MATERIAL"_s),
+            num(nota, u"SEQUENCIAL_CATEGORIA_ENTRADA"_s), num(nota, u"NATUREZA_ESTABELECIMENTO"_s),
+            num(nota, u"ENQUADRAMENTO"_s), num(item, u"ID_CLASSIFICACAO_FISCAL"_s),
+            num(item, u"CODIGO_NATUREZA_OPERACAO"_s), nota.fieldByName(u"DATA_ENTRADA"_s).asDateTime());
+    }
+    const double mercadoria = num(item, u"VALOR_MERCADORIA"_s);
+    if (mercadoria > 0) {
+        double valor = 0, base = 0;
+        CalculaBaseValorDifAliquota(forma, valor, base, mercadoria, num(item, u"DIFERENCIAL_ALIQUOTA"_s),
+                                    num(item, u"ALIQUOTA_ESTADO_ORIGEM"_s), num(item, u"ALIQUOTA_ICMS_INTERNO"_s),
+                                    Entrada.liberaBaseDiferencial ? 1 : 0, num(item, u"BASE_DIFERENCIAL_ALIQUOTA"_s));
+        item.fieldByName(u"VALOR_DIFERENCIAL_ALIQUOTA"_s).setAsFloat(valor);
+        item.fieldByName(u"BASE_DIFERENCIAL_ALIQUOTA"_s).setAsFloat(base);
+    }
+    if (!nota.fieldByName(u"FORMA_CALCULO_DIFAL"_s).asString().trimmed().isEmpty())
+        item.fieldByName(u"FORMA_CALCULO_DIFAL"_s).setAsString(forma);
+    return forma;
+}
+
+void AtualizaBaseDepreciacaoCustoMedio(const EntradaCustoMedio& Entrada, const CustoMedioUnitario& Custo)
+{
+    const EstadoBemCustoMedio& b = Entrada.bem;
+    if (b.controlePatrimonial != 1)
+        return;
+    Dataset& item = Entrada.item;
+    platform::db::Field& base = item.fieldByName(u"VALOR_BASE_DEPRECIACAO_BEM"_s);
+    const bool inalterado = b.valorUnitarioOld == b.valorUnitarioNew && b.quantidadeOld == b.quantidadeNew
+        && b.valorBaseCiapOld == b.valorBaseCiapNew && Custo.anterior == Custo.atual;
+    if (!base.isNull() && base.asFloat() != 0 && inalterado)
+        return;
+    base.setAsFloat(num(item, u"VALOR_UNITARIO"_s) - num(item, u"VALOR_BASE_CIAP_BEM"_s));
+}
+
+std::optional<CustoMedioUnitario> AtualizaCustoMedioItens(const EntradaCustoMedio& Entrada)
+{
+    return custoDaCadeia(
+        &Entrada.item, Entrada.nota,
+        [&](Dataset& linha) { return CustoItemNotaMedio(linha, [&] { CalculaDiferencialAliquotaMedio(Entrada); }); },
+        [&](const CustoMedioUnitario& c) {
+            if (c.atual > 0) AtualizaBaseDepreciacaoCustoMedio(Entrada, c);
+        });
+}

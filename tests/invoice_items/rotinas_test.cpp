@@ -1,0 +1,55 @@
+// Stored routines of the invoice items as the screens call them through SQL.
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/StoredProc.h"
+
+using korva::test::BizDbTest;
+
+namespace {
+
+TEST_F(BizDbTest, UnidadeDeCompraDoItemDaNotaOuDoMaterial)
+{
+    auto unidade = [&](int nota, int material) {
+        return conn().scalar("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL", {nota, material});
+    };
+    EXPECT_EQ(unidade(1, 1002).toString(), "PCT");           // the material's purchase unit
+    conn().execute("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                   " codigo_unidade_medida) VALUES (1, 1, 1002, 'UN')");
+    EXPECT_EQ(unidade(1, 1002).toString(), "UN");            // the unit the invoice already uses
+    conn().execute("UPDATE korva_mat.material SET unidade_compra = NULL WHERE codigo_material = 1003");
+    EXPECT_EQ(unidade(1, 1003).toString(), "KG");            // the stock unit
+    EXPECT_TRUE(unidade(1, 4242).isNull());
+}
+
+TEST_F(BizDbTest, FatorDeConversaoDaUnidadeDeCompra)
+{
+    auto fator = [&](int material, const QString& unidade) {
+        return conn().scalar("SELECT korva_mat.f_fator_conversao_compra(:1, :2) FROM KORVA.DUAL", {material, unidade}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(fator(1003, "SC"), 30);
+    EXPECT_DOUBLE_EQ(fator(1003, "KG"), 1);
+    EXPECT_DOUBLE_EQ(fator(1003, "TON"), 1);
+}
+
+TEST_F(BizDbTest, RetencaoPrevidenciariaPrincipalEAdicional)
+{
+    platform::db::StoredProc sp;
+    sp.setStoredProcName("KORVA_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA");
+    using platform::db::FieldKind;
+    using platform::db::ParamDirection;
+    const std::pair<const char*, double> entradas[] = {
+        {"p_prev_base_calculo", 1000}, {"p_prev_aliquota", 11}, {"p_valor_principal", 0},
+        {"p_prev_base_15_anos", 100}, {"p_prev_aliquota_15_anos", 4}, {"p_prev_base_20_anos", 200},
+        {"p_prev_aliquota_20_anos", 3}, {"p_prev_base_25_anos", 33.33}, {"p_prev_aliquota_25_anos", 2},
+        {"p_valor_adicional", 0}};
+    for (const auto& [nome, valor] : entradas) {
+        const bool saida = QString(nome) == "p_valor_principal" || QString(nome) == "p_valor_adicional";
+        sp.params().add(nome, FieldKind::Float, saida ? ParamDirection::InOut : ParamDirection::In).setAsFloat(valor);
+    }
+    sp.execProc();
+    EXPECT_DOUBLE_EQ(sp.paramByName("p_valor_principal").asFloat(), 110);
+    EXPECT_DOUBLE_EQ(sp.paramByName("p_valor_adicional").asFloat(), 10.67);   // 4 + 6 + 0.6666
+}
+
+} // namespace
