@@ -1,5 +1,7 @@
 #include "invoice_items/U_Regras_Imposto_Entrada.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -149,19 +151,25 @@ struct Parametro {
 
 TRetornaRegra busca(const QString& sql, std::initializer_list<Parametro> parametros, const QDateTime& dataEntrada)
 {
-    Query q(sql);
+    // A statement of the connection rather than a dataset: the item editor runs the three
+    // lookups on every material it takes, and the answer is one row read once.
+    platform::db::Database* db = platform::db::Database::byAlias(u"Data_Base"_s);
+    if (!db)
+        throw platform::db::Error(u"Banco de dados \"Data_Base\" não encontrado"_s, sql);
+    auto st = db->connection().prepare(sql);
     for (const Parametro& p : parametros)
-        q.paramByName(QString::fromLatin1(p.nome)).setValue(p.valor);
+        st->bind(QString::fromLatin1(p.nome), p.valor);
     // The entry date travels as a date without time; an empty one as NULL.
-    q.paramByName(u"Data_entrada"_s)
-        .setAsDateTime(dataEntrada.isValid() ? QDateTime(dataEntrada.date(), QTime(0, 0)) : QDateTime());
-    q.open();
-    if (q.isEmpty())
+    st->bind(u"Data_entrada"_s, dataEntrada.isValid() ? QVariant(QDateTime(dataEntrada.date(), QTime(0, 0))) : QVariant(),
+             platform::db::FieldKind::DateTime);
+    st->execute();
+    if (!st->next())
         return {0};
     TRetornaRegra regra;
-    regra.reserve(q.fieldCount());
-    for (int i = 0; i < q.fieldCount(); ++i)
-        regra.append(q.field(i).value());
+    const int colunas = st->columnCount();
+    regra.reserve(colunas);
+    for (int i = 0; i < colunas; ++i)
+        regra.append(st->isNull(i) ? QVariant() : st->value(i));
     return regra;
 }
 

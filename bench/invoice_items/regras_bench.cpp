@@ -30,7 +30,7 @@ constexpr int LotePorRepeticao = 300;
 // The lookup the item editor makes: packaging (classification 2) of category 2, bought in
 // GO by a company in MS from entity 5.
 const QDateTime kEntrada(QDate(2025, 6, 10), QTime(9, 0));
-void tresBuscas()
+void buscasDoEditor()
 {
     benchmark::DoNotOptimize(BuscaRegraICMS(2, QStringLiteral("GO"), QStringLiteral("MS"), 2, 1, 2, kEntrada));
     benchmark::DoNotOptimize(BuscaRegraIPI(2, 2, 5, kEntrada));
@@ -43,14 +43,15 @@ const char* const kUfs[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO"
 // `regras` rules of each tax for the company in MS: five categories, every origin state,
 // one classification per rule group (the number of classifications grows with the rules),
 // suppliers' natures, frameworks and entities spread over them, a tenth of them expired,
-// and a few open rules per key.
+// and the same few rules without classification (ten per category) whatever the total.
+constexpr int Abertas = 50;
 void geraRegras(platform::db::Connection& c, int regras)
 {
     c.startTransaction();
     for (int i = 0; i < regras; ++i) {
         const int categoria = 1 + i % 5;
         const QString uf = QString::fromLatin1(kUfs[(i / 5) % 27]);
-        const int classificacao = i % 97 == 0 ? 0 : 10 + i / 135;
+        const int classificacao = i < Abertas ? 0 : 10 + i / 135;
         const QVariant fim = i % 10 == 9 ? QVariant(QDateTime(QDate(2024, 12, 31), QTime(0, 0))) : QVariant();
         c.execute(QStringLiteral(
                       "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada,"
@@ -62,13 +63,13 @@ void geraRegras(platform::db::Connection& c, int regras)
                       "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
                       " id_entidade, id_classificacao_fiscal, data_inicial, data_final, codigo_situacao_tributaria, aliquota)"
                       " VALUES (:1, :2, :3, :4, TO_DATE('01/01/2024','DD/MM/YYYY'), :5, '00', 5)"),
-                  {i + 1, categoria, i % 7 == 0 ? QVariant() : QVariant(1 + i % 40), i % 89 == 0 ? 0 : 10 + i / 25, fim});
+                  {i + 1, categoria, i % 7 == 0 ? QVariant() : QVariant(1 + i % 40), i < Abertas ? 0 : 10 + i / 25, fim});
         c.execute(QStringLiteral(
                       "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins,"
                       " sequencial_categoria_entrada, enquadramento_estabelecimento, id_entidade, id_classificacao_fiscal,"
                       " data_inicial, data_final, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins)"
                       " VALUES (:1, :2, :3, :4, :5, TO_DATE('01/01/2024','DD/MM/YYYY'), :6, '50', 1.65, 7.6)"),
-                  {i + 1, categoria, i % 4, i % 6 == 0 ? QVariant() : QVariant(1 + i % 40), i % 83 == 0 ? 0 : 10 + i / 25, fim});
+                  {i + 1, categoria, i % 4, i % 6 == 0 ? QVariant() : QVariant(1 + i % 40), i < Abertas ? 0 : 10 + i / 25, fim});
     }
     // The looked-up material's own rules (classification 2), one per tax, among the others.
     c.execute(QStringLiteral("UPDATE korva_fis.parametro_imp_ent_icms SET id_classificacao_fiscal = 2, natureza_estabelecimento = 2,"
@@ -110,7 +111,7 @@ struct Bruto {
 
     explicit Bruto(sqlite3* h)
     {
-        tresBuscas();
+        buscasDoEditor();
         for (const char* tabela : {"parametro_imp_ent_icms", "parametro_imp_ent_ipi", "parametro_imp_ent_piscofins"}) {
             for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s)) {
                 const QByteArray texto(sqlite3_sql(s));
@@ -181,7 +182,7 @@ void BM_TresBuscasContraSqliteBruto(benchmark::State& state)
     std::vector<double> razoes, camada, cru;
     for (auto _ : state) {
         for (int r = 0; r < Repeticoes; ++r) {
-            const double c = microsPorLote([] { tresBuscas(); });
+            const double c = microsPorLote([] { buscasDoEditor(); });
             const double b = microsPorLote([&] { bruto.tresBuscas(); });
             camada.push_back(c);
             cru.push_back(b);
@@ -200,7 +201,7 @@ void BM_Crescimento(benchmark::State& state)
     Base base(int(state.range(0)));
     std::vector<double> tempos;
     for (auto _ : state)
-        for (int r = 0; r < Repeticoes; ++r) tempos.push_back(microsPorLote([] { tresBuscas(); }));
+        for (int r = 0; r < Repeticoes; ++r) tempos.push_back(microsPorLote([] { buscasDoEditor(); }));
     state.counters["rules"] = double(state.range(0));
     state.counters["lookups_us"] = mediana(tempos);
     state.counters["min_us"] = *std::min_element(tempos.begin(), tempos.end());
