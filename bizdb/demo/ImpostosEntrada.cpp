@@ -117,6 +117,28 @@ void impostosEntrada(platform::db::Connection& c)
         " data_inicial, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, credito_presumido, credita_pis,"
         " credita_cofins, usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 2,"
         " TO_DATE('01/01/2024', 'DD/MM/YYYY'), '70', 0, 0, 0, 0, 0, 'KORVA', SYSDATE)",
+
+        // Invoice 4103 of Embalagens Pantanal (company 1) carries 100 boxes with their taxes
+        // credited; invoice 4139 of the same supplier is its price complement (200.00 more
+        // on the same boxes), so the boxes' unit cost adds both invoices.
+        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, quantidade_conversao, quantidade_und,"
+        " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
+        " codigo_situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms,"
+        " base_calculo_icms, valor_icms_nfe, ipi, valor_ipi, valor_ipi_nfe, aliquota_percentual_pis,"
+        " aliquota_percentual_cofins, valor_pis_nfe, valor_cofins_nfe, credita_icms, credita_ipi, credita_pis,"
+        " credita_cofins, valor_unitario)"
+        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'PCT', 4, 100, 250, 1000, 1000, 2,"
+        " 1101, '00', '00', '50', '50', 17, 1000, 170, 5, 50, 50, 1.65, 7.6, 16.5, 76, 1, 1, 1, 1, 9.375"
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4103",
+        "UPDATE korva_mat.nota_entrada SET nota_complemento = 4103, serie_complemento = '1'"
+        " WHERE codigo_empresa = 1 AND nota_entrada = 4139",
+        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, quantidade_conversao, quantidade_und,"
+        " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
+        " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins)"
+        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'PCT', 0, 0, 0, 200, 200, 2,"
+        " 1101, '90', 0, 0, 0, 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4139",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

@@ -49,6 +49,22 @@ const TableCase kTables[] = {
     {"korva_fin.homologacao_boleto", "id_especie_cobranca, sequencial_conta_corrente, versao_patch, homologado, chave_boleto"},
     {"korva_rh.funcionario", "codigo_funcionario, username, cte_permitir_faturar, permite_cliente_dev_romaneio, "
                              "permite_excluir_distrib_fin, alterar_distribuicao"},
+    // Entry taxation of invoice items.
+    {"korva_fis.parametro_imp_ent_icms", "id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem, uf_destino, "
+                                         "natureza_estabelecimento, enquadramento_estabelecimento, id_classificacao_fiscal, "
+                                         "data_inicial, data_final, difal_forma_calculo, aliquota_icms_interno"},
+    {"korva_fis.parametro_imp_ent_ipi", "id_parametro_imp_ent_ipi, id_entidade, id_classificacao_fiscal, credita_ipi, debita_ipi"},
+    {"korva_fis.parametro_imp_ent_piscofins", "id_parametro_imp_ent_piscofins, enquadramento_estabelecimento, id_entidade, "
+                                              "codigo_base_credito, codigo_tipo_credito, credita_pis, credita_cofins"},
+    {"korva_fis.situacao_tributaria_ipi", "codigo_situacao_ipi, operacao, codigo_tipo_tributacao, tributado_aliquota_zero"},
+    {"korva_fis.situacao_tributaria_pis_cofins", "codigo_situacao_pis_cofins, operacao, codigo_tipo_tributacao, "
+                                                 "tributado_aliquota_zero, permite_pessoa_fisica"},
+    {"korva_fis.tipo_credito_cfop", "codigo_tipo_credito, codigo_natureza_operacao"},
+    {"korva_fis.base_credito_cfop", "codigo_base_credito, codigo_natureza_operacao"},
+    {"korva_fis.classificacao_fiscal", "id_classificacao_fiscal, forma_calculo_difal, possui_excecao_regra_difal"},
+    {"korva_mat.material", "codigo_material, id_classificacao_fiscal, codigo_unidade_medida, unidade_compra"},
+    {"korva_mat.item_entrada", "sequencial_item_entrada, sequencial_nota_entrada, codigo_material, quantidade_und, "
+                               "valor_mercadoria, valor_total, desconto_nota, despesas_acessorias, valor_unitario"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bizdb, SchemaTables, ::testing::ValuesIn(kTables));

@@ -334,3 +334,24 @@ TEST_F(CustoUnitario, CustoMedioSemFormaNaNotaNaoGravaAForma)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CustoUnitario, DemonstracaoComplementoDePrecoSomaAsDuasNotas)
+{
+    platform::db::Query gravado("SELECT i.* FROM korva_mat.item_entrada i JOIN korva_mat.nota_entrada n"
+                                " ON n.sequencial_nota_entrada = i.sequencial_nota_entrada"
+                                " WHERE n.codigo_empresa = 1 AND n.nota_entrada = 4103");
+    gravado.open();
+    ASSERT_FALSE(gravado.isEmpty());
+    ItemEditado item;
+    for (const char* c : kCamposNumericos)
+        if (platform::db::Field* f = gravado.findField(c)) item.t.fieldByName(c).setValue(f->value());
+    auto n = abreNota(int(gravado.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger()));
+    ASSERT_TRUE(Valor_Unitario(&item.t, *n));
+    // 737.50 of the boxes (taxes credited) and the 200.00 of the complement, over 100 boxes.
+    EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], 9.375);
+    EXPECT_DOUBLE_EQ(item["VALOR_UNITARIO"], gravado.fieldByName("VALOR_UNITARIO").asFloat());
+}
+
+} // namespace
