@@ -179,6 +179,8 @@ void BM_TresBuscasContraSqliteBruto(benchmark::State& state)
         state.SkipWithError("the statements of the lookups were not found");
         return;
     }
+    microsPorLote([] { buscasDoEditor(); });
+    microsPorLote([&] { bruto.tresBuscas(); });
     std::vector<double> razoes, camada, cru;
     for (auto _ : state) {
         for (int r = 0; r < Repeticoes; ++r) {
@@ -199,6 +201,7 @@ void BM_TresBuscasContraSqliteBruto(benchmark::State& state)
 void BM_Crescimento(benchmark::State& state)
 {
     Base base(int(state.range(0)));
+    microsPorLote([] { buscasDoEditor(); });   // warm the page cache and the statement pool
     std::vector<double> tempos;
     for (auto _ : state)
         for (int r = 0; r < Repeticoes; ++r) tempos.push_back(microsPorLote([] { buscasDoEditor(); }));
