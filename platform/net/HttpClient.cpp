@@ -1,0 +1,222 @@
+#include "platform/net/HttpClient.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform::net {
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void ensureGlobalInit()
+{
+    static CurlGlobal global;
+    (void)global;
+}
+
+struct Transfer {
+    QByteArray body;
+    QList<Header> headers;
+    QByteArray reason;
+    qint64 maxBytes = 0;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + qint64(n) > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;   // makes curl stop with a write error
+    }
+    t->body.append(data, qsizetype(n));
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {       // a new response (an interim 100 included)
+        t->headers.clear();
+        const qsizetype sp1 = line.indexOf(' ');
+        const qsizetype sp2 = sp1 < 0 ? -1 : line.indexOf(' ', sp1 + 1);
+        t->reason = sp2 < 0 ? QByteArray() : line.mid(sp2 + 1);
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        t->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+int defaultPort(const QUrl& u)
+{
+    return u.port(u.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+HttpReply sendOnce(const HttpRequest& request, const QString& url)
+{
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw Error(Error::Kind::Other, QStringLiteral("Não foi possível iniciar o cliente HTTP."));
+    CURL* c = curl.get();
+    Transfer t;
+    t.maxBytes = request.maxReplyBytes;
+    char errorText[CURL_ERROR_SIZE] = {};
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+
+    curl_easy_setopt(c, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyTls ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyTls ? 2L : 0L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+
+    if (request.method == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (request.method != "POST")
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.constData());
+    }
+
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");   // no 100-continue round trip
+    for (const Header& h : request.headers)
+        list = curl_slist_append(list, (h.first + ": " + h.second).constData());
+    headers.reset(list);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+
+    const CURLcode rc = curl_easy_perform(c);
+    const QString where = displayUrl(url);
+    if (rc != CURLE_OK) {
+        const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc)).trimmed();
+        switch (rc) {
+        case CURLE_OPERATION_TIMEDOUT:
+            throw Error(Error::Kind::Timeout,
+                        QStringLiteral("O servidor %1 não respondeu dentro do tempo limite (%2 ms).")
+                            .arg(where).arg(request.timeoutMs));
+        case CURLE_WRITE_ERROR:
+            if (t.tooLarge)
+                throw Error(Error::Kind::TooLarge,
+                            QStringLiteral("A resposta de %1 passa do limite de %2 bytes.")
+                                .arg(where).arg(request.maxReplyBytes));
+            break;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+            throw Error(Error::Kind::Truncated,
+                        QStringLiteral("A conexão com %1 foi encerrada antes do fim da resposta.").arg(where));
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            throw Error(Error::Kind::Connect,
+                        QStringLiteral("Não foi possível conectar a %1: %2").arg(where, detail));
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+            throw Error(Error::Kind::Tls,
+                        QStringLiteral("Falha na conexão segura com %1: %2").arg(where, detail));
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            throw Error(Error::Kind::InvalidUrl, QStringLiteral("Endereço inválido: %1").arg(where));
+        default:
+            break;
+        }
+        throw Error(Error::Kind::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(where, detail));
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    HttpReply reply;
+    reply.status = int(status);
+    reply.reason = t.reason;
+    reply.headers = std::move(t.headers);
+    reply.body = std::move(t.body);
+    reply.url = url;
+    return reply;
+}
+
+} // namespace
+
+Error::Error(Kind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), m_kind(kind)
+{
+}
+
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const Header& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QString displayUrl(const QString& url)
+{
+    const QUrl u(url);
+    if (!u.isValid())
+        return QStringLiteral("(endereço inválido)");
+    return u.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+HttpReply send(const HttpRequest& request)
+{
+    ensureGlobalInit();
+    const QUrl first(request.url);
+    const QString scheme = first.scheme().toLower();
+    if (!first.isValid() || first.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw Error(Error::Kind::InvalidUrl, QStringLiteral("Endereço inválido: %1").arg(displayUrl(request.url)));
+
+    QString url = request.url;
+    for (int hop = 0;; ++hop) {
+        HttpReply reply = sendOnce(request, url);
+        const QByteArray location = reply.header("Location");
+        if (!isRedirect(reply.status) || location.isEmpty())
+            return reply;
+        const QUrl target = QUrl(url).resolved(QUrl(QString::fromUtf8(location)));
+        if (!sameOrigin(first, target))
+            throw Error(Error::Kind::Redirect,
+                        QStringLiteral("O servidor %1 redirecionou a requisição para outro endereço (%2); "
+                                       "o redirecionamento não foi seguido.")
+                            .arg(displayUrl(url), displayUrl(target.toString())));
+        if (hop >= request.maxRedirects)
+            throw Error(Error::Kind::Redirect,
+                        QStringLiteral("O servidor %1 redirecionou a requisição vezes demais.").arg(displayUrl(url)));
+        // the user information of the first address goes along only to the same origin
+        QUrl next = target;
+        if (next.userInfo().isEmpty())
+            next.setUserInfo(first.userInfo());
+        url = next.toString();
+    }
+}
+
+} // namespace platform::net
