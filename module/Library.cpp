@@ -8,6 +8,8 @@
 #include "shell/U_Erro.h"
 #include "shell/U_KORVA.h"
 
+#include "connectors/InterfacesSoap.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -79,6 +81,7 @@ void Inicializa()
     RegistraNaAplicacao(F_PesquisaGlobal5Report);
     F_Erro = new TF_Erro(nullptr);
     DataModule_Library = new TDataModule_Library(nullptr);
+    connectors::InicializaInterfacesSoap();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
     inicializado = true;
