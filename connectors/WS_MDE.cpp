@@ -47,7 +47,6 @@ ModuleCounter contador;
 
 void* arg(const QString& s) { return const_cast<QString*>(&s); }
 void* arg(const QVariant& v) { return const_cast<QVariant*>(&v); }
-void* arg(int& i) { return &i; }
 
 class ISDMProxy final : public ISDM {
 public:

@@ -304,7 +304,7 @@ public:
             itemName = m_c.reg.itemNameOf(type);
         std::optional<XmlName> itemXml;
         if (item.kind == Kind::Object)
-            itemXml = m_c.reg.xmlNameOf(*item.objectClass);
+            itemXml = m_c.reg.xmlNameOf(*item.objectClass());
         else if (item.kind == Kind::Enumeration)
             itemXml = m_c.reg.xmlNameOf(item);
         if (itemName.isEmpty())
@@ -699,7 +699,7 @@ public:
                 type.objSet(p, nullptr);
                 break;
             }
-            type.objSet(p, object(e, *type.objectClass, depth));
+            type.objSet(p, object(e, *type.objectClass(), depth));
             break;
         case Kind::Array:
             type.arrClear(p);

@@ -55,7 +55,10 @@ class TRemotable;
 // How a C++ value of one kind is reached by the engine. One static instance per C++ type.
 struct ValueType {
     Kind kind = Kind::String;
-    const ClassInfo* objectClass = nullptr;   // Object: the declared class
+    // Object: the declared class, asked for when first needed (types refer to one another in
+    // cycles, so a class's description may still be under construction here)
+    const ClassInfo& (*objectClassOf)() = nullptr;
+    const ClassInfo* objectClass() const { return objectClassOf ? &objectClassOf() : nullptr; }
     const EnumInfo* enumInfo = nullptr;       // Enumeration
     const ValueType* item = nullptr;          // Array: the item type
     const ValueType* inner = nullptr;         // set when the storage is an Opt<> around `inner`
@@ -278,7 +281,7 @@ ValueType makeType()
         } else {
             static_assert(std::is_base_of_v<TRemotable, O>, "an owned object must be a TRemotable");
             t.kind = Kind::Object;
-            t.objectClass = &O::staticClassInfo();
+            t.objectClassOf = &O::staticClassInfo;
             t.objGet = [](const void* p) -> const TRemotable* { return static_cast<const T*>(p)->get(); };
             t.objSet = [](void* p, TRemotable* o) { static_cast<T*>(p)->reset(static_cast<O*>(o)); };
         }

@@ -35,6 +35,10 @@ KORVA_SOAP_FIELDS(Reserva2, TRemotable,
     field<&Reserva2::Codigo>("Codigo", IsNillable),
     field<&Reserva2::Destino>("Destino", IsNillable))
 
+KORVA_SOAP_FIELDS(No2, TRemotable,
+    field<&No2::Nome>("Nome"),
+    field<&No2::Filho>("Filho", IsNillable))
+
 namespace {
 
 std::vector<OperationDecl> operacoes()
@@ -62,6 +66,12 @@ const InterfaceInfo& IPessoasRpc_Info()
     return info;
 }
 
+const InterfaceInfo& IArvoreDoc_Info()
+{
+    static const InterfaceInfo info{"IArvoreDoc", Modulo, {{"Arvore", {}, result<std::unique_ptr<No2>>()}}};
+    return info;
+}
+
 void registra()
 {
     static std::once_flag once;
@@ -81,6 +91,10 @@ void registra()
                             IsNillable);
         r.RegisterParamInfo(d, "Listar", "ListarResult", QString(),
                             QStringLiteral("[Namespace=\"Dominio.Pessoas\", ArrayItemName=\"Pessoa\"]"), IsNillable);
+
+        r.RegisterInterface(IArvoreDoc_Info(), QString::fromUtf8(NsServico), QStringLiteral("utf-8"));
+        r.RegisterInvokeOptions(IArvoreDoc_Info(), ioDocument);
+        r.RegisterXSClass(No2::staticClassInfo(), QString::fromUtf8(NsPessoas), QStringLiteral("No2"), QStringLiteral("No"));
 
         const InterfaceInfo& p = IPessoasRpc_Info();
         r.RegisterInterface(p, QString::fromUtf8(NsRpc), QStringLiteral("utf-8"));

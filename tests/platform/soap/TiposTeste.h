@@ -70,9 +70,18 @@ public:
     KORVA_SOAP_CLASS(Reserva2)
 };
 
+// A type that holds itself (a vehicle and its trailers, a person and its account holder).
+class No2 : public platform::soap::TRemotable {
+public:
+    Opt<QString> Nome;
+    Opt<std::unique_ptr<No2>> Filho;
+    KORVA_SOAP_CLASS(No2)
+};
+
 using Pessoas = std::vector<std::unique_ptr<Pessoa2>>;
 
 const platform::soap::InterfaceInfo& IPessoasDoc_Info();
+const platform::soap::InterfaceInfo& IArvoreDoc_Info();
 const platform::soap::InterfaceInfo& IPessoasRpc_Info();
 
 // Registers the module once.

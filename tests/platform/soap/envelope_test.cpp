@@ -248,6 +248,34 @@ TEST(EnvelopeLeitura, FalhaSoapViraExcecaoComOTextoDaFalha)
     }
 }
 
+TEST(EnvelopeLeitura, TipoQueSeContemLidoEmProfundidadeEAninhamentoSemFimRecusado)
+{
+    registra();
+    const InterfaceInfo& itf = IArvoreDoc_Info();
+    const auto resposta = [](int niveis) {
+        std::string abre, fecha;
+        for (int i = 0; i < niveis; ++i) {
+            abre += "<Filho><Nome>n" + std::to_string(i) + "</Nome>";
+            fecha += "</Filho>";
+        }
+        return envelope("<ArvoreResponse><ArvoreResult>" + abre + fecha + "</ArvoreResult></ArvoreResponse>");
+    };
+    std::unique_ptr<No2> raiz;
+    readResponse(itf, op(itf, "Arvore"), resposta(50), {}, &raiz);
+    int niveis = 0;
+    for (const No2* n = raiz.get(); n && n->Filho.specified() && n->Filho.value(); n = n->Filho.value().get())
+        ++niveis;
+    EXPECT_EQ(niveis, 50);
+
+    try {
+        readResponse(itf, op(itf, "Arvore"), resposta(100000), {}, &raiz);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::Reply);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("aninhada demais"))) << e.what();
+    }
+}
+
 struct RespostaRuim {
     const char* nome;
     std::string corpo;
