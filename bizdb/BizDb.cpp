@@ -13,7 +13,7 @@ QStringList schemaFiles()
 {
     // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
-            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
+            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql"), QStringLiteral("impostos_entrada.sql")};
 }
 

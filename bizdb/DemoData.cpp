@@ -252,6 +252,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demoRows(*conn);
         demoInvoiceRows(*conn);
         demo::impostosEntrada(*conn);
+        demo::pagamentos(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);

@@ -8,4 +8,8 @@ namespace bizdb::demo {
 // entry-tax rules of the demo companies.
 void impostosEntrada(platform::db::Connection& c);
 
+// Banks, barcode types and their field layout, the per-bank launch-form lists, suppliers'
+// accounts and PIX keys, INSS payment codes, a payment instruction and a barcode reader.
+void pagamentos(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -1,0 +1,135 @@
+#include "payables/LeitorCodBar.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace Leitor {
+
+ConfiguracaoPorta AplicaParametros(const ConfiguracaoPorta& atual, const ParametrosLeitor& p)
+{
+    ConfiguracaoPorta c = atual;
+    c.porta = p.porta.toString();
+
+    bool ok = false;
+    const int velocidade = p.velocidade.toInt(&ok);
+    if (ok) {
+        for (int v : {2400, 4800, 9600, 14400, 19200, 38400})
+            if (velocidade == v) c.velocidade = v;
+    }
+    const int bits = p.bitsDados.toInt(&ok);
+    if (ok && bits >= 5 && bits <= 8) c.bitsDados = QSerialPort::DataBits(bits);
+
+    const double parada = p.bitsParada.toDouble(&ok);
+    if (ok && parada == 1.0)
+        c.bitsParada = QSerialPort::OneStop;
+    else if (ok && parada == 1.5)
+        c.bitsParada = QSerialPort::OneAndHalfStop;
+    else
+        c.bitsParada = QSerialPort::TwoStop;
+
+    const QString paridade = p.paridade.toString();
+    if (paridade == QStringLiteral("Nenhum"))
+        c.paridade = QSerialPort::NoParity;
+    else if (paridade == QStringLiteral("Par"))
+        c.paridade = QSerialPort::EvenParity;
+    else if (paridade == QStringLiteral("Ímpar"))
+        c.paridade = QSerialPort::OddParity;
+    else if (paridade == QStringLiteral("Marca"))
+        c.paridade = QSerialPort::MarkParity;
+    else
+        c.paridade = QSerialPort::SpaceParity;
+
+    const QString fluxo = p.fluxo.toString();
+    if (fluxo == QStringLiteral("Nenhum"))
+        c.fluxo = QSerialPort::NoFlowControl;
+    else if (fluxo == QStringLiteral("Hardware"))
+        c.fluxo = QSerialPort::HardwareControl;
+    else if (fluxo == QStringLiteral("Software"))
+        c.fluxo = QSerialPort::SoftwareControl;
+    return c;
+}
+
+QString DispositivoDaPorta(const QString& porta)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]?)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(porta.trimmed());
+    if (m.hasMatch()) return QStringLiteral("/dev/ttyS%1").arg(m.captured(1).toInt() - 1);
+    return porta.trimmed();
+}
+
+QStringList MontadorPacotes::recebe(const QByteArray& dados)
+{
+    QStringList codigos;
+    m_pendente += dados;
+    for (;;) {
+        qsizetype fim = -1;
+        for (qsizetype i = 0; i < m_pendente.size(); ++i)
+            if (m_pendente.at(i) == '\r' || m_pendente.at(i) == '\n') {
+                fim = i;
+                break;
+            }
+        if (fim < 0) break;
+        const QString codigo = QString::fromLatin1(m_pendente.left(fim)).trimmed();
+        m_pendente.remove(0, fim + 1);
+        // trimmed() leaves other control characters (STX, ETX of some readers) at the ends.
+        qsizetype a = 0, b = codigo.size();
+        while (a < b && (codigo.at(a).unicode() < 32 || codigo.at(a).isSpace())) ++a;
+        while (b > a && (codigo.at(b - 1).unicode() < 32 || codigo.at(b - 1).isSpace())) --b;
+        if (b > a) codigos << codigo.mid(a, b - a);
+    }
+    return codigos;
+}
+
+LeitorCodBar::LeitorCodBar() = default;
+
+LeitorCodBar::~LeitorCodBar()
+{
+    OnPacote = nullptr;
+    OnEstado = nullptr;
+    fecha();
+}
+
+void LeitorCodBar::abre()
+{
+    fecha();
+    m_porta = std::make_unique<QSerialPort>();
+    m_porta->setPortName(DispositivoDaPorta(m_config.porta));
+    m_porta->setBaudRate(m_config.velocidade);
+    m_porta->setDataBits(m_config.bitsDados);
+    m_porta->setStopBits(m_config.bitsParada);
+    m_porta->setParity(m_config.paridade);
+    m_porta->setFlowControl(m_config.fluxo);
+    if (!m_porta->open(QIODevice::ReadOnly)) {
+        const QString erro = m_porta->errorString();
+        m_porta.reset();
+        throw std::runtime_error(erro.toStdString());
+    }
+    m_montador.limpa();
+    QObject::connect(m_porta.get(), &QSerialPort::readyRead, m_porta.get(), [this] { leDados(); });
+    if (OnEstado) OnEstado(true);
+}
+
+void LeitorCodBar::fecha()
+{
+    if (!m_porta) return;
+    const bool estava = m_porta->isOpen();
+    m_porta->close();
+    // A code handler may close the reader while the port is still delivering it.
+    QSerialPort* porta = m_porta.release();
+    QObject::disconnect(porta, nullptr, nullptr, nullptr);
+    porta->deleteLater();
+    m_montador.limpa();
+    if (estava && OnEstado) OnEstado(false);
+}
+
+bool LeitorCodBar::conectado() const { return m_porta && m_porta->isOpen(); }
+
+void LeitorCodBar::leDados()
+{
+    if (!m_porta) return;
+    const QStringList codigos = m_montador.recebe(m_porta->readAll());
+    for (const QString& c : codigos)
+        if (OnPacote) OnPacote(c);
+}
+
+} // namespace Leitor

@@ -1,0 +1,88 @@
+#pragma once
+// TF_Titulo_Pagar_Detalhe_Modalidade: the payment-modality editor. It edits one payment
+// instruction of a payable title (a row of korva_fin.titulo_pagar_modalidade) held by the
+// title editor: its controls are bound to the title editor's instruction data source, and
+// the title editor drives it with NovoRegistro, AlteraRegistro and ExcluiRegistro on that
+// query (see docs/payables.md). One tab per paying bank; which tab, page and panels show
+// follows the paying bank and the launch form (payables/DespachoModalidade.h).
+#include "shell/C_DetailGrid2.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform::db {
+class DataSource;
+class Dataset;
+class Field;
+} // namespace platform::db
+namespace platform::ui {
+class PageControl;
+}
+namespace Leitor {
+class LeitorCodBar;
+}
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
+public:
+    // DS_Titulo_Modalidade: the title editor's instructions; DS_TituloPagar: the title list's
+    // current title (CODIGO_FORNECEDOR, DATA_EMISSAO, CODIGO_FAVORECIDO, ...; a field the
+    // title does not have reads as null).
+    TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* owner, platform::db::DataSource& DS_Titulo_Modalidade,
+                                       platform::db::DataSource* DS_TituloPagar);
+    ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
+
+    // The title editor's v_nota_entrada_fechado: the instruction belongs to a closed invoice.
+    std::function<bool()> v_nota_entrada_fechado;
+
+    QString leiaute_pagfor;            // the paying bank's layout ("CNAB 240" or Pagfor)
+    QString V_ModalidadePagamento;     // code of the last new-row preparation (41, 637, 756)
+    double NovoCodBanco = 0;           // payee bank of the last default barcode type
+    QString SQL_TipoDocUnb;            // the GPS payment codes as a query
+    QString SQL_FilialCitiBank;        // the Citibank branches as a query
+
+    void FormShow();
+    void Grava() override;
+    void B_GravaClick();
+    void MostraTabBanco();
+    void MostraFormaLancamento();
+    void DBEdit2Exit();                // paying bank
+
+    // Boleto pages: the barcode edit's exit and Enter of the page of `banco`, the split.
+    void CodBarraBoletoExit();
+    void CodBarraBoletoEnter();
+    void SetarCodBarraBoleto();
+    void MontaGradeBoleto();
+    void SetaValorCampoBoleto(bool todosCampos);
+    double TipoCodBarPadraoBanco(double codigoBanco);
+
+    // Tax-with-barcode pages of 33, 41, 237, 637 and 756.
+    void CodBarraTributoExit();
+    void BlocoTributoExit(int bloco);  // 1 to 4
+    void AjustaLayoutTributoCodBarra(const QString& modo);
+
+    // PIX key of the visible bank (also the save's and the supplier update's check).
+    void DBM_chave_pixExit();
+
+    // Launch-form choice of the visible bank's combo (item index of its list).
+    void EscolheFormaLancamento(int item);
+
+    void B_AtualizaCadFornClick();
+
+    void ConfiguraLeitorCodBar();
+    void B_LeitorClick();
+    void ComDataPacketLeitorPacket(const QString& pacote);
+    Leitor::LeitorCodBar& ComPortLeitor();
+
+    platform::ui::PageControl* PageControl1 = nullptr;
+
+    // The edit the reader writes into for the instruction's bank and launch form.
+    QWidget* EditLeitor() const;
+    platform::db::Dataset& Q_Grid();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The single editor of the title editor (created and released by it).
+extern TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade;

@@ -1,0 +1,366 @@
+// The payment-modality editor on the demo database: the instruction of the open title of
+// supplier 101 (Bradesco account "0123"/"0045678"), driven through its handlers.
+#include "payables/ConsultaTituloModalidade.h"
+#include "payables/LeitorCodBar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace platform;
+using platform::ui::MsgKind;
+using platform::ui::ModalResult;
+namespace tui = korva::test::ui;
+
+namespace {
+
+const QString kCodigoBB = QStringLiteral("00193373700000001000500940144816060680935031");
+const QString kArrec10 = QStringLiteral("82640000000567800012026031512345678901234567");
+
+class EditorModalidade : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        sequencial = conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = '2026/03'").toDouble();
+        titulo.addFieldDef("CODIGO_FORNECEDOR", db::FieldKind::Float);
+        titulo.addFieldDef("SEQUENCIAL_TITULO_PAGAR", db::FieldKind::Float);
+        titulo.addFieldDef("DATA_EMISSAO", db::FieldKind::DateTime);
+        titulo.addFieldDef("CODIGO_FAVORECIDO", db::FieldKind::Float);
+        titulo.addFieldDef("RAZAO_SOCIAL_FORNECEDOR", db::FieldKind::Text, 100);
+        titulo.addFieldDef("TIPO_PESSOA_FORNECEDOR", db::FieldKind::Text, 1);
+        titulo.addFieldDef("CGC_FORNECEDOR", db::FieldKind::Text, 18);
+        titulo.open();
+        titulo.append();
+        titulo["CODIGO_FORNECEDOR"].setAsFloat(101);
+        titulo["SEQUENCIAL_TITULO_PAGAR"].setAsFloat(sequencial);
+        titulo["DATA_EMISSAO"].setAsDateTime(QDateTime(QDate(2026, 1, 10), QTime()));
+        titulo["CODIGO_FAVORECIDO"].setAsFloat(0);
+        titulo["RAZAO_SOCIAL_FORNECEDOR"].setAsString("AGROPECUARIA BOA ESPERANCA LTDA");
+        titulo["TIPO_PESSOA_FORNECEDOR"].setAsString("J");
+        titulo["CGC_FORNECEDOR"].setAsString("11222333000181");
+        titulo.post();
+        modalidades.abre(sequencial);
+        janela = std::make_unique<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, modalidades.DS_Titulo_Modalidade, &DS_Titulo);
+    }
+    void TearDown() override { janela.reset(); }
+
+    db::Query& q() { return modalidades.Q_Titulo_Modalidade; }
+    db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
+    // A new instruction on a paying bank and launch form, shown.
+    void nova(int banco, const QString& codigo)
+    {
+        q().insert();
+        f("CODIGO_BANCO_MODALIDADE").setAsFloat(banco);
+        f("MODALIDADE_PAGAMENTO").setAsString(codigo);
+        janela->MainTable = &q();
+        janela->leiaute_pagfor = "CNAB 240";
+        janela->FormShow();
+    }
+    // The stored instruction of the demo, in edit and shown.
+    void existente()
+    {
+        q().first();
+        q().edit();
+        janela->MainTable = &q();
+        janela->FormShow();
+    }
+    template <class T = QWidget> T* w(const char* nome) { return janela->component<T>(QString::fromLatin1(nome)); }
+
+    double sequencial = 0;
+    db::MemTable titulo;
+    db::DataSource DS_Titulo{&titulo};
+    ConsultaTituloModalidade modalidades;
+    std::unique_ptr<TF_Titulo_Pagar_Detalhe_Modalidade> janela;
+};
+
+} // namespace
+
+TEST_F(EditorModalidade, NovaInstrucaoTrazContaDoFornecedorComZerosEGravaComoTexto)
+{
+    nova(756, "41");
+    EXPECT_EQ(f("CODIGO_AGENCIA_FORNECEDOR").asString(), "0123");
+    EXPECT_EQ(f("CONTA_CORRENTE_FORNECEDOR").asString(), "0045678");
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 237);
+    EXPECT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+    f("VALOR").setAsFloat(10);
+    janela->Grava();
+    const double id = f("ID_TITULO_PAGAR_MODALIDADE").asFloat();
+    EXPECT_EQ(conn().scalar("SELECT codigo_agencia_fornecedor || '/' || conta_corrente_fornecedor FROM"
+                            " korva_fin.titulo_pagar_modalidade WHERE id_titulo_pagar_modalidade = :1", {id}).toString(),
+              "0123/0045678");
+}
+
+TEST_F(EditorModalidade, AtualizarFornecedorSoComAGravacaoDaInstrucao)
+{
+    existente();
+    f("CONTA_CORRENTE_FORNECEDOR").setAsString("0009999");
+    f("CODIGO_AGENCIA_FORNECEDOR").setAsString("0042");
+    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a atualização").answer(ModalResult::Yes);
+    janela->B_AtualizaCadFornClick();
+    const auto conta = [&] {
+        return conn().scalar("SELECT codigo_agencia || '/' || conta_corrente_fornecedor FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString();
+    };
+    EXPECT_EQ(conta(), "0123/0045678");   // nothing written before the save
+    tui::dialogs().expect(MsgKind::Warning, "Dados atualizados!").answer(ModalResult::Ok);
+    janela->Grava();
+    EXPECT_EQ(conta(), "0042/0009999");
+}
+
+TEST_F(EditorModalidade, AtualizacaoDoFornecedorSaiComAGravacaoQueFalha)
+{
+    existente();
+    f("CONTA_CORRENTE_FORNECEDOR").setAsString("0009999");
+    tui::dialogs().expect(MsgKind::Confirmation).answer(ModalResult::Yes);
+    janela->B_AtualizaCadFornClick();
+    q().beforePost = [](db::Dataset&) { throw db::Error("ORA-20001: recusado"); };
+    EXPECT_THROW(janela->Grava(), db::Error);
+    EXPECT_EQ(conn().scalar("SELECT conta_corrente_fornecedor FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101").toString(),
+              "0045678");
+}
+
+TEST_F(EditorModalidade, SairDoBancoPagadorNaoTrocaOBancoDoFavorecido)
+{
+    existente();
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(341);
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(1);
+    janela->DBEdit2Exit();
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 341);
+    EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO DO BRASIL S.A.");
+    EXPECT_FALSE(janela->PageControl1->page("TabSantander")->tabVisible());
+    EXPECT_TRUE(janela->PageControl1->page("TabBrasil")->tabVisible());
+}
+
+TEST_F(EditorModalidade, BancoPagadorDesconhecidoEscondeTodasAsAbas)
+{
+    existente();
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(637);
+    janela->DBEdit2Exit();
+    ASSERT_TRUE(janela->PageControl1->page("tabSofisa")->tabVisible());
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(104);   // a bank without payment files
+    tui::dialogs().expect(MsgKind::Error, "Banco não Localizado!").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->DBEdit2Exit(), db::Abort);
+    for (int i = 0; i < janela->PageControl1->pageCount(); ++i)
+        EXPECT_FALSE(janela->PageControl1->page(i)->tabVisible()) << janela->PageControl1->page(i)->objectName().toStdString();
+}
+
+TEST_F(EditorModalidade, BanrisulPixNaGravacao)
+{
+    struct Caso {
+        const char* nome;
+        int camara;           // item of the clearing-house group
+        const char* codigo;
+        const char* tipo;
+        const char* chave;
+        const char* mensagem;   // nullptr: saved
+    };
+    const Caso casos[] = {
+        {"pixComCodigo41", 2, "41", "", "", "Somente é permitido PIX"},
+        {"pixComCodigo4", 2, "4", "", "", "Somente é permitido PIX"},
+        {"semTipo", 2, "45", "", "", "\"Tipo PIX\""},
+        {"aleatoriaSemChave", 2, "45", "04", "  ", "\"CHAVE PIX\""},
+        {"dadosBancariosSemChave", 2, "45", "05", "", nullptr},
+        {"emailComChave", 2, "45", "02", "Financeiro@BoaEsperanca.com.br", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nova(41, c.codigo);
+        f("VALOR").setAsFloat(1);
+        f("TIPO_CHAVE").setAsString(c.tipo);
+        f("CHAVE_PIX").setAsString(c.chave);
+        w<ui::RadioGroup>("rgpBanrisulCamaraCompensacao")->setItemIndex(c.camara);
+        // Saved from the key memo: its pending exit (the key check) runs with the save.
+        w("edt_Banrisul_chave_pix")->setFocus();
+        if (c.mensagem) {
+            tui::dialogs().expect(MsgKind::Information, c.mensagem).answer(ModalResult::Ok);
+            EXPECT_THROW(janela->Grava(), db::Abort);
+            EXPECT_TRUE(q().isEditing());
+            q().cancel();
+        } else {
+            janela->Grava();
+            EXPECT_FALSE(q().isEditing());
+        }
+    }
+    // The e-mail key keeps its case.
+    EXPECT_EQ(conn().scalar("SELECT chave_pix FROM korva_fin.titulo_pagar_modalidade WHERE tipo_chave = '02'").toString(),
+              "Financeiro@BoaEsperanca.com.br");
+}
+
+TEST_F(EditorModalidade, ChavePixCpfComDigitoErradoNaoGrava)
+{
+    nova(341, "45");
+    f("TIPO_CHAVE").setAsString("03");
+    f("CHAVE_PIX").setAsString("52998224726");
+    tui::dialogs().expect(MsgKind::Error, "dígito verificador").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->B_GravaClick(), db::Abort);
+    EXPECT_TRUE(q().isEditing());
+}
+
+TEST_F(EditorModalidade, CodigoDeArrecadacaoDoSicoob)
+{
+    nova(756, "11");
+    f("CODIGO_BARRA_BOLETO").setAsString(kArrec10);
+    janela->CodBarraTributoExit();
+    EXPECT_EQ(f("LINHA_DIGITAVEL_BOLETO").asString(), "826400000004567800012021603151234565789012345672");
+    EXPECT_EQ(f("LINHA_DIGITAVEL_BLOCO3").asString(), "603151234565");
+    EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 56.78);
+    EXPECT_EQ(f("DATA_VENCIMENTO_BOLETO").asDateTime().date(), QDate(2026, 3, 15));
+    EXPECT_TRUE(ui::isReadOnly(w("EdtDataVencimentoSicoobCtaTriComCodigoBarra")));
+}
+
+TEST_F(EditorModalidade, CodigoDeArrecadacaoRecusadoNaoFicaNaInstrucao)
+{
+    struct Caso {
+        QString codigo;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{kArrec10.left(43), "Quantidade de dígitos"}, Caso{QString(kArrec10).replace(3, 1, "9"), "Dígito Verificador"},
+                          Caso{kCodigoBB, "começar com 8"}, Caso{QString(kArrec10).replace(20, 1, "X"), "somente dígitos"}}) {
+        nova(756, "11");
+        f("VALOR").setAsFloat(7);
+        f("CODIGO_BARRA_BOLETO").setAsString(c.codigo);
+        tui::dialogs().expect(MsgKind::Error, c.mensagem).answer(ModalResult::Ok);
+        EXPECT_THROW(janela->CodBarraTributoExit(), db::Abort);
+        EXPECT_TRUE(f("CODIGO_BARRA_BOLETO").isNull()) << c.codigo.toStdString();
+        EXPECT_TRUE(f("LINHA_DIGITAVEL_BOLETO").isNull());
+        EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 7);
+        q().cancel();
+    }
+}
+
+TEST_F(EditorModalidade, BoletoDoBancoDoBrasilConfereESepara)
+{
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    auto* edit = w<QLineEdit>("edtCodBarBB");
+    edit->setText(QString(kCodigoBB).replace(4, 1, "9"));
+    tui::dialogs().expect(MsgKind::Error, "Dígito verificador do Código de Barras não confere").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->CodBarraBoletoExit(), db::Abort);
+    EXPECT_TRUE(f("VALOR_DOCUMENTO").isNull());
+
+    edit->setText(kCodigoBB);
+    janela->CodBarraBoletoExit();          // checked; split only on Enter in the barcode layout
+    EXPECT_TRUE(f("VALOR_DOCUMENTO").isNull());
+    janela->CodBarraBoletoEnter();
+    EXPECT_EQ(f("CODIGO_BANCO").asString(), "001");
+    EXPECT_EQ(f("FATOR_VENCIMENTO").asString(), "3737");
+    EXPECT_DOUBLE_EQ(f("VALOR_DOCUMENTO").asFloat(), 1.00);
+    EXPECT_EQ(f("NOSSO_NUMERO").asString(), "0500940144816060680935031");
+
+    // The grid shows the split; an empty column shows empty and goes back empty.
+    db::Dataset& grade = janela->Q_Grid();
+    ASSERT_TRUE(grade.active());
+    EXPECT_EQ(grade.recordCount(), 6);
+    f("MOEDA").clear();
+    janela->MontaGradeBoleto();
+    ASSERT_TRUE(grade.locate("NOME_CAMPO", "MOEDA"));
+    EXPECT_EQ(grade.fieldByName("VALOR_CAMPO").asString(), "");
+    janela->SetaValorCampoBoleto(true);
+    EXPECT_TRUE(f("MOEDA").isNull());
+}
+
+TEST_F(EditorModalidade, BoletoComLinhaCurtaOuLetraNaoMudaNada)
+{
+    nova(1, "30");
+    f("ID_TIPO_CODBAR").setAsFloat(1);
+    w<ui::RadioGroup>("rgTipoLayoutBB")->setItemIndex(1);
+    auto* edit = w<QLineEdit>("edtCodBarBB");
+    for (const auto& [texto, mensagem] : QList<QPair<QString, QString>>{{"0019050095401448160690680935031433737000000010", "Quantidade de dígitos da Linha"},
+                                                                      {"0019050095401448160690680935031433737000000A100", "somente dígitos"}}) {
+        edit->setText(texto);
+        tui::dialogs().expect(MsgKind::Error, mensagem).answer(ModalResult::Ok);
+        EXPECT_THROW(janela->CodBarraBoletoExit(), db::Abort);
+        EXPECT_TRUE(f("CODIGO_BANCO").isNull());
+        EXPECT_TRUE(f("VALOR_DOCUMENTO").isNull());
+    }
+}
+
+TEST_F(EditorModalidade, TrocarDeBancoLimpaOCodigoDeBarrasDoAnterior)
+{
+    nova(1, "31");
+    w<QLineEdit>("edtCodBarBB")->setText(kCodigoBB);
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(341);
+    f("MODALIDADE_PAGAMENTO").setAsString("31");
+    janela->MostraTabBanco();
+    EXPECT_TRUE(w<QLineEdit>("edtCodBarBB")->text().isEmpty());
+}
+
+TEST_F(EditorModalidade, LeituraVaiParaOEditDoBancoEDaModalidade)
+{
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* codigo;
+        const char* edit;
+    };
+    const Caso casos[] = {{1, "CNAB 240", "11", "edtCodBarBB"}, {33, "CNAB 240", "30", "edtCodBarSantander"},
+                          {33, "CNAB 240", "11", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+                          {237, "PAGFOR", "11", "ed_Codigo_Barra"}, {237, "CNAB 240", "31", "edtCodBarBradesco"},
+                          {756, "CNAB 240", "11", "EdtCodBarraSicoobCtaTriComCodigoBarra"}, {637, "CNAB 240", "30", "edtSofisaCodBarraTT"}};
+    for (const Caso& c : casos) {
+        nova(c.banco, c.codigo);
+        janela->leiaute_pagfor = c.leiaute;
+        ASSERT_NE(janela->EditLeitor(), nullptr);
+        EXPECT_EQ(janela->EditLeitor()->objectName(), c.edit) << c.banco << "/" << c.codigo;
+        janela->ComDataPacketLeitorPacket(" " + kArrec10 + "\r\n");
+        if (QString(c.edit).contains("CtaTri"))
+            EXPECT_EQ(f("CODIGO_BARRA_BOLETO").asString(), kArrec10);
+        else
+            EXPECT_EQ(janela->component<QLineEdit>(c.edit)->text(), kArrec10);
+        q().cancel();
+    }
+    nova(0, "01");
+    f("CODIGO_BANCO_MODALIDADE").clear();
+    tui::dialogs().expect(MsgKind::Error, "Informe o Banco da Modalidade").answer(ModalResult::Ok);
+    janela->ComDataPacketLeitorPacket(kArrec10);
+}
+
+namespace {
+bool esperaAte(const std::function<bool()>& pronto, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pronto() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pronto();
+}
+} // namespace
+
+TEST_F(EditorModalidade, LeitorDaEstacaoAbreNaExibicaoEFechaComAJanela)
+{
+    int mestre = -1, escravo = -1;
+    char nome[128] = {};
+    termios t{};
+    cfmakeraw(&t);
+    ASSERT_EQ(openpty(&mestre, &escravo, nome, &t, nullptr), 0);
+    qputenv("ClientName", "FINANCEIRO01");
+    conn().execute("UPDATE korva_pcp.parametro_balanca SET porta_leitor = :1, bits_segundos_leitor = 115200", {QString::fromLocal8Bit(nome)});
+
+    nova(33, "30");
+    ASSERT_TRUE(janela->ComPortLeitor().conectado());
+    EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 9600);   // 115200 is no rate of the reader
+    const QByteArray codigo = kCodigoBB.toLatin1() + "\r";                // CR alone
+    ASSERT_EQ(::write(mestre, codigo.constData(), size_t(codigo.size())), codigo.size());
+    auto* edit = w<QLineEdit>("edtCodBarSantander");
+    EXPECT_TRUE(esperaAte([&] { return edit->text() == kCodigoBB; })) << edit->text().toStdString();
+
+    tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
+    janela->closeForm();
+    EXPECT_FALSE(janela->ComPortLeitor().conectado());
+    qunsetenv("ClientName");
+    ::close(mestre);
+    ::close(escravo);
+}
