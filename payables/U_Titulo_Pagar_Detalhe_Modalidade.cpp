@@ -63,6 +63,12 @@ const PaginaBoleto kBoletos[] = {
     {"756", "TbSDupBancariaSicoob", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "30, 31", true, "DBEdtCodBancoFornSicoob", "DBEdTipoCodBarSicoob", "LblTipoCodigoBarraSicoob", "DBEdit184"},
 };
 
+// The label of the issuing bank's name on each boleto page.
+const QHash<QString, QString> kRotuloBancoBoleto = {
+    {"1", "lblBancoForn"}, {"33", "lblBancoFornSantander"}, {"41", "LblBancoFornBanrisul"}, {"237P", "lbbanco"},
+    {"237C", "lblBancoFornBradesco"}, {"341", "lblBancoFornItau"}, {"356", "lblBancoFornReal"}, {"399", "Label21"},
+    {"409", "lblBancoFornUnb"}, {"637", "LblBancoFornSofisa"}, {"745", "lblBancoFornCtb"}, {"756", "LblBancoFornSicoob"}};
+
 // The tax-with-barcode pages.
 struct PaginaTributo {
     int banco;
@@ -272,8 +278,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         auto* pagina = findComponent<ui::TabSheet>(QString::fromLatin1(b.pagina));
         if (!pagina) continue;
         QWidget* pn = novoPainel(pagina, QStringLiteral("pnlBoleto") + QString::fromLatin1(b.chave));
-        novoEdit(pn, QString::fromLatin1(b.editBanco), ds, QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco"));
-        novoEdit(pn, QString::fromLatin1(b.editTipo), ds, QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Tipo"));
+        novoEdit(pn, QString::fromLatin1(b.editBanco), ds, QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco"))->OnExit =
+            [this] { BancoBoletoExit(); };
+        pn->layout()->addWidget(new ui::Label(pn, kRotuloBancoBoleto.value(QString::fromLatin1(b.chave))));
+        novoEdit(pn, QString::fromLatin1(b.editTipo), ds, QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Tipo"))->OnExit =
+            [this] { TipoCodBarExit(); };
         pn->layout()->addWidget(new ui::Label(pn, QString::fromLatin1(b.lblTipo)));
         auto* rg = new ui::RadioGroup(pagina, QString::fromLatin1(b.layout), QStringLiteral(" Tipo Lay-Out "));
         rg->setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
@@ -439,6 +448,44 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                 MostraFormaLancamento();
             });
         });
+    }
+
+    // Banrisul's payee account, locked while a PIX key type is chosen.
+    {
+        QWidget* credito = findComponent<ui::TabSheet>(QStringLiteral("tabBanrisulContaCorrente"));
+        const QPair<const char*, const char*> contas[] = {{"edtBanrisulBancoFornecedor", "CODIGO_BANCO_FORNECEDOR"},
+                                                          {"edtBanrisulAgenciaFornecedor", "CODIGO_AGENCIA_FORNECEDOR"},
+                                                          {"edtBanrisulDigitoAgenciaFornecedor", "DIGITO_AGENCIA_FORNECEDOR"},
+                                                          {"edtBanrisulContaCorrenteFornecedor", "CONTA_CORRENTE_FORNECEDOR"},
+                                                          {"edtBanrisulDigitoContaCorrenteFornecedor", "DIGITO_CONTA_FORNECEDOR"}};
+        for (const auto& [nome, campo] : contas) novoEdit(credito, QString::fromLatin1(nome), ds, QString::fromLatin1(campo));
+        auto* busca = new ui::SpeedButton(credito, QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("..."));
+        credito->layout()->addWidget(busca);
+        auto* tipo = component<ui::DBRadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
+        const auto clique = tipo->OnClick;
+        tipo->OnClick = [this, tipo, clique, contas] {
+            if (clique) clique();
+            const bool travado = tipo->isEnabled() && tipo->itemIndex() >= 0 && tipo->itemIndex() < 4;
+            for (const auto& c : contas) ui::setReadOnly(component<QWidget>(QString::fromLatin1(c.first)), travado);
+            component<QWidget>(QStringLiteral("btnBanrisulBancoFornecedor"))->setEnabled(!travado);
+        };
+    }
+
+    // The payment code of the tax pages (korva_rh.parametro_pagamento_inss).
+    const QPair<const char*, const char*> codigosPagamento[] = {
+        {"TabSheet1", "DBEdit11"}, {"TabTributoItau", "dbtCodigoPagamentoItau"}, {"TabTributoBradesco", "dbtCodigoPagamentoBradesco"},
+        {"TbSTributoSicoob", "Edt_CodigoPagamentoSicoob"}, {"tabSofisaTributo", "edtSofisaTributoCodPagamento"},
+        {"tabBanrisulTributo", "edtBanrisulTributoCodPagamento"}};
+    for (const auto& [nomePagina, nomeEdit] : codigosPagamento) {
+        QWidget* pagina = findComponent<ui::TabSheet>(QString::fromLatin1(nomePagina));
+        const bool hsbc = QLatin1String(nomeEdit) == QLatin1String("DBEdit11");
+        novoEdit(pagina, QString::fromLatin1(nomeEdit), ds, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"),
+                 hsbc ? QStringLiteral("Código Pagamento INSS") : QStringLiteral("Código Pagamento"))
+            ->OnExit = [this, hsbc] { CodigoPagamentoExit(hsbc); };
+        auto* descricao = new ui::DBText(pagina, QStringLiteral("txtDescricao") + QString::fromLatin1(nomeEdit));
+        descricao->setDataSource(ds);
+        descricao->setDataField(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
+        pagina->layout()->addWidget(descricao);
     }
 
     // Every panel, label, edit and group the dispatch names gets a control on its bank's
@@ -1043,6 +1090,66 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
     d->Q_Grid.afterScroll = depois;
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
+{
+    Dataset& m = registro(d->dsMod);
+    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), leiaute_pagfor);
+    if (!p) return;
+    const Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    auto* rotulo = component<QLabel>(kRotuloBancoBoleto.value(QString::fromLatin1(p->chave)));
+    const bool estritos = QStringList{"41", "637", "756"}.contains(QString::fromLatin1(p->chave));
+    try {
+        rotulo->setText(banco.isNull() ? QString()
+                                       : BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), {},
+                                                    banco.asFloat())
+                                             .toString());
+    } catch (const db::Error&) {
+        if (estritos) throw;
+        rotulo->clear();
+    }
+    auto* edit = component<QLineEdit>(QString::fromLatin1(p->editBanco));
+    if (QLatin1String(p->chave) == QLatin1String("237C") && rotulo->text().isEmpty() && !banco.isNull()) {
+        ui::dialogs().error(QStringLiteral("Banco não encontrado. Verifique!"));
+        ui::focusControl(edit);
+    }
+    const bool trocou = !edit->text().trimmed().isEmpty() && banco.asFloat() != NovoCodBanco;
+    if (!trocou && !m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).isNull()) {
+        TipoCodBarExit();
+        return;
+    }
+    // A new bank brings its default barcode type; a bank without one keeps the type chosen.
+    const double padrao = TipoCodBarPadraoBanco(banco.asFloat());
+    NovoCodBanco = banco.asFloat();
+    if (padrao > 0 && m.isEditing()) m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(padrao);
+    TipoCodBarExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()
+{
+    Dataset& m = registro(d->dsMod);
+    const PaginaBoleto* p = paginaBoleto(int(m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger()), leiaute_pagfor);
+    if (!p) return;
+    const Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    if (banco.isNull()) {
+        ui::dialogs().warning(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"), QStringLiteral(".:: Advertência ::."));
+        ui::focusControl(component<QWidget>(QString::fromLatin1(p->editBanco)));
+        db::abort();
+    }
+    auto* rotulo = component<QLabel>(QString::fromLatin1(p->lblTipo));
+    const bool estritos = QStringList{"41", "637", "756"}.contains(QString::fromLatin1(p->chave));
+    try {
+        db::Query q;
+        q.sql().add(QStringLiteral("SELECT /*PRG #6018 */ DESCRICAO FROM korva_fin.tipo_codbar WHERE ID_TIPO_CODBAR = :id AND CODIGO_BANCO = :banco"));
+        q.paramByName(QStringLiteral("id")).setAsFloat(m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).asFloat());
+        q.paramByName(QStringLiteral("banco")).setAsFloat(banco.asFloat());
+        q.open();
+        rotulo->setText(q.eof() ? QString() : q.fieldByName(QStringLiteral("DESCRICAO")).asString());
+    } catch (const db::Error&) {
+        if (estritos) throw;
+    }
+    MontaGradeBoleto();
+}
+
 double TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarPadraoBanco(double codigoBanco)
 {
     db::Query q;
@@ -1118,6 +1225,41 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BlocoTributoExit(int bloco)
     CodBarraTributoExit();
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoExit(bool hsbc)
+{
+    Dataset& m = registro(d->dsMod);
+    const Field& codigo = m.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
+    if (codigo.isNull() || codigo.asFloat() == 0 || !m.isEditing()) return;
+    Field& id = m.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"));
+    Field& descricao = m.fieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
+    bool achou = false;
+    QVariant chave, texto;
+    try {
+        db::Query q;
+        q.sql().add(QStringLiteral("SELECT ID_PARAMETRO_PAGAMENTO_INSS, SUBSTR(DESCRICAO, 1, 250) DESCRICAO"
+                                   " FROM korva_rh.parametro_pagamento_inss WHERE CODIGO = :codigo"));
+        q.paramByName(QStringLiteral("codigo")).setAsFloat(codigo.asFloat());
+        q.open();
+        achou = !q.eof();
+        if (achou) {
+            chave = q.fieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).value();
+            texto = q.fieldByName(QStringLiteral("DESCRICAO")).value();
+        }
+    } catch (const db::Error&) {
+        return;   // a failed lookup leaves the code as typed
+    }
+    if (achou) {
+        id.setValue(chave);
+        descricao.setValue(texto);
+    } else if (hsbc) {
+        descricao.clear();   // HSBC: no message, the key keeps its value
+    } else {
+        ui::dialogs().error(QStringLiteral("Atenção! \rCódigo de Pagamento não localizado!"));
+        id.clear();
+        descricao.clear();
+    }
+}
+
 // ---------------------------------------------------------------- PIX
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBM_chave_pixExit()
@@ -1176,6 +1318,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
         }
     }
     if ((banco == 341 || banco == 237 || banco == 33) && codigo != QLatin1String("16")) limpa(inss);
+    if (banco == 33 && !Despacho::EmLista(codigo, QStringLiteral("01, 03, 05, 10, 20"))
+        && !valorDe(d->dsTitulo, QStringLiteral("OBSERVACAO_PAGFOR")).toString().isEmpty())
+        ui::dialogs().warning(QStringLiteral("Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
+                                             "envio.\r\nPor Favor verificar."));
     if (banco == 33 && codigo == QLatin1String("01") && m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asInteger() != 33) {
         ui::dialogs().information(QStringLiteral("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!"),
                                   QStringLiteral(".:: Somente Transferência Bancária ::."));

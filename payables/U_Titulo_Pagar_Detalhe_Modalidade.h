@@ -50,6 +50,10 @@ public:
     // Boleto pages: the barcode edit's exit and Enter of the page of `banco`, the split.
     void CodBarraBoletoExit();
     void CodBarraBoletoEnter();
+    // The boleto page's payee-bank exit (the bank that issued the boleto) and its
+    // barcode-type exit: the bank's default type when the bank changes, then its description.
+    void BancoBoletoExit();
+    void TipoCodBarExit();
     void SetarCodBarraBoleto();
     void MontaGradeBoleto();
     void SetaValorCampoBoleto(bool todosCampos);
@@ -59,6 +63,8 @@ public:
     void CodBarraTributoExit();
     void BlocoTributoExit(int bloco);  // 1 to 4
     void AjustaLayoutTributoCodBarra(const QString& modo);
+    // Exit of the INSS / federal-tax payment code of the tax pages (HSBC: `hsbc`).
+    void CodigoPagamentoExit(bool hsbc);
 
     // PIX key of the visible bank (also the save's and the supplier update's check).
     void DBM_chave_pixExit();

@@ -364,3 +364,72 @@ TEST_F(EditorModalidade, LeitorDaEstacaoAbreNaExibicaoEFechaComAJanela)
     ::close(mestre);
     ::close(escravo);
 }
+
+TEST_F(EditorModalidade, TipoDeCodigoDeBarrasSegueOBancoDoBoleto)
+{
+    nova(1, "31");
+    ASSERT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 237);   // the supplier's bank
+    struct Caso {
+        const char* nome;
+        int banco;
+        QVariant tipoAntes;
+        int tipoDepois;
+        const char* descricao;
+    };
+    const Caso casos[] = {
+        {"mesmoBancoMantemEscolha", 237, 5, 5, "BOLETO BRADESCO CARTEIRA 09"},
+        {"outroBancoTrazPadrao", 1, 5, 1, "BOLETO PADRAO FEBRABAN - BANCO DO BRASIL"},
+        {"bancoSemPadraoMantemTipo", 104, 1, 1, ""},
+    };
+    for (const Caso& c : casos) {
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(c.banco);
+        f("ID_TIPO_CODBAR").setValue(c.tipoAntes);
+        janela->BancoBoletoExit();
+        EXPECT_EQ(f("ID_TIPO_CODBAR").asInteger(), c.tipoDepois) << c.nome;
+        EXPECT_EQ(w<QLabel>("lblTipoCodBarBB")->text(), QString::fromUtf8(c.descricao)) << c.nome;
+    }
+    f("CODIGO_BANCO_FORNECEDOR").clear();
+    tui::dialogs().expect(MsgKind::Warning, "Informe o banco do fornecedor").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->TipoCodBarExit(), db::Abort);
+}
+
+TEST_F(EditorModalidade, CodigoDePagamentoDosTributos)
+{
+    struct Caso {
+        const char* nome;
+        bool hsbc;
+        QVariant codigo;
+        const char* mensagem;   // nullptr: none
+        QVariant id;
+        QString descricao;
+    };
+    const Caso casos[] = {
+        {"encontrado", false, 2100, nullptr, 1, "Empresas em Geral CNPJ"},
+        {"naoEncontrado", false, 9999, "Código de Pagamento não localizado!", QVariant(), ""},
+        {"hsbcNaoEncontradoMantemChave", true, 9999, nullptr, 7, ""},
+        {"zeroNaoProcura", false, 0, nullptr, 7, "antiga"},
+    };
+    for (const Caso& c : casos) {
+        nova(756, "16");
+        f("ID_PARAMETRO_PAGAMENTO_INSS").setAsFloat(7);
+        f("DESCRICAO_PARAMETRO_PAG_INSS").setAsString("antiga");
+        f("CODIGO_PARAMETRO_PAG_INSS").setValue(c.codigo);
+        if (c.mensagem) tui::dialogs().expect(MsgKind::Error, c.mensagem).answer(ModalResult::Ok);
+        janela->CodigoPagamentoExit(c.hsbc);
+        EXPECT_EQ(f("ID_PARAMETRO_PAGAMENTO_INSS").value().toInt(), c.id.toInt()) << c.nome;
+        EXPECT_EQ(f("ID_PARAMETRO_PAGAMENTO_INSS").isNull(), c.id.isNull()) << c.nome;
+        EXPECT_EQ(f("DESCRICAO_PARAMETRO_PAG_INSS").asString(), c.descricao) << c.nome;
+        q().cancel();
+    }
+}
+
+TEST_F(EditorModalidade, BanrisulDadosBancariosSoComTipoDeChaveDadosBancarios)
+{
+    nova(41, "45");
+    auto* tipo = w<ui::RadioGroup>("ckb_Banrisul_tipo_chave_pix");
+    for (const auto& [indice, travado] : QList<QPair<int, bool>>{{4, false}, {2, true}, {-1, false}, {1, true}}) {
+        tipo->setItemIndex(indice);
+        EXPECT_EQ(ui::isReadOnly(w("edtBanrisulContaCorrenteFornecedor")), travado) << indice;
+        EXPECT_EQ(w("btnBanrisulBancoFornecedor")->isEnabled(), !travado) << indice;
+    }
+}
