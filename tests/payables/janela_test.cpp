@@ -433,3 +433,15 @@ TEST_F(EditorModalidade, BanrisulDadosBancariosSoComTipoDeChaveDadosBancarios)
         EXPECT_EQ(w("btnBanrisulBancoFornecedor")->isEnabled(), !travado) << indice;
     }
 }
+
+TEST_F(EditorModalidade, LeituraComOEditorFechadoEDescartada)
+{
+    nova(33, "30");
+    tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
+    janela->closeForm();
+    QWidget* alvo = janela->EditLeitor();   // the edit of the row current after the close
+    ASSERT_NE(alvo, nullptr);
+    janela->ComDataPacketLeitorPacket(kCodigoBB);
+    EXPECT_TRUE(w<QLineEdit>("edtCodBarSantander")->text().isEmpty());
+    EXPECT_TRUE(static_cast<QLineEdit*>(alvo)->text().isEmpty()) << alvo->objectName().toStdString();
+}
