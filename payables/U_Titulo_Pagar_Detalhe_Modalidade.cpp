@@ -459,6 +459,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                                           {"edtBanrisulContaCorrenteFornecedor", "CONTA_CORRENTE_FORNECEDOR"},
                                                           {"edtBanrisulDigitoContaCorrenteFornecedor", "DIGITO_CONTA_FORNECEDOR"}};
         for (const auto& [nome, campo] : contas) novoEdit(credito, QString::fromLatin1(nome), ds, QString::fromLatin1(campo));
+        auto* bancoSofisa = novoEdit(findComponent<ui::TabSheet>(QStringLiteral("tabSofisaContaCorrente")), QStringLiteral("edtSofisaBancoFornecedor"),
+                                     ds, QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco"));
+        auto* bancoSicoob = novoEdit(findComponent<ui::TabSheet>(QStringLiteral("TbSCreditoCCSicoob")), QStringLiteral("DBEdit156"), ds,
+                                     QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco"));
+        for (ui::DBEdit* e : {component<ui::DBEdit>(QStringLiteral("edtBanrisulBancoFornecedor")), bancoSofisa, bancoSicoob})
+            e->OnExit = [this, e] { BancoCreditoExit(e); };
         auto* busca = new ui::SpeedButton(credito, QStringLiteral("btnBanrisulBancoFornecedor"), QStringLiteral("..."));
         credito->layout()->addWidget(busca);
         auto* tipo = component<ui::DBRadioGroup>(QStringLiteral("ckb_Banrisul_tipo_chave_pix"));
@@ -840,6 +846,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
             if (const PaginaBoleto* pb = paginaBoleto(in.banco, in.leiaute)) component<QLineEdit>(QString::fromLatin1(pb->edit))->clear();
         if (p.fechaGrade) d->Q_Grid.close();
         if (p.guardaModalidade) V_ModalidadePagamento = in.codigo;
+        if (b.saidaBancoCredito) {
+            const char* nomes[] = {"edtBanrisulBancoFornecedor", "edtSofisaBancoFornecedor", "DBEdit156"};
+            const char* nome = in.banco == 41 ? nomes[0] : in.banco == 637 ? nomes[1] : nomes[2];
+            if (auto* e = findComponent<ui::DBEdit>(QString::fromLatin1(nome))) {
+                e->refresh();
+                BancoCreditoExit(e);
+            }
+        }
         if (p.pixDoFornecedor && m.isEditing()) {
             const QVariant fornecedor = valorDe(d->dsTitulo, QStringLiteral("CODIGO_FORNECEDOR"));
             for (const char* c : {"CHAVE_PIX", "TIPO_CHAVE"}) {
@@ -1122,6 +1136,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BancoBoletoExit()
     NovoCodBanco = banco.asFloat();
     if (padrao > 0 && m.isEditing()) m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(padrao);
     TipoCodBarExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoCreditoExit(QWidget* edit)
+{
+    Dataset& m = registro(d->dsMod);
+    auto* e = qobject_cast<QLineEdit*>(edit);
+    if (!e || e->text().trimmed().isEmpty()) return;
+    const QVariant nome = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), {},
+                                     m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat());
+    Field& credito = m.fieldByName(QStringLiteral("BANCO_CREDITO"));
+    if (db::isNull(nome)) {
+        ui::dialogs().error(QStringLiteral("Banco do Fornecedor não Localizado! Por favor, verifique!"));
+        if (m.isEditing()) credito.clear();
+        ui::focusControl(edit);
+        db::abort();
+    }
+    if (m.isEditing()) credito.setValue(nome);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::TipoCodBarExit()

@@ -53,6 +53,9 @@ public:
     // The boleto page's payee-bank exit (the bank that issued the boleto) and its
     // barcode-type exit: the bank's default type when the bank changes, then its description.
     void BancoBoletoExit();
+    // The account page's payee-bank exit of Banrisul, Sofisa and Sicoob: a bank that is not
+    // in the register is refused.
+    void BancoCreditoExit(QWidget* edit);
     void TipoCodBarExit();
     void SetarCodBarraBoleto();
     void MontaGradeBoleto();

@@ -445,3 +445,22 @@ TEST_F(EditorModalidade, LeituraComOEditorFechadoEDescartada)
     EXPECT_TRUE(w<QLineEdit>("edtCodBarSantander")->text().isEmpty());
     EXPECT_TRUE(static_cast<QLineEdit*>(alvo)->text().isEmpty()) << alvo->objectName().toStdString();
 }
+
+TEST_F(EditorModalidade, BancoDoFavorecidoDoSicoobPrecisaEstarCadastrado)
+{
+    nova(756, "41");
+    auto* edit = w<ui::DBEdit>("DBEdit156");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(237);
+    edit->refresh();
+    janela->BancoCreditoExit(edit);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(), "BANCO BRADESCO S.A.");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(999);
+    edit->refresh();
+    tui::dialogs().expect(MsgKind::Error, "Banco do Fornecedor não Localizado!").answer(ModalResult::Ok);
+    EXPECT_THROW(janela->BancoCreditoExit(edit), db::Abort);
+    EXPECT_TRUE(f("BANCO_CREDITO").isNull());
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(104);
+    edit->refresh();
+    janela->BancoCreditoExit(edit);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(), "CAIXA ECONOMICA FEDERAL");
+}
