@@ -4,6 +4,7 @@
 #include "platform/text/EditMask.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Keys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,14 +166,6 @@ bool isModifyingKey(QKeyEvent* e)
     return !e->text().isEmpty() && e->text().at(0).isPrint();
 }
 
-bool matchesValue(const QString& value, const QString& alternatives)
-{
-    for (const QString& v : alternatives.split(QLatin1Char(';')))
-        if (v.compare(value, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 QString firstValue(const QString& alternatives)
 {
     return alternatives.section(QLatin1Char(';'), 0, 0);
@@ -184,6 +177,14 @@ bool lostToAnotherWindow(QFocusEvent* e)
 }
 
 } // namespace
+
+bool matchesCheckValue(const QString& value, const QString& alternatives)
+{
+    for (const QString& v : alternatives.split(QLatin1Char(';')))
+        if (v.compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void connectSearchKey(QWidget* field, QAbstractButton* button)
 {
@@ -231,7 +232,7 @@ void ExitProtocol::left(QWidget* self, QFocusEvent* e, const std::function<void(
     refresh();
 }
 
-bool ExitProtocol::previewKey(QKeyEvent* e, QChar* typed)
+bool ExitProtocol::previewKey(QKeyEvent* e)
 {
     if (OnKeyDown) {
         int key = e->key();
@@ -239,20 +240,12 @@ bool ExitProtocol::previewKey(QKeyEvent* e, QChar* typed)
         if (key == 0)
             return true;
     }
-    QChar ch;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        ch = QChar(u'\r');
-    else if (e->key() == Qt::Key_Backspace)
-        ch = QChar(8);
-    else if (!e->text().isEmpty())
-        ch = e->text().at(0);
+    QChar ch = keyChar(e);
     if (OnKeyPress && !ch.isNull()) {
         firewall([&] { OnKeyPress(ch); });
         if (ch.isNull())
             return true;
     }
-    if (typed)
-        *typed = ch;
     return false;
 }
 
@@ -315,18 +308,117 @@ bool DataEdit::locked() const
     return m_readOnly || !f || f->readOnly;
 }
 
-// ---- DBEdit ---------------------------------------------------------------------------------
+// ---- DataEditor ----------------------------------------------------------------------------
 
-DBEdit::DBEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
+template <class Widget>
+DataEditor<Widget>::DataEditor(QWidget* parent, const QString& name, const char* identity) : Widget(parent)
 {
     if (!name.isEmpty())
-        setObjectName(name);
-    setClassIdentity(this, "TDBEdit");
-    connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (OnChange)
-            firewall([&] { OnChange(); });
-    });
+        this->setObjectName(name);
+    setClassIdentity(this, identity);
+    if constexpr (std::is_base_of_v<QLineEdit, Widget>) {
+        QObject::connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+        QObject::connect(this, &QLineEdit::textChanged, this, [this] {
+            if (OnChange)
+                firewall([&] { OnChange(); });
+        });
+    } else {
+        QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_showing)
+                return;
+            m_modified = true;
+            if (OnChange)
+                firewall([&] { OnChange(); });
+        });
+    }
+}
+
+template <class Widget>
+void DataEditor<Widget>::refresh()
+{
+    m_showing = true;
+    showField(field());
+    m_modified = false;
+    Widget::setReadOnly(locked());
+    m_showing = false;
+}
+
+template <class Widget>
+void DataEditor<Widget>::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    Widget::setReadOnly(locked());
+}
+
+template <class Widget>
+void DataEditor<Widget>::keptPending()
+{
+    Widget::setReadOnly(locked());
+}
+
+template <class Widget>
+void DataEditor<Widget>::updateRecord()
+{
+    if (pending())
+        writeField([&](db::Field& f) { writeValue(f); });
+}
+
+template <class Widget>
+void DataEditor<Widget>::keyPressEvent(QKeyEvent* e)
+{
+    if (previewKey(e))
+        return;
+    if (isModifyingKey(e)) {
+        if constexpr (std::is_base_of_v<QLineEdit, Widget>) {
+            // Going into Edit redisplays the field; the caret and the selection stay as they were.
+            const QString before = this->text();
+            const int caret = this->cursorPosition(), selStart = this->selectionStart(),
+                      selLength = int(this->selectedText().size());
+            if (!beginChange()) {
+                QApplication::beep();
+                return;
+            }
+            if (this->text() == before) {
+                if (selStart >= 0)
+                    this->setSelection(selStart, selLength);
+                else
+                    this->setCursorPosition(caret);
+                if (selStart >= 0 && caret == selStart)
+                    this->setSelection(selStart + selLength, -selLength);
+            }
+        } else if (!beginChange()) {
+            QApplication::beep();
+            return;
+        }
+    }
+    Widget::keyPressEvent(e);
+}
+
+template <class Widget>
+void DataEditor<Widget>::focusInEvent(QFocusEvent* e)
+{
+    Widget::focusInEvent(e);
+    entered(this, e, [this] { if (!m_modified) refresh(); });
+}
+
+template <class Widget>
+void DataEditor<Widget>::focusOutEvent(QFocusEvent* e)
+{
+    Widget::focusOutEvent(e);
+    left(this, e, [this] {
+        checkLeave();
+        updateRecord();
+    }, [this] { refresh(); });
+}
+
+template class DataEditor<QLineEdit>;
+template class DataEditor<Memo>;
+template class DataEditor<DateLineEdit>;
+
+// ---- DBEdit ---------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent, const QString& name) : DataEditor(parent, name, "TDBEdit")
+{
     refresh();
 }
 
@@ -356,67 +448,19 @@ QString DBEdit::valueText() const
     return m_editMask ? m_editMask->strip(displayText()) : text();
 }
 
-void DBEdit::refresh()
+void DBEdit::showField(db::Field* f)
 {
-    m_showing = true;
     applyMask();
-    db::Field* f = field();
     QString t;
     if (f)
         t = m_editMask || (m_entered && hasFocus()) ? f->asString() : f->displayText();
     if (t != text() || (m_editMask && valueText() != t))
         setText(t);
-    m_modified = false;
-    QLineEdit::setReadOnly(locked());
-    m_showing = false;
 }
 
-void DBEdit::setReadOnly(bool on)
+void DBEdit::writeValue(db::Field& f)
 {
-    m_readOnly = on;
-    QLineEdit::setReadOnly(locked());
-}
-
-void DBEdit::updateRecord()
-{
-    if (pending())
-        writeField([&](db::Field& f) { f.setAsString(valueText()); });
-}
-
-void DBEdit::keyPressEvent(QKeyEvent* e)
-{
-    if (previewKey(e, nullptr))
-        return;
-    if (isModifyingKey(e)) {
-        // Going into Edit redisplays the field; the caret and the selection stay as they were.
-        const QString before = text();
-        const int caret = cursorPosition(), selStart = selectionStart(), selLength = selectedText().size();
-        if (!beginChange()) {
-            QApplication::beep();
-            return;
-        }
-        if (text() == before) {
-            if (selStart >= 0)
-                setSelection(selStart, selLength);
-            else
-                setCursorPosition(caret);
-            if (selStart >= 0 && caret == selStart)
-                setSelection(selStart + selLength, -selLength);
-        }
-    }
-    QLineEdit::keyPressEvent(e);
-}
-
-void DBEdit::focusInEvent(QFocusEvent* e)
-{
-    QLineEdit::focusInEvent(e);
-    entered(this, e, [this] { if (!m_modified) refresh(); });
-}
-
-void DBEdit::focusOutEvent(QFocusEvent* e)
-{
-    QLineEdit::focusOutEvent(e);
-    left(this, e, [this] { updateRecord(); }, [this] { refresh(); });
+    f.setAsString(valueText());
 }
 
 // ---- MaskEdit -------------------------------------------------------------------------------
@@ -448,53 +492,21 @@ QString MaskEdit::value() const
 
 // ---- DBMemo ---------------------------------------------------------------------------------
 
-DBMemo::DBMemo(QWidget* parent, const QString& name)
-    : Memo(parent, name)
+DBMemo::DBMemo(QWidget* parent, const QString& name) : DataEditor(parent, name, "TDBMemo")
 {
-    setClassIdentity(this, "TDBMemo");
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_showing)
-            return;
-        m_modified = true;
-        if (OnChange)
-            firewall([&] { OnChange(); });
-    });
     refresh();
 }
 
-void DBMemo::refresh()
+void DBMemo::showField(db::Field* f)
 {
-    m_showing = true;
-    db::Field* f = field();
     const QString t = f ? f->asString() : QString();
     if (t != toPlainText())
         setPlainText(t);
-    m_modified = false;
-    QPlainTextEdit::setReadOnly(locked());
-    m_showing = false;
 }
 
-void DBMemo::setReadOnly(bool on)
+void DBMemo::writeValue(db::Field& f)
 {
-    m_readOnly = on;
-    QPlainTextEdit::setReadOnly(locked());
-}
-
-void DBMemo::updateRecord()
-{
-    if (pending())
-        writeField([&](db::Field& f) { f.setAsString(toPlainText()); });
-}
-
-void DBMemo::keyPressEvent(QKeyEvent* e)
-{
-    if (previewKey(e, nullptr))
-        return;
-    if (isModifyingKey(e) && !beginChange()) {
-        QApplication::beep();
-        return;
-    }
-    Memo::keyPressEvent(e);
+    f.setAsString(toPlainText());
 }
 
 void DBMemo::insertFromMimeData(const QMimeData* source)
@@ -502,18 +514,6 @@ void DBMemo::insertFromMimeData(const QMimeData* source)
     if (!beginChange())
         return;
     Memo::insertFromMimeData(source);
-}
-
-void DBMemo::focusInEvent(QFocusEvent* e)
-{
-    Memo::focusInEvent(e);
-    entered(this, e, [this] { if (!m_modified) refresh(); });
-}
-
-void DBMemo::focusOutEvent(QFocusEvent* e)
-{
-    Memo::focusOutEvent(e);
-    left(this, e, [this] { updateRecord(); }, [this] { refresh(); });
 }
 
 // ---- DBCheckBox -----------------------------------------------------------------------------
@@ -528,7 +528,7 @@ DBCheckBox::DBCheckBox(QWidget* parent, const QString& name, const QString& capt
 void DBCheckBox::refresh()
 {
     db::Field* f = field();
-    const bool checked = f && !f->isNull() && matchesValue(f->asString(), valueChecked);
+    const bool checked = f && !f->isNull() && matchesCheckValue(f->asString(), valueChecked);
     if (checked != isChecked())
         setChecked(checked);
 }
@@ -624,7 +624,7 @@ void DBComboBox::chosen(int index)
 
 void DBComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, nullptr))
+    if (previewKey(e))
         return;
     if (m_readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab)
         return;
@@ -737,7 +737,7 @@ void DBLookupComboBox::chosen(int index)
 
 void DBLookupComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, nullptr))
+    if (previewKey(e))
         return;
     if (m_readOnly && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab)
         return;
@@ -812,19 +812,12 @@ void DBRadioGroup::indexChanged()
 
 // ---- DateEdit -------------------------------------------------------------------------------
 
-DateEdit::DateEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
+DateLineEdit::DateLineEdit(QWidget* parent) : QLineEdit(parent)
 {
-    if (!name.isEmpty())
-        setObjectName(name);
-    setClassIdentity(this, "TcxDateEdit");
     setInputMask(QStringLiteral("00/00/0000;_"));
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (OnChange)
-            firewall([&] { OnChange(); });
-    });
 }
 
-bool DateEdit::isEmpty() const
+bool DateLineEdit::isEmpty() const
 {
     for (QChar c : text())
         if (c.isDigit())
@@ -832,14 +825,14 @@ bool DateEdit::isEmpty() const
     return true;
 }
 
-QDate DateEdit::date() const
+QDate DateLineEdit::date() const
 {
     if (isEmpty())
         return {};
     return text::StrToDate(text());
 }
 
-void DateEdit::setDate(const QDate& d)
+void DateLineEdit::setDate(const QDate& d)
 {
     if (d.isNull())
         clear();
@@ -847,9 +840,20 @@ void DateEdit::setDate(const QDate& d)
         setText(d.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
+DateEdit::DateEdit(QWidget* parent, const QString& name) : DateLineEdit(parent)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setClassIdentity(this, "TcxDateEdit");
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (OnChange)
+            firewall([&] { OnChange(); });
+    });
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (previewKey(e, nullptr))
+    if (previewKey(e))
         return;
     QLineEdit::keyPressEvent(e);
 }
@@ -863,53 +867,25 @@ void DateEdit::focusInEvent(QFocusEvent* e)
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    left(this, e, [this] {
-        (void)date();   // a text that is no date refuses to leave
-        writeDate();
-    }, [this] { showDate(); });
+    left(this, e, [this] { (void)date(); }, [] {});   // a text that is no date refuses to leave
 }
 
-DBDateEdit::DBDateEdit(QWidget* parent, const QString& name)
-    : DateEdit(parent, name)
+DBDateEdit::DBDateEdit(QWidget* parent, const QString& name) : DataEditor(parent, name, "TcxDBDateEdit")
 {
-    setClassIdentity(this, "TcxDBDateEdit");
-    connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
     refresh();
 }
 
-void DBDateEdit::refresh()
+void DBDateEdit::showField(db::Field* f)
 {
-    m_showing = true;
-    db::Field* f = field();
     const QDate d = f && !f->isNull() ? f->asDateTime().date() : QDate();
     if (isEmpty() || d.isNull() || text::StrToDateDef(text(), QDate()) != d)
         setDate(d);
-    m_modified = false;
-    QLineEdit::setReadOnly(locked());
-    m_showing = false;
 }
 
-void DBDateEdit::setReadOnly(bool on)
+void DBDateEdit::writeValue(db::Field& f)
 {
-    m_readOnly = on;
-    QLineEdit::setReadOnly(locked());
-}
-
-void DBDateEdit::updateRecord()
-{
-    if (!pending())
-        return;
     const QDate d = date();
-    writeField([&](db::Field& f) { f.setValue(d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0)))); });
-}
-
-void DBDateEdit::keyPressEvent(QKeyEvent* e)
-{
-    if (isModifyingKey(e) && !beginChange()) {
-        QApplication::beep();
-        return;
-    }
-    DateEdit::keyPressEvent(e);
+    f.setValue(d.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
 }
 
 // ---- pending exit ---------------------------------------------------------------------------
@@ -918,12 +894,8 @@ namespace {
 // What a data-aware edit writes when the focus leaves it.
 void writePendingText(QWidget* w)
 {
-    if (auto* e = dynamic_cast<DBEdit*>(w))
+    if (auto* e = dynamic_cast<DataEdit*>(w))
         e->updateRecord();
-    else if (auto* m = dynamic_cast<DBMemo*>(w))
-        m->updateRecord();
-    else if (auto* d = dynamic_cast<DBDateEdit*>(w))
-        d->updateRecord();
     else if (auto* c = dynamic_cast<DBComboBox*>(w))
         c->updateRecord();
 }

@@ -56,6 +56,10 @@ private:
 // Converts a Delphi edit mask ("000.000.000-00;0;_") into a Qt input mask.
 QString qtInputMask(const QString& delphiMask);
 
+// True when value is one of the ';'-separated alternatives of a check box's or a check
+// column's valueChecked or valueUnchecked ("S;1"), without regard to case.
+bool matchesCheckValue(const QString& value, const QString& alternatives);
+
 // F3 in the field clicks the button when the button is enabled (own flag and parents').
 void connectSearchKey(QWidget* field, QAbstractButton* button);
 
@@ -75,7 +79,7 @@ protected:
     void left(QWidget* self, QFocusEvent* e, const std::function<void()>& write,
               const std::function<void()>& refresh);
     // Runs OnKeyDown and OnKeyPress; true when a handler swallowed the key.
-    bool previewKey(QKeyEvent* e, QChar* typed);
+    bool previewKey(QKeyEvent* e);
     bool m_entered = false;
     bool m_refocusing = false;
 };
@@ -86,7 +90,9 @@ protected:
 class DataControl : public ReadOnlyControl {
 public:
     void setDataSource(db::DataSource* source) { m_binding.setDataSource(source); refresh(); }
+    db::DataSource* dataSource() const { return m_binding.dataSource(); }
     void setDataField(const QString& name) { m_binding.setFieldName(name); refresh(); }
+    QString dataField() const { return m_binding.fieldName(); }
     db::Field* field() const { return m_binding.field(); }
     void setReadOnly(bool on) override { m_readOnly = on; }
     bool isReadOnly() const override { return m_readOnly; }
@@ -105,8 +111,8 @@ protected:
     bool m_showing = false;    // the field is being shown (no write back)
 };
 
-// Shared by the edits that keep the typed value until the focus leaves (DBEdit, DBMemo,
-// DBDateEdit): the write of the pending value and its reaction to the data source.
+// Shared by the edits that keep the typed value until the focus leaves: the write of the
+// pending value and its reaction to the data source.
 class DataEdit : public DataControl {
 public:
     // Writes a pending value into the field (the pending exit of a save calls it).
@@ -125,33 +131,64 @@ protected:
     bool m_writing = false;
 };
 
-class DBEdit : public QLineEdit, public ExitProtocol, public DataEdit {
+// The data-aware edit over a text widget (a line edit or a memo): DBEdit, DBMemo and
+// DBDateEdit share its refresh, read-only state, write-back, key and focus handling, and
+// say only how they show the field and what they write back.
+//
+// A key that changes the text first goes through OnKeyDown and OnKeyPress, then puts the
+// dataset into Edit; when it cannot (read-only control or field, no field) the key is
+// refused with a beep. Going into Edit keeps the caret and the selection of a line edit.
+template <class Widget>
+class DataEditor : public Widget, public ExitProtocol, public DataEdit {
 public:
-    explicit DBEdit(QWidget* parent = nullptr, const QString& name = {});
-    ~DBEdit() override;
-
-    db::DataSource* dataSource() const { return m_binding.dataSource(); }
-    QString dataField() const { return m_binding.fieldName(); }
-
-    // A Delphi edit mask; empty takes the field's editMask.
-    void setEditMask(const QString& mask);
-    // Writes a pending text into the field (the pending exit of a save calls it).
-    void updateRecord() override;
+    void setReadOnly(bool on) final;
+    bool isReadOnly() const final { return m_readOnly; }
+    void refresh() final;          // shows the field again
+    void updateRecord() final;     // writes a pending value into the field
     bool modified() const { return m_modified; }
-    void setSearchButton(QAbstractButton* button) { connectSearchKey(this, button); }
-
-    void setReadOnly(bool on) override;
-    bool isReadOnly() const override { return m_readOnly; }
-
-    void refresh() override;   // shows the field again
 
 protected:
+    DataEditor(QWidget* parent, const QString& name, const char* identity);
+    virtual void showField(db::Field* f) = 0;    // f is null when there is no field to show
+    virtual void writeValue(db::Field& f) = 0;   // throws when the value does not fit the field
+    virtual void checkLeave() {}                 // throws when the text may not leave as it is
+
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    void keptPending() override { setReadOnly(m_readOnly); }
+    void keptPending() final;
+};
+
+// A line edit with the "dd/mm/yyyy" mask; empty is a valid state (null date).
+class DateLineEdit : public QLineEdit {
+public:
+    explicit DateLineEdit(QWidget* parent = nullptr);
+    QDate date() const;            // null when empty; throws text::ConversionError when invalid
+    void setDate(const QDate& d);  // a null date empties it
+    bool isEmpty() const;
+};
+
+extern template class DataEditor<QLineEdit>;
+extern template class DataEditor<Memo>;
+extern template class DataEditor<DateLineEdit>;
+
+class DBEdit : public DataEditor<QLineEdit> {
+public:
+    explicit DBEdit(QWidget* parent = nullptr, const QString& name = {});
+    ~DBEdit() override;
+
+    // A Delphi edit mask; empty takes the field's editMask.
+    void setEditMask(const QString& mask);
+    void setSearchButton(QAbstractButton* button) { connectSearchKey(this, button); }
+
+protected:
+    // Unfocused the field's display text, focused (or masked) its plain text.
+    void showField(db::Field* f) override;
+    void writeValue(db::Field& f) override;
+
+private:
     void applyMask();
     QString valueText() const;   // what goes into the field
 
@@ -172,18 +209,13 @@ private:
     std::unique_ptr<text::EditMask> m_mask;
 };
 
-class DBMemo : public Memo, public ExitProtocol, public DataEdit {
+class DBMemo : public DataEditor<Memo> {
 public:
     explicit DBMemo(QWidget* parent = nullptr, const QString& name = {});
-    void updateRecord() override;
-    void setReadOnly(bool on) override;
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
+    void showField(db::Field* f) override;
+    void writeValue(db::Field& f) override;
     void insertFromMimeData(const QMimeData* source) override;
 };
 
@@ -264,33 +296,25 @@ private:
 
 // Date edit ("dd/mm/yyyy"); empty is a valid state (null date). A text that is not a date
 // refuses to leave with "'<text>' não é uma data válida".
-class DateEdit : public QLineEdit, public ExitProtocol {
+class DateEdit : public DateLineEdit, public ExitProtocol {
 public:
     explicit DateEdit(QWidget* parent = nullptr, const QString& name = {});
-    QDate date() const;            // null when empty; throws text::ConversionError when invalid
-    void setDate(const QDate& d);  // a null date empties it
-    bool isEmpty() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    virtual void writeDate() {}
-    virtual void showDate() {}
 };
 
-class DBDateEdit : public DateEdit, public DataEdit {
+// The date edit over a field, with the same refusal of a text that is not a date.
+class DBDateEdit : public DataEditor<DateLineEdit> {
 public:
     explicit DBDateEdit(QWidget* parent = nullptr, const QString& name = {});
-    void updateRecord() override;
-    void setReadOnly(bool on) override;
-    bool isReadOnly() const override { return m_readOnly; }
-    void refresh() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void writeDate() override { updateRecord(); }
-    void showDate() override { refresh(); }
+    void showField(db::Field* f) override;
+    void writeValue(db::Field& f) override;
+    void checkLeave() override { (void)date(); }
 };
 
 // The pending exit of the window's active control, as a save runs it before writing: a

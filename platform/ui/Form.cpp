@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Keys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -254,13 +255,7 @@ bool Form::previewKey(QWidget* receiver, QKeyEvent* e)
         if (key == 0)
             return true;
     }
-    QChar ch;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        ch = QChar(u'\r');
-    else if (e->key() == Qt::Key_Escape)
-        ch = QChar(0x1b);
-    else if (!e->text().isEmpty())
-        ch = e->text().at(0);
+    QChar ch = keyChar(e);
     if (m_keyPreview && OnKeyPress && !ch.isNull()) {
         firewall([&] { OnKeyPress(ch); });
         if (ch.isNull())

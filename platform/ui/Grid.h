@@ -250,7 +250,6 @@ private:
     class Delegate;
     class BandHeader;
     class Footer;
-    struct DetailRow;
 
     void dataChanged(const db::DataChange& c);
     void reloadLookups();
@@ -287,43 +286,7 @@ private:
     QString m_masterKey;
     QString m_detailKey;
     QSet<int> m_expanded;                  // dataset rows
-    std::vector<std::unique_ptr<DetailRow>> m_details;
     std::function<bool(int)> m_rowPredicate;   // detail grids: the rows of their master
-};
-
-// One record as rows: a caption and its field's value on each row (TcxDBVerticalGrid).
-class VerticalGrid : public QTableView, public ReadOnlyControl {
-public:
-    explicit VerticalGrid(QWidget* parent = nullptr, const QString& name = {});
-    ~VerticalGrid() override;
-    void setDataSource(db::DataSource* source);
-    void addRow(const QString& fieldName, const QString& caption, const QString& displayFormat = {});
-    int rowCountShown() const;
-    QString valueText(int row) const;
-    void setReadOnly(bool on) override;
-    bool isReadOnly() const override { return m_readOnly; }
-
-private:
-    class Model;
-    Model* m_model;
-    bool m_readOnly = false;
-};
-
-// Record panels one under another, each filled from one row (TDBCtrlGrid).
-class ControlGrid : public QWidget {
-public:
-    using MakePanel = std::function<QWidget*(QWidget* parent)>;
-    using FillPanel = std::function<void(QWidget* panel, const GridRow& row)>;
-    ControlGrid(QWidget* parent, const QString& name, MakePanel make, FillPanel fill);
-    ~ControlGrid() override;
-    void setDataSource(db::DataSource* source);
-    int panelCount() const;
-    QWidget* panel(int index) const;
-    void refresh();
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
 };
 
 } // namespace platform::ui

@@ -488,3 +488,212 @@ TEST(DBMemo, RunTimeMaxLengthCutsWhatIsTypedAndTheFieldGetsItOnExit)
     w.other->setFocus();
     EXPECT_EQ(r.value("TIPO"), QStringLiteral("abcde"));
 }
+
+// ---- the behaviour the three data-aware edits share ------------------------------------------
+
+namespace {
+
+// What differs between the edits for the shared cases: the field each one shows, how a value
+// is typed into it and how the field's value reads as text.
+template <class E>
+struct EditKind;
+
+template <>
+struct EditKind<DBEdit> {
+    static constexpr const char* field = "NOME";
+    static constexpr const char* values[] = {"Ana", "Bruno", "Carla"};   // row 1, row 2, typed
+    static QString shown(DBEdit& e) { return e.text(); }
+    static bool widgetReadOnly(DBEdit& e) { return e.QLineEdit::isReadOnly(); }
+    static void type(DBEdit& e, const QString& v)
+    {
+        e.selectAll();
+        QTest::keyClicks(&e, v);
+    }
+    static void put(platform::db::Field& f, const QString& v) { f.setAsString(v); }
+    static QString kept(const platform::db::Field& f) { return f.asString(); }
+};
+
+template <>
+struct EditKind<DBMemo> {
+    static constexpr const char* field = "TIPO";
+    static constexpr const char* values[] = {"primeira", "segunda", "terceira"};
+    static QString shown(DBMemo& e) { return e.toPlainText(); }
+    static bool widgetReadOnly(DBMemo& e) { return e.QPlainTextEdit::isReadOnly(); }
+    static void type(DBMemo& e, const QString& v)
+    {
+        e.selectAll();
+        QTest::keyClicks(&e, v);
+    }
+    static void put(platform::db::Field& f, const QString& v) { f.setAsString(v); }
+    static QString kept(const platform::db::Field& f) { return f.asString(); }
+};
+
+template <>
+struct EditKind<DBDateEdit> {
+    static constexpr const char* field = "DATA";
+    static constexpr const char* values[] = {"01/12/2026", "02/12/2026", "15/12/2026"};
+    static QString shown(DBDateEdit& e) { return e.text(); }
+    static bool widgetReadOnly(DBDateEdit& e) { return e.QLineEdit::isReadOnly(); }
+    static void type(DBDateEdit& e, const QString& v)
+    {
+        e.home(false);
+        QTest::keyClicks(&e, QString(v).remove(QLatin1Char('/')));
+    }
+    static void put(platform::db::Field& f, const QString& v)
+    {
+        f.setValue(QDateTime(QDate::fromString(v, QStringLiteral("dd/MM/yyyy")), QTime(0, 0)));
+    }
+    static QString kept(const platform::db::Field& f)
+    {
+        return f.isNull() ? QString() : f.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+};
+
+// A window with one bound edit of the kind under test; rows 1 and 2 hold values[0] and [1].
+template <class E>
+struct DataEditTest : ::testing::Test {
+    using Kind = EditKind<E>;
+    Registro r;
+    Janela<E> w{QStringLiteral("E_Campo")};
+
+    DataEditTest()
+    {
+        for (int row : {0, 1}) {
+            r.table.edit();
+            Kind::put(fieldOf(), QString::fromUtf8(Kind::values[row]));
+            r.table.post();
+            r.table.next();
+        }
+        r.table.first();
+        w.control->setDataSource(&r.source);
+        w.control->setDataField(QString::fromLatin1(Kind::field));
+    }
+    platform::db::Field& fieldOf() { return r.table[QString::fromLatin1(Kind::field)]; }
+    QString kept() { return Kind::kept(fieldOf()); }
+    QString shown() { return Kind::shown(*w.control); }
+    static QString value(int i) { return QString::fromUtf8(Kind::values[i]); }
+    void type(const QString& v) { Kind::type(*w.control, v); }
+};
+
+using DataEdits = ::testing::Types<DBEdit, DBMemo, DBDateEdit>;
+
+} // namespace
+
+TYPED_TEST_SUITE(DataEditTest, DataEdits);
+
+TYPED_TEST(DataEditTest, ShowsTheFieldOfTheCurrentRowAndFollowsTheRow)
+{
+    EXPECT_EQ(this->shown(), this->value(0));
+    this->r.table.next();
+    EXPECT_EQ(this->shown(), this->value(1));
+    this->r.table.edit();
+    EditKind<TypeParam>::put(this->fieldOf(), this->value(2));   // a change by code shows at once
+    EXPECT_EQ(this->shown(), this->value(2));
+}
+
+TYPED_TEST(DataEditTest, TheTypedValueReachesTheFieldWhenTheFocusLeavesBeforeOnExit)
+{
+    QStringList atExit;
+    this->w.control->OnExit = [&] { atExit << this->kept(); };
+    this->w.control->setFocus();
+    this->type(this->value(2));
+    EXPECT_EQ(this->r.table.state(), DatasetState::Edit);   // the first key went into Edit
+    EXPECT_EQ(this->kept(), this->value(0));                // not yet: the focus is still here
+    this->w.other->setFocus();
+    EXPECT_EQ(this->kept(), this->value(2));
+    EXPECT_EQ(atExit, QStringList{this->value(2)});
+    EXPECT_FALSE(this->w.control->modified());
+}
+
+TYPED_TEST(DataEditTest, APostWritesTheValueStillBeingTyped)
+{
+    this->w.control->setFocus();
+    this->type(this->value(2));
+    this->r.table.post();
+    EXPECT_EQ(this->kept(), this->value(2));
+    EXPECT_EQ(this->r.table.state(), DatasetState::Browse);
+}
+
+TYPED_TEST(DataEditTest, RefusesKeysWhereTheFieldCannotChange)
+{
+    struct Situation {
+        const char* name;
+        std::function<void()> set;
+        std::function<void()> undo;
+    };
+    auto& control = *this->w.control;
+    auto& field = this->fieldOf();
+    const Situation situations[] = {
+        {"control read-only", [&] { control.setReadOnly(true); }, [&] { control.setReadOnly(false); }},
+        {"field read-only", [&] { field.readOnly = true; control.refresh(); },
+         [&] { field.readOnly = false; control.refresh(); }},
+        {"no such field", [&] { control.setDataField(QStringLiteral("NADA")); },
+         [&] { control.setDataField(QString::fromLatin1(EditKind<TypeParam>::field)); }},
+    };
+    control.setFocus();
+    for (const Situation& s : situations) {
+        s.set();
+        const QString before = this->shown();
+        EXPECT_TRUE(EditKind<TypeParam>::widgetReadOnly(control)) << s.name;
+        this->type(this->value(2));
+        EXPECT_EQ(this->shown(), before) << s.name;
+        EXPECT_EQ(this->r.table.state(), DatasetState::Browse) << s.name;
+        s.undo();
+        EXPECT_FALSE(EditKind<TypeParam>::widgetReadOnly(control)) << s.name;
+    }
+    this->type(this->value(2));                              // allowed again
+    EXPECT_EQ(this->r.table.state(), DatasetState::Edit);
+}
+
+TYPED_TEST(DataEditTest, KeyHandlersSeeTheKeysFirstAndCanSwallowThem)
+{
+    auto& control = *this->w.control;
+    QList<int> down;
+    QString pressed;
+    control.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+        down << key;
+        if (key == Qt::Key_Delete)
+            key = 0;
+    };
+    control.OnKeyPress = [&](QChar& ch) {
+        pressed += ch;
+        ch = QChar();
+    };
+    control.setFocus();
+    for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_X, Qt::Key_Return})
+        QTest::keyClick(&control, k);
+    EXPECT_EQ(down, (QList<int>{Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_X, Qt::Key_Return}));
+    const QChar expected[] = {QChar(8), QChar(27), QLatin1Char('x'), QLatin1Char('\r')};
+    EXPECT_EQ(pressed, QString(expected, 4));
+    EXPECT_EQ(this->shown(), this->value(0));                // every key was swallowed
+    EXPECT_EQ(this->r.table.state(), DatasetState::Browse);
+}
+
+TYPED_TEST(DataEditTest, AnExitThatThrowsKeepsTheFocusWithoutASecondEnter)
+{
+    auto& control = *this->w.control;
+    int enters = 0;
+    control.OnEnter = [&] { ++enters; };
+    this->w.other->setFocus();
+    control.setFocus();
+    control.OnExit = [] { throw std::runtime_error("Valor não aceito"); };
+    this->type(this->value(2));
+    this->w.other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &control);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(this->kept(), this->value(2));                // written before the handler refused
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Valor não aceito")});
+}
+
+TYPED_TEST(DataEditTest, ThePendingExitWritesTheValueRunsTheExitOnceAndGivesTheFocusBack)
+{
+    auto& control = *this->w.control;
+    int exits = 0;
+    control.OnExit = [&] { ++exits; };
+    control.setFocus();
+    this->type(this->value(2));
+    runPendingExit(this->w.form);
+    EXPECT_EQ(this->kept(), this->value(2));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(QApplication::focusWidget(), &control);
+}

@@ -1,12 +1,14 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Language.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -309,4 +311,29 @@ TEST(Form, OnActivateRunsAgainWhenTheWindowIsActivatedAfterAnother)
     a.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
     EXPECT_EQ(activations, 2);
+}
+
+TEST(KeyChar, GivesTheCharacterOnKeyPressSeesWhateverTextThePlatformSends)
+{
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        char16_t expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, "", u'\r'},
+        {Qt::Key_Enter, "\r", u'\r'},
+        {Qt::Key_Escape, "", 27},
+        {Qt::Key_Escape, "\x1b", 27},
+        {Qt::Key_Backspace, "", 8},
+        {Qt::Key_Backspace, "\x7f", 8},
+        {Qt::Key_A, "a", u'a'},
+        {Qt::Key_Ccedilla, "ç", u'ç'},
+        {Qt::Key_F3, "", 0},
+        {Qt::Key_Shift, "", 0},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+        EXPECT_EQ(keyChar(&e), QChar(c.expected)) << int(c.key) << " " << c.text;
+    }
 }

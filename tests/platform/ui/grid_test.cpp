@@ -1,8 +1,10 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ControlGrid.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Localizer.h"
+#include "platform/ui/VerticalGrid.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
