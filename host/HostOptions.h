@@ -9,6 +9,7 @@ struct HostOptions {
     int company = 1;         // default company of the session
     bool modeless = false;   // open the invoice window without waiting for it
     QString screenshot;      // render the opened window into this PNG and exit
+    double invoice = -1;     // >= 0: open this invoice in the editor (0: a new invoice) instead of the list
     bool help = false;
 };
 

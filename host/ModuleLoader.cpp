@@ -36,7 +36,8 @@ bool ModuleLoader::load(const QString& path)
     m_libExit = reinterpret_cast<LibExitFn>(m_lib.resolve("LibExit"));
     m_screenshot = reinterpret_cast<KorvaScreenshotFn>(m_lib.resolve("KorvaScreenshot"));
     m_lastError = reinterpret_cast<KorvaLastErrorFn>(m_lib.resolve("KorvaLastError"));
-    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError) {
+    m_openEditor = reinterpret_cast<KorvaOpenInvoiceEditorFn>(m_lib.resolve("KorvaOpenInvoiceEditor"));
+    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -69,6 +70,13 @@ bool ModuleLoader::openInvoiceWindow(bool modal)
 {
     m_started = true;
     m_open(nullptr, modal);
+    return check();
+}
+
+bool ModuleLoader::openInvoiceEditor(double sequencial)
+{
+    m_started = true;
+    m_openEditor(sequencial);
     return check();
 }
 

@@ -27,6 +27,8 @@ public:
     bool init();
     bool dbSync(KorvaConnection* connection);
     bool openInvoiceWindow(bool modal);
+    // The invoice editor on one invoice (0: a new one), modal.
+    bool openInvoiceEditor(double sequencial);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -44,4 +46,5 @@ private:
     LibExitFn m_libExit = nullptr;
     KorvaScreenshotFn m_screenshot = nullptr;
     KorvaLastErrorFn m_lastError = nullptr;
+    KorvaOpenInvoiceEditorFn m_openEditor = nullptr;
 };

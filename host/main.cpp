@@ -98,11 +98,16 @@ int main(int argc, char** argv)
         // invoice window, and any dialog it raised while opening (an error among them),
         // which is kept to be reported.
         QStringList dialogs;
+        bool windowClosed = false;   // questions of the window's own close are not reported
         auto closeModal = [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
-            if (modal->objectName() != QLatin1String("F_Nota_Entrada_Novo")) {
+            const bool window = modal->objectName() == QLatin1String("F_Nota_Entrada_Novo")
+                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo");
+            if (window)
+                windowClosed = true;
+            else if (!windowClosed) {
                 QString text = modal->objectName();
                 for (const QPlainTextEdit* e : modal->findChildren<QPlainTextEdit*>())
                     text += u' ' + e->toPlainText().simplified();
@@ -133,12 +138,15 @@ int main(int argc, char** argv)
                 render();
         });
         espera.start();
-        const bool opened = module.openInvoiceWindow(!opt.modeless);
+        const bool editor = opt.invoice >= 0;
+        const bool opened = editor ? module.openInvoiceEditor(opt.invoice) : module.openInvoiceWindow(!opt.modeless);
         if (opt.modeless && opened && !rendered)
             render();
         espera.stop();
         if (!opened)
-            return fail(QStringLiteral("Ex_F_Nota_Entrada_Novo: %1").arg(module.error()));
+            return fail(QStringLiteral("%1: %2")
+                            .arg(editor ? QStringLiteral("KorvaOpenInvoiceEditor") : QStringLiteral("Ex_F_Nota_Entrada_Novo"),
+                                 module.error()));
         if (!dialogs.isEmpty()) {
             module.unload();
             return fail(QStringLiteral("the window showed a dialog while it opened: %1").arg(dialogs.join(QStringLiteral("; "))));
@@ -149,6 +157,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (opt.invoice >= 0) {
+        if (!module.openInvoiceEditor(opt.invoice))
+            return fail(QStringLiteral("KorvaOpenInvoiceEditor: %1").arg(module.error()));
+        module.unload();
+        return 0;
+    }
     if (!module.openInvoiceWindow(!opt.modeless))
         return fail(QStringLiteral("Ex_F_Nota_Entrada_Novo: %1").arg(module.error()));
     int code = 0;

@@ -1,5 +1,7 @@
 #include "incoming_invoice/NotaEntradaRegistro.h"
 
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -188,114 +190,166 @@ TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF)
     return atual;
 }
 
-void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
+namespace {
+
+// What the checks of one save share: the row, the editor's and the list's state, the
+// invoice's category and the issuer's document for the key check.
+struct Gravacao {
+    Gravacao(Dataset& nota, const EstadoGravacao& estado) : q(nota), e(estado) {}
+    Dataset& q;
+    const EstadoGravacao& e;
+    double categoria = 0;
+    bool temCategoria = false;
+    int devolucao = 0, ativa = 0, permissao = 0, complemento = 0, solicitaRecepcao = 0, exigeOrdemAnimais = 0,
+        imprimeDevolucao = 0, recepcaoFisica = 0;
+    QString atualizaEstoque, nomeCategoria;
+    QString emitente;
+};
+
+void LeCategoriaDaNota(Gravacao& g)
 {
-    // 1. documents of the accounting API are maintained elsewhere
-    if (!vazio(campo(q, "IMPORTACAO_BRIVANTO_API")))
-        erro(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção "
-                            "utilizar o cadastro de Manutenção Nota Entrada! "));
-    // 2. the key's status at SEFAZ
-    const QString erroSefaz = e.ErroChaveAcessoSefaz.trimmed();
-    if ((erroSefaz == QLatin1String("CANCELADA") || erroSefaz == QLatin1String("NÃO LOCALIZADA"))
-        && !texto(q, "CHAVE_ACESSO_NFE").isEmpty())
-        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + texto(q, "CHAVE_ACESSO_NFE")
-             + QStringLiteral(" pois ela se encontra com a situação ") + e.ErroChaveAcessoSefaz
-             + QStringLiteral(", na SEFAZ! Por favor,verifique! "));
-    // 3. series of the rural producer's NF-e
-    if (e.vNFE_Produtor_Rural == 1 && !texto(q, "SERIE").isEmpty()) {
-        bool ok = false;
-        const int serie = texto(q, "SERIE").toInt(&ok);
-        if (!ok || serie < 920 || serie > 969)
-            erro(QStringLiteral("Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)! Por favor, verifique "
-                                "configuração nos Parametros Comerciais, aba Faturamento!"));
-    }
-    // 4. the supplier or client
-    if (!e.modoImportacaoAutomatica && e.codigoEmitente.trimmed().isEmpty())
-        erro(QStringLiteral("Informe o ") + e.rotuloEmitente
-             + QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
-    // 5. the same invoice with a species differing only in letter case
-    {
-        const bool temFornecedor = numero(q, "CODIGO_FORNECEDOR") != 0;
-        QString sql = QStringLiteral(
-            "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :1 AND NOTA_ENTRADA = :2"
-            " AND SERIE = :3 AND UPPER(ESPECIE) = :4 AND ORIGEM = :5 AND SEQUENCIAL_NOTA_ENTRADA <> :6");
-        std::vector<QVariant> v = {numero(q, "CODIGO_EMPRESA"), numero(q, "NOTA_ENTRADA"), texto(q, "SERIE"),
-                                   texto(q, "ESPECIE").toUpper(), texto(q, "ORIGEM"), numero(q, "SEQUENCIAL_NOTA_ENTRADA")};
-        if (temFornecedor) {
-            sql += QStringLiteral(" AND CODIGO_FORNECEDOR IS NOT NULL AND CODIGO_FORNECEDOR = :7");
-            v.push_back(numero(q, "CODIGO_FORNECEDOR"));
-        } else {
-            sql += QStringLiteral(" AND CODIGO_FORNECEDOR IS NULL AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :7");
-            v.push_back(numero(q, "CODIGO_CLIENTE"));
-        }
-        if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
-            sql += QStringLiteral(" AND ID_PROPRIEDADE_RURAL = :8");
-            v.push_back(numero(q, "ID_PROPRIEDADE_RURAL"));
-        }
-        if (consulta(sql, v).toLongLong() > 0
-            && dialogs().confirm(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas "
-                                                "caracteres em maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente "
-                                                "gravar essa Nota Fiscal?"))
-                   != platform::ui::ModalResult::Yes)
-            platform::db::abort();
-    }
-    // 6. inactive entities
-    VerificaEntidade(q, "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("korva_mat.fornecedor"),
-                     QStringLiteral("codigo_fornecedor"),
-                     QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-    VerificaEntidade(q, "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", QStringLiteral("korva_fin.cliente"),
-                     QStringLiteral("codigo_cliente"),
-                     QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-    VerificaEntidade(q, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", QStringLiteral("korva_ven.transportadora"),
-                     QStringLiteral("sequencial_transportadora"),
-                     QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
-    VerificaEntidade(q, "CODIGO_FUNCIONARIO", "NOME", QStringLiteral("korva_rh.funcionario"),
-                     QStringLiteral("codigo_funcionario"),
-                     QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-    // 7. the document model of an invoice not closed
-    if (!e.notaFechada && vazio(campo(q, "CODIGO_MODELO_DOCUMENTO"))) {
-        foca(e, "DBEdtModeloDocumento");
-        erro(QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "));
-    }
-    // 8. the category and its supplier
-    const double categoria = numero(q, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    g.categoria = numero(g.q, "SEQUENCIAL_CATEGORIA_ENTRADA");
     auto cat = conexao().prepare(QStringLiteral(
         "SELECT DEVOLUCAO, ATIVA, UTILIZA_PERMISSAO_USUARIO, NOTA_COMPLEMENTO, ATUALIZA_ESTOQUE_ENTRADA,"
         "       SOLICITA_NUMERO_RECEPCAO, EXIGE_ORDEM_COMPRA_ANIMAIS, IMPRIME_NOTA_DEVOLUCAO, NOME_CATEGORIA,"
         "       POSSUI_RECEPCAO_FISICA"
         "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"));
-    cat->bind(0, categoria);
+    cat->bind(0, g.categoria);
     cat->execute();
-    const bool temCategoria = cat->next();
-    const int devolucao = temCategoria ? int(cat->asDouble(0)) : 0;
-    const int ativa = temCategoria ? int(cat->asDouble(1)) : 0;
-    const int permissao = temCategoria ? int(cat->asDouble(2)) : 0;
-    const int complemento = temCategoria ? int(cat->asDouble(3)) : 0;
-    const QString atualizaEstoque = temCategoria ? cat->asString(4) : QString();
-    const int solicitaRecepcao = temCategoria ? int(cat->asDouble(5)) : 0;
-    const int exigeOrdemAnimais = temCategoria ? int(cat->asDouble(6)) : 0;
-    const int imprimeDevolucao = temCategoria ? int(cat->asDouble(7)) : 0;
-    const QString nomeCategoria = temCategoria ? cat->asString(8) : QString();
-    const int recepcaoFisica = temCategoria ? int(cat->asDouble(9)) : 0;
-    cat.reset();
-    if (temCategoria) {
-        if (devolucao != 1) {
-            auto f = conexao().prepare(QStringLiteral(
-                "SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1 AND SITUACAO = 'A'"));
-            f->bind(0, numero(q, "CODIGO_FORNECEDOR"));
-            f->execute();
-            if (!f->next()) {
-                foca(e, "DBEdit1");
-                erro(QStringLiteral("Fornecedor inexistente ou inativo!"));
-            }
-            if (!f->asString(0).trimmed().isEmpty())
-                define(q, "FORMA_CALCULO_DIFAL", f->asString(0));
-        }
-        if (inserindo(q) && ativa == 0)
-            erro(QStringLiteral("Categoria informada não está ativa!"));
+    g.temCategoria = cat->next();
+    if (!g.temCategoria)
+        return;
+    g.devolucao = int(cat->asDouble(0));
+    g.ativa = int(cat->asDouble(1));
+    g.permissao = int(cat->asDouble(2));
+    g.complemento = int(cat->asDouble(3));
+    g.atualizaEstoque = cat->asString(4);
+    g.solicitaRecepcao = int(cat->asDouble(5));
+    g.exigeOrdemAnimais = int(cat->asDouble(6));
+    g.imprimeDevolucao = int(cat->asDouble(7));
+    g.nomeCategoria = cat->asString(8);
+    g.recepcaoFisica = int(cat->asDouble(9));
+}
+
+// Documents of the accounting API are maintained elsewhere.
+void ApiContabil(Gravacao& g)
+{
+    if (!vazio(campo(g.q, "IMPORTACAO_BRIVANTO_API")))
+        erro(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção "
+                            "utilizar o cadastro de Manutenção Nota Entrada! "));
+}
+
+// The key's status at SEFAZ.
+void ChaveNaSefaz(Gravacao& g)
+{
+    const QString erroSefaz = g.e.ErroChaveAcessoSefaz.trimmed();
+    if ((erroSefaz == QLatin1String("CANCELADA") || erroSefaz == QLatin1String("NÃO LOCALIZADA"))
+        && !texto(g.q, "CHAVE_ACESSO_NFE").isEmpty())
+        erro(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + texto(g.q, "CHAVE_ACESSO_NFE")
+             + QStringLiteral(" pois ela se encontra com a situação ") + g.e.ErroChaveAcessoSefaz
+             + QStringLiteral(", na SEFAZ! Por favor,verifique! "));
+}
+
+// Series of the rural producer's NF-e.
+void SerieProdutorRural(Gravacao& g)
+{
+    if (g.e.vNFE_Produtor_Rural == 1 && !texto(g.q, "SERIE").isEmpty()) {
+        bool ok = false;
+        const int serie = texto(g.q, "SERIE").toInt(&ok);
+        if (!ok || serie < 920 || serie > 969)
+            erro(QStringLiteral("Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)! Por favor, verifique "
+                                "configuração nos Parametros Comerciais, aba Faturamento!"));
     }
-    // 9. issuer document for the key check
-    QString emitente;
+}
+
+// The supplier or client.
+void Emitente(Gravacao& g)
+{
+    if (!g.e.modoImportacaoAutomatica && g.e.codigoEmitente.trimmed().isEmpty())
+        erro(QStringLiteral("Informe o ") + g.e.rotuloEmitente
+             + QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
+}
+
+// The same invoice with a species differing only in letter case.
+void EspecieDuplicada(Gravacao& g)
+{
+    Dataset& q = g.q;
+    const bool temFornecedor = numero(q, "CODIGO_FORNECEDOR") != 0;
+    QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :1 AND NOTA_ENTRADA = :2"
+        " AND SERIE = :3 AND UPPER(ESPECIE) = :4 AND ORIGEM = :5 AND SEQUENCIAL_NOTA_ENTRADA <> :6");
+    std::vector<QVariant> v = {numero(q, "CODIGO_EMPRESA"), numero(q, "NOTA_ENTRADA"), texto(q, "SERIE"),
+                               texto(q, "ESPECIE").toUpper(), texto(q, "ORIGEM"), numero(q, "SEQUENCIAL_NOTA_ENTRADA")};
+    if (temFornecedor) {
+        sql += QStringLiteral(" AND CODIGO_FORNECEDOR IS NOT NULL AND CODIGO_FORNECEDOR = :7");
+        v.push_back(numero(q, "CODIGO_FORNECEDOR"));
+    } else {
+        sql += QStringLiteral(" AND CODIGO_FORNECEDOR IS NULL AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :7");
+        v.push_back(numero(q, "CODIGO_CLIENTE"));
+    }
+    if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
+        sql += QStringLiteral(" AND ID_PROPRIEDADE_RURAL = :8");
+        v.push_back(numero(q, "ID_PROPRIEDADE_RURAL"));
+    }
+    if (consulta(sql, v).toLongLong() > 0
+        && dialogs().confirm(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas "
+                                            "caracteres em maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente "
+                                            "gravar essa Nota Fiscal?"))
+               != platform::ui::ModalResult::Yes)
+        platform::db::abort();
+}
+
+// Inactive entities.
+void EntidadesInativas(Gravacao& g)
+{
+    VerificaEntidade(g.q, "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("korva_mat.fornecedor"),
+                     QStringLiteral("codigo_fornecedor"),
+                     QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    VerificaEntidade(g.q, "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", QStringLiteral("korva_fin.cliente"),
+                     QStringLiteral("codigo_cliente"),
+                     QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    VerificaEntidade(g.q, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", QStringLiteral("korva_ven.transportadora"),
+                     QStringLiteral("sequencial_transportadora"),
+                     QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
+    VerificaEntidade(g.q, "CODIGO_FUNCIONARIO", "NOME", QStringLiteral("korva_rh.funcionario"),
+                     QStringLiteral("codigo_funcionario"),
+                     QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+}
+
+// The document model of an invoice not closed.
+void ModeloDocumento(Gravacao& g)
+{
+    if (!g.e.notaFechada && vazio(campo(g.q, "CODIGO_MODELO_DOCUMENTO"))) {
+        foca(g.e, "DBEdtModeloDocumento");
+        erro(QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "));
+    }
+}
+
+// The category and its supplier.
+void CategoriaEFornecedor(Gravacao& g)
+{
+    if (!g.temCategoria)
+        return;
+    if (g.devolucao != 1) {
+        auto f = conexao().prepare(QStringLiteral(
+            "SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1 AND SITUACAO = 'A'"));
+        f->bind(0, numero(g.q, "CODIGO_FORNECEDOR"));
+        f->execute();
+        if (!f->next()) {
+            foca(g.e, "DBEdit1");
+            erro(QStringLiteral("Fornecedor inexistente ou inativo!"));
+        }
+        if (!f->asString(0).trimmed().isEmpty())
+            define(g.q, "FORMA_CALCULO_DIFAL", f->asString(0));
+    }
+    if (inserindo(g.q) && g.ativa == 0)
+        erro(QStringLiteral("Categoria informada não está ativa!"));
+}
+
+// The issuer's document for the key check.
+void DocumentoEmitente(Gravacao& g)
+{
+    Dataset& q = g.q;
     if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
         auto p = conexao().prepare(QStringLiteral(
             "SELECT PR.CNPJ, DECODE(P.POSSUI_CNPJ, 1, P.CNPJ, P.CPF), E.CPF_CNPJ FROM KORVA_PEC.PROPRIEDADE_RURAL PR"
@@ -305,55 +359,66 @@ void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
         p->bind(0, numero(q, "ID_PROPRIEDADE_RURAL"));
         p->execute();
         if (p->next())
-            for (int i = 0; i < 3 && emitente.isEmpty(); ++i)
-                emitente = SomenteNumeros(p->asString(i));
+            for (int i = 0; i < 3 && g.emitente.isEmpty(); ++i)
+                g.emitente = SomenteNumeros(p->asString(i));
     } else {
-        emitente = SomenteNumeros(numero(q, "CODIGO_FORNECEDOR") != 0 ? texto(q, "CGC_FORNECEDOR") : texto(q, "CGC_CLIENTE"));
+        g.emitente =
+            SomenteNumeros(numero(q, "CODIGO_FORNECEDOR") != 0 ? texto(q, "CGC_FORNECEDOR") : texto(q, "CGC_CLIENTE"));
     }
-    // 10. access key of an electronic model
+}
+
+// The access key of an electronic model.
+void ChaveDeAcesso(Gravacao& g)
+{
+    Dataset& q = g.q;
     const bool eletronico =
         consulta(QStringLiteral("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :1"),
                  {numero(q, "ID_MODELO_DOCUMENTO_EFD")})
             .toInt() == 1;
-    if (eletronico && e.chaveHabilitada) {
-        const QString chave = texto(q, "CHAVE_ACESSO_NFE");
-        if (chave.isEmpty()) {
-            foca(e, "DBEdtChaveAcesso");
-            aviso(QStringLiteral("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!"));
-        }
-        bool serieNumerica = false;
-        texto(q, "SERIE").toLongLong(&serieNumerica);
-        if (!serieNumerica) {
-            foca(e, "DBEdit3");
-            aviso(QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
-        }
-        const QString uf = texto(q, "UF_CLIENTE_FORNECEDOR");
-        auto est = conexao().prepare(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :1"));
-        est->bind(0, uf);
-        est->execute();
-        if (!est->next())
-            aviso(QStringLiteral("Estado (") + uf
-                  + QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor "
-                                   "Verifique o Cadastro!"));
-        const int orgao = int(est->asDouble(0));
-        est.reset();
-        if (orgao == 0)
-            aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf
-                  + QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
-        const QString falha = ValidaChaveAcesso(chave, orgao, emitente, campo(q, "DATA_EMISSAO").toDateTime().date(),
-                                                texto(q, "CODIGO_MODELO_DOCUMENTO"), texto(q, "SERIE"),
-                                                texto(q, "NOTA_ENTRADA"), e.cnpjEmpresaLista);
-        if (!falha.isEmpty()) {
-            dialogs().warning(falha);
-            if (e.editorVisivel) {
-                foca(e, "DBEdtChaveAcesso");
-                platform::db::abort();
-            }
-        }
-    } else {
+    if (!eletronico || !g.e.chaveHabilitada) {
         define(q, "CHAVE_ACESSO_NFE", QVariant());
+        return;
     }
-    // 11. an invoice cannot complement itself
+    const QString chave = texto(q, "CHAVE_ACESSO_NFE");
+    if (chave.isEmpty()) {
+        foca(g.e, "DBEdtChaveAcesso");
+        aviso(QStringLiteral("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!"));
+    }
+    bool serieNumerica = false;
+    texto(q, "SERIE").toLongLong(&serieNumerica);
+    if (!serieNumerica) {
+        foca(g.e, "DBEdit3");
+        aviso(QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
+    }
+    const QString uf = texto(q, "UF_CLIENTE_FORNECEDOR");
+    auto est = conexao().prepare(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :1"));
+    est->bind(0, uf);
+    est->execute();
+    if (!est->next())
+        aviso(QStringLiteral("Estado (") + uf
+              + QStringLiteral(") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor "
+                               "Verifique o Cadastro!"));
+    const int orgao = int(est->asDouble(0));
+    est.reset();
+    if (orgao == 0)
+        aviso(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf
+              + QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
+    const QString falha = ValidaChaveAcesso(chave, orgao, g.emitente, campo(q, "DATA_EMISSAO").toDateTime().date(),
+                                            texto(q, "CODIGO_MODELO_DOCUMENTO"), texto(q, "SERIE"),
+                                            texto(q, "NOTA_ENTRADA"), g.e.cnpjEmpresaLista);
+    if (!falha.isEmpty()) {
+        dialogs().warning(falha);
+        if (g.e.editorVisivel) {
+            foca(g.e, "DBEdtChaveAcesso");
+            platform::db::abort();
+        }
+    }
+}
+
+// An invoice cannot complement itself.
+void ComplementoDeSiMesma(Gravacao& g)
+{
+    Dataset& q = g.q;
     if (!vazio(campo(q, "NOTA_COMPLEMENTO")) && numero(q, "NOTA_COMPLEMENTO") == numero(q, "NOTA_ENTRADA")
         && texto(q, "SERIE") == texto(q, "SERIE_COMPLEMENTO"))
         recusa(MsgKind::Warning,
@@ -361,158 +426,294 @@ void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
                    + QStringLiteral(" não pode ser igual ao N° da NF Complementar(") + texto(q, "NOTA_COMPLEMENTO") + u'/'
                    + texto(q, "SERIE_COMPLEMENTO") + u')',
                QStringLiteral(".:: Advertência ::."));
-    // 12. purchase orders issued after the invoice
-    if (e.validarEmissaoCompra
+}
+
+// Purchase orders issued after the invoice.
+void OrdensEmitidasDepois(Gravacao& g)
+{
+    if (g.e.validarEmissaoCompra
         && consulta(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                    " AND DATA_EMISSAO > :2"),
-                    {numero(q, "SEQUENCIAL_NOTA_ENTRADA"), campo(q, "DATA_EMISSAO").toDateTime()})
+                    {numero(g.q, "SEQUENCIAL_NOTA_ENTRADA"), campo(g.q, "DATA_EMISSAO").toDateTime()})
                    .toLongLong() > 0)
         erro(QStringLiteral("ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !"));
-    // 13. origin of a new return
-    if (inserindo(q) && devolucao == 1)
-        define(q, "ORIGEM", imprimeDevolucao == 1 ? QStringLiteral("D") : QStringLiteral("M"));
-    // 14. goods reception
-    if (temCategoria) {
-        const bool semRecepcao = vazio(campo(q, "ID_RECEPCAO_PRODUTO"));
-        if (e.vFluxoEntrada == QLatin1String("EN") && devolucao != 1) {
-            TRetornoNFOrigem nf = ReferenciaNota(q);
-            if (complemento == 1)
-                nf = BuscaNFOrigem(nf);
-            const bool recepcao =
-                consulta(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO R WHERE R.NUMERO_NOTA_ENTRADA = :1"
-                                        " AND R.SERIE = :2 AND R.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM"
-                                        " KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :3)"),
-                         {nf.Nota_Entrada, nf.Serie, nf.cod_cli_for})
-                    .toLongLong() > 0;
-            if (atualizaEstoque == QLatin1String("S")) {
-                if (recepcao && solicitaRecepcao == 1 && semRecepcao)
-                    erro(QStringLiteral("Não existe recepção para esta nota. É necessário recepcionar a mercadoria."));
-            } else if (recepcao) {
-                erro(QStringLiteral("A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção "
-                                    "para esta nota.\rNão é possível gravar a nota."));
-            }
+}
+
+// The origin of a new return.
+void OrigemDaDevolucao(Gravacao& g)
+{
+    if (inserindo(g.q) && g.devolucao == 1)
+        define(g.q, "ORIGEM", g.imprimeDevolucao == 1 ? QStringLiteral("D") : QStringLiteral("M"));
+}
+
+// Goods reception.
+void RecepcaoDeMercadoria(Gravacao& g)
+{
+    if (!g.temCategoria)
+        return;
+    Dataset& q = g.q;
+    const bool semRecepcao = vazio(campo(q, "ID_RECEPCAO_PRODUTO"));
+    if (g.e.vFluxoEntrada == QLatin1String("EN") && g.devolucao != 1) {
+        TRetornoNFOrigem nf = ReferenciaNota(q);
+        if (g.complemento == 1)
+            nf = BuscaNFOrigem(nf);
+        const bool recepcao =
+            consulta(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO R WHERE R.NUMERO_NOTA_ENTRADA = :1"
+                                    " AND R.SERIE = :2 AND R.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM"
+                                    " KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :3)"),
+                     {nf.Nota_Entrada, nf.Serie, nf.cod_cli_for})
+                .toLongLong() > 0;
+        if (g.atualizaEstoque == QLatin1String("S")) {
+            if (recepcao && g.solicitaRecepcao == 1 && semRecepcao)
+                erro(QStringLiteral("Não existe recepção para esta nota. É necessário recepcionar a mercadoria."));
+        } else if (recepcao) {
+            erro(QStringLiteral("A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção "
+                                "para esta nota.\rNão é possível gravar a nota."));
         }
-        if (solicitaRecepcao == 1 && semRecepcao)
-            erro(QStringLiteral("A categoria usada esta marcada que Solicita Recepção , porém não existe recepção para esta "
-                                "nota.\rInforme uma Recepção!"));
     }
-    // 16. complement of a return needs its origin
-    if (complemento == 1 && devolucao == 1 && texto(q, "SITUACAO") == QLatin1String("F")
+    if (g.solicitaRecepcao == 1 && semRecepcao)
+        erro(QStringLiteral("A categoria usada esta marcada que Solicita Recepção , porém não existe recepção para esta "
+                            "nota.\rInforme uma Recepção!"));
+}
+
+// Cost object and commitment of the unified chart of accounts.
+void PlanoDeContasUnificado(Gravacao& g)
+{
+    if (g.e.plano_contas_unificado != 1)
+        return;
+    Dataset& q = g.q;
+    const QVariant empenho = campo(q, "CODIGO_EMPENHO");
+    const double empresa = numero(q, "CODIGO_EMPRESA");
+    const ContaContabil conta = LeContaContabil(empenho, empresa);
+    if (conta.possui_objeto_custo >= 1 && !ObjetoCustoPermitido(empenho, campo(q, "CODIGO_OBJETO_CUSTO"), empresa))
+        erro(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
+    if (conta.existe && conta.possui_centro_custo == 0 && !vazio(campo(q, "CODIGO_OBJETO_CUSTO"))) {
+        define(q, "CODIGO_OBJETO_CUSTO", QVariant());
+        define(q, "DESCRICAO_OBJETO_CUSTO", QVariant());
+    }
+    if (!vazio(empenho) && !EmpenhoValidoParaEmpresa(empenho, empresa))
+        erro(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É "
+                            "necessário configurá-la no cadastro de Plano de Contas! "));
+}
+
+// A complement of a return needs its origin.
+void OrigemDoComplemento(Gravacao& g)
+{
+    Dataset& q = g.q;
+    if (g.complemento == 1 && g.devolucao == 1 && texto(q, "SITUACAO") == QLatin1String("F")
         && situacaoGravada(q).toString() == QLatin1String("F")
         && consulta(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :1 AND SERIE = :2"
                                    " AND NVL(CODIGO_CLIENTE, CODIGO_FORNECEDOR) = :3"),
                     {numero(q, "NOTA_COMPLEMENTO"), texto(q, "SERIE_COMPLEMENTO"), numero(q, "CODIGO_CLIENTE")})
                    .toLongLong() == 0)
         recusa(MsgKind::Warning,
-               QStringLiteral("A categoria Informada (") + nomeCategoria
+               QStringLiteral("A categoria Informada (") + g.nomeCategoria
                    + QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") + u'\r'
                    + QStringLiteral("A NF informada (") + texto(q, "NOTA_COMPLEMENTO") + u'-' + texto(q, "SERIE_COMPLEMENTO")
                    + QStringLiteral(") não existe."),
                QStringLiteral(".:: Advertência ::."));
-    // 17. numbering of the company's own NF-e in production
-    if (e.utiliza_nfe == 1 && e.tipo_ambiente == 1 && inserindo(q) && texto(q, "ORIGEM") == QLatin1String("D")) {
+}
+
+// Numbering of the company's own NF-e in production.
+void BloqueioDaNumeracao(Gravacao& g)
+{
+    if (g.e.utiliza_nfe == 1 && g.e.tipo_ambiente == 1 && inserindo(g.q) && texto(g.q, "ORIGEM") == QLatin1String("D")) {
         conexao().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA IN EXCLUSIVE MODE"));
         conexao().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"));
     }
-    // 18. an invoice whose NF-e was cancelled is cancelled
-    if (e.situacaoNfe && e.situacaoNfe(numero(q, "SEQUENCIAL_NOTA_ENTRADA")) == QLatin1String("C")
-        && texto(q, "SITUACAO") != QLatin1String("C"))
-        define(q, "SITUACAO", QStringLiteral("C"));
-    // 19. the number of an invoice the company prints
-    if (inserindo(q) && imprimeDevolucao == 1 && e.numeroNFe) {
-        const QString tipo = devolucao == 1 ? QStringLiteral("DS")
-                             : e.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
-                                                          : QStringLiteral("NE");
-        define(q, "NOTA_ENTRADA", e.numeroNFe(numero(q, "CODIGO_EMPRESA"), tipo));
+}
+
+// An invoice whose NF-e was cancelled is cancelled.
+void NFeCancelada(Gravacao& g)
+{
+    if (g.e.situacaoNfe && g.e.situacaoNfe(numero(g.q, "SEQUENCIAL_NOTA_ENTRADA")) == QLatin1String("C")
+        && texto(g.q, "SITUACAO") != QLatin1String("C"))
+        define(g.q, "SITUACAO", QStringLiteral("C"));
+}
+
+// The number of an invoice the company prints.
+void NumeroDaNotaPropria(Gravacao& g)
+{
+    if (inserindo(g.q) && g.imprimeDevolucao == 1 && g.e.numeroNFe) {
+        const QString tipo = g.devolucao == 1 ? QStringLiteral("DS")
+                             : g.e.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
+                                                            : QStringLiteral("NE");
+        define(g.q, "NOTA_ENTRADA", g.e.numeroNFe(numero(g.q, "CODIGO_EMPRESA"), tipo));
     }
-    // 20. animal purchase orders
-    if (exigeOrdemAnimais == 1 && e.ordensCompraAnimaisVazia && e.valida_ordem_compra_animais)
+}
+
+// Animal purchase orders.
+void OrdensDeAnimais(Gravacao& g)
+{
+    if (g.exigeOrdemAnimais == 1 && g.e.ordensCompraAnimaisVazia && g.e.valida_ordem_compra_animais)
         erro(QStringLiteral("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
-    // 21. negative total
-    if (numero(q, "VALOR_TOTAL") < 0)
+}
+
+// A negative total.
+void TotalNegativo(Gravacao& g)
+{
+    if (numero(g.q, "VALOR_TOTAL") < 0)
         aviso(QStringLiteral("O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total "
                              "dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota com "
                              "valor Negativo!"));
-    // 22. letterhead number of companies in Paraguay
-    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860 && !vazio(campo(q, "NUMERO_TIMBRADO"))) {
-        auto t = conexao().prepare(QStringLiteral(
-            "SELECT CT.ID_CONTROLE_TIMBRADO, CT.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO CT"
-            " WHERE CT.NUMERO_TIMBRADO = :1"
-            "   AND (CT.CODIGO_FORNECEDOR = :2"
-            "        OR CT.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
-            "                                      JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = F.ID_ENTIDADE"
-            "                                     WHERE C.CODIGO_CLIENTE = :3))"
-            " ORDER BY CT.DATA_VALIDADE"));
-        t->bind(0, texto(q, "NUMERO_TIMBRADO"));
-        t->bind(1, numero(q, "CODIGO_FORNECEDOR"));
-        t->bind(2, numero(q, "CODIGO_CLIENTE"));
-        t->execute();
-        if (!t->next())
-            erro(QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!"));
-        define(q, "ID_CONTROLE_TIMBRADO", t->value(0));
-        define(q, "DATA_VALIDADE", t->value(1));
-    }
-    // 23. contract instalment due before the entry
-    if (e.contrato_despesa == 1 && !vazio(campo(q, "ID_CONTRATO")) && !vazio(campo(q, "VENCIMENTO_PARCELA"))
+}
+
+// The letterhead number of companies in Paraguay.
+void Timbrado(Gravacao& g)
+{
+    Dataset& q = g.q;
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860 || vazio(campo(q, "NUMERO_TIMBRADO")))
+        return;
+    auto t = conexao().prepare(QStringLiteral(
+        "SELECT CT.ID_CONTROLE_TIMBRADO, CT.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO CT"
+        " WHERE CT.NUMERO_TIMBRADO = :1"
+        "   AND (CT.CODIGO_FORNECEDOR = :2"
+        "        OR CT.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
+        "                                      JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = F.ID_ENTIDADE"
+        "                                     WHERE C.CODIGO_CLIENTE = :3))"
+        " ORDER BY CT.DATA_VALIDADE"));
+    t->bind(0, texto(q, "NUMERO_TIMBRADO"));
+    t->bind(1, numero(q, "CODIGO_FORNECEDOR"));
+    t->bind(2, numero(q, "CODIGO_CLIENTE"));
+    t->execute();
+    if (!t->next())
+        erro(QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!"));
+    define(q, "ID_CONTROLE_TIMBRADO", t->value(0));
+    define(q, "DATA_VALIDADE", t->value(1));
+}
+
+// A contract instalment due before the entry.
+void ParcelaDoContrato(Gravacao& g)
+{
+    Dataset& q = g.q;
+    if (g.e.contrato_despesa == 1 && !vazio(campo(q, "ID_CONTRATO")) && !vazio(campo(q, "VENCIMENTO_PARCELA"))
         && campo(q, "VENCIMENTO_PARCELA").toDateTime() < campo(q, "DATA_ENTRADA").toDateTime())
         erro(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do "
                             "título do contrato!"));
-    // 24. the category is active and open to the user
+}
+
+// The category is active and open to the user.
+void PermissaoDaCategoria(Gravacao& g)
+{
     const bool permitida =
-        temCategoria && ativa == 1
-        && (permissao == 0
+        g.temCategoria && g.ativa == 1
+        && (g.permissao == 0
             || consulta(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO WHERE"
                                        " SEQUENCIAL_CATEGORIA_ENTRADA = :1 AND USERNAME = USER"),
-                        {categoria})
+                        {g.categoria})
                        .toLongLong() > 0);
     if (!permitida)
         erro(QStringLiteral("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!"));
-    // 25. physical reception and freight cities of an invoice not closed
-    if (!e.notaFechada) {
-        if (recepcaoFisica == 1) {
-            auto r = conexao().prepare(QStringLiteral(
-                "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R"
-                " WHERE R.NUMERO_NOTA_ENTRADA = :1 AND R.SERIE = :2 AND R.CODIGO_EMPRESA = :3 AND R.TIPO_DOCUMENTO = 'N'"
-                "   AND R.ID_ENTIDADE = (SELECT EN.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = :4)"));
-            r->bind(0, numero(q, "NOTA_ENTRADA"));
-            r->bind(1, texto(q, "SERIE"));
-            r->bind(2, numero(q, "CODIGO_EMPRESA"));
-            r->bind(3, numero(q, "CODIGO_FORNECEDOR"));
-            r->execute();
-            if (r->next()) {
-                const QString id = r->asString(0);
-                const QDateTime dataRecepcao = r->value(1).toDateTime();
-                const QString data = platform::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataRecepcao);
-                r.reset();
-                if (dataRecepcao != campo(q, "DATA_ENTRADA").toDateTime()) {
-                    if (campo(q, "DATA_EMISSAO").toDateTime() > dataRecepcao)
-                        aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão "
-                                             "da Nota está maior que a Data da Recepção Física das mercadorias! Recepção "
-                                             "Física no. ")
-                              + id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
-                    if (dialogs().message(MsgKind::Information,
-                                          QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção "
-                                                         "Física das mercadorias! Recepção Física no. ")
-                                              + id + QStringLiteral(" feita na data: ") + data
-                                              + QStringLiteral("! Deseja atualizar a Data Entrada da Nota? (S/N)"),
-                                          platform::ui::Buttons::YesNo)
-                        != platform::ui::ModalResult::Yes)
-                        platform::db::abort();
-                    define(q, "DATA_ENTRADA", dataRecepcao);
-                }
-            }
-        }
-        const QString modelo = texto(q, "CODIGO_MODELO_DOCUMENTO");
-        if ((modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67"))
-            && (inserindo(q) || situacaoGravada(q).toString() == QLatin1String("F"))) {
-            if (vazio(campo(q, "ORIGEM_FRETE")))
-                erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
-                                    "Origem. Por favor, verifique!"));
-            if (vazio(campo(q, "DESTINO_FRETE")))
-                erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
-                                    "Destino. Por favor, verifique!"));
-        }
+}
+
+// Physical reception of an invoice not closed.
+void RecepcaoFisica(Gravacao& g)
+{
+    Dataset& q = g.q;
+    if (g.e.notaFechada || g.recepcaoFisica != 1)
+        return;
+    auto r = conexao().prepare(QStringLiteral(
+        "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R"
+        " WHERE R.NUMERO_NOTA_ENTRADA = :1 AND R.SERIE = :2 AND R.CODIGO_EMPRESA = :3 AND R.TIPO_DOCUMENTO = 'N'"
+        "   AND R.ID_ENTIDADE = (SELECT EN.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = :4)"));
+    r->bind(0, numero(q, "NOTA_ENTRADA"));
+    r->bind(1, texto(q, "SERIE"));
+    r->bind(2, numero(q, "CODIGO_EMPRESA"));
+    r->bind(3, numero(q, "CODIGO_FORNECEDOR"));
+    r->execute();
+    if (!r->next())
+        return;
+    const QString id = r->asString(0);
+    const QDateTime dataRecepcao = r->value(1).toDateTime();
+    const QString data = platform::text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataRecepcao);
+    r.reset();
+    if (dataRecepcao == campo(q, "DATA_ENTRADA").toDateTime())
+        return;
+    if (campo(q, "DATA_EMISSAO").toDateTime() > dataRecepcao)
+        aviso(QStringLiteral("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão "
+                             "da Nota está maior que a Data da Recepção Física das mercadorias! Recepção "
+                             "Física no. ")
+              + id + QStringLiteral(" feita na data: ") + data + QStringLiteral("! Verifique!"));
+    if (dialogs().message(MsgKind::Information,
+                          QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção "
+                                         "Física das mercadorias! Recepção Física no. ")
+                              + id + QStringLiteral(" feita na data: ") + data
+                              + QStringLiteral("! Deseja atualizar a Data Entrada da Nota? (S/N)"),
+                          platform::ui::Buttons::YesNo)
+        != platform::ui::ModalResult::Yes)
+        platform::db::abort();
+    define(q, "DATA_ENTRADA", dataRecepcao);
+}
+
+// Freight cities of a transport document not closed.
+void MunicipiosDoFrete(Gravacao& g)
+{
+    Dataset& q = g.q;
+    if (g.e.notaFechada)
+        return;
+    const QString modelo = texto(q, "CODIGO_MODELO_DOCUMENTO");
+    if ((modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67"))
+        && (inserindo(q) || situacaoGravada(q).toString() == QLatin1String("F"))) {
+        if (vazio(campo(q, "ORIGEM_FRETE")))
+            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
+                                "Origem. Por favor, verifique!"));
+        if (vazio(campo(q, "DESTINO_FRETE")))
+            erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
+                                "Destino. Por favor, verifique!"));
     }
+}
+
+struct Verificacao {
+    const char* nome;
+    void (*executa)(Gravacao&);
+};
+
+// The checks before a save, in the order they run.
+constexpr Verificacao verificacoes[] = {
+    {"ApiContabil", ApiContabil},
+    {"ChaveNaSefaz", ChaveNaSefaz},
+    {"SerieProdutorRural", SerieProdutorRural},
+    {"Emitente", Emitente},
+    {"EspecieDuplicada", EspecieDuplicada},
+    {"EntidadesInativas", EntidadesInativas},
+    {"ModeloDocumento", ModeloDocumento},
+    {"CategoriaEFornecedor", CategoriaEFornecedor},
+    {"DocumentoEmitente", DocumentoEmitente},
+    {"ChaveDeAcesso", ChaveDeAcesso},
+    {"ComplementoDeSiMesma", ComplementoDeSiMesma},
+    {"OrdensEmitidasDepois", OrdensEmitidasDepois},
+    {"OrigemDaDevolucao", OrigemDaDevolucao},
+    {"RecepcaoDeMercadoria", RecepcaoDeMercadoria},
+    {"PlanoDeContasUnificado", PlanoDeContasUnificado},
+    {"OrigemDoComplemento", OrigemDoComplemento},
+    {"BloqueioDaNumeracao", BloqueioDaNumeracao},
+    {"NFeCancelada", NFeCancelada},
+    {"NumeroDaNotaPropria", NumeroDaNotaPropria},
+    {"OrdensDeAnimais", OrdensDeAnimais},
+    {"TotalNegativo", TotalNegativo},
+    {"Timbrado", Timbrado},
+    {"ParcelaDoContrato", ParcelaDoContrato},
+    {"PermissaoDaCategoria", PermissaoDaCategoria},
+    {"RecepcaoFisica", RecepcaoFisica},
+    {"MunicipiosDoFrete", MunicipiosDoFrete},
+};
+
+} // namespace
+
+QStringList VerificacoesGravacao()
+{
+    QStringList nomes;
+    for (const Verificacao& v : verificacoes)
+        nomes << QString::fromLatin1(v.nome);
+    return nomes;
+}
+
+void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
+{
+    Gravacao g(q, e);
+    LeCategoriaDaNota(g);
+    for (const Verificacao& v : verificacoes)
+        v.executa(g);
 }
 
 void DepoisGravacao(Dataset& q)

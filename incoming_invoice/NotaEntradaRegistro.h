@@ -5,6 +5,7 @@
 // works on the list's query (any Dataset with its columns), so that the list window, the
 // invoice editor and the mapping windows share them.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -33,7 +34,7 @@ struct EstadoGravacao {
     // editor
     QString ErroChaveAcessoSefaz;
     int vNFE_Produtor_Rural = 0;
-    int plano_contas_unificado = 0;
+    int plano_contas_unificado = 0;         // 1: the commitment's account and cost object are checked
     int contrato_despesa = 0;
     bool valida_ordem_compra_animais = false;
     bool ordensCompraAnimaisVazia = true;   // qryOrdCompAnimais is empty
@@ -65,6 +66,9 @@ void ValoresNovaNota(platform::db::Dataset& nota, double empresaLista);
 // with the silent abort (the row stays in Edit or Insert). Some checks complete the row
 // (origin of a return, status of a cancelled NF-e, the number of a printed invoice, ...).
 void VerificaGravacao(platform::db::Dataset& nota, const EstadoGravacao& estado);
+
+// The names of the checks of VerificaGravacao, in the order they run.
+QStringList VerificacoesGravacao();
 
 // Q_Nota_EntradaAfterPost: a closed invoice of a return bulletin closes the bulletin.
 void DepoisGravacao(platform::db::Dataset& nota);

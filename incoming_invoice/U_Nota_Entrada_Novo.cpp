@@ -1,5 +1,9 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal5Report.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
@@ -112,6 +116,7 @@ struct TF_Nota_Entrada_Novo::Private {
     db::Query Q_MultiCTE;
     db::DataSource DS_MultiCTE{&Q_MultiCTE};
     QList<std::pair<double, QString>> empresas;   // the rows of Q_Empresa as the box shows them
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;   // F_Nota_Entrada_Detalhe_Novo
     int codigoPaisEmpresa = 0;
 };
 
@@ -139,6 +144,7 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
 }
 
 db::Query& TF_Nota_Entrada_Novo::Q_Nota_Entrada() { return d->Q_Nota_Entrada; }
+db::DataSource& TF_Nota_Entrada_Novo::DS_Nota_Entrada() { return d->DS_Nota_Entrada; }
 db::UpdateSql& TF_Nota_Entrada_Novo::Upd_Nota_Entrada() { return d->Upd_Nota_Entrada; }
 db::Query& TF_Nota_Entrada_Novo::Q_Empresa() { return d->Q_Empresa; }
 db::Query& TF_Nota_Entrada_Novo::Q_ImportaXML() { return d->Q_ImportaXML; }
@@ -210,11 +216,6 @@ void TF_Nota_Entrada_Novo::MontaControles()
     AoClicar(edoc, this, [this] { BtneDocClick(); });
     AoClicar(importa, this, [this] { btnLocalizaClick(); });
     AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
-    // The invoice editor joins with its own subsystem; until then new and alter wait for it.
-    for (SpeedButton* b : {B_Novo, B_Altera}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Disponível quando o editor de notas de entrada estiver instalado"));
-    }
 
     auto* raiz = new QVBoxLayout;
     raiz->setContentsMargins(4, 4, 4, 4);
@@ -525,8 +526,11 @@ void TF_Nota_Entrada_Novo::FormCreate()
         SQLOriginalImportaXML = d->Q_ImportaXML.sql().text();
         SQLOriginalMultiCTE = d->Q_MultiCTE.sql().text();
         MainTable = &d->Q_Nota_Entrada;
-        // The invoice editor (F_Nota_Entrada_Detalhe_Novo) and the XML import dialog
-        // (F_Dados_XML_Novo) are created here when their subsystems join the module.
+        // The invoice editor lives as long as the list; the XML import dialog
+        // (F_Dados_XML_Novo) is created here when its subsystem joins the module.
+        d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
+        d->editor->Lista = this;
+        F_Nota_Entrada_Detalhe_Novo = d->editor.get();
     }
     AbreEmpresas();
     double empresa = d->empresas.isEmpty() ? 0 : d->empresas.first().first;
@@ -586,11 +590,6 @@ void TF_Nota_Entrada_Novo::FormShow()
     PreparaAberturaNotas();
 
     TF_EntryGrid2::FormShow();
-    // The base opened the list; new and alter wait for the invoice editor.
-    for (QAction* a : std::initializer_list<QAction*>{Novo1, Altera1})
-        a->setEnabled(false);
-    B_Novo->setEnabled(false);
-    B_Altera->setEnabled(false);
 
     ExecutaBloco(1);
 
@@ -619,6 +618,9 @@ void TF_Nota_Entrada_Novo::FormDestroy()
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy();
+    if (F_Nota_Entrada_Detalhe_Novo == d->editor.get())
+        F_Nota_Entrada_Detalhe_Novo = nullptr;
+    d->editor.reset();
     try {
         ExecutaBloco(0);
     } catch (const std::exception&) {
@@ -808,9 +810,8 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange()
     B_Exclui->setEnabled(notas && !NO_Delete);
     B_Filtro->setEnabled(notas);
     BtneDoc->setEnabled(notas);
-    // New and alter stay off until the invoice editor joins the module.
-    B_Novo->setEnabled(false);
-    B_Altera->setEnabled(false);
+    B_Novo->setEnabled(notas && !NO_Insert);
+    B_Altera->setEnabled(notas);
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick()
@@ -821,14 +822,31 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
         ui::focusControl(Combo_Empresa);
         return;
     }
-    // Opens the invoice editor on a new row when the editor joins the module.
+    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    if (!editor)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(editor->DBEdit5), static_cast<QWidget*>(editor->b_empresa),
+                       static_cast<QWidget*>(editor->DBDateEdit1), static_cast<QWidget*>(editor->dbDataEmissao)})
+        w->setEnabled(true);
+    ui::setBackground(editor->DBEdit5, Qt::white);
+    editor->NovoRegistro(d->Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::B_AlteraClick()
 {
-    ModoImportacaoAutomatica = false;
+    db::Query& q = d->Q_Nota_Entrada;
+    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    if (!editor || !q.active() || q.isEmpty())
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(editor->DBEdit5), static_cast<QWidget*>(editor->b_empresa),
+                       static_cast<QWidget*>(editor->DBDateEdit1)})
+        w->setEnabled(false);
+    ui::setBackground(editor->DBEdit5, QColor(240, 240, 240));
+    editor->PageControl1->setActivePage(editor->TabSheetItens);
+    nota_entrada::EncerraImportacaoAutomatica();
     geraCustoMedio = false;
-    // Opens the invoice editor on the current row when the editor joins the module.
+    editor->HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+    editor->AlteraRegistro(q);
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick()
@@ -898,12 +916,16 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick()
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert()
 {
     nota_entrada::ValoresNovaNota(d->Q_Nota_Entrada, EmpresaSelecionada());
+    if (d->editor)
+        d->editor->HabilitaFornecedorOuCliente(0);
 }
 
 nota_entrada::EstadoGravacao TF_Nota_Entrada_Novo::EstadoGravacao() const
 {
     nota_entrada::EstadoGravacao e;
-    e.modoImportacaoAutomatica = ModoImportacaoAutomatica;
+    if (d->editor)
+        d->editor->CompletaEstadoGravacao(e);
+    e.modoImportacaoAutomatica = nota_entrada::ModoImportacaoAutomatica();
     e.vFluxoEntrada = vFluxoEntrada;
     e.utiliza_nfe = utiliza_nfe;
     e.tipo_ambiente = tipo_ambiente;
@@ -922,12 +944,56 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost()
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost()
 {
+    if (TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get()) {
+        const QColor menu(240, 240, 240);
+        if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
+            editor->DBEdit28->setEnabled(false);
+            ui::setBackground(editor->DBEdit28, menu);
+            editor->b_categoria->setEnabled(false);
+        }
+        if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
+            editor->DBEdit5->setEnabled(false);
+            ui::setBackground(editor->DBEdit5, menu);
+            editor->b_empresa->setEnabled(false);
+        }
+    }
     nota_entrada::DepoisGravacao(d->Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete()
 {
     nota_entrada::VerificaExclusao(d->Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::AbreNotaNoEditor(double sequencial, const std::function<void(QWidget*)>& aberto)
+{
+    if (!vAtivaCadNotaEntrada)
+        return;
+    FormShow();
+    TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
+    if (!editor)
+        return;
+    if (sequencial <= 0) {
+        if (LeDireitosJanela().NO_Insert)
+            throw db::Error(QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+        if (aberto)
+            aberto(editor);
+        B_NovoClick();
+        return;
+    }
+    db::Query& q = d->Q_Nota_Entrada;
+    q.close();
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+    for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+        q.paramByName(nome).setAsString(valor);
+    q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
+    q.open();
+    if (q.isEmpty())
+        throw db::Error(QStringLiteral("Nota de entrada %1 não encontrada!").arg(qlonglong(sequencial)));
+    if (aberto)
+        aberto(editor);
+    B_AlteraClick();
 }
 
 TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF)

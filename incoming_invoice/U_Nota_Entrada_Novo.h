@@ -10,6 +10,7 @@
 #include "incoming_invoice/NotaEntradaRegistro.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -51,7 +52,9 @@ public:
     double id_categoria_MultiCTe = 0;
     QVariant codEmpresa;
     QString ServerURL, e_delimitador;
-    bool ModoImportacaoAutomatica = false;
+
+    // The import modes are library-wide: nota_entrada::ModoImportacaoAutomatica()
+    // (incoming_invoice/ModosImportacao.h).
 
     // ---- handlers
     void FormCreate();
@@ -77,8 +80,13 @@ public:
     void Q_Nota_EntradaAfterPost();
     void Q_Nota_EntradaBeforeDelete();
     TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);
+    // Prepares the list as a shown one and opens the invoice with that key in the editor
+    // as B_AlteraClick does (0: a new invoice, as B_NovoClick does); `aberto` gets the
+    // editor before it opens. An invoice not found, or a new one without the insert
+    // right, raises an error with the system's message.
+    void AbreNotaNoEditor(double sequencial, const std::function<void(QWidget*)>& aberto = {});
 
-    // What the checks before a save read; the editor completes it when it exists.
+    // What the checks before a save read, from the list and the invoice editor.
     nota_entrada::EstadoGravacao EstadoGravacao() const;
     // The company of the company box (0 for "<Todas>").
     double EmpresaSelecionada() const;
@@ -86,6 +94,7 @@ public:
 
     // ---- components
     platform::db::Query& Q_Nota_Entrada();
+    platform::db::DataSource& DS_Nota_Entrada();
     platform::db::UpdateSql& Upd_Nota_Entrada();
     platform::db::Query& Q_Empresa();
     platform::db::Query& Q_ImportaXML();

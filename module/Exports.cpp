@@ -73,6 +73,11 @@ KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8)
     return escrito;
 }
 
+KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada)
+{
+    protegido([&] { korva::modulo::AbreEditorNota(sequencialNotaEntrada); });
+}
+
 KORVA_EXPORT const char* KorvaLastError(void)
 {
     return ultimoErro.c_str();

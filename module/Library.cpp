@@ -39,6 +39,7 @@ std::vector<QPointer<QWidget>>& janelasDaAplicacao()
 }
 
 QPointer<platform::ui::Form> F_Nota_Entrada_Novo;
+QPointer<QWidget> editorAberto;
 // The report search dialog goes with the application object, not with LibExit's list.
 QPointer<QWidget> pesquisaRelatorio;
 
@@ -186,8 +187,29 @@ void LibExit()
     inicializado = false;
 }
 
+void AbreEditorNota(double sequencial)
+{
+    Inicializa();
+    platform::ui::Form* janela = CriaF_Nota_Entrada_Novo();
+    F_Nota_Entrada_Novo = janela;
+    struct Libera {
+        QPointer<platform::ui::Form> janela;
+        ~Libera()
+        {
+            editorAberto = nullptr;
+            delete janela.data();
+            F_Nota_Entrada_Novo = nullptr;
+        }
+    } libera{janela};
+    if (!F_Nota_Entrada_Novo)
+        return;
+    AbreNotaNoEditor(janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
+}
+
 QWidget* JanelaAberta()
 {
+    if (editorAberto)
+        return editorAberto.data();
     return F_Nota_Entrada_Novo.data();
 }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 namespace platform::db { class Connection; class Database; }
@@ -40,7 +41,13 @@ inline const QString mensagemRelogio = QStringLiteral("Data/hora do servidor é 
 // still holds; a second call finds them empty and does nothing.
 void LibExit();
 
-// The window Ex_F_Nota_Entrada_Novo opened last while it is alive, else nullptr.
+// The invoice editor on one invoice (0: a new one), modal, with the list window created
+// but not shown; as the list's alter (new) button opens it. An invoice that is not found
+// and a missing right are raised as errors with the system's message.
+void AbreEditorNota(double sequencial);
+
+// The window Ex_F_Nota_Entrada_Novo or AbreEditorNota opened last while it is alive (the
+// editor while it is open), else nullptr.
 QWidget* JanelaAberta();
 
 // Gives a window to the module's application object, which frees it at the latest when
@@ -55,5 +62,8 @@ void LiberaJanelasDaAplicacao();
 // Creates the incoming-invoice list window, owned by the module's application object.
 // (NotaEntradaJanela.cpp; the list window replaces the stand-in it creates today.)
 platform::ui::Form* CriaF_Nota_Entrada_Novo();
+// Opens the editor of the list window `lista` (made by CriaF_Nota_Entrada_Novo) on one
+// invoice; returns the editor while it is open through `aberto`.
+void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::function<void(QWidget*)>& aberto);
 
 } // namespace korva::modulo

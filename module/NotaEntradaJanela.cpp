@@ -1,6 +1,7 @@
 // The incoming-invoice list window as the module's exports create it.
 #include "module/Library.h"
 
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
 namespace korva::modulo {
@@ -11,6 +12,14 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
     F_Nota_Entrada_Novo = janela;
     RegistraNaAplicacao(janela);
     return janela;
+}
+
+void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::function<void(QWidget*)>& aberto)
+{
+    auto* janela = dynamic_cast<TF_Nota_Entrada_Novo*>(lista);
+    if (!janela)
+        return;
+    janela->AbreNotaNoEditor(sequencial, aberto);
 }
 
 } // namespace korva::modulo

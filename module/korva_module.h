@@ -57,6 +57,10 @@
  *                      open, or the file could not be written).
  *   KorvaLastError     UTF-8 text of the last failure, owned by the module, valid until the
  *                      next call.
+ *   KorvaOpenInvoiceEditor  opens the invoice whose SEQUENCIAL_NOTA_ENTRADA is the argument
+ *                      in the invoice editor modally, as the list's "Altera" does (0: a new
+ *                      invoice, as "Novo" does); the list window is created but not shown.
+ *                      An invoice that does not exist or a missing right is a failure.
  */
 
 #ifdef __cplusplus
@@ -85,6 +89,7 @@ KORVA_EXPORT void LibExit(void);
 KORVA_EXPORT void KorvaModuleInit(void);
 KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8);
 KORVA_EXPORT const char* KorvaLastError(void);
+KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -93,6 +98,7 @@ typedef void (*LibExitFn)(void);
 typedef void (*KorvaModuleInitFn)(void);
 typedef int (*KorvaScreenshotFn)(const char*);
 typedef const char* (*KorvaLastErrorFn)(void);
+typedef void (*KorvaOpenInvoiceEditorFn)(double);
 
 #ifdef __cplusplus
 }

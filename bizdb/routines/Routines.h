@@ -8,6 +8,7 @@ void registerKorva(platform::db::Connection& conn);                // korva.*
 void registerInconsistenciaContabil(platform::db::Connection& conn);   // korva_fis.pkg_inconsistencia_contabil
 void registerNotaEntrada(platform::db::Connection& conn);   // korva_nfe wordings, korva_mat.pkg_nota_entrada
 void registerItemEntrada(platform::db::Connection& conn);   // korva_mat.pkg_item_entrada, purchase units
+void registerNotaEntradaEditor(platform::db::Connection& conn);   // korva_mat.gerar_numero_nfe, korva_fis.pkg_conta_contabil
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

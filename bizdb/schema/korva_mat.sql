@@ -4,7 +4,7 @@
 CREATE TABLE korva_mat.natureza_operacao (
   codigo_natureza_operacao NUMBER(10) PRIMARY KEY,
   descricao                VARCHAR2(100) NOT NULL,
-  tipo_natureza            NUMBER(2),
+  tipo_natureza            VARCHAR2(2),
   cfop                     VARCHAR2(5),
   operacao_st_dief         VARCHAR2(10),
   operacao_st_dief_sem     VARCHAR2(10)

@@ -81,10 +81,9 @@ TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60DiasEAsSituacoesPadrao)
     EXPECT_EQ(j->CkbDivergentes->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(platform::ui::visibleFlag(j->ChkAgAnalise));   // company 1 uses the divergence console
     EXPECT_EQ(j->CkbFechadas->x(), 1079);
-    // new and alter wait for the invoice editor
-    EXPECT_FALSE(j->B_Novo->isEnabled());
-    EXPECT_FALSE(j->B_Altera->isEnabled());
-    EXPECT_FALSE(j->B_Novo->toolTip().isEmpty());
+    // new and alter open the invoice editor
+    EXPECT_TRUE(j->B_Novo->isEnabled());
+    EXPECT_TRUE(j->B_Altera->isEnabled());
     EXPECT_TRUE(j->B_Exclui->isEnabled());
     j.reset();
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 0);

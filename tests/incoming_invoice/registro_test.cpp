@@ -85,6 +85,7 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         MsgKind tipo;
         QString mensagem;   // empty: the save passes
         bool gravaComAviso = false;   // the message is shown and the save goes on
+        const char* situacaoGravada = nullptr;   // the stored status before the save
     };
     const Caso casos[] = {
         {"papel passa", [](Notas&, auto&) {}, MsgKind::Error, {}},
@@ -227,7 +228,8 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         {"CT-e fechado sem município de origem",
          [](Notas& n, auto&) { n.f("CODIGO_MODELO_DOCUMENTO").setAsString("57"); }, MsgKind::Error,
          "Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. Por favor, "
-         "verifique!"},
+         "verifique!",
+         false, "F"},
         {"CT-e fechado sem município de destino",
          [](Notas& n, auto&) {
              n.f("CODIGO_MODELO_DOCUMENTO").setAsString("67");
@@ -235,13 +237,71 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
          },
          MsgKind::Error,
          "Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. Por favor, "
-         "verifique!"},
+         "verifique!",
+         false, "F"},
+        {"plano unificado: objeto de custo fora da tabela de rateio da conta",
+         [](Notas& n, auto&) {
+             n.estado.plano_contas_unificado = 1;
+             n.f("CODIGO_EMPENHO").setAsString("3102");
+             n.f("CODIGO_OBJETO_CUSTO").setAsFloat(12);
+         },
+         MsgKind::Error, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "},
+        {"plano unificado: objeto de custo inativo",
+         [](Notas& n, auto& c) {
+             n.estado.plano_contas_unificado = 1;
+             exec(c, "INSERT INTO korva_fis.conta_contabil_objeto_custo VALUES (1, '3101', 12)");
+             n.f("CODIGO_EMPENHO").setAsString("3101");
+             n.f("CODIGO_OBJETO_CUSTO").setAsFloat(12);
+         },
+         MsgKind::Error, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "},
+        {"plano unificado: conta com contas filhas",
+         [](Notas& n, auto&) {
+             n.estado.plano_contas_unificado = 1;
+             n.f("CODIGO_EMPENHO").setAsString("3102");
+             n.f("CODIGO_OBJETO_CUSTO").setAsFloat(11);
+         },
+         MsgKind::Error,
+         "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la "
+         "no cadastro de Plano de Contas! "},
+        {"plano unificado: empenho sem conta no plano",
+         [](Notas& n, auto& c) {
+             n.estado.plano_contas_unificado = 1;
+             exec(c, "INSERT INTO korva_ger.empenho (codigo_empenho, descricao) VALUES ('9999', 'SEM CONTA')");
+             n.f("CODIGO_EMPENHO").setAsString("9999");
+         },
+         MsgKind::Error,
+         "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la "
+         "no cadastro de Plano de Contas! "},
+        {"plano unificado: conta de outra empresa",
+         [](Notas& n, auto& c) {
+             n.estado.plano_contas_unificado = 1;
+             exec(c, "UPDATE korva_fis.conta_contabil SET codigo_empresa = 2 WHERE conta = '4203'");
+             n.f("CODIGO_EMPENHO").setAsString("4203");
+         },
+         MsgKind::Error,
+         "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la "
+         "no cadastro de Plano de Contas! "},
+        {"plano unificado: conta válida com seu objeto",
+         [](Notas& n, auto&) {
+             n.estado.plano_contas_unificado = 1;
+             n.f("CODIGO_EMPENHO").setAsString("3101");
+             n.f("CODIGO_OBJETO_CUSTO").setAsFloat(10);
+         },
+         MsgKind::Error, {}},
+        {"plano não unificado não confere a conta",
+         [](Notas& n, auto&) {
+             n.f("CODIGO_EMPENHO").setAsString("3102");
+             n.f("CODIGO_OBJETO_CUSTO").setAsFloat(12);
+         },
+         MsgKind::Error, {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         korva::test::BizDb banco;
-        if (QByteArray(c.nome).startsWith("CT-e fechado"))
-            exec(banco.connection(), "UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = 1");
+        if (c.situacaoGravada)
+            banco.connection().execute(
+                QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = 1"),
+                {QString::fromLatin1(c.situacaoGravada)});
         Notas n(1);
         ASSERT_EQ(n.q.recordCount(), 1);
         notaDePapel(n);
@@ -256,6 +316,18 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
 }
 
 class RegistroNotaBanco : public korva::test::BizDbTest {};
+
+TEST_F(RegistroNotaBanco, ContaSemCentroDeCustoGravaSemObjetoDeCusto)
+{
+    Notas n(1);
+    notaDePapel(n);
+    n.estado.plano_contas_unificado = 1;
+    n.f("CODIGO_EMPENHO").setAsString("4203");
+    n.f("CODIGO_OBJETO_CUSTO").setAsFloat(10);
+    ASSERT_TRUE(n.grava());
+    EXPECT_TRUE(platform::db::isNull(
+        conn().scalar(QStringLiteral("SELECT codigo_objeto_custo FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1"))));
+}
 
 TEST_F(RegistroNotaBanco, NovaNotaRecebeOsPadroesEGravaPeloObjetoDeAtualizacao)
 {

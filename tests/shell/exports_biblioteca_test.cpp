@@ -103,7 +103,8 @@ TEST(ModuloCarregado, SoAInterfaceCEhExportada)
     // to the module's.
     QLibrary lib(QStringLiteral(KORVA_MODULE_FILE));
     ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
-    for (const char* c : {"DBSync", "Ex_F_Nota_Entrada_Novo", "LibExit", "KorvaModuleInit", "KorvaScreenshot", "KorvaLastError"})
+    for (const char* c : {"DBSync", "Ex_F_Nota_Entrada_Novo", "LibExit", "KorvaModuleInit", "KorvaScreenshot", "KorvaLastError",
+                          "KorvaOpenInvoiceEditor"})
         EXPECT_NE(lib.resolve(c), nullptr) << c;
     for (const char* interno : {"_ZN5korva6modulo6DBSyncEPN8platform2db10ConnectionE", "_ZN8platform2db8Database7byAliasERK7QString"})
         EXPECT_EQ(lib.resolve(interno), nullptr) << interno;

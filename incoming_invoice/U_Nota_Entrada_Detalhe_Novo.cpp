@@ -1,0 +1,2021 @@
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+using namespace platform;
+using namespace nota_entrada;
+
+namespace {
+
+std::vector<FabricaAba>& fabricas()
+{
+    static std::vector<FabricaAba> f;
+    return f;
+}
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
+
+const QColor corJanela(Qt::white);
+const QColor corMenu(240, 240, 240);
+
+const QString textoFechar = QStringLiteral("&Fechar Nota");
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
+
+TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, db::DataSource* lista)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")), m_lista(lista)
+{
+    setCaption(QStringLiteral("Detalhes Nota Entrada"));
+    setSizeGripEnabled(true);
+    resize(1180, 760);
+    MontaControles();
+    LigaEventos();
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction& a) { FormClose(a); };
+    OnDestroy = [this] { FormDestroy(); };
+    finishCreate();
+}
+
+TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
+{
+    runDestroy();
+    if (F_Nota_Entrada_Detalhe_Novo == this)
+        F_Nota_Entrada_Detalhe_Novo = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
+{
+    using namespace platform::ui;
+    auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
+
+    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    setClassIdentity(Panel1, "TPanel");
+    auto* cab = new QHBoxLayout(Panel1);
+    pnTopoEsquerdo = new Panel(Panel1, QStringLiteral("pnTopoEsquerdo"));
+    auto* g = new QGridLayout(pnTopoEsquerdo);
+    g->setContentsMargins(4, 4, 4, 4);
+    cab->addWidget(pnTopoEsquerdo, 3);
+    int linha = 0;
+    auto edit = [&](const char* nome, const char* campo, int largura) {
+        auto* e = new DBEdit(pnTopoEsquerdo, QString::fromLatin1(nome));
+        e->setDataSource(m_lista);
+        e->setDataField(QString::fromLatin1(campo));
+        if (largura > 0)
+            e->setFixedWidth(largura);
+        return e;
+    };
+    auto texto = [&](const char* nome, const char* campo) {
+        auto* t = new DBText(pnTopoEsquerdo, QString::fromLatin1(nome));
+        t->setDataSource(m_lista);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    auto botao = [&](const char* nome, QWidget* pai = nullptr) {
+        auto* b = new SpeedButton(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QStringLiteral("..."));
+        return b;
+    };
+    auto rotulo = [&](const char* nome, const char* titulo, QWidget* pai = nullptr) {
+        return new Label(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+    };
+
+    // company
+    g->addWidget(rotulo("lbEmpresa", "Empresa"), linha, 0);
+    DBEdit5 = edit("DBEdit5", "CODIGO_EMPRESA", 60);
+    b_empresa = botao("b_empresa");
+    DBTextEmpresa = texto("DBTextEmpresa", "RAZAO_SOCIAL_EMPRESA");
+    g->addWidget(DBEdit5, linha, 1);
+    g->addWidget(b_empresa, linha, 2);
+    g->addWidget(DBTextEmpresa, linha, 3, 1, 5);
+    ++linha;
+    // category and model
+    g->addWidget(rotulo("lbCategoria", "Categoria"), linha, 0);
+    DBEdit28 = edit("DBEdit28", "SEQUENCIAL_CATEGORIA_ENTRADA", 60);
+    b_categoria = botao("b_categoria");
+    DBTextCategoria = texto("DBTextCategoria", "NOME_CATEGORIA");
+    g->addWidget(DBEdit28, linha, 1);
+    g->addWidget(b_categoria, linha, 2);
+    g->addWidget(DBTextCategoria, linha, 3, 1, 2);
+    g->addWidget(rotulo("lbModelo", "Modelo"), linha, 5);
+    DBEdtModeloDocumento = edit("DBEdtModeloDocumento", "CODIGO_MODELO_DOCUMENTO", 40);
+    DBTextModelo = texto("DBTextModelo", "DESCRICAO_MODELO_DOCUMENTO");
+    g->addWidget(DBEdtModeloDocumento, linha, 6);
+    g->addWidget(DBTextModelo, linha, 7);
+    ++linha;
+    // party
+    Label1 = rotulo("Label1", "Fornecedor");
+    g->addWidget(Label1, linha, 0);
+    DBEdit1 = edit("DBEdit1", "CODIGO_FORNECEDOR", 80);
+    b_fornecedor = botao("b_fornecedor");
+    DBEdtCNPJPessoa = edit("DBEdtCNPJPessoa", "CGC_FORNECEDOR", 150);
+    DBText1 = texto("DBText1", "RAZAO_SOCIAL_FORNECEDOR");
+    edtCodTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCodTransparente"));
+    edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
+    edtCodTransparente->setFixedWidth(80);
+    edtCNPJTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCNPJTransparente"));
+    edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
+    edtCNPJTransparente->setFixedWidth(150);
+    g->addWidget(DBEdit1, linha, 1);
+    g->addWidget(edtCodTransparente, linha, 1);
+    g->addWidget(b_fornecedor, linha, 2);
+    g->addWidget(DBEdtCNPJPessoa, linha, 3);
+    g->addWidget(edtCNPJTransparente, linha, 3);
+    g->addWidget(DBText1, linha, 4, 1, 4);
+    ++linha;
+    // document
+    g->addWidget(rotulo("lbEspecie", "Espécie"), linha, 0);
+    DBEdit2 = edit("DBEdit2", "ESPECIE", 60);
+    g->addWidget(DBEdit2, linha, 1);
+    g->addWidget(rotulo("lbSerie", "Série"), linha, 2);
+    DBEdit3 = edit("DBEdit3", "SERIE", 50);
+    g->addWidget(DBEdit3, linha, 3);
+    g->addWidget(rotulo("lbNumero", "Número"), linha, 4);
+    DBEdit4 = edit("DBEdit4", "NOTA_ENTRADA", 100);
+    g->addWidget(DBEdit4, linha, 5);
+    DBEdit25 = edit("DBEdit25", "DOCUMENTO", 100);
+    g->addWidget(DBEdit25, linha, 6);
+    Label29 = rotulo("Label29", "Nº Complemento");
+    DBEdit30 = edit("DBEdit30", "NUMERO_COMPLEMENTO", 80);
+    g->addWidget(Label29, linha, 7);
+    g->addWidget(DBEdit30, linha, 8);
+    ++linha;
+    // dates, origin invoice
+    g->addWidget(rotulo("lbDataEntrada", "Data Entrada"), linha, 0);
+    DBDateEdit1 = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("DBDateEdit1"));
+    DBDateEdit1->setDataSource(m_lista);
+    DBDateEdit1->setDataField(QStringLiteral("DATA_ENTRADA"));
+    g->addWidget(DBDateEdit1, linha, 1);
+    g->addWidget(rotulo("lbDataEmissao", "Data Emissão"), linha, 2);
+    dbDataEmissao = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("dbDataEmissao"));
+    dbDataEmissao->setDataSource(m_lista);
+    dbDataEmissao->setDataField(QStringLiteral("DATA_EMISSAO"));
+    g->addWidget(dbDataEmissao, linha, 3);
+    lbNFOrigem = rotulo("lbNFOrigem", "NF Origem");
+    dbNFOrigem = edit("dbNFOrigem", "NOTA_COMPLEMENTO", 90);
+    b_NF_Origem = botao("b_NF_Origem");
+    lbSerieOrigem = rotulo("lbSerieOrigem", "Série NF Origem");
+    dbSerieOrigem = edit("dbSerieOrigem", "SERIE_COMPLEMENTO", 50);
+    g->addWidget(lbNFOrigem, linha, 4);
+    g->addWidget(dbNFOrigem, linha, 5);
+    g->addWidget(b_NF_Origem, linha, 6);
+    g->addWidget(lbSerieOrigem, linha, 7);
+    g->addWidget(dbSerieOrigem, linha, 8);
+    ++linha;
+    // currency, key
+    g->addWidget(rotulo("lbMoeda", "Moeda"), linha, 0);
+    DBEdit31 = edit("DBEdit31", "CODIGO_INDICE", 50);
+    b_moeda = botao("b_moeda");
+    g->addWidget(DBEdit31, linha, 1);
+    g->addWidget(b_moeda, linha, 2);
+    g->addWidget(rotulo("lbChave", "Chave de Acesso"), linha, 3);
+    DBEdit_ChaveAcessoNFe = edit("DBEdit_ChaveAcessoNFe", "CHAVE_ACESSO_NFE", 330);
+    g->addWidget(DBEdit_ChaveAcessoNFe, linha, 4, 1, 4);
+    PnConsultaChaveAcesso = new Panel(pnTopoEsquerdo, QStringLiteral("PnConsultaChaveAcesso"));
+    LblResultadoSefaz = new Label(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
+    g->addWidget(PnConsultaChaveAcesso, linha, 8);
+    ++linha;
+    // amounts
+    auto valor = [&](const char* nome, const char* campo, const char* titulo, int coluna) {
+        g->addWidget(rotulo((QByteArray("lb") + nome).constData(), titulo), linha, coluna);
+        auto* e = edit(nome, campo, 100);
+        g->addWidget(e, linha, coluna + 1);
+        return e;
+    };
+    DBEdit7 = valor("DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos", 0);
+    DBEdit6 = valor("DBEdit6", "FRETE", "Frete", 2);
+    DBEdit6->setEnabled(false);
+    DBEdit9 = valor("DBEdit9", "DESPESAS_ACESSORIAS", "Despesas Acessórias", 4);
+    DBEdit8 = valor("DBEdit8", "DESCONTOS", "Descontos", 6);
+    ++linha;
+    DBEdit29 = valor("DBEdit29", "VALOR_SERVICO", "Valor Serviços", 0);
+    DBEdit26 = valor("DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst.", 2);
+    DBEdit10 = valor("DBEdit10", "VALOR_TOTAL", "Valor Total", 4);
+    ++linha;
+    // rural property, requester, reception, destination state
+    panel_propriedade = new Panel(pnTopoEsquerdo, QStringLiteral("panel_propriedade"));
+    {
+        auto* l = new QHBoxLayout(panel_propriedade);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(rotulo("lbPropriedade", "Propriedade Rural", panel_propriedade));
+        DBEdit32 = new DBEdit(panel_propriedade, QStringLiteral("DBEdit32"));
+        DBEdit32->setDataSource(m_lista);
+        DBEdit32->setDataField(QStringLiteral("ID_PROPRIEDADE_RURAL"));
+        DBEdit32->setFixedWidth(70);
+        b_propriedade = botao("b_propriedade", panel_propriedade);
+        DBText15 = new DBText(panel_propriedade, QStringLiteral("DBText15"));
+        DBText15->setDataSource(m_lista);
+        DBText15->setDataField(QStringLiteral("DESC_PROPRIEDADE_RURAL"));
+        l->addWidget(DBEdit32);
+        l->addWidget(b_propriedade);
+        l->addWidget(DBText15, 1);
+    }
+    g->addWidget(panel_propriedade, linha, 0, 1, 4);
+    panel_Solicitante = new Panel(pnTopoEsquerdo, QStringLiteral("panel_Solicitante"));
+    {
+        auto* l = new QHBoxLayout(panel_Solicitante);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(rotulo("lbSolicitante", "Solicitante", panel_Solicitante));
+        DBEdit11 = new DBEdit(panel_Solicitante, QStringLiteral("DBEdit11"));
+        DBEdit11->setDataSource(m_lista);
+        DBEdit11->setDataField(QStringLiteral("CODIGO_FUNCIONARIO"));
+        DBEdit11->setFixedWidth(70);
+        b_solicitante = botao("b_solicitante", panel_Solicitante);
+        DBText16 = new DBText(panel_Solicitante, QStringLiteral("DBText16"));
+        DBText16->setDataSource(m_lista);
+        DBText16->setDataField(QStringLiteral("NOME"));
+        l->addWidget(DBEdit11);
+        l->addWidget(b_solicitante);
+        l->addWidget(DBText16, 1);
+    }
+    g->addWidget(panel_Solicitante, linha, 4, 1, 4);
+    ++linha;
+    PnRecepcao = new Panel(pnTopoEsquerdo, QStringLiteral("PnRecepcao"));
+    {
+        auto* l = new QHBoxLayout(PnRecepcao);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(rotulo("lbRecepcao", "Recepção Produto", PnRecepcao));
+        DBEdit16 = new DBEdit(PnRecepcao, QStringLiteral("DBEdit16"));
+        DBEdit16->setDataSource(m_lista);
+        DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+        l->addWidget(DBEdit16);
+    }
+    g->addWidget(PnRecepcao, linha, 0, 1, 4);
+    lbUFDestino = rotulo("lbUFDestino", "UF Destino");
+    DBEditUFDestino = edit("DBEditUFDestino", "UF_DESTINO", 40);
+    g->addWidget(lbUFDestino, linha, 4);
+    g->addWidget(DBEditUFDestino, linha, 5);
+
+    // right-hand groups of the header
+    auto* direita = new QVBoxLayout;
+    cab->addLayout(direita, 1);
+    auto grupo = [&](const char* nome, const char* titulo) {
+        auto* gb = new GroupBox(Panel1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        new QVBoxLayout(gb);
+        direita->addWidget(gb);
+        return gb;
+    };
+    GroupBox1 = grupo("GroupBox1", "Ordens de Compra");
+    b_add_ordem = new SpeedButton(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"));
+    GroupBox1->layout()->addWidget(b_add_ordem);
+    GroupBox6 = grupo("GroupBox6", "Boletim de Ocorrência");
+    SpeedButton8 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"));
+    SpeedButton9 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"));
+    GroupBox6->layout()->addWidget(SpeedButton8);
+    GroupBox6->layout()->addWidget(SpeedButton9);
+    GRB_RegraFinanceira = grupo("GRB_RegraFinanceira", "Regra Financeira");
+    gbOrdemAbastecimento = grupo("gbOrdemAbastecimento", "Ordens de Abastecimento");
+    grbContratoDespesas = grupo("grbContratoDespesas", "Contrato de Despesas");
+    gbCartaFrete = grupo("gbCartaFrete", "Carta Frete");
+    groupOrdemCompraAnimais = grupo("groupOrdemCompraAnimais", "Ordens de Compra de Animais");
+    grpRecepcaoFisica = grupo("grpRecepcaoFisica", "Recepção Física");
+    PnlContaCorrente = new Panel(Panel1, QStringLiteral("PnlContaCorrente"));
+    direita->addWidget(PnlContaCorrente);
+    Pnl_FechamentoComissaEntidade = new Panel(Panel1, QStringLiteral("Pnl_FechamentoComissaEntidade"));
+    Lb_ComissaoEntidade = new Label(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
+    direita->addWidget(Pnl_FechamentoComissaEntidade);
+    direita->addStretch(1);
+    raiz->addWidget(Panel1);
+
+    // the close, divergence and protocol buttons on the tool bar
+    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fechar a nota"));
+    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), QString());
+    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), QString());
+    b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
+    b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
+    FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
+    BaixarDivergencias1 =
+        ItemMenu(this, PopupMenu1, QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"), QKeySequence());
+    ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
+                                    QStringLiteral("Reabrir Divergências"), QKeySequence());
+    Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
+
+    // main tabs: each feature fills its own page
+    PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
+    TabSheetItens = PageControl1->addPage(QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
+    TabSheetImpostos = PageControl1->addPage(QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
+    TabSheetFrete = PageControl1->addPage(QStringLiteral("TabSheetFrete"), QStringLiteral("Rateio de Frete"));
+    TabSheetCusto = PageControl1->addPage(QStringLiteral("TabSheetCusto"), QStringLiteral("Fin&anceiro"));
+    TabSheetEquipamento = PageControl1->addPage(QStringLiteral("TabSheetEquipamento"), QStringLiteral("Histórico do Bem"));
+    TabInvoice = PageControl1->addPage(QStringLiteral("TabInvoice"), QStringLiteral("Invoices"));
+    tsDocumentosRelacionados =
+        PageControl1->addPage(QStringLiteral("tsDocumentosRelacionados"), QStringLiteral("Documentos Relacionados"));
+    tabAnexos = PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    TabSheetConferencia = PageControl1->addPage(QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
+    for (TabSheet* t : {TabSheetItens, TabSheetImpostos, TabSheetFrete, TabSheetCusto, TabSheetEquipamento, TabInvoice,
+                        tsDocumentosRelacionados, tabAnexos, TabSheetConferencia})
+        new QVBoxLayout(t);
+    pgcConferencia = new PageControl(TabSheetConferencia, QStringLiteral("pgcConferencia"));
+    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
+    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
+    TabSheetConferencia->layout()->addWidget(pgcConferencia);
+    // taxes tab: the operation code of the tax processing; the tax rows join with their tab
+    GrIcmsIpi = new GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
+    {
+        auto* l = new QHBoxLayout(GrIcmsIpi);
+        l->addWidget(new Label(GrIcmsIpi, QStringLiteral("lbNatureza"), QStringLiteral("Natureza Operação")));
+        Edit1 = new ComboBox(GrIcmsIpi, QStringLiteral("Edit1"));
+        Edit1->setEditable(true);
+        Edit1->addItem(QStringLiteral("0"));
+        Edit1->setFixedWidth(90);
+        SpeedButton1 = new SpeedButton(GrIcmsIpi, QStringLiteral("SpeedButton1"), QStringLiteral("..."));
+        Label32 = new Label(GrIcmsIpi, QStringLiteral("Label32"));
+        btnProcessar = new Button(GrIcmsIpi, QStringLiteral("btnProcessar"), QStringLiteral("Processar"));
+        btnProcessar->setEnabled(false);
+        l->addWidget(Edit1);
+        l->addWidget(SpeedButton1);
+        l->addWidget(Label32, 1);
+        l->addWidget(btnProcessar);
+    }
+    TabSheetImpostos->layout()->addWidget(GrIcmsIpi);
+    GrOutrosImpostos = new GroupBox(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral("Outros Impostos"));
+    new QVBoxLayout(GrOutrosImpostos);
+    TabSheetImpostos->layout()->addWidget(GrOutrosImpostos);
+    pnDistribuicaoFinanceiraTopo = new Panel(TabSheetCusto, QStringLiteral("pnDistribuicaoFinanceiraTopo"));
+    TabSheetCusto->layout()->addWidget(pnDistribuicaoFinanceiraTopo);
+    GrCusto = new GroupBox(TabSheetCusto, QStringLiteral("GrCusto"), QStringLiteral("Distribuição Financeira"));
+    new QVBoxLayout(GrCusto);
+    TabSheetCusto->layout()->addWidget(GrCusto);
+    raiz->addWidget(PageControl1, 1);
+
+    // lower tabs: transport, accounting, energy
+    pnlPageControl2 = new Panel(Cliente(), QStringLiteral("pnlPageControl2"));
+    auto* inferior = new QVBoxLayout(pnlPageControl2);
+    inferior->setContentsMargins(0, 0, 0, 0);
+    PageControl2 = new PageControl(pnlPageControl2, QStringLiteral("PageControl2"));
+    inferior->addWidget(PageControl2);
+    tbsTransporte = PageControl2->addPage(QStringLiteral("tbsTransporte"), QStringLiteral("Transporte"));
+    tbsContabil = PageControl2->addPage(QStringLiteral("tbsContabil"), QStringLiteral("Contábil"));
+    tbsEnergia = PageControl2->addPage(QStringLiteral("tbsEnergia"), QStringLiteral("Energia"));
+    {
+        auto* l = new QHBoxLayout(tbsTransporte);
+        PnlTransporte = new Panel(tbsTransporte, QStringLiteral("PnlTransporte"));
+        auto* t = new QHBoxLayout(PnlTransporte);
+        auto ligado = [&](QWidget* pai, const char* nome, const char* campo) {
+            auto* e = new DBEdit(pai, QString::fromLatin1(nome));
+            e->setDataSource(m_lista);
+            e->setDataField(QString::fromLatin1(campo));
+            return e;
+        };
+        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbPlaca"), QStringLiteral("Placa")));
+        DBEdit14 = ligado(PnlTransporte, "DBEdit14", "PLACA_VEICULO");
+        t->addWidget(DBEdit14);
+        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbOrigemFrete"), QStringLiteral("Município Origem")));
+        DBEdit19 = ligado(PnlTransporte, "DBEdit19", "ORIGEM_FRETE");
+        t->addWidget(DBEdit19);
+        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbDestinoFrete"), QStringLiteral("Município Destino")));
+        DBEdit22 = ligado(PnlTransporte, "DBEdit22", "DESTINO_FRETE");
+        t->addWidget(DBEdit22);
+        l->addWidget(PnlTransporte);
+        PnlQuantVol = new Panel(tbsTransporte, QStringLiteral("PnlQuantVol"));
+        l->addWidget(PnlQuantVol);
+    }
+    {
+        auto* l = new QHBoxLayout(tbsContabil);
+        L_Empenho = new Label(tbsContabil, QStringLiteral("L_Empenho"), QStringLiteral("Empenho"));
+        l->addWidget(L_Empenho);
+        DBEdit23 = new DBEdit(tbsContabil, QStringLiteral("DBEdit23"));
+        DBEdit23->setDataSource(m_lista);
+        DBEdit23->setDataField(QStringLiteral("CODIGO_EMPENHO"));
+        b_empenho = new SpeedButton(tbsContabil, QStringLiteral("b_empenho"), QStringLiteral("..."));
+        l->addWidget(DBEdit23);
+        l->addWidget(b_empenho);
+        l->addWidget(new Label(tbsContabil, QStringLiteral("lbObjetoCusto"), QStringLiteral("Código Objeto Custo")));
+        DBEdit24 = new DBEdit(tbsContabil, QStringLiteral("DBEdit24"));
+        DBEdit24->setDataSource(m_lista);
+        DBEdit24->setDataField(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+        b_objeto_custo = new SpeedButton(tbsContabil, QStringLiteral("b_objeto_custo"), QStringLiteral("..."));
+        l->addWidget(DBEdit24);
+        l->addWidget(b_objeto_custo);
+        auto* desc = new DBText(tbsContabil, QStringLiteral("DBTextObjetoCusto"));
+        desc->setDataSource(m_lista);
+        desc->setDataField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
+        l->addWidget(desc, 1);
+    }
+    new QHBoxLayout(tbsEnergia);
+    raiz->addWidget(pnlPageControl2);
+    FirstTabField = DBEdit1;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
+{
+    using platform::ui::firewall;
+    auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, h] { firewall([&] { (this->*h)(); }); });
+    };
+    clique(b_empresa, &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
+    clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
+    clique(b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
+    clique(b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
+    clique(SpeedButton1, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click);
+    DBEdit5->setSearchButton(b_empresa);
+    DBEdit1->setSearchButton(b_fornecedor);
+    DBEdtCNPJPessoa->setSearchButton(b_fornecedor);
+    DBEdit28->setSearchButton(b_categoria);
+    dbNFOrigem->setSearchButton(b_NF_Origem);
+    dbSerieOrigem->setSearchButton(b_NF_Origem);
+    DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    DBEdit1->OnEnter = [this] { DBEdit1Enter(); };
+    DBEdtCNPJPessoa->OnEnter = [this] { DBEdit1Enter(); };
+    DBEdit1->OnChange = [this] { DBEdit1Change(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
+    DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
+    DBEdit7->OnExit = [this] { DBEdit7Exit(); };
+    DBEdit8->OnExit = [this] { DBEdit8Exit(); };
+    DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
+    DBEdit9->OnExit = [this] { DBEdit9Exit(); };
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    DBDateEdit1->OnExit = [this] { DBDateEdit1Exit(); };
+    DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    DBEdtModeloDocumento->OnExit = [this] { DBEdtModeloDocumentoExit(); };
+    DBEdit11->OnExit = [this] { DBEdit11Exit(); };
+    DBEdit19->OnExit = [this] { DBEdit19Exit(); };
+    DBEdit22->OnExit = [this] { DBEdit22Exit(); };
+    DBEdit23->OnExit = [this] { DBEdit23Exit(); };
+    DBEdit24->OnExit = [this] { DBEdit24Exit(); };
+    DBEdit32->OnExit = [this] { DBEdit32Exit(); };
+    connect(Edit1, &QComboBox::activated, this, [this] { platform::ui::firewall([&] { Edit1Exit(); }); });
+    // The placeholders lie in front of the empty party edits: a click reaches the real edit.
+    for (QWidget* w : {static_cast<QWidget*>(edtCodTransparente), static_cast<QWidget*>(edtCNPJTransparente)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    PageControl1->OnChange = [this] { PageControl1Change(); };
+}
+
+// ---------------------------------------------------------------- helpers of the header
+
+namespace {
+
+db::Field* campo(db::Dataset* d, const char* nome) { return d ? d->findField(QString::fromLatin1(nome)) : nullptr; }
+
+QVariant valor(db::Dataset* d, const char* nome)
+{
+    const db::Field* f = campo(d, nome);
+    return f ? f->value() : QVariant();
+}
+
+QString texto(db::Dataset* d, const char* nome)
+{
+    const QVariant v = valor(d, nome);
+    return db::isNull(v) ? QString() : v.toString().trimmed();
+}
+
+double numero(db::Dataset* d, const char* nome)
+{
+    const QVariant v = valor(d, nome);
+    return vazio(v) ? 0 : v.toDouble();
+}
+
+void define(db::Dataset* d, const char* nome, const QVariant& v)
+{
+    if (db::Field* f = campo(d, nome))
+        f->setValue(v);
+}
+
+bool emEdicao(db::Dataset* d) { return d && d->isEditing(); }
+bool emInsercao(db::Dataset* d) { return d && d->state() == db::DatasetState::Insert; }
+
+void pinta(QWidget* w, bool habilitado)
+{
+    w->setEnabled(habilitado);
+    ui::setBackground(w, habilitado ? corJanela : corMenu);
+}
+
+// The key-table entries of the editor's searches (korva.clausula_in).
+constexpr int chavePesquisaEditor = 1810;
+
+} // namespace
+
+db::Dataset* TF_Nota_Entrada_Detalhe_Novo::Cabecalho() const
+{
+    if (MainTable)
+        return MainTable;
+    return m_lista ? m_lista->dataset() : nullptr;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::ConferirFecha() const { return !NotaFechada(texto(Cabecalho(), "SITUACAO")); }
+
+void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) const
+{
+    e.ErroChaveAcessoSefaz = ErroChaveAcessoSefaz;
+    e.vNFE_Produtor_Rural = vNFE_Produtor_Rural;
+    e.plano_contas_unificado = plano_contas_unificado;
+    e.contrato_despesa = contrato_despesa;
+    e.valida_ordem_compra_animais = valida_ordem_compra_animais;
+    e.notaFechada = NotaFechada(texto(Cabecalho(), "SITUACAO_NOTA").isEmpty() ? texto(Cabecalho(), "SITUACAO")
+                                                                                : texto(Cabecalho(), "SITUACAO_NOTA"));
+    e.codigoEmitente = DBEdit1->text();
+    e.rotuloEmitente = Label1->text();
+    e.editorVisivel = isVisible();
+    e.chaveHabilitada = ui::enabledFlag(DBEdit_ChaveAcessoNFe);
+    e.numeroNFe = [](double empresa, const QString& tipo) { return NumeroNFe(empresa, tipo); };
+    auto* self = const_cast<TF_Nota_Entrada_Detalhe_Novo*>(this);
+    e.foca = [self](const QString& nome) {
+        if (nome == QLatin1String("DBEdtModeloDocumento"))
+            self->PageControl1->setActivePage(self->TabSheetItens);
+        if (auto* w = self->findChild<QWidget*>(nome); w && ui::canFocus(w))
+            ui::focusControl(w);
+    };
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
+{
+    for (const auto& a : m_abas)
+        if (a->FixaIdentidade())
+            return true;
+    const double nota = numero(Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
+    return nota != 0
+           && conexao()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+                              {nota})
+                      .toLongLong()
+                  > 0;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TF_Nota_Entrada_Detalhe_Novo::FormCreate()
+{
+    TF_DetailGridComum::FormCreate();
+    LblResultadoSefaz->clear();
+    for (const FabricaAba& f : fabricas())
+        if (auto aba = f(*this))
+            m_abas.push_back(std::move(aba));
+    tamanho_form = 0;
+    codigo_fornecedor_pesquisa_lupa = 0;
+    GrCusto->setMinimumHeight(TabSheetCusto->height() / 2);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormDestroy() { m_abas.clear(); }
+
+void TF_Nota_Entrada_Detalhe_Novo::FormShow()
+{
+    TF_DetailGridComum::FormShow();
+    PreparaNota();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    // 1. window state of a new show
+    V_Carrega_CPF_CNPJ = false;
+    v_credito_icms_ativo_permanente = 0;
+    nao_gravou_detalhe = false;
+    v_larguracoluna = 193;
+    utiliza_registroc100 = vObrigatorioTituloPagar = vRealizaApontamentoRetornoNotaRemessa = 0;
+    vCGCFornecedorold = texto(h, "CODIGO_FORNECEDOR");
+    // A divergence met for one invoice does not carry over to the next one shown.
+    const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
+    if (nota != m_ultimaNota && !(ModoImportacaoAutomatica() && nota == SequenceNotaEntradaImportacao))
+        encontrouDivergencia = false;
+    m_ultimaNota = nota;
+    // 3.
+    quebraPeso = utilizaQuantidadeCaixa = vNFE_Produtor_Rural = 0;
+    auxT = emInsercao(h) ? 0 : 1;
+    v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
+    v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
+    // 4.
+    GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
+    // 5.
+    AplicaModeloEnergia();
+    // 8.
+    PageControl1->setActivePage(TabSheetItens);
+    pgcConferencia->setActivePageIndex(0);
+    // 9. settings that shape the header
+    const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
+    DBEdit30->setVisible(complemento);
+    Label29->setVisible(complemento);
+    DBEdit25->setVisible(LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1);
+    tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
+    // 10. invoices of origin 'R' keep their purchase orders
+    GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
+    // 11.
+    DBEdit28Exit();
+    // 12.
+    const bool insere = emInsercao(h);
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit28), static_cast<QWidget*>(DBEdit31)})
+        pinta(w, insere);
+    b_categoria->setEnabled(insere);
+    b_moeda->setEnabled(insere);
+    if (insere) {
+        for (QWidget* w : {static_cast<QWidget*>(DBEdit28), static_cast<QWidget*>(DBEdtCNPJPessoa),
+                           static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30),
+                           static_cast<QWidget*>(dbNFOrigem), static_cast<QWidget*>(dbSerieOrigem)})
+            if (ui::canFocus(w)) {
+                ui::focusControl(w);
+                break;
+            }
+    } else if (ui::canFocus(DBEdit4)) {
+        ui::focusControl(DBEdit4);
+    }
+    // 13. divergence, close and protocol buttons
+    const QString situacao = texto(h, "SITUACAO");
+    const TravaSituacao trava = TravaDaSituacao(situacao);
+    b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
+    BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
+    ReabrirDivergencias1->setEnabled(false);
+    b_conferir_nota->setEnabled(!(situacao == QLatin1String("C") || situacao == QLatin1String("R")));
+    b_protocolo->setEnabled(trava.protocoloHabilitado);
+    Protocolo1->setEnabled(trava.protocoloHabilitado);
+    // 14.
+    if (h->state() == db::DatasetState::Edit)
+        numero_antigo = numero(h, "NOTA_ENTRADA");
+    // 15. cost distribution by the settings' start date
+    const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
+    if (insere)
+        GrCusto->setVisible(!vazio(inicioCusto));
+    else
+        GrCusto->setVisible(!vazio(inicioCusto) && !vazio(valor(h, "DATA_ENTRADA"))
+                            && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
+    // 16. unified chart of accounts
+    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    if (plano_contas_unificado == 1) {
+        pnDistribuicaoFinanceiraTopo->setVisible(!TabSheetItens->tabVisible());
+        L_Empenho->setText(QStringLiteral("Conta Contábil"));
+        if (h->state() == db::DatasetState::Edit)
+            verifica_conta_contabil(valor(h, "CODIGO_EMPENHO"));
+    } else {
+        pnDistribuicaoFinanceiraTopo->setVisible(false);
+        L_Empenho->setText(QStringLiteral("Empenho"));
+    }
+    // 17. category flags
+    if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
+        obriga_ordem_compra = c->inteiro("OBRIGATORIO_ORDEM_COMPRA", 1);
+        contrato_despesa = c->inteiro("CONTRATO_DESPESA");
+        valida_comissao = c->liga("VALIDA_COMISSAO");
+        valida_comissao_compra = c->liga("VALIDA_COMISSAO_COMPRA");
+        valida_fechamento_frete_compra = c->liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
+        solicita_boletim_ocorrencia = c->inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
+        exige_ordem_abastecimento = c->inteiro("EXIGE_ORDEM_ABASTECIMENTO");
+        utiliza_registroc100 = c->inteiro("EFD_REGISTROC100");
+        vObrigatorioTituloPagar = c->inteiro("OBRIGATORIO_TITULO_PAGAR");
+        vRealizaApontamentoRetornoNotaRemessa = c->inteiro("REALIZAR_APONTAMENTO_RET_REM");
+    }
+    // 18.
+    const bool boletim = h->state() == db::DatasetState::Edit && solicita_boletim_ocorrencia == 1;
+    SpeedButton8->setEnabled(boletim);
+    SpeedButton9->setEnabled(boletim);
+    // 19. requester panel by the divergence workflow
+    utiliza_workflow = conexao()
+                           .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
+                                                  " WHERE ID_TABELA_BASE = 1"))
+                           .toInt();
+    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    // 20.
+    if (tbsTransporte->tabVisible())
+        ExibePlacaVeiculo();
+    // 21. current-account panels
+    if (valida_comissao) {
+        PnlContaCorrente->setVisible(true);
+        Pnl_FechamentoComissaEntidade->setVisible(false);
+    } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
+        PnlContaCorrente->setVisible(false);
+        Pnl_FechamentoComissaEntidade->setVisible(true);
+        Lb_ComissaoEntidade->setText(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
+                                                            : QStringLiteral("Fechamento Frete Compra"));
+    } else {
+        PnlContaCorrente->setVisible(false);
+        Pnl_FechamentoComissaEntidade->setVisible(false);
+    }
+    // 22.
+    valida_ordem_compra_animais = true;
+    new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
+    new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
+    new_descontos = old_descontos = numero(h, "DESCONTOS");
+    // 23.
+    GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
+                            ? QStringLiteral("IVA")
+                            : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
+    // 24. a foreign entity has no number mask
+    if (texto(h, "TIPO_ENTIDADE") == QLatin1String("E"))
+        if (db::Field* f = campo(h, "NOTA_ENTRADA")) {
+            f->displayFormat.clear();
+            f->editMask.clear();
+        }
+    // 25.
+    gbCartaFrete->setVisible(!vazio(valor(h, "SEQUENCIAL_CARTA_FRETE")));
+    // 26.
+    AtualizaCamposFornecedorVazios();
+    habilitaDesabilitaCampos();
+    ativaDesativaTela(TravaDaSituacao(situacao).ativa);
+    exibePageControlInferior();
+    // 28.
+    v_codigo_modelo_documento_old = texto(h, "CODIGO_MODELO_DOCUMENTO");
+    v_sequencial_categoria_entrada_old = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    ErroChaveAcessoSefaz = QStringLiteral("N");
+    v_ChaveAcessoNfe.clear();
+    SincronizaTecnoSpeed = 0;
+    AtualizaPainelConsultaSefaz();
+    // 29.
+    if (encontrouDivergencia) {
+        PageControl1->setActivePage(TabSheetConferencia);
+        PageControl1Change();
+    }
+    // 30.
+    V_Carrega_CPF_CNPJ = true;
+    if (situacao == QLatin1String("O")) {
+        HabilitaTelaAnalise(false);
+        ativaDesativaTela(false);
+        b_conferir_nota->setText(textoFechar);
+        FecharNota1->setText(QStringLiteral("Fechar Nota"));
+    } else {
+        HabilitaTelaAnalise(true);
+    }
+    for (const auto& a : m_abas)
+        a->FormShow();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
+{
+    habilitaDesabilitaCampos();
+    const QString situacao = texto(Cabecalho(), "SITUACAO");
+    ativaDesativaTela(TravaDaSituacao(situacao).ativa);
+    for (const auto& a : m_abas)
+        a->PageControl1Change();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
+{
+    db::Dataset* h = Cabecalho();
+    const QString situacao = texto(h, "SITUACAO");
+    // 2. leaving an invoice with divergences
+    if (situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)
+        && ui::dialogs().confirm(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+                                 ui::Buttons::YesNo)
+               != ui::ModalResult::Yes) {
+        Action = ui::CloseAction::None;
+        if (h && !h->isEditing())
+            h->edit();
+        return;
+    }
+    TF_DetailGridComum::FormClose(Action);
+    if (Action == ui::CloseAction::None)
+        return;
+    for (const auto& a : m_abas)
+        a->FormClose();
+}
+
+// ---------------------------------------------------------------- locking by status
+
+void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
+{
+    db::Dataset* h = Cabecalho();
+    const QString situacao = texto(h, "SITUACAO");
+    const TravaSituacao trava = TravaDaSituacao(situacao);
+    // 1. caption of the close button
+    const bool fechar = Ativa || situacao == QLatin1String("O");
+    b_conferir_nota->setText(fechar ? textoFechar : QStringLiteral("&Reabrir Nota"));
+    FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+    // 2. and 4. the header and the lockable tabs
+    HabilitaControles(Panel1, Ativa);
+    Edit1->setEnabled(Ativa);
+    HabilitaControles(PnlTransporte, Ativa);
+    HabilitaControles(tbsContabil, Ativa);
+    for (ui::TabSheet* t : {TabSheetConferencia, TabSheetEquipamento, TabInvoice})
+        HabilitaControles(t, Ativa);
+    // 5. related documents follow the category's manual typing
+    if (situacao != QLatin1String("F")) {
+        const QVariant manual = conexao().scalar(
+            QStringLiteral("SELECT PERMITIR_DIGITACAO_MANUAL FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                           " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
+            {numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA")});
+        tsDocumentosRelacionados->setEnabled(!vazio(manual) && manual.toInt() == 1);
+    }
+    // 6.
+    pnTopoEsquerdo->setEnabled(Ativa);
+    // 8.
+    b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
+    BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
+    ReabrirDivergencias1->setEnabled(false);
+    b_protocolo->setEnabled(trava.protocoloHabilitado);
+    Protocolo1->setEnabled(trava.protocoloHabilitado);
+    // 11. an imported invoice keeps what came from its document
+    const bool importada = numero(h, "IMPORTADA") == 1 && !emInsercao(h);
+    if (!importada) {
+        b_add_ordem->setEnabled(situacao == QLatin1String("A") || situacao == QLatin1String("D"));
+    } else {
+        for (QWidget* p : {static_cast<QWidget*>(panel_propriedade), static_cast<QWidget*>(PnConsultaChaveAcesso),
+                           static_cast<QWidget*>(PnlTransporte), static_cast<QWidget*>(tbsContabil),
+                           static_cast<QWidget*>(tbsEnergia), static_cast<QWidget*>(PnRecepcao),
+                           static_cast<QWidget*>(PnlContaCorrente), static_cast<QWidget*>(PnlQuantVol)})
+            HabilitaControles(p, false);
+        ui::setReadOnly(DBEdit_ChaveAcessoNFe, true);
+        b_add_ordem->setEnabled(false);
+        groupOrdemCompraAnimais->setEnabled(true);
+    }
+    for (const auto& a : m_abas)
+        a->ativaDesativaTela(Ativa);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaTelaAnalise(bool Habilita)
+{
+    pnTopoEsquerdo->setEnabled(Habilita);
+    B_Grava->setEnabled(Habilita);
+    b_conferir_nota->setEnabled(Habilita && TravaDaSituacao(texto(Cabecalho(), "SITUACAO")).conferirHabilitado);
+    b_protocolo->setEnabled(Habilita && b_protocolo->isEnabled());
+    for (int i = 0; i < PageControl1->pageCount(); ++i) {
+        ui::TabSheet* t = PageControl1->page(i);
+        if (t != TabSheetConferencia && t != TabSheetItens)
+            t->setEnabled(Habilita);
+    }
+    for (ui::GroupBox* g : findChildren<ui::GroupBox*>())
+        g->setEnabled(Habilita);
+    b_EnviarAnalise->setEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
+{
+    const bool fixa = NotaTemItensOuTitulos();
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30), static_cast<QWidget*>(DBEdit1),
+                       static_cast<QWidget*>(DBEdtCNPJPessoa), static_cast<QWidget*>(DBEdit31),
+                       static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3)})
+        w->setEnabled(!fixa);
+    DBEdit4->setEnabled(!fixa && ui::enabledFlag(DBEdit28));
+    for (ui::DBDateEdit* d : {DBDateEdit1, dbDataEmissao}) {
+        d->setEnabled(!fixa);
+        d->setReadOnly(fixa);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
+{
+    pnlPageControl2->setVisible(tbsTransporte->tabVisible() || tbsContabil->tabVisible() || tbsEnergia->tabVisible());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
+{
+    LblResultadoSefaz->setVisible(false);
+    LblResultadoSefaz->clear();
+    db::Dataset* h = Cabecalho();
+    const bool consulta =
+        texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55")
+        && conexao()
+                   .scalar(QStringLiteral("SELECT NVL(MAX(CONSULTA_CHAVE_ACESSO_SEFAZ), 0) FROM KORVA_VEN.PARAMETROS"
+                                          " WHERE CODIGO_EMPRESA = :1"),
+                           {numero(h, "CODIGO_EMPRESA")})
+                   .toInt()
+               > 0;
+    PnConsultaChaveAcesso->setVisible(consulta && ui::enabledFlag(DBEdit_ChaveAcessoNFe) && auxT == 0
+                                      && numero(h, "IMPORTADA") == 0);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaCamposFornecedorVazios()
+{
+    const bool vazios = DBEdit1->text().trimmed().isEmpty() && DBEdtCNPJPessoa->text().trimmed().isEmpty()
+                        && !DBEdit1->hasFocus() && !DBEdtCNPJPessoa->hasFocus();
+    edtCodTransparente->setVisible(vazios);
+    edtCNPJTransparente->setVisible(vazios);
+    if (vazios) {
+        edtCodTransparente->raise();
+        edtCNPJTransparente->raise();
+    }
+    VerificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo()
+{
+    DBEdit14->setVisible(numero(Cabecalho(), "UTILIZA_PLACA") == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Devolucao)
+{
+    const bool cliente = Devolucao == 1;
+    Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
+    DBEdit1->setDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
+    DBEdtCNPJPessoa->setDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
+    DBText1->setDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::CampoParte() const { return DBEdit1->dataField().toUpper(); }
+
+bool TF_Nota_Entrada_Detalhe_Novo::PorCnpj() const
+{
+    return ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
+}
+
+// ---------------------------------------------------------------- company
+
+void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick()
+{
+    ui::focusControl(DBEdit5);
+    if (!F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
+        " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 ORDER BY CODIGO_EMPRESA"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    define(Cabecalho(), "CODIGO_EMPRESA", codigo);
+    DBEdit5Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
+        "  LEFT JOIN KORVA_FIS.PAIS P ON P.CODIGO_PAIS = E.CODIGO_PAIS"
+        " WHERE E.CODIGO_EMPRESA = :1 AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"));
+    q->bind(0, numero(h, "CODIGO_EMPRESA"));
+    q->execute();
+    if (!q->next()) {
+        q.reset();
+        ui::dialogs().error(QStringLiteral("Empresa não permitida ou não cadastrada!"));
+        define(h, "CODIGO_EMPRESA", QVariant());
+        ui::focusControl(DBEdit5);
+        db::abort();
+    }
+    define(h, "RAZAO_SOCIAL_EMPRESA", q->value(0));
+    define(h, "UF_EMPRESA", q->value(1));
+    define(h, "CODIGO_PAIS", q->value(2));
+    q.reset();
+    AtualizaPainelConsultaSefaz();
+    if (!texto(h, "CHAVE_ACESSO_NFE").isEmpty()) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz = QStringLiteral("N");
+    }
+}
+
+// ---------------------------------------------------------------- party
+
+void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
+{
+    if (!ui::canFocus(DBEdit1) || !F_PesquisaGlobal5)
+        return;
+    ui::focusControl(DBEdit1);
+    vCGCFornecedorold = QStringLiteral("0");
+    const bool cliente = CampoParte() == QLatin1String("CODIGO_CLIENTE");
+    const QString sql =
+        cliente ? QStringLiteral("SELECT C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\","
+                                 " E.NOME \"Fantasia\", C.ID_ENTIDADE FROM KORVA_FIN.CLIENTE C"
+                                 " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE")
+                : QStringLiteral("SELECT F.RAZAO_SOCIAL \"Razão Social\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CGC\","
+                                 " E.NOME \"Fantasia\", F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F"
+                                 " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE");
+    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgStyle::pgWordSearch, QStringLiteral("Razão Social"));
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    db::Dataset* h = Cabecalho();
+    codigo_fornecedor_pesquisa_lupa = codigo.toDouble();
+    const QString digitado = DBEdit1->text().trimmed();
+    if (db::Field* f = campo(h, cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR")) {
+        if (!h->isEditing())
+            h->edit();
+        f->setValue(codigo);
+    }
+    ctrl = DBEdit1;
+    if (!digitado.isEmpty() && digitado != codigo.toString() && ui::visibleFlag(dbNFOrigem)) {
+        ui::dialogs().warning(QStringLiteral("A Nota Fiscal de origem informada não pertence a esse fornecedor!"));
+        DBEdit1Exit();
+        define(h, "NOTA_COMPLEMENTO", QVariant());
+        define(h, "SERIE_COMPLEMENTO", QVariant());
+    } else {
+        DBEdit1Exit();
+    }
+    Panel1->setMinimumHeight(ui::visibleFlag(grbContratoDespesas) ? 320 : 220);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter()
+{
+    vCGCFornecedorold = texto(Cabecalho(), "CODIGO_FORNECEDOR");
+    AtualizaCamposFornecedorVazios();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change()
+{
+    db::Dataset* h = Cabecalho();
+    if (!DBEdit1->hasFocus() || !emEdicao(h))
+        return;
+    if (valida_comissao)
+        define(h, "ID_CONTA_CORRENTE_AGENTE", QVariant());
+    if (valida_comissao_compra || valida_fechamento_frete_compra)
+        define(h, "ID_CONTA_CORRENTE_ENTIDADE", QVariant());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit()
+{
+    ctrl = DBEdit1;
+    LocalizaParte(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit()
+{
+    ctrl = DBEdtCNPJPessoa;
+    LocalizaParte(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
+{
+    db::Dataset* h = Cabecalho();
+    struct Fim {
+        TF_Nota_Entrada_Detalhe_Novo* w;
+        ~Fim()
+        {
+            w->vCGCFornecedorold = texto(w->Cabecalho(), "CODIGO_FORNECEDOR");
+            w->AtualizaCamposFornecedorVazios();
+        }
+    } fim{this};
+    if (!emEdicao(h)) {
+        codigo_fornecedor_pesquisa_lupa = 0;
+        return;
+    }
+    ui::DBEdit* saiu = porCodigo ? DBEdit1 : DBEdtCNPJPessoa;
+    ui::DBEdit* outro = porCodigo ? DBEdtCNPJPessoa : DBEdit1;
+    if (saiu->field() && vazio(saiu->field()->value()) && outro->field())
+        outro->field()->clear();
+    if (CampoParte() == QLatin1String("CODIGO_FORNECEDOR"))
+        LocalizaFornecedor();
+    else
+        LocalizaCliente();
+    if (!vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+        const QVariant uf = conexao().scalar(
+            QStringLiteral("SELECT CI.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR JOIN KORVA_FIN.CEP C ON C.CEP = PR.CEP"
+                           " JOIN KORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = C.CODIGO_CIDADE WHERE PR.ID_PROPRIEDADE_RURAL = :1"),
+            {numero(h, "ID_PROPRIEDADE_RURAL")});
+        if (!vazio(uf))
+            define(h, "UF_CLIENTE_FORNECEDOR", uf);
+    }
+    if (numero(h, "CODIGO_CLIENTE") != v_codigo_cliente_old || numero(h, "CODIGO_FORNECEDOR") != v_codigo_fornecedor_old)
+        AtualizaTransportadoraCTe();
+    v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
+    v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    const QString codigoTexto = texto(h, "CODIGO_FORNECEDOR");
+    if (!(codigoTexto != vCGCFornecedorold || codigoTexto.isEmpty() || numero(h, "CODIGO_FORNECEDOR") == 0))
+        return;
+    // 1. what depended on the previous party
+    for (const char* f : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
+                          "VENCIMENTO_PARCELA"})
+        define(h, f, QVariant());
+    // 2. by code or by CNPJ, always as bound values
+    const bool porCnpj = PorCnpj();
+    const QString cnpj = porCnpj ? texto(h, "CGC_FORNECEDOR") : QString();
+    const double codigo = porCnpj ? 0 : numero(h, "CODIGO_FORNECEDOR");
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT /*PRG #1754*/ CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
+        " WHERE CODIGO_FORNECEDOR = :1 OR (:2 IS NOT NULL AND (CGC = :3 OR KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:4)))"
+        " ORDER BY CODIGO_FORNECEDOR"));
+    q->bind(0, codigo);
+    q->bind(1, cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
+    q->bind(2, cnpj);
+    q->bind(3, cnpj);
+    q->execute();
+    struct Linha {
+        QVariant codigo, nome, cgc, uf, entidade;
+    };
+    std::vector<Linha> linhas;
+    while (q->next())
+        linhas.push_back({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4)});
+    q.reset();
+    // 3.
+    for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
+                          "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
+        define(h, f, QVariant());
+    if (linhas.empty())
+        return;   // 7. nothing found: the fields stay empty
+    QVariant entidade;
+    if (linhas.size() == 1) {
+        const Linha& l = linhas.front();
+        if (vazio(l.entidade) || EntidadeAtiva(l.entidade.toDouble()) != 1) {
+            ui::dialogs().error(
+                QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+            db::abort();
+        }
+        define(h, "CODIGO_FORNECEDOR", l.codigo);
+        define(h, "CODIGO_CLIENTE_FORNECEDOR", l.codigo);
+        define(h, "RAZAO_SOCIAL_FORNECEDOR", l.nome);
+        define(h, "NOME_CLIENTE_FORNECEDOR", l.nome);
+        define(h, "UF_CLIENTE_FORNECEDOR", l.uf);
+        define(h, "CGC_FORNECEDOR", l.cgc);
+        entidade = l.entidade;
+    } else {
+        QString uf, nome;
+        const QString cgc = linhas.front().cgc.toString();
+        const double escolhido = PesquisaFornecedorPorCNPJ(cgc, uf, nome);
+        if (escolhido == 0)
+            return;
+        define(h, "CODIGO_FORNECEDOR", escolhido);
+        define(h, "CODIGO_CLIENTE_FORNECEDOR", escolhido);
+        define(h, "RAZAO_SOCIAL_FORNECEDOR", nome);
+        define(h, "NOME_CLIENTE_FORNECEDOR", nome);
+        define(h, "UF_CLIENTE_FORNECEDOR", uf);
+        define(h, "CGC_FORNECEDOR", cgc);
+        for (const Linha& l : linhas)
+            if (l.codigo.toDouble() == escolhido)
+                entidade = l.entidade;
+    }
+    define(h, "ID_ENTIDADE", entidade);
+    // 6. country and kind of the entity: rural property, plate and number masks
+    auto e = conexao().prepare(QStringLiteral(
+        "SELECT E.CODIGO_PAIS, E.TIPO_ENTIDADE, (SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        "   JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA WHERE P.ID_ENTIDADE = E.ID_ENTIDADE)"
+        "  FROM KORVA_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = :1"));
+    e->bind(0, entidade);
+    e->execute();
+    if (e->next()) {
+        ExibePropriedadeRural(!vazio(e->value(2)));
+        const MascarasEntidade m = MascarasDaEntidade(e->value(0), e->asString(1));
+        if (db::Field* placa = campo(h, "PLACA_VEICULO"))
+            placa->editMask = m.placa;
+        DBEdit14->setEditMask(m.placa);
+        if (db::Field* n = campo(h, "NOTA_ENTRADA")) {
+            n->displayFormat = m.mascaraNumero ? m_mascaraNumero : QString();
+            n->editMask = m.mascaraNumero ? m_mascaraNumero : QString();
+        }
+    }
+}
+
+double TF_Nota_Entrada_Detalhe_Novo::PesquisaFornecedorPorCNPJ(const QString& CNPJ, QString& UF, QString& RazaoSocial)
+{
+    UF.clear();
+    RazaoSocial.clear();
+    if (!F_PesquisaGlobal5)
+        return 0;
+    // The CNPJ reaches the search through the key table, never as text of the statement.
+    LimpaClausulaIn(chavePesquisaEditor);
+    InsereClausulaIn(chavePesquisaEditor, CNPJ);
+    const QVariant codigo = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", E.CIDADE \"Endereço\","
+                       " F.UF \"UF\" FROM KORVA_MAT.FORNECEDOR F LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE"
+                       " WHERE F.CGC IN (SELECT K.CARACTER FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = %1)")
+            .arg(chavePesquisaEditor),
+        1, 2, 3, pgStyle::pgWordSearch);
+    LimpaClausulaIn(chavePesquisaEditor);
+    if (!codigo.isValid() || db::isNull(codigo))
+        return 0;
+    auto q = conexao().prepare(QStringLiteral("SELECT RAZAO_SOCIAL, UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
+    q->bind(0, codigo.toDouble());
+    q->execute();
+    if (q->next()) {
+        RazaoSocial = q->asString(0);
+        UF = q->asString(1);
+    }
+    return codigo.toDouble();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
+{
+    db::Dataset* h = Cabecalho();
+    if (!V_Carrega_CPF_CNPJ || !emEdicao(h))
+        return;
+    for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
+                          "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR"})
+        define(h, f, QVariant());
+    const bool porCnpj = PorCnpj();
+    const QString cnpj = porCnpj ? texto(h, "CGC_CLIENTE") : QString();
+    const double codigo = porCnpj ? 0 : numero(h, "CODIGO_CLIENTE");
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
+        " WHERE CODIGO_CLIENTE = :1 OR (:2 IS NOT NULL AND (CGC = :3 OR KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:4)))"
+        " ORDER BY CODIGO_CLIENTE"));
+    q->bind(0, codigo);
+    q->bind(1, cnpj.isEmpty() ? QVariant() : QVariant(cnpj));
+    q->bind(2, cnpj);
+    q->bind(3, cnpj);
+    q->execute();
+    if (q->next()) {
+        const QVariant cod = q->value(0), nome = q->value(1), uf = q->value(2), cgc = q->value(3), ent = q->value(4);
+        q.reset();
+        if (vazio(ent) || EntidadeAtiva(ent.toDouble()) != 1) {
+            ui::dialogs().error(
+                QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+            db::abort();
+        }
+        define(h, "CODIGO_CLIENTE", cod);
+        define(h, "CODIGO_CLIENTE_FORNECEDOR", cod);
+        define(h, "RAZAO_SOCIAL_CLIENTE", nome);
+        define(h, "NOME_CLIENTE_FORNECEDOR", nome);
+        define(h, "UF_CLIENTE_FORNECEDOR", uf);
+        define(h, "CGC_CLIENTE", cgc);
+        define(h, "ID_ENTIDADE", ent);
+    } else {
+        q.reset();
+        for (const char* f : {"CODIGO_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR",
+                              "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
+            define(h, f, QVariant());
+    }
+    VerificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural()
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    const bool fornecedor = CampoParte() == QLatin1String("CODIGO_FORNECEDOR");
+    const double codigo = numero(h, fornecedor ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE");
+    const QString tabela = fornecedor ? QStringLiteral("KORVA_MAT.FORNECEDOR X WHERE X.CODIGO_FORNECEDOR = :1")
+                                      : QStringLiteral("KORVA_FIN.CLIENTE X WHERE X.CODIGO_CLIENTE = :1");
+    const bool existe =
+        codigo != 0
+        && conexao()
+                   .scalar(QStringLiteral("SELECT /*PRG #6753*/ COUNT(*) FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+                                          " JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA"
+                                          " WHERE P.ID_ENTIDADE = (SELECT X.ID_ENTIDADE FROM ")
+                               + tabela + u')',
+                           {codigo})
+                   .toLongLong()
+               > 0;
+    ExibePropriedadeRural(existe);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Visivel)
+{
+    db::Dataset* h = Cabecalho();
+    if (!Visivel && emEdicao(h) && !vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+        define(h, "ID_PROPRIEDADE_RURAL", QVariant());
+        define(h, "DESC_PROPRIEDADE_RURAL", QVariant());
+    }
+    panel_propriedade->setVisible(Visivel);
+    const bool livre = Visivel && numero(h, "IMPORTADA") == 0;
+    DBEdit32->setEnabled(livre);
+    b_propriedade->setEnabled(livre);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
+{
+    db::Dataset* h = Cabecalho();
+    if (texto(h, "CODIGO_MODELO_DOCUMENTO") != QLatin1String("57") || !tbsTransporte->tabVisible())
+        return;
+    if (numero(h, "CODIGO_FORNECEDOR") == v_codigo_fornecedor_old && numero(h, "CODIGO_CLIENTE") == v_codigo_cliente_old)
+        return;
+    const double parte = texto(h, "CODIGO_CLIENTE").isEmpty() ? numero(h, "CODIGO_FORNECEDOR") : numero(h, "CODIGO_CLIENTE");
+    if (parte <= 0) {
+        if (emInsercao(h) && !vazio(valor(h, "SEQUENCIAL_TRANSPORTADORA"))) {
+            define(h, "SEQUENCIAL_TRANSPORTADORA", QVariant());
+            define(h, "RAZAO_SOCIAL", QVariant());
+        }
+        return;
+    }
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT T.SEQUENCIAL_TRANSPORTADORA, T.RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA T"
+        "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE WHERE E.ID_ENTIDADE = :1"));
+    q->bind(0, parte);
+    q->execute();
+    if (!q->next()) {
+        define(h, "SEQUENCIAL_TRANSPORTADORA", QVariant());
+        return;
+    }
+    const QVariant transportadora = q->value(0), nome = q->value(1);
+    q.reset();
+    if (numero(h, "SEQUENCIAL_TRANSPORTADORA") == transportadora.toDouble())
+        return;
+    const bool preenchida = !vazio(valor(h, "SEQUENCIAL_TRANSPORTADORA"));
+    if (h->state() == db::DatasetState::Edit && preenchida
+        && ui::dialogs().confirm(QStringLiteral("Deseja alterar a Transportadora da aba de Transporte ?"), ui::Buttons::YesNo)
+               != ui::ModalResult::Yes)
+        return;
+    define(h, "SEQUENCIAL_TRANSPORTADORA", transportadora);
+    define(h, "RAZAO_SOCIAL", nome);
+}
+
+// ---------------------------------------------------------------- amounts, series, dates
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
+{
+    old_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
+{
+    if (emEdicao(Cabecalho()))
+        new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit()
+{
+    if (emEdicao(Cabecalho()))
+        new_descontos = numero(Cabecalho(), "DESCONTOS");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
+{
+    old_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit()
+{
+    if (emEdicao(Cabecalho()))
+        new_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    const QString serie = texto(h, "SERIE");
+    const QVariant formato = conexao().scalar(
+        QStringLiteral("SELECT FORMATO_SERIE FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO_MODELO_DOCUMENTO = :1"),
+        {texto(h, "CODIGO_MODELO_DOCUMENTO")});
+    const SerieFormatada f = FormataSerie(serie, formato);
+    if (!f.erro.isEmpty()) {
+        ui::dialogs().warning(f.erro);
+        ui::focusControl(DBEdit3);
+        db::abort();
+    }
+    if (f.serie != serie)
+        define(h, "SERIE", f.serie);
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira()
+{
+    const QVariant inicio = LeConfiguracao(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA"));
+    const QVariant entrada = valor(Cabecalho(), "DATA_ENTRADA");
+    return !vazio(inicio) && !vazio(entrada) && entrada.toDateTime().date() >= inicio.toDateTime().date();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
+{
+    GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && solicita_boletim_ocorrencia == 1);
+}
+
+// ---------------------------------------------------------------- category and model
+
+void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
+{
+    db::Dataset* h = Cabecalho();
+    define(h, "CODIGO_FUNCIONARIO", QVariant());
+    define(h, "NOME", QVariant());
+    if (!ui::canFocus(DBEdit28) || !F_PesquisaGlobal)
+        return;
+    ui::focusControl(DBEdit28);
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT C.NOME_CATEGORIA \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
+        "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.ATIVA = 1"
+        "   AND (NVL(C.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR (C.UTILIZA_PERMISSAO_USUARIO = 1 AND EXISTS (SELECT 1"
+        "        FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO U WHERE U.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
+        "         AND U.USERNAME = USER)))"
+        " ORDER BY C.NOME_CATEGORIA"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    if (!h->isEditing())
+        h->edit();
+    define(h, "SEQUENCIAL_CATEGORIA_ENTRADA", codigo);
+    DBEdit28Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DefineValoresEditaveis(bool editaveis)
+{
+    for (ui::DBEdit* e : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
+        pinta(e, editaveis);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
+{
+    TabSheetImpostos->setTabVisible(g.abaImpostos);
+    GrIcmsIpi->setVisible(g.grIcmsIpi);
+    GrOutrosImpostos->setVisible(g.grOutrosImpostos);
+    TabSheetEquipamento->setTabVisible(g.abaHistoricoBem);
+    TabInvoice->setTabVisible(g.abaInvoices);
+    PnRecepcao->setVisible(g.pnRecepcao);
+    lbUFDestino->setVisible(g.ufDestino);
+    DBEditUFDestino->setVisible(g.ufDestino);
+    if (g.ufDestino)
+        pnDistribuicaoFinanceiraTopo->setVisible(true);
+    auto aplica = [](QWidget* w, const std::optional<bool>& v) {
+        if (v)
+            w->setVisible(*v);
+    };
+    aplica(GroupBox6, g.GroupBox6);
+    aplica(GroupBox1, g.GroupBox1);
+    aplica(gbOrdemAbastecimento, g.gbOrdemAbastecimento);
+    aplica(grbContratoDespesas, g.grbContratoDespesas);
+    aplica(GRB_RegraFinanceira, g.GRB_RegraFinanceira);
+    aplica(gbCartaFrete, g.gbCartaFrete);
+    aplica(groupOrdemCompraAnimais, g.groupOrdemCompraAnimais);
+    aplica(PnlQuantVol, g.pnlQuantVol);
+    if (g.solicita_boletim_ocorrencia)
+        solicita_boletim_ocorrencia = *g.solicita_boletim_ocorrencia;
+    if (g.exige_ordem_abastecimento)
+        exige_ordem_abastecimento = *g.exige_ordem_abastecimento;
+    if (g.contrato_despesa)
+        contrato_despesa = *g.contrato_despesa;
+    tbsContabil->setTabVisible(g.abaContabil);
+    tbsTransporte->setTabVisible(g.abaTransporte);
+    DBEdit14->setEditMask(g.mascaraPlaca ? QStringLiteral("LLL 0A00") : QString());
+    tsDocumentosRelacionados->setTabVisible(g.abaDocumentosRelacionados);
+    grpRecepcaoFisica->setVisible(g.grpRecepcaoFisica);
+    for (QWidget* w : {static_cast<QWidget*>(lbNFOrigem), static_cast<QWidget*>(dbNFOrigem),
+                       static_cast<QWidget*>(b_NF_Origem), static_cast<QWidget*>(lbSerieOrigem),
+                       static_cast<QWidget*>(dbSerieOrigem)})
+        w->setVisible(g.origemVisivel);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::NumeraNotaPropria(const CategoriaEntrada& c, bool devolucao)
+{
+    db::Dataset* h = Cabecalho();
+    auto parametro = [&](const char* coluna) {
+        return conexao().scalar(QStringLiteral("SELECT %1 FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1")
+                                    .arg(QString::fromLatin1(coluna)),
+                                {numero(h, "CODIGO_EMPRESA")});
+    };
+    if (emInsercao(h)) {
+        if (vNFE_Produtor_Rural == 1) {
+            define(h, "ESPECIE", parametro("ESPECIE_NFE_ENT_PRODUTOR_RURAL"));
+            define(h, "SERIE", parametro("SERIE_NFE_ENT_PRODUTOR_RURAL"));
+        } else if (devolucao) {
+            define(h, "SERIE", parametro("SERIE_DEVOLUCAO_SAIDA"));
+            define(h, "ESPECIE", parametro("ESPECIE_DEVOLUCAO_SAIDA"));
+        } else {
+            define(h, "SERIE", parametro("SERIE_MATERIA_PRIMA"));
+            define(h, "ESPECIE", parametro("ESPECIE_MATERIA_PRIMA"));
+        }
+        define(h, "NOTA_ENTRADA",
+               NumeroNFe(numero(h, "CODIGO_EMPRESA"), TipoNotaNumeracao(devolucao, vNFE_Produtor_Rural == 1)));
+        define(h, "ORIGEM", QStringLiteral("D"));
+    }
+    Q_UNUSED(c);
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4),
+                       static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30)})
+        w->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    const double sequencial = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    const std::optional<CategoriaEntrada> cat = LeCategoria(sequencial);
+    // 2. in any state
+    if (cat) {
+        v_atualiza_boletim = cat->inteiro("IMPRIME_NOTA_DEVOLUCAO") == 0;
+        NFE_transferenciaICMS = cat->liga("NOTA_TRANSFERENCIA_ICMS");
+        NFeEstorno = cat->liga("NFE_ESTORNO");
+    }
+    // 3.
+    if (!emEdicao(h))
+        return;
+    const bool insere = emInsercao(h);
+    // 4.
+    tsDocumentosRelacionados->setTabVisible(false);
+    // 5. description of a new or changed category, only when active and permitted
+    const db::Field* fc = campo(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    if (insere || (fc && fc->oldValue().toDouble() != sequencial)) {
+        if (cat && CategoriaPermitida(sequencial)) {
+            define(h, "NOME_CATEGORIA", cat->valor("NOME_CATEGORIA"));
+            define(h, "CATEGORIA_NOTA_COMPLEMENTO", cat->valor("NOTA_COMPLEMENTO"));
+        } else {
+            define(h, "NOME_CATEGORIA", QString());
+            define(h, "CATEGORIA_NOTA_COMPLEMENTO", QVariant());
+        }
+    }
+    // 7.
+    vInformarQtdeAuxMovEstoque = Lista && Lista->vCalculoFaturamento == QLatin1String("METODO_M")
+                                         && cat
+                                     ? cat->inteiro("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
+                                     : 0;
+    if (cat) {
+        const CategoriaEntrada& c = *cat;
+        // 8.1 flags
+        vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
+        utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
+        vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
+        vRealizaApontamentoRetornoNotaRemessa = c.inteiro("REALIZAR_APONTAMENTO_RET_REM");
+        utilizaQuantidadeCaixa = c.inteiro("UTILIZA_QUANTIDADE_CAIXA");
+        FsolicitarBoletimOcorrencia = c.inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
+        valida_comissao = c.liga("VALIDA_COMISSAO");
+        valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
+        valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
+        // 8.2
+        if (insere) {
+            define(h, "EH_FRETE", c.valor("EH_FRETE"));
+            define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
+            define(h, "EXIGE_OS_MNT_APLICACAO_DIRETA", c.valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
+        }
+        // 8.3
+        define(h, "IMPRIME_NOTA", c.valor("IMPRIME_NOTA_DEVOLUCAO"));
+        // 8.4 default model of a new invoice
+        if (insere) {
+            define(h, "CODIGO_MODELO_DOCUMENTO", c.valor("CODIGO_MODELO_DOCUMENTO_EFD"));
+            define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
+            define(h, "ID_MODELO_DOCUMENTO_EFD", c.valor("ID_MODELO_DOCUMENTO_EFD"));
+            define(h, "SERIE", c.valor("SERIE_PADRAO"));
+            v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
+        }
+        // 8.6
+        v_credito_icms_ativo_permanente = c.inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
+        // 8.7
+        if (vNFE_Produtor_Rural == 1) {
+            define(h, "ESPECIE",
+                   conexao().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
+                                                   " WHERE CODIGO_EMPRESA = :1"),
+                                    {numero(h, "CODIGO_EMPRESA")}));
+            define(h, "SERIE",
+                   conexao().scalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
+                                                   " WHERE CODIGO_EMPRESA = :1"),
+                                    {numero(h, "CODIGO_EMPRESA")}));
+        }
+        // 8.8 values locked at 0 by the fixed-asset ICMS credit
+        ContextoCategoria ctx;
+        ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
+        ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
+        ctx.novaDevolucaoFinanceira = UsaNovaDevolucaoFinanceira();
+        const GruposCategoria g = GruposDaCategoria(c, ctx);
+        if (g.valoresTravados) {
+            for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
+                define(h, f, 0);
+            DefineValoresEditaveis(false);
+        } else {
+            DefineValoresEditaveis(true);
+        }
+        // 8.10
+        Estoque = c.liga("ESTOQUE");
+        // 8.11
+        TabSheetFrete->setTabVisible(false);
+        if (!g.ufDestino && emEdicao(h))
+            define(h, "UF_DESTINO", QVariant());
+        AplicaGrupos(g);
+        // 8.19 the party of a return is the client
+        HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
+        define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
+        // 8.20 a return numbered by the company
+        const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
+        if (g.cliente && insere && imprime) {
+            const bool controla =
+                conexao()
+                    .scalar(QStringLiteral("SELECT NVL(MAX(CONTROLA_NUMERACAO_NOTA), 0) FROM KORVA_VEN.PARAMETROS"
+                                           " WHERE CODIGO_EMPRESA = :1"),
+                            {numero(h, "CODIGO_EMPRESA")})
+                    .toInt()
+                == 1;
+            if (controla) {
+                auto p = conexao().prepare(QStringLiteral(
+                    "SELECT SERIE_MATERIA_PRIMA, ESPECIE_MATERIA_PRIMA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"));
+                p->bind(0, numero(h, "CODIGO_EMPRESA"));
+                p->execute();
+                if (p->next()) {
+                    define(h, "SERIE", p->value(0));
+                    define(h, "ESPECIE", p->value(1));
+                }
+                p.reset();
+                if (vazio(valor(h, "NOTA_ENTRADA")))
+                    define(h, "NOTA_ENTRADA",
+                           ProximoNumeroDevolucao(numero(h, "CODIGO_EMPRESA"), texto(h, "ESPECIE"), texto(h, "SERIE")));
+            }
+        }
+        // 8.21 a hidden origin invoice has no value
+        if (!g.origemVisivel) {
+            define(h, "NOTA_COMPLEMENTO", QVariant());
+            define(h, "SERIE_COMPLEMENTO", QVariant());
+        }
+        // 8.22 / 8.23 own numbering through the NF-e number generator, or typed numbers
+        if (Lista && Lista->utiliza_nfe == 1 && imprime) {
+            NumeraNotaPropria(c, g.cliente);
+        } else {
+            if (insere)
+                define(h, "ORIGEM", QStringLiteral("M"));
+            for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3),
+                               static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit25),
+                               static_cast<QWidget*>(DBEdit30)})
+                w->setEnabled(true);
+            if (texto(h, "SITUACAO") != QLatin1String("F") && insere) {
+                if (!c.texto("ESPECIE_PADRAO").isEmpty())
+                    define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
+            }
+        }
+        // 8.25
+        v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
+        // 9.
+        if (!vazio(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
+            obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
+    }
+    // 10. - 11.
+    utiliza_workflow = conexao()
+                           .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
+                                                  " WHERE ID_TABELA_BASE = 1"))
+                           .toInt();
+    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    // 12.
+    Panel1->setMinimumHeight(ui::visibleFlag(grbContratoDespesas) ? 320 : 220);
+    // 14.
+    SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
+    SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
+    // 15. an NF-e of a new invoice
+    if (texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55") && insere)
+        define(h, "ESPECIE", QStringLiteral("NFe"));
+    // 17.
+    AplicaModeloEnergia();
+    exibePageControlInferior();
+    AplicaRegrasTransporteModelo();
+    v_sequencial_categoria_entrada_old = sequencial;
+    AtualizaPainelConsultaSefaz();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    const QString modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
+    if (!modelo.isEmpty()) {
+        auto q = conexao().prepare(QStringLiteral(
+            "SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO_MODELO_DOCUMENTO = :1"));
+        q->bind(0, modelo);
+        q->execute();
+        if (!q->next()) {
+            q.reset();
+            define(h, "DESCRICAO_MODELO_DOCUMENTO", QString());
+            define(h, "ID_MODELO_DOCUMENTO_EFD", QVariant());
+            ui::dialogs().warning(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
+            ui::focusControl(DBEdtModeloDocumento);
+            db::abort();
+        }
+        define(h, "DESCRICAO_MODELO_DOCUMENTO", q->value(0));
+        define(h, "ID_MODELO_DOCUMENTO_EFD", q->value(1));
+        q.reset();
+        AplicaModeloEnergia();
+        if (modelo != v_codigo_modelo_documento_old) {
+            if (!ModeloTransporte(modelo) && !NFeEstorno) {
+                tbsTransporte->setTabVisible(false);
+                if (ModeloTransporte(v_codigo_modelo_documento_old))
+                    for (const char* f : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
+                        define(h, f, QVariant());
+            } else if (!tbsTransporte->tabVisible()) {
+                tbsTransporte->setTabVisible(true);
+                AplicaRegrasTransporteModelo();
+            }
+            exibePageControlInferior();
+        }
+        AtualizaTransportadoraCTe();
+        v_codigo_modelo_documento_old = modelo;
+    } else {
+        define(h, "DESCRICAO_MODELO_DOCUMENTO", QString());
+        define(h, "ID_MODELO_DOCUMENTO_EFD", QVariant());
+    }
+    AtualizaPainelConsultaSefaz();
+    if (ui::visibleFlag(PnConsultaChaveAcesso)) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz = QStringLiteral("N");
+    }
+    if (modelo != QLatin1String("55"))
+        ErroChaveAcessoSefaz = QStringLiteral("N");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
+{
+    if (!tbsTransporte->tabVisible())
+        return;
+    db::Dataset* h = Cabecalho();
+    const QString modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
+    auto libera = [this] {
+        HabilitaControles(PnlTransporte, true);
+        PnlTransporte->setEnabled(true);
+    };
+    if (!ModeloTransporte(modelo)) {
+        libera();
+        return;
+    }
+    if (!emEdicao(h))
+        return;
+    PnlTransporte->setEnabled(false);   // BloqueiaCamposTransporte
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT TIPO_FRETE, ID_MODALIDADE_TRANSPORTE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"
+        "   AND (TIPO_FRETE IS NOT NULL OR ID_MODALIDADE_TRANSPORTE IS NOT NULL)"));
+    q->bind(0, numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    q->execute();
+    const QString situacao = texto(h, "SITUACAO");
+    if (!q->next()) {
+        q.reset();
+        if (situacao != QLatin1String("F"))
+            libera();
+        return;
+    }
+    const QString tipoFrete = q->asString(0).trimmed();
+    const QVariant modalidade = q->value(1);
+    q.reset();
+    const bool mudou = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA") != v_sequencial_categoria_entrada_old
+                       || modelo != v_codigo_modelo_documento_old;
+    if (!tipoFrete.isEmpty() && mudou)
+        define(h, "TIPO_FRETE", tipoFrete);
+    if (!vazio(modalidade)) {
+        if (mudou)
+            define(h, "ID_MODALIDADE_TRANSPORTE", modalidade);
+        if (!(situacao.startsWith(u'C') || situacao.startsWith(u'F') || situacao.startsWith(u'R')))
+            libera();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaModeloEnergia()
+{
+    db::Dataset* h = Cabecalho();
+    if (!ModeloEnergia(texto(h, "CODIGO_MODELO_DOCUMENTO"))) {
+        if (emEdicao(h)) {
+            define(h, "CODIGO_TIPO_LIGACAO", 0);
+            define(h, "CODIGO_GRUPO_TENSAO", 0);
+        }
+        tbsEnergia->setTabVisible(false);
+        return;
+    }
+    tbsEnergia->setTabVisible(true);
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :1"));
+    q->bind(0, numero(h, "CODIGO_EMPRESA"));
+    q->execute();
+    if (!q->next() || !emEdicao(h))
+        return;
+    if (numero(h, "CODIGO_TIPO_LIGACAO") <= 0 && q->asDouble(0) > 0)
+        define(h, "CODIGO_TIPO_LIGACAO", q->value(0));
+    if (numero(h, "CODIGO_GRUPO_TENSAO") <= 0 && q->asDouble(1) > 0)
+        define(h, "CODIGO_GRUPO_TENSAO", q->value(1));
+}
+
+// ---------------------------------------------------------------- other header lookups
+
+void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick()
+{
+    ui::focusControl(dbNFOrigem);
+    if (!F_PesquisaGlobal5)
+        return;
+    db::Dataset* h = Cabecalho();
+    const bool cliente = CampoParte() == QLatin1String("CODIGO_CLIENTE");
+    const QString parte = texto(h, cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR");
+    // Company and party travel through the key table (numbers 1 and 2 of the entry).
+    LimpaClausulaIn(chavePesquisaEditor);
+    InsereClausulaIn(chavePesquisaEditor, numero(h, "CODIGO_EMPRESA"));
+    const QString filtroEmpresa = QStringLiteral(
+        " N.CODIGO_EMPRESA IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = %1)")
+                                      .arg(chavePesquisaEditor);
+    QString filtroParte;
+    if (!parte.isEmpty()) {
+        LimpaClausulaIn(chavePesquisaEditor + 1);
+        InsereClausulaIn(chavePesquisaEditor + 1, parte.toDouble());
+        filtroParte = QStringLiteral(" AND %1 IN (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = %2)")
+                          .arg(cliente ? QStringLiteral("NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)")
+                                       : QStringLiteral("NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE)"))
+                          .arg(chavePesquisaEditor + 1);
+    }
+    const QString base =
+        cliente ? QStringLiteral("SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\","
+                                 " NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) \"Cliente\","
+                                 " NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\", N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\"")
+                : QStringLiteral("SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\","
+                                 " NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) \"Fornecedor\","
+                                 " NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\", N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\","
+                                 " NVL(F.CGC, C.CGC) \"CGC\"");
+    const QString sql = base
+                        + QStringLiteral(" FROM KORVA_MAT.NOTA_ENTRADA N JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA T"
+                                         " ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+                                         " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                                         " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE")
+                        + filtroEmpresa + filtroParte;
+    const QVariant chave = F_PesquisaGlobal5->Open(sql, 5, 1, 1, pgStyle::pgWordSearch);
+    LimpaClausulaIn(chavePesquisaEditor);
+    LimpaClausulaIn(chavePesquisaEditor + 1);
+    if (!chave.isValid() || db::isNull(chave))
+        return;
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT N.NOTA_ENTRADA, N.SERIE, N.CODIGO_CLIENTE, NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE)"
+        "  FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"));
+    q->bind(0, chave.toDouble());
+    q->execute();
+    if (!q->next())
+        return;
+    if (!h->isEditing())
+        h->edit();
+    define(h, "NOTA_COMPLEMENTO", q->value(0));
+    define(h, "SERIE_COMPLEMENTO", q->value(1));
+    if (cliente)
+        define(h, "CODIGO_CLIENTE", q->value(2));
+    else
+        define(h, "CODIGO_FORNECEDOR", q->value(3));
+    q.reset();
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    auto q = conexao().prepare(
+        QStringLiteral("SELECT NOME, ID_ENTIDADE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"));
+    q->bind(0, numero(h, "CODIGO_FUNCIONARIO"));
+    q->execute();
+    const bool achou = q->next();
+    define(h, "NOME", achou ? q->value(0) : QVariant());
+    const QVariant entidade = achou ? q->value(1) : QVariant();
+    q.reset();
+    if (achou && (vazio(entidade) || EntidadeAtiva(entidade.toDouble()) != 1)) {
+        ui::dialogs().error(
+            QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+        db::abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (emEdicao(h))
+        define(h, "CIDADE_ORIGEM_FRETE",
+               conexao().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
+                                {numero(h, "ORIGEM_FRETE")}));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (emEdicao(h))
+        define(h, "CIDADE_DESTINO_FRETE",
+               conexao().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
+                                {numero(h, "DESTINO_FRETE")}));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    if (vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+        define(h, "DESC_PROPRIEDADE_RURAL", QVariant());
+        return;
+    }
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT /*PRG #6753*/ PR.DESCRICAO, CI.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        "  LEFT JOIN KORVA_FIN.CEP C ON C.CEP = PR.CEP LEFT JOIN KORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = C.CODIGO_CIDADE"
+        " WHERE PR.ID_PROPRIEDADE_RURAL = :1"));
+    q->bind(0, numero(h, "ID_PROPRIEDADE_RURAL"));
+    q->execute();
+    if (q->next()) {
+        define(h, "UF_CLIENTE_FORNECEDOR", q->value(1));
+        define(h, "DESC_PROPRIEDADE_RURAL", q->value(0));
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    const QVariant codigo = valor(h, "CODIGO_EMPENHO");
+    auto q = conexao().prepare(QStringLiteral(
+        "SELECT DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :1"));
+    q->bind(0, codigo.toString().trimmed());
+    q->execute();
+    const bool achou = q->next();
+    define(h, "DESCRICAO_EMPENHO", achou ? q->value(0) : QVariant());
+    if (vazio(codigo))
+        return;
+    const int ativo = achou ? int(q->asDouble(1)) : 1;
+    const int financeiro = achou ? int(q->asDouble(2)) : 1;
+    q.reset();
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(codigo);
+    const bool unificado = plano_contas_unificado == 1;
+    if (ativo == 0) {
+        ui::dialogs().warning(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"));
+        ui::focusControl(DBEdit23);
+        db::abort();
+    }
+    if (financeiro == 0) {
+        ui::dialogs().warning(unificado ? QStringLiteral("Conta Contábil não ativada para Financeiro!!")
+                                        : QStringLiteral("Empenho não ativado para Financeiro!!"));
+        ui::focusControl(DBEdit23);
+        db::abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    const double codigo = numero(h, "CODIGO_OBJETO_CUSTO");
+    auto q = conexao().prepare(
+        QStringLiteral("SELECT DESCRICAO, ATIVO FROM KORVA_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :1"));
+    q->bind(0, codigo);
+    q->execute();
+    const bool achou = q->next();
+    define(h, "DESCRICAO_OBJETO_CUSTO", achou ? q->value(0) : QVariant());
+    if (vazio(valor(h, "CODIGO_OBJETO_CUSTO")))
+        return;
+    if (!achou || q->asDouble(1) == 0) {
+        q.reset();
+        ui::dialogs().warning(QStringLiteral("Objeto de Custo não esta Ativo!!"));
+        ui::focusControl(DBEdit24);
+        db::abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codigo_empenho)
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    const ContaContabil c = LeContaContabil(codigo_empenho, numero(h, "CODIGO_EMPRESA"));
+    if (!h->isEditing())
+        h->edit();
+    if (c.possui_centro_custo == 1 && c.possui_objeto_custo == 1) {
+        define(h, "CODIGO_OBJETO_CUSTO", c.codigo_objeto_custo);
+        define(h, "DESCRICAO_OBJETO_CUSTO", c.descricao_objeto_custo);
+        b_objeto_custo->setEnabled(false);
+        DBEdit24->setReadOnly(true);
+    } else if (c.possui_centro_custo != 0) {
+        const bool livre = texto(h, "SITUACAO") != QLatin1String("F");
+        b_objeto_custo->setEnabled(livre);
+        DBEdit24->setReadOnly(!livre);
+    } else {
+        define(h, "CODIGO_OBJETO_CUSTO", QVariant());
+        define(h, "DESCRICAO_OBJETO_CUSTO", QVariant());
+        b_objeto_custo->setEnabled(false);
+        DBEdit24->setReadOnly(true);
+    }
+}
+
+// ---------------------------------------------------------------- operation code of the taxes
+
+void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
+{
+    if (!F_PesquisaGlobal5)
+        return;
+    ui::focusControl(Edit1);
+    db::Dataset* h = Cabecalho();
+    QString sql = QStringLiteral(
+        "SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'");
+    if (numero(h, "EH_FRETE") != 1) {
+        // the state type is one of three constants chosen here, never typed text
+        sql += QStringLiteral(" AND TIPO_NATUREZA = '%1'")
+                   .arg(TipoNaturezaEsperado(texto(h, "UF_EMPRESA"), texto(h, "UF_CLIENTE_FORNECEDOR")));
+    }
+    const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgStyle::pgWordSearch, QStringLiteral("Descrição"));
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    Edit1->setCurrentText(codigo.toString());
+    Edit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
+{
+    const QString codigo = Edit1->currentText().trimmed();
+    btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
+    // "0" is the box's own first item: no code chosen yet.
+    if (codigo.isEmpty() || codigo == QLatin1String("0"))
+        return;
+    db::Dataset* h = Cabecalho();
+    const RegraCfop r = VerificaCfop(codigo, texto(h, "UF_EMPRESA"), texto(h, "UF_CLIENTE_FORNECEDOR"),
+                                     numero(h, "EH_FRETE") == 1,
+                                     LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+    if (r.existe)
+        Label32->setText(r.nome);
+    if (r.recusa.isEmpty())
+        return;
+    if (r.ativaAbaImpostos)
+        PageControl1->setActivePage(TabSheetImpostos);
+    encontrouDivergencia = true;
+    ui::dialogs().error(r.recusa);
+    if (ui::canFocus(Edit1)) {
+        ui::focusControl(Edit1);
+        db::abort();
+    }
+}

@@ -1,0 +1,310 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Novo ("Detalhes Nota Entrada"): the record editor of one incoming
+// invoice, opened by the list through NovoRegistro / AlteraRegistro with the list's
+// Q_Nota_Entrada as MainTable. The header controls are bound to the list's DS_Nota_Entrada;
+// the base save writes only that header row, detail rows are written by their own tabs as
+// soon as they are posted.
+//
+// The tabs of the detail features (items, taxes, titles, costs, orders, documents, ...)
+// join the window through AbaNotaEntrada: each registered factory gets the window once it
+// is built and is told of every show, tab change and lock. The window itself owns the
+// header, the locking by status, the category and model rules and the import modes.
+#include "shell/C_DetailGrid2.h"
+
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaRegistro.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+namespace platform::db {
+class DataSource;
+class Query;
+} // namespace platform::db
+namespace platform::ui {
+class DBDateEdit;
+class DBEdit;
+class DBText;
+class GroupBox;
+class Label;
+class PageControl;
+class Panel;
+class SpeedButton;
+class Button;
+class ComboBox;
+class Edit;
+class TabSheet;
+class MenuItem;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Novo;
+
+// A tab of a detail feature. The window calls these at its own steps; a tab that needs a
+// saved invoice key saves the header through the window first.
+class AbaNotaEntrada {
+public:
+    virtual ~AbaNotaEntrada() = default;
+    virtual void FormShow() {}                      // the window shows an invoice
+    virtual void PageControl1Change() {}            // the user changed the main tab
+    virtual void ativaDesativaTela(bool /*Ativa*/) {}   // the window locks or unlocks
+    // The invoice has rows of this tab that fix its identity (items, titles).
+    virtual bool FixaIdentidade() const { return false; }
+    virtual void FormClose() {}
+};
+using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
+
+class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
+public:
+    // `lista` is the list window's data source of the header row.
+    explicit TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, platform::db::DataSource* lista);
+    ~TF_Nota_Entrada_Detalhe_Novo() override;
+
+    // A detail tab for every editor created afterwards (the subsystems of the tabs call it
+    // at start-up).
+    static void RegistraAba(FabricaAba fabrica);
+
+    // The list window that owns the editor (its public state: utiliza_nfe, vCalculoFaturamento, ...).
+    TF_Nota_Entrada_Novo* Lista = nullptr;
+
+    // ---- window state shared with the feature tabs and the mapping windows
+    QString Tipo_Operacao = QStringLiteral("N");
+    QString EnviaWebHooks = QStringLiteral("N");
+    double SequenceNotaEntradaImportacao = 0;
+    bool encontrouDivergencia = false;
+    double numero_antigo = 0;
+    QString Log_Korva, Usuario;
+    int auxT = 0;
+    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
+    QString vCGCFornecedorold;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    double new_total_produtos = 0, old_total_produtos = 0, new_descontos = 0, old_descontos = 0,
+           new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    QString v_codigo_modelo_documento_old;
+    double v_sequencial_categoria_entrada_old = 0;
+    int GERAR_ITEM_ENTRADA = 0;
+    int plano_contas_unificado = 0;
+    int utiliza_workflow = 0;
+    int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
+        utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
+    bool valida_ordem_compra_animais = false;
+    int v_larguracoluna = 193;
+    int v_credito_icms_ativo_permanente = 0;
+    int tamanho_form = 0, quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, SincronizaTecnoSpeed = 0;
+    QString ErroChaveAcessoSefaz = QStringLiteral("N"), v_ChaveAcessoNfe;
+    bool V_Carrega_CPF_CNPJ = false;
+    bool nao_gravou_detalhe = false, vSelecao = false, itemRecepcaoSelect = false;
+    int flag = 0;
+    bool InsereDataVencimentoTitulo = false;
+    bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, NFeEstorno = false, Estoque = false;
+    int FsolicitarBoletimOcorrencia = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_nf_importacao_cat108 = false;
+    QWidget* ctrl = nullptr;
+
+    // ---- handlers
+    void FormCreate();
+    void FormShow();
+    void FormClose(platform::ui::CloseAction& Action);
+    void FormDestroy();
+    void PageControl1Change();
+    // The show steps on the current header row, without showing the window: the automatic
+    // hand-over of a mapping window runs them so that an unshown window has the state of a
+    // shown one.
+    void PreparaNota();
+
+    void ativaDesativaTela(bool Ativa);
+    void HabilitaTelaAnalise(bool Habilita);
+    void habilitaDesabilitaCampos();
+    void exibePageControlInferior();
+    void AtualizaPainelConsultaSefaz();
+    void AtualizaCamposFornecedorVazios();
+    void ExibePlacaVeiculo();
+    void HabilitaFornecedorOuCliente(int Devolucao);
+
+    void b_empresaClick();
+    void DBEdit5Exit();
+    void b_fornecedorClick();
+    void DBEdit1Enter();
+    void DBEdit1Change();
+    void DBEdit1Exit();
+    void DBEdtCNPJPessoaExit();
+    void LocalizaFornecedor();
+    void LocalizaCliente();
+    // The picker of the suppliers of one CNPJ: the chosen code, with its state and name.
+    double PesquisaFornecedorPorCNPJ(const QString& CNPJ, QString& UF, QString& RazaoSocial);
+    void VerificaPropriedadeRural();
+    void ExibePropriedadeRural(bool Visivel);
+    void AtualizaTransportadoraCTe();
+    void DBEdit7Enter();
+    void DBEdit7Exit();
+    void DBEdit8Exit();
+    void DBEdit9Enter();
+    void DBEdit9Exit();
+    void DBEdit3Exit();
+    void DBDateEdit1Exit();
+    void b_categoriaClick();
+    void DBEdit28Exit();
+    void DBEdtModeloDocumentoExit();
+    void AplicaRegrasTransporteModelo();
+    void AplicaModeloEnergia();
+    bool UsaNovaDevolucaoFinanceira();
+    void b_NF_OrigemClick();
+    void DBEdit11Exit();
+    void DBEdit19Exit();
+    void DBEdit22Exit();
+    void DBEdit23Exit();
+    void DBEdit24Exit();
+    void DBEdit32Exit();
+    void SpeedButton1Click();
+    void Edit1Exit();
+    void verifica_conta_contabil(const QVariant& codigo_empenho);
+    // What the close button does for the invoice: close (true) an open one, reopen a
+    // closed one; decided from the status, never from the caption of an earlier show.
+    bool ConferirFecha() const;
+
+    // What the list's checks before a save read from this window.
+    void CompletaEstadoGravacao(nota_entrada::EstadoGravacao& e) const;
+
+    // The rows of the invoice that fix its identity, counted by the feature tabs (and the
+    // titles of the invoice, which the header knows).
+    bool NotaTemItensOuTitulos() const;
+
+    platform::db::Dataset* Cabecalho() const;    // the header row (MainTable, or the list's)
+    platform::db::DataSource* DS_Nota_Entrada() const { return m_lista; }
+    const std::vector<std::unique_ptr<AbaNotaEntrada>>& Abas() const { return m_abas; }
+
+    // ---- controls
+    platform::ui::Panel* Panel1 = nullptr;
+    platform::ui::Panel* pnTopoEsquerdo = nullptr;
+    platform::ui::Label* Label1 = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;
+    platform::ui::DBEdit* DBEdtCNPJPessoa = nullptr;
+    platform::ui::DBText* DBText1 = nullptr;
+    platform::ui::SpeedButton* b_fornecedor = nullptr;
+    platform::ui::Edit* edtCodTransparente = nullptr;
+    platform::ui::Edit* edtCNPJTransparente = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;
+    platform::ui::SpeedButton* b_empresa = nullptr;
+    platform::ui::DBText* DBTextEmpresa = nullptr;
+    platform::ui::DBEdit* DBEdit28 = nullptr;
+    platform::ui::SpeedButton* b_categoria = nullptr;
+    platform::ui::DBText* DBTextCategoria = nullptr;
+    platform::ui::DBEdit* DBEdtModeloDocumento = nullptr;
+    platform::ui::DBText* DBTextModelo = nullptr;
+    platform::ui::DBEdit* DBEdit2 = nullptr;    // species
+    platform::ui::DBEdit* DBEdit3 = nullptr;    // series
+    platform::ui::DBEdit* DBEdit4 = nullptr;    // number
+    platform::ui::DBEdit* DBEdit25 = nullptr;   // document
+    platform::ui::DBEdit* DBEdit30 = nullptr;   // complement number
+    platform::ui::Label* Label29 = nullptr;
+    platform::ui::DBDateEdit* DBDateEdit1 = nullptr;
+    platform::ui::DBDateEdit* dbDataEmissao = nullptr;
+    platform::ui::Label* lbNFOrigem = nullptr;
+    platform::ui::DBEdit* dbNFOrigem = nullptr;
+    platform::ui::SpeedButton* b_NF_Origem = nullptr;
+    platform::ui::Label* lbSerieOrigem = nullptr;
+    platform::ui::DBEdit* dbSerieOrigem = nullptr;
+    platform::ui::DBEdit* DBEdit31 = nullptr;   // index (currency)
+    platform::ui::SpeedButton* b_moeda = nullptr;
+    platform::ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr;
+    platform::ui::Panel* PnConsultaChaveAcesso = nullptr;
+    platform::ui::Label* LblResultadoSefaz = nullptr;
+    platform::ui::DBEdit* DBEdit7 = nullptr;    // products
+    platform::ui::DBEdit* DBEdit6 = nullptr;    // freight
+    platform::ui::DBEdit* DBEdit9 = nullptr;    // accessory expenses
+    platform::ui::DBEdit* DBEdit8 = nullptr;    // discounts
+    platform::ui::DBEdit* DBEdit29 = nullptr;   // services
+    platform::ui::DBEdit* DBEdit26 = nullptr;   // ICMS substitution
+    platform::ui::DBEdit* DBEdit10 = nullptr;   // total
+    platform::ui::Panel* panel_propriedade = nullptr;
+    platform::ui::DBEdit* DBEdit32 = nullptr;
+    platform::ui::SpeedButton* b_propriedade = nullptr;
+    platform::ui::DBText* DBText15 = nullptr;
+    platform::ui::Panel* panel_Solicitante = nullptr;
+    platform::ui::DBEdit* DBEdit11 = nullptr;
+    platform::ui::SpeedButton* b_solicitante = nullptr;
+    platform::ui::DBText* DBText16 = nullptr;
+    platform::ui::Panel* PnRecepcao = nullptr;
+    platform::ui::DBEdit* DBEdit16 = nullptr;
+    platform::ui::Label* lbUFDestino = nullptr;
+    platform::ui::DBEdit* DBEditUFDestino = nullptr;
+    platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders
+    platform::ui::GroupBox* GroupBox6 = nullptr;          // occurrence bulletin
+    platform::ui::GroupBox* GRB_RegraFinanceira = nullptr;
+    platform::ui::GroupBox* gbOrdemAbastecimento = nullptr;
+    platform::ui::GroupBox* grbContratoDespesas = nullptr;
+    platform::ui::GroupBox* gbCartaFrete = nullptr;
+    platform::ui::GroupBox* groupOrdemCompraAnimais = nullptr;
+    platform::ui::GroupBox* grpRecepcaoFisica = nullptr;
+    platform::ui::Panel* PnlContaCorrente = nullptr;
+    platform::ui::Panel* Pnl_FechamentoComissaEntidade = nullptr;
+    platform::ui::Label* Lb_ComissaoEntidade = nullptr;
+    platform::ui::SpeedButton* SpeedButton8 = nullptr;
+    platform::ui::SpeedButton* SpeedButton9 = nullptr;
+    platform::ui::SpeedButton* b_add_ordem = nullptr;
+    platform::ui::SpeedButton* b_conferir_nota = nullptr;
+    platform::ui::SpeedButton* b_baixar = nullptr;
+    platform::ui::SpeedButton* b_reabrir = nullptr;
+    platform::ui::SpeedButton* b_EnviarAnalise = nullptr;
+    platform::ui::SpeedButton* b_protocolo = nullptr;
+    platform::ui::MenuItem* FecharNota1 = nullptr;
+    platform::ui::MenuItem* BaixarDivergencias1 = nullptr;
+    platform::ui::MenuItem* ReabrirDivergencias1 = nullptr;
+    platform::ui::MenuItem* Protocolo1 = nullptr;
+
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::TabSheet* TabSheetItens = nullptr;
+    platform::ui::TabSheet* TabSheetImpostos = nullptr;
+    platform::ui::TabSheet* TabSheetFrete = nullptr;
+    platform::ui::TabSheet* TabSheetCusto = nullptr;
+    platform::ui::TabSheet* TabSheetEquipamento = nullptr;
+    platform::ui::TabSheet* TabInvoice = nullptr;
+    platform::ui::TabSheet* tsDocumentosRelacionados = nullptr;
+    platform::ui::TabSheet* tabAnexos = nullptr;
+    platform::ui::TabSheet* TabSheetConferencia = nullptr;
+    platform::ui::PageControl* pgcConferencia = nullptr;
+    platform::ui::GroupBox* GrIcmsIpi = nullptr;
+    platform::ui::GroupBox* GrOutrosImpostos = nullptr;
+    platform::ui::ComboBox* Edit1 = nullptr;              // operation code ("Natureza Operação")
+    platform::ui::SpeedButton* SpeedButton1 = nullptr;
+    platform::ui::Label* Label32 = nullptr;
+    platform::ui::Button* btnProcessar = nullptr;
+    platform::ui::Panel* pnDistribuicaoFinanceiraTopo = nullptr;
+    platform::ui::GroupBox* GrCusto = nullptr;
+    platform::ui::Panel* pnlPageControl2 = nullptr;
+    platform::ui::PageControl* PageControl2 = nullptr;
+    platform::ui::TabSheet* tbsTransporte = nullptr;
+    platform::ui::TabSheet* tbsContabil = nullptr;
+    platform::ui::TabSheet* tbsEnergia = nullptr;
+    platform::ui::Panel* PnlTransporte = nullptr;
+    platform::ui::Panel* PnlQuantVol = nullptr;
+    platform::ui::DBEdit* DBEdit14 = nullptr;             // plate
+    platform::ui::DBEdit* DBEdit19 = nullptr;             // freight origin
+    platform::ui::DBEdit* DBEdit22 = nullptr;             // freight destination
+    platform::ui::DBEdit* DBEdit23 = nullptr;             // accounting account
+    platform::ui::SpeedButton* b_empenho = nullptr;
+    platform::ui::DBEdit* DBEdit24 = nullptr;             // cost object
+    platform::ui::SpeedButton* b_objeto_custo = nullptr;
+    platform::ui::Label* L_Empenho = nullptr;
+
+private:
+    void MontaControles();
+    void LigaEventos();
+    void AplicaGrupos(const nota_entrada::GruposCategoria& g);
+    void LocalizaParte(bool fornecedor);
+    bool PorCnpj() const;
+    QString CampoParte() const;
+    void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
+    void DefineValoresEditaveis(bool editaveis);
+
+    platform::db::DataSource* m_lista;
+    std::vector<std::unique_ptr<AbaNotaEntrada>> m_abas;
+    double m_ultimaNota = -1;      // the invoice of the last show
+    QString m_mascaraNumero;       // the list's document mask for the invoice number
+};
+
+extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;

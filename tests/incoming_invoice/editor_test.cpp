@@ -1,0 +1,591 @@
+// The invoice editor on the demo database: what a category shows, what a status locks, the
+// own numbering, the supplier and client lookups by code and CNPJ, the CFOP state rules,
+// the accounting account of the unified chart, and the editor driven unshown in automatic
+// mode against the same editor shown.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal5.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using namespace nota_entrada;
+
+namespace {
+
+CategoriaEntrada categoria(std::initializer_list<const char*> ligadas)
+{
+    CategoriaEntrada c;
+    for (const char* f : ligadas)
+        c.colunas.insert(QString::fromLatin1(f), 1);
+    return c;
+}
+
+// The list window with its editor, the list reopened on one invoice.
+class Editor : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        ReiniciaModos();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        if (!F_PesquisaGlobal5)
+            pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
+    }
+    void TearDown() override
+    {
+        if (F_PesquisaGlobal5 == pesquisa.get())
+            F_PesquisaGlobal5 = nullptr;
+        lista.reset();
+        ReiniciaModos();
+    }
+    platform::db::Query& q() { return lista->Q_Nota_Entrada(); }
+    TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
+    platform::db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
+    // The list on that invoice only, whatever its status and date.
+    void naNota(double sequencial)
+    {
+        q().close();
+        q().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : ParametrosSituacao({}, true))
+            q().paramByName(nome).setAsString(valor);
+        q().paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q().paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
+        q().open();
+        ASSERT_EQ(q().recordCount(), 1);
+    }
+    // The editor's show steps on the list's current row, in edit state, without showing it.
+    void prepara(double sequencial)
+    {
+        naNota(sequencial);
+        e().HabilitaFornecedorOuCliente(int(f("DEVOLUCAO").asInteger()));
+        e().MainTable = &q();
+        q().edit();
+        e().PreparaNota();
+    }
+    double notaNaSituacao(const char* situacao)
+    {
+        return conn()
+            .scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                   " AND situacao = :1 AND importada = 0 AND data_baixa_divergencia IS NULL"),
+                    {QString::fromLatin1(situacao)})
+            .toDouble();
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
+};
+
+} // namespace
+
+TEST(EditorCategoria, FlagsDaCategoriaDecidemAbasEGrupos)
+{
+    struct Caso {
+        const char* nome;
+        CategoriaEntrada categoria;
+        QString modelo;
+        bool impostos, icmsIpi, outros, transporte, historico, invoices, documentos, origem, cliente;
+        std::optional<bool> boletim, ordens, abastecimento, contrato, animais;
+    };
+    const Caso casos[] = {
+        {"sem flags", categoria({}), "55", false, false, false, false, false, false, false, false, false, false, true,
+         false, false, false},
+        {"livro fiscal", categoria({"LIVRO_FISCAL"}), "55", true, true, false, false, false, false, false, false, false,
+         false, true, false, false, false},
+        {"só conta débito", categoria({"CONTA_DEBITO"}), "55", true, false, true, false, false, false, false, false, false,
+         false, true, false, false, false},
+        {"escrituração PIS/COFINS sem livro", categoria({"CONTA_DEBITO", "INCLUIR_ESC_PIS_COFINS"}), "55", true, true, true,
+         false, false, false, false, false, false, false, true, false, false, false},
+        {"CT-e mostra transporte", categoria({}), "57", false, false, false, true, false, false, false, false, false, false,
+         true, false, false, false},
+        {"estorno mantém transporte", categoria({"NFE_ESTORNO"}), "55", false, false, false, true, false, false, false, false,
+         false, false, true, false, false, false},
+        {"importação mantém transporte", categoria({"IMPORTACAO"}), "01", false, false, false, true, false, false, false,
+         false, false, false, true, false, false, false},
+        {"equipamento e invoices", categoria({"INFORMAR_EQUIPAMENTO_ITEM", "UTILIZA_INVOICE"}), "55", false, false, false,
+         false, true, true, false, false, false, false, true, false, false, false},
+        {"documentos relacionados e complemento", categoria({"RELACIONAR_DOCUMENTOS", "NOTA_COMPLEMENTO"}), "55", false,
+         false, false, false, false, false, true, true, false, false, true, false, false, false},
+        {"devolução com boletim", categoria({"DEVOLUCAO", "SOLICITAR_BOLETIM_OCORRENCIA"}), "55", false, false, false, false,
+         false, false, false, false, true, true, false, false, std::nullopt, false},
+        {"ordem de abastecimento", categoria({"EXIGE_ORDEM_ABASTECIMENTO"}), "55", false, false, false, false, false, false,
+         false, false, false, false, false, true, std::nullopt, false},
+        {"contrato de despesa", categoria({"CONTRATO_DESPESA"}), "55", false, false, false, false, false, false, false,
+         false, false, false, false, false, true, false},
+        {"animais esconde boletim e ordens", categoria({"SOLICITAR_BOLETIM_OCORRENCIA", "EXIGE_ORDEM_COMPRA_ANIMAIS"}),
+         "55", false, false, false, false, false, false, false, false, false, false, false, false, std::nullopt, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ContextoCategoria ctx;
+        ctx.modelo = c.modelo;
+        const GruposCategoria g = GruposDaCategoria(c.categoria, ctx);
+        EXPECT_EQ(g.abaImpostos, c.impostos);
+        EXPECT_EQ(g.grIcmsIpi, c.icmsIpi);
+        EXPECT_EQ(g.grOutrosImpostos, c.outros);
+        EXPECT_EQ(g.abaTransporte, c.transporte);
+        EXPECT_EQ(g.mascaraPlaca, c.transporte);
+        EXPECT_EQ(g.abaHistoricoBem, c.historico);
+        EXPECT_EQ(g.abaInvoices, c.invoices);
+        EXPECT_EQ(g.abaDocumentosRelacionados, c.documentos);
+        EXPECT_EQ(g.origemVisivel, c.origem);
+        EXPECT_EQ(g.cliente, c.cliente);
+        EXPECT_EQ(g.GroupBox6, c.boletim);
+        EXPECT_EQ(g.GroupBox1, c.ordens);
+        EXPECT_EQ(g.gbOrdemAbastecimento, c.abastecimento);
+        EXPECT_EQ(g.grbContratoDespesas, c.contrato);
+        EXPECT_EQ(g.groupOrdemCompraAnimais, c.animais);
+    }
+}
+
+TEST(EditorTrava, SituacaoDecideTravaELegendaDoBotaoFechar)
+{
+    struct Caso {
+        const char* situacao;
+        bool ativa, analise;
+        const char* legenda;
+        bool conferir, protocolo, baixar, fechada;
+    };
+    const Caso casos[] = {
+        {"A", true, false, "&Fechar Nota", true, false, false, false},
+        {"D", true, false, "&Fechar Nota", true, false, false, false},
+        {"V", true, false, "&Fechar Nota", true, false, true, false},
+        {"L", true, false, "&Fechar Nota", true, false, false, false},
+        {"F", false, false, "&Reabrir Nota", true, true, false, true},
+        {"C", false, false, "&Reabrir Nota", false, false, false, true},
+        {"R", false, false, "&Reabrir Nota", false, false, false, true},
+        {"O", false, true, "&Fechar Nota", false, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        const TravaSituacao t = TravaDaSituacao(QString::fromLatin1(c.situacao));
+        EXPECT_EQ(t.ativa, c.ativa);
+        EXPECT_EQ(t.analise, c.analise);
+        EXPECT_EQ(t.legendaConferir, QString::fromLatin1(c.legenda));
+        EXPECT_EQ(t.conferirHabilitado, c.conferir);
+        EXPECT_EQ(t.protocoloHabilitado, c.protocolo);
+        EXPECT_EQ(t.baixarHabilitado, c.baixar);
+        EXPECT_EQ(NotaFechada(QString::fromLatin1(c.situacao)), c.fechada);
+    }
+}
+
+TEST(EditorParte, MascarasPorPaisETipoDeEntidade)
+{
+    struct Caso { QVariant pais; const char* tipo; const char* placa; bool numero; };
+    const Caso casos[] = {
+        {55, "N", "LLL 0A00", true},
+        {55, "E", "LLL 0A00", false},
+        {5860, "E", "", false},
+        {QVariant(), "N", "", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pais.toString().toStdString() + c.tipo);
+        const MascarasEntidade m = MascarasDaEntidade(c.pais, QString::fromLatin1(c.tipo));
+        EXPECT_EQ(m.placa, QString::fromLatin1(c.placa));
+        EXPECT_EQ(m.mascaraNumero, c.numero);
+    }
+}
+
+TEST_F(Editor, RegrasDeEstadoDaCfopESuasExcecoes)
+{
+    struct Caso {
+        const char* nome;
+        const char* codigo;
+        const char* ufEmpresa;
+        const char* ufParte;
+        bool frete;
+        int pais;
+        const char* recusa;   // empty: accepted
+        bool abaImpostos;
+    };
+    const Caso casos[] = {
+        {"dentro do estado", "1102", "MS", "MS", false, 1058, "", false},
+        {"de fora num estado igual", "2102", "MS", "MS", false, 1058,
+         "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", false},
+        {"fora do estado", "2102", "MS", "SP", false, 1058, "", false},
+        {"de dentro para outro estado", "1102", "MS", "SP", false, 1058,
+         "Não pode utilizar esta CFOP, pois não é Fora do Estado!", true},
+        {"exterior", "3102", "MS", "EX", false, 1058, "", false},
+        {"de fora para o exterior", "2102", "MS", "EX", false, 1058,
+         "Não pode utilizar esta CFOP, pois não é Exportação/Importação !", false},
+        {"frete não confere o estado", "2102", "MS", "MS", true, 1058, "", false},
+        {"empresa do país 5860 não confere o estado", "2102", "MS", "MS", false, 5860, "", false},
+        {"inexistente", "9999", "MS", "MS", false, 1058, "CFOP inexistente !", false},
+        {"texto que não é número", "1102' OR '1'='1", "MS", "MS", false, 1058, "CFOP inexistente !", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const RegraCfop r = VerificaCfop(QString::fromUtf8(c.codigo), QString::fromLatin1(c.ufEmpresa),
+                                         QString::fromLatin1(c.ufParte), c.frete, c.pais);
+        EXPECT_EQ(r.recusa, QString::fromUtf8(c.recusa));
+        EXPECT_EQ(r.ativaAbaImpostos, c.abaImpostos);
+    }
+}
+
+TEST_F(Editor, CfopRecusadaMarcaDivergenciaEZeroNaoProcessa)
+{
+    prepara(1);   // company MS, supplier 101 of MS
+    e().Edit1->setCurrentText(QStringLiteral("0"));
+    e().Edit1Exit();
+    EXPECT_FALSE(e().btnProcessar->isEnabled());
+    EXPECT_FALSE(e().encontrouDivergencia);
+    e().Edit1->setCurrentText(QStringLiteral("2102"));
+    tui::dialogs().expect(MsgKind::Error, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!").answer(ModalResult::Ok);
+    e().Edit1Exit();
+    EXPECT_TRUE(e().encontrouDivergencia);
+    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    e().Edit1Exit();
+    EXPECT_EQ(e().Label32->text(), QStringLiteral("COMPRA PARA COMERCIALIZACAO"));
+    EXPECT_TRUE(e().btnProcessar->isEnabled());
+}
+
+TEST_F(Editor, CategoriaAplicadaAoEditorMostraAbasEGruposETravaValores)
+{
+    struct Caso {
+        const char* nome;
+        double categoria;
+        bool impostos, outros, historico, transporte, cliente, valoresEditaveis;
+        const char* rotulo;
+    };
+    const Caso casos[] = {
+        {"compra", 1, true, true, false, false, false, true, "Fornecedor"},
+        {"frete (CT-e)", 3, true, true, false, true, false, true, "Fornecedor"},
+        {"devolução", 4, true, true, false, false, true, true, "Cliente"},
+        {"ativo permanente", 7, true, false, true, false, false, false, "Fornecedor"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        prepara(9);
+        f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(c.categoria);
+        if (c.categoria == 3) {
+            f("CODIGO_MODELO_DOCUMENTO").setAsString("57");
+        }
+        e().DBEdit28Exit();
+        EXPECT_EQ(e().TabSheetImpostos->tabVisible(), c.impostos);
+        EXPECT_EQ(platform::ui::visibleFlag(e().GrOutrosImpostos), c.outros);
+        EXPECT_EQ(e().TabSheetEquipamento->tabVisible(), c.historico);
+        EXPECT_EQ(e().tbsTransporte->tabVisible(), c.transporte);
+        EXPECT_EQ(e().DBEdit1->dataField(), c.cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
+        EXPECT_EQ(e().Label1->text(), QString::fromLatin1(c.rotulo));
+        EXPECT_EQ(platform::ui::enabledFlag(e().DBEdit7), c.valoresEditaveis);
+        if (!c.valoresEditaveis)
+            EXPECT_EQ(f("TOTAL_PRODUTOS").asFloat(), 0);
+        q().cancel();
+    }
+}
+
+TEST_F(Editor, NumeracaoPropriaPorModeloECategoria)
+{
+    // A new invoice of a return the company issues itself: the number generator numbers it
+    // (kind DS) with the return series, and the number edits are locked.
+    q().insert();
+    e().MainTable = &q();
+    f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(6);
+    e().DBEdit28Exit();
+    EXPECT_EQ(f("ORIGEM").asString(), QStringLiteral("D"));
+    EXPECT_EQ(f("SERIE").asString(), QStringLiteral("3"));
+    const double primeiro = f("NOTA_ENTRADA").asFloat();
+    EXPECT_GT(primeiro, 0);
+    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit4));
+    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit3));
+    // the next kind DS gets the next number; another kind counts on its own
+    EXPECT_EQ(NumeroNFe(1, QStringLiteral("DS")).toDouble(), primeiro + 1);
+    EXPECT_EQ(TipoNotaNumeracao(true, false), QStringLiteral("DS"));
+    EXPECT_EQ(TipoNotaNumeracao(false, false), QStringLiteral("NE"));
+    EXPECT_EQ(TipoNotaNumeracao(true, true), QStringLiteral("NEP"));
+    q().cancel();
+
+    // A purchase of the NF-e model takes the model's species "NFe" and its series.
+    q().insert();
+    f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(2);
+    e().DBEdit28Exit();
+    EXPECT_EQ(f("CODIGO_MODELO_DOCUMENTO").asString(), QStringLiteral("55"));
+    EXPECT_EQ(f("ESPECIE").asString(), QStringLiteral("NFe"));
+    EXPECT_EQ(f("SERIE").asString(), QStringLiteral("1"));
+    EXPECT_EQ(f("ORIGEM").asString(), QStringLiteral("M"));
+    EXPECT_TRUE(platform::ui::enabledFlag(e().DBEdit4));
+    // Another category on the new invoice brings its own model; the CT-e model formats its
+    // default series.
+    f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(3);
+    e().DBEdit28Exit();
+    EXPECT_EQ(f("CODIGO_MODELO_DOCUMENTO").asString(), QStringLiteral("57"));
+    EXPECT_EQ(f("SERIE").asString(), QStringLiteral("001"));
+    q().cancel();
+    // An invoice being edited keeps its model and series when the category is applied again.
+    q().first();
+    q().edit();
+    const QString modelo = f("CODIGO_MODELO_DOCUMENTO").asString();
+    const QString serie = f("SERIE").asString();
+    f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(3);
+    e().DBEdit28Exit();
+    EXPECT_EQ(f("CODIGO_MODELO_DOCUMENTO").asString(), modelo);
+    EXPECT_EQ(f("SERIE").asString(), serie);
+    q().cancel();
+}
+
+TEST(EditorNumeracao, SerieFormatadaEProximoNumeroDaDevolucao)
+{
+    korva::test::BizDb banco;
+    EXPECT_EQ(FormataSerie(QStringLiteral("1"), QStringLiteral("000")).serie, QStringLiteral("001"));
+    EXPECT_EQ(FormataSerie(QStringLiteral("1"), QVariant()).serie, QStringLiteral("1"));
+    EXPECT_FALSE(FormataSerie(QStringLiteral("A"), QStringLiteral("000")).erro.isEmpty());
+    ASSERT_TRUE(LeCategoria(3));
+    EXPECT_EQ(LeCategoria(3)->texto("SERIE_PADRAO"), QStringLiteral("001"));   // the CT-e model's format
+    EXPECT_FALSE(LeCategoria(99));
+    // no outgoing and no own incoming invoice of that species and series: 1
+    EXPECT_EQ(ProximoNumeroDevolucao(1, QStringLiteral("NFE"), QStringLiteral("9")), 1);
+    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida VALUES (1, 1, 41, '9', 'NFE')"));
+    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida VALUES (2, 2, 90, '9', 'NFE')"));
+    EXPECT_EQ(ProximoNumeroDevolucao(1, QStringLiteral("NFE"), QStringLiteral("9")), 42);
+}
+
+TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
+{
+    prepara(9);
+    auto porCodigo = [&](const QVariant& codigo) {
+        f("CODIGO_FORNECEDOR").setValue(codigo);
+        e().DBEdit1Exit();
+    };
+    // typed into an empty party, as on a new invoice
+    auto porCnpj = [&](const QString& cnpj) {
+        f("CODIGO_FORNECEDOR").clear();
+        f("CGC_FORNECEDOR").setAsString(cnpj);
+        e().DBEdtCNPJPessoaExit();
+    };
+    // by code: the name, state and CNPJ of the supplier
+    porCodigo(102);
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    EXPECT_EQ(f("CGC_FORNECEDOR").asString(), QStringLiteral("33.444.555/0001-72"));
+    EXPECT_EQ(f("UF_CLIENTE_FORNECEDOR").asString(), QStringLiteral("MS"));
+    EXPECT_TRUE(f("ID_CONTRATO").isNull()) << "a new supplier empties the expense contract";
+    // a code that does not exist: everything empty, no message
+    porCodigo(999);
+    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    EXPECT_TRUE(f("RAZAO_SOCIAL_FORNECEDOR").isNull());
+    // a CNPJ of one supplier, typed without punctuation
+    porCnpj(QStringLiteral("60701190000104"));
+    EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 103);
+    // a CNPJ shared by two suppliers opens the picker on exactly those two
+    QStringList oferecidos;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            oferecidos << d.Query->field(0).asString();
+        d.Query->last();
+        return ModalResult::Ok;
+    });
+    porCnpj(QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(oferecidos, (QStringList{"101", "106"}));
+    EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 106);
+    EXPECT_EQ(f("UF_CLIENTE_FORNECEDOR").asString(), QStringLiteral("MT"));
+    // cancelling the picker leaves the supplier empty
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), ModalResult::Cancel);
+    porCnpj(QStringLiteral("11.222.333/0001-81"));
+    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    // a CNPJ is a value, never SQL
+    porCnpj(QStringLiteral("x' OR 1=1 OR CGC = 'y"));
+    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    // an inactive entity is refused, the row keeps what the lookup emptied
+    tui::dialogs()
+        .expect(MsgKind::Error, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")
+        .answer(ModalResult::Ok);
+    EXPECT_THROW(porCodigo(104), platform::db::Abort);
+    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    q().cancel();
+}
+
+TEST_F(Editor, MascarasDoFornecedorEstrangeiroEClientePorCodigo)
+{
+    prepara(9);
+    f("CODIGO_FORNECEDOR").setAsFloat(105);   // a Paraguayan entity of type 'E'
+    e().DBEdit1Exit();
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("FRIGORIFICO DEL CHACO S.A."));
+    EXPECT_TRUE(f("PLACA_VEICULO").editMask.isEmpty());
+    f("CODIGO_FORNECEDOR").setAsFloat(101);
+    e().DBEdit1Exit();
+    EXPECT_EQ(f("PLACA_VEICULO").editMask, QStringLiteral("LLL 0A00"));
+    q().cancel();
+
+    // a return: the party is the client, looked up by its code
+    const double devolucao =
+        conn().scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
+                                     " WHERE sequencial_categoria_entrada = 4 AND codigo_empresa = 1"))
+            .toDouble();
+    prepara(devolucao);
+    EXPECT_EQ(e().Label1->text(), QStringLiteral("Cliente"));
+    f("CODIGO_CLIENTE").setAsFloat(201);
+    e().DBEdit1Exit();
+    EXPECT_EQ(f("RAZAO_SOCIAL_CLIENTE").asString(), QStringLiteral("FRIOS E CONGELADOS PAULISTA LTDA"));
+    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    q().cancel();
+}
+
+TEST_F(Editor, SituacaoTravaPaineisEBotoesDoEditor)
+{
+    // topo: the header's edits are writable
+    struct Caso { const char* situacao; bool topo; const char* legenda; bool conferir; bool grava; };
+    const Caso casos[] = {
+        {"A", true, "&Fechar Nota", true, true},
+        {"F", false, "&Reabrir Nota", true, true},
+        {"C", false, "&Reabrir Nota", false, true},
+        {"O", false, "&Fechar Nota", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        const double nota = notaNaSituacao(c.situacao);
+        ASSERT_GT(nota, 0);
+        prepara(nota);
+        EXPECT_EQ(!platform::ui::isReadOnly(e().DBEdit2), c.topo);
+        EXPECT_EQ(!platform::ui::isReadOnly(e().DBEdit7), c.topo);
+        EXPECT_EQ(e().b_conferir_nota->text(), QString::fromLatin1(c.legenda));
+        EXPECT_EQ(e().b_conferir_nota->isEnabled(), c.conferir);
+        EXPECT_EQ(e().B_Grava->isEnabled(), c.grava);
+        EXPECT_EQ(e().ConferirFecha(), !NotaFechada(QString::fromLatin1(c.situacao)));
+        q().cancel();
+    }
+}
+
+TEST_F(Editor, EmpresaNaoPermitidaEhRecusada)
+{
+    prepara(9);
+    conn().session().user = QStringLiteral("OPERADOR");
+    f("CODIGO_EMPRESA").setAsFloat(2);   // exists, but OPERADOR may use company 1 only
+    tui::dialogs().expect(MsgKind::Error, "Empresa não permitida ou não cadastrada!").answer(ModalResult::Ok);
+    EXPECT_THROW(e().DBEdit5Exit(), platform::db::Abort);
+    EXPECT_TRUE(f("CODIGO_EMPRESA").isNull());
+    conn().session().user = QStringLiteral("KORVA");
+    q().cancel();
+}
+
+TEST_F(Editor, ContaContabilDoPlanoUnificadoDefineObjetoDeCusto)
+{
+    struct Caso { const char* conta; QVariant objeto; bool botao; };
+    const Caso casos[] = {
+        {"3101", 10, false},          // one cost object: taken, the button locked
+        {"3102", QVariant(), true},   // several: the user chooses
+        {"4203", QVariant(), false},  // no cost centre: emptied
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.conta);
+        prepara(1);
+        f("CODIGO_OBJETO_CUSTO").clear();
+        e().verifica_conta_contabil(QString::fromLatin1(c.conta));
+        EXPECT_EQ(f("CODIGO_OBJETO_CUSTO").value().isNull(), c.objeto.isNull());
+        if (!c.objeto.isNull())
+            EXPECT_EQ(f("CODIGO_OBJETO_CUSTO").asFloat(), c.objeto.toDouble());
+        EXPECT_EQ(e().b_objeto_custo->isEnabled(), c.botao);
+        q().cancel();
+    }
+}
+
+TEST_F(Editor, SemMostrarEmModoAutomaticoTemOEstadoDoEditorMostrado)
+{
+    struct Estado {
+        QStringList abas;
+        QString legenda;
+        bool topo = false, transporte = false, grupo1 = false, conferir = false;
+        int auxT = -1;
+        double modelo = 0;
+        bool operator==(const Estado&) const = default;
+    };
+    auto le = [&] {
+        Estado s;
+        for (int i = 0; i < e().PageControl1->pageCount(); ++i)
+            if (e().PageControl1->page(i)->tabVisible())
+                s.abas << e().PageControl1->page(i)->objectName();
+        s.legenda = e().b_conferir_nota->text();
+        s.topo = platform::ui::enabledFlag(e().pnTopoEsquerdo);
+        s.transporte = e().tbsTransporte->tabVisible();
+        s.grupo1 = platform::ui::visibleFlag(e().GroupBox1);
+        s.conferir = e().b_conferir_nota->isEnabled();
+        s.auxT = e().auxT;
+        s.modelo = e().v_sequencial_categoria_entrada_old;
+        return s;
+    };
+    for (const char* situacao : {"A", "F"}) {
+        SCOPED_TRACE(situacao);
+        const double nota = notaNaSituacao(situacao);
+        // a mapping window hands the invoice over: the editor is never shown
+        IniciaImportacaoAutomatica();
+        e().SequenceNotaEntradaImportacao = nota;
+        prepara(nota);
+        const Estado automatico = le();
+        EXPECT_EQ(e().ConferirFecha(), QByteArray(situacao) == "A");
+        q().cancel();
+        // the user opens the same invoice through the list's alter button
+        naNota(nota);
+        Estado mostrado;
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+            f.showForm();
+            QCoreApplication::processEvents();
+            mostrado = le();
+            f.hide();
+            return ModalResult::Cancel;
+        });
+        lista->B_AlteraClick();
+        EXPECT_FALSE(ModoImportacaoAutomatica()) << "the alter button ends the automatic mode";
+        EXPECT_EQ(automatico, mostrado);
+        EXPECT_FALSE(q().isEditing());
+    }
+}
+
+TEST_F(Editor, DivergenciaEncontradaNaoPassaParaAProximaNota)
+{
+    prepara(9);
+    e().encontrouDivergencia = true;
+    q().cancel();
+    prepara(9);
+    EXPECT_TRUE(e().encontrouDivergencia) << "the same invoice opens on the divergences";
+    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheetConferencia);
+    q().cancel();
+    prepara(1);
+    EXPECT_FALSE(e().encontrouDivergencia);
+    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheetItens);
+    q().cancel();
+}
+
+TEST_F(Editor, NovoPelaListaGravaOCabecalho)
+{
+    // B_Novo opens the editor on a new row; the user picks category, supplier and model
+    // and saves the header.
+    const int antes = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form&) {
+        EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
+        f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(2);
+        e().DBEdit28Exit();
+        f("CODIGO_FORNECEDOR").setAsFloat(102);
+        e().DBEdit1->refresh();
+        e().DBEdit1Exit();
+        f("CODIGO_MODELO_DOCUMENTO").setAsString("01");
+        e().DBEdtModeloDocumentoExit();
+        f("NOTA_ENTRADA").setAsFloat(777);
+        f("SERIE").setAsString("1");
+        f("DATA_EMISSAO").setAsDateTime(f("DATA_ENTRADA").asDateTime());
+        e().Grava();
+        return ModalResult::Ok;
+    });
+    lista->B_NovoClick();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), antes + 1);
+    EXPECT_EQ(conn()
+                  .scalar(QStringLiteral("SELECT codigo_fornecedor FROM korva_mat.nota_entrada WHERE nota_entrada = 777"))
+                  .toInt(),
+              102);
+}
