@@ -35,9 +35,6 @@ struct DemoLogins {
 // employee records, settings in korva.config_korva, installation parameters.
 void createDemoDatabase(const QString& path, const DemoLogins& logins);
 
-// The demo rows of the invoice editor (demo/NotaEntradaEditor.cpp), after the invoices.
-void demoNotaEntradaEditorRows(platform::db::Connection& conn);
-
 // Stores the user's salted password digest and its company rights.
 void createUser(platform::db::Connection& conn, const QString& user, qint64 uid, const QString& password);
 

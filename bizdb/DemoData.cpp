@@ -253,7 +253,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demoInvoiceRows(*conn);
         demo::impostosEntrada(*conn);
         demo::pagamentos(*conn);
-        demoNotaEntradaEditorRows(*conn);
+        demo::notaEntradaEditor(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);

@@ -517,6 +517,29 @@ void pinta(QWidget* w, bool habilitado)
 // The key-table entries of the editor's searches (korva.clausula_in).
 constexpr int chavePesquisaEditor = 1810;
 
+// The party columns of the header, kept aside by a lookup so that a code or CNPJ that finds
+// nobody leaves the row as it was.
+const char* const colunasParte[] = {
+    "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "CGC_FORNECEDOR", "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE",
+    "CGC_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO",
+    "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "ID_ENTIDADE"};
+
+struct ParteGuardada {
+    QVariantMap valores;
+    explicit ParteGuardada(db::Dataset* h)
+    {
+        for (const char* c : colunasParte)
+            if (const db::Field* f = campo(h, c))
+                valores.insert(QString::fromLatin1(c), f->value());
+    }
+    void restaura(db::Dataset* h) const
+    {
+        for (auto i = valores.begin(); i != valores.end(); ++i)
+            if (db::Field* f = h->findField(i.key()))
+                f->setValue(i.value());
+    }
+};
+
 } // namespace
 
 db::Dataset* TF_Nota_Entrada_Detalhe_Novo::Cabecalho() const
@@ -611,6 +634,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
     // 4.
     GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
+    m_mascaraNumero = conexao()
+                          .scalar(QStringLiteral("SELECT MASCARA_NUMERO_DOCUMENTO FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
+                                                 " WHERE CODIGO_EMPRESA = :1"),
+                                  {numero(h, "CODIGO_EMPRESA")})
+                          .toString();
     // 5.
     AplicaModeloEnergia();
     // 8.
@@ -773,8 +801,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
 {
     db::Dataset* h = Cabecalho();
     const QString situacao = texto(h, "SITUACAO");
+    if (!PerguntasAoFechar) {
+        if (h && h->isEditing())
+            h->cancel();
+        Cancela();
+    }
     // 2. leaving an invoice with divergences
-    if (situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)
+    if (PerguntasAoFechar && situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)
         && ui::dialogs().confirm(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes) {
@@ -1018,6 +1051,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter()
 {
     vCGCFornecedorold = texto(Cabecalho(), "CODIGO_FORNECEDOR");
+    m_parteAnterior[0] = valor(Cabecalho(), "CODIGO_FORNECEDOR");
+    m_parteAnterior[1] = valor(Cabecalho(), "CGC_FORNECEDOR");
+    m_parteAnterior[2] = valor(Cabecalho(), "CODIGO_CLIENTE");
+    m_parteAnterior[3] = valor(Cabecalho(), "CGC_CLIENTE");
     AtualizaCamposFornecedorVazios();
 }
 
@@ -1089,6 +1126,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     const QString codigoTexto = texto(h, "CODIGO_FORNECEDOR");
     if (!(codigoTexto != vCGCFornecedorold || codigoTexto.isEmpty() || numero(h, "CODIGO_FORNECEDOR") == 0))
         return;
+    const ParteGuardada antes(h);
     // 1. what depended on the previous party
     for (const char* f : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
@@ -1118,8 +1156,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
         define(h, f, QVariant());
-    if (linhas.empty())
-        return;   // 7. nothing found: the fields stay empty
+    if (linhas.empty()) {
+        // Nothing typed: the party is emptied. A code or CNPJ that finds nobody is refused
+        // and the row stays as it was before it was typed.
+        if ((porCnpj && cnpj.isEmpty()) || (!porCnpj && codigo == 0))
+            return;
+        antes.restaura(h);
+        RestauraParteDigitada(porCnpj ? "CGC_FORNECEDOR" : "CODIGO_FORNECEDOR");
+        ui::dialogs().warning(QStringLiteral("Fornecedor não cadastrado"));
+        db::abort();
+    }
     QVariant entidade;
     if (linhas.size() == 1) {
         const Linha& l = linhas.front();
@@ -1172,6 +1218,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     }
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::RestauraParteDigitada(const char* coluna)
+{
+    const QString c = QString::fromLatin1(coluna);
+    const int i = c == QLatin1String("CODIGO_FORNECEDOR") ? 0
+                  : c == QLatin1String("CGC_FORNECEDOR")  ? 1
+                  : c == QLatin1String("CODIGO_CLIENTE")  ? 2
+                                                          : 3;
+    define(Cabecalho(), coluna, m_parteAnterior[i]);
+}
+
 double TF_Nota_Entrada_Detalhe_Novo::PesquisaFornecedorPorCNPJ(const QString& CNPJ, QString& UF, QString& RazaoSocial)
 {
     UF.clear();
@@ -1205,6 +1261,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
     db::Dataset* h = Cabecalho();
     if (!V_Carrega_CPF_CNPJ || !emEdicao(h))
         return;
+    const ParteGuardada antes(h);
     for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR"})
         define(h, f, QVariant());
@@ -1237,6 +1294,12 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
         define(h, "ID_ENTIDADE", ent);
     } else {
         q.reset();
+        if (!((porCnpj && cnpj.isEmpty()) || (!porCnpj && codigo == 0))) {
+            antes.restaura(h);
+            RestauraParteDigitada(porCnpj ? "CGC_CLIENTE" : "CODIGO_CLIENTE");
+            ui::dialogs().warning(QStringLiteral("Cliente não cadastrado"));
+            db::abort();
+        }
         for (const char* f : {"CODIGO_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR",
                               "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
             define(h, f, QVariant());

@@ -66,6 +66,9 @@ public:
     // at start-up).
     static void RegistraAba(FabricaAba fabrica);
 
+    // false: the close asks nothing and drops a pending change (a picture of the window
+    // that must close by itself).
+    bool PerguntasAoFechar = true;
     // The list window that owns the editor (its public state: utiliza_nfe, vCalculoFaturamento, ...).
     TF_Nota_Entrada_Novo* Lista = nullptr;
 
@@ -300,11 +303,14 @@ private:
     QString CampoParte() const;
     void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
     void DefineValoresEditaveis(bool editaveis);
+    void RestauraParteDigitada(const char* coluna);
 
     platform::db::DataSource* m_lista;
     std::vector<std::unique_ptr<AbaNotaEntrada>> m_abas;
     double m_ultimaNota = -1;      // the invoice of the last show
     QString m_mascaraNumero;       // the list's document mask for the invoice number
+    // The party's code and CNPJ (supplier, client) when a party edit was entered.
+    QVariant m_parteAnterior[4];
 };
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;

@@ -69,6 +69,7 @@ KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8)
             return;
         platform::ui::renderToPng(janela, QString::fromUtf8(pngPathUtf8));
         escrito = 1;
+        korva::modulo::FechaSemPerguntas(janela);
     });
     return escrito;
 }

@@ -41,6 +41,10 @@ inline const QString mensagemRelogio = QStringLiteral("Data/hora do servidor é 
 // still holds; a second call finds them empty and does nothing.
 void LibExit();
 
+// After the picture of the open window: the window is about to be closed by the caller,
+// so its close asks nothing (the invoice editor drops a pending change).
+void FechaSemPerguntas(QWidget* janela);
+
 // The invoice editor on one invoice (0: a new one), modal, with the list window created
 // but not shown; as the list's alter (new) button opens it. An invoice that is not found
 // and a missing right are raised as errors with the system's message.

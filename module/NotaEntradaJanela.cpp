@@ -14,6 +14,12 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
     return janela;
 }
 
+void FechaSemPerguntas(QWidget* janela)
+{
+    if (auto* editor = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(janela))
+        editor->PerguntasAoFechar = false;
+}
+
 void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::function<void(QWidget*)>& aberto)
 {
     auto* janela = dynamic_cast<TF_Nota_Entrada_Novo*>(lista);

@@ -12,4 +12,8 @@ void impostosEntrada(platform::db::Connection& c);
 // accounts and PIX keys, INSS payment codes, a payment instruction and a barcode reader.
 void pagamentos(platform::db::Connection& c);
 
+// Category flags, model defaults, numbering, operation codes by state, entities' countries
+// and the unified chart of accounts read by the invoice editor.
+void notaEntradaEditor(platform::db::Connection& c);
+
 } // namespace bizdb::demo

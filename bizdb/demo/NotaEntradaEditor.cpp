@@ -4,13 +4,13 @@
 // the unified chart with their cost objects, the entities' countries and a supplier that
 // shares its CNPJ with another one, so that a new user can open "Novo", pick a supplier, a
 // category and a model and save the header.
-#include "bizdb/BizDb.h"
+#include "bizdb/demo/Demo.h"
 
-namespace bizdb {
+namespace bizdb::demo {
 
 using platform::db::Connection;
 
-void demoNotaEntradaEditorRows(Connection& c)
+void notaEntradaEditor(Connection& c)
 {
     const char* const rows[] = {
         "UPDATE korva_fis.modelo_documento_efd SET especie_padrao = 'NFE', serie_padrao = '1', formato_serie = NULL"
@@ -83,4 +83,4 @@ void demoNotaEntradaEditorRows(Connection& c)
         c.execute(QString::fromUtf8(r));
 }
 
-} // namespace bizdb
+} // namespace bizdb::demo

@@ -65,6 +65,23 @@ const TableCase kTables[] = {
     {"korva_mat.material", "codigo_material, id_classificacao_fiscal, codigo_unidade_medida, unidade_compra"},
     {"korva_mat.item_entrada", "sequencial_item_entrada, sequencial_nota_entrada, codigo_material, quantidade_und, "
                                "valor_mercadoria, valor_total, desconto_nota, despesas_acessorias, valor_unitario"},
+    // the invoice editor
+    {"korva_mat.categoria_nota_entrada", "nfe_estorno, conta_debito, incluir_esc_pis_cofins, solicitar_boletim_ocorrencia, "
+                                         "credito_icms_ativo_permanente, contrato_despesa, relacionar_documentos, "
+                                         "permitir_digitacao_manual, tipo_frete, id_modalidade_transporte, nfe_produtor_rural"},
+    {"korva_fis.modelo_documento_efd", "codigo_modelo_documento, especie_padrao, serie_padrao, formato_serie"},
+    {"korva_mat.natureza_operacao", "nome, operacao, tipo_natureza"},
+    {"korva_ven.entidade", "codigo_pais, tipo_entidade"},
+    {"korva_ven.parametros", "serie_materia_prima, especie_materia_prima, controla_numeracao_nota, serie_devolucao_saida, "
+                             "especie_devolucao_saida, serie_nfe_ent_produtor_rural, especie_nfe_ent_produtor_rural"},
+    {"korva.config_korva", "gerar_item_entrada, visualiza_numero_complemento, documento_nota_entrada, "
+                           "utiliza_objeto_custo_entrada, data_sistema_custo_ne, inicio_nova_dev_financeira"},
+    {"korva_mat.nota_saida", "codigo_empresa, nota_saida, serie, especie"},
+    {"korva_mat.parametro_materiais", "codigo_empresa, codigo_tipo_ligacao, codigo_grupo_tensao"},
+    {"korva_ger.grupo_workflow", "id_tabela_base, ativo"},
+    {"korva_fis.conta_contabil", "codigo_empresa, conta, possui_centro_custo"},
+    {"korva_fis.conta_contabil_objeto_custo", "codigo_empresa, conta, codigo_objeto_custo"},
+    {"korva_fis.filial", "codigo_empresa, codigo_empresa_filial"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bizdb, SchemaTables, ::testing::ValuesIn(kTables));
@@ -328,3 +345,29 @@ TEST(BizDbDemo, RefusesMissingPasswordsAndAnExistingFile)
 }
 
 } // namespace
+
+TEST_F(BizDbTest, NumeroDaNFePropriaAvancaPorEmpresaETipoEContasFilhas)
+{
+    // Own numbers start after the company's own incoming invoices and never repeat.
+    const qlonglong proprias =
+        conn().scalar(QStringLiteral("SELECT NVL(MAX(nota_entrada), 0) FROM korva_mat.nota_entrada"
+                                     " WHERE codigo_empresa = 1 AND origem = 'D'")).toLongLong();
+    auto numero = [&](int empresa, const char* tipo) {
+        return conn().scalar(QStringLiteral("SELECT korva_mat.gerar_numero_nfe(:1, :2) FROM dual"),
+                             {empresa, QString::fromLatin1(tipo)});
+    };
+    EXPECT_EQ(numero(1, "NE").toLongLong(), proprias + 1);
+    EXPECT_EQ(numero(1, "NE").toLongLong(), proprias + 2);
+    EXPECT_EQ(numero(1, "DS").toLongLong(), proprias + 1);
+    EXPECT_EQ(numero(2, "NE").toLongLong(),
+              conn().scalar(QStringLiteral("SELECT NVL(MAX(nota_entrada), 0) + 1 FROM korva_mat.nota_entrada"
+                                           " WHERE codigo_empresa = 2 AND origem = 'D'")).toLongLong());
+    EXPECT_TRUE(isNull(numero(1, "")));
+    auto filhos = [&](const char* conta) {
+        return conn().scalar(QStringLiteral("SELECT korva_fis.pkg_conta_contabil.possui_filhos(1, :1) FROM dual"),
+                             {QString::fromLatin1(conta)}).toInt();
+    };
+    EXPECT_EQ(filhos("3102"), 1);
+    EXPECT_EQ(filhos("3101"), 0);
+    EXPECT_EQ(filhos("310"), 0) << "a number that only starts the same is no parent";
+}

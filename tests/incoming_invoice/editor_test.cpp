@@ -360,13 +360,16 @@ TEST(EditorNumeracao, SerieFormatadaEProximoNumeroDaDevolucao)
 TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
 {
     prepara(9);
+    // the user enters the edit, types and leaves it
     auto porCodigo = [&](const QVariant& codigo) {
+        e().DBEdit1Enter();
         f("CODIGO_FORNECEDOR").setValue(codigo);
         e().DBEdit1Exit();
     };
     // typed into an empty party, as on a new invoice
     auto porCnpj = [&](const QString& cnpj) {
         f("CODIGO_FORNECEDOR").clear();
+        e().DBEdit1Enter();
         f("CGC_FORNECEDOR").setAsString(cnpj);
         e().DBEdtCNPJPessoaExit();
     };
@@ -376,10 +379,15 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     EXPECT_EQ(f("CGC_FORNECEDOR").asString(), QStringLiteral("33.444.555/0001-72"));
     EXPECT_EQ(f("UF_CLIENTE_FORNECEDOR").asString(), QStringLiteral("MS"));
     EXPECT_TRUE(f("ID_CONTRATO").isNull()) << "a new supplier empties the expense contract";
-    // a code that does not exist: everything empty, no message
-    porCodigo(999);
-    EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    // a code that does not exist is refused and the row stays as it was
+    tui::dialogs().expect(MsgKind::Warning, "Fornecedor não cadastrado").answer(ModalResult::Ok);
+    EXPECT_THROW(porCodigo(999), platform::db::Abort);
+    EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 102);
+    EXPECT_EQ(f("RAZAO_SOCIAL_FORNECEDOR").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    // an emptied code empties the party without a message
+    porCodigo(QVariant());
     EXPECT_TRUE(f("RAZAO_SOCIAL_FORNECEDOR").isNull());
+    EXPECT_TRUE(f("CGC_FORNECEDOR").isNull());
     // a CNPJ of one supplier, typed without punctuation
     porCnpj(QStringLiteral("60701190000104"));
     EXPECT_EQ(f("CODIGO_FORNECEDOR").asFloat(), 103);
@@ -400,9 +408,11 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), ModalResult::Cancel);
     porCnpj(QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
-    // a CNPJ is a value, never SQL
-    porCnpj(QStringLiteral("x' OR 1=1 OR CGC = 'y"));
+    // a CNPJ is a value, never SQL: it finds nobody
+    tui::dialogs().expect(MsgKind::Warning, "Fornecedor não cadastrado").answer(ModalResult::Ok);
+    EXPECT_THROW(porCnpj(QStringLiteral("x' OR 1=1 OR CGC = 'y")), platform::db::Abort);
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
+    EXPECT_TRUE(f("CGC_FORNECEDOR").isNull());
     // an inactive entity is refused, the row keeps what the lookup emptied
     tui::dialogs()
         .expect(MsgKind::Error, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")
