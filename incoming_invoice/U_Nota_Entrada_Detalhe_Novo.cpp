@@ -394,9 +394,21 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         t->addWidget(new Label(PnlTransporte, QStringLiteral("lbOrigemFrete"), QStringLiteral("Município Origem")));
         DBEdit19 = ligado(PnlTransporte, "DBEdit19", "ORIGEM_FRETE");
         t->addWidget(DBEdit19);
+        btnCidadeOrigem = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeOrigem"), QStringLiteral("..."));
+        t->addWidget(btnCidadeOrigem);
+        auto* origem = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeOrigem"));
+        origem->setDataSource(m_lista);
+        origem->setDataField(QStringLiteral("CIDADE_ORIGEM_FRETE"));
+        t->addWidget(origem);
         t->addWidget(new Label(PnlTransporte, QStringLiteral("lbDestinoFrete"), QStringLiteral("Município Destino")));
         DBEdit22 = ligado(PnlTransporte, "DBEdit22", "DESTINO_FRETE");
         t->addWidget(DBEdit22);
+        btnCidadeDestino = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."));
+        t->addWidget(btnCidadeDestino);
+        auto* destino = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeDestino"));
+        destino->setDataSource(m_lista);
+        destino->setDataField(QStringLiteral("CIDADE_DESTINO_FRETE"));
+        t->addWidget(destino);
         l->addWidget(PnlTransporte);
         PnlQuantVol = new Panel(tbsTransporte, QStringLiteral("PnlQuantVol"));
         l->addWidget(PnlQuantVol);
@@ -439,6 +451,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     clique(b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
     clique(b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
     clique(SpeedButton1, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click);
+    clique(b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
+    clique(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
+    clique(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    clique(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
+    clique(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
+    DBEdit11->setSearchButton(b_solicitante);
+    DBEdit31->setSearchButton(b_moeda);
+    DBEdit32->setSearchButton(b_propriedade);
+    DBEdit19->setSearchButton(btnCidadeOrigem);
+    DBEdit22->setSearchButton(btnCidadeDestino);
     DBEdit5->setSearchButton(b_empresa);
     DBEdit1->setSearchButton(b_fornecedor);
     DBEdtCNPJPessoa->setSearchButton(b_fornecedor);
@@ -2081,4 +2103,105 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
         ui::focusControl(Edit1);
         db::abort();
     }
+}
+
+// ---------------------------------------------------------------- searches of the header
+
+namespace {
+
+QVariant escolheEm(const QString& sql, int resultado, bool palavra)
+{
+    if (!F_PesquisaGlobal)
+        return {};
+    F_PesquisaGlobal->Query->setSql(sql);
+    F_PesquisaGlobal->ResultField = resultado;
+    F_PesquisaGlobal->WordSearch = palavra;
+    return F_PesquisaGlobal->Open();
+}
+
+bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick()
+{
+    ui::focusControl(DBEdit11);
+    const QVariant codigo = escolheEm(
+        QStringLiteral("SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
+                       "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :WordSearch"
+                       " ORDER BY F.NOME"),
+        2, true);
+    if (!escolhido(codigo))
+        return;
+    db::Dataset* h = Cabecalho();
+    if (!h->isEditing())
+        h->edit();
+    define(h, "CODIGO_FUNCIONARIO", codigo);
+    DBEdit11Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick()
+{
+    ui::focusControl(DBEdit31);
+    const QVariant codigo = escolheEm(
+        QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_INDICE \"Código\" FROM KORVA_FIN.INDICE ORDER BY DESCRICAO"), 2,
+        false);
+    if (!escolhido(codigo))
+        return;
+    db::Dataset* h = Cabecalho();
+    if (!h->isEditing())
+        h->edit();
+    define(h, "CODIGO_INDICE", codigo);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::EscolheCidade(ui::DBEdit* edit, const char* coluna)
+{
+    ui::focusControl(edit);
+    if (!F_PesquisaGlobal5)
+        return;
+    const QVariant codigo = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT CODIGO_CIDADE \"Código\", NOME \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE"), 1, 2, 3,
+        pgStyle::pgWordSearch, QStringLiteral("Cidade"));
+    if (!escolhido(codigo))
+        return;
+    db::Dataset* h = Cabecalho();
+    if (!h->isEditing())
+        h->edit();
+    define(h, coluna, codigo);
+    if (edit == DBEdit19)
+        DBEdit19Exit();
+    else
+        DBEdit22Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick() { EscolheCidade(DBEdit19, "ORIGEM_FRETE"); }
+void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick() { EscolheCidade(DBEdit22, "DESTINO_FRETE"); }
+
+void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick()
+{
+    ui::focusControl(DBEdit32);
+    if (!F_PesquisaGlobal5)
+        return;
+    db::Dataset* h = Cabecalho();
+    const bool fornecedor = CampoParte() == QLatin1String("CODIGO_FORNECEDOR");
+    // The party's code reaches the search through the key table.
+    LimpaClausulaIn(chavePesquisaEditor);
+    InsereClausulaIn(chavePesquisaEditor, numero(h, fornecedor ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE"));
+    const QString parte = fornecedor
+        ? QStringLiteral("SELECT X.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR X WHERE X.CODIGO_FORNECEDOR IN")
+        : QStringLiteral("SELECT X.ID_ENTIDADE FROM KORVA_FIN.CLIENTE X WHERE X.CODIGO_CLIENTE IN");
+    const QVariant id = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG #6753*/ PR.ID_PROPRIEDADE_RURAL \"Código\", PR.CNPJ \"Inscrição\", PR.DESCRICAO \"Nome\","
+                       " PR.CEP \"Endereço\" FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+                       " JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA"
+                       " WHERE P.ID_ENTIDADE IN (")
+            + parte + QStringLiteral(" (SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = %1))").arg(chavePesquisaEditor),
+        1, 4, 3, pgStyle::pgWordSearch);
+    LimpaClausulaIn(chavePesquisaEditor);
+    if (!escolhido(id))
+        return;
+    if (!h->isEditing())
+        h->edit();
+    define(h, "ID_PROPRIEDADE_RURAL", id);
+    DBEdit32Exit();
 }

@@ -157,6 +157,11 @@ public:
     bool UsaNovaDevolucaoFinanceira();
     void b_NF_OrigemClick();
     void DBEdit11Exit();
+    void b_solicitanteClick();
+    void b_moedaClick();
+    void b_propriedadeClick();
+    void btnCidadeOrigemClick();
+    void btnCidadeDestinoClick();
     void DBEdit19Exit();
     void DBEdit22Exit();
     void DBEdit23Exit();
@@ -287,6 +292,8 @@ public:
     platform::ui::Panel* PnlQuantVol = nullptr;
     platform::ui::DBEdit* DBEdit14 = nullptr;             // plate
     platform::ui::DBEdit* DBEdit19 = nullptr;             // freight origin
+    platform::ui::SpeedButton* btnCidadeOrigem = nullptr;
+    platform::ui::SpeedButton* btnCidadeDestino = nullptr;
     platform::ui::DBEdit* DBEdit22 = nullptr;             // freight destination
     platform::ui::DBEdit* DBEdit23 = nullptr;             // accounting account
     platform::ui::SpeedButton* b_empenho = nullptr;
@@ -304,6 +311,7 @@ private:
     void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
     void DefineValoresEditaveis(bool editaveis);
     void RestauraParteDigitada(const char* coluna);
+    void EscolheCidade(platform::ui::DBEdit* edit, const char* coluna);
 
     platform::db::DataSource* m_lista;
     std::vector<std::unique_ptr<AbaNotaEntrada>> m_abas;

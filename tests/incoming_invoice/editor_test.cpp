@@ -10,6 +10,7 @@
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 
 #include "platform/db/Errors.h"
@@ -50,11 +51,15 @@ protected:
         ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
         if (!F_PesquisaGlobal5)
             pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
+        if (!F_PesquisaGlobal)
+            pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisaGlobal.get();
     }
     void TearDown() override
     {
         if (F_PesquisaGlobal5 == pesquisa.get())
             F_PesquisaGlobal5 = nullptr;
+        if (F_PesquisaGlobal == pesquisaGlobal.get())
+            F_PesquisaGlobal = nullptr;
         lista.reset();
         ReiniciaModos();
     }
@@ -92,7 +97,22 @@ protected:
     }
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
+    std::unique_ptr<TF_PesquisaGlobal> pesquisaGlobal;
 };
+
+// Scripts the next search dialog of that name: OK on the row whose first column with that
+// value is `coluna` (1-based).
+template <class Dialogo>
+void escolhe(const char* nome, int coluna, double valor)
+{
+    tui::modal().when(QString::fromLatin1(nome), [coluna, valor](platform::ui::Form& p) {
+        auto& d = static_cast<Dialogo&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->field(coluna - 1).asFloat() == valor)
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+}
 
 } // namespace
 
@@ -598,4 +618,36 @@ TEST_F(Editor, NovoPelaListaGravaOCabecalho)
                   .scalar(QStringLiteral("SELECT codigo_fornecedor FROM korva_mat.nota_entrada WHERE nota_entrada = 777"))
                   .toInt(),
               102);
+}
+
+TEST_F(Editor, PesquisasDoCabecalhoGravamOEscolhidoERodamASaida)
+{
+    prepara(9);
+    escolhe<TF_PesquisaGlobal5>("F_PesquisaGlobal5", 1, 5103403);
+    e().btnCidadeDestinoClick();
+    EXPECT_EQ(f("DESTINO_FRETE").asFloat(), 5103403);
+    EXPECT_EQ(f("CIDADE_DESTINO_FRETE").asString(), QStringLiteral("CUIABA"));
+    escolhe<TF_PesquisaGlobal>("F_PesquisaGlobal", 2, 2);
+    e().b_solicitanteClick();
+    EXPECT_EQ(f("CODIGO_FUNCIONARIO").asFloat(), 2);
+    EXPECT_EQ(f("NOME").asString(), QStringLiteral("MARIA APARECIDA DOS SANTOS"));
+    // the category of a stored invoice is not searched again
+    e().b_categoriaClick();
+    EXPECT_EQ(f("SEQUENCIAL_CATEGORIA_ENTRADA").asFloat(), 1);
+    q().cancel();
+    // on a new invoice the search offers only active categories open to the user
+    q().insert();
+    e().PreparaNota();
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            oferecidas << d.Query->field(1).asString();
+        return ModalResult::Cancel;
+    });
+    e().b_categoriaClick();
+    EXPECT_FALSE(oferecidas.contains(QStringLiteral("9")));
+    EXPECT_TRUE(oferecidas.contains(QStringLiteral("6")));
+    EXPECT_TRUE(f("SEQUENCIAL_CATEGORIA_ENTRADA").isNull()) << "a cancelled search changes nothing";
+    q().cancel();
 }
