@@ -29,6 +29,7 @@ struct DemoLogins {
     QString korvaPassword;      // KORVA, the schema owner
     QString operadorPassword;   // OPERADOR, an office user of company 1
     QString rolePassword;       // role KORVA_USER
+    QString supervisorPassword; // SUPERVISOR, every right in the invoice list of both companies
 };
 
 // A coherent demo database: two companies, the owner and one office user with their

@@ -243,7 +243,8 @@ void demoInvoiceRows(Connection& c)
 
 void createDemoDatabase(const QString& path, const DemoLogins& logins)
 {
-    if (logins.korvaPassword.isEmpty() || logins.operadorPassword.isEmpty() || logins.rolePassword.isEmpty())
+    if (logins.korvaPassword.isEmpty() || logins.operadorPassword.isEmpty() || logins.supervisorPassword.isEmpty()
+        || logins.rolePassword.isEmpty())
         throw Error(QStringLiteral("As senhas do banco de demonstração não foram configuradas"));
     if (QFile::exists(path)) throw Error(QStringLiteral("O banco de dados %1 já existe").arg(path));
     auto conn = create(path);
@@ -256,6 +257,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::notaEntradaEditor(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
+        demo::supervisor(*conn, logins.supervisorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);
         conn->commit();
     } catch (...) {

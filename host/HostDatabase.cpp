@@ -4,11 +4,19 @@
 #include "shell/Instalacao.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -29,6 +37,100 @@ QString settingOr(const QString& name, const QString& fallback)
 {
     const QString v = ConfiguracaoInstalacao(name);
     return v.isEmpty() ? fallback : v;
+}
+
+// Why an existing file cannot serve as this system's database, or empty when it can. The
+// file is only read: opened immutable, so that SQLite creates no journal, write-ahead log
+// or shared-memory file beside it. A file without write permission is refused even for a
+// user (root) whom the system would let write it: the session writes its hand-over rows.
+QString refusalOfExisting(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return QStringLiteral("não é um arquivo");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("não pode ser lido");
+    const QByteArray header = f.read(16);
+    f.close();
+    if (header != QByteArray("SQLite format 3", 16))
+        return info.size() == 0 ? QStringLiteral("está vazio e não é um banco de dados do sistema")
+                                : QStringLiteral("não é um banco de dados do sistema");
+    sqlite3* h = nullptr;
+    const QByteArray uri = "file:" + QUrl::fromLocalFile(info.absoluteFilePath()).path(QUrl::FullyEncoded).toUtf8()
+                           + "?immutable=1";
+    bool ours = false;
+    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h,
+                               "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                               " AND lower(name) IN ('ora_user', 'korva.korva_session', 'korva_fis.empresa')",
+                               -1, &st, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            ours = sqlite3_column_int(st, 0) == 3;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(h);
+    if (!ours)
+        return QStringLiteral("não é um banco de dados do sistema");
+    if (!(QFile::permissions(file) & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+        return QStringLiteral("é somente leitura; a sessão precisa gravar nele");
+    return {};
+}
+
+// Moves a finished file over the target in one step (rename within one folder).
+bool moveInto(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void removeWithSideFiles(const QString& file)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"),
+                                  QStringLiteral(".autonomous"), QStringLiteral(".autonomous-wal"),
+                                  QStringLiteral(".autonomous-shm"), QStringLiteral(".autonomous-journal")})
+        QFile::remove(file + suffix);
+}
+
+// A new demo database built in a temporary file beside `file` and renamed into place only
+// when its schema, demo data and users are complete: a failed build leaves nothing behind
+// and never a half-built file under the target's name.
+void createInPlace(const QString& file, const bizdb::DemoLogins& logins)
+{
+    QString temporary;
+    {
+        QTemporaryFile t(file + QStringLiteral(".novo-XXXXXX"));
+        t.setAutoRemove(false);
+        if (!t.open())
+            throw platform::db::Error(QStringLiteral("a pasta não permite criar o banco de dados (%1)").arg(t.errorString()));
+        temporary = t.fileName();
+    }
+    QFile::remove(temporary);   // the database layer creates the file itself
+    try {
+        bizdb::createDemoDatabase(temporary, logins);
+    } catch (...) {
+        removeWithSideFiles(temporary);
+        throw;
+    }
+    // The side file first: once the database has its name, its side file is there too.
+    const bool moved = moveInto(temporary + QStringLiteral(".autonomous"), file + QStringLiteral(".autonomous"))
+                       && moveInto(temporary, file);
+    if (!moved) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        removeWithSideFiles(temporary);
+        throw platform::db::Error(QStringLiteral("não foi possível pôr o banco de dados novo no lugar (%1)").arg(why));
+    }
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".autonomous-wal"),
+                                  QStringLiteral(".autonomous-shm")})
+        QFile::remove(temporary + suffix);
+}
+
+// The layer's own message without its lead-in, which names the file again.
+QString withoutPath(const QString& message, const QString& file)
+{
+    const QString leadIn = QStringLiteral("Não foi possível abrir o banco de dados %1: ").arg(file);
+    return message.startsWith(leadIn) ? message.mid(leadIn.size()) : message;
 }
 
 } // namespace
@@ -55,26 +157,49 @@ bool HostDatabase::open(const QString& file)
             QDir().mkpath(QFileInfo(file).absolutePath());
             bizdb::DemoLogins logins;
             logins.korvaPassword = settingOr(QStringLiteral("DEMO_KORVA_PASSWORD"), randomPassword());
-            logins.operadorPassword = m_password.isEmpty() ? randomPassword() : m_password;
+            // The installation's password is the session user's; the other demo users get
+            // one nobody knows.
+            const auto passwordOf = [&](const QString& user) {
+                return m_user == user && !m_password.isEmpty() ? m_password : randomPassword();
+            };
+            logins.operadorPassword = passwordOf(demoUser);
+            logins.supervisorPassword = passwordOf(QStringLiteral("SUPERVISOR"));
             logins.rolePassword = settingOr(QStringLiteral("ROLE_PASSWORD"), randomPassword());
-            bizdb::createDemoDatabase(file, logins);
+            createInPlace(file, logins);
             m_created = true;
+        } else if (const QString why = refusalOfExisting(file); !why.isEmpty()) {
+            m_error = QStringLiteral("o arquivo %1 %2; nada foi alterado nele").arg(file, why);
+            return false;
         }
         m_connection = bizdb::open(file);
         if (!m_password.isEmpty() && !m_connection->proveLogin(m_user, m_password)) {
-            m_error = QStringLiteral("the user %1 and the password of the installation's settings do not match").arg(m_user);
+            m_error = QStringLiteral("o usuário %1 e a senha da configuração da instalação não conferem").arg(m_user);
             m_connection.reset();
             return false;
         }
         platform::db::SessionState& s = m_connection->session();
         s.user = m_user;
         s.uid = m_connection->scalar(QStringLiteral("SELECT uid FROM ora_user WHERE name = :1"), {m_user}).toLongLong();
+    } catch (const platform::db::Error& e) {
+        m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(file, withoutPath(e.message(), file));
+        m_connection.reset();
+        return false;
     } catch (const std::exception& e) {
-        m_error = QStringLiteral("could not open the database %1: %2").arg(file, QString::fromUtf8(e.what()));
+        m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2")
+                      .arg(file, withoutPath(QString::fromUtf8(e.what()), file));
         m_connection.reset();
         return false;
     }
     return true;
+}
+
+bool HostDatabase::companyAllowed(int company)
+{
+    return m_connection
+        ->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa"
+                                " WHERE codigo_empresa = :1 AND korva.permissao_empresa(codigo_empresa) = 1"),
+                 {company})
+        .toInt() == 1;
 }
 
 HandOver HostDatabase::handOver() const

@@ -16,14 +16,18 @@ public:
     HostDatabase();
     ~HostDatabase();
 
-    // Opens the file, creating it with the demo data when it does not exist; false with
-    // error() when it cannot. The session's user is the installation's USER_NAME setting
+    // Opens the file, creating it with the demo data when it does not exist (built beside
+    // it and renamed into place once complete); false with error() when it cannot. An
+    // existing file that is not a database of this system, or that is read-only, is
+    // refused and left as it was, with no side file created next to it. The session's user is the installation's USER_NAME setting
     // (else the demo database's user); its PASSWORD setting, when given, must prove.
     bool open(const QString& file);
     QString error() const { return m_error; }
     bool created() const { return m_created; }
 
     platform::db::Connection& connection();
+    // The company exists and the session's user may work in it (korva.permissao_empresa).
+    bool companyAllowed(int company);
     // What the host hands over for this session (company and language at their defaults).
     HandOver handOver() const;
 

@@ -8,7 +8,7 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
         const QString& a = args[i];
         auto value = [&](QString& into) -> std::optional<QString> {
             if (i + 1 >= args.size())
-                return QStringLiteral("%1 needs a value").arg(a);
+                return QStringLiteral("%1 precisa de um valor").arg(a);
             into = args[++i];
             return std::nullopt;
         };
@@ -19,14 +19,18 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             bool ok = false;
             const int n = text.toInt(&ok);
             if (!ok || n <= 0)
-                return QStringLiteral("%1 needs a positive number, not \"%2\"").arg(a, text);
+                return QStringLiteral("%1 precisa de um número positivo, não \"%2\"").arg(a, text);
             into = n;
             return std::nullopt;
         };
         std::optional<QString> err;
         if (a == "--database") err = value(out.database);
         else if (a == "--screenshot") err = value(out.screenshot);
-        else if (a == "--language") err = number(out.language);
+        else if (a == "--language") {
+            err = number(out.language);
+            if (!err && (out.language < 1 || out.language > 3))
+                err = QStringLiteral("--language aceita 1 (português), 2 (espanhol) ou 3 (inglês), não %1").arg(out.language);
+        }
         else if (a == "--company") err = number(out.company);
         else if (a == "--invoice") {
             QString text;
@@ -40,7 +44,7 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
         }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
-        else err = QStringLiteral("unknown option \"%1\"").arg(a);
+        else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
         if (err)
             return err;
     }
@@ -50,15 +54,20 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
 QString hostUsage()
 {
     return QStringLiteral(
-        "usage: korva-host [--database FILE] [--language N] [--company N] [--modeless]\n"
-        "                  [--screenshot FILE.png] [--invoice N]\n"
-        "  --database FILE    embedded database (created with demo data when new)\n"
-        "  --language N       1 Portuguese, 2 Spanish, 3 English\n"
-        "  --company N        default company of the session\n"
-        "  --modeless         open the invoice window without waiting for it\n"
-        "  --screenshot FILE  render the window off screen into a PNG and exit\n"
-        "  --invoice N        open the invoice whose SEQUENCIAL_NOTA_ENTRADA is N in the editor\n"
-        "                     (0: a new invoice) instead of the list\n");
+        "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
+        "                [--screenshot ARQUIVO.png] [--invoice N]\n"
+        "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
+        "                        quando não existe)\n"
+        "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
+        "                        de notas de entrada muda os textos do próprio Qt (botões dos\n"
+        "                        diálogos, diálogo de arquivos, menu de contexto dos textos);\n"
+        "                        as legendas e mensagens da lista ficam em português\n"
+        "  --company N           empresa da sessão; precisa existir e o usuário precisa ter\n"
+        "                        permissão nela\n"
+        "  --modeless            abre a janela sem esperar que ela feche\n"
+        "  --screenshot ARQUIVO  desenha a janela fora da tela num PNG e termina\n"
+        "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
+        "                        (0: uma nota nova) em vez da lista\n");
 }
 
 bool displayAvailable()

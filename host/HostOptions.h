@@ -5,8 +5,8 @@
 
 struct HostOptions {
     QString database;        // embedded database file; empty: the default in the user's data folder
-    int language = 1;        // 1 Portuguese, 2 Spanish, 3 English
-    int company = 1;         // default company of the session
+    int language = 1;        // 1 Portuguese, 2 Spanish, 3 English (nothing else is accepted)
+    int company = 1;         // company of the session (the host refuses one the user may not use)
     bool modeless = false;   // open the invoice window without waiting for it
     QString screenshot;      // render the opened window into this PNG and exit
     double invoice = -1;     // >= 0: open this invoice in the editor (0: a new invoice) instead of the list

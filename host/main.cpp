@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,22 @@ int fail(const QString& text, int code = 1)
 {
     std::fprintf(stderr, "korva-host: %s\n", qPrintable(text));
     return code;
+}
+
+// What a dialog says: its name, its caption and its texts (message labels, memos).
+QString dialogText(const QWidget* dialog)
+{
+    QStringList parts{dialog->objectName()};
+    if (!dialog->windowTitle().isEmpty())
+        parts << dialog->windowTitle();
+    for (const QLabel* l : dialog->findChildren<QLabel*>())
+        if (!l->text().trimmed().isEmpty() && l->pixmap().isNull())
+            parts << l->text().simplified();
+    for (const QPlainTextEdit* e : dialog->findChildren<QPlainTextEdit*>())
+        parts << e->toPlainText().simplified();
+    parts.removeAll(QString());
+    parts.removeDuplicates();
+    return parts.join(u' ');
 }
 
 } // namespace
@@ -49,8 +66,8 @@ int main(int argc, char** argv)
     if (!opt.screenshot.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {
-        std::fputs("korva-host: no display available (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                   "Run it inside a desktop session, or use --screenshot FILE.png to render the window off screen.\n",
+        std::fputs("korva-host: nenhuma tela disponível (DISPLAY e WAYLAND_DISPLAY não estão definidas).\n"
+                   "Rode-o numa sessão gráfica, ou use --screenshot ARQUIVO.png para desenhar a janela fora da tela.\n",
                    stderr);
         return 3;
     }
@@ -62,6 +79,8 @@ int main(int argc, char** argv)
     HostDatabase db;
     if (!db.open(file))
         return fail(db.error());
+    if (!db.companyAllowed(opt.company))
+        return fail(QStringLiteral("--company %1: Empresa não permitida ou não cadastrada!").arg(opt.company));
 
     // The host's session keeps its own company and language: the module does not run its
     // connection steps on a handle it adopts.
@@ -82,7 +101,7 @@ int main(int argc, char** argv)
         try {
             writeHandOver(db.connection(), h);
         } catch (const std::exception& e) {
-            return fail(QStringLiteral("could not write the session hand-over: %1").arg(QString::fromUtf8(e.what())));
+            return fail(QStringLiteral("não foi possível gravar a passagem da sessão: %1").arg(QString::fromUtf8(e.what())));
         }
         if (!module.dbSync(&db.connection()))
             return fail(QStringLiteral("DBSync: %1").arg(module.error()));
@@ -107,19 +126,15 @@ int main(int argc, char** argv)
                                 || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo");
             if (window)
                 windowClosed = true;
-            else if (!windowClosed) {
-                QString text = modal->objectName();
-                for (const QPlainTextEdit* e : modal->findChildren<QPlainTextEdit*>())
-                    text += u' ' + e->toPlainText().simplified();
-                dialogs << text;
-            }
+            else if (!windowClosed)
+                dialogs << dialogText(modal);
             modal->close();
         };
         auto render = [&] {
             rendered = true;
             written = module.screenshot(opt.screenshot);
             if (!written)
-                why = module.error().isEmpty() ? QStringLiteral("no window is open") : module.error();
+                why = module.error().isEmpty() ? QStringLiteral("nenhuma janela está aberta") : module.error();
             closeModal();
         };
         // The window may pump messages while it is being shown (a browse window does before
@@ -143,17 +158,23 @@ int main(int argc, char** argv)
         if (opt.modeless && opened && !rendered)
             render();
         espera.stop();
+        // A picture that could not be written is the option's failure, also when the module
+        // reports it as the last error of the window it was taken in.
+        if (rendered && !written) {
+            module.unload();
+            return fail(QStringLiteral("--screenshot: %1").arg(why));
+        }
         if (!opened)
             return fail(QStringLiteral("%1: %2")
                             .arg(editor ? QStringLiteral("KorvaOpenInvoiceEditor") : QStringLiteral("Ex_F_Nota_Entrada_Novo"),
                                  module.error()));
         if (!dialogs.isEmpty()) {
             module.unload();
-            return fail(QStringLiteral("the window showed a dialog while it opened: %1").arg(dialogs.join(QStringLiteral("; "))));
+            return fail(QStringLiteral("--screenshot: a janela mostrou um diálogo ao abrir: %1").arg(dialogs.join(QStringLiteral("; "))));
         }
         module.unload();
         if (!written)
-            return fail(QStringLiteral("could not render %1: %2").arg(opt.screenshot, why));
+            return fail(QStringLiteral("--screenshot: %1").arg(why));
         return 0;
     }
 

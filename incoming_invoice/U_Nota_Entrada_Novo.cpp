@@ -25,6 +25,8 @@
 #include "platform/ui/ResultPanel.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStyle>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -100,6 +102,18 @@ QColor CorFonte(const QWidget* w)
     return w->palette().color(QPalette::WindowText);
 }
 
+// Each column at least as wide as its title with the sort arrow beside it.
+void AjustaTitulos(platform::ui::Grid& g)
+{
+    const QFontMetrics fm(g.view()->horizontalHeader()->font());
+    const QStyle* st = g.style();
+    const int extra = st->pixelMetric(QStyle::PM_HeaderMarkSize) + 4 * st->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int i = 0; i < g.columnCount(); ++i) {
+        platform::ui::GridColumn* c = g.column(i);
+        c->width = qMax(c->width, fm.horizontalAdvance(c->caption) + extra);
+    }
+}
+
 } // namespace
 
 struct TF_Nota_Entrada_Novo::Private {
@@ -158,6 +172,7 @@ void TF_Nota_Entrada_Novo::MontaConsultas()
     d->Q_Nota_Entrada.setUpdateObject(&d->Upd_Nota_Entrada);
     d->Q_Nota_Entrada.setCachedUpdates(true);
     d->Q_Nota_Entrada.afterOpen = [this](db::Dataset&) { Q_Nota_EntradaAfterOpen(); };
+    d->Q_Nota_Entrada.afterScroll = [this](db::Dataset&) { Q_Nota_EntradaAfterScroll(); };
     d->Q_Nota_Entrada.afterInsert = [this](db::Dataset&) { Q_Nota_EntradaAfterInsert(); };
     d->Q_Nota_Entrada.beforePost = [this](db::Dataset&) { Q_Nota_EntradaBeforePost(); };
     d->Q_Nota_Entrada.afterPost = [this](db::Dataset&) { Q_Nota_EntradaAfterPost(); };
@@ -203,25 +218,40 @@ void TF_Nota_Entrada_Novo::MontaConsultas()
 
 void TF_Nota_Entrada_Novo::MontaControles()
 {
-    using namespace platform::ui;
+    MontaBarraFerramentas();
+    auto* raiz = new QVBoxLayout;
+    raiz->setContentsMargins(4, 4, 4, 4);
+    static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(raiz, 1);
+    raiz->addLayout(MontaBarraPesquisa());
+
+    pgPrincipal = new ui::PageControl(Cliente(), QStringLiteral("pgPrincipal"));
+    raiz->addWidget(pgPrincipal, 1);
+    tsNotasEntrada = pgPrincipal->addPage(QStringLiteral("tsNotasEntrada"), QStringLiteral("Notas de Entrada"));
+    tsImportacaoXML = pgPrincipal->addPage(QStringLiteral("tsImportacaoXML"), QStringLiteral("Importação XML"));
+    tsMultiCte = pgPrincipal->addPage(QStringLiteral("tsMultiCte"), QStringLiteral("Multi CTe"));
+    MontaAbaNotasEntrada();
+    MontaAbaImportacaoXML();
+    MontaAbaMultiCte();
+    LigaEventos();
+}
+
+// The tool bar and the window's menu: the base's buttons without printing, plus eDoc.
+void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
+{
     B_Print->setVisible(false);
     Imprime1->setVisible(false);
     Permisses1->setVisible(false);
     BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
-    auto* executa = ItemMenu(this, PopupMenu1, QStringLiteral("ExecutaConsulta1"), QStringLiteral("Executa Consulta"),
-                             QKeySequence(Qt::Key_F9));
-    auto* edoc = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
-    auto* importa = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
-    Q_UNUSED(executa);
-    AoClicar(edoc, this, [this] { BtneDocClick(); });
-    AoClicar(importa, this, [this] { btnLocalizaClick(); });
-    AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
+    eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
+    ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
+}
 
-    auto* raiz = new QVBoxLayout;
-    raiz->setContentsMargins(4, 4, 4, 4);
-    static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(raiz, 1);
-
-    // company and search bar
+// Company box and the search bar shared by the three tabs. The text, the supplier search
+// button and the supplier's name share a box of one width, so that "Localiza" keeps its
+// place whichever field is chosen.
+QHBoxLayout* TF_Nota_Entrada_Novo::MontaBarraPesquisa()
+{
+    using namespace platform::ui;
     auto* barraPesquisa = new QHBoxLayout;
     barraPesquisa->addWidget(new Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("Empresa")));
     Combo_Empresa = new ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
@@ -236,122 +266,148 @@ void TF_Nota_Entrada_Novo::MontaControles()
     ComboOperador->addItems(nota_entrada::OperadoresPesquisa());
     ComboOperador->setCurrentText(QStringLiteral("="));
     barraPesquisa->addWidget(ComboOperador);
-    Word_Search = new Edit(Cliente(), QStringLiteral("Word_Search"));
+
+    auto* texto = new QWidget(Cliente());
+    texto->setObjectName(QStringLiteral("pnTextoPesquisa"));
+    auto* linha = new QHBoxLayout(texto);
+    linha->setContentsMargins(0, 0, 0, 0);
+    Word_Search = new Edit(texto, QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(280);
-    barraPesquisa->addWidget(Word_Search);
-    btnPesquisaEmitente = new SpeedButton(Cliente(), QStringLiteral("btnPesquisaEmitente"), QStringLiteral("..."));
+    linha->addWidget(Word_Search);
+    btnPesquisaEmitente = new SpeedButton(texto, QStringLiteral("btnPesquisaEmitente"), QStringLiteral("..."));
     btnPesquisaEmitente->setToolTip(QStringLiteral("Pesquisar Emitente"));
-    barraPesquisa->addWidget(btnPesquisaEmitente);
-    lbEmitente = new Label(Cliente(), QStringLiteral("lbEmitente"));
+    linha->addWidget(btnPesquisaEmitente);
+    lbEmitente = new Label(texto, QStringLiteral("lbEmitente"));
     lbEmitente->setMinimumWidth(220);
-    barraPesquisa->addWidget(lbEmitente);
+    linha->addWidget(lbEmitente);
+    linha->addStretch(1);
+    texto->setFixedWidth(qMax(280, 50 + btnPesquisaEmitente->sizeHint().width() + 220 + 2 * linha->spacing()));
+    barraPesquisa->addWidget(texto);
+
     btnLocaliza = new Button(Cliente(), QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"));
     barraPesquisa->addWidget(btnLocaliza);
     barraPesquisa->addStretch(1);
-    raiz->addLayout(barraPesquisa);
+    return barraPesquisa;
+}
 
-    pgPrincipal = new PageControl(Cliente(), QStringLiteral("pgPrincipal"));
-    raiz->addWidget(pgPrincipal, 1);
-    tsNotasEntrada = pgPrincipal->addPage(QStringLiteral("tsNotasEntrada"), QStringLiteral("Notas de Entrada"));
-    tsImportacaoXML = pgPrincipal->addPage(QStringLiteral("tsImportacaoXML"), QStringLiteral("Importação XML"));
-    tsMultiCte = pgPrincipal->addPage(QStringLiteral("tsMultiCte"), QStringLiteral("Multi CTe"));
+// First tab: the status boxes (evenly spaced, "Fechadas" last), the entry period, the
+// export and the invoice grid.
+void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
+{
+    using namespace platform::ui;
+    auto* l = new QVBoxLayout(tsNotasEntrada);
+    auto* filtros = new Panel(tsNotasEntrada, QStringLiteral("pnFiltrosNotas"));
+    auto* colunaFiltros = new QVBoxLayout(filtros);
+    colunaFiltros->setContentsMargins(8, 4, 8, 4);
+    lbSituacao = new Label(filtros, QStringLiteral("lbSituacao"), QStringLiteral("Situação"));
+    colunaFiltros->addWidget(lbSituacao);
+    auto* caixasLinha = new QHBoxLayout;
+    struct Caixa { CheckBox** caixa; const char* nome; const char* titulo; bool marcada; };
+    const Caixa caixas[] = {
+        {&CkbAbertas, "CkbAbertas", "Abertas", true},
+        {&CkbAdvertencia, "CkbAdvertencia", "Advertências", true},
+        {&CkbDivergentes, "CkbDivergentes", "Divergentes", true},
+        {&CkbCanceladas, "CkbCanceladas", "Canceladas", false},
+        {&CkbDenegadas, "CkbDenegadas", "Denegadas", false},
+        {&ChkAgAnalise, "ChkAgAnalise", "Ag. Análise", true},
+        {&ChkAnalisado, "ChkAnalisado", "Analisado", true},
+        {&CkbFechadas, "CkbFechadas", "Fechadas", false},
+    };
+    for (const Caixa& c : caixas) {
+        *c.caixa = new CheckBox(filtros, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo));
+        (*c.caixa)->setChecked(c.marcada);
+        caixasLinha->addWidget(*c.caixa, 1);
+    }
+    colunaFiltros->addLayout(caixasLinha);
 
-    // first tab: status, entry period, export and the invoice grid
-    {
-        auto* l = new QVBoxLayout(tsNotasEntrada);
-        auto* filtros = new Panel(tsNotasEntrada, QStringLiteral("pnFiltrosNotas"));
-        filtros->setFixedHeight(54);
-        lbSituacao = new Label(filtros, QStringLiteral("lbSituacao"), QStringLiteral("Situação"));
-        lbSituacao->move(8, 4);
-        struct Caixa { CheckBox** caixa; const char* nome; const char* titulo; int x; bool marcada; };
-        const Caixa caixas[] = {
-            {&CkbAbertas, "CkbAbertas", "Abertas", 8, true},
-            {&CkbAdvertencia, "CkbAdvertencia", "Advertências", 186, true},
-            {&CkbDivergentes, "CkbDivergentes", "Divergentes", 364, true},
-            {&CkbCanceladas, "CkbCanceladas", "Canceladas", 542, false},
-            {&CkbDenegadas, "CkbDenegadas", "Denegadas", 720, false},
-            {&ChkAgAnalise, "ChkAgAnalise", "Ag. Análise", 872, true},
-            {&ChkAnalisado, "ChkAnalisado", "Analisado", 980, true},
-            {&CkbFechadas, "CkbFechadas", "Fechadas", 1079, false},
-        };
-        for (const Caixa& c : caixas) {
-            *c.caixa = new CheckBox(filtros, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo));
-            (*c.caixa)->setChecked(c.marcada);
-            (*c.caixa)->setGeometry(c.x, 24, 170, 22);
-        }
-        ChkAgAnalise->setFixedWidth(106);
-        ChkAnalisado->setFixedWidth(97);
-        auto* periodo = new QHBoxLayout;
-        lbPeriodoEntrada = new Label(tsNotasEntrada, QStringLiteral("lbPeriodoEntrada"), QStringLiteral("Período Entrada"));
-        DataInicialEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataInicialEd"));
-        DataFinalEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataFinalEd"));
-        btn_ExportaExcelNotaEntrada = new SpeedButton(tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
-                                                      QStringLiteral("Excel"));
-        btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
-        for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
-            periodo->addWidget(w);
-        DataInicialEd->setFixedWidth(95);
-        DataFinalEd->setFixedWidth(95);
-        periodo->addStretch(1);
-        periodo->addWidget(btn_ExportaExcelNotaEntrada);
-        l->addWidget(filtros);
-        l->addLayout(periodo);
-        MontaGradeNotas();
-        l->addWidget(view_NotasEntrada, 1);
-    }
-    // second tab: documents addressed to the company
-    {
-        auto* l = new QVBoxLayout(tsImportacaoXML);
-        auto* periodo = new QHBoxLayout;
-        lbPeriodoEmissao = new Label(tsImportacaoXML, QStringLiteral("lbPeriodoEmissao"), QStringLiteral("Período Emissão"));
-        cxDataInicial = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataInicial"));
-        cxDataFinal = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataFinal"));
-        b_Exporta_Xml = new SpeedButton(tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
-        b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
-        btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
-        btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
-        for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEmissao, cxDataInicial, cxDataFinal})
-            periodo->addWidget(w);
-        periodo->addStretch(1);
-        periodo->addWidget(b_Exporta_Xml);
-        periodo->addWidget(btnExportaExcel);
-        l->addLayout(periodo);
-        view_ImportacaoXml = new platform::ui::Grid(tsImportacaoXML, QStringLiteral("view_ImportacaoXml"));
-        view_ImportacaoXml->setDataSource(&d->DS_ImportaXML);
-        view_ImportacaoXml->addColumn(QStringLiteral("NNF"), QStringLiteral("Documento"));
-        view_ImportacaoXml->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
-        view_ImportacaoXml->addColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ / CPF"));
-        view_ImportacaoXml->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
-        view_ImportacaoXml->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
-        view_ImportacaoXml->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"))->displayFormat = FormatoValor;
-        view_ImportacaoXml->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"))->width = 300;
-        view_ImportacaoXml->columnsChanged();
-        l->addWidget(view_ImportacaoXml, 1);
-        redtResultado = new ResultPanel(tsImportacaoXML, QStringLiteral("redtResultado"));
-        redtResultado->setFixedHeight(90);
-        l->addWidget(redtResultado);
-    }
-    // third tab: CT-e of the Multi-CTe integration
-    {
-        auto* l = new QVBoxLayout(tsMultiCte);
-        auto* periodo = new QHBoxLayout;
-        periodo->addWidget(new Label(tsMultiCte, QStringLiteral("lbPeriodoEmissaoMultiCTE"), QStringLiteral("Período Emissão")));
-        cxDataInicialMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataInicialMultiCTE"));
-        cxDataFinalMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataFinalMultiCTE"));
-        periodo->addWidget(cxDataInicialMultiCTE);
-        periodo->addWidget(cxDataFinalMultiCTE);
-        periodo->addStretch(1);
-        l->addLayout(periodo);
-        view_MultiCte = new platform::ui::Grid(tsMultiCte, QStringLiteral("view_MultiCte"));
-        view_MultiCte->setDataSource(&d->DS_MultiCTE);
-        view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
-        view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
-        view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
-        view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
-        view_MultiCte->columnsChanged();
-        l->addWidget(view_MultiCte, 1);
-    }
+    auto* periodo = new QHBoxLayout;
+    lbPeriodoEntrada = new Label(tsNotasEntrada, QStringLiteral("lbPeriodoEntrada"), QStringLiteral("Período Entrada"));
+    DataInicialEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataInicialEd"));
+    DataFinalEd = new DateEdit(tsNotasEntrada, QStringLiteral("DataFinalEd"));
+    btn_ExportaExcelNotaEntrada = new SpeedButton(tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
+                                                  QStringLiteral("Excel"));
+    btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
+        periodo->addWidget(w);
+    DataInicialEd->setFixedWidth(95);
+    DataFinalEd->setFixedWidth(95);
+    periodo->addStretch(1);
+    periodo->addWidget(btn_ExportaExcelNotaEntrada);
+    l->addWidget(filtros);
+    l->addLayout(periodo);
+    MontaGradeNotas();
+    l->addWidget(view_NotasEntrada, 1);
+}
 
+// Second tab: documents addressed to the company. The stored-XML export opens its own
+// dialog; without it the button stays off, with its hint.
+void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
+{
+    using namespace platform::ui;
+    auto* l = new QVBoxLayout(tsImportacaoXML);
+    auto* periodo = new QHBoxLayout;
+    lbPeriodoEmissao = new Label(tsImportacaoXML, QStringLiteral("lbPeriodoEmissao"), QStringLiteral("Período Emissão"));
+    cxDataInicial = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataInicial"));
+    cxDataFinal = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataFinal"));
+    b_Exporta_Xml = new SpeedButton(tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
+    b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
+    b_Exporta_Xml->setEnabled(false);
+    btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
+    btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEmissao, cxDataInicial, cxDataFinal})
+        periodo->addWidget(w);
+    periodo->addStretch(1);
+    periodo->addWidget(b_Exporta_Xml);
+    periodo->addWidget(btnExportaExcel);
+    l->addLayout(periodo);
+    view_ImportacaoXml = new platform::ui::Grid(tsImportacaoXML, QStringLiteral("view_ImportacaoXml"));
+    view_ImportacaoXml->setDataSource(&d->DS_ImportaXML);
+    view_ImportacaoXml->addColumn(QStringLiteral("NNF"), QStringLiteral("Documento"));
+    view_ImportacaoXml->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+    view_ImportacaoXml->addColumn(QStringLiteral("CNPJ_EMITENTE"), QStringLiteral("CNPJ / CPF"));
+    view_ImportacaoXml->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+    view_ImportacaoXml->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+    view_ImportacaoXml->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"))->displayFormat = FormatoValor;
+    view_ImportacaoXml->addColumn(QStringLiteral("CHAVE"), QStringLiteral("Chave de Acesso"))->width = 300;
+    AjustaTitulos(*view_ImportacaoXml);
+    view_ImportacaoXml->columnsChanged();
+    l->addWidget(view_ImportacaoXml, 1);
+    redtResultado = new ResultPanel(tsImportacaoXML, QStringLiteral("redtResultado"));
+    redtResultado->setFixedHeight(90);
+    l->addWidget(redtResultado);
+}
+
+// Third tab: CT-e of the Multi-CTe integration.
+void TF_Nota_Entrada_Novo::MontaAbaMultiCte()
+{
+    using namespace platform::ui;
+    auto* l = new QVBoxLayout(tsMultiCte);
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(new Label(tsMultiCte, QStringLiteral("lbPeriodoEmissaoMultiCTE"), QStringLiteral("Período Emissão")));
+    cxDataInicialMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataInicialMultiCTE"));
+    cxDataFinalMultiCTE = new DateEdit(tsMultiCte, QStringLiteral("cxDataFinalMultiCTE"));
+    periodo->addWidget(cxDataInicialMultiCTE);
+    periodo->addWidget(cxDataFinalMultiCTE);
+    periodo->addStretch(1);
+    l->addLayout(periodo);
+    view_MultiCte = new platform::ui::Grid(tsMultiCte, QStringLiteral("view_MultiCte"));
+    view_MultiCte->setDataSource(&d->DS_MultiCTE);
+    view_MultiCte->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+    view_MultiCte->addColumn(QStringLiteral("NOME_EMITENTE"), QStringLiteral("Emitente"))->width = 260;
+    view_MultiCte->addColumn(QStringLiteral("DATA_EMISSAO"), QStringLiteral("Emissão"));
+    view_MultiCte->addColumn(QStringLiteral("CTE_CHAVE_ACESSO"), QStringLiteral("Chave de Acesso"))->width = 300;
+    AjustaTitulos(*view_MultiCte);
+    view_MultiCte->columnsChanged();
+    l->addWidget(view_MultiCte, 1);
+}
+
+// Every handler of the window's controls, in one place.
+void TF_Nota_Entrada_Novo::LigaEventos()
+{
+    using platform::ui::firewall;
+    AoClicar(eDoc1, this, [this] { BtneDocClick(); });
+    AoClicar(ImportaXML1, this, [this] { btnLocalizaClick(); });
+    AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
     AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
     AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
     AoClicar(btnExportaExcel, this, [this] { btnExportaExcelClick(); });
@@ -378,6 +434,20 @@ void TF_Nota_Entrada_Novo::MontaControles()
         });
     });
     connect(Word_Search, &QLineEdit::editingFinished, this, [this] { firewall([&] { Word_SearchExit(); }); });
+    // Enter in the search text, or on a focused "Localiza", searches (when "Localiza" is
+    // enabled); anywhere else it moves to the next control.
+    OnKeyPress = [this](QChar& tecla) {
+        if (tecla != QChar(u'\r'))
+            return;
+        QWidget* foco = activeControl();
+        if (foco != Word_Search && foco != btnLocaliza)
+            return;
+        tecla = QChar();
+        if (btnLocaliza->isEnabled()) {
+            Word_SearchExit();
+            btnLocalizaClick();
+        }
+    };
     pgPrincipal->OnChange = [this] { pgPrincipalChange(); };
 }
 
@@ -410,7 +480,10 @@ void TF_Nota_Entrada_Novo::MontaGradeNotas()
     }
     for (const char* oculta : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
         view_NotasEntrada->addColumn(QString::fromLatin1(oculta))->visible = false;
+    AjustaTitulos(*view_NotasEntrada);
     view_NotasEntrada->columnsChanged();
+    // A title click sorts the list's query, so that the export and the filter see that order.
+    view_NotasEntrada->onTitleClick = [this](GridColumn& c) { OnCliqueTitulo(c); };
     view_NotasEntrada->onCustomDrawCell = [this](const GridRow& r, const GridColumn&, CellStyle& s) {
         s.text = QColor(Qt::black);
         s.font.setBold(false);
@@ -507,9 +580,9 @@ void TF_Nota_Entrada_Novo::AplicaParametrosEmpresa(double empresa)
     d->Q_NotaEntradaParametro.open();
     const bool console =
         d->Q_NotaEntradaParametro.fieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).asInteger() == 1;
+    // "Fechadas" stays last: after "Analisado", or after "Denegadas" when the two hide.
     ChkAgAnalise->setVisible(console);
     ChkAnalisado->setVisible(console);
-    CkbFechadas->move(console ? 1079 : 897, CkbFechadas->y());
 }
 
 void TF_Nota_Entrada_Novo::FormCreate()
@@ -590,6 +663,7 @@ void TF_Nota_Entrada_Novo::FormShow()
     PreparaAberturaNotas();
 
     TF_EntryGrid2::FormShow();
+    AtualizaAcoes();
 
     ExecutaBloco(1);
 
@@ -804,14 +878,34 @@ void TF_Nota_Entrada_Novo::Word_SearchExit()
 void TF_Nota_Entrada_Novo::pgPrincipalChange()
 {
     const Aba aba = AbaAtiva();
-    const bool notas = aba == Aba::NotasEntrada;
-    if (notas || aba == Aba::MultiCte || (aba == Aba::ImportacaoXML && d->Q_ImportaXML.isEmpty()))
+    if (aba == Aba::NotasEntrada || aba == Aba::MultiCte || (aba == Aba::ImportacaoXML && d->Q_ImportaXML.isEmpty()))
         btnLocalizaClick();
-    B_Exclui->setEnabled(notas && !NO_Delete);
-    B_Filtro->setEnabled(notas);
-    BtneDoc->setEnabled(notas);
+    AtualizaAcoes();
+}
+
+void TF_Nota_Entrada_Novo::AtualizaAcoes()
+{
+    const bool notas = AbaAtiva() == Aba::NotasEntrada;
     B_Novo->setEnabled(notas && !NO_Insert);
     B_Altera->setEnabled(notas);
+    B_Exclui->setEnabled(notas && !NO_Delete);
+    B_Filtro->setEnabled(notas);
+    // The document manager of an invoice's NF-e opens here once it is part of the module;
+    // until then eDoc works only where it answers that there is no NF-e.
+    const db::Query& q = d->Q_Nota_Entrada;
+    const db::Field* nfe = q.active() && !q.isEmpty() ? q.findField(QStringLiteral("ID_NOTA_FISCAL")) : nullptr;
+    BtneDoc->setEnabled(notas && !(nfe && !nfe->isNull()));
+    const std::pair<QAction*, QWidget*> itens[] = {
+        {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {eDoc1, BtneDoc},
+    };
+    for (const auto& [item, botao] : itens)
+        item->setEnabled(ui::enabledFlag(botao));
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll()
+{
+    if (BtneDoc)
+        AtualizaAcoes();
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick()

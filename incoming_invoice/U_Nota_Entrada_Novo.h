@@ -14,6 +14,7 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 namespace platform::db {
 class DataSource;
@@ -29,6 +30,7 @@ class DateEdit;
 class Edit;
 class Grid;
 class Label;
+class MenuItem;
 class PageControl;
 class ResultPanel;
 class TabSheet;
@@ -75,6 +77,7 @@ public:
     void Word_SearchExit();
     void pgPrincipalChange();
     void Q_Nota_EntradaAfterOpen();
+    void Q_Nota_EntradaAfterScroll();
     void Q_Nota_EntradaAfterInsert();
     void Q_Nota_EntradaBeforePost();
     void Q_Nota_EntradaAfterPost();
@@ -109,6 +112,8 @@ public:
     platform::ui::SpeedButton* btnPesquisaEmitente = nullptr;
     platform::ui::Button* btnLocaliza = nullptr;
     platform::ui::SpeedButton* BtneDoc = nullptr;
+    platform::ui::MenuItem* eDoc1 = nullptr;
+    platform::ui::MenuItem* ImportaXML1 = nullptr;
     platform::ui::PageControl* pgPrincipal = nullptr;
     platform::ui::TabSheet* tsNotasEntrada = nullptr;
     platform::ui::TabSheet* tsImportacaoXML = nullptr;
@@ -140,8 +145,17 @@ public:
 
 private:
     void MontaControles();
+    void MontaBarraFerramentas();
+    QHBoxLayout* MontaBarraPesquisa();
+    void MontaAbaNotasEntrada();
+    void MontaAbaImportacaoXML();
+    void MontaAbaMultiCte();
+    void LigaEventos();
     void MontaConsultas();
     void MontaGradeNotas();
+    // The buttons of the tool bar and their menu entries for the active tab, the rights
+    // and the current invoice.
+    void AtualizaAcoes();
     void AbreEmpresas();
     void SelecionaEmpresa(double empresa);
     void AplicaParametrosEmpresa(double empresa);

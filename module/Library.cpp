@@ -137,6 +137,7 @@ void DBSync(platform::db::Connection* conexao)
 
     const int idioma = platform::text::StrToIntDef(db.param(QStringLiteral("LANGUAGE")), 1);
     DataModule_Library->siLangDispatcher_Main().setLanguage(idioma);
+    platform::ui::loadQtTranslations(DataModule_Library->siLangDispatcher_Main().language());
 }
 
 bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local)
@@ -184,6 +185,7 @@ void LibExit()
     LiberaJanelasDaAplicacao();
     if (inicializado)
         platform::ui::setExceptionHandler({});
+    platform::ui::unloadQtTranslations();
     inicializado = false;
 }
 

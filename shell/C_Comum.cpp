@@ -125,6 +125,16 @@ void AoClicar(ui::MenuItem* item, QObject* contexto, std::function<void()> f)
     QObject::connect(item, &QAction::triggered, contexto, [f = std::move(f)] { ui::firewall([&] { f(); }); });
 }
 
+void EscCancela(ui::Form* dialogo, std::function<void()> cancela)
+{
+    auto* esc = new QAction(dialogo);
+    esc->setObjectName(QStringLiteral("EscCancela"));
+    esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    esc->setShortcutContext(Qt::WindowShortcut);
+    dialogo->addAction(esc);
+    QObject::connect(esc, &QAction::triggered, dialogo, [f = std::move(cancela)] { ui::firewall([&] { f(); }); });
+}
+
 CursorEspera::CursorEspera()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -59,6 +59,8 @@ QMenu* MenuJanela(platform::ui::Form* janela, const QString& nome);
 // Connects a click behind the firewall.
 void AoClicar(platform::ui::SpeedButton* botao, QObject* contexto, std::function<void()> f);
 void AoClicar(platform::ui::MenuItem* item, QObject* contexto, std::function<void()> f);
+// Esc anywhere in the dialog runs cancela (behind the firewall), as its cancel button.
+void EscCancela(platform::ui::Form* dialogo, std::function<void()> cancela);
 
 // The hourglass for the time of a scope (restored also on failure).
 class CursorEspera {

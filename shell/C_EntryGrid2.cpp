@@ -70,6 +70,11 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* owner, const QString& name) : Form(owner, 
     montaBotoes(this, v);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Permisses1 = ItemMenu(this, PopupMenu1, QStringLiteral("Permisses1"), QStringLiteral("Permissões"), QKeySequence());
+    // The window's menu opens on a right click anywhere in it (the grid included) that no
+    // control takes for a menu of its own (text boxes keep theirs).
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     AoClicar(B_Novo, this, [this] { B_NovoClick(); });
     AoClicar(B_Altera, this, [this] { B_AlteraClick(); });

@@ -191,6 +191,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* owner) : Form(owner, QStringLiteral("F
     Query1 = std::make_unique<platform::db::Query>();
     connect(B_OK, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_OKClick(); }); });
     connect(B_Cancela, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_CancelaClick(); }); });
+    EscCancela(this, [this] { B_CancelaClick(); });
     connect(B_adiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });
     connect(B_Remove, &QPushButton::clicked, this, [this] { ui::firewall([&] { B_RemoveClick(); }); });
     connect(ListFieldOrder, &QListWidget::itemDoubleClicked, this, [this] { ui::firewall([&] { B_adicionaClick(); }); });

@@ -137,6 +137,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* owner) : Form(owner, QStringLiteral(
 
     AoClicar(B_OK, this, [this] { B_OKClick(); });
     AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
+    EscCancela(this, [this] { B_CancelaClick(); });
     finishCreate();
 }
 

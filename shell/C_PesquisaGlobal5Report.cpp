@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,17 +93,22 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* owner)
     AoClicar(B_Cancela, this, [this] { B_CancelaClick(); });
     AoClicar(B_Localiza, this, [this] { B_LocalizaClick(); });
     AoClicar(Localizar1, this, [this] { B_LocalizaClick(); });
+    EscCancela(this, [this] { B_CancelaClick(); });
     connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
         ui::firewall([&] { B_LocalizaClick(); });
         cxGrid1->setFocus();
     });
-    connect(Word_Search, &QLineEdit::textChanged, this, [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
     connect(chkAtivos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
     connect(chkInativos, &QCheckBox::clicked, this, [this] { ui::firewall([&] { B_LocalizaClick(); }); });
     connect(b_SelecionarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_SelecionarTodosClick(); }); });
     connect(b_DesmarcarTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_DesmarcarTodosClick(); }); });
     connect(b_InverterSelecao, &QPushButton::clicked, this, [this] { ui::firewall([&] { b_InverterSelecaoClick(); }); });
     cxGrid1->onDblClick = [this] { cxGrid1DblClick(); };
+    // Showing: the text takes the focus with its text selected.
+    OnShow = [this] {
+        Word_Search->setFocus(Qt::OtherFocusReason);
+        Word_Search->selectAll();
+    };
     RestauraParametrosPesquisa();
     finishCreate();
 }
@@ -141,6 +147,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         MontaConsultaPesquisa();
         Panel1->setVisible(true);
         B_Localiza->setVisible(true);
+        B_Localiza->setEnabled(true);
         Localizar1->setEnabled(true);
 
         const QStringList campos = Query->fieldNames();
@@ -150,8 +157,10 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
             cxGrid1->column(c)->fieldName.clear();
         for (int i = 0; i < int(campos.size()); ++i) {
             const int coluna = m_multipla ? i : i + 1;
-            if (coluna <= ColunasDeDados)
+            if (coluna <= ColunasDeDados) {
                 cxGrid1->column(coluna)->fieldName = campos[i];
+                cxGrid1->column(coluna)->caption = campos[i];   // the column's title is its field's name
+            }
         }
         grdColunSelecionado->kind = m_multipla ? ui::GridColumn::CheckBox : ui::GridColumn::Text;
         if (!ativo.isEmpty()) {
@@ -170,8 +179,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         if (m_multipla)
             grdColunSelecionado->caption.clear();
         cxGrid1->columnsChanged();
-        if (n > 3)
-            cxGrid1->bestFitColumns();
+        m_poucasColunas = n <= 3;
         if (m_multipla) {
             const int sel = ComboBox1->findText(QStringLiteral("SEL"), Qt::MatchFixedString);
             if (sel >= 0)
@@ -184,6 +192,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         chkInativos->setChecked(false);
         chkAtivos->setChecked(true);
         pesquisa(true);
+        AjustaColunas();
         const ui::ModalResult r = showModal();
         if (m_ok || r == ui::ModalResult::Ok) {
             lista = std::make_unique<QStringList>();
@@ -212,6 +221,22 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         return nullptr;
     }
     return lista;
+}
+
+void TF_PesquisaGlobal5Report::AjustaColunas()
+{
+    // Every column gets the width of its title and values; up to three columns also share
+    // the grid's whole width, the widest taking what is left over.
+    cxGrid1->bestFitColumns();
+    QHeaderView* h = cxGrid1->view()->horizontalHeader();
+    int larga = -1;
+    for (int i = 0; i < h->count(); ++i) {
+        h->setSectionResizeMode(i, QHeaderView::Interactive);
+        if (!h->isSectionHidden(i) && (larga < 0 || h->sectionSize(i) > h->sectionSize(larga)))
+            larga = i;
+    }
+    if (m_poucasColunas && larga >= 0)
+        h->setSectionResizeMode(larga, QHeaderView::Stretch);
 }
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick()

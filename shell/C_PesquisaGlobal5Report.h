@@ -78,9 +78,11 @@ public:
 private:
     void pesquisa(bool mostrando);
     void marca(int modo);
+    void AjustaColunas();
     std::unique_ptr<platform::db::DataSource> m_ds;
     bool m_ok = false;
     bool m_multipla = false;
+    bool m_poucasColunas = false;   // up to three columns: fitted to the grid's width
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -50,8 +50,9 @@ struct TF_Erro::Private {
 TF_Erro::TF_Erro(QWidget* owner) : Form(owner, QStringLiteral("F_Erro")), d(std::make_unique<Private>())
 {
     using namespace platform::ui;
+    // A white window with its title bar and caption: a message box without a frame is
+    // easy to miss behind the window that raised it.
     setCaption(QStringLiteral("Mensagem"));
-    setWindowFlag(Qt::FramelessWindowHint, true);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

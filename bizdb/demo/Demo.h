@@ -16,4 +16,7 @@ void pagamentos(platform::db::Connection& c);
 // and the unified chart of accounts read by the invoice editor.
 void notaEntradaEditor(platform::db::Connection& c);
 
+// SUPERVISOR: every right in the incoming-invoice list of both companies, and its login.
+void supervisor(platform::db::Connection& c, const QString& password);
+
 } // namespace bizdb::demo

@@ -5,9 +5,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
+#include <memory>
 
 namespace platform::ui {
 
@@ -153,6 +157,36 @@ void LanguageTable::apply()
 {
     for (const auto& [key, texts] : m_texts)
         applyOne(key.first, key.second, pick(texts, language()));
+}
+
+namespace {
+std::unique_ptr<QTranslator>& qtTranslator()
+{
+    static std::unique_ptr<QTranslator> t;
+    return t;
+}
+} // namespace
+
+void unloadQtTranslations()
+{
+    if (qtTranslator()) {
+        QCoreApplication::removeTranslator(qtTranslator().get());
+        qtTranslator().reset();
+    }
+}
+
+bool loadQtTranslations(Language language)
+{
+    unloadQtTranslations();
+    const char* file = language == Language::Portuguese ? "qtbase_pt_BR" : language == Language::Spanish ? "qtbase_es" : nullptr;
+    if (!file)
+        return true;
+    auto t = std::make_unique<QTranslator>();
+    if (!t->load(QString::fromLatin1(file), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(t.get());
+    qtTranslator() = std::move(t);
+    return true;
 }
 
 } // namespace platform::ui

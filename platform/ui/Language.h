@@ -78,6 +78,13 @@ private:
     std::map<std::pair<QString, QString>, std::function<void(const QString&)>> m_appliers;
 };
 
+// Qt's own texts (standard buttons, file dialogs, the context menu of text boxes) in the
+// language, from Qt's installed translations: Brazilian Portuguese, Spanish, or Qt's own
+// English. Replaces the translation loaded before; false when the file for the language is
+// not installed (Qt's English stays). unloadQtTranslations() removes it.
+bool loadQtTranslations(Language language);
+void unloadQtTranslations();
+
 // Writes a caption into any of our controls: window title, label, button, group box,
 // tab sheet, menu entry; false when the object has no caption.
 bool setCaptionOf(QObject* object, const QString& caption);

@@ -48,7 +48,9 @@ PageControl::PageControl(QWidget* parent, const QString& name)
     layout->setSpacing(0);
     layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
-    m_bar->setFocusPolicy(Qt::NoFocus);
+    // The tabs are a stop of the Tab key (the arrows then change the page); a click on a
+    // tab leaves the focus where it is.
+    m_bar->setFocusPolicy(Qt::TabFocus);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int i) { userSelected(i); });
 }
 

@@ -20,10 +20,12 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
 {
     struct Case { QStringList args; QString fragment; };
     const Case cases[] = {
-        {{"--language"}, "--language needs a value"},
-        {{"--language", "x"}, "positive number"},
-        {{"--company", "0"}, "positive number"},
-        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--language"}, "--language precisa de um valor"},
+        {{"--language", "x"}, "número positivo"},
+        {{"--language", "0"}, "número positivo"},
+        {{"--language", "4"}, "--language aceita 1 (português), 2 (espanhol) ou 3 (inglês), não 4"},
+        {{"--company", "0"}, "número positivo"},
+        {{"--bogus"}, "opção desconhecida \"--bogus\""},
     };
     for (const auto& c : cases) {
         HostOptions o;
@@ -31,4 +33,16 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         ASSERT_TRUE(err.has_value()) << c.args.join(' ').toStdString();
         EXPECT_TRUE(err->contains(c.fragment)) << err->toStdString();
     }
+}
+
+TEST(HostOptions, AcceptsTheThreeLanguagesAndTheUsageSaysWhatEachDoes)
+{
+    for (int language : {1, 2, 3}) {
+        HostOptions o;
+        EXPECT_FALSE(parseHostOptions({"--language", QString::number(language)}, o).has_value()) << language;
+        EXPECT_EQ(o.language, language);
+    }
+    const QString usage = hostUsage();
+    for (const char* part : {"1 português, 2 espanhol, 3 inglês", "textos do próprio Qt", "legendas e mensagens da lista"})
+        EXPECT_TRUE(usage.contains(QString::fromUtf8(part))) << part;
 }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <functional>
 
 namespace {
 struct HostRun { int exitCode; QString err; };
@@ -35,7 +36,7 @@ TEST(HostProgram, WithoutDisplayPrintsWhyAndFails)
     env.remove("QT_QPA_PLATFORM");
     const HostRun r = runHost({}, env);
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains("no display available")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("nenhuma tela disponível")) << r.err.toStdString();
 }
 
 TEST(HostProgram, NewDatabaseGetsTheDemoDataAndTheWindowAPicture)
@@ -80,7 +81,7 @@ TEST(HostProgram, WrongPasswordOfTheSettingsIsRefused)
     env.insert("KORVA_PASSWORD", "errada");
     const HostRun r = runHost({"--database", dir.file("demo.db"), "--screenshot", dir.file("b.png")}, env);
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains("do not match")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("não conferem")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("errada"));
 }
 
@@ -104,4 +105,119 @@ TEST(HostProgram, ScreenshotEndsWhenTheWindowRaisesADialog)
         EXPECT_NE(r.exitCode, 0) << modo;
         EXPECT_TRUE(r.err.contains("F_Erro")) << modo << ": " << r.err.toStdString();
     }
+}
+
+namespace {
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<não abriu>");
+}
+} // namespace
+
+// A file given as the database that is not one of this system, or that the session could
+// not write, is refused with one message naming it once, and stays byte for byte as it was,
+// with nothing created beside it.
+TEST(HostProgram, FileThatCannotServeAsTheDatabaseIsRefusedAndLeftAsItWas)
+{
+    korva::test::TempDir origem;
+    const QString demo = origem.file("demo.db");
+    ASSERT_EQ(runHost({"--database", demo, "--screenshot", origem.file("a.png")}, QProcessEnvironment::systemEnvironment())
+                  .exitCode,
+              0);
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"vazio", [](const QString& f) { QFile(f).open(QIODevice::WriteOnly); }, "está vazio e não é um banco de dados do sistema"},
+        {"lixo",
+         [](const QString& f) {
+             QFile out(f);
+             out.open(QIODevice::WriteOnly);
+             out.write("isto nao e um banco de dados\n\x01\x02\x03", 32);
+         },
+         "não é um banco de dados do sistema"},
+        {"outro SQLite",
+         [](const QString& f) {
+             auto c = platform::db::Connection::open(f);
+             c->execute(QStringLiteral("CREATE TABLE agenda (nome VARCHAR2(20))"));
+         },
+         "não é um banco de dados do sistema"},
+        {"somente leitura",
+         [&](const QString& f) {
+             QFile::copy(demo, f);
+             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+         },
+         "é somente leitura"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korva::test::TempDir dir;
+        QString file = dir.file("banco.db");
+        c.make(file);
+        // a database made by the test brings its own side file: only the refused file stays
+        for (const QString& side : {QStringLiteral(".autonomous"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + side);
+        const QByteArray before = bytesOf(file);
+        const HostRun r = runHost({"--database", file, "--screenshot", dir.file("x.png")}, QProcessEnvironment::systemEnvironment());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.why))) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(file), 1) << "the path once: " << r.err.toStdString();
+        EXPECT_EQ(r.err.count(QStringLiteral("korva-host:")), 1) << "one message: " << r.err.toStdString();
+        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"banco.db"});
+    }
+}
+
+TEST(HostProgram, NewDatabaseIsBuiltBesideAndLeavesOnlyItsTwoFiles)
+{
+    korva::test::TempDir dir;
+    const HostRun r = runHost({"--database", dir.file("demo.db"), "--screenshot", dir.file("a.png")},
+                              QProcessEnvironment::systemEnvironment());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList files = QDir(dir.path()).entryList({"demo.db*"}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, (QStringList{"demo.db", "demo.db.autonomous"}));
+}
+
+// The session's company must exist and be one the user may work in; the default user
+// OPERADOR works in company 1 only, the schema owner in every company.
+TEST(HostProgram, CompanyUnknownOrForbiddenIsRefused)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("demo.db");
+    auto env = QProcessEnvironment::systemEnvironment();
+    ASSERT_EQ(runHost({"--database", db, "--screenshot", dir.file("a.png")}, env).exitCode, 0);
+    struct Case { const char* user; const char* company; bool opens; };
+    const Case cases[] = {
+        {"OPERADOR", "7", false},
+        {"OPERADOR", "2", false},
+        {"OPERADOR", "1", true},
+        {"KORVA", "2", true},
+        {"KORVA", "9", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.company);
+        env.insert("KORVA_USER_NAME", QString::fromLatin1(c.user));
+        const QString png = dir.file(QStringLiteral("%1-%2.png").arg(c.user, c.company));
+        const HostRun r = runHost({"--database", db, "--company", c.company, "--screenshot", png}, env);
+        EXPECT_EQ(r.exitCode == 0, c.opens) << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(png), c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("--company %1: Empresa não permitida ou não cadastrada!").arg(c.company)))
+                << r.err.toStdString();
+        }
+    }
+}
+
+// A picture that cannot be written is the option's failure, named by the option.
+TEST(HostProgram, ScreenshotThatCannotBeWrittenNamesTheOption)
+{
+    korva::test::TempDir dir;
+    const QString png = dir.file("nao-existe/a.png");
+    const HostRun r = runHost({"--database", dir.file("demo.db"), "--screenshot", png}, QProcessEnvironment::systemEnvironment());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--screenshot: Não foi possível gravar a imagem em ") + png)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Ex_F_Nota_Entrada_Novo")) << r.err.toStdString();
 }

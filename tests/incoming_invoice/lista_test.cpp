@@ -80,7 +80,7 @@ TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60DiasEAsSituacoesPadrao)
     EXPECT_EQ(j->ChkAnalisado->text(), QStringLiteral("* Analisado"));
     EXPECT_EQ(j->CkbDivergentes->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(platform::ui::visibleFlag(j->ChkAgAnalise));   // company 1 uses the divergence console
-    EXPECT_EQ(j->CkbFechadas->x(), 1079);
+    EXPECT_GT(j->CkbFechadas->x(), j->ChkAnalisado->x()) << "\"Fechadas\" comes last";
     // new and alter open the invoice editor
     EXPECT_TRUE(j->B_Novo->isEnabled());
     EXPECT_TRUE(j->B_Altera->isEnabled());
@@ -344,7 +344,8 @@ TEST_F(ListaNotas, SemConsoleDeDivergenciaEscondeAnaliseEFechadasVoltaParaOLugar
     auto j = abre();
     EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAgAnalise));
     EXPECT_FALSE(platform::ui::visibleFlag(j->ChkAnalisado));
-    EXPECT_EQ(j->CkbFechadas->x(), 897);
+    EXPECT_GT(j->CkbFechadas->x(), j->CkbDenegadas->x());
+    EXPECT_LT(j->CkbFechadas->x(), j->CkbDenegadas->x() + 2 * j->CkbDenegadas->width()) << "right after \"Denegadas\"";
 }
 
 TEST_F(ListaNotas, ListaTrazAsReferenciasDoCabecalhoEUmaLinhaPorChaveManifestada)

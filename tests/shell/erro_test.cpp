@@ -52,6 +52,8 @@ TEST_F(DialogoErro, MostraOTextoDoBancoEGuardaAMensagemTecnica)
     banco.mensagens["ORA-20010: nota fechada"] = QStringLiteral("A nota já está fechada.");
     modais.when("F_Erro", [](platform::ui::Form& f) {
         EXPECT_EQ(f.caption(), "Mensagem");
+        EXPECT_FALSE(f.windowFlags().testFlag(Qt::FramelessWindowHint)) << "a dialog with its title bar";
+        EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowTitleHint) || f.windowFlags().testFlag(Qt::Dialog));
         return ModalResult::Ok;
     });
     traduz("ORA-20010: nota fechada");

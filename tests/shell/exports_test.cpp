@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,13 +65,14 @@ TEST_F(Modulo, DBSyncTomaAsLinhasNaOrdemDeNValueSemOPrefixoEApagaAsDaSessao)
 
 TEST_F(Modulo, DBSyncDefineOIdiomaPeloParametroLanguage)
 {
-    struct Caso { const char* valor; Language idioma; };
+    // Qt's own texts (the "Cancel" of the standard buttons) follow the language too.
+    struct Caso { const char* valor; Language idioma; const char* cancelar; };
     const Caso casos[] = {
-        {nullptr, Language::Portuguese},   // no LANGUAGE row
-        {"abc", Language::Portuguese},
-        {"", Language::Portuguese},
-        {"2", Language::Spanish},
-        {"3", Language::English},
+        {nullptr, Language::Portuguese, "Cancelar"},   // no LANGUAGE row
+        {"abc", Language::Portuguese, "Cancelar"},
+        {"", Language::Portuguese, "Cancelar"},
+        {"2", Language::Spanish, "Cancelar"},
+        {"3", Language::English, "Cancel"},
     };
     for (const Caso& c : casos) {
         platform::ui::languageDispatcher().setLanguage(2);
@@ -79,7 +81,11 @@ TEST_F(Modulo, DBSyncDefineOIdiomaPeloParametroLanguage)
             banco.insereSessao("*BDE*LANGUAGE", c.valor, 2);
         modulo::DBSync(&banco.conexao());
         EXPECT_EQ(platform::ui::languageDispatcher().language(), c.idioma) << (c.valor ? c.valor : "(none)");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancelar))
+            << (c.valor ? c.valor : "(none)");
     }
+    modulo::LibExit();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel")) << "gone with the module";
 }
 
 TEST_F(Modulo, SegundoDBSyncSemLinhasEsvaziaOsParametrosEFechaOsDatasets)

@@ -9,7 +9,6 @@ korva_test(shell_core_tests SOURCES
   erro_test.cpp
   login_test.cpp
   shell_bizdb_test.cpp
-  ${PROJECT_SOURCE_DIR}/host/ModuleLoader.cpp
-  LINK korva_module_core korva_test_bizdb)
+  LINK korva_module_core korva_module_loader korva_test_bizdb)
 add_dependencies(shell_core_tests korvanotaentrada)
 target_compile_definitions(shell_core_tests PRIVATE KORVA_MODULE_FILE="$<TARGET_FILE:korvanotaentrada>")

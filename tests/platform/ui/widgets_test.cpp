@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -173,4 +174,28 @@ TEST(Screenshot, RendersAWindowNeverShownToPng)
     EXPECT_GT(image.height(), 10);
     EXPECT_FALSE(f.isVisible());
     EXPECT_THROW(renderToPng(&f, dir.file(QStringLiteral("nao/existe/x.png"))), std::runtime_error);
+}
+
+// Qt's own texts (standard buttons, the file dialog, the text boxes' context menu) come
+// in the session's language from Qt's installed translations; English is Qt's own.
+TEST(Language, QtOwnTextsFollowTheLanguage)
+{
+    struct Case { Language language; const char* context; const char* source; const char* shown; };
+    const Case cases[] = {
+        {Language::Portuguese, "QPlatformTheme", "Cancel", "Cancelar"},
+        {Language::Portuguese, "QFileDialog", "Look in:", "Procurar em:"},
+        {Language::Portuguese, "QLineEdit", "&Copy", "&Copiar"},
+        {Language::Spanish, "QPlatformTheme", "Cancel", "Cancelar"},
+        {Language::Spanish, "QLineEdit", "&Copy", "&Copiar"},
+        {Language::English, "QPlatformTheme", "Cancel", "Cancel"},
+        {Language::English, "QFileDialog", "Look in:", "Look in:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.context) + " " + c.source + " in " + std::to_string(int(c.language)));
+        ASSERT_TRUE(loadQtTranslations(c.language)) << "Qt's translations are installed (qt6-translations-l10n)";
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), QString::fromUtf8(c.shown));
+    }
+    loadQtTranslations(Language::Portuguese);
+    unloadQtTranslations();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

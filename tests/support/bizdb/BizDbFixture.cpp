@@ -39,7 +39,8 @@ struct BizDb::Private {
 
 bizdb::DemoLogins BizDb::logins()
 {
-    return {QStringLiteral("korva-teste"), QStringLiteral("operador-teste"), QStringLiteral("PAPEL0DE0TESTE0KORVA0USER0000")};
+    return {QStringLiteral("korva-teste"), QStringLiteral("operador-teste"), QStringLiteral("PAPEL0DE0TESTE0KORVA0USER0000"),
+            QStringLiteral("supervisor-teste")};
 }
 
 BizDb::BizDb() : d(std::make_unique<Private>())

@@ -29,7 +29,7 @@ public:
     // A second, independent connection to the same file (login checks, connectors).
     std::unique_ptr<platform::db::Connection> openAnother() const;
 
-    // Test-only passwords of the demo users (KORVA, OPERADOR) and of the role KORVA_USER.
+    // Test-only passwords of the demo users (KORVA, OPERADOR, SUPERVISOR) and of the role KORVA_USER.
     static bizdb::DemoLogins logins();
 
 private:

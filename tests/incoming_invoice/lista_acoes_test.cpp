@@ -1,0 +1,144 @@
+// The list's tool bar and menu as each user sees them (rights of the session package,
+// permitted companies), and the buttons and entries that follow the active tab and the
+// current invoice.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <memory>
+
+namespace {
+
+class AcoesDaLista : public korva::test::BizDbTest {
+protected:
+    std::unique_ptr<TF_Nota_Entrada_Novo> abreComo(const QString& usuario)
+    {
+        conn().session().user = usuario;
+        auto janela = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        janela->showForm();
+        QCoreApplication::processEvents();
+        return janela;
+    }
+    static QStringList entradasVisiveis(const TF_Nota_Entrada_Novo& j)
+    {
+        QStringList nomes;
+        for (const QAction* a : j.PopupMenu1->actions())
+            if (!a->isSeparator() && a->isVisible())
+                nomes << a->objectName();
+        return nomes;
+    }
+    static QStringList entradasLigadas(const TF_Nota_Entrada_Novo& j)
+    {
+        QStringList nomes;
+        for (const QAction* a : j.PopupMenu1->actions())
+            if (!a->isSeparator() && a->isVisible() && a->isEnabled())
+                nomes << a->objectName();
+        return nomes;
+    }
+};
+
+} // namespace
+
+// Each user of the demo, and one refused everything: what the tool bar and the menu show.
+// The invoice editor, not part of the module, keeps new and alter off for everyone.
+TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
+{
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " VALUES ('CONSULTA', 'TF_Nota_Entrada_Novo', 1, 1, 1)");
+    conn().execute("INSERT INTO korva.usuario_empresa (username, codigo_empresa) VALUES ('CONSULTA', 2)");
+    struct Caso {
+        const char* usuario;
+        const char* altera;
+        bool exclui;
+        QStringList empresas;
+    };
+    const Caso casos[] = {
+        {"KORVA", "&Altera", true, {"( 01) FRIGORIFICO VALE VERDE LTDA", "( 02) VALE VERDE CARNES E DERIVADOS S/A", "<Todas>"}},
+        {"OPERADOR", "&Altera", false, {"( 01) FRIGORIFICO VALE VERDE LTDA", "<Todas>"}},
+        {"SUPERVISOR", "&Altera", true, {"( 01) FRIGORIFICO VALE VERDE LTDA", "( 02) VALE VERDE CARNES E DERIVADOS S/A", "<Todas>"}},
+        {"CONSULTA", "&Visualiza", false, {"( 02) VALE VERDE CARNES E DERIVADOS S/A", "<Todas>"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.usuario);
+        if (QByteArray(c.usuario) == "CONSULTA")
+            conn().execute("BEGIN korva.pkg_korva.set_empresa(2); END;");
+        auto j = abreComo(QString::fromLatin1(c.usuario));
+        EXPECT_EQ(j->B_Altera->text(), QString::fromUtf8(c.altera));
+        EXPECT_EQ(j->B_Exclui->isEnabled(), c.exclui);
+        EXPECT_FALSE(j->B_Novo->isEnabled());
+        EXPECT_FALSE(j->B_Altera->isEnabled());
+        EXPECT_TRUE(j->B_Filtro->isEnabled());
+        const std::pair<platform::ui::SpeedButton*, const char*> dicas[] = {
+            {j->B_Novo, "Cria um novo registro"},   {j->B_Altera, "Altera o registro corrente"},
+            {j->B_Exclui, "Exclui o registro corrente"}, {j->B_Filtro, "Filtra os dados"},
+            {j->B_Sair, "Fechar a tela"},           {j->BtneDoc, "Abrir gerenciador eDoc"},
+        };
+        for (const auto& [botao, dica] : dicas)
+            EXPECT_EQ(botao->toolTip(), QString::fromUtf8(dica)) << botao->objectName().toStdString();
+        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1"}));
+        QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1"};
+        if (c.exclui)
+            ligadas.insert(0, "Exclui1");
+        if (j->BtneDoc->isEnabled())
+            ligadas.insert(ligadas.indexOf("Sair1") + 1, "eDoc1");
+        EXPECT_EQ(entradasLigadas(*j), ligadas);
+        QStringList empresas;
+        for (int i = 0; i < j->Combo_Empresa->count(); ++i)
+            empresas << j->Combo_Empresa->itemText(i);
+        EXPECT_EQ(empresas, c.empresas);
+        j.reset();
+        conn().execute("BEGIN korva.pkg_korva.set_empresa(1); END;");
+    }
+}
+
+// The menu's entries follow their buttons when the tab changes; eDoc works only where it
+// answers that the invoice has no NF-e, the stored-XML export is not part of the module.
+TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
+{
+    auto j = abreComo(QStringLiteral("SUPERVISOR"));
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_FISCAL"), QVariant()));
+    EXPECT_TRUE(j->BtneDoc->isEnabled()) << "without an NF-e eDoc says so";
+    EXPECT_TRUE(j->eDoc1->isEnabled());
+    bool comNFe = false;
+    for (q.first(); !q.eof(); q.next())
+        if (!q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).isNull()) {
+            comNFe = true;
+            break;
+        }
+    ASSERT_TRUE(comNFe) << "the demo lists an invoice with its NF-e";
+    EXPECT_FALSE(j->BtneDoc->isEnabled()) << "the document manager is not part of the module";
+    EXPECT_FALSE(j->eDoc1->isEnabled());
+    EXPECT_EQ(j->BtneDoc->toolTip(), QStringLiteral("Abrir gerenciador eDoc"));
+    q.first();
+
+    for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
+        SCOPED_TRACE(aba->objectName().toStdString());
+        j->pgPrincipal->setActivePage(aba);
+        j->pgPrincipalChange();
+        for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1, j->eDoc1, j->Novo1, j->Altera1})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        for (QWidget* b : std::initializer_list<QWidget*>{j->B_Exclui, j->B_Filtro, j->BtneDoc})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(j->ImportaXML1->isEnabled());
+    }
+    EXPECT_FALSE(j->b_Exporta_Xml->isEnabled());
+    EXPECT_EQ(j->b_Exporta_Xml->toolTip(), QStringLiteral("Exportar XML em pasta local"));
+
+    j->pgPrincipal->setActivePage(j->tsNotasEntrada);
+    j->pgPrincipalChange();
+    for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(j->eDoc1->isEnabled(), j->BtneDoc->isEnabled());
+    EXPECT_EQ(j->findChild<QAction*>("ExecutaConsulta1"), nullptr) << "no entry that does nothing";
+}

@@ -1,0 +1,182 @@
+// The list window as a user meets it on screen: its size and layout, the mouse on the grid
+// (the menu, the title sort that the export and the filter see) and the search bar.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_FiltroGlobal.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+
+namespace {
+
+class TelaDaLista : public korva::test::BizDbTest {
+protected:
+    std::unique_ptr<TF_Nota_Entrada_Novo> abre()
+    {
+        auto janela = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        janela->showForm();
+        QCoreApplication::processEvents();
+        return janela;
+    }
+    static QStringList nomesNaOrdem(platform::db::Query& q)
+    {
+        QStringList nomes;
+        for (q.first(); !q.eof(); q.next())
+            nomes << q.fieldByName(QStringLiteral("NOME_CLIENTE_FORNECEDOR")).asString();
+        q.first();
+        return nomes;
+    }
+    static void clicaTitulo(platform::ui::Grid* g, const QString& campo)
+    {
+        QHeaderView* h = g->view()->horizontalHeader();
+        int secao = -1;
+        for (int i = 0; i < g->columnCount(); ++i)
+            if (g->column(i)->fieldName == campo)
+                secao = i;
+        ASSERT_GE(secao, 0) << campo.toStdString();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(secao) + 5, h->height() / 2));
+    }
+};
+
+} // namespace
+
+TEST_F(TelaDaLista, AbreNoTamanhoPedidoComAsCaixasDeSituacaoEspacadasPorIgual)
+{
+    auto j = abre();
+    EXPECT_EQ(j->size(), QSize(1280, 720)) << "fits a 1366-pixel screen";
+    const QList<platform::ui::CheckBox*> caixas{j->CkbAbertas,   j->CkbAdvertencia, j->CkbDivergentes, j->CkbCanceladas,
+                                                j->CkbDenegadas, j->ChkAgAnalise,   j->ChkAnalisado,   j->CkbFechadas};
+    // At the window's smallest width every box is still whole inside its panel.
+    j->resize(j->minimumSizeHint().width(), 720);
+    QCoreApplication::processEvents();
+    for (int largura : {j->width(), 1280}) {
+        SCOPED_TRACE(largura);
+        j->resize(largura, 720);
+        QCoreApplication::processEvents();
+        const QWidget* painel = j->CkbAbertas->parentWidget();
+        QList<int> passos;
+        for (int i = 0; i < caixas.size(); ++i) {
+            EXPECT_TRUE(painel->rect().contains(caixas[i]->geometry())) << caixas[i]->objectName().toStdString();
+            EXPECT_GE(caixas[i]->width(), caixas[i]->sizeHint().width()) << caixas[i]->objectName().toStdString() << " is cut";
+            if (i > 0)
+                passos << caixas[i]->x() - caixas[i - 1]->x();
+        }
+        for (int p : passos)
+            EXPECT_NEAR(p, passos.first(), 2) << "evenly spaced";
+    }
+}
+
+TEST_F(TelaDaLista, TitulosCabemComASetaELocalizaNaoSaiDoLugar)
+{
+    auto j = abre();
+    platform::ui::Grid* g = j->view_NotasEntrada;
+    const QFontMetrics fm(g->view()->horizontalHeader()->font());
+    for (int i = 0; i < g->columnCount(); ++i) {
+        const platform::ui::GridColumn* c = g->column(i);
+        if (!c->visible)
+            continue;
+        EXPECT_GE(g->view()->columnWidth(i), fm.horizontalAdvance(c->caption) + 16) << c->caption.toStdString();
+    }
+    const QPoint antes = j->btnLocaliza->mapTo(j.get(), QPoint());
+    for (const char* campo : {"Código Emitente", "Nome Emitente", "Documento"}) {
+        j->ComboCampo->setCurrentText(QString::fromUtf8(campo));
+        j->ComboCampoCloseUp();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(j->btnLocaliza->mapTo(j.get(), QPoint()), antes) << campo;
+    }
+}
+
+TEST_F(TelaDaLista, BotaoDireitoNaGradeAbreOMenuDaJanela)
+{
+    auto j = abre();
+    tui::showActive(j.get());
+    QWidget* celulas = j->view_NotasEntrada->view()->viewport();
+    const QPoint onde(40, 30);
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, onde, celulas->mapToGlobal(onde));
+    QCoreApplication::sendEvent(celulas, &clique);
+    ASSERT_TRUE(j->PopupMenu1->isVisible());
+    QStringList entradas;
+    for (const QAction* a : j->PopupMenu1->actions())
+        if (!a->isSeparator() && a->isVisible())
+            entradas << a->text();
+    EXPECT_EQ(entradas, (QStringList{"&Novo", "&Altera", "&Exclui", "&Filtro", "&Sair", "eDoc", "Importa XML"}));
+    j->PopupMenu1->close();
+}
+
+// A title click orders the list's query: the rows (which the export writes) and the filter
+// dialog's "Classificar por" follow it; the next click turns it.
+TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
+{
+    auto j = abre();
+    tui::showActive(j.get());
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    ASSERT_GT(q.recordCount(), 3);
+    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
+    EXPECT_TRUE(q.sql().text().contains(QStringLiteral("ORDER BY \"NOME_CLIENTE_FORNECEDOR\" ASC")));
+    QStringList nomes = nomesNaOrdem(q);
+    QStringList ordenados = nomes;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(nomes, ordenados);
+    EXPECT_EQ(j->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME_CLIENTE_FORNECEDOR\""));
+
+    QStringList classificar;
+    tui::modal().when("F_FiltroGlobal", [&](platform::ui::Form& f) {
+        auto& filtro = static_cast<TF_FiltroGlobal&>(f);
+        for (int i = 0; i < filtro.ListFieldOrderSelect->count(); ++i)
+            classificar << filtro.ListFieldOrderSelect->item(i)->text();
+        return ModalResult::Cancel;
+    });
+    j->B_FiltroClick();
+    EXPECT_EQ(classificar, QStringList{"NOME_CLIENTE_FORNECEDOR"});
+
+    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
+    nomes = nomesNaOrdem(q);
+    std::reverse(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(nomes, ordenados) << "the second click sorts downwards";
+}
+
+TEST_F(TelaDaLista, EnterNoTextoOuEmLocalizaPesquisa)
+{
+    auto j = abre();
+    tui::showActive(j.get());
+    const QString numero =
+        conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1").toString();
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    const int todas = q.recordCount();
+    ASSERT_GT(todas, 1);
+    j->Word_Search->setFocus();
+    tui::typeText(j->Word_Search, numero);
+    QTest::keyClick(j->Word_Search, Qt::Key_Return);
+    ASSERT_EQ(q.recordCount(), 1) << "Enter in the text searches";
+    EXPECT_EQ(q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), 1);
+
+    j->Word_Search->clear();
+    j->btnLocaliza->setFocus();
+    ASSERT_TRUE(j->btnLocaliza->hasFocus());
+    QTest::keyClick(j->btnLocaliza, Qt::Key_Return);
+    EXPECT_EQ(q.recordCount(), todas) << "Enter on \"Localiza\" clicks it";
+
+    // elsewhere Enter still walks to the next control
+    j->ComboCampo->setFocus();
+    QTest::keyClick(j->ComboCampo, Qt::Key_Return);
+    EXPECT_FALSE(j->ComboCampo->hasFocus());
+}
