@@ -74,7 +74,8 @@ QString refusalOfExisting(const QString& file)
     sqlite3_close_v2(h);
     if (!ours)
         return QStringLiteral("não é um banco de dados do sistema");
-    if (!(QFile::permissions(file) & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+    const QFileDevice::Permissions bits = QFile::permissions(file);
+    if (!info.isWritable() || !(bits & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
         return QStringLiteral("é somente leitura; a sessão precisa gravar nele");
     return {};
 }

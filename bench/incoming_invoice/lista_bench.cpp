@@ -37,7 +37,7 @@ struct Base {
     Base()
     {
         const QString arquivo = dir.filePath(QStringLiteral("lista.db"));
-        bizdb::createDemoDatabase(arquivo, {QStringLiteral("bench-k"), QStringLiteral("bench-o"), QStringLiteral("bench-r")});
+        bizdb::createDemoDatabase(arquivo, {QStringLiteral("bench-k"), QStringLiteral("bench-o"), QStringLiteral("bench-r"), QStringLiteral("bench-s")});
         conn = bizdb::open(arquivo);
         conn->session().user = QStringLiteral("KORVA");
         conn->session().uid = 1;

@@ -104,6 +104,8 @@ TEST(HostProgram, ScreenshotEndsWhenTheWindowRaisesADialog)
         const HostRun r = runHost(args, env);
         EXPECT_NE(r.exitCode, 0) << modo;
         EXPECT_TRUE(r.err.contains("F_Erro")) << modo << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("no such table: korva_mat.nota_entrada")) << "the dialog's text: " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("--screenshot:")) << r.err.toStdString();
     }
 }
 
