@@ -180,7 +180,7 @@ bool HostDatabase::open(const QString& file)
         }
         platform::db::SessionState& s = m_connection->session();
         s.user = m_user;
-        s.uid = m_connection->scalar(QStringLiteral("SELECT uid FROM ora_user WHERE name = :1"), {m_user}).toLongLong();
+        s.uid = m_connection->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {m_user}).toLongLong();
     } catch (const platform::db::Error& e) {
         m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(file, withoutPath(e.message(), file));
         m_connection.reset();
