@@ -25,8 +25,17 @@ QString schemaSql(const QString& fileName)
     return QString::fromUtf8(f.readAll());
 }
 
+QStringList schemaNames()
+{
+    return {QStringLiteral("KORVA"),     QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS"),
+            QStringLiteral("KORVA_VEN"), QStringLiteral("KORVA_NFE"), QStringLiteral("KORVA_GER"), QStringLiteral("KORVA_PDV"),
+            QStringLiteral("KORVA_PEC"), QStringLiteral("KORVA_RH"),  QStringLiteral("KORVA_PCP"), QStringLiteral("KORVA_FRO"),
+            QStringLiteral("KORVA_COOP"), QStringLiteral("KORVA_MAN"), QStringLiteral("KORVA_ACAD")};
+}
+
 void registerRoutines(Connection& conn)
 {
+    conn.registerSchemas(schemaNames());
     routines::registerKorva(conn);
     routines::registerInconsistenciaContabil(conn);
     routines::registerNotaEntrada(conn);

@@ -13,7 +13,11 @@ namespace bizdb {
 QStringList schemaFiles();
 QString schemaSql(const QString& fileName);
 
-// Registers every stored routine into the connection by its qualified name.
+// The business schemas: their objects are the tables "schema.object" of the file.
+QStringList schemaNames();
+
+// Registers the business schemas and every stored routine into the connection by its
+// qualified name.
 void registerRoutines(platform::db::Connection& conn);
 
 // Opens an existing business database with its routines registered.

@@ -6,6 +6,7 @@
 #include "host/HostSession.h"
 #include "host/ModuleLoader.h"
 
+#include "bizdb/Session.h"
 #include "platform/db/Connection.h"
 
 #include <QApplication>
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
 
     // The host's session keeps its own company and language: the module does not run its
     // connection steps on a handle it adopts.
-    db.connection().session().company = opt.company;
+    bizdb::setSessionCompany(db.connection(), opt.company);
     db.connection().session().language = opt.language;
 
     ModuleLoader module;

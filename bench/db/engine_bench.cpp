@@ -21,6 +21,7 @@ struct Fixture {
     Fixture()
     {
         conn = Connection::open(dir.filePath(QStringLiteral("bench.db")));
+        conn->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
         conn->execute(QStringLiteral("CREATE TABLE korva_mat.bench_item (id NUMBER(10) PRIMARY KEY, nome VARCHAR2(60), valor NUMBER(15,2))"));
         conn->startTransaction();
         auto st = conn->prepare(QStringLiteral("INSERT INTO korva_mat.bench_item VALUES (:1, :2, :3)"));

@@ -4,6 +4,7 @@
 // stepped through the raw SQLite C API reading every column of every row. The counter
 // "ratio" of BM_ListaNotas must stay at or under 3.
 #include "bench/incoming_invoice/GeradorNotas.h"
+#include "bizdb/Session.h"
 
 #include "bizdb/BizDb.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -41,7 +42,7 @@ struct Base {
         conn = bizdb::open(arquivo);
         conn->session().user = QStringLiteral("KORVA");
         conn->session().uid = 1;
-        conn->session().company = 1;
+        bizdb::setSessionCompany(*conn, 1);
         conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
         conn->execute(QStringLiteral("DELETE FROM korva_mat.nota_entrada"));
         bench_nota_entrada::GeraNotasEntrada(*conn, Notas, Dias);

@@ -1,6 +1,7 @@
 // Stored routines of the KORVA schema: the session package, the error wording, the
 // replication mode, national-language settings and the small text functions.
 #include "bizdb/routines/Routines.h"
+#include "bizdb/Session.h"
 
 #include <QRegularExpression>
 
@@ -81,12 +82,12 @@ void registerKorva(Connection& conn)
     // korva.pkg_korva -----------------------------------------------------------------
     // Rule: the session company is package state of the session, 1 until set.
     conn.registerRoutine(function("korva.pkg_korva.get_empresa"),
-                         [](RoutineCall& c) { return QVariant(c.connection.session().company); });
+                         [](RoutineCall& c) { return QVariant(sessionCompany(c.connection)); });
     conn.registerRoutine(procedure("korva.pkg_korva.set_empresa", {ParamDirection::In}), [](RoutineCall& c) {
         bool ok = false;
         const qint64 company = arg(c, 0).toLongLong(&ok);
         if (!ok) throw Error(QStringLiteral("ORA-20001: Código de empresa inválido"));
-        c.connection.session().company = company;
+        setSessionCompany(c.connection, company);
         return QVariant();
     });
     // Rule: the window whose rights get_NO_* answer; the base windows set it when shown.

@@ -100,7 +100,6 @@ struct RoutineInfo {
 struct SessionState {
     QString user;              // database login, upper case
     qint64 uid = 0;
-    qint64 company = 1;        // korva.pkg_korva.get_empresa
     int language = 1;
     QString window;            // current window, for the rights functions
     QStringList roles;         // roles enabled by SET ROLE
@@ -153,6 +152,9 @@ public:
     void setRolePassword(const QString& role, const QString& password);
 
     void registerRoutine(const RoutineInfo& info, Routine routine);
+    // The schemas whose objects are the tables "schema.object" (KORVA_FIS.EMPRESA is the
+    // table "korva_fis.empresa"); added to those registered before, in any case.
+    void registerSchemas(const QStringList& names);
     bool hasRoutine(const QString& qualifiedName) const;
 
     SessionState& session();

@@ -1,9 +1,11 @@
 #pragma once
-// Internals shared by the connection's sources (Connection.cpp, OracleFunctions.cpp).
+// Internals shared by the connection's sources (Connection.cpp, Statement.cpp,
+// OracleFunctions.cpp).
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 
 #include <QHash>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -22,17 +24,29 @@ struct Connection::Private : dialect::Context {
     SessionState session;
     double clockOffset = 0;
     bool explicitTx = false;
+    // A unit (a block, a statement that became several) that has not written yet: it takes
+    // the write lock at its first statement that writes, so that a unit that only reads or
+    // sets session state (KORVA.SET_NLS_PARAMETERS) never waits on another writer.
+    bool unitAwaitingWrite = false;
 
     QHash<QString, std::shared_ptr<const dialect::Translation>> translations;
     QHash<QString, std::vector<sqlite3_stmt*>> freeStatements;
     int cachedStatements = 0;
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;
+    QSet<QString> schemas;                                   // upper case
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
     QHash<QString, qint64> currval;
+    // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.
+    struct RowSequence {
+        qint64 taken = 0;
+        qint64 value = 0;
+    };
+    QHash<int, QHash<QString, RowSequence>> rowSequences;
 
     ~Private() override;
 
     const RoutineInfo* routine(const QString& qualifiedLower) const override;
+    bool isSchema(const QString& name) const override;
     QString columnType(const QString& table, const QString& column) override;
 
     std::shared_ptr<const dialect::Translation> translation(const QString& sql);
@@ -40,12 +54,31 @@ struct Connection::Private : dialect::Context {
     void release(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt);
     void exec(sqlite3* handle, const char* sql);
     void beginWrite();     // a transaction holding the business file's write lock
+    // A waiting unit takes the write lock before a statement that writes runs.
+    void beforeStep(sqlite3_stmt* stmt)
+    {
+        if (unitAwaitingWrite && !sqlite3_stmt_readonly(stmt)) takeUnitWriteLock();
+    }
+    void takeUnitWriteLock();
     [[noreturn]] void fail(sqlite3* handle, const QString& sql) const;
+    // The error of a failed step of `sql` (the SQLite text): a broken constraint as Oracle
+    // reports it (ORA-00001, ORA-01400, ORA-02290, ORA-02291, ORA-02292), else SQLite's text.
+    QString stepError(sqlite3* handle, const QString& sql);
+    QString constraintName(const QString& table, const QStringList& columns, bool unique);
     void schemaChanged();
 
     qint64 nextval(const QString& sequence);
     qint64 currvalOf(const QString& sequence) const;
 };
+
+// The statement of a prepared text (Statement.cpp).
+std::unique_ptr<Statement> makeStatement(Connection& c, Connection::Private* d, const QString& sql,
+                                         std::shared_ptr<const dialect::Translation> t);
+
+// The handle's last error message.
+QString errorText(sqlite3* handle);
+// Compares two digests in a time that does not depend on where they differ.
+bool sameDigest(const QByteArray& a, const QByteArray& b);
 
 // Binds a value to a SQLite parameter with the layer's rules (empty text is NULL,
 // date-times as stored days).

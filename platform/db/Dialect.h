@@ -3,11 +3,13 @@
 // connection runs on SQLite. Internal to the layer (Connection.cpp drives it).
 //
 // Storage rules the translation relies on:
-// - `schema.object` of a business schema is the one table `"schema.object"` (lower case).
+// - `schema.object` of a registered schema is the one table `"schema.object"` (lower case).
 // - A DATE is a REAL number of days since 1899-12-30 00:00, fractions for the time of day;
 //   `d2 - d1`, `SYSDATE - 1` and comparisons are then plain arithmetic, and TRUNC/ROUND
 //   of a date are the same as of the number.
-// - Sequences are rows of the autonomous side file, taken through ORA_NEXTVAL.
+// - Sequences are rows of the autonomous side file, taken through ORA_NEXTVAL. A statement
+//   that names seq.NEXTVAL takes one value per row however many times the row names it
+//   (ORA_ROWSEQ(name, occurrences, statement id)); its seq.CURRVAL is that value.
 #include "platform/db/Connection.h"
 #include "platform/db/Types.h"
 
@@ -68,6 +70,9 @@ struct Translation {
     // what ran before it stays, the handler runs and no error is raised. -1: no handler.
     int handlerFrom = -1;
     QString safeSql;             // the text to show in errors (secrets masked)
+    // Statements that take sequence values per row (ORA_ROWSEQ): their counters start anew
+    // at every run.
+    std::vector<int> rowSequenceIds;
 
     Translation() = default;
     Translation(Translation&&) = default;
@@ -81,6 +86,8 @@ public:
     virtual ~Context() = default;
     // The registered routine of that lower-case qualified name, or nullptr.
     virtual const RoutineInfo* routine(const QString& qualifiedLower) const = 0;
+    // True for a registered schema (any case): its objects are the tables "schema.object".
+    virtual bool isSchema(const QString& name) const = 0;
     // Declared type of a column ("DATE", "NUMBER(10)"), empty when unknown.
     virtual QString columnType(const QString& table, const QString& column) = 0;
 };
@@ -90,9 +97,6 @@ Translation translate(const QString& oracleSql, Context& ctx);
 
 // The SQLite function name under which a routine is reachable inside statements.
 QString sqlFunctionName(const QString& qualifiedName);
-
-// True for the business schemas whose objects live as "schema.object" tables.
-bool isSchemaName(const QString& word);
 
 // Kind of a declared column type, and its declared size (text columns).
 FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);

@@ -90,6 +90,12 @@ QString caseLike(const QString& name, const QString& maskToken)
 } // namespace
 
 double roundHalfAway(double x, int digits) { return roundDecimal(x, digits, true); }
+
+double decimalValue(double x)
+{
+    if (!std::isfinite(x) || x == 0) return x;
+    return fromDecimal(decimalOf(x));
+}
 double truncDigits(double x, int digits) { return roundDecimal(x, digits, false); }
 
 QVariant numberVariant(double v)
@@ -248,17 +254,137 @@ double parseOracleNumber(const QString& textIn, const SessionState& s, bool* ok,
     return good ? v : 0.0;
 }
 
+namespace {
+
+// One element of a date mask, as TO_CHAR and TO_DATE read it.
+enum class DateElement {
+    Text,          // quoted text or punctuation, copied
+    FillMode,      // FM
+    Exact,         // FX
+    YearSigned, Year4, Year3, Year2, Year1, YearComma, IsoYear4, IsoYear3, IsoYear2, IsoYear1, RoundYear4,
+    RoundYear2, Century, Quarter, Month, MonthName, MonthShort, RomanMonth, WeekOfYear, IsoWeek, WeekOfMonth,
+    DayOfYear, DayOfMonth, DayOfWeek, DayName, DayShort, Julian, Hour24, Hour12, Minute, Second,
+    SecondsOfDay, Fraction, Meridian, MeridianDots, Era, EraDots, Radix, ShortDate, LongDate, ShortTime,
+};
+
+struct MaskToken {
+    DateElement element = DateElement::Text;
+    QString written;   // as written in the mask (its case picks the case of names)
+    int digits = 0;    // Fraction: FF1..FF9
+    bool ordinal = false;   // followed by TH
+};
+
+const QString kDateMaskError = QStringLiteral("ORA-01821: formato de data não reconhecido: '%1'");
+
+// Splits a date mask into its elements; letters that form none raise ORA-01821.
+std::vector<MaskToken> dateMaskTokens(const QString& mask)
+{
+    struct Name {
+        const char* text;
+        DateElement element;
+    };
+    // Longest first where one name starts another.
+    static const Name names[] = {
+        {"SYYYY", DateElement::YearSigned}, {"Y,YYY", DateElement::YearComma}, {"YYYY", DateElement::Year4},
+        {"IYYY", DateElement::IsoYear4}, {"RRRR", DateElement::RoundYear4}, {"SSSSS", DateElement::SecondsOfDay},
+        {"MONTH", DateElement::MonthName}, {"A.M.", DateElement::MeridianDots}, {"P.M.", DateElement::MeridianDots},
+        {"A.D.", DateElement::EraDots}, {"B.C.", DateElement::EraDots}, {"HH24", DateElement::Hour24},
+        {"HH12", DateElement::Hour12}, {"YYY", DateElement::Year3}, {"IYY", DateElement::IsoYear3},
+        {"MON", DateElement::MonthShort}, {"DDD", DateElement::DayOfYear}, {"DAY", DateElement::DayName},
+        {"SCC", DateElement::Century}, {"YY", DateElement::Year2}, {"IY", DateElement::IsoYear2},
+        {"RR", DateElement::RoundYear2}, {"CC", DateElement::Century}, {"MM", DateElement::Month},
+        {"RM", DateElement::RomanMonth}, {"WW", DateElement::WeekOfYear}, {"IW", DateElement::IsoWeek},
+        {"DD", DateElement::DayOfMonth}, {"DY", DateElement::DayShort}, {"HH", DateElement::Hour12},
+        {"MI", DateElement::Minute}, {"SS", DateElement::Second}, {"AM", DateElement::Meridian},
+        {"PM", DateElement::Meridian}, {"AD", DateElement::Era}, {"BC", DateElement::Era},
+        {"FM", DateElement::FillMode}, {"FX", DateElement::Exact}, {"DS", DateElement::ShortDate},
+        {"DL", DateElement::LongDate}, {"TS", DateElement::ShortTime}, {"Y", DateElement::Year1},
+        {"I", DateElement::IsoYear1}, {"Q", DateElement::Quarter}, {"W", DateElement::WeekOfMonth},
+        {"D", DateElement::DayOfWeek}, {"J", DateElement::Julian}, {"X", DateElement::Radix},
+    };
+    std::vector<MaskToken> out;
+    const QString up = mask.toUpper();
+    int i = 0;
+    while (i < mask.size()) {
+        if (mask[i] == u'"') {
+            const int end = int(mask.indexOf(u'"', i + 1));
+            out.push_back({DateElement::Text, mask.mid(i + 1, end < 0 ? -1 : end - i - 1)});
+            i = end < 0 ? int(mask.size()) : end + 1;
+            continue;
+        }
+        if (!mask[i].isLetter()) {
+            out.push_back({DateElement::Text, QString(mask[i])});
+            ++i;
+            continue;
+        }
+        if (up.mid(i, 2) == QLatin1String("FF")) {
+            MaskToken t{DateElement::Fraction, mask.mid(i, 2), 6};
+            i += 2;
+            if (i < mask.size() && mask[i] >= u'1' && mask[i] <= u'9') t.digits = mask[i++].digitValue();
+            out.push_back(t);
+            continue;
+        }
+        bool found = false;
+        for (const Name& n : names) {
+            const int len = int(qstrlen(n.text));
+            if (up.mid(i, len) == QLatin1String(n.text)) {
+                out.push_back({n.element, mask.mid(i, len)});
+                i += len;
+                found = true;
+                break;
+            }
+        }
+        if (!found) throw Error(kDateMaskError.arg(mask));
+        // The ordinal suffix of a number: DDTH -> 15TH.
+        if (up.mid(i, 2) == QLatin1String("TH") && out.back().element != DateElement::Text) {
+            out.back().ordinal = true;
+            i += 2;
+        }
+    }
+    return out;
+}
+
+QString romanMonth(int m)
+{
+    static const char* const r[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+    return QString::fromLatin1(r[m - 1]);
+}
+
+QString ordinalSuffix(qint64 v)
+{
+    const qint64 last2 = v % 100, last = v % 10;
+    if (last2 >= 11 && last2 <= 13) return QStringLiteral("TH");
+    if (last == 1) return QStringLiteral("ST");
+    if (last == 2) return QStringLiteral("ND");
+    if (last == 3) return QStringLiteral("RD");
+    return QStringLiteral("TH");
+}
+
+} // namespace
+
 bool isDateMask(const QString& maskIn)
 {
     const QString m = maskIn.toUpper();
-    static const char* const dateTokens[] = {"YY", "RR", "DD", "MM", "MON", "HH", "MI", "SS", "DY", "DAY", "Q", "J"};
     if (m.contains(u'9') || m.contains(u'0')) {
         for (const char* t : {"YY", "RR", "DD", "MM", "HH", "SS"})
             if (m.contains(QLatin1String(t))) return true;
         return false;
     }
-    for (const char* t : dateTokens)
-        if (m.contains(QLatin1String(t))) return true;
+    // A mask of date elements alone, with one a number mask cannot hold.
+    try {
+        for (const MaskToken& t : dateMaskTokens(maskIn)) {
+            switch (t.element) {
+            case DateElement::Text:
+            case DateElement::FillMode:
+            case DateElement::DayOfWeek:
+            case DateElement::Minute:
+            case DateElement::Radix: break;
+            default: return true;
+            }
+        }
+    } catch (const Error&) {
+        return false;
+    }
     return false;
 }
 
@@ -268,57 +394,105 @@ QString formatOracleDate(const QDateTime& dt, const QString& mask)
     const QTime t = dt.time();
     QString out;
     bool fm = false;
-    const QString up = mask.toUpper();
-    int i = 0;
-    auto pad = [&](int v, int w) { return fm ? QString::number(v) : QString::number(v).rightJustified(w, u'0'); };
-    auto take = [&](const char* tok) {
-        if (up.mid(i).startsWith(QLatin1String(tok))) {
-            i += int(qstrlen(tok));
-            return true;
-        }
-        return false;
+    auto pad = [&](qint64 v, int w) { return fm ? QString::number(v) : QString::number(v).rightJustified(w, u'0'); };
+    auto name = [&](const char* text, const MaskToken& tok, int width) {
+        const QString n = caseLike(QString::fromUtf8(text), tok.written);
+        return fm || width == 0 ? n : n.leftJustified(width);
     };
-    while (i < mask.size()) {
-        const int start = i;
-        if (mask[i] == u'"') {
-            const int end = int(mask.indexOf(u'"', i + 1));
-            out += mask.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            i = end < 0 ? int(mask.size()) : end + 1;
-            continue;
+    const int year = d.year();
+    for (const MaskToken& tok : dateMaskTokens(mask)) {
+        QString piece;
+        qint64 number = -1;
+        switch (tok.element) {
+        case DateElement::Text: piece = tok.written; break;
+        case DateElement::FillMode: fm = !fm; break;
+        case DateElement::Exact: break;
+        case DateElement::YearSigned: piece = (year < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + pad(std::abs(year), 4); break;
+        case DateElement::Year4:
+        case DateElement::RoundYear4: number = year; piece = QString::number(year).rightJustified(4, u'0'); break;
+        case DateElement::YearComma: {
+            const QString y = QString::number(year).rightJustified(4, u'0');
+            piece = y.left(y.size() - 3) + u',' + y.right(3);
+            break;
         }
-        if (take("FM")) { fm = !fm; continue; }
-        if (take("YYYY") || take("RRRR")) { out += QString::number(d.year()).rightJustified(4, u'0'); continue; }
-        if (take("YYY")) { out += QString::number(d.year() % 1000).rightJustified(3, u'0'); continue; }
-        if (take("YY") || take("RR")) { out += QString::number(d.year() % 100).rightJustified(2, u'0'); continue; }
-        if (take("MONTH")) {
-            QString n = caseLike(QString::fromUtf8(kMonthsLong[d.month() - 1]), mask.mid(start, 5));
-            out += fm ? n : n.leftJustified(9);
-            continue;
+        case DateElement::Year3: number = year % 1000; piece = pad(number, 3); break;
+        case DateElement::Year2:
+        case DateElement::RoundYear2: number = year % 100; piece = QString::number(number).rightJustified(2, u'0'); break;
+        case DateElement::Year1: number = year % 10; piece = QString::number(number); break;
+        case DateElement::IsoYear4:
+        case DateElement::IsoYear3:
+        case DateElement::IsoYear2:
+        case DateElement::IsoYear1: {
+            int isoYear = year;
+            d.weekNumber(&isoYear);
+            const int width = tok.element == DateElement::IsoYear4 ? 4 : tok.element == DateElement::IsoYear3 ? 3
+                : tok.element == DateElement::IsoYear2 ? 2 : 1;
+            static const int mod[] = {10, 100, 1000, 100000};
+            number = isoYear % mod[width - 1];
+            piece = QString::number(number).rightJustified(width, u'0');
+            break;
         }
-        if (take("MON")) { out += caseLike(QString::fromUtf8(kMonthsShort[d.month() - 1]), mask.mid(start, 3)); continue; }
-        if (take("MM")) { out += pad(d.month(), 2); continue; }
-        if (take("DDD")) { out += pad(d.dayOfYear(), 3); continue; }
-        if (take("DAY")) {
-            QString n = caseLike(QString::fromUtf8(kDaysLong[d.dayOfWeek() - 1]), mask.mid(start, 3));
-            out += fm ? n : n.leftJustified(13);
-            continue;
+        case DateElement::Century: number = year > 0 ? (year + 99) / 100 : -((-year + 99) / 100); piece = pad(number, 2); break;
+        case DateElement::Quarter: number = (d.month() - 1) / 3 + 1; piece = QString::number(number); break;
+        case DateElement::Month: number = d.month(); piece = pad(number, 2); break;
+        case DateElement::MonthName: piece = name(kMonthsLong[d.month() - 1], tok, 9); break;
+        case DateElement::MonthShort: piece = name(kMonthsShort[d.month() - 1], tok, 0); break;
+        case DateElement::RomanMonth: {
+            const QString r = romanMonth(d.month());
+            piece = tok.written[0].isLower() ? r.toLower() : r;
+            if (!fm) piece = piece.leftJustified(4);
+            break;
         }
-        if (take("DY")) { out += caseLike(QString::fromUtf8(kDaysShort[d.dayOfWeek() - 1]), mask.mid(start, 2)); continue; }
-        if (take("DD")) { out += pad(d.day(), 2); continue; }
-        if (take("D")) { out += QString::number(d.dayOfWeek() % 7 + 1); continue; }   // Sunday is 1
-        if (take("HH24")) { out += pad(t.hour(), 2); continue; }
-        if (take("HH12") || take("HH")) { out += pad(t.hour() % 12 == 0 ? 12 : t.hour() % 12, 2); continue; }
-        if (take("MI")) { out += pad(t.minute(), 2); continue; }
-        if (take("SS")) { out += pad(t.second(), 2); continue; }
-        if (take("AM") || take("PM")) { out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); continue; }
-        if (take("Q")) { out += QString::number((d.month() - 1) / 3 + 1); continue; }
-        if (take("J")) { out += QString::number(d.toJulianDay()); continue; }
-        out += mask[i++];
+        case DateElement::WeekOfYear: number = (d.dayOfYear() - 1) / 7 + 1; piece = pad(number, 2); break;
+        case DateElement::IsoWeek: number = d.weekNumber(); piece = pad(number, 2); break;
+        case DateElement::WeekOfMonth: number = (d.day() - 1) / 7 + 1; piece = QString::number(number); break;
+        case DateElement::DayOfYear: number = d.dayOfYear(); piece = pad(number, 3); break;
+        case DateElement::DayOfMonth: number = d.day(); piece = pad(number, 2); break;
+        case DateElement::DayOfWeek: number = d.dayOfWeek() % 7 + 1; piece = QString::number(number); break;   // Sunday is 1
+        case DateElement::DayName: piece = name(kDaysLong[d.dayOfWeek() - 1], tok, 13); break;
+        case DateElement::DayShort: piece = name(kDaysShort[d.dayOfWeek() - 1], tok, 0); break;
+        case DateElement::Julian: number = d.toJulianDay(); piece = QString::number(number); break;
+        case DateElement::Hour24: number = t.hour(); piece = pad(number, 2); break;
+        case DateElement::Hour12: number = t.hour() % 12 == 0 ? 12 : t.hour() % 12; piece = pad(number, 2); break;
+        case DateElement::Minute: number = t.minute(); piece = pad(number, 2); break;
+        case DateElement::Second: number = t.second(); piece = pad(number, 2); break;
+        case DateElement::SecondsOfDay: number = t.msecsSinceStartOfDay() / 1000; piece = pad(number, 5); break;
+        case DateElement::Fraction: {
+            const QString ms = QString::number(t.msec()).rightJustified(3, u'0');
+            piece = ms.leftJustified(tok.digits, u'0').left(tok.digits);
+            break;
+        }
+        case DateElement::Meridian: piece = caseLike(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), tok.written); break;
+        case DateElement::MeridianDots: piece = caseLike(t.hour() < 12 ? QStringLiteral("A.M.") : QStringLiteral("P.M."), tok.written); break;
+        case DateElement::Era: piece = caseLike(year > 0 ? QStringLiteral("AD") : QStringLiteral("BC"), tok.written); break;
+        case DateElement::EraDots: piece = caseLike(year > 0 ? QStringLiteral("A.D.") : QStringLiteral("B.C."), tok.written); break;
+        case DateElement::Radix: piece = QStringLiteral("."); break;
+        case DateElement::ShortDate: piece = formatOracleDate(dt, QStringLiteral("DD/MM/YYYY")); break;
+        case DateElement::ShortTime: piece = formatOracleDate(dt, QStringLiteral("HH24:MI:SS")); break;
+        case DateElement::LongDate:
+            piece = formatOracleDate(dt, QStringLiteral("FMDay, DD \"de\" Month \"de\" YYYY"));
+            break;
+        }
+        if (tok.ordinal && number >= 0) {
+            const QString suffix = ordinalSuffix(number);
+            piece += tok.written.size() > 0 && tok.written[0].isLower() ? suffix.toLower() : suffix;
+        }
+        out += piece;
     }
     return out;
 }
 
-QDateTime parseOracleDate(const QString& textIn, const QString& maskIn)
+namespace {
+
+QDateTime dateError(QString* error, const char* code, const QString& text)
+{
+    if (error) *error = QStringLiteral("%1: %2").arg(QLatin1String(code), text);
+    return {};
+}
+
+} // namespace
+
+QDateTime parseOracleDate(const QString& textIn, const QString& maskIn, QString* error)
 {
     const QString text = textIn.trimmed();
     if (maskIn.isEmpty()) {
@@ -333,15 +507,32 @@ QDateTime parseOracleDate(const QString& textIn, const QString& maskIn)
                 return dt;
             }
         }
+        // Why the session's format refuses it, for the error.
+        if (error) {
+            const bool iso = text.size() > 4 && text[4] == u'-';
+            QString fmt = iso ? QStringLiteral("YYYY-MM-DD") : QStringLiteral("DD/MM/YYYY");
+            if (text.count(u':') >= 1) fmt += QStringLiteral(" HH24:MI");
+            if (text.count(u':') >= 2) fmt += QStringLiteral(":SS");
+            QString why;
+            const QDateTime dt = parseOracleDate(text, fmt, &why);
+            if (!dt.isValid()) *error = why;
+            else *error = QStringLiteral("ORA-01858: foi encontrado um caractere não numérico onde era esperado um numérico");
+        }
         return {};
     }
-    const QString mask = maskIn.toUpper();
+    std::vector<MaskToken> tokens;
+    try {
+        tokens = dateMaskTokens(maskIn);
+    } catch (const Error& e) {
+        if (error) *error = e.message();
+        return {};
+    }
     int year = 1, month = 0, day = 1, hour = 0, minute = 0, second = 0;
-    bool pm = false, ampm = false;
+    bool pm = false, ampm = false, hour12 = false;
     // Without a year or month Oracle takes the current ones.
     const QDate today = QDate::currentDate();
     bool hasYear = false, hasMonth = false;
-    int mi = 0, ti = 0;
+    int ti = 0;
     auto digits = [&](int maxLen, bool* ok) {
         int v = 0, n = 0;
         while (ti < text.size() && n < maxLen && text[ti].isDigit()) {
@@ -352,23 +543,34 @@ QDateTime parseOracleDate(const QString& textIn, const QString& maskIn)
         *ok = n > 0;
         return v;
     };
-    auto take = [&](const char* tok) {
-        if (mask.mid(mi).startsWith(QLatin1String(tok))) {
-            mi += int(qstrlen(tok));
-            return true;
+    for (const MaskToken& tok : tokens) {
+        if (tok.element == DateElement::FillMode || tok.element == DateElement::Exact) continue;
+        if (tok.element == DateElement::Text) {
+            // Separators: any punctuation or blank in the text stands for any in the mask.
+            for (qsizetype k = 0; k < tok.written.size(); ++k)
+                if (ti < text.size() && !text[ti].isLetterOrNumber()) ++ti;
+            continue;
         }
-        return false;
-    };
-    while (mi < mask.size()) {
+        if (ti >= text.size())
+            return dateError(error, "ORA-01840", QStringLiteral("o valor de entrada não é longo o suficiente para o formato de data"));
         bool ok = true;
-        if (take("FM") || take("FX")) continue;
-        if (take("YYYY") || take("RRRR")) { year = digits(4, &ok); hasYear = true; }
-        else if (take("YY") || take("RR")) {
+        switch (tok.element) {
+        case DateElement::Year4:
+        case DateElement::RoundYear4:
+        case DateElement::YearSigned:
+            year = digits(4, &ok);
+            hasYear = true;
+            if (ok && year == 0)
+                return dateError(error, "ORA-01841", QStringLiteral("o ano (completo) deve estar entre -4713 e +9999, e não ser 0"));
+            break;
+        case DateElement::Year2:
+        case DateElement::RoundYear2:
             year = digits(2, &ok);
             year += year < 50 ? 2000 : 1900;
             hasYear = true;
-        }
-        else if (take("MONTH") || take("MON")) {
+            break;
+        case DateElement::MonthName:
+        case DateElement::MonthShort: {
             ok = false;
             for (int m = 0; m < 12 && !ok; ++m) {
                 const QString name = QString::fromUtf8(kMonthsShort[m]);
@@ -379,34 +581,64 @@ QDateTime parseOracleDate(const QString& textIn, const QString& maskIn)
                     ok = true;
                 }
             }
+            if (!ok) return dateError(error, "ORA-01843", QStringLiteral("mês inválido"));
             hasMonth = true;
+            break;
         }
-        else if (take("MM")) { month = digits(2, &ok); hasMonth = true; }
-        else if (take("DD")) day = digits(2, &ok);
-        else if (take("HH24")) hour = digits(2, &ok);
-        else if (take("HH12") || take("HH")) hour = digits(2, &ok);
-        else if (take("MI")) minute = digits(2, &ok);
-        else if (take("SS")) second = digits(2, &ok);
-        else if (take("AM") || take("PM")) {
+        case DateElement::Month:
+            month = digits(2, &ok);
+            hasMonth = true;
+            if (ok && (month < 1 || month > 12)) return dateError(error, "ORA-01843", QStringLiteral("mês inválido"));
+            break;
+        case DateElement::DayOfMonth:
+            day = digits(2, &ok);
+            if (ok && (day < 1 || day > 31))
+                return dateError(error, "ORA-01847", QStringLiteral("o dia do mês deve estar entre 1 e o último dia do mês"));
+            break;
+        case DateElement::Hour24:
+            hour = digits(2, &ok);
+            if (ok && hour > 23) return dateError(error, "ORA-01850", QStringLiteral("a hora deve estar entre 0 e 23"));
+            break;
+        case DateElement::Hour12:
+            hour = digits(2, &ok);
+            hour12 = true;
+            if (ok && (hour < 1 || hour > 12)) return dateError(error, "ORA-01849", QStringLiteral("a hora deve estar entre 1 e 12"));
+            break;
+        case DateElement::Minute:
+            minute = digits(2, &ok);
+            if (ok && minute > 59) return dateError(error, "ORA-01851", QStringLiteral("os minutos devem estar entre 0 e 59"));
+            break;
+        case DateElement::Second:
+            second = digits(2, &ok);
+            if (ok && second > 59) return dateError(error, "ORA-01852", QStringLiteral("os segundos devem estar entre 0 e 59"));
+            break;
+        case DateElement::Meridian:
+        case DateElement::MeridianDots: {
             ampm = true;
-            pm = text.mid(ti, 2).toUpper() == QLatin1String("PM");
-            ti += 2;
-        } else {
-            // Separators: any punctuation or blank in the text stands for any in the mask.
-            ++mi;
-            if (ti < text.size() && !text[ti].isLetterOrNumber()) ++ti;
-            continue;
+            const QString word = text.mid(ti, tok.element == DateElement::Meridian ? 2 : 4).toUpper();
+            pm = word.startsWith(u'P');
+            ok = word.startsWith(u'A') || word.startsWith(u'P');
+            ti += int(word.size());
+            if (!ok) return dateError(error, "ORA-01855", QStringLiteral("é necessário AM/A.M. ou PM/P.M."));
+            break;
         }
-        if (!ok) return {};
+        default:
+            return dateError(error, "ORA-01821", QStringLiteral("formato de data não reconhecido: '%1'").arg(maskIn));
+        }
+        if (!ok)
+            return dateError(error, "ORA-01858", QStringLiteral("foi encontrado um caractere não numérico onde era esperado um numérico"));
     }
     while (ti < text.size() && text[ti].isSpace()) ++ti;
-    if (ti != text.size()) return {};
-    if (ampm) hour = (hour % 12) + (pm ? 12 : 0);
+    if (ti != text.size())
+        return dateError(error, "ORA-01830",
+                         QStringLiteral("a máscara de formato de data termina antes de converter toda a string de entrada"));
+    if (ampm || hour12) hour = (hour % 12) + (pm ? 12 : 0);
     if (!hasYear) year = today.year();
     if (!hasMonth) month = today.month();
     const QDate d(year, month, day);
+    if (!d.isValid()) return dateError(error, "ORA-01839", QStringLiteral("data inválida para o mês especificado"));
     const QTime t(hour, minute, second);
-    if (!d.isValid() || !t.isValid()) return {};
+    if (!t.isValid()) return dateError(error, "ORA-01850", QStringLiteral("a hora deve estar entre 0 e 23"));
     return QDateTime(d, t);
 }
 

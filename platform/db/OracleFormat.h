@@ -15,6 +15,12 @@ namespace platform::db {
 // NUMBER does; TRUNC(x, digits): toward zero. Digits may be negative.
 double roundHalfAway(double x, int digits);
 double truncDigits(double x, int digits);
+// x as Oracle's NUMBER holds it: its 15 significant decimal digits (434.99999999999994 is
+// 435, 0.30000000000000004 is 0.3).
+double decimalValue(double x);
+
+// The longest text value of SQL, in characters.
+constexpr int kMaxText = 4000;
 
 // TO_CHAR(n) without a mask: "12,5", ",5" (Oracle drops the leading zero), "-3".
 QString oracleNumberText(double v, QChar decimal);
@@ -26,11 +32,15 @@ double parseOracleNumber(const QString& text, const SessionState& s, bool* ok, c
 // A number as the layer's value: integer when it has no fraction.
 QVariant numberVariant(double v);
 
+// True for a mask of date elements (TO_CHAR of a value the dialect does not know is a date).
 bool isDateMask(const QString& mask);
+// TO_CHAR(date, mask) with every element of Oracle's date masks; a mask with letters that
+// form none throws ORA-01821.
 QString formatOracleDate(const QDateTime& dt, const QString& mask);
 // TO_DATE(text, mask); an empty mask takes dd/mm/yyyy [hh24:mi[:ss]] and ISO texts.
-// Invalid when the text does not match.
-QDateTime parseOracleDate(const QString& text, const QString& mask);
+// Invalid when the text does not match; `error` then gets Oracle's reason with its code
+// ("ORA-01839: ...").
+QDateTime parseOracleDate(const QString& text, const QString& mask, QString* error = nullptr);
 
 void registerOracleLibrary(sqlite3* db, Connection::Private* d);
 

@@ -5,6 +5,8 @@
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
 
+#include <cmath>
+
 namespace platform::db {
 
 namespace {
@@ -59,6 +61,24 @@ void currval(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// ORA_ROWSEQ(sequence, mentions, statement): the row's value of a sequence the statement
+// names `mentions` times: the first mention of each row takes the next value, the others
+// give it again, whatever the order SQLite evaluates them in.
+void rowSequence(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    try {
+        Connection::Private* d = priv(ctx);
+        const QString seq = text(argv[0]);
+        const qint64 mentions = std::max<qint64>(1, sqlite3_value_int64(argv[1]));
+        auto& state = d->rowSequences[int(sqlite3_value_int64(argv[2]))][seq];
+        if (state.taken % mentions == 0) state.value = d->nextval(seq);
+        ++state.taken;
+        sqlite3_result_int64(ctx, state.value);
+    } catch (const Error& e) {
+        error(ctx, e.message());
+    }
+}
+
 // a || b: NULL is an empty text; numbers print as Oracle's TO_CHAR does.
 void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -68,7 +88,13 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_NULL: break;
         case SQLITE_INTEGER: out += QString::number(sqlite3_value_int64(argv[i])); break;
-        case SQLITE_FLOAT: out += oracleNumberText(sqlite3_value_double(argv[i]), s.decimalSeparator); break;
+        case SQLITE_FLOAT:
+            if (!std::isfinite(sqlite3_value_double(argv[i]))) {
+                error(ctx, QStringLiteral("ORA-01426: estouro numérico"));
+                return;
+            }
+            out += oracleNumberText(sqlite3_value_double(argv[i]), s.decimalSeparator);
+            break;
         default: out += text(argv[i]); break;
         }
     }
@@ -76,20 +102,72 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 // Text written into a NUMBER column: converted with the session's settings, or refused.
-void numberIn(sqlite3_context* ctx, int, sqlite3_value** argv)
+// With the column's precision and scale (NUMBER(p, s)), the value is rounded to the scale
+// (half away from zero) and refused with ORA-01438 when it has more integer digits than
+// p - s.
+void numberIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB || (argc < 3 && type != SQLITE_TEXT)) {
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    const QString t = text(argv[0]);
-    bool ok = false;
-    const double v = parseOracleNumber(t, priv(ctx)->session, &ok);
-    if (!ok) {
-        error(ctx, QStringLiteral("ORA-01722: número inválido: '%1'").arg(t));
-        return;
+    double v = 0;
+    if (type == SQLITE_TEXT) {
+        const QString t = text(argv[0]);
+        bool ok = false;
+        v = parseOracleNumber(t, priv(ctx)->session, &ok);
+        if (!ok) {
+            error(ctx, QStringLiteral("ORA-01722: número inválido: '%1'").arg(t));
+            return;
+        }
+    } else if (type == SQLITE_INTEGER && argc >= 3 && sqlite3_value_int64(argv[2]) <= 0) {
+        // Whole numbers in a column without decimals: only the precision to check.
+        const qint64 i = sqlite3_value_int64(argv[0]);
+        const int digits = int(sqlite3_value_int64(argv[1]) - sqlite3_value_int64(argv[2]));
+        if (digits < 19 && std::abs(double(i)) >= std::pow(10.0, digits)) {
+            error(ctx, QStringLiteral("ORA-01438: valor maior que a precisão especificada permitida para esta coluna"));
+            return;
+        }
+        if (sqlite3_value_int64(argv[2]) == 0) {
+            sqlite3_result_int64(ctx, i);
+            return;
+        }
+        v = double(i);
+    } else {
+        v = sqlite3_value_double(argv[0]);
+    }
+    if (argc >= 3) {
+        if (!std::isfinite(v)) {
+            error(ctx, QStringLiteral("ORA-01426: estouro numérico"));
+            return;
+        }
+        const int precision = int(sqlite3_value_int64(argv[1]));
+        const int scale = int(sqlite3_value_int64(argv[2]));
+        v = roundHalfAway(v, scale);
+        if (std::fabs(v) >= std::pow(10.0, precision - scale)) {
+            error(ctx, QStringLiteral("ORA-01438: valor maior que a precisão especificada permitida para esta coluna"));
+            return;
+        }
     }
     setResult(ctx, numberVariant(v));
+}
+
+// ORA_TEXT_FITS(column, value, maximum, ...): refuses the first value longer than its
+// column's size with Oracle's ORA-12899.
+void textFits(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i + 2 < argc; i += 3) {
+        if (sqlite3_value_type(argv[i + 1]) == SQLITE_NULL) continue;
+        const qsizetype length = text(argv[i + 1]).size();
+        const qint64 maximum = sqlite3_value_int64(argv[i + 2]);
+        if (length > maximum) {
+            error(ctx, QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
+                           .arg(text(argv[i])).arg(length).arg(maximum));
+            return;
+        }
+    }
+    sqlite3_result_null(ctx);
 }
 
 // Text written into a DATE column.
@@ -100,9 +178,10 @@ void dateIn(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString t = text(argv[0]);
-    const QDateTime dt = parseOracleDate(t, QString());
+    QString why;
+    const QDateTime dt = parseOracleDate(t, QString(), &why);
     if (!dt.isValid()) {
-        error(ctx, QStringLiteral("ORA-01858: data inválida: '%1'").arg(t));
+        error(ctx, QStringLiteral("%1: '%2'").arg(why, t));
         return;
     }
     sqlite3_result_double(ctx, toDays(dt));
@@ -144,8 +223,9 @@ void registerOracleFunctions(sqlite3* db, Connection::Private* d)
     static const Fn fns[] = {
         {"ORA_SYSDATE", 0, sysdate, false},     {"ORA_USER", 0, user, false},
         {"ORA_UID", 0, uid, false},             {"ORA_NEXTVAL", 1, nextval, false},
-        {"ORA_CURRVAL", 1, currval, false},     {"ORA_CONCAT", -1, concat, false},
+        {"ORA_CURRVAL", 1, currval, false},     {"ORA_ROWSEQ", 3, rowSequence, false},     {"ORA_CONCAT", -1, concat, false},
         {"ORA_NUMBER_IN", 1, numberIn, false},  {"ORA_DATE_IN", 1, dateIn, false},
+        {"ORA_NUMBER_IN", 3, numberIn, true},   {"ORA_TEXT_FITS", -1, textFits, true},
         {"ORA_EXTRACT", 2, extract, true},
         // A text compared with a NUMBER or DATE column: the same conversions, constant for
         // one run of the statement.

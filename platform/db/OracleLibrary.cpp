@@ -4,7 +4,9 @@
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform::db {
 
@@ -34,12 +36,19 @@ QString rawText(sqlite3_value* v)
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
+// A result too large for Oracle's NUMBER: SQLite would go on with an infinity.
+double finite(double v)
+{
+    if (!std::isfinite(v)) throw SqlError{QStringLiteral("ORA-01426: estouro numérico")};
+    return v;
+}
+
 // A value as Oracle turns it into text.
 QString argText(sqlite3_context* ctx, sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return oracleNumberText(sqlite3_value_double(v), session(ctx).decimalSeparator);
+    case SQLITE_FLOAT: return oracleNumberText(finite(sqlite3_value_double(v)), session(ctx).decimalSeparator);
     case SQLITE_NULL: return {};
     default: return rawText(v);
     }
@@ -47,6 +56,7 @@ QString argText(sqlite3_context* ctx, sqlite3_value* v)
 
 double argNumber(sqlite3_context* ctx, sqlite3_value* v)
 {
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) return decimalValue(finite(sqlite3_value_double(v)));
     if (numeric(v)) return sqlite3_value_double(v);
     const QString t = rawText(v);
     bool ok = false;
@@ -64,8 +74,9 @@ QDateTime argDate(sqlite3_context* ctx, sqlite3_value* v)
 {
     if (numeric(v)) return fromDays(sqlite3_value_double(v));
     const QString t = rawText(v);
-    const QDateTime d = parseOracleDate(t, QString());
-    if (!d.isValid()) throw SqlError{QStringLiteral("ORA-01858: data inválida: '%1'").arg(t)};
+    QString why;
+    const QDateTime d = parseOracleDate(t, QString(), &why);
+    if (!d.isValid()) throw SqlError{QStringLiteral("%1: '%2'").arg(why, t)};
     (void)ctx;
     return d;
 }
@@ -77,7 +88,7 @@ void resultText(sqlite3_context* ctx, const QString& s)
 
 void resultNumber(sqlite3_context* ctx, double v)
 {
-    setResult(ctx, numberVariant(v));
+    setResult(ctx, numberVariant(finite(v)));
 }
 
 void resultDate(sqlite3_context* ctx, const QDateTime& d)
@@ -131,6 +142,7 @@ void fnNvl2(sqlite3_context* ctx, int, Args a) { sqlite3_result_value(ctx, null(
 void fnDecode(sqlite3_context* ctx, int argc, Args a)
 {
     guarded(ctx, [&] {
+        if (argc < 3) throw SqlError{QStringLiteral("ORA-00938: argumentos insuficientes para a função (DECODE)")};
         int i = 1;
         for (; i + 1 < argc; i += 2)
             if (sameValue(ctx, a[0], a[i])) {
@@ -145,6 +157,9 @@ void fnDecode(sqlite3_context* ctx, int argc, Args a)
 void greatestLeast(sqlite3_context* ctx, int argc, Args a, int sign)
 {
     guarded(ctx, [&] {
+        if (argc < 1)
+            throw SqlError{QStringLiteral("ORA-00938: argumentos insuficientes para a função (%1)")
+                               .arg(sign > 0 ? QStringLiteral("GREATEST") : QStringLiteral("LEAST"))};
         for (int i = 0; i < argc; ++i)
             if (null(a[i])) {
                 sqlite3_result_null(ctx);
@@ -218,7 +233,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, Args a)
         }
         const double x = argNumber(ctx, a[0]);
         const int digits = argc > 1 ? int(argInt(ctx, a[1])) : 0;
-        resultNumber(ctx, digits == 0 ? std::trunc(x) : truncDigits(x, digits));
+        resultNumber(ctx, truncDigits(x, digits));
     });
 }
 
@@ -284,10 +299,11 @@ void fnToDate(sqlite3_context* ctx, int argc, Args a)
         if (null(a[0])) return sqlite3_result_null(ctx);
         if (numeric(a[0])) return sqlite3_result_value(ctx, a[0]);   // already a date
         const QString t = rawText(a[0]);
-        const QDateTime d = parseOracleDate(t, argc > 1 ? rawText(a[1]) : QString());
+        QString why;
+        const QDateTime d = parseOracleDate(t, argc > 1 ? rawText(a[1]) : QString(), &why);
         if (!d.isValid())
-            throw SqlError{QStringLiteral("ORA-01858: a data '%1' não corresponde ao formato '%2'")
-                               .arg(t, argc > 1 ? rawText(a[1]) : QStringLiteral("DD/MM/YYYY HH24:MI:SS"))};
+            throw SqlError{QStringLiteral("%1: a data '%2' com o formato '%3'")
+                               .arg(why, t, argc > 1 ? rawText(a[1]) : QStringLiteral("DD/MM/YYYY HH24:MI:SS"))};
         resultDate(ctx, d);
     });
 }
@@ -392,7 +408,8 @@ void pad(sqlite3_context* ctx, int argc, Args a, bool left)
         for (int i = 0; i < argc; ++i)
             if (null(a[i])) return sqlite3_result_null(ctx);
         const QString s = argText(ctx, a[0]);
-        const qint64 n = argInt(ctx, a[1]);
+        // Oracle's text values in SQL hold at most 4,000 characters.
+        const qint64 n = qint64(std::trunc(std::min(argNumber(ctx, a[1]), double(kMaxText))));
         const QString p = argc > 2 ? argText(ctx, a[2]) : QStringLiteral(" ");
         if (n <= 0 || p.isEmpty()) return sqlite3_result_null(ctx);
         if (s.size() >= n) return resultText(ctx, s.left(n));
@@ -477,9 +494,10 @@ void fnReplace(sqlite3_context* ctx, int argc, Args a)
 
 void fnConcat(sqlite3_context* ctx, int argc, Args a)
 {
-    QString out;
-    for (int i = 0; i < argc; ++i) out += argText(ctx, a[i]);
-    resultText(ctx, out);
+    guarded(ctx, [&] {
+        if (argc != 2) throw SqlError{QStringLiteral("ORA-00909: número de argumentos inválido (CONCAT)")};
+        resultText(ctx, argText(ctx, a[0]) + argText(ctx, a[1]));
+    });
 }
 
 void fnMod(sqlite3_context* ctx, int, Args a)
@@ -488,11 +506,53 @@ void fnMod(sqlite3_context* ctx, int, Args a)
         if (null(a[0]) || null(a[1])) return sqlite3_result_null(ctx);
         if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
             const qint64 x = sqlite3_value_int64(a[0]), y = sqlite3_value_int64(a[1]);
-            return sqlite3_result_int64(ctx, y == 0 ? x : x % y);
+            // y = -1 leaves no remainder (and x % -1 traps for the smallest x).
+            return sqlite3_result_int64(ctx, y == 0 ? x : (y == -1 ? 0 : x % y));
         }
         const double x = argNumber(ctx, a[0]), y = argNumber(ctx, a[1]);
-        resultNumber(ctx, y == 0 ? x : x - y * std::trunc(x / y));
+        resultNumber(ctx, y == 0 ? x : decimalValue(x - y * truncDigits(decimalValue(x / y), 0)));
     });
+}
+
+// REMAINDER(x, y): x - y * N, N the integer nearest x / y (the even one at a half).
+void fnRemainder(sqlite3_context* ctx, int, Args a)
+{
+    guarded(ctx, [&] {
+        if (null(a[0]) || null(a[1])) return sqlite3_result_null(ctx);
+        const double x = argNumber(ctx, a[0]), y = argNumber(ctx, a[1]);
+        if (y == 0) throw SqlError{QStringLiteral("ORA-01476: o divisor é igual a zero")};
+        const double q = decimalValue(x / y);
+        double n = std::floor(q);
+        const double frac = q - n;
+        if (frac > 0.5 || (frac == 0.5 && std::fmod(n, 2) != 0)) n += 1;
+        resultNumber(ctx, decimalValue(x - y * n));
+    });
+}
+
+// The divisor of '/': Oracle refuses a zero one, SQLite would give NULL.
+void fnDivisor(sqlite3_context* ctx, int, Args a)
+{
+    const int type = sqlite3_value_type(a[0]);
+    if ((type == SQLITE_INTEGER && sqlite3_value_int64(a[0]) == 0) || (type == SQLITE_FLOAT && sqlite3_value_double(a[0]) == 0)) {
+        sqlite3_result_error(ctx, "ORA-01476: o divisor é igual a zero", -1);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        guarded(ctx, [&] {
+            if (argNumber(ctx, a[0]) == 0) throw SqlError{QStringLiteral("ORA-01476: o divisor é igual a zero")};
+            sqlite3_result_value(ctx, a[0]);
+        });
+        return;
+    }
+    sqlite3_result_value(ctx, a[0]);
+}
+
+// The result of arithmetic where it is compared: Oracle's decimal value (15 significant
+// digits), so that 0.1 + 0.2 = 0.3 holds as on Oracle.
+void fnDecimal(sqlite3_context* ctx, int, Args a)
+{
+    if (sqlite3_value_type(a[0]) != SQLITE_FLOAT) return sqlite3_result_value(ctx, a[0]);
+    guarded(ctx, [&] { sqlite3_result_double(ctx, decimalValue(finite(sqlite3_value_double(a[0])))); });
 }
 
 template <double (*F)(double)>
@@ -529,10 +589,79 @@ void fnAscii(sqlite3_context* ctx, int, Args a)
     sqlite3_result_int64(ctx, s[0].unicode());
 }
 
+// LISTAGG(x, sep) WITHIN GROUP (ORDER BY k1 [DESC], ...), called as
+// ORA_LISTAGG(x, sep, k1, 'A' or 'D', ...): the values of the group joined in the order of
+// the keys (NULL keys last ascending, first descending, as Oracle sorts); NULL values are
+// left out, and no value at all gives NULL.
+struct ListAgg {
+    struct Item {
+        QString text;
+        std::vector<QVariant> keys;
+    };
+    std::vector<Item> items;
+    std::vector<bool> descending;
+    QString separator;
+};
+
+int compareKeys(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn) return an == bn ? 0 : (an ? 1 : -1);
+    const bool anum = a.typeId() != QMetaType::QString, bnum = b.typeId() != QMetaType::QString;
+    if (anum && bnum) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (anum != bnum) return anum ? -1 : 1;
+    return a.toString().compare(b.toString());
+}
+
+void listAggStep(sqlite3_context* ctx, int argc, Args a)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, sizeof(ListAgg*)));
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    if (!*slot) {
+        *slot = new ListAgg;
+        (*slot)->separator = argc > 1 ? argText(ctx, a[1]) : QString();
+        for (int k = 3; k < argc; k += 2) (*slot)->descending.push_back(argText(ctx, a[k]) == QLatin1String("D"));
+    }
+    if (null(a[0])) return;
+    ListAgg::Item item;
+    item.text = argText(ctx, a[0]);
+    for (int k = 2; k < argc; k += 2) item.keys.push_back(fromSqlite(a[k]));
+    (*slot)->items.push_back(std::move(item));
+}
+
+void listAggFinal(sqlite3_context* ctx)
+{
+    auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, 0));
+    if (!slot || !*slot) return sqlite3_result_null(ctx);
+    std::unique_ptr<ListAgg> agg(*slot);
+    *slot = nullptr;
+    std::stable_sort(agg->items.begin(), agg->items.end(), [&](const ListAgg::Item& x, const ListAgg::Item& y) {
+        for (size_t k = 0; k < x.keys.size() && k < agg->descending.size(); ++k) {
+            int c = compareKeys(x.keys[k], y.keys[k]);
+            if (agg->descending[k]) c = -c;
+            if (c) return c < 0;
+        }
+        return false;
+    });
+    QString out;
+    for (size_t i = 0; i < agg->items.size(); ++i) {
+        if (i) out += agg->separator;
+        out += agg->items[i].text;
+    }
+    guarded(ctx, [&] {
+        if (out.size() > kMaxText) throw SqlError{QStringLiteral("ORA-01489: o resultado da concatenação de strings é longo demais")};
+        resultText(ctx, out);
+    });
+}
+
 } // namespace
 
 void registerOracleLibrary(sqlite3* db, Connection::Private* d)
 {
+    sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, d, nullptr, listAggStep, listAggFinal, nullptr);
     struct Fn {
         const char* name;
         int args;
@@ -573,6 +702,10 @@ void registerOracleLibrary(sqlite3* db, Connection::Private* d)
         {"RTRIM", 1, fnRtrim},
         {"RTRIM", 2, fnRtrim},
         {"TRIM", 1, fnTrim},
+        {"TRIM", 2, fnTrim},
+        {"REMAINDER", 2, fnRemainder},
+        {"ORA_DIVISOR", 1, fnDivisor},
+        {"ORA_DECIMAL", 1, fnDecimal},
         {"UPPER", 1, fnUpper},
         {"LOWER", 1, fnLower},
         {"INITCAP", 1, fnInitcap},

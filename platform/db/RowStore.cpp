@@ -12,6 +12,8 @@ namespace platform::db {
 
 namespace {
 
+// Rows live in large blocks taken once: a reopen fills the blocks of the last open again,
+// so that opening costs few page faults. They are given back when the store is destroyed.
 constexpr size_t kCellsPerChunk = 16384;
 constexpr size_t kArenaBlock = 256 * 1024;
 
@@ -56,11 +58,19 @@ void RowStore::reset(const std::vector<FieldKind>& kinds)
 void RowStore::clear()
 {
     m_rows = 0;
-    m_chunks.clear();
-    m_arena.clear();
     m_bigTexts.clear();
+    m_arenaNext = 0;
     m_arenaUsed = m_arenaSize = 0;
     m_variants.clear();
+}
+
+void RowStore::release()
+{
+    clear();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_arena.clear();
+    m_arena.shrink_to_fit();
 }
 
 const char* RowStore::storeText(const char* p, std::uint32_t n)
@@ -72,11 +82,12 @@ const char* RowStore::storeText(const char* p, std::uint32_t n)
         at = m_bigTexts.back().get();
     } else {
         if (m_arenaUsed + need > m_arenaSize) {
-            m_arena.emplace_back(new char[kArenaBlock]);
+            if (m_arenaNext == m_arena.size()) m_arena.emplace_back(new char[kArenaBlock]);
+            ++m_arenaNext;
             m_arenaUsed = 0;
             m_arenaSize = kArenaBlock;
         }
-        at = m_arena.back().get() + m_arenaUsed;
+        at = m_arena[m_arenaNext - 1].get() + m_arenaUsed;
         m_arenaUsed += need;
     }
     std::memcpy(at, &n, sizeof n);
@@ -118,10 +129,9 @@ void RowStore::readGeneric(sqlite3_value* v, std::uint64_t& slot, std::uint8_t& 
 
 void RowStore::append(Statement& st)
 {
-    if (size_t(m_rows) >= m_chunks.size() << m_chunkShift) {
-        const size_t cells = (size_t(1) << m_chunkShift) * size_t(std::max(1, m_columns));
-        m_chunks.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(cells), std::make_unique_for_overwrite<std::uint8_t[]>(cells)});
-    }
+    if (size_t(m_rows) >= m_chunks.size() << m_chunkShift)
+        m_chunks.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(kCellsPerChunk),
+                            std::make_unique_for_overwrite<std::uint8_t[]>(kCellsPerChunk)});
     const int row = m_rows;
     Chunk& c = m_chunks[size_t(row) >> m_chunkShift];
     std::uint64_t* cells = c.values.get() + offset(row);

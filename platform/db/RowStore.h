@@ -29,7 +29,9 @@ public:
 
     // Columns and their kinds, as the statement reports them before the first row.
     void reset(const std::vector<FieldKind>& kinds);
+    // No rows; the blocks stay for the next rows (given back by release() or the destructor).
     void clear();
+    void release();
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
 
@@ -74,6 +76,7 @@ private:
     std::vector<Chunk> m_chunks;
     std::vector<std::unique_ptr<char[]>> m_arena;     // texts: a 4-byte length, then the bytes
     std::vector<std::unique_ptr<char[]>> m_bigTexts;
+    size_t m_arenaNext = 0;                            // blocks of m_arena in use
     size_t m_arenaUsed = 0;
     size_t m_arenaSize = 0;
     std::vector<QVariant> m_variants;

@@ -72,4 +72,23 @@ TEST_F(KorvaSql, ErrorsGoToStandardErrorWithANonZeroExit)
     EXPECT_NE(run({QStringLiteral("--database"), bizdb.file() + QStringLiteral(".nao")}).exitCode, 0);
 }
 
+// Another program holds a write transaction the whole time: a second program opens the
+// database, sets its session's national settings and reads, without waiting for the lock
+// (it would fail after the busy time-out), and sees only committed rows.
+TEST_F(KorvaSql, AReaderNeverWaitsOnAnotherProgramsWriteTransaction)
+{
+    conn().startTransaction();
+    conn().execute(QStringLiteral("INSERT INTO korva.parameters (name, value) VALUES ('em curso', 'x')"));
+    const QByteArray script =
+        "BEGIN KORVA.SET_NLS_PARAMETERS; END;\n"
+        "/\n"
+        "SELECT COUNT(*) total FROM korva.parameters WHERE name = 'em curso';\n";
+    const Outcome r = run(base() << QStringLiteral("--csv"), script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("TOTAL\r\n0\r\n"))) << r.out.toStdString();
+    EXPECT_TRUE(conn().inTransaction());
+    conn().commit();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.parameters WHERE name = 'em curso'")).toLongLong(), 1);
+}
+
 } // namespace

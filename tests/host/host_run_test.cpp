@@ -56,6 +56,7 @@ TEST(HostProgram, NewDatabaseGetsTheDemoDataAndTheWindowAPicture)
     EXPECT_GT(img.height(), 200);
 
     auto conexao = platform::db::Connection::open(db);
+    conexao->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     EXPECT_GT(conexao->scalar("select count(*) from korva_fis.empresa").toInt(), 0);
     EXPECT_EQ(conexao->scalar("select count(*) from korva.korva_session where name like '*BDE*%'").toInt(), 0)
         << "the hand-over rows, and the password in them, are gone";
@@ -96,6 +97,7 @@ TEST(HostProgram, ScreenshotEndsWhenTheWindowRaisesADialog)
         ASSERT_EQ(runHost({"--database", db, "--screenshot", dir.file("a.png")}, env).exitCode, 0);
         {
             auto conexao = platform::db::Connection::open(db);
+            conexao->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
             conexao->execute(QStringLiteral("DROP TABLE korva_mat.nota_entrada"));
         }
         QStringList args{"--database", db, "--screenshot", dir.file("b.png")};

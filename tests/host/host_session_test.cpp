@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         conexao = platform::db::Connection::open(dir.file("korva.db"));
+        conexao->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
         conexao->execute(QStringLiteral("CREATE TABLE korva.korva_session (name VARCHAR2(200), c_value VARCHAR2(4000), n_value NUMBER)"));
     }
     std::vector<std::pair<QString, QString>> linhas()

@@ -2,6 +2,8 @@
 // A small business database for the routine tests: the tables and stored routines the
 // routine library reads, in a temporary SQLite file opened as "Data_Base".
 #include "platform/db/Connection.h"
+#include "bizdb/BizDb.h"
+#include "bizdb/Session.h"
 #include "platform/db/Database.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,9 +17,10 @@ public:
         db.setFile(dir.file(QStringLiteral("rotinas.db")));
         db.open();
         auto& c = db.connection();
+        c.registerSchemas(bizdb::schemaNames());
         c.session().user = QStringLiteral("JOAO");
         c.session().uid = 42;
-        c.session().company = 1;
+        bizdb::setSessionCompany(c, 1);
         for (const char* ddl : {
                  "CREATE TABLE korva.config_korva (ativa_log_auditoria NUMBER, codigo_pais_empresa NUMBER,"
                  " moeda_nacional NUMBER, texto_livre VARCHAR2(20))",
@@ -47,7 +50,7 @@ public:
                  "CREATE SEQUENCE korva.sq_teste START WITH 10"})
             c.execute(QString::fromUtf8(ddl));
         c.registerRoutine({QStringLiteral("korva.pkg_korva.get_empresa"), {}, true, false},
-                          [](platform::db::RoutineCall& call) { return QVariant(call.connection.session().company); });
+                          [](platform::db::RoutineCall& call) { return QVariant(bizdb::sessionCompany(call.connection)); });
         c.registerRoutine({QStringLiteral("korva.pkg_erro.mensagem_pkg"), {platform::db::ParamDirection::In}, true, false},
                           [](platform::db::RoutineCall& call) {
                               const QString t = call.args.at(0).toString();

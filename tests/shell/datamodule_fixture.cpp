@@ -1,4 +1,6 @@
 #include "tests/shell/datamodule_fixture.h"
+#include "bizdb/BizDb.h"
+#include "bizdb/Session.h"
 
 #include <QDateTime>
 
@@ -10,6 +12,7 @@ using platform::db::RoutineInfo;
 BancoShell::BancoShell() : m_conexao(Connection::open(arquivo()))
 {
     Connection& c = *m_conexao;
+    c.registerSchemas(bizdb::schemaNames());
     c.execute(QStringLiteral("CREATE TABLE korva.korva_session (name VARCHAR2(200), c_value VARCHAR2(4000), n_value NUMBER)"));
     c.execute(QStringLiteral("CREATE TABLE korva_fis.empresa (codigo_empresa NUMBER(6), razao_social VARCHAR2(100))"));
     c.execute(QStringLiteral("CREATE TABLE korva_fis.inconsistencia_contabilizacao (codigo_empresa NUMBER(6), data DATE,"
@@ -23,6 +26,7 @@ BancoShell::~BancoShell() = default;
 
 void BancoShell::registraRotinas(Connection& c)
 {
+    c.registerSchemas(bizdb::schemaNames());
     auto conta = [this](const char* nome) { ++chamadas[QString::fromLatin1(nome)]; };
     auto procedimento = [](const char* nome, std::vector<ParamDirection> params = {}) {
         RoutineInfo i;
@@ -58,12 +62,12 @@ void BancoShell::registraRotinas(Connection& c)
         return QVariant();
     });
     c.registerRoutine(funcao("korva.pkg_korva.get_empresa"), [](RoutineCall& call) -> QVariant {
-        return call.connection.session().company;
+        return bizdb::sessionCompany(call.connection);
     });
     c.registerRoutine(procedimento("korva.pkg_korva.set_empresa", {ParamDirection::In}), [this, conta](RoutineCall& call) {
         conta("korva.pkg_korva.set_empresa");
         empresasDefinidas << call.args.at(0).toString();
-        call.connection.session().company = qRound64(call.args.at(0).toDouble());
+        bizdb::setSessionCompany(call.connection, qRound64(call.args.at(0).toDouble()));
         return QVariant();
     });
     c.registerRoutine(procedimento("korva.set_nls_parameters"), [conta](RoutineCall&) {

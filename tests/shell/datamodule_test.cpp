@@ -1,6 +1,7 @@
 // The shared data module: the session set-up when the module opens the connection itself,
 // the company, and the caption file beside the executable.
 #include "tests/shell/datamodule_fixture.h"
+#include "bizdb/Session.h"
 
 #include "shell/U_Datamodule_Library.h"
 
@@ -76,7 +77,7 @@ TEST_F(ConexaoPropria, AtivaOPapelOsParametrosNacionaisEAEmpresaPadrao)
         EXPECT_NE(&propria, &banco.conexao());
         EXPECT_TRUE(propria.session().roles.contains("KORVA_USER"));
         EXPECT_EQ(banco.empresasDefinidas, QStringList({c.esperada})) << (c.empresa ? c.empresa : "(none)");
-        EXPECT_EQ(propria.session().company, QString(c.esperada).toInt());
+        EXPECT_EQ(bizdb::sessionCompany(propria), QString(c.esperada).toInt());
     }
     EXPECT_EQ(banco.chamadas["korva.set_nls_parameters"], 3);
 }
@@ -111,7 +112,7 @@ TEST_F(ConexaoPropria, SetEmpresaTornaAEmpresaAtualDaSessao)
     banco.empresasDefinidas.clear();
     dm->SetEmpresa(5);
     EXPECT_EQ(banco.empresasDefinidas, QStringList({"5"}));
-    EXPECT_EQ(dm->Database1().connection().session().company, 5);
+    EXPECT_EQ(bizdb::sessionCompany(dm->Database1().connection()), 5);
 }
 
 TEST(LocalizadorDeLegendas, LeOArquivoAoLadoDoExecutavelQuandoEleExiste)

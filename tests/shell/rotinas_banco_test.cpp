@@ -1,4 +1,5 @@
 #include "shell/U_KORVA.h"
+#include "bizdb/Session.h"
 
 #include "tests/shell/BancoRotinas.h"
 
@@ -63,7 +64,7 @@ TEST_F(RotinasBanco, LeConfiguracaoNullForANullColumnAndForAnEmptyTable)
 
 TEST_F(RotinasBanco, SessionCompanyUserAndServerClock)
 {
-    banco.conn().session().company = 7;
+    bizdb::setSessionCompany(banco.conn(), 7);
     EXPECT_EQ(EmpresaAtual(), QVariant(7));
     EXPECT_EQ(UsuarioAtual(), "JOAO");
     EXPECT_EQ(CodigoUsuarioAtual(), 42);
@@ -128,7 +129,7 @@ TEST_F(RotinasBanco, LogotipoOfTheSessionCompanyOrNothing)
     const QImage lido = LogotipoEmpresa();
     ASSERT_FALSE(lido.isNull());
     EXPECT_EQ(lido.size(), QSize(4, 3));
-    banco.conn().session().company = 2;
+    bizdb::setSessionCompany(banco.conn(), 2);
     EXPECT_TRUE(LogotipoEmpresa().isNull());
     banco.exec(u"DROP TABLE korva_fis.empresa"_s);
     EXPECT_TRUE(LogotipoEmpresa().isNull());   // an error gives no logo

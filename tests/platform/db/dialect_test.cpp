@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         conn = Connection::open(dir.file(QStringLiteral("dialect.db")));
+        conn->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
         conn->execute(QStringLiteral(
             "CREATE TABLE korva_mat.item_teste (id NUMBER(10) PRIMARY KEY, nome VARCHAR2(40 CHAR), "
             "valor NUMBER(15,2), data DATE, obs CLOB, foto BLOB, taxa NUMBER)"));
@@ -375,7 +376,7 @@ TEST_F(Dialect, FunctionErrorsNameTheBadValue)
                             "SELECT TRUNC(SYSDATE, 'XX') FROM DUAL", "SELECT x FROM korva_mat.nao_existe",
                             "SELECT (1 FROM DUAL", "SELECT 1) FROM DUAL", "BEGIN NULL;", "SELECT 'sem fim FROM DUAL", "SELECT 1 /* sem fim", "SELECT \"X FROM DUAL",
                             "SELECT a || FROM DUAL", "CREATE SEQUENCE", "BEGIN NULL; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; END;",
-                            "SELECT id FROM korva_mat.item_teste WHERE ROWNUM > 2"}) {
+                            "SELECT id FROM korva_mat.item_teste WHERE ROWNUM <> 2"}) {
         try {
             run(QString::fromUtf8(sql));
             ADD_FAILURE() << sql;

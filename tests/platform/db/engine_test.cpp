@@ -24,6 +24,7 @@ protected:
     {
         file = dir.file(QStringLiteral("engine.db"));
         conn = Connection::open(file);
+        conn->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
         conn->execute(QStringLiteral("CREATE TABLE korva_mat.nota (id NUMBER(10) PRIMARY KEY, obs VARCHAR2(40))"));
         conn->execute(QStringLiteral("CREATE SEQUENCE korva_mat.sq_nota"));
         conn->executeAutonomous(QStringLiteral(
@@ -40,6 +41,7 @@ TEST_F(Engine, StatementsOutsideATransactionCommitByThemselves)
 {
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'a')"));
     auto other = Connection::open(file);
+    other->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     EXPECT_EQ(count(*other), 1);
     // commit and rollback with nothing open are harmless
     conn->commit();
@@ -68,6 +70,7 @@ TEST_F(Engine, SecondConnectionReadsWhileTheFirstHoldsATransaction)
     conn->startTransaction();
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'pendente')"));
     auto other = Connection::open(file);
+    other->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     EXPECT_EQ(count(*other), 1);   // sees only what is committed, without waiting
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT obs FROM korva_mat.nota WHERE id = 1")).toString(), QStringLiteral("gravada"));
     conn->commit();
@@ -83,6 +86,7 @@ TEST_F(Engine, CommitInsideABlockCommitsTheConnection)
     conn->rollback();   // nothing open: harmless, nothing lost
     conn->commit();
     auto other = Connection::open(file);
+    other->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     EXPECT_EQ(count(*other), 2);
 }
 
@@ -128,6 +132,7 @@ TEST_F(Engine, SequenceValuesAreNeverGivenBackByARollback)
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (korva_mat.sq_nota.nextval, 'x')"));
     // A second connection takes the next value while the first holds its transaction.
     auto other = Connection::open(file);
+    other->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT korva_mat.sq_nota.NEXTVAL FROM DUAL")).toLongLong(), 3);
     conn->rollback();
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT KORVA_MAT.SQ_NOTA.NEXTVAL FROM DUAL")).toLongLong(), 4);
@@ -148,6 +153,7 @@ TEST_F(Engine, AutonomousWriteSurvivesRollbackAndDoesNotWaitOnTheTransaction)
     conn->executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_log (id, texto) VALUES (:1, :2)"),
                             {1, QStringLiteral("chamada")});
     auto connector = Connection::open(file);
+    connector->registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_FIN"), QStringLiteral("KORVA_FIS")});
     connector->executeAutonomous(QStringLiteral("INSERT INTO korva_mat.integracao_log (id, texto) VALUES (2, 'outra')"));
     conn->rollback();
     EXPECT_EQ(count(*conn), 0);
@@ -167,7 +173,7 @@ protected:
         conn->registerRoutine({QStringLiteral("korva.pkg_teste.dobro"), {}, true, true},
                               [](RoutineCall& c) { return QVariant(c.args.at(0).toDouble() * 2); });
         conn->registerRoutine({QStringLiteral("KORVA.PKG_TESTE.EMPRESA"), {}, true, false},
-                              [](RoutineCall& c) { return QVariant(c.connection.session().company); });
+                              [](RoutineCall& c) { return c.connection.session().packageState.value(QStringLiteral("korva.pkg_teste.empresa")); });
         conn->registerRoutine({QStringLiteral("korva.pkg_teste.divide"),
                                {ParamDirection::In, ParamDirection::In, ParamDirection::Out, ParamDirection::InOut},
                                false, false},
@@ -192,7 +198,7 @@ protected:
 
 TEST_F(Routines, PackageFunctionsWorkInSelectListsAndWhereClausesWithOrWithoutParentheses)
 {
-    conn->session().company = 7;
+    conn->session().packageState.insert(QStringLiteral("korva.pkg_teste.empresa"), 7);
     EXPECT_EQ(conn->scalar(QStringLiteral("select korva.pkg_teste.dobro(21) from dual")).toLongLong(), 42);
     EXPECT_EQ(conn->scalar(QStringLiteral("select KORVA.PKG_TESTE.Empresa EMPRESA from dual")).toLongLong(), 7);
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (7, 'da empresa')"));

@@ -206,4 +206,23 @@ TEST_F(PackedRows, DatesKeepTheirWallClockWhereTheZoneChangesOffset)
     q.cancel();
 }
 
+// A reopen fills the memory of the last open again instead of taking fresh memory (and
+// its page faults): the texts land where they landed before, even when memory the store
+// had given back would have gone to someone else meanwhile.
+TEST_F(PackedRows, AReopenFillsTheBlocksOfTheLastOpen)
+{
+    Query q(QStringLiteral("SELECT T, I FROM mistura WHERE T IS NOT NULL ORDER BY T"));
+    q.open();
+    ASSERT_EQ(q.rowStore().type(0, 0), RowStore::Cell::Text);
+    const std::uint64_t first = q.rowStore().cell(0, 0).bits;
+    for (int round = 0; round < 3; ++round) {
+        q.close();
+        std::vector<std::unique_ptr<char[]>> others;
+        for (int k = 0; k < 4; ++k) others.emplace_back(new char[256 * 1024]);
+        q.open();
+        EXPECT_EQ(q.rowStore().cell(0, 0).bits, first) << round;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("42"));
+    }
+}
+
 } // namespace

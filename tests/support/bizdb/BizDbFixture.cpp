@@ -1,4 +1,5 @@
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "bizdb/Session.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -53,7 +54,7 @@ BizDb::BizDb() : d(std::make_unique<Private>())
     auto& s = d->conn->session();
     s.user = QStringLiteral("KORVA");
     s.uid = 1;
-    s.company = 1;
+    bizdb::setSessionCompany(*d->conn, 1);
     d->conn->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     d->db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
     d->db->setFile(d->file);

@@ -1,0 +1,286 @@
+// Flat passes over tokens: binds, names, literals.
+#include "platform/db/DialectTranslator.h"
+
+namespace platform::db::dialect {
+
+namespace {
+
+bool isNamePart(const std::vector<Token>& in, size_t k)
+{
+    return k < in.size() && (in[k].kind == Token::Word || in[k].kind == Token::Quoted);
+}
+
+Token wordToken(const QString& w) { return Token{Token::Word, w}; }
+Token punctToken(const QString& p) { return Token{Token::Punct, p}; }
+
+// name ( ): a call without arguments.
+void appendCall(std::vector<Token>& out, const QString& function)
+{
+    out.push_back(wordToken(function));
+    out.push_back(punctToken(QStringLiteral("(")));
+    out.push_back(punctToken(QStringLiteral(")")));
+}
+
+// Oracle's '' is NULL.
+Token emptyStringAsNull(const Token& t)
+{
+    return t.text.isEmpty() ? wordToken(QStringLiteral("NULL")) : t;
+}
+
+// Oracle divides decimals; SQLite would truncate integer by integer.
+void appendDecimalDivision(std::vector<Token>& out, const Token& slash)
+{
+    out.push_back(punctToken(QStringLiteral("*")));
+    out.push_back(Token{Token::Number, QStringLiteral("1.0")});
+    out.push_back(slash);
+}
+
+// ANSI literals DATE 'yyyy-mm-dd' and TIMESTAMP 'yyyy-mm-dd hh:mi:ss' at in[i].
+bool isAnsiDateLiteral(const std::vector<Token>& in, size_t i)
+{
+    return (in[i].isWord("DATE") || in[i].isWord("TIMESTAMP")) && i + 1 < in.size() && in[i + 1].kind == Token::String;
+}
+
+void appendAnsiDateLiteral(std::vector<Token>& out, const std::vector<Token>& in, size_t i)
+{
+    const bool date = in[i].isWord("DATE");
+    out.push_back(wordToken(QStringLiteral("TO_DATE")));
+    out.push_back(punctToken(QStringLiteral("(")));
+    out.push_back(in[i + 1]);
+    out.push_back(punctToken(QStringLiteral(",")));
+    out.push_back(Token{Token::String, date ? QStringLiteral("YYYY-MM-DD") : QStringLiteral("YYYY-MM-DD HH24:MI:SS")});
+    out.push_back(punctToken(QStringLiteral(")")));
+}
+
+// The words that may follow a table name without being its alias.
+bool endsTableName(const Token& t)
+{
+    static const char* const notAlias[] = {
+        "WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "ON", "USING", "SET",
+        "VALUES", "SELECT", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT",
+        "CONNECT", "START", "FOR", "FETCH", "OFFSET", "WITH", "DEFAULT", "RETURNING", "NATURAL"};
+    for (const char* w : notAlias)
+        if (t.isWord(w)) return true;
+    return false;
+}
+
+} // namespace
+
+// A dotted path a.b.c of the text, with what stands around it.
+struct Translator::Path {
+    std::vector<Token> parts;
+    size_t last = 0;             // index of its last token in the input
+    bool precededByDot = false;
+    bool callFollows = false;
+
+    QString lower(size_t count) const
+    {
+        QStringList s;
+        for (size_t k = 0; k < count && k < parts.size(); ++k) s << parts[k].text.toLower();
+        return s.join(u'.');
+    }
+};
+
+Translator::Path Translator::readPath(const std::vector<Token>& in, size_t i)
+{
+    Path p;
+    p.parts.push_back(in[i]);
+    size_t j = i;
+    while (j + 2 < in.size() && in[j + 1].isPunct(".") && isNamePart(in, j + 2)) {
+        p.parts.push_back(in[j + 2]);
+        j += 2;
+    }
+    p.last = j;
+    p.precededByDot = i > 0 && in[i - 1].isPunct(".");
+    p.callFollows = j + 1 < in.size() && in[j + 1].isPunct("(");
+    return p;
+}
+
+// "table alias" or "table AS alias" at in[k], after a table name.
+void Translator::noteAlias(const std::vector<Token>& in, size_t k, const QString& table)
+{
+    const size_t n = in.size();
+    if (k < n && in[k].isWord("AS")) ++k;
+    if (k >= n || in[k].kind != Token::Word || (k + 1 < n && in[k + 1].isPunct("."))) return;
+    if (endsTableName(in[k])) return;
+    // An alias given to two tables (in two subqueries) names neither for certain.
+    const QString alias = in[k].text.toUpper();
+    auto it = m_aliases.find(alias);
+    if (it == m_aliases.end()) m_aliases.insert(alias, table);
+    else if (*it != table) it->clear();
+}
+
+Token Translator::numberedBind(const Token& bind)
+{
+    return wordToken(u'?' + QString::number(paramIndex(bind.text) + 1));
+}
+
+namespace {
+
+bool isSequencePath(const std::vector<Token>& parts)
+{
+    const Token& last = parts.back();
+    return parts.size() >= 2 && last.kind == Token::Word && (last.isWord("NEXTVAL") || last.isWord("CURRVAL"));
+}
+
+} // namespace
+
+// The sequences whose NEXTVAL the statement names, with how often it names each of them
+// (NEXTVAL or CURRVAL).
+void Translator::countRowSequences(const std::vector<Token>& in)
+{
+    m_rowSequences.clear();
+    QHash<QString, int> named;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (!isNamePart(in, i) || (i > 0 && in[i - 1].isPunct("."))) continue;
+        const Path p = readPath(in, i);
+        i = p.last;
+        if (!isSequencePath(p.parts)) continue;
+        const QString seq = p.lower(p.parts.size() - 1);
+        ++named[seq];
+        if (p.parts.back().isWord("NEXTVAL")) m_rowSequences.insert(seq, 0);
+    }
+    for (auto it = m_rowSequences.begin(); it != m_rowSequences.end(); ++it) it.value() = named.value(it.key());
+    if (!m_rowSequences.isEmpty()) {
+        static std::atomic<int> counter{0};
+        m_rowSequenceId = ++counter;
+        m_out.rowSequenceIds.push_back(m_rowSequenceId);
+    }
+}
+
+// seq.NEXTVAL and seq.CURRVAL: the sequence functions of the side file; in a statement that
+// takes seq.NEXTVAL, every mention of seq is the row's one value.
+bool Translator::appendSequenceCall(std::vector<Token>& out, const Path& path)
+{
+    if (!isSequencePath(path.parts)) return false;
+    const QString seq = path.lower(path.parts.size() - 1);
+    const auto row = m_rowSequences.constFind(seq);
+    if (row != m_rowSequences.constEnd()) {
+        out.push_back(wordToken(QStringLiteral("ORA_ROWSEQ")));
+        out.push_back(punctToken(QStringLiteral("(")));
+        out.push_back(Token{Token::String, seq});
+        out.push_back(punctToken(QStringLiteral(",")));
+        out.push_back(Token{Token::Number, QString::number(row.value())});
+        out.push_back(punctToken(QStringLiteral(",")));
+        out.push_back(Token{Token::Number, QString::number(m_rowSequenceId)});
+        out.push_back(punctToken(QStringLiteral(")")));
+        return true;
+    }
+    out.push_back(wordToken(path.parts.back().isWord("NEXTVAL") ? QStringLiteral("ORA_NEXTVAL") : QStringLiteral("ORA_CURRVAL")));
+    out.push_back(punctToken(QStringLiteral("(")));
+    out.push_back(Token{Token::String, seq});
+    out.push_back(punctToken(QStringLiteral(")")));
+    return true;
+}
+
+// schema.routine / schema.package.routine: the routine's SQL function (a call without
+// parentheses gets them); schema.table[.column]: the table "schema.table".
+bool Translator::appendSchemaObject(std::vector<Token>& out, const std::vector<Token>& in, const Path& path)
+{
+    const std::vector<Token>& parts = path.parts;
+    if (parts.size() < 2 || !m_ctx.isSchema(parts[0].text)
+        || !(parts[0].kind == Token::Word || parts[0].text == parts[0].text.toUpper()))
+        return false;
+    auto emitCall = [&](const QString& routine) {
+        m_calls.insert(sqlFunctionName(routine), routine);
+        if (path.callFollows) out.push_back(wordToken(sqlFunctionName(routine)));
+        else appendCall(out, sqlFunctionName(routine));
+    };
+    if (parts.size() >= 3 && m_ctx.routine(path.lower(3))) {
+        emitCall(path.lower(3));
+        return true;
+    }
+    if (m_ctx.routine(path.lower(2))) {
+        emitCall(path.lower(2));
+        return true;
+    }
+    const QString table = path.lower(2);
+    m_tables.insert(table);
+    if (parts.size() == 2) noteAlias(in, path.last + 1, table);
+    out.push_back(Token{Token::Quoted, table});
+    for (size_t k = 2; k < parts.size(); ++k) {
+        out.push_back(punctToken(QStringLiteral(".")));
+        Token p = parts[k];
+        if (p.kind == Token::Word) p.text = p.text.toUpper();
+        out.push_back(p);
+    }
+    return true;
+}
+
+// A single word that Oracle gives a meaning of its own: SYSDATE, USER, UID, MINUS, NVL(.
+bool Translator::appendOracleWord(std::vector<Token>& out, const Path& path)
+{
+    if (path.parts.size() != 1 || path.precededByDot || path.parts[0].kind != Token::Word) return false;
+    const QString up = path.parts[0].text.toUpper();
+    if (up == QLatin1String("SYSDATE") || up == QLatin1String("SYSTIMESTAMP") || up == QLatin1String("CURRENT_DATE")) {
+        appendCall(out, QStringLiteral("ORA_SYSDATE"));
+        return true;
+    }
+    if ((up == QLatin1String("USER") || up == QLatin1String("UID")) && !path.callFollows) {
+        appendCall(out, QStringLiteral("ORA_") + up);
+        return true;
+    }
+    if (up == QLatin1String("MINUS")) {
+        out.push_back(wordToken(QStringLiteral("EXCEPT")));
+        return true;
+    }
+    if (up == QLatin1String("NVL") && path.callFollows) {
+        out.push_back(wordToken(QStringLiteral("COALESCE")));
+        return true;
+    }
+    return false;
+}
+
+// Any other name: unquoted parts upper case (Oracle's names), '#' quoted; a table after
+// FROM, JOIN, UPDATE or INTO is noted with its alias.
+void Translator::appendPlainPath(std::vector<Token>& out, const std::vector<Token>& in, size_t first, const Path& path)
+{
+    for (size_t k = 0; k < path.parts.size(); ++k) {
+        if (k) out.push_back(punctToken(QStringLiteral(".")));
+        Token p = path.parts[k];
+        if (p.kind == Token::Word) {
+            const QString up = p.text.toUpper();
+            p.text = up;
+            if (up.contains(u'#')) p.kind = Token::Quoted;
+            if (k == 0 && path.parts.size() == 1 && first > 0
+                && (in[first - 1].isWord("FROM") || in[first - 1].isWord("JOIN") || in[first - 1].isWord("UPDATE")
+                    || in[first - 1].isWord("INTO"))) {
+                m_tables.insert(up.toLower());
+                noteAlias(in, first + 1, up.toLower());
+            }
+        }
+        out.push_back(p);
+    }
+}
+
+std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
+{
+    std::vector<Token> out;
+    out.reserve(in.size() + 8);
+    countRowSequences(in);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Token& t = in[i];
+        if (t.kind == Token::Bind) {
+            out.push_back(numberedBind(t));
+        } else if (t.kind == Token::String) {
+            out.push_back(emptyStringAsNull(t));
+        } else if (t.isPunct("/")) {
+            appendDecimalDivision(out, t);
+        } else if (isAnsiDateLiteral(in, i)) {
+            appendAnsiDateLiteral(out, in, i);
+            ++i;
+        } else if (!isNamePart(in, i)) {
+            out.push_back(t);
+        } else {
+            const Path path = readPath(in, i);
+            const size_t first = i;
+            i = path.last;
+            if (appendSequenceCall(out, path) || appendSchemaObject(out, in, path) || appendOracleWord(out, path))
+                continue;
+            appendPlainPath(out, in, first, path);
+        }
+    }
+    return out;
+}
+
+} // namespace platform::db::dialect

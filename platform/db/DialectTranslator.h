@@ -1,0 +1,124 @@
+#pragma once
+// The translator of one Oracle text into the steps of a Translation. Its passes live in
+// their own files: names and literals (DialectNames.cpp), the rewrites of one nesting level
+// (DialectLevel.cpp), implicit conversions of comparisons (DialectConversions.cpp), kinds
+// of computed columns (DialectKinds.cpp) and statements and blocks (DialectStatements.cpp).
+// Internal to the dialect.
+#include "platform/db/Dialect.h"
+#include "platform/db/DialectTree.h"
+
+#include <QHash>
+#include <QSet>
+#include <atomic>
+
+namespace platform::db::dialect {
+
+inline Step stepOf(StepKind k)
+{
+    Step s;
+    s.kind = k;
+    return s;
+}
+
+class Translator {
+public:
+    Translator(Context& ctx) : m_ctx(ctx) {}
+
+    Translation run(const QString& sql);
+
+private:
+    Context& m_ctx;
+    Translation m_out;
+    QSet<QString> m_tables;    // tables named in the text, for the kind hints
+    QHash<QString, QString> m_aliases;   // upper-case alias -> table, of the tables named
+    QHash<QString, QString> m_levelAliases;   // the same, of the query level being rewritten
+    QHash<QString, QString> m_calls;   // SQL function name -> routine, of the calls written
+    std::vector<Step> m_materialize;   // TABLE(...) steps of the statement being translated
+
+    int paramIndex(const QString& name)
+    {
+        int i = int(m_out.params.indexOf(name));
+        if (i < 0) {
+            m_out.params.push_back(name);
+            i = int(m_out.params.size()) - 1;
+        }
+        return i;
+    }
+
+    std::vector<Token> significant(const std::vector<Token>& toks)
+    {
+        std::vector<Token> out;
+        out.reserve(toks.size());
+        for (const Token& t : toks)
+            if (t.kind != Token::Space) out.push_back(t);
+        return out;
+    }
+
+    // Binds, literals and names (DialectNames.cpp).
+    struct Path;
+    std::vector<Token> rewriteNames(const std::vector<Token>& toks);
+    Path readPath(const std::vector<Token>& in, size_t i);
+    void noteAlias(const std::vector<Token>& in, size_t k, const QString& table);
+    Token numberedBind(const Token& bind);
+    void countRowSequences(const std::vector<Token>& in);
+    QHash<QString, int> m_rowSequences;   // sequence -> mentions, of the statement's NEXTVALs
+    int m_rowSequenceId = 0;
+    bool appendSequenceCall(std::vector<Token>& out, const Path& path);
+    bool appendSchemaObject(std::vector<Token>& out, const std::vector<Token>& in, const Path& path);
+    bool appendOracleWord(std::vector<Token>& out, const Path& path);
+    void appendPlainPath(std::vector<Token>& out, const std::vector<Token>& in, size_t first, const Path& path);
+
+    void rewriteLevel(Nodes& nodes);
+    void rewriteConcat(Nodes& nodes);
+    void rewriteDecimalComparisons(Nodes& nodes);
+    void rewriteDivisions(Nodes& nodes);
+    void rewriteTrimFrom(Node& name, Node& args);
+    void rewriteListagg(Nodes& nodes, size_t i);
+    void rewriteTargetAlias(Nodes& nodes);
+    bool m_tableDefinition = false;   // CREATE or ALTER TABLE: its CHECKs and DEFAULTs stay plain SQL
+    void rewriteOrderBy(Nodes& nodes);
+    void rewriteRownum(Nodes& nodes);
+    bool limitBeforeAggregation(Nodes& nodes, const Node& limit);
+    void rewriteFetchFirst(Nodes& nodes);
+    void rewriteDefaults(Nodes& nodes);
+    // Texts compared with NUMBER and DATE columns (DialectConversions.cpp).
+    void rewriteImplicitConversions(Nodes& nodes);
+    void noteLevelAliases(const Nodes& nodes);
+    bool isDateCallEndingAt(const Nodes& nodes, size_t last);
+    size_t convertComparison(Nodes& nodes, size_t i);
+    char classBefore(const Nodes& nodes, size_t i);
+    void convertBetween(Nodes& nodes, size_t i, char cls);
+    void convertInList(Nodes& nodes, size_t i, char cls);
+    char referenceClass(const Nodes& nodes, size_t first, size_t last);
+    std::vector<FieldKind> kindHints(const Nodes& nodes);
+    void collectExpressionNames(const std::vector<Token>& toks);
+    void applyExpressionNames(Nodes& nodes);
+    std::vector<QString> m_exprNames;   // per top-level select item: Oracle's name, or empty
+    bool isDateExpr(const Nodes& nodes);
+    FieldKind inferKind(const Nodes& nodes);
+    bool isDatePrimary(const Nodes& nodes, size_t& i);
+
+    QString translateExpressionList(const std::vector<Token>& toks);
+    void statement(std::vector<Token> toks);       // one statement, no trailing ';'
+    void block(const std::vector<Token>& toks);
+    void createTable(Nodes& nodes);
+    void columnDefinition(Nodes& c, QStringList& numbers, QStringList& dates);
+    // The size of a column's type, noted by columnDefinition for the triggers.
+    struct ColumnLimit {
+        QString column;        // as the SQL names it
+        QString columnName;    // as Oracle's errors show it
+        bool number = false;
+        int precision = 0;
+        int scale = 0;
+        int length = 0;        // text columns
+    };
+    std::vector<ColumnLimit> m_columnLimits;
+    void lengthTriggers(const Node& tableName, const std::vector<ColumnLimit>& limits, const QString& suffix);
+    void conversionTriggers(const Node& tableName, const QStringList& numbers, const QStringList& dates,
+                            const QString& suffix);
+    void createSequence(const std::vector<Token>& toks);
+    void sqlStep(Nodes nodes, bool ddl = false);
+    void callStep(const std::vector<Token>& toks);
+};
+
+} // namespace platform::db::dialect
