@@ -21,6 +21,7 @@ protected:
         db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
         db->setFile(dir.file(QStringLiteral("dados.db")));
         db->open();
+        db->connection().registerSchemas({QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT")});
         exec("CREATE TABLE produto (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), "
              "PRECO NUMBER(15,2), CADASTRO DATE, EMPRESA NUMBER(5))");
         exec("CREATE TABLE empresa (EMPRESA NUMBER(5) PRIMARY KEY, RAZAO VARCHAR2(60))");

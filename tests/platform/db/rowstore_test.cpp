@@ -25,7 +25,9 @@ protected:
         exec("INSERT INTO mistura VALUES (7, 1.25, 3, 'maçã 12', DATE '2024-02-29' + 0.5, NULL, 'texto longo')");
         exec("INSERT INTO mistura VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
         exec("INSERT INTO mistura VALUES (-3, 2, 2.5, '42', DATE '1999-12-31', NULL, NULL)");
-        // What a typed column may still hold in SQLite: a double in an integer column.
+        // What a typed column may still hold in SQLite, in a file written before its column
+        // rounded the values written into it: a double in an integer column.
+        exec("DROP TRIGGER \"MISTURA$conv_u\"");
         exec("UPDATE mistura SET I = 2.7 WHERE I = -3");
         Query blob(QStringLiteral("UPDATE mistura SET B = :B WHERE I = 7"));
         blob.paramByName("B").setAsBlob(QByteArray("\x00\x01\xff", 3));
