@@ -248,8 +248,12 @@ void Translator::lengthTriggers(const Node& tableName, const std::vector<ColumnL
     }
     if (when.isEmpty()) return;
     const QString table = render(tableName.tok);
-    const QString body = QStringLiteral(" WHEN %1 BEGIN SELECT ORA_TEXT_FITS(%2); END")
-                             .arg(when.join(QLatin1String(" OR ")), checks.join(QLatin1String(", ")));
+    // A SQL function takes at most 127 arguments: 40 columns a call.
+    QStringList calls;
+    for (qsizetype k = 0; k < checks.size(); k += 40)
+        calls << QStringLiteral("ORA_TEXT_FITS(%1)").arg(checks.mid(k, 40).join(QLatin1String(", ")));
+    const QString body = QStringLiteral(" WHEN %1 BEGIN SELECT %2; END")
+                             .arg(when.join(QLatin1String(" OR ")), calls.join(QLatin1String(", ")));
     Step ins;
     ins.ddl = true;
     ins.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2")
