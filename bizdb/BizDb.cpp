@@ -14,7 +14,7 @@ QStringList schemaFiles()
     // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
-            QStringLiteral("korva.sql"), QStringLiteral("impostos_entrada.sql"),
+            QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
             QStringLiteral("nota_entrada_editor.sql")};
 }
 
@@ -41,6 +41,7 @@ void registerRoutines(Connection& conn)
     routines::registerNotaEntrada(conn);
     routines::registerItemEntrada(conn);
     routines::registerNotaEntradaEditor(conn);
+    routines::registerTituloPagar(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

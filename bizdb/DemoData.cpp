@@ -255,6 +255,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::impostosEntrada(*conn);
         demo::pagamentos(*conn);
         demo::notaEntradaEditor(*conn);
+        demo::titulosPagar(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

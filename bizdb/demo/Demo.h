@@ -19,4 +19,8 @@ void notaEntradaEditor(platform::db::Connection& c);
 // SUPERVISOR: every right in the incoming-invoice list of both companies, and its login.
 void supervisor(platform::db::Connection& c, const QString& password);
 
+// Title species, the dollar and its quotes, finance parameters and payable titles open,
+// paid, in advance and in dollars, with cost rows, a visa, payments and occurrences.
+void titulosPagar(platform::db::Connection& c);
+
 } // namespace bizdb::demo

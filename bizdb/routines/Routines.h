@@ -9,6 +9,7 @@ void registerInconsistenciaContabil(platform::db::Connection& conn);   // korva_
 void registerNotaEntrada(platform::db::Connection& conn);   // korva_nfe wordings, korva_mat.pkg_nota_entrada
 void registerItemEntrada(platform::db::Connection& conn);   // korva_mat.pkg_item_entrada, purchase units
 void registerNotaEntradaEditor(platform::db::Connection& conn);   // korva_mat.gerar_numero_nfe, korva_fis.pkg_conta_contabil
+void registerTituloPagar(platform::db::Connection& conn);   // korva_fin.pkg_titulo_pagar, valor_indice
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);
