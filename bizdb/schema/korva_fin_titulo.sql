@@ -2,8 +2,9 @@
 -- visas and approvals, payments, occurrences, attachments, exchange contracts and the
 -- finance parameters of each company.
 
--- The national currency of the installation (an index of korva_fin.indice).
-ALTER TABLE korva.config_korva ADD (moeda_nacional NUMBER(5));
+-- The national currency of the installation (an index of korva_fin.indice);
+-- APROVACAO_PAGAMENTO 1: titles are visaed and approved before payment.
+ALTER TABLE korva.config_korva ADD (moeda_nacional NUMBER(5), aprovacao_pagamento NUMBER(1) DEFAULT 0);
 
 ALTER TABLE korva_fin.indice ADD (mascara VARCHAR2(30), cifra VARCHAR2(5));
 

@@ -1,0 +1,131 @@
+#include "payables/RegrasTituloPagar.h"
+
+#include <QDateTime>
+
+namespace payables {
+
+using platform::db::Connection;
+
+namespace {
+
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+double num(const QVariant& v) { return vazio(v) ? 0.0 : v.toDouble(); }
+
+QDate data(const QVariant& v)
+{
+    if (vazio(v)) return {};
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    return v.toDateTime().date();
+}
+
+bool existe(Connection& conn, const QString& sql, const std::vector<QVariant>& valores)
+{
+    return conn.scalar(sql, valores).toLongLong() > 0;
+}
+
+} // namespace
+
+QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGravacao& ctx)
+{
+    const QString usuario = ctx.usuario.trimmed().toUpper();
+    if (vazio(t.value("MODALIDADE_PAGAMENTO"))) t["MODALIDADE_PAGAMENTO"] = QStringLiteral("00");
+
+    // The party of the title: its client when set, else its supplier.
+    if (vazio(t.value("RAZAO_SOCIAL_FORNECEDOR"))) {
+        const QVariant nome = !vazio(t.value("CODIGO_CLIENTE"))
+            ? conn.scalar(QStringLiteral("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = :1"),
+                          {t.value("CODIGO_CLIENTE")})
+            : conn.scalar(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
+                          {t.value("CODIGO_FORNECEDOR")});
+        if (vazio(nome)) return QStringLiteral("Fornecedor inexistente ou inativo!");
+        t["RAZAO_SOCIAL_FORNECEDOR"] = nome;
+    }
+
+    const QVariant especie = conn.scalar(QStringLiteral("SELECT sequencial_especie_titulo FROM korva_fin.especie_titulo"
+                                                        " WHERE codigo_especie = :1"),
+                                         {t.value("CODIGO_ESPECIE").toString()});
+    if (vazio(especie)) return QStringLiteral("Espécie de título inexistente!");
+    t["SEQUENCIAL_ESPECIE_TITULO"] = especie;
+
+    t["FAVORECIDO"] = conn.scalar(QStringLiteral("SELECT SUBSTR(korva_fin.descricao_titulo(:1), 1, 40) FROM dual"),
+                                  {t.value("SEQUENCIAL_TITULO_PAGAR")});
+    if (vazio(t.value("FAVORECIDO"))) t["FAVORECIDO"] = t.value("RAZAO_SOCIAL_FORNECEDOR").toString().left(40);
+
+    if (ctx.temCustos) {
+        const qint64 limite = conn.scalar(QStringLiteral("SELECT NVL(dias_vencimento_futuro_pagar, 0) FROM korva_fin.parametros"
+                                                         " WHERE codigo_empresa = :1"),
+                                          {t.value("CODIGO_EMPRESA_LOCAL")}).toLongLong();
+        const QDate emissao = data(t.value("DATA_EMISSAO")), vencimento = data(t.value("DATA_VENCIMENTO"));
+        if (limite > 0 && emissao.isValid() && vencimento.isValid() && emissao.daysTo(vencimento) > limite)
+            return QStringLiteral("Data vencimento maior que %1 dias!").arg(limite);
+    }
+
+    if (!vazio(t.value("CODIGO_FORNECEDOR"))
+        && conn.scalar(QStringLiteral("SELECT situacao FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
+                       {t.value("CODIGO_FORNECEDOR")}).toString() == QLatin1String("I"))
+        return QStringLiteral("ATENÇÃO: Este fornecedor está inativo !");
+
+    // The abatement is what the occurrences that add to it sum up to.
+    const double abatimento = num(conn.scalar(
+        QStringLiteral("SELECT SUM(TO_NUMBER(h.complemento)) FROM korva_fin.historico_ocorrencia h"
+                       " JOIN korva_fin.ocorrencia_pagar o ON o.id_ocorrencia_pagar = h.id_ocorrencia_pagar"
+                       " WHERE h.sequencial_titulo_pagar = :1 AND o.tipo_complemento = 'N' AND o.campo_modificacao = 'A'"
+                       " AND o.tipo_modificacao = 'A' AND o.atualiza_titulo = 1"),
+        {t.value("SEQUENCIAL_TITULO_PAGAR")}));
+    if (num(t.value("ABATIMENTO")) != abatimento) t["ABATIMENTO"] = abatimento;
+
+    if (!existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE codigo_empresa = :1"),
+                {t.value("CODIGO_EMPRESA")}))
+        return QStringLiteral("Empresa não permitida para este usuário! ");
+    if (!existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE codigo_empresa = :1"),
+                {t.value("CODIGO_EMPRESA_LOCAL")}))
+        return QStringLiteral("Local de Cobrança não permitido para este usuário! ");
+
+    if (num(t.value("DESCONTO")) != 0.0 && vazio(t.value("DATA_DESCONTO")))
+        return QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. "
+                              "Por favor, verifique!");
+
+    if (!existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva_fin.especie_titulo_usuario WHERE id_especie_titulo = :1"
+                                     " AND usuario = :2"),
+                {especie, usuario}))
+        return QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!");
+
+    t["TIPO_DESCONTO"] = t.value("DESC_TIPO_DESCONTO").toString() == QLatin1String("%") ? QStringLiteral("P")
+                                                                                      : QStringLiteral("V");
+
+    if (num(t.value("CODIGO_FAVORECIDO")) <= 0) {
+        t["ID_CONTA_CORRENTE_ENTIDADE"] = QVariant();
+    } else {
+        if (ctx.alterando && num(t.value("CODIGO_FAVORECIDO")) != num(ctx.favorecidoLido)
+            && conn.scalar(QStringLiteral("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar"
+                                          " WHERE sequencial_titulo_pagar = :1"),
+                           {t.value("SEQUENCIAL_TITULO_PAGAR")}).toString() == QLatin1String("A"))
+            return QStringLiteral("Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário "
+                                  "desfaça o processo de aprovação!");
+    }
+    return {};
+}
+
+QString verificaExclusao(Connection& conn, qint64 titulo, const QString& origem, bool pelaOrigem)
+{
+    if (!pelaOrigem && QStringLiteral("MTAO").contains(origem.left(1)) && !origem.isEmpty())
+        return QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, "
+                              "Adiantamentos e Conversão por suas respectivas Telas!");
+    const QVariant aprovacao = conn.scalar(QStringLiteral("SELECT aprovacao_pagamento FROM korva.config_korva"));
+    if (aprovacao.toLongLong() != 1) return {};
+    struct Tipo { const char* tipo; const char* mensagem; };
+    static const Tipo tipos[] = {
+        {"A", "Atenção! Não é permitido excluir um título já aprovado!"},
+        {"V", "Atenção! Não é permitido excluir um título já vistado!"},
+        {"R", "Atenção! Não é permitido excluir um título reprovado!"},
+    };
+    for (const Tipo& tp : tipos)
+        if (existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar_aprovacao WHERE"
+                                        " sequencial_titulo_pagar = :1 AND tipo = :2"),
+                   {titulo, QString::fromLatin1(tp.tipo)}))
+            return QString::fromUtf8(tp.mensagem);
+    return {};
+}
+
+} // namespace payables

@@ -1,0 +1,114 @@
+// Checks before a payable title is stored and its delete rules.
+#include "payables/RegrasTituloPagar.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace {
+
+using namespace payables;
+using korva::test::BizDbTest;
+
+class RegrasTitulo : public BizDbTest {
+protected:
+    // A new title of supplier 101 in company 1, species DUP, due in 30 days.
+    QVariantMap novo()
+    {
+        const QDate hoje = QDate::currentDate();
+        return {
+            {"SEQUENCIAL_TITULO_PAGAR", conn().scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual"))},
+            {"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL", 1}, {"CODIGO_FORNECEDOR", 101},
+            {"CODIGO_ESPECIE", QStringLiteral("DUP")}, {"DATA_EMISSAO", hoje.startOfDay()},
+            {"DATA_VENCIMENTO", hoje.addDays(30).startOfDay()}, {"VALOR", 100.0}, {"DESCONTO", 0.0},
+            {"ABATIMENTO", 0.0}, {"DESC_TIPO_DESCONTO", QStringLiteral("%")},
+        };
+    }
+};
+
+TEST_F(RegrasTitulo, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
+{
+    using Mexe = std::function<void(QVariantMap&, ContextoGravacao&)>;
+    struct Caso { const char* nome; Mexe mexe; const char* mensagem; };
+    const Caso casos[] = {
+        {"titulo certo", [](QVariantMap&, ContextoGravacao&) {}, ""},
+        {"fornecedor inexistente", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_FORNECEDOR"] = 999; },
+         "Fornecedor inexistente ou inativo!"},
+        {"especie inexistente", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_ESPECIE"] = QStringLiteral("XYZ"); },
+         "Espécie de título inexistente!"},
+        {"vencimento alem do limite com custos", [](QVariantMap& t, ContextoGravacao& c) {
+             c.temCustos = true; t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(121).startOfDay(); },
+         "Data vencimento maior que 120 dias!"},
+        {"vencimento no limite com custos", [](QVariantMap& t, ContextoGravacao& c) {
+             c.temCustos = true; t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(120).startOfDay(); }, ""},
+        {"vencimento alem do limite sem custos", [](QVariantMap& t, ContextoGravacao&) {
+             t["DATA_VENCIMENTO"] = QDate::currentDate().addDays(200).startOfDay(); }, ""},
+        {"fornecedor inativo", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_FORNECEDOR"] = 104; },
+         "ATENÇÃO: Este fornecedor está inativo !"},
+        {"empresa nao permitida", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_EMPRESA"] = 77; },
+         "Empresa não permitida para este usuário! "},
+        {"local nao permitido", [](QVariantMap& t, ContextoGravacao&) { t["CODIGO_EMPRESA_LOCAL"] = 77; },
+         "Local de Cobrança não permitido para este usuário! "},
+        {"desconto sem data limite", [](QVariantMap& t, ContextoGravacao&) { t["DESCONTO"] = 5.0; },
+         "Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, verifique!"},
+        {"especie nao permitida ao usuario", [](QVariantMap& t, ContextoGravacao& c) {
+             t["CODIGO_ESPECIE"] = QStringLiteral("BOL"); c.usuario = QStringLiteral("operador "); },
+         "Espécie de título não permitida para o usuário! Por favor, verifique!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap t = novo();
+        ContextoGravacao ctx;
+        ctx.usuario = QStringLiteral("KORVA");
+        c.mexe(t, ctx);
+        EXPECT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString::fromUtf8(c.mensagem));
+    }
+}
+
+TEST_F(RegrasTitulo, GravacaoCompletaModalidadeEspecieFavorecidoAbatimentoETipoDeDesconto)
+{
+    QVariantMap t = novo();
+    t["DESC_TIPO_DESCONTO"] = QStringLiteral("$");
+    t["ABATIMENTO"] = 80.0;                   // typed by hand, no occurrence backs it
+    ContextoGravacao ctx;
+    ctx.usuario = QStringLiteral("KORVA");
+    ASSERT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString());
+    EXPECT_EQ(t.value("MODALIDADE_PAGAMENTO").toString(), QStringLiteral("00"));
+    EXPECT_EQ(t.value("SEQUENCIAL_ESPECIE_TITULO").toInt(), 1);
+    EXPECT_EQ(t.value("RAZAO_SOCIAL_FORNECEDOR").toString(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+    EXPECT_EQ(t.value("FAVORECIDO").toString().size() <= 40, true);
+    EXPECT_FALSE(t.value("FAVORECIDO").toString().isEmpty());
+    EXPECT_EQ(t.value("ABATIMENTO").toDouble(), 0.0);
+    EXPECT_EQ(t.value("TIPO_DESCONTO").toString(), QStringLiteral("V"));
+
+    // Abatement occurrences of the title make up its abatement.
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar,"
+                                  " sequencial_titulo_pagar, data, complemento) VALUES (korva_fin.sq_historico_ocorrencia.NEXTVAL,"
+                                  " 2, :1, SYSDATE, '12.5')"), {t.value("SEQUENCIAL_TITULO_PAGAR")});
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar,"
+                                  " sequencial_titulo_pagar, data, complemento) VALUES (korva_fin.sq_historico_ocorrencia.NEXTVAL,"
+                                  " 1, :1, SYSDATE, '99')"), {t.value("SEQUENCIAL_TITULO_PAGAR")});
+    ASSERT_EQ(verificaAntesDeGravar(conn(), t, ctx), QString());
+    EXPECT_DOUBLE_EQ(t.value("ABATIMENTO").toDouble(), 12.5);
+}
+
+TEST_F(RegrasTitulo, ExclusaoPorOrigemEPorAprovacao)
+{
+    const qint64 visado = conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar_aprovacao"
+                                                       " WHERE tipo = 'V'")).toLongLong();
+    const qint64 livre = conn().scalar(QStringLiteral("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar"
+                                                      " WHERE numero_titulo = 'PREV-0412'")).toLongLong();
+    const QString origem = QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, "
+                                          "Adiantamentos e Conversão por suas respectivas Telas!");
+    EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("M"), false), origem);
+    EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("A"), false), origem);
+    EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("M"), true), QString());
+    EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("P"), false), QString());
+    EXPECT_EQ(verificaExclusao(conn(), visado, QStringLiteral("D"), false), QString());   // approval not in use
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET aprovacao_pagamento = 1"));
+    EXPECT_EQ(verificaExclusao(conn(), visado, QStringLiteral("D"), false),
+              QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"));
+    EXPECT_EQ(verificaExclusao(conn(), livre, QStringLiteral("D"), false), QString());
+}
+
+} // namespace
