@@ -1,6 +1,6 @@
 // Stored routines of the payable titles: the value of a currency index on a date, the
-// updated, liquidated and open values of a title (korva_fin.pkg_titulo_pagar) and the text
-// that describes a title.
+// updated, liquidated and open values of a title (korva_fin.pkg_titulo_pagar), the text
+// that describes a title and the cost distribution of an invoice's title.
 #include "bizdb/routines/Routines.h"
 #include "platform/db/OracleDate.h"
 
@@ -144,6 +144,30 @@ void registerTituloPagar(Connection& conn)
             v += t.multa + t.mora * static_cast<double>(t.vencimento.daysTo(dia));
         v -= liquidado(c.connection, arg(c, 0), dia);
         return std::max(0.0, round2(v));
+    });
+
+    // Rule: (invoice, title[, due date]) the cost distribution of an invoice's title: its
+    // lines of origin 'M' are written again as one line of the title's whole value on the
+    // invoice's cost object and expense account; an invoice without account writes none
+    // and leaves the title's lines as they are. The due date is not used.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar"), {}, false, false},
+                         [](RoutineCall& c) -> QVariant {
+        auto st = c.connection.prepare(QStringLiteral(
+            "SELECT n.codigo_objeto_custo, n.codigo_empenho, t.valor FROM korva_mat.nota_entrada n, korva_fin.titulo_pagar t"
+            " WHERE n.sequencial_nota_entrada = :1 AND t.sequencial_titulo_pagar = :2"));
+        st->bind(0, arg(c, 0));
+        st->bind(1, arg(c, 1));
+        st->execute();
+        if (!st->next() || st->isNull(1) || st->asString(1).trimmed().isEmpty()) return {};
+        const QVariant objeto = st->value(0), empenho = st->value(1), valor = st->value(2);
+        st.reset();
+        c.connection.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1"
+                                            " AND origem = 'M'"), {arg(c, 1)});
+        c.connection.execute(QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar,"
+                                            " sequencial_titulo_pagar, codigo_objeto_custo, valor, codigo_empenho, origem)"
+                                            " VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, :2, NVL(:3, 0), :4, 'M')"),
+                             {arg(c, 1), objeto, valor, empenho});
+        return {};
     });
 
     // Rule: (title) the text that names a title: species code, number and supplier, as

@@ -123,6 +123,23 @@ TEST_F(TituloPagarRotinas, DescricaoDoTituloNomeiaEspecieNumeroEFornecedor)
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT korva_fin.descricao_titulo(0) FROM dual")).isNull());
 }
 
+TEST_F(TituloPagarRotinas, CustoDoTituloDaNotaVemDoObjetoEContaDaNota)
+{
+    // Invoice 9 carries cost object 10 and account 3101; invoice 1 carries none.
+    const qint64 chave = titulo(10, QVariant());
+    const auto linhas = [&] {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) || ':' || SUM(valor) || ':' || MAX(codigo_empenho) FROM"
+                                            " korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1"), {chave})
+            .toString();
+    };
+    conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(9, :1); END;"), {chave});
+    EXPECT_EQ(linhas(), QStringLiteral("1:1000:3101"));
+    conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(9, :1, SYSDATE); END;"), {chave});
+    EXPECT_EQ(linhas(), QStringLiteral("1:1000:3101"));   // written again, not doubled
+    conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(1, :1); END;"), {chave});
+    EXPECT_EQ(linhas(), QStringLiteral("1:1000:3101"));   // no account: left as it was
+}
+
 TEST_F(TituloPagarRotinas, DemoTemTitulosAbertosPagosAdiantamentoEEmDolar)
 {
     const auto conta = [&](const char* onde) {
