@@ -50,7 +50,7 @@ protected:
 } // namespace
 
 // Each user of the demo, and one refused everything: what the tool bar and the menu show.
-// The invoice editor, not part of the module, keeps new and alter off for everyone.
+// New follows the insert right; alter opens the editor (in consult mode without the update right).
 TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
 {
     conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
@@ -75,8 +75,8 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         auto j = abreComo(QString::fromLatin1(c.usuario));
         EXPECT_EQ(j->B_Altera->text(), QString::fromUtf8(c.altera));
         EXPECT_EQ(j->B_Exclui->isEnabled(), c.exclui);
-        EXPECT_FALSE(j->B_Novo->isEnabled());
-        EXPECT_FALSE(j->B_Altera->isEnabled());
+        EXPECT_EQ(j->B_Novo->isEnabled(), QByteArray(c.usuario) != "CONSULTA");
+        EXPECT_TRUE(j->B_Altera->isEnabled());
         EXPECT_TRUE(j->B_Filtro->isEnabled());
         const std::pair<platform::ui::SpeedButton*, const char*> dicas[] = {
             {j->B_Novo, "Cria um novo registro"},   {j->B_Altera, "Altera o registro corrente"},
@@ -89,6 +89,9 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1"};
         if (c.exclui)
             ligadas.insert(0, "Exclui1");
+        ligadas.insert(0, "Altera1");
+        if (j->B_Novo->isEnabled())
+            ligadas.insert(0, "Novo1");
         if (j->BtneDoc->isEnabled())
             ligadas.insert(ligadas.indexOf("Sair1") + 1, "eDoc1");
         EXPECT_EQ(entradasLigadas(*j), ligadas);
