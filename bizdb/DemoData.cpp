@@ -1,5 +1,5 @@
 // The demo database of a first run: two companies of a meat-packing group, the schema owner
-// and one office user, settings and parameters. Later issues add their demo rows here.
+// and one office user, settings and parameters. Each subsystem's demo rows are called from here (bizdb/demo/).
 #include "bizdb/BizDb.h"
 #include "bizdb/demo/Demo.h"
 
