@@ -13,7 +13,8 @@ namespace platform::db {
 namespace {
 
 // Rows live in large blocks taken once: a reopen fills the blocks of the last open again,
-// so that opening costs few page faults. They are given back when the store is destroyed.
+// so that opening costs few page faults. They go back to the block pool when the store is
+// released or destroyed, where the next store to open takes them.
 constexpr size_t kCellsPerChunk = 16384;
 constexpr size_t kArenaBlock = 256 * 1024;
 
@@ -82,7 +83,7 @@ const char* RowStore::storeText(const char* p, std::uint32_t n)
         at = m_bigTexts.back().get();
     } else {
         if (m_arenaUsed + need > m_arenaSize) {
-            if (m_arenaNext == m_arena.size()) m_arena.emplace_back(new char[kArenaBlock]);
+            if (m_arenaNext == m_arena.size()) m_arena.emplace_back(kArenaBlock);
             ++m_arenaNext;
             m_arenaUsed = 0;
             m_arenaSize = kArenaBlock;
@@ -130,8 +131,7 @@ void RowStore::readGeneric(sqlite3_value* v, std::uint64_t& slot, std::uint8_t& 
 void RowStore::append(Statement& st)
 {
     if (size_t(m_rows) >= m_chunks.size() << m_chunkShift)
-        m_chunks.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(kCellsPerChunk),
-                            std::make_unique_for_overwrite<std::uint8_t[]>(kCellsPerChunk)});
+        m_chunks.push_back({PooledArray<std::uint64_t>(kCellsPerChunk), PooledArray<std::uint8_t>(kCellsPerChunk)});
     const int row = m_rows;
     Chunk& c = m_chunks[size_t(row) >> m_chunkShift];
     std::uint64_t* cells = c.values.get() + offset(row);

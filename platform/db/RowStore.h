@@ -6,6 +6,7 @@
 //
 // The dataset keeps its fetched rows here until a row is written (edit, calculated fields,
 // cancelled updates); from then on that row lives in the dataset's own cells.
+#include "platform/db/BlockPool.h"
 #include "platform/db/Types.h"
 
 #include <QVariant>
@@ -60,8 +61,8 @@ public:
 private:
     enum class Mode : std::uint8_t { Integer, Real, Text, Date, Other };
     struct Chunk {
-        std::unique_ptr<std::uint64_t[]> values;
-        std::unique_ptr<std::uint8_t[]> tags;
+        PooledArray<std::uint64_t> values;
+        PooledArray<std::uint8_t> tags;
     };
 
     const Chunk& chunk(int row) const { return m_chunks[size_t(row) >> m_chunkShift]; }
@@ -74,7 +75,7 @@ private:
     int m_chunkShift = 0;                              // 2^shift rows per chunk
     std::vector<Mode> m_modes;
     std::vector<Chunk> m_chunks;
-    std::vector<std::unique_ptr<char[]>> m_arena;     // texts: a 4-byte length, then the bytes
+    std::vector<PooledArray<char>> m_arena;            // texts: a 4-byte length, then the bytes
     std::vector<std::unique_ptr<char[]>> m_bigTexts;
     size_t m_arenaNext = 0;                            // blocks of m_arena in use
     size_t m_arenaUsed = 0;

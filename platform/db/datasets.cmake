@@ -9,5 +9,6 @@ target_sources(korva_db PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MemTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoredProc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LocalDate.cpp ${CMAKE_CURRENT_LIST_DIR}/LocalDate.h
-  ${CMAKE_CURRENT_LIST_DIR}/RowStore.cpp ${CMAKE_CURRENT_LIST_DIR}/RowStore.h)
+  ${CMAKE_CURRENT_LIST_DIR}/RowStore.cpp ${CMAKE_CURRENT_LIST_DIR}/RowStore.h
+  ${CMAKE_CURRENT_LIST_DIR}/BlockPool.cpp ${CMAKE_CURRENT_LIST_DIR}/BlockPool.h)
 target_link_libraries(korva_db PRIVATE korva_text)

@@ -1,6 +1,7 @@
 // Rows read into a query stay packed until written: every typed read of a packed row must
 // give what the same row gives once it sits in the edit buffer, and written rows, cached
 // updates and calculated fields must see the values the database gave.
+#include "platform/db/BlockPool.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -225,6 +226,50 @@ TEST_F(PackedRows, AReopenFillsTheBlocksOfTheLastOpen)
         EXPECT_EQ(q.rowStore().cell(0, 0).bits, first) << round;
         EXPECT_EQ(q.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("42"));
     }
+}
+
+// A query opened after another was destroyed takes the blocks that one gave back, already
+// touched, so that a screen opening one query after another does not pay for fresh memory.
+TEST_F(PackedRows, ANewQueryTakesTheBlocksADestroyedOneGaveBack)
+{
+    const QString sql = QStringLiteral("SELECT T, I FROM mistura WHERE T IS NOT NULL ORDER BY T");
+    std::uint64_t first = 0;
+    {
+        Query q(sql);
+        q.open();
+        first = q.rowStore().cell(0, 0).bits;
+    }
+    Query again(sql);
+    again.open();
+    EXPECT_EQ(again.rowStore().cell(0, 0).bits, first);
+    EXPECT_EQ(again.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("42"));
+}
+
+// The pool hands a block back only for its own size, keeps at most its limit and gives
+// everything back to the system on trim.
+TEST(BlockPool, ReusesBlocksBySizeWithinItsLimit)
+{
+    BlockPool::trim();
+    void* a = BlockPool::take(4096);
+    BlockPool::give(a, 4096);
+    EXPECT_EQ(BlockPool::pooledBytes(), 4096u);
+    void* other = BlockPool::take(8192);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(BlockPool::take(4096), a);
+    EXPECT_EQ(BlockPool::pooledBytes(), 0u);
+    BlockPool::give(a, 4096);
+    BlockPool::give(other, 8192);
+
+    const std::size_t big = BlockPool::maxPooledBytes() / 2 + 1;
+    void* b1 = BlockPool::take(big);
+    void* b2 = BlockPool::take(big);
+    BlockPool::give(b1, big);
+    BlockPool::give(b2, big);   // over the limit: back to the system
+    EXPECT_LE(BlockPool::pooledBytes(), BlockPool::maxPooledBytes());
+    EXPECT_EQ(BlockPool::pooledBytes(), 4096u + 8192u + big);
+
+    BlockPool::trim();
+    EXPECT_EQ(BlockPool::pooledBytes(), 0u);
 }
 
 } // namespace
