@@ -1,28 +1,19 @@
-// U_KORVA: files, the desktop's open and print, PDF merging and spreadsheet export.
+// U_KORVA: files, the desktop's open and print, PDF merging and spreadsheet export
+// (the formats themselves are written by platform/files).
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Errors.h"
-#include "platform/db/Field.h"
-#include "platform/text/Format.h"
+#include "platform/files/PdfMerge.h"
+#include "platform/files/Spreadsheet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-#include <xlsxwriter.h>
-
-#include <stdexcept>
-
-using namespace Qt::StringLiterals;
 
 bool AbreArquivo(const QString& Arquivo)
 {
@@ -30,14 +21,14 @@ bool AbreArquivo(const QString& Arquivo)
         return false;
     // The path travels as one absolute argument: no shell reads it and it never starts
     // with "-", so no program takes it for an option.
-    return QProcess::startDetached(u"xdg-open"_s, {QFileInfo(Arquivo).absoluteFilePath()});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(Arquivo).absoluteFilePath()});
 }
 
 bool ImprimeArquivo(const QString& Arquivo)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
-    return QProcess::startDetached(u"lp"_s, {QFileInfo(Arquivo).absoluteFilePath()});
+    return QProcess::startDetached(QStringLiteral("lp"), {QFileInfo(Arquivo).absoluteFilePath()});
 }
 
 bool ExecutaComoAdministrador(const QString& Programa, const QString& Parametros)
@@ -55,7 +46,7 @@ void RegistraDLL(const QString& CaminhoRegsvr32, const QString& Biblioteca, bool
     Q_UNUSED(MostraMensagem);
 }
 
-QString DiretorioSistema() { return u"/usr/bin"_s; }
+QString DiretorioSistema() { return QStringLiteral("/usr/bin"); }
 
 QString PastaEspecial(int Pasta)
 {
@@ -94,141 +85,28 @@ void InstalaMesclaPDF(bool MostraMensagem) { Q_UNUSED(MostraMensagem); }
 QString MesclaPDF(const QStringList& Arquivos, const QString& NomeSaida)
 {
     const QString saida = QDir::tempPath() + u'/' + NomeSaida;
-    const QString provisorio = saida + u".parcial"_s;
-    {
-        std::vector<std::unique_ptr<QPDF>> entradas;   // the pages' sources live until written
-        QPDF destino;
-        destino.emptyPDF();
-        QPDFPageDocumentHelper paginasDestino(destino);
-        for (const QString& arquivo : Arquivos) {
-            auto entrada = std::make_unique<QPDF>();
-            entrada->processFile(QFile::encodeName(arquivo).constData());
-            for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(*entrada).getAllPages())
-                paginasDestino.addPage(pagina, false);
-            entradas.push_back(std::move(entrada));
-        }
-        QPDFWriter escritor(destino, QFile::encodeName(provisorio).constData());
-        escritor.write();
-    }
-    QFile::remove(saida);
-    if (!QFile::rename(provisorio, saida)) {
-        QFile::remove(provisorio);
-        throw std::runtime_error(("Não foi possível gravar " + saida).toStdString());
-    }
+    platform::files::mergePdf(Arquivos, saida);
     return saida;
 }
 
-// ---------------------------------------------------------------- spreadsheets
-
-namespace {
-
-// Delphi date masks name minutes "nn"; spreadsheets call them "mm" after an hour.
-QString formatoPlanilha(const QString& mascara, platform::db::FieldKind tipo)
-{
-    using platform::db::FieldKind;
-    if (tipo == FieldKind::Date || tipo == FieldKind::DateTime) {
-        if (mascara.isEmpty())
-            return tipo == FieldKind::Date ? u"dd/mm/yyyy"_s : u"dd/mm/yyyy hh:mm:ss"_s;
-        QString m = mascara;
-        return m.replace(u"nn"_s, u"mm"_s, Qt::CaseInsensitive);
-    }
-    return mascara;
-}
-
-struct Planilha {
-    lxw_workbook* livro = nullptr;
-    ~Planilha()
-    {
-        if (livro)
-            workbook_close(livro);
-    }
-};
-
-} // namespace
-
 void GravaPlanilhaExcel(const QString& Arquivo, platform::db::Dataset& Dados, const QList<TColunaExportacao>& Colunas)
 {
-    using platform::db::FieldKind;
-    const QString provisorio = Arquivo + u".parcial"_s;
-    const QByteArray caminho = QFile::encodeName(provisorio);
-    Planilha p;
-    p.livro = workbook_new(caminho.constData());
-    if (!p.livro)
-        throw std::runtime_error(("Não foi possível criar " + Arquivo).toStdString());
-    lxw_worksheet* folha = workbook_add_worksheet(p.livro, nullptr);
-    lxw_format* titulo = workbook_add_format(p.livro);
-    format_set_bold(titulo);
-
-    struct Coluna {
-        int indice;
-        FieldKind tipo;
-        lxw_format* formato;
-    };
-    std::vector<Coluna> colunas;
-    for (int c = 0; c < Colunas.size(); ++c) {
-        const platform::db::Field& campo = Dados.fieldByName(Colunas[c].Campo);
-        const QString mascara = formatoPlanilha(
-            Colunas[c].Formato.isEmpty() ? campo.displayFormat : Colunas[c].Formato, campo.kind());
-        lxw_format* formato = nullptr;
-        if (!mascara.isEmpty()) {
-            formato = workbook_add_format(p.livro);
-            format_set_num_format(formato, mascara.toUtf8().constData());
-        }
-        colunas.push_back({campo.index(), campo.kind(), formato});
-        const QString cabecalho = Colunas[c].Titulo.isEmpty() ? campo.displayName() : Colunas[c].Titulo;
-        worksheet_write_string(folha, 0, static_cast<lxw_col_t>(c), cabecalho.toUtf8().constData(), titulo);
-    }
-    for (int linha = 0; linha < Dados.rowCount(); ++linha) {
-        const auto r = static_cast<lxw_row_t>(linha + 1);
-        for (size_t c = 0; c < colunas.size(); ++c) {
-            const QVariant v = Dados.valueAt(linha, colunas[c].indice);
-            if (platform::db::isNull(v))
-                continue;
-            const auto col = static_cast<lxw_col_t>(c);
-            switch (colunas[c].tipo) {
-            case FieldKind::Integer:
-            case FieldKind::Float:
-            case FieldKind::Decimal:
-                worksheet_write_number(folha, r, col, v.toDouble(), colunas[c].formato);
-                break;
-            case FieldKind::Date:
-            case FieldKind::DateTime: {
-                const QDateTime d = v.toDateTime();
-                lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
-                                d.time().minute(), d.time().second() + d.time().msec() / 1000.0};
-                worksheet_write_datetime(folha, r, col, &dt, colunas[c].formato);
-                break;
-            }
-            default:
-                worksheet_write_string(folha, r, col, platform::db::valueToString(v).toUtf8().constData(),
-                                       colunas[c].formato);
-                break;
-            }
-        }
-    }
-    const lxw_error erro = workbook_close(p.livro);
-    p.livro = nullptr;
-    if (erro != LXW_NO_ERROR) {
-        QFile::remove(provisorio);
-        throw std::runtime_error(std::string("Erro ao gravar a planilha: ") + lxw_strerror(erro));
-    }
-    QFile::remove(Arquivo);
-    if (!QFile::rename(provisorio, Arquivo)) {
-        QFile::remove(provisorio);
-        throw std::runtime_error(("Não foi possível gravar " + Arquivo).toStdString());
-    }
+    QList<platform::files::SpreadsheetColumn> colunas;
+    for (const TColunaExportacao& c : Colunas)
+        colunas.push_back({c.Campo, c.Titulo, c.Formato});
+    platform::files::writeSpreadsheet(Arquivo, Dados, colunas);
 }
 
 QString EscolheArquivoExportacao()
 {
-    QString nome = platform::ui::dialogs().saveFile(u"Exportar dados do grid"_s, {},
-                                                    u"Excel XLSX (*.xlsx);;Excel XLS (*.xls)"_s);
+    QString nome = platform::ui::dialogs().saveFile(QStringLiteral("Exportar dados do grid"), {},
+                                                     QStringLiteral("Excel XLSX (*.xlsx);;Excel XLS (*.xls)"));
     if (nome.isEmpty())
         return {};
     if (QFileInfo(nome).suffix().isEmpty())
-        nome += u".Null"_s;   // the dialog's default extension; refused by the export
+        nome += QStringLiteral(".Null");   // the dialog's default extension; refused by the export
     if (QFileInfo::exists(nome)
-        && platform::ui::dialogs().confirm(u"Arquivo já existe. Deseja substituí-lo?"_s)
+        && platform::ui::dialogs().confirm(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"))
                != platform::ui::ModalResult::Yes)
         return {};
     return nome;
@@ -241,9 +119,9 @@ void ExportaGridExcel(platform::db::Dataset& Dados, const QList<TColunaExportaca
         return;
     const QString extensao = u'.' + QFileInfo(arquivo).suffix().toUpper();
     if (extensao != u".XLS" && extensao != u".XLSX")
-        throw platform::db::Error(u"Extensão de arquivo não suportada!"_s);
+        throw platform::db::Error(QStringLiteral("Extensão de arquivo não suportada!"));
     GravaPlanilhaExcel(arquivo, Dados, Colunas);
-    platform::ui::dialogs().information(u"Exportação do grid concluída."_s);
+    platform::ui::dialogs().information(QStringLiteral("Exportação do grid concluída."));
 }
 
 void ExportaGridExcel(platform::ui::Grid* Grid)

@@ -156,10 +156,10 @@ TextPreviewWindow::TextPreviewWindow(TextPrinter& printer, QWidget* parent)
     connect(print, &QPushButton::clicked, this, [this] { printJob(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    const auto issues = printer.check();
-    m_status->setText(issues.empty() ? QString()
+    const auto misplaced = printer.check();
+    m_status->setText(misplaced.empty() ? QString()
                                      : QStringLiteral("%1 texto(s) fora da página. %2")
-                                           .arg(issues.size()).arg(issues.front().message()));
+                                           .arg(misplaced.size()).arg(misplaced.front().message()));
     resize(900, 700);
     gotoPage(1);
 }

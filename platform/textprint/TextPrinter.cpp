@@ -38,7 +38,7 @@ QString devicePath(const QString& port)
 
 } // namespace
 
-QString Issue::message() const
+QString MisplacedText::message() const
 {
     switch (kind) {
     case Kind::PastWidth:
@@ -75,7 +75,7 @@ bool TextPrinter::Abrir()
         throw Error(QStringLiteral("Tamanho de página inválido para a impressora: %1 linhas e %2 colunas.")
                         .arg(TamanhoQteLinhas).arg(TamanhoQteColunas));
     m_pages.clear();
-    m_placementIssues.clear();
+    m_misplaced.clear();
     m_columns = TamanhoQteColunas;
     m_lines = TamanhoQteLinhas;
     m_lpp = TamanhoQteLPP;
@@ -102,7 +102,7 @@ void TextPrinter::place(int line, int column, const QString& text, Fonte fonte)
     if (text.isEmpty())
         return;
     if (line < 1 || column < 1) {
-        m_placementIssues.push_back({Issue::Kind::BeforeStart, pageCount(), line, column, text});
+        m_misplaced.push_back({MisplacedText::Kind::BeforeStart, pageCount(), line, column, text});
         line = std::max(1, line);
         column = std::max(1, column);
     }
@@ -141,8 +141,8 @@ bool TextPrinter::Fechar()
     if (!m_open)
         return false;
     m_open = false;
-    for (const Issue& issue : check())
-        qWarning().noquote() << issue.message();
+    for (const MisplacedText& misplaced : check())
+        qWarning().noquote() << misplaced.message();
     if (OpcoesPreview.Preview && previewHandler)
         previewHandler(*this);
     else
@@ -157,9 +157,9 @@ QStringList TextPrinter::pageLines(int page) const
     return m_pages[page - 1].text(m_lines);
 }
 
-std::vector<Issue> TextPrinter::check() const
+std::vector<MisplacedText> TextPrinter::check() const
 {
-    std::vector<Issue> issues = m_placementIssues;
+    std::vector<MisplacedText> misplaced = m_misplaced;
     for (int p = 1; p <= pageCount(); ++p) {
         const TextPage& page = m_pages[p - 1];
         for (int n = 1; n <= page.lineCount(); ++n) {
@@ -175,11 +175,11 @@ std::vector<Issue> TextPrinter::check() const
                 text += cells[i].ch;
             }
             if (first >= 0 && !text.trimmed().isEmpty())
-                issues.push_back({n > m_lines ? Issue::Kind::PastLength : Issue::Kind::PastWidth, p, n, first + 1,
-                                  text});
+                misplaced.push_back({n > m_lines ? MisplacedText::Kind::PastLength : MisplacedText::Kind::PastWidth,
+                                     p, n, first + 1, text});
         }
     }
-    return issues;
+    return misplaced;
 }
 
 QByteArray TextPrinter::escP() const

@@ -45,7 +45,7 @@ struct OpcoesPreview {
 };
 
 // A text the layout placed where the page cannot hold it.
-struct Issue {
+struct MisplacedText {
     enum class Kind { PastWidth, PastLength, BeforeStart };
     Kind kind;
     int page;
@@ -99,7 +99,7 @@ public:
     // The lines of a page (from 1), right-trimmed, at least TamanhoQteLinhas of them.
     QStringList pageLines(int page) const;
     // Texts placed past the page width or length, or before line or column 1.
-    std::vector<Issue> check() const;
+    std::vector<MisplacedText> check() const;
     // The ESC/P job of the current pages.
     QByteArray escP() const;
     // Sends the ESC/P job to the queue or the device (Fechar does it; the preview's print
@@ -125,7 +125,7 @@ private:
     int m_lines = 66;
     Linha m_lpp = Linha::Seis;
     Tamanho m_pitch = Tamanho::S10cpp;
-    std::vector<Issue> m_placementIssues;
+    std::vector<MisplacedText> m_misplaced;
 };
 
 } // namespace platform::textprint

@@ -1,6 +1,7 @@
 #include "shell/U_KORVA.h"
 
 #include "tests/shell/BancoRotinas.h"
+#include "tests/platform/files/PdfFiles.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/MemTable.h"
@@ -14,15 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 using namespace Qt::StringLiterals;
 
@@ -174,25 +170,6 @@ TEST(HabilitaDiferimento, LooksUpTheFlagAndLocksTheField)
 
 // ---------------------------------------------------------------- files
 
-QString pdfDePaginas(const QString& caminho, int paginas)
-{
-    QPdfWriter pdf(caminho);
-    QPainter p(&pdf);
-    for (int i = 0; i < paginas; ++i) {
-        if (i)
-            pdf.newPage();
-        p.drawText(100, 100, QString::number(i));
-    }
-    return caminho;
-}
-
-int paginasDe(const QString& caminho)
-{
-    QPDF pdf;
-    pdf.processFile(QFile::encodeName(caminho).constData());
-    return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
-}
-
 TEST(Arquivos, MissingFilesAreNeitherOpenedNorPrinted)
 {
     EXPECT_FALSE(AbreArquivo(u"/nonexistent/arquivo.pdf"_s));
@@ -270,20 +247,20 @@ TEST(Arquivos, PlatformFoldersAndLibraries)
 TEST(MesclaPDF, MergesInListOrderIntoTheTemporaryFolder)
 {
     korva::test::TempDir dir;
-    const QString a = pdfDePaginas(dir.file(u"a.pdf"_s), 2);
-    const QString b = pdfDePaginas(dir.file(u"b.pdf"_s), 3);
+    const QString a = korva::test::pdfOfPages(dir.file(u"a.pdf"_s), 2);
+    const QString b = korva::test::pdfOfPages(dir.file(u"b.pdf"_s), 3);
     const QString nome = u"korva_mescla_%1.pdf"_s.arg(QCoreApplication::applicationPid());
     const QString saida = MesclaPDF({a, b}, nome);
     EXPECT_EQ(saida, QDir::tempPath() + u'/' + nome);
-    EXPECT_EQ(paginasDe(saida), 5);
-    EXPECT_EQ(paginasDe(MesclaPDF({b}, nome)), 3);   // one path alone, the old file replaced
+    EXPECT_EQ(korva::test::pageCount(saida), 5);
+    EXPECT_EQ(korva::test::pageCount(MesclaPDF({b}, nome)), 3);   // one path alone, the old file replaced
     // A file that is no PDF fails and leaves the last good result in place.
     QFile lixo(dir.file(u"lixo.pdf"_s));
     ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
     lixo.write("not a pdf");
     lixo.close();
     EXPECT_ANY_THROW(MesclaPDF({a, lixo.fileName()}, nome));
-    EXPECT_EQ(paginasDe(saida), 3);
+    EXPECT_EQ(korva::test::pageCount(saida), 3);
     EXPECT_FALSE(QFile::exists(saida + u".parcial"_s));
     QFile::remove(saida);
 }

@@ -115,16 +115,16 @@ TEST(TextPrinterPage, TextsOutsideThePageAreKeptAndReported)
     rd.Imp(5, 1, "RODAPE");           // line 5 of a 3-line page
     rd.Imp(2, 0, "ZERO");
     EXPECT_EQ(rd.pageLines(1), (QStringList{"       ABCDE", "ZERO", "", "", "RODAPE"}));
-    const auto issues = rd.check();
-    ASSERT_EQ(issues.size(), 3u);
-    EXPECT_EQ(issues[0].kind, Issue::Kind::BeforeStart);
-    EXPECT_EQ(issues[1].kind, Issue::Kind::PastWidth);
-    EXPECT_EQ(issues[1].line, 1);
-    EXPECT_EQ(issues[1].column, 11);
-    EXPECT_EQ(issues[1].text, "DE");
-    EXPECT_EQ(issues[2].kind, Issue::Kind::PastLength);
-    EXPECT_EQ(issues[2].line, 5);
-    EXPECT_TRUE(issues[2].message().contains("linha 5"));
+    const auto misplaced = rd.check();
+    ASSERT_EQ(misplaced.size(), 3u);
+    EXPECT_EQ(misplaced[0].kind, MisplacedText::Kind::BeforeStart);
+    EXPECT_EQ(misplaced[1].kind, MisplacedText::Kind::PastWidth);
+    EXPECT_EQ(misplaced[1].line, 1);
+    EXPECT_EQ(misplaced[1].column, 11);
+    EXPECT_EQ(misplaced[1].text, "DE");
+    EXPECT_EQ(misplaced[2].kind, MisplacedText::Kind::PastLength);
+    EXPECT_EQ(misplaced[2].line, 5);
+    EXPECT_TRUE(misplaced[2].message().contains("linha 5"));
 }
 
 TEST(TextPrinterPage, WritingBeforeAbrirIsRefused)
