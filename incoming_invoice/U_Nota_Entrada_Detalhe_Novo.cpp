@@ -268,7 +268,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         DBEdit16 = new DBEdit(PnRecepcao, QStringLiteral("DBEdit16"));
         DBEdit16->setDataSource(m_lista);
         DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
+        DBEdit16->setFixedWidth(70);
+        SpeedButton7 = botao("SpeedButton7", PnRecepcao);
         l->addWidget(DBEdit16);
+        l->addWidget(SpeedButton7);
+        l->addStretch(1);
     }
     g->addWidget(PnRecepcao, linha, 0, 1, 4);
     lbUFDestino = rotulo("lbUFDestino", "UF Destino");
@@ -454,11 +458,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     clique(b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
     clique(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
     clique(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    clique(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
     clique(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
     clique(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
     DBEdit11->setSearchButton(b_solicitante);
     DBEdit31->setSearchButton(b_moeda);
     DBEdit32->setSearchButton(b_propriedade);
+    DBEdit16->setSearchButton(SpeedButton7);
     DBEdit19->setSearchButton(btnCidadeOrigem);
     DBEdit22->setSearchButton(btnCidadeDestino);
     DBEdit5->setSearchButton(b_empresa);
@@ -488,6 +494,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit23->OnExit = [this] { DBEdit23Exit(); };
     DBEdit24->OnExit = [this] { DBEdit24Exit(); };
     DBEdit32->OnExit = [this] { DBEdit32Exit(); };
+    DBEdit16->OnExit = [this] { DBEdit16Exit(); };
     connect(Edit1, &QComboBox::activated, this, [this] { platform::ui::firewall([&] { Edit1Exit(); }); });
     // The placeholders lie in front of the empty party edits: a click reaches the real edit.
     for (QWidget* w : {static_cast<QWidget*>(edtCodTransparente), static_cast<QWidget*>(edtCNPJTransparente)}) {
@@ -602,12 +609,17 @@ bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
         if (a->FixaIdentidade())
             return true;
     const double nota = numero(Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
-    return nota != 0
-           && conexao()
-                      .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
-                              {nota})
-                      .toLongLong()
-                  > 0;
+    if (nota == 0)
+        return false;
+    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR"})
+        if (conexao()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :1")
+                            .arg(QLatin1String(tabela)),
+                        {nota})
+                .toLongLong()
+            > 0)
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -2204,4 +2216,83 @@ void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick()
         h->edit();
     define(h, "ID_PROPRIEDADE_RURAL", id);
     DBEdit32Exit();
+}
+
+// Product receptions: receptions of the invoice's company and of its supplier's entity whose
+// invoice (number and series of the reception) has not been entered, and that no invoice
+// carries yet. The invoice on screen does not count against its own reception: a stored
+// invoice keeps the reception it was saved with.
+namespace {
+const char* const recepcaoLivre =
+    " FROM KORVA_VEN.RECEPCAO_PRODUTO R"
+    " WHERE R.CODIGO_EMPRESA = %1 AND R.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F"
+    "                                                 WHERE F.CODIGO_FORNECEDOR = %2)"
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = R.NUMERO_NOTA_ENTRADA"
+    "                    AND N.SERIE = R.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> %3)";
+const char* const recepcaoNaoCarregada =
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO"
+    "                    AND N.SEQUENCIAL_NOTA_ENTRADA <> %1)";
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click()
+{
+    ui::focusControl(DBEdit16);
+    if (!F_PesquisaGlobal5)
+        return;
+    db::Dataset* h = Cabecalho();
+    // Company, supplier and the invoice itself reach the search through the key table.
+    const int chave = chavePesquisaEditor;
+    const QString k = QStringLiteral("(SELECT K.NUMERO FROM KORVA.CLAUSULA_IN K WHERE K.CHAVE = %1)");
+    for (int i = 0; i < 3; ++i)
+        LimpaClausulaIn(chave + i);
+    InsereClausulaIn(chave, numero(h, "CODIGO_EMPRESA"));
+    InsereClausulaIn(chave + 1, numero(h, "CODIGO_FORNECEDOR"));
+    InsereClausulaIn(chave + 2, numero(h, "SEQUENCIAL_NOTA_ENTRADA"));
+    const QString sql =
+        QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO \"Código Recepção\", R.DATA_RECEPCAO \"Data\","
+                       " R.NUMERO_ROMANEIO \"Nº Romaneio\"")
+        + QString::fromLatin1(recepcaoLivre).arg(k.arg(chave), k.arg(chave + 1), k.arg(chave + 2))
+        + QString::fromLatin1(recepcaoNaoCarregada).arg(k.arg(chave + 2));
+    const QVariant id = F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgStyle::pgWordSearch);
+    for (int i = 0; i < 3; ++i)
+        LimpaClausulaIn(chave + i);
+    if (!escolhido(id))
+        return;
+    if (!h->isEditing())
+        h->edit();
+    define(h, "ID_RECEPCAO_PRODUTO", id);
+    DBEdit16Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h) || vazio(valor(h, "ID_RECEPCAO_PRODUTO")))
+        return;
+    const double id = numero(h, "ID_RECEPCAO_PRODUTO");
+    const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
+    // A new invoice, or a stored one whose reception changes, may only take a reception no
+    // invoice carries.
+    bool livre = true;
+    if (!emInsercao(h)) {
+        const QVariant gravada = conexao().scalar(
+            QStringLiteral("SELECT ID_RECEPCAO_PRODUTO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+            {nota});
+        livre = vazio(gravada) || gravada.toDouble() != id;
+    }
+    // Parameters in order of first appearance: company, supplier, invoice, reception.
+    QString sql = QStringLiteral("SELECT COUNT(*)")
+                  + QString::fromLatin1(recepcaoLivre).arg(QStringLiteral(":EMPRESA"), QStringLiteral(":FORNECEDOR"),
+                                                           QStringLiteral(":NOTA"))
+                  + QStringLiteral(" AND R.ID_RECEPCAO_PRODUTO = :RECEPCAO");
+    if (livre)
+        sql += QString::fromLatin1(recepcaoNaoCarregada).arg(QStringLiteral(":NOTA"));
+    const bool existe =
+        conexao().scalar(sql, {numero(h, "CODIGO_EMPRESA"), numero(h, "CODIGO_FORNECEDOR"), nota, id}).toLongLong() > 0;
+    if (existe)
+        return;
+    ui::dialogs().warning(QStringLiteral("Recepção do Produto não informada no Sistema!"));
+    define(h, "ID_RECEPCAO_PRODUTO", QVariant());
+    ui::focusControl(DBEdit16);
+    db::abort();
 }

@@ -167,6 +167,8 @@ public:
     void DBEdit23Exit();
     void DBEdit24Exit();
     void DBEdit32Exit();
+    void SpeedButton7Click();
+    void DBEdit16Exit();
     void SpeedButton1Click();
     void Edit1Exit();
     void verifica_conta_contabil(const QVariant& codigo_empenho);
@@ -177,8 +179,8 @@ public:
     // What the list's checks before a save read from this window.
     void CompletaEstadoGravacao(nota_entrada::EstadoGravacao& e) const;
 
-    // The rows of the invoice that fix its identity, counted by the feature tabs (and the
-    // titles of the invoice, which the header knows).
+    // The rows of the invoice that fix its identity: its items and titles, which the header
+    // counts itself, and the rows the feature tabs report.
     bool NotaTemItensOuTitulos() const;
 
     platform::db::Dataset* Cabecalho() const;    // the header row (MainTable, or the list's)
@@ -238,6 +240,7 @@ public:
     platform::ui::DBText* DBText16 = nullptr;
     platform::ui::Panel* PnRecepcao = nullptr;
     platform::ui::DBEdit* DBEdit16 = nullptr;
+    platform::ui::SpeedButton* SpeedButton7 = nullptr;
     platform::ui::Label* lbUFDestino = nullptr;
     platform::ui::DBEdit* DBEditUFDestino = nullptr;
     platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders

@@ -2,7 +2,8 @@
 // entry categories (a return the company issues itself, a category that locks the values,
 // a category of an energy bill), the operation codes of entries by state, the accounts of
 // the unified chart with their cost objects, the entities' countries and a supplier that
-// shares its CNPJ with another one, so that a new user can open "Novo", pick a supplier, a
+// shares its CNPJ with another one, the product receptions of a category that asks for
+// them, so that a new user can open "Novo", pick a supplier, a
 // category and a model and save the header.
 #include "bizdb/demo/Demo.h"
 
@@ -78,6 +79,18 @@ void notaEntradaEditor(Connection& c)
         "INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3102', 11)",
         "INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
         " VALUES (1, '4203', 'DESPESAS ADMINISTRATIVAS', 0)",
+        // Cattle bought at the gate: the category asks for the product reception; the
+        // receptions of Agropecuária Boa Esperança at company 1 whose invoices are still to be
+        // entered (4501, 4502), and one of company 2 that company 1 never offers.
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
+        " nota_complemento, id_modelo_documento_efd, livro_fiscal, conta_debito, solicita_numero_recepcao)"
+        " VALUES (10, 'COMPRA DE BOVINOS COM RECEPCAO', 1, 0, 0, 1, 1, 0, 1)",
+        "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade,"
+        " tipo_documento, data_recepcao, numero_romaneio) VALUES (501, 1, 4501, '1', 3, 'N', TRUNC(SYSDATE) - 1, 'R-2026-0501')",
+        "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade,"
+        " tipo_documento, data_recepcao, numero_romaneio) VALUES (502, 1, 4502, '1', 3, 'N', TRUNC(SYSDATE), 'R-2026-0502')",
+        "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade,"
+        " tipo_documento, data_recepcao, numero_romaneio) VALUES (503, 2, 4503, '1', 3, 'N', TRUNC(SYSDATE), 'R-2026-0503')",
     };
     for (const char* r : rows)
         c.execute(QString::fromUtf8(r));

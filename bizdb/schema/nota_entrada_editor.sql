@@ -132,3 +132,6 @@ CREATE TABLE korva_fis.conta_contabil_objeto_custo (
   codigo_objeto_custo NUMBER(10) NOT NULL,
   PRIMARY KEY (codigo_empresa, conta, codigo_objeto_custo)
 );
+
+-- The packing list (romaneio) of a goods reception, shown by the editor's reception search.
+ALTER TABLE korva_ven.recepcao_produto ADD (numero_romaneio VARCHAR2(20));

@@ -651,3 +651,140 @@ TEST_F(Editor, PesquisasDoCabecalhoGravamOEscolhidoERodamASaida)
     EXPECT_TRUE(f("SEQUENCIAL_CATEGORIA_ENTRADA").isNull()) << "a cancelled search changes nothing";
     q().cancel();
 }
+
+// Product reception: the search offers the company's receptions of the supplier's entity
+// whose invoice is still to be entered and that no invoice carries; the exit refuses any
+// other and empties the field. Invoice 9 is Agropecuária Boa Esperança's 4124/1 at company 1.
+TEST_F(Editor, RecepcaoDoProdutoPesquisadaEConferida)
+{
+    const double outraNota = conn()
+                                 .scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
+                                                        " WHERE codigo_empresa = 1 AND sequencial_nota_entrada <> 9"))
+                                 .toDouble();
+    for (const char* sql : {
+             // the invoice of this reception (4100/1, same supplier) has been entered
+             "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie,"
+             " id_entidade, data_recepcao) VALUES (504, 1, 4100, '1', 3, TRUNC(SYSDATE))",
+             // the reception of invoice 9 itself (its own number and series)
+             "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie,"
+             " id_entidade, data_recepcao) VALUES (505, 1, 4124, '1', 3, TRUNC(SYSDATE))",
+             // a reception of another supplier's entity
+             "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie,"
+             " id_entidade, data_recepcao) VALUES (506, 1, 4900, '1', 5, TRUNC(SYSDATE))"})
+        conn().execute(QString::fromLatin1(sql));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_recepcao_produto = 501"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {outraNota});
+
+    prepara(9);
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            oferecidas << d.Query->field(0).asString() + QLatin1Char(' ') + d.Query->field(2).asString();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->field(0).asFloat() == 502)
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+    e().SpeedButton7Click();
+    EXPECT_EQ(oferecidas, (QStringList{"502 R-2026-0502", "505 "}))
+        << "501 is carried by another invoice, 503 is of company 2, 504's invoice was entered, 506 is another entity's";
+    EXPECT_EQ(f("ID_RECEPCAO_PRODUTO").asFloat(), 502) << "the chosen reception passes its exit";
+
+    struct Caso {
+        const char* caso;
+        double recepcao;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"free reception of the supplier", 502, true},
+        {"the invoice's own number and series", 505, true},
+        {"carried by another invoice", 501, false},
+        {"reception of company 2", 503, false},
+        {"its invoice was entered", 504, false},
+        {"another supplier's entity", 506, false},
+        {"does not exist", 999, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f("ID_RECEPCAO_PRODUTO").setAsFloat(c.recepcao);
+        if (c.aceita) {
+            EXPECT_NO_THROW(e().DBEdit16Exit());
+            EXPECT_EQ(f("ID_RECEPCAO_PRODUTO").asFloat(), c.recepcao);
+        } else {
+            tui::dialogs().expect(MsgKind::Warning, "Recepção do Produto não informada no Sistema!").answer(ModalResult::Ok);
+            EXPECT_THROW(e().DBEdit16Exit(), platform::db::Abort);
+            EXPECT_TRUE(f("ID_RECEPCAO_PRODUTO").isNull()) << "a refused reception is cleared";
+        }
+    }
+    // an empty reception is not checked
+    f("ID_RECEPCAO_PRODUTO").clear();
+    EXPECT_NO_THROW(e().DBEdit16Exit());
+    q().cancel();
+
+    // The invoice that stored reception 501 keeps it while it stays unchanged; a new
+    // invoice may not take it.
+    prepara(outraNota);
+    ASSERT_EQ(f("ID_RECEPCAO_PRODUTO").asFloat(), 501);
+    EXPECT_NO_THROW(e().DBEdit16Exit());
+    q().cancel();
+    q().insert();
+    f("CODIGO_EMPRESA").setAsFloat(1);
+    f("CODIGO_FORNECEDOR").setAsFloat(101);
+    f("ID_RECEPCAO_PRODUTO").setAsFloat(501);
+    tui::dialogs().expect(MsgKind::Warning, "Recepção do Produto não informada no Sistema!").answer(ModalResult::Ok);
+    EXPECT_THROW(e().DBEdit16Exit(), platform::db::Abort);
+    f("ID_RECEPCAO_PRODUTO").setAsFloat(502);
+    EXPECT_NO_THROW(e().DBEdit16Exit());
+    q().cancel();
+}
+
+// The identity of an invoice (supplier, number, species, series, dates) is fixed once it has
+// items or titles; the editor counts both itself.
+TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
+{
+    const double livre =
+        conn()
+            .scalar(QStringLiteral(
+                "SELECT MIN(n.sequencial_nota_entrada) FROM korva_mat.nota_entrada n WHERE n.codigo_empresa = 1"
+                " AND n.situacao = 'A' AND n.importada = 0 AND n.sequencial_categoria_entrada IN (1, 2)"
+                " AND NOT EXISTS (SELECT 1 FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"
+                " AND NOT EXISTS (SELECT 1 FROM korva_fin.titulo_pagar t WHERE t.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
+            .toDouble();
+    ASSERT_GT(livre, 0);
+    auto identidade = [&] {
+        QStringList travados;
+        for (QWidget* w : {static_cast<QWidget*>(e().DBEdit1), static_cast<QWidget*>(e().DBEdtCNPJPessoa),
+                           static_cast<QWidget*>(e().DBEdit2), static_cast<QWidget*>(e().DBEdit3),
+                           static_cast<QWidget*>(e().DBDateEdit1), static_cast<QWidget*>(e().dbDataEmissao)})
+            // locked: disabled, or (the dates, which the status lock enables again) read-only
+            if (!platform::ui::enabledFlag(w) || platform::ui::isReadOnly(w))
+                travados << w->objectName();
+        return travados;
+    };
+    const QStringList todos{"DBEdit1", "DBEdtCNPJPessoa", "DBEdit2", "DBEdit3", "DBDateEdit1", "dbDataEmissao"};
+
+    prepara(livre);
+    EXPECT_EQ(identidade(), QStringList()) << "an invoice without items or titles may change its identity";
+    q().cancel();
+
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
+                                  " codigo_material, codigo_empresa, quantidade_und, valor_unitario_item)"
+                                  " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, 1002, 1, 1, 10)"),
+                   {livre});
+    prepara(livre);
+    EXPECT_EQ(identidade(), todos) << "one item fixes the identity";
+    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit4)) << "and the number";
+    q().cancel();
+
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {livre});
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa,"
+                                  " codigo_fornecedor, sequencial_nota_entrada, numero_titulo, data_emissao,"
+                                  " data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, 'T-1',"
+                                  " TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 10)"),
+                   {livre});
+    prepara(livre);
+    EXPECT_EQ(identidade(), todos) << "one title fixes the identity";
+    q().cancel();
+}
