@@ -327,6 +327,7 @@ void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
     btn_ExportaExcelNotaEntrada = new SpeedButton(tsNotasEntrada, QStringLiteral("btn_ExportaExcelNotaEntrada"),
                                                   QStringLiteral("Excel"));
     btn_ExportaExcelNotaEntrada->setToolTip(QStringLiteral("Exportar para Excel"));
+    btn_ExportaExcelNotaEntrada->setFocusPolicy(Qt::TabFocus);   // Tab reaches it, Enter passes over it
     for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
         periodo->addWidget(w);
     DataInicialEd->setFixedWidth(95);
@@ -354,6 +355,7 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     b_Exporta_Xml->setEnabled(false);
     btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
     btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
+    btnExportaExcel->setFocusPolicy(Qt::TabFocus);
     for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEmissao, cxDataInicial, cxDataFinal})
         periodo->addWidget(w);
     periodo->addStretch(1);
@@ -474,8 +476,9 @@ void TF_Nota_Entrada_Novo::MontaGradeNotas()
                     || r.text(QStringLiteral("MDE")) == QLatin1String("Sim/Confirmado");
             };
             col->onGetCellHint = [](const GridRow&) { return QStringLiteral("Histórico de Manifesto"); };
-            // The manifestation history opens here when its dialog joins the module.
-            col->onButtonClick = [](GridColumn&) {};
+            // The manifestation history has no dialog in this module yet: the button shows
+            // disabled, with its hint.
+            col->buttonEnabled = false;
         }
     }
     for (const char* oculta : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})

@@ -85,6 +85,9 @@ ui::SpeedButton* BotaoBarra(const BarraJanela& barra, const QString& nome, const
     auto* botao = new ui::SpeedButton(barra.ToolBar1, nome, titulo);
     botao->setToolTip(dica);
     botao->setMinimumSize(70, 26);
+    // Tab reaches the tool bar (Space presses the button); a click leaves the focus where
+    // it is, and the window's Enter rule passes over it.
+    botao->setFocusPolicy(Qt::TabFocus);
     barra.ToolBar1->layout()->addWidget(botao);
     return botao;
 }

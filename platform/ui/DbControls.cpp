@@ -7,12 +7,19 @@
 #include "platform/ui/Keys.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::ui {
@@ -812,9 +819,111 @@ void DBRadioGroup::indexChanged()
 
 // ---- DateEdit -------------------------------------------------------------------------------
 
+namespace {
+// A small calendar sheet for the drop-down button.
+QIcon calendarIcon()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(80, 80, 80));
+    g.setBrush(Qt::white);
+    g.drawRect(1, 2, 13, 12);
+    g.fillRect(2, 3, 12, 3, QColor(170, 40, 40));
+    for (int y = 8; y <= 12; y += 2)
+        for (int x = 3; x <= 12; x += 3)
+            g.fillRect(x, y, 2, 1, QColor(80, 80, 80));
+    return QIcon(p);
+}
+} // namespace
+
 DateLineEdit::DateLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("00/00/0000;_"));
+    m_calendarButton = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    m_calendarButton->setObjectName(QStringLiteral("calendario"));
+    m_calendarButton->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
+    connect(m_calendarButton, &QAction::triggered, this, [this] { showCalendar(); });
+}
+
+DateLineEdit::~DateLineEdit()
+{
+    delete m_popup.data();
+}
+
+void DateLineEdit::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier)
+        || (e->key() == Qt::Key_F4 && e->modifiers() == Qt::NoModifier)) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+QCalendarWidget* DateLineEdit::calendar() const
+{
+    return m_popup && m_popup->isVisible() ? m_popup->findChild<QCalendarWidget*>() : nullptr;
+}
+
+void DateLineEdit::showCalendar()
+{
+    if (isReadOnly() || !isEnabled() || calendar())
+        return;
+    delete m_popup.data();   // one closed, not yet deleted
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("calendarioPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::Box);
+    auto* l = new QVBoxLayout(popup);
+    l->setContentsMargins(1, 1, 1, 1);
+    auto* cal = new QCalendarWidget(popup);
+    cal->setObjectName(QStringLiteral("calendario"));
+    cal->setGridVisible(true);
+    cal->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    cal->setFirstDayOfWeek(Qt::Sunday);
+    l->addWidget(cal);
+    QDate d = text::StrToDateDef(text(), QDate());
+    cal->setSelectedDate(d.isValid() ? d : QDate::currentDate());
+    connect(cal, &QCalendarWidget::clicked, this, [this](const QDate& c) { chooseFromCalendar(c); });
+    connect(cal, &QCalendarWidget::activated, this, [this](const QDate& c) { chooseFromCalendar(c); });
+    m_popup = popup;
+    popup->adjustSize();
+    // Below the edit, kept on its screen.
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (QScreen* s = screen()) {
+        const QRect r = s->availableGeometry();
+        if (at.y() + popup->height() > r.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        at.setX(std::clamp(at.x(), r.left(), std::max(r.left(), r.right() - popup->width())));
+    }
+    popup->move(at);
+    popup->show();
+    cal->setFocus(Qt::PopupFocusReason);
+}
+
+void DateLineEdit::chooseFromCalendar(const QDate& d)
+{
+    QPointer<DateLineEdit> self(this);
+    if (m_popup)
+        m_popup->close();
+    if (!self)
+        return;
+    // The chosen date is typed into the edit: it holds the focus, and its exit runs when
+    // the focus leaves it.
+    setFocus(Qt::OtherFocusReason);
+    firewall([&] {
+        if (self && takeCalendarDate(d))
+            selectAll();
+    });
+}
+
+bool DateLineEdit::takeCalendarDate(const QDate& d)
+{
+    if (isReadOnly())
+        return false;
+    setDate(d);
+    return true;
 }
 
 bool DateLineEdit::isEmpty() const
@@ -855,7 +964,7 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
 {
     if (previewKey(e))
         return;
-    QLineEdit::keyPressEvent(e);
+    DateLineEdit::keyPressEvent(e);
 }
 
 void DateEdit::focusInEvent(QFocusEvent* e)
@@ -880,6 +989,17 @@ void DBDateEdit::showField(db::Field* f)
     const QDate d = f && !f->isNull() ? f->asDateTime().date() : QDate();
     if (isEmpty() || d.isNull() || text::StrToDateDef(text(), QDate()) != d)
         setDate(d);
+}
+
+bool DBDateEdit::takeCalendarDate(const QDate& d)
+{
+    if (!beginChange()) {
+        QApplication::beep();
+        return false;
+    }
+    setDate(d);
+    m_modified = true;
+    return true;
 }
 
 void DBDateEdit::writeValue(db::Field& f)

@@ -17,10 +17,12 @@
 #include "platform/ui/Form.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QAbstractButton;
+class QCalendarWidget;
 
 namespace platform::text { class EditMask; }
 
@@ -162,12 +164,33 @@ private:
 };
 
 // A line edit with the "dd/mm/yyyy" mask; empty is a valid state (null date).
+//
+// The button at its right end, Alt+Down and F4 drop a calendar down on the edit's date
+// (today when it is empty or not a date). Clicking a day, or Enter on it, puts that date
+// into the edit as if it were typed and closes the calendar; Esc or a click outside closes
+// it unchanged. An edit that is read-only or disabled does not open it.
 class DateLineEdit : public QLineEdit {
 public:
     explicit DateLineEdit(QWidget* parent = nullptr);
+    ~DateLineEdit() override;
     QDate date() const;            // null when empty; throws text::ConversionError when invalid
     void setDate(const QDate& d);  // a null date empties it
     bool isEmpty() const;
+
+    void showCalendar();
+    QCalendarWidget* calendar() const;   // the calendar while it is open, else null
+    QAction* calendarButton() const { return m_calendarButton; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    // Takes the date chosen in the calendar; false when the edit may not change now.
+    virtual bool takeCalendarDate(const QDate& d);
+
+private:
+    void chooseFromCalendar(const QDate& d);
+
+    QAction* m_calendarButton = nullptr;
+    QPointer<QWidget> m_popup;
 };
 
 extern template class DataEditor<QLineEdit>;
@@ -315,6 +338,8 @@ protected:
     void showField(db::Field* f) override;
     void writeValue(db::Field& f) override;
     void checkLeave() override { (void)date(); }
+    // A chosen date is pending as a typed one: the dataset goes into Edit first.
+    bool takeCalendarDate(const QDate& d) override;
 };
 
 // The pending exit of the window's active control, as a save runs it before writing: a

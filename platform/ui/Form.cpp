@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace platform::ui {
 
@@ -210,7 +211,7 @@ bool Form::moveToNextControl(bool forward)
             break;
         if (w == this || w->isWindow() || w->window() != this || w->focusProxy())
             continue;
-        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QToolButton*>(w))
             continue;
         if (!w->isVisibleTo(this))
             continue;

@@ -86,7 +86,8 @@ public:
 
     // The control with the focus inside the window (also on a window not shown yet).
     QWidget* activeControl() const;
-    // Moves the focus to the next (or previous) control that takes a tab stop.
+    // Moves the focus to the next (or previous) control that takes a tab stop. Tool
+    // buttons (tool bars, "Excel") are passed over: Tab reaches them, Enter never does.
     bool moveToNextControl(bool forward = true);
     // The Enter rule applied to a key sent to w; true when it took the key.
     bool applyEnterRule(QWidget* w);

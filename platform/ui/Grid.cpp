@@ -756,6 +756,8 @@ void Grid::setReadOnly(bool on)
     m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                      | QAbstractItemView::AnyKeyPressed);
+    // A browse grid leaves with Tab like any control; an editable one walks its cells.
+    m_view->setTabKeyNavigation(!on);
 }
 
 GridColumn* Grid::focusedColumn() const
@@ -801,7 +803,7 @@ void Grid::toggleCheck(const QModelIndex& index)
 
 void Grid::clickButton(GridColumn* column)
 {
-    if (column && column->onButtonClick)
+    if (column && column->buttonEnabled && column->onButtonClick)
         firewall([&] { column->onButtonClick(*column); });
 }
 

@@ -89,6 +89,8 @@ public:
     // Button edits: the button (or F3 in the cell) runs this on the current row.
     std::function<void(GridColumn&)> onButtonClick;
     QString buttonHint;
+    // A disabled button is drawn grey and neither a click nor F3 runs it; its hint stays.
+    bool buttonEnabled = true;
     // Which rows show the button (all when unset).
     std::function<bool(const GridRow&)> showButton;
     // Hyperlinks: a click on the cell.

@@ -23,7 +23,7 @@ void Grid::Delegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     QStyleOptionButton b;
     b.rect = r;
     b.text = QStringLiteral("…");
-    b.state = QStyle::State_Enabled | QStyle::State_Raised;
+    b.state = c->buttonEnabled ? QStyle::State_Enabled | QStyle::State_Raised : QStyle::State_Raised;
     QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
 }
 

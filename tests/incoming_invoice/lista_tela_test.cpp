@@ -1,5 +1,6 @@
 // The list window as a user meets it on screen: its size and layout, the mouse on the grid
-// (the menu, the title sort that the export and the filter see) and the search bar.
+// (the menu, the title sort that the export and the filter see), the search bar and the
+// keyboard's walk through the window.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -15,12 +16,16 @@
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 namespace tui = korva::test::ui;
@@ -179,4 +184,47 @@ TEST_F(TelaDaLista, EnterNoTextoOuEmLocalizaPesquisa)
     j->ComboCampo->setFocus();
     QTest::keyClick(j->ComboCampo, Qt::Key_Return);
     EXPECT_FALSE(j->ComboCampo->hasFocus());
+}
+
+// Tab leaves the read-only grid and walks the window, the tool bar, the tabs and "Excel"
+// included; Enter in any edit or combo of that walk never lands on a tool-bar button.
+TEST_F(TelaDaLista, TabSaiDaGradeEAlcancaBarraAbasEExcel)
+{
+    auto j = abre();
+    tui::showActive(j.get());
+    QTableView* celulas = j->view_NotasEntrada->view();
+    celulas->setFocus();
+    ASSERT_TRUE(celulas->hasFocus());
+    QTest::keyClick(celulas, Qt::Key_Tab);
+    QWidget* depois = QApplication::focusWidget();
+    ASSERT_NE(depois, nullptr);
+    EXPECT_FALSE(depois == celulas || j->view_NotasEntrada->isAncestorOf(depois)) << "Tab leaves the grid";
+
+    // one round of Tab through the window
+    QStringList alcancados;
+    QList<QWidget*> caminho;
+    for (int i = 0; i < 80 && QApplication::focusWidget() != celulas; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        alcancados << w->objectName();
+        caminho << w;
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), celulas) << "the round comes back to the grid";
+    for (const char* nome : {"B_Novo", "B_Altera", "B_Exclui", "B_Filtro", "B_Sair", "btn_ExportaExcelNotaEntrada"})
+        EXPECT_TRUE(alcancados.contains(QString::fromLatin1(nome))) << nome << " in " << alcancados.join(u' ').toStdString();
+    bool abas = false;
+    for (QWidget* w : caminho)
+        abas = abas || qobject_cast<QTabBar*>(w);
+    EXPECT_TRUE(abas) << "the tabs are reached";
+
+    for (QWidget* w : caminho) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
+            continue;
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_FALSE(qobject_cast<QToolButton*>(foco))
+            << "Enter from " << w->objectName().toStdString() << " went to " << foco->objectName().toStdString();
+    }
 }

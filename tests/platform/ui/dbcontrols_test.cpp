@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -401,6 +403,79 @@ TEST(DBDateEdit, EmptyIsNullAndAWrongDateRefusesToLeave)
     QTest::keyClick(w.control, Qt::Key_Delete);
     w.other->setFocus();
     EXPECT_TRUE(r.table[QStringLiteral("DATA")].isNull());
+}
+
+// The calendar drops down from the button, Alt+Down or F4 on the edit's date (today when
+// empty); the day chosen is typed into the edit, written into the field when the focus
+// leaves and its exit runs once; Esc leaves the text as it was; a read-only edit keeps it shut.
+TEST(DBDateEdit, TheCalendarDropsDownAndTheChosenDayIsTyped)
+{
+    Registro r;
+    r.table.edit();
+    r.table[QStringLiteral("DATA")].setAsDateTime(QDateTime(QDate(2026, 12, 15), QTime(0, 0)));
+    r.table.post();
+    Janela<DBDateEdit> w(QStringLiteral("edt_DataEmi"));
+    w.control->setDataSource(&r.source);
+    w.control->setDataField(QStringLiteral("DATA"));
+    int saidas = 0;
+    w.control->OnExit = [&] { ++saidas; };
+
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_Down, Qt::AltModifier);
+    QCalendarWidget* cal = w.control->calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->selectedDate(), QDate(2026, 12, 15));
+    EXPECT_EQ(saidas, 0) << "opening the calendar is no exit";
+    cal->setSelectedDate(QDate(2026, 12, 20));
+    emit cal->activated(cal->selectedDate());   // Enter or a double click on the day
+    EXPECT_EQ(w.control->calendar(), nullptr);
+    EXPECT_EQ(w.control->text(), QStringLiteral("20/12/2026"));
+    EXPECT_EQ(QApplication::focusWidget(), w.control);
+    EXPECT_EQ(r.table.state(), DatasetState::Edit);
+    EXPECT_EQ(r.table[QStringLiteral("DATA")].asDateTime().date(), QDate(2026, 12, 15)) << "pending until it leaves";
+    w.other->setFocus();
+    EXPECT_EQ(r.table[QStringLiteral("DATA")].asDateTime().date(), QDate(2026, 12, 20));
+    EXPECT_EQ(saidas, 1);
+
+    // Esc closes it unchanged
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_F4);
+    ASSERT_NE(w.control->calendar(), nullptr);
+    QTest::keyClick(w.control->calendar()->window(), Qt::Key_Escape);
+    EXPECT_EQ(w.control->calendar(), nullptr);
+    EXPECT_EQ(w.control->text(), QStringLiteral("20/12/2026"));
+
+    // an empty date opens on today; the button opens it too
+    r.table[QStringLiteral("DATA")].clear();
+    w.control->refresh();
+    w.control->calendarButton()->trigger();
+    ASSERT_NE(w.control->calendar(), nullptr);
+    EXPECT_EQ(w.control->calendar()->selectedDate(), QDate::currentDate());
+    w.control->calendar()->window()->close();
+
+    // read-only: neither the button nor the keys open it
+    w.control->setReadOnly(true);
+    w.control->setFocus();
+    w.control->calendarButton()->trigger();
+    QTest::keyClick(w.control, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(w.control->calendar(), nullptr);
+}
+
+// The plain date edit drops the same calendar down; the chosen day reaches OnChange.
+TEST(DateEdit, TheChosenDayIsTheEditsDate)
+{
+    Janela<DateEdit> w(QStringLiteral("edtDataInicial"));
+    QStringList mudancas;
+    w.control->OnChange = [&] { mudancas << w.control->text(); };
+    w.control->setFocus();
+    QTest::keyClick(w.control, Qt::Key_F4);
+    QCalendarWidget* cal = w.control->calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->selectedDate(), QDate::currentDate());
+    emit cal->clicked(QDate(2026, 2, 28));
+    EXPECT_EQ(w.control->date(), QDate(2026, 2, 28));
+    EXPECT_EQ(mudancas.value(mudancas.size() - 1), QStringLiteral("28/02/2026"));
+    EXPECT_EQ(w.control->calendar(), nullptr);
 }
 
 TEST(DBText, ShowsTheDisplayTextOfTheField)

@@ -267,6 +267,40 @@ INSTANTIATE_TEST_SUITE_P(Form, EnterNavigation, ::testing::Values(
     EnterCase{"EditWithRuleOff", EnterRule::Off, false, "Edit1", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A tool-bar button that takes Tab focus (as the windows' tool bars and "Excel" do) is
+// reached by Tab, while Enter passes over it: Enter never walks onto "&Exclui".
+TEST(Form, TabReachesATabStopToolButtonAndEnterPassesOverIt)
+{
+    Form f(nullptr, QStringLiteral("F_Barra"));
+    auto* layout = new QVBoxLayout(&f);
+    auto* e1 = new Edit(&f, QStringLiteral("Edit1"));
+    auto* exclui = new SpeedButton(&f, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"));
+    exclui->setFocusPolicy(Qt::TabFocus);
+    auto* e2 = new Edit(&f, QStringLiteral("Edit2"));
+    layout->addWidget(e1);
+    layout->addWidget(exclui);
+    layout->addWidget(e2);
+    f.setEnterRule(EnterRule::NextControl);
+    tui::showActive(&f);
+    int excluiu = 0;
+    QObject::connect(exclui, &QToolButton::clicked, [&] { ++excluiu; });
+
+    e1->setFocus();
+    QTest::keyClick(e1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e2) << "Enter passes over the tool button";
+    e1->setFocus();
+    QTest::keyClick(e1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), exclui) << "Tab reaches it";
+    QTest::keyClick(exclui, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), e2) << "Enter on it walks on without pressing it";
+    EXPECT_EQ(excluiu, 0);
+    exclui->setFocus();
+    QTest::keyClick(exclui, Qt::Key_Space);
+    EXPECT_EQ(excluiu, 1) << "Space presses it";
+    QTest::mouseClick(exclui, Qt::LeftButton);
+    EXPECT_EQ(excluiu, 2);
+}
+
 TEST(Form, KeyPreviewSeesKeysFirstAndCanSwallowThem)
 {
     Form f(nullptr, QStringLiteral("F_Preview"));

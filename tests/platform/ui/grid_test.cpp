@@ -2,6 +2,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ControlGrid.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Localizer.h"
 #include "platform/ui/VerticalGrid.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -201,6 +203,52 @@ TEST(Grid, F3AndTheCellButtonRunTheColumnsSearch)
     const QRect r = w.grid->view()->visualRect(w.cell(2, w.codigo));
     QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
     EXPECT_EQ(searched, (QStringList{QStringLiteral("Parafuso"), QStringLiteral("Arruela")}));
+}
+
+// A disabled cell button keeps its hint but neither F3 nor a click runs it.
+TEST(Grid, ADisabledCellButtonKeepsItsHintAndDoesNothing)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.codigo->kind = GridColumn::ButtonEdit;
+    w.codigo->buttonHint = QStringLiteral("Histórico de Manifesto");
+    w.codigo->buttonEnabled = false;
+    int cliques = 0;
+    w.codigo->onButtonClick = [&](GridColumn&) { ++cliques; };
+    w.grid->columnsChanged();
+    w.grid->view()->setFocus();
+    w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));
+    QTest::keyClick(w.grid->view(), Qt::Key_F3);
+    const QRect r = w.grid->view()->visualRect(w.cell(0, w.codigo));
+    QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    EXPECT_EQ(cliques, 0);
+    EXPECT_EQ(w.cell(0, w.codigo).data(Qt::ToolTipRole).toString(), QStringLiteral("Histórico de Manifesto"));
+    w.codigo->buttonEnabled = true;
+    QTest::keyClick(w.grid->view(), Qt::Key_F3);
+    EXPECT_EQ(cliques, 1);
+}
+
+// Tab leaves a read-only grid for the next control; an editable grid walks its cells.
+TEST(Grid, TabLeavesAReadOnlyGridAndWalksTheCellsOfAnEditableOne)
+{
+    Itens itens;
+    GridWindow w(itens, false);
+    auto* depois = new Edit(&w.form, QStringLiteral("Edit_Depois"));
+    w.form.layout()->addWidget(depois);
+    tui::showActive(&w.form);
+    for (bool somenteLeitura : {true, false}) {
+        SCOPED_TRACE(somenteLeitura ? "read-only" : "editable");
+        w.grid->setReadOnly(somenteLeitura);
+        w.grid->view()->setFocus();
+        w.grid->view()->setCurrentIndex(w.cell(0, w.codigo));
+        QTest::keyClick(w.grid->view(), Qt::Key_Tab);
+        if (somenteLeitura) {
+            EXPECT_EQ(QApplication::focusWidget(), depois);
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), w.grid->view());
+            EXPECT_EQ(w.grid->focusedColumn(), w.descricao);
+        }
+    }
 }
 
 TEST(Grid, FiltersAndSelectionsAreWalkedWithTheCursorOnEachRow)
