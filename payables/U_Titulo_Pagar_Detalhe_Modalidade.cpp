@@ -18,6 +18,7 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QTextCursor>
 #include <QSet>
 #include <QVBoxLayout>
@@ -262,7 +263,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         // The payee's account on each credit page.
         QWidget* credito = pc->page(0);
         const QString sufixo = QString::fromLatin1(a.aba);
-        novoEdit(credito, QStringLiteral("edtBancoForn") + sufixo, ds, QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("Banco"));
         for (const QString& c : kContaFornecedor) novoEdit(credito, c + QLatin1Char('_') + sufixo, ds, c);
     }
     PageControl1->OnChange = [this] { MostraFormaLancamento(); };
@@ -494,6 +494,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         pagina->layout()->addWidget(descricao);
     }
 
+    MontaPesquisasBanco();
+
     // Every panel, label, edit and group the dispatch names gets a control on its bank's
     // tab, so that the layout of each launch form can be applied and read by name.
     QSet<QString> vistos;
@@ -678,6 +680,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     MostraTabBanco();
     TF_DetailGrid2::FormShow();
     d->Q_Grid.close();
+    // The Pagfor account page's payee bank shows its name (not for PIX).
+    const QString modalidade = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
+    if (modalidade != QLatin1String("45") && modalidade != QLatin1String("47"))
+        if (auto* e = findComponent<ui::DBEdit>(QStringLiteral("DBEdit19")); e && !e->text().trimmed().isEmpty())
+            BancoFavorecidoExit(e);
 
     // The barcode edits start empty, on the barcode layout.
     for (const PaginaBoleto& b : kBoletos) {
@@ -727,11 +734,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     }
     if (favorecido > 0) {
         // A registered payee: its name, document and account come from the title.
+        TravaPesquisasFavorecido();
         const QStringList travados = {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
                                       "DIGITO_CONTA_FORNECEDOR", "RAZAO_SOCIAL_FAVORECIDO", "CONTA_CORRENTE_FORNECEDOR",
                                       "CNPJ_CPF_FAVORECIDO"};
-        for (ui::DBEdit* e : findChildren<ui::DBEdit*>())
-            if (travados.contains(e->dataField(), Qt::CaseInsensitive)) e->setReadOnly(true);
+        // DBEdit has no meta-object of its own: the line edits are walked and cast.
+        for (QLineEdit* l : findChildren<QLineEdit*>())
+            if (auto* e = dynamic_cast<ui::DBEdit*>(l); e && travados.contains(e->dataField(), Qt::CaseInsensitive))
+                e->setReadOnly(true);
     }
     NovoCodBanco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat();
 }
@@ -893,17 +903,96 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
         AjustaLayoutTributoCodBarra(l.preparaListaBanco && g && g->itemIndex() == 1 ? QStringLiteral("L") : l.ajustaTributo);
     }
     if (l.montaGrade) MontaGradeBoleto();
+    if (l.saidaFilialCitibank) dbeFilialCitiBankExit();
 
-    // Payee defaults of a new instruction.
-    if (in.novo && m.isEditing()) {
-        Field& razao = m.fieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
-        if (razao.asString().isEmpty())
-            razao.setValue(valorDe(d->dsTitulo, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")));
-        Field& doc = m.fieldByName(QStringLiteral("CNPJ_CPF_FAVORECIDO"));
-        if (doc.asString().isEmpty()) {
-            m.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setValue(valorDe(d->dsTitulo, QStringLiteral("TIPO_PESSOA_FORNECEDOR")));
-            doc.setValue(valorDe(d->dsTitulo, QStringLiteral("CGC_FORNECEDOR")));
+    AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& banco)
+{
+    Dataset& m = registro(d->dsMod);
+    if (!m.isEditing()) return;
+    const bool novo = m.state() == db::DatasetState::Insert;
+    // A control is flagged when its own visibility (a tab: its tab's) is set, whether or not
+    // its bank tab is the one shown.
+    auto marcado = [this](const char* nome) {
+        QWidget* w = findComponent<QWidget>(QString::fromLatin1(nome));
+        if (auto* t = dynamic_cast<ui::TabSheet*>(w)) return t->tabVisible();
+        return w != nullptr && ui::visibleFlag(w);
+    };
+    auto algum = [&](std::initializer_list<const char*> nomes) {
+        return std::any_of(nomes.begin(), nomes.end(), marcado);
+    };
+    auto campo = [&m](const char* c) -> Field& { return m.fieldByName(QString::fromLatin1(c)); };
+    auto vazio = [&](const char* c) { return campo(c).asString().trimmed().isEmpty(); };
+    auto doTitulo = [this](const char* c) { return valorDe(d->dsTitulo, QString::fromLatin1(c)); };
+
+    // 1. The payee's name from the title's supplier.
+    if (novo && vazio("RAZAO_SOCIAL_FAVORECIDO")
+        && algum({"pnlFavorecidoBradesco", "pnlFavorecidoBB", "pnlFavorecidoReal", "pnlFavorecidoSantander", "pnlFavorecidoUnb",
+                  "pnlFavorecidoCtb", "TabBradesco", "TabBradescoCNAB240", "TabHSBC", "PnlFavorecidoSicoob"}))
+        campo("RAZAO_SOCIAL_FAVORECIDO").setValue(doTitulo("RAZAO_SOCIAL_FORNECEDOR"));
+    // 2. Itaú: the drawer is the payee, the payer the title's own company.
+    const bool itau = marcado("pnlFavorecidoItau");
+    if (itau) {
+        d->Q_EmpresaLocal.close();
+        d->Q_EmpresaLocal.paramByName(QStringLiteral("codigo_empresa")).setValue(doTitulo("CODIGO_EMPRESA_LOCAL"));
+        d->Q_EmpresaLocal.open();
+        if (vazio("RAZAO_SOCIAL_SACADOR")) campo("RAZAO_SOCIAL_SACADOR").setValue(campo("RAZAO_SOCIAL_FAVORECIDO").value());
+        if (!d->Q_EmpresaLocal.eof() && vazio("RAZAO_SOCIAL_PAGADOR")) {
+            campo("RAZAO_SOCIAL_PAGADOR").setValue(d->Q_EmpresaLocal.fieldByName(QStringLiteral("RAZAO_SOCIAL")).value());
+            campo("TIPO_PESSOA_PAGADOR").setValue(d->Q_EmpresaLocal.fieldByName(QStringLiteral("TIPO_PESSOA")).value());
+            campo("CNPJ_CPF_PAGADOR").setValue(d->Q_EmpresaLocal.fieldByName(QStringLiteral("CGC")).value());
         }
+    }
+    // 3. The payee's document from the title's supplier.
+    if (novo && vazio("CNPJ_CPF_FAVORECIDO")
+        && algum({"TabHSBC", "TabBradesco", "pnlDadosFavorecidoBB", "pnlDadosFavorecidoReal", "pnlDadosFavorecidoUnb",
+                  "pnlDadosFavorecidoCtb", "pnlFavorecidoSantander", "pnlFavorecidoBradesco", "PnlFavorecidoSicoob"})) {
+        campo("TIPO_PESSOA_FAVORECIDO").setValue(doTitulo("TIPO_PESSOA_FORNECEDOR"));
+        campo("CNPJ_CPF_FAVORECIDO").setValue(doTitulo("CGC_FORNECEDOR"));
+    }
+    // 4. Itaú: the drawer's document is the payee's.
+    if (itau && vazio("CNPJ_CPF_SACADOR")) {
+        campo("TIPO_PESSOA_SACADOR").setValue(campo("TIPO_PESSOA_FAVORECIDO").value());
+        campo("CNPJ_CPF_SACADOR").setValue(campo("CNPJ_CPF_FAVORECIDO").value());
+    }
+    if (!novo) return;
+    // 5. A registered payee of the title brings its document and account.
+    if (doTitulo("CODIGO_FAVORECIDO").toDouble() != 0) {
+        const QPair<const char*, const char*> favorecido[] = {
+            {"TIPO_PESSOA_FAVORECIDO", "TIPO_PESSOA_FORNECEDOR"}, {"CNPJ_CPF_FAVORECIDO", "CGC_FAVORECIDO"},
+            {"CODIGO_BANCO_FORNECEDOR", "CODIGO_BANCO_FAVORECIDO_CCE"}, {"CODIGO_AGENCIA_FORNECEDOR", "AGENCIA_FAVORECIDO_CCE"},
+            {"CONTA_CORRENTE_FORNECEDOR", "CONTA_FAVORECIDO_CCE"}, {"DIGITO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_CCE"},
+            {"DIGITO_CONTA_FORNECEDOR", "DIGITO_CONTA_FAVORECIDO_CCE"}, {"RAZAO_SOCIAL_FAVORECIDO", "RAZAO_FAVORECIDO"}};
+        for (const auto& [destino, origem] : favorecido) {
+            const QVariant v = doTitulo(origem);
+            // agencies and accounts are text and keep their leading zeros
+            if (ehNumerico(m, QString::fromLatin1(destino)) || db::isNull(v)) campo(destino).setValue(v);
+            else campo(destino).setAsString(v.toString());
+        }
+    }
+    // 6 and 7. The paying bank's layout has no place for the payee's name or document: a
+    // default put there is taken out again.
+    static const QHash<QString, QPair<const char*, const char*>> controles = {
+        {"341", {"pnlFavorecidoItau", "pnlDadosFavorecidoItau"}},
+        {"237P", {"TabBradesco", "TabBradesco"}},
+        {"237C", {"pnlDadosFavorecidoBradesco", "pnlDadosFavorecidoBradesco"}},
+        {"1", {"pnlFavorecidoBB", "pnlDadosFavorecidoBB"}},
+        {"33", {"pnlFavorecidoSantander", "pnlDadosFavorecidoSantander"}},
+        {"41", {"PnlBanrisulFavorecido", "PnlBanrisulFavorecido"}},
+        {"356", {"pnlFavorecidoReal", "pnlDadosFavorecidoReal"}},
+        {"409", {"pnlFavorecidoUnb", "pnlDadosFavorecidoUnb"}},
+        {"745", {"pnlFavorecidoCtb", "pnlDadosFavorecidoCtb"}},
+        {"399", {"TabHSBC", "TabHSBC"}},
+        {"637", {"pnlSofisaFavorecido", "pnlSofisaFavorecido"}},
+        {"756", {"PnlFavorecidoCPF_CNPJSicoob", "PnlFavorecidoCPF_CNPJSicoob"}}};
+    const auto c = controles.constFind(banco);
+    if (c == controles.constEnd()) return;
+    if (!vazio("RAZAO_SOCIAL_FAVORECIDO") && !marcado(c->first)) campo("RAZAO_SOCIAL_FAVORECIDO").clear();
+    if (!vazio("CNPJ_CPF_FAVORECIDO") && !marcado(c->second)) {
+        campo("CNPJ_CPF_FAVORECIDO").clear();
+        campo("TIPO_PESSOA_FAVORECIDO").clear();
     }
 }
 

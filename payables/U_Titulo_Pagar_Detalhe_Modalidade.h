@@ -16,8 +16,9 @@ class Dataset;
 class Field;
 } // namespace platform::db
 namespace platform::ui {
+class DBEdit;
 class PageControl;
-}
+} // namespace platform::ui
 namespace Leitor {
 class LeitorCodBar;
 }
@@ -45,6 +46,9 @@ public:
     void B_GravaClick();
     void MostraTabBanco();
     void MostraFormaLancamento();
+    // The payee and payer defaults after the launch form of `banco` (chaveBanco: "237P"
+    // Pagfor, "237C" CNAB 240, else the code) is shown.
+    void AplicaPadroesFavorecido(const QString& banco);
     void DBEdit2Exit();                // paying bank
 
     // Boleto pages: the barcode edit's exit and Enter of the page of `banco`, the split.
@@ -82,6 +86,17 @@ public:
     void ComDataPacketLeitorPacket(const QString& pacote);
     Leitor::LeitorCodBar& ComPortLeitor();
 
+    // Bank lookups: the bank search of a bank edit (its button and F3; the paying bank lists
+    // only the banks that take electronic payment files), the payee-bank exits of the
+    // account pages, the Citibank branch, the payment-code search of the tax pages and the
+    // bank searches a registered payee may not use.
+    void PesquisaBanco(platform::ui::DBEdit* edit);
+    void BancoFavorecidoExit(platform::ui::DBEdit* edit);
+    void psqFilialCitiBankClick();
+    void dbeFilialCitiBankExit();
+    void PesquisaCodigoPagamento(platform::ui::DBEdit* edit);
+    void TravaPesquisasFavorecido();
+
     platform::ui::PageControl* PageControl1 = nullptr;
 
     // The edit the reader writes into for the instruction's bank and launch form.
@@ -89,6 +104,9 @@ public:
     platform::db::Dataset& Q_Grid();
 
 private:
+    void MontaPesquisasBanco();
+    platform::db::Dataset& Instrucao();   // the instruction being edited
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,5 +1,6 @@
 // The payment-modality editor on the demo database: the instruction of the open title of
-// supplier 101 (Bradesco account "0123"/"0045678"), driven through its handlers.
+// supplier 101 (Bradesco account "0123"/"0045678"), driven through its handlers and its
+// search buttons.
 #include "payables/ConsultaTituloModalidade.h"
 #include "payables/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
@@ -9,12 +10,15 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PageControl.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <pty.h>
@@ -43,6 +47,15 @@ protected:
         titulo.addFieldDef("RAZAO_SOCIAL_FORNECEDOR", db::FieldKind::Text, 100);
         titulo.addFieldDef("TIPO_PESSOA_FORNECEDOR", db::FieldKind::Text, 1);
         titulo.addFieldDef("CGC_FORNECEDOR", db::FieldKind::Text, 18);
+        titulo.addFieldDef("CODIGO_EMPRESA_LOCAL", db::FieldKind::Float);
+        // the registered payee of a title (CODIGO_FAVORECIDO other than 0)
+        titulo.addFieldDef("CGC_FAVORECIDO", db::FieldKind::Text, 18);
+        titulo.addFieldDef("RAZAO_FAVORECIDO", db::FieldKind::Text, 100);
+        titulo.addFieldDef("CODIGO_BANCO_FAVORECIDO_CCE", db::FieldKind::Float);
+        titulo.addFieldDef("AGENCIA_FAVORECIDO_CCE", db::FieldKind::Text, 10);
+        titulo.addFieldDef("DIGITO_AGENCIA_CCE", db::FieldKind::Text, 2);
+        titulo.addFieldDef("CONTA_FAVORECIDO_CCE", db::FieldKind::Text, 20);
+        titulo.addFieldDef("DIGITO_CONTA_FAVORECIDO_CCE", db::FieldKind::Text, 2);
         titulo.open();
         titulo.append();
         titulo["CODIGO_FORNECEDOR"].setAsFloat(101);
@@ -52,11 +65,23 @@ protected:
         titulo["RAZAO_SOCIAL_FORNECEDOR"].setAsString("AGROPECUARIA BOA ESPERANCA LTDA");
         titulo["TIPO_PESSOA_FORNECEDOR"].setAsString("J");
         titulo["CGC_FORNECEDOR"].setAsString("11222333000181");
+        titulo["CODIGO_EMPRESA_LOCAL"].setAsFloat(1);
         titulo.post();
         modalidades.abre(sequencial);
         janela = std::make_unique<TF_Titulo_Pagar_Detalhe_Modalidade>(nullptr, modalidades.DS_Titulo_Modalidade, &DS_Titulo);
     }
-    void TearDown() override { janela.reset(); }
+    void TearDown() override
+    {
+        janela.reset();
+        if (pesquisa && F_PesquisaGlobal == pesquisa.get())
+            F_PesquisaGlobal = nullptr;
+    }
+    // The shared search dialog, made for the test when the program has none.
+    void comPesquisa()
+    {
+        if (!F_PesquisaGlobal)
+            pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisa.get();
+    }
 
     db::Query& q() { return modalidades.Q_Titulo_Modalidade; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
@@ -85,6 +110,7 @@ protected:
     db::DataSource DS_Titulo{&titulo};
     ConsultaTituloModalidade modalidades;
     std::unique_ptr<TF_Titulo_Pagar_Detalhe_Modalidade> janela;
+    std::unique_ptr<TF_PesquisaGlobal> pesquisa;
 };
 
 } // namespace
@@ -463,4 +489,207 @@ TEST_F(EditorModalidade, BancoDoFavorecidoDoSicoobPrecisaEstarCadastrado)
     edit->refresh();
     janela->BancoCreditoExit(edit);
     EXPECT_EQ(f("BANCO_CREDITO").asString(), "CAIXA ECONOMICA FEDERAL");
+}
+
+// The bank search of a bank edit, by its button and by F3: the dialog lists the banks by
+// name, the chosen code goes into the edit's field and the edit's exit runs; the paying
+// bank's search offers only banks that take electronic payment files.
+TEST_F(EditorModalidade, PesquisaDeBancoPeloBotaoEPorF3RodaASaidaDoEdit)
+{
+    comPesquisa();
+    QStringList oferecidos;
+    auto escolhe = [&](double codigo) {
+        tui::modal().when("F_PesquisaGlobal", [&oferecidos, codigo](ui::Form& p) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(p);
+            oferecidos.clear();
+            for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                oferecidos << d.Query->field(1).asString();
+            for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                if (d.Query->field(1).asFloat() == codigo)
+                    return ModalResult::Ok;
+            return ModalResult::Cancel;
+        });
+    };
+
+    nova(1, "03");
+    escolhe(104);
+    w<ui::SpeedButton>("psqBancoBB1")->click();
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 104);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(), "CAIXA ECONOMICA FEDERAL") << "the credit edit's exit ran";
+    EXPECT_TRUE(oferecidos.contains("104"));
+
+    escolhe(341);
+    QTest::keyClick(w<ui::DBEdit>("dbeCodBancoFornItau"), Qt::Key_F3);
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 341);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(), "ITAU UNIBANCO S.A.");
+
+    // a cancelled search changes nothing
+    tui::modal().when("F_PesquisaGlobal", ModalResult::Cancel);
+    w<ui::SpeedButton>("psqBancoBB")->click();
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 341);
+
+    // the paying bank: only banks of electronic payment files, and its exit shows the tab
+    escolhe(237);
+    w<ui::SpeedButton>("SpeedButton6")->click();
+    EXPECT_FALSE(oferecidos.contains("104")) << "Caixa takes no payment files";
+    EXPECT_EQ(f("CODIGO_BANCO_MODALIDADE").asInteger(), 237);
+    EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO BRADESCO S.A.");
+    EXPECT_TRUE(w<ui::TabSheet>("TabBradescoCNAB240")->tabVisible());
+
+    // the bank register is not in this module: its buttons are off, with their hint
+    for (const char* n : {"SpeedButton7", "cadBanco", "SpeedButton5", "SpeedButton31"}) {
+        EXPECT_FALSE(w(n)->isEnabled()) << n;
+        EXPECT_EQ(w(n)->toolTip(), "Cadastrar Bancos") << n;
+    }
+}
+
+// What leaving each kind of payee-bank edit writes into BANCO_CREDITO.
+TEST_F(EditorModalidade, SaidasDoBancoDoFavorecidoPorTipoDeEdit)
+{
+    nova(1, "03");
+    struct Caso {
+        const char* edit;
+        QVariant codigo;
+        const char* antes;      // BANCO_CREDITO before
+        const char* depois;     // BANCO_CREDITO after
+        bool mensagem;          // "Banco não encontrado. Verifique!"
+    };
+    const Caso casos[] = {
+        {"dbeCodBancoForn", 237, "", "BANCO BRADESCO S.A.", false},
+        {"dbeCodBancoForn", QVariant(), "NOME ANTERIOR", "NOME ANTERIOR", false},   // BB keeps the name
+        {"dbeCodBancoFornItau", QVariant(), "NOME ANTERIOR", "", false},
+        {"dbeCodBancoFornItau", 999, "NOME ANTERIOR", "", false},
+        {"DBEdit6", 0, "NOME ANTERIOR", "NOME ANTERIOR", false},                   // HSBC: no code, no lookup
+        {"DBEdit6", 399, "", "HSBC BANK BRASIL S.A.", false},
+        {"DBEdit19", 999, "NOME ANTERIOR", "", false},
+        {"dbeCodBancoFornBradesco", 999, "", "", true},
+        {"dbeCodBancoFornBradesco", 237, "", "BANCO BRADESCO S.A.", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.codigo.toString().toStdString());
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.codigo);
+        f("BANCO_CREDITO").setAsString(QString::fromUtf8(c.antes));
+        if (c.mensagem)
+            tui::dialogs().expect(MsgKind::Error, "Banco não encontrado. Verifique!").answer(ModalResult::Ok);
+        janela->BancoFavorecidoExit(w<ui::DBEdit>(c.edit));
+        EXPECT_EQ(f("BANCO_CREDITO").asString(), QString::fromUtf8(c.depois));
+    }
+    // Banco do Brasil as the payee's bank needs no clearing code
+    f("CODIGO_COMPENSACAO").setAsString("018");
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(1);
+    janela->BancoFavorecidoExit(w<ui::DBEdit>("dbeCodBancoForn"));
+    EXPECT_TRUE(f("CODIGO_COMPENSACAO").isNull());
+    // Bradesco's tracked titles show the other bank's data only for another bank
+    for (const auto& [banco, painel] : {std::pair{1, true}, std::pair{237, false}}) {
+        f("CODIGO_BANCO_FORNECEDOR").setAsFloat(banco);
+        janela->BancoFavorecidoExit(w<ui::DBEdit>("DBEdit115"));
+        EXPECT_EQ(!w("Panel14")->isHidden(), painel) << banco;
+    }
+}
+
+// The Citibank branch: the search writes the branch code, the exit shows its name; a code
+// that is no branch shows nothing.
+TEST_F(EditorModalidade, FilialDoCitibankPesquisadaEMostrada)
+{
+    comPesquisa();
+    nova(745, "073");
+    EXPECT_FALSE(w("pnlFilialCCCtb")->isHidden()) << "a cheque order shows the branch";
+    tui::modal().when("F_PesquisaGlobal", [](ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->field(0).asString() == "021")
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+    janela->psqFilialCitiBankClick();
+    EXPECT_EQ(f("CODIGO_FILIAL").asString(), "021");
+    janela->dbeFilialCitiBankExit();
+    EXPECT_EQ(w<QLabel>("lblFilialCitiBank")->text(), "CAMPO GRANDE");
+    f("CODIGO_FILIAL").setAsString("999");
+    janela->dbeFilialCitiBankExit();
+    EXPECT_EQ(w<QLabel>("lblFilialCitiBank")->text(), "");
+}
+
+// The payment-code search of a tax page writes the code and runs the code's exit; the clear
+// buttons of a tax-with-barcode page empty its barcode or its typed line.
+TEST_F(EditorModalidade, CodigoDePagamentoPesquisadoEBotoesDeLimpar)
+{
+    comPesquisa();
+    nova(341, "17");
+    tui::modal().when("F_PesquisaGlobal", [](ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->field(0).asInteger() == 2631)
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+    w<ui::SpeedButton>("psqCodigoPagamentoItau")->click();
+    EXPECT_EQ(f("CODIGO_PARAMETRO_PAG_INSS").asInteger(), 2631);
+    EXPECT_EQ(f("ID_PARAMETRO_PAGAMENTO_INSS").asInteger(), 2) << "the code's exit ran";
+    q().cancel();
+
+    nova(237, "11");
+    f("CODIGO_BARRA_BOLETO").setAsString(kArrec10);
+    f("LINHA_DIGITAVEL_BOLETO").setAsString("826400000005");
+    f("LINHA_DIGITAVEL_BLOCO1").setAsString("826400000005");
+    w<ui::SpeedButton>("SpeedButton27")->click();
+    EXPECT_TRUE(f("CODIGO_BARRA_BOLETO").isNull());
+    EXPECT_FALSE(f("LINHA_DIGITAVEL_BOLETO").isNull()) << "the typed line has its own button";
+    w<ui::SpeedButton>("SpeedButton13")->click();
+    EXPECT_TRUE(f("LINHA_DIGITAVEL_BOLETO").isNull());
+    EXPECT_TRUE(f("LINHA_DIGITAVEL_BLOCO1").isNull());
+    EXPECT_TRUE(w<QLineEdit>("edtLinDig1BradescoCtaTriComCodigoBarra")->text().isEmpty());
+}
+
+// The payee and payer defaults of a new instruction, by what the paying bank's layout shows.
+TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
+{
+    const QString fornecedor = "AGROPECUARIA BOA ESPERANCA LTDA";
+    struct Caso {
+        const char* caso;
+        int banco;
+        const char* codigo;
+        bool nome, documento;
+    };
+    const Caso casos[] = {
+        {"BB credit shows name and document", 1, "01", true, true},
+        {"BB bills with barcode show the name only", 1, "11", true, false},
+        {"BB taxes show neither", 1, "16", false, false},
+        {"Itau credit", 341, "01", true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nova(c.banco, c.codigo);
+        EXPECT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), c.nome ? fornecedor : QString());
+        EXPECT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), c.documento ? "11222333000181" : "");
+        EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), c.documento ? "J" : "");
+        q().cancel();
+    }
+    // Itau: the drawer is the payee and the payer the title's company
+    nova(341, "01");
+    EXPECT_EQ(f("RAZAO_SOCIAL_SACADOR").asString(), fornecedor);
+    EXPECT_EQ(f("CNPJ_CPF_SACADOR").asString(), "11222333000181");
+    EXPECT_EQ(f("RAZAO_SOCIAL_PAGADOR").asString(),
+              conn().scalar("SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = 1").toString());
+    EXPECT_EQ(f("TIPO_PESSOA_PAGADOR").asString(), "J");
+    q().cancel();
+
+    // a registered payee brings its own document and account, zeros kept
+    titulo.edit();
+    titulo["CODIGO_FAVORECIDO"].setAsFloat(7);
+    titulo["CGC_FAVORECIDO"].setAsString("60701190000104");
+    titulo["RAZAO_FAVORECIDO"].setAsString("SAL MINERAL CERRADO S/A");
+    titulo["CODIGO_BANCO_FAVORECIDO_CCE"].setAsFloat(341);
+    titulo["AGENCIA_FAVORECIDO_CCE"].setAsString("0099");
+    titulo["CONTA_FAVORECIDO_CCE"].setAsString("0001234");
+    titulo["DIGITO_CONTA_FAVORECIDO_CCE"].setAsString("5");
+    titulo.post();
+    nova(1, "03");
+    EXPECT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "SAL MINERAL CERRADO S/A");
+    EXPECT_EQ(f("CNPJ_CPF_FAVORECIDO").asString(), "60701190000104");
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 341);
+    EXPECT_EQ(f("CODIGO_AGENCIA_FORNECEDOR").asString(), "0099");
+    EXPECT_EQ(f("CONTA_CORRENTE_FORNECEDOR").asString(), "0001234");
+    EXPECT_EQ(f("DIGITO_CONTA_FORNECEDOR").asString(), "5");
+    EXPECT_FALSE(w("psqBancoBB1")->isEnabled()) << "a registered payee's bank is not searched";
 }

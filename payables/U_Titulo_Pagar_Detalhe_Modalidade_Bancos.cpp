@@ -1,0 +1,400 @@
+// The bank lookups of the payment-modality editor: the bank searches of every bank edit
+// (button and F3), the payee-bank exits of the account pages, the Citibank branch, the
+// payment-code searches and the clear buttons of the tax pages.
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include <QBoxLayout>
+
+using namespace platform;
+using platform::db::Dataset;
+using platform::db::Field;
+
+namespace {
+
+// How a payee-bank edit of an account page fills BANCO_CREDITO when it is left.
+enum class Saida {
+    Nenhuma,            // no exit of its own
+    Consulta,           // the bank's name, empty when there is none
+    ConsultaComCodigo,  // the same, only for a code other than null and 0
+    Rastreamento,       // the same, and the DDA panel for banks other than Bradesco
+    PorCampo,           // the name while the field holds a code, else empty
+    PorCampoBB,         // the same, an empty code keeps the name, bank 1 clears the clearing code
+    PorCampoBradesco,   // the same, then "Banco não encontrado. Verifique!" without a name
+};
+
+// The payee-bank edits the window creates on the account pages of the tabs.
+struct BancoCredito {
+    const char* pagina;
+    const char* edit;
+    const char* busca;
+    Saida saida;
+};
+const BancoCredito kBancosCredito[] = {
+    {"TabCreditoCCBB", "dbeCodBancoForn", "psqBancoBB1", Saida::PorCampoBB},
+    {"TabCreditoCCSantander", "dbeCodBancoFornSantander", "psqBancoSantander1", Saida::PorCampo},
+    {"TabSheet_cc", "DBEdit19", "SpeedButton2", Saida::Consulta},
+    {"TabSheet_doc", "DBEdit26", "SpeedButton3", Saida::Nenhuma},
+    {"TabDDA", "DBEdit115", "SpeedButton4", Saida::Rastreamento},
+    {"TabCreditoCCBradesco", "dbeCodBancoFornBradesco", "psqBancoBradesco", Saida::PorCampoBradesco},
+    {"TabCreditoCCItau", "dbeCodBancoFornItau", "psqBancoItau1", Saida::PorCampo},
+    {"TabCreditoCCReal", "dbeCodBancoFornReal", "psqBancoReal1", Saida::PorCampo},
+    {"TabSheet1", "DBEdit6", "SpeedButton8", Saida::ConsultaComCodigo},
+    {"TabCreditoCCUnb", "dbeCodBancoFornUnb", "psqBancoUnb1", Saida::PorCampo},
+    {"TabCreditoCCCtb", "dbeCodBancoFornCtb", "psqBancoCtb1", Saida::PorCampo},
+};
+
+// Search buttons of the bank edits the window already has: the paying bank, the account
+// pages of Banrisul, Sofisa and Sicoob, and the boleto pages (with their register button).
+struct BuscaBanco {
+    const char* edit;
+    const char* busca;
+    const char* cadastro;   // "" none
+};
+const BuscaBanco kBuscas[] = {
+    {"DBEdit2", "SpeedButton6", "SpeedButton7"},
+    {"edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", ""},
+    {"edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", ""},
+    {"DBEdit156", "SpeedButton29", ""},
+    {"dbtCodBancoFornBB", "psqBancoBB", "cadBanco"},
+    {"dbtCodBancoFornSantander", "psqBancoSantander", "SpeedButton14"},
+    {"edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "SpeedButton35"},
+    {"edBanco", "B_Banco_Pagfor", "SpeedButton5"},
+    {"dbtCodBancoFornBradesco", "psqBancoBradesco1", "SpeedButton25"},
+    {"dbtCodBancoFornItau", "psqBancoItau", "SpeedButton21"},
+    {"dbtCodBancoFornReal", "psqBancoReal", "SpeedButton15"},
+    {"DBEdit13", "SpeedButton10", "SpeedButton11"},
+    {"dbtCodBancoFornUnb", "psqBancoUnb", "SpeedButton17"},
+    {"edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "SpeedButton36"},
+    {"dbtCodBancoFornCtb", "psqBancoCtb", "SpeedButton19"},
+    {"DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "SpeedButton31"},
+};
+
+// The payment-code edits of the tax pages and their search buttons.
+const QPair<const char*, const char*> kBuscasPagamento[] = {
+    {"DBEdit11", "SpeedButton9"},
+    {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau"},
+    {"dbtCodigoPagamentoBradesco", "psqCodigoPagamentoBradesco"},
+    {"Edt_CodigoPagamentoSicoob", "SpBCodigoPagamentoSicoob"},
+    {"edtSofisaTributoCodPagamento", "btnSofisaTributoCodPagamento"},
+    {"edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento"},
+};
+
+// Clear buttons of the tax-with-barcode pages: page, barcode edit, its button, the four
+// typed-line blocks and their button.
+struct LimpaTributo {
+    const char* pagina;
+    const char* codigo;
+    const char* limpaCodigo;
+    const char* blocos[4];
+    const char* limpaLinha;
+};
+const LimpaTributo kLimpaTributos[] = {
+    {"TabContasTributosComCodigoBarrasSantander", "edtCodBarraSantanderCtaTriComCodigoBarra", "SpeedButton24",
+     {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+      "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"},
+     "SpeedButton28"},
+    {"tabBanrisulContasTributosComCodigoBarras", "EdtCodBarraBanrisulCtaTriComCodigoBarra", "SpeedButton39",
+     {"EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig2BanrisulCtaTriComCodigoBarra",
+      "edtLinDig3BanrisulCtaTriComCodigoBarra", "edtLinDig4BanrisulCtaTriComCodigoBarra"},
+     "btnBanrisulCodBrrasLimpaLinhaDigitavel"},
+    {"TabContasTributosComCodigoBarras", "edtCodBarraBradescoCtaTriComCodigoBarra", "SpeedButton27",
+     {"edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig2BradescoCtaTriComCodigoBarra",
+      "edtLinDig3BradescoCtaTriComCodigoBarra", "edtLinDig4BradescoCtaTriComCodigoBarra"},
+     "SpeedButton13"},
+    {"TbSContasTributosComCodigoBarrasSicoob", "EdtCodBarraSicoobCtaTriComCodigoBarra", "SpeedButton30",
+     {"EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig2SicoobCtaTriComCodigoBarra",
+      "EdtLinDig3SicoobCtaTriComCodigoBarra", "EdtLinDig4SicoobCtaTriComCodigoBarra"},
+     "SpeedButton32"},
+    {"tabSofisaContasTributosComCodigoBarras", "EdtCodBarraSofisaCtaTriComCodigoBarra",
+     "btnCodBarraSofisaCtaTriComCodigoBarra",
+     {"EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig2SofisaCtaTriComCodigoBarra",
+      "EdtLinDig3SofisaCtaTriComCodigoBarra", "EdtLinDig4SofisaCtaTriComCodigoBarra"},
+     "btnSofisaCodBrrasLimpaLinhaDigitavel"},
+};
+
+ui::SpeedButton* botaoAoLado(QWidget* edit, const QString& nome, const QString& legenda, const QString& dica)
+{
+    QWidget* pai = edit->parentWidget();
+    auto* b = new ui::SpeedButton(pai, nome, legenda);
+    b->setToolTip(dica);
+    if (auto* l = qobject_cast<QBoxLayout*>(pai->layout()))
+        l->insertWidget(l->indexOf(edit) + 1, b);
+    else if (pai->layout())
+        pai->layout()->addWidget(b);
+    return b;
+}
+
+QVariant nomeDoBanco(const QVariant& codigo)
+{
+    return BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), {},
+                      codigo.toDouble());
+}
+
+bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
+
+} // namespace
+
+Dataset& TF_Titulo_Pagar_Detalhe_Modalidade::Instrucao()
+{
+    auto* e = component<ui::DBEdit>(QStringLiteral("DBEdit2"));
+    if (!e->dataSource() || !e->dataSource()->dataset())
+        throw db::Error(QStringLiteral("Modalidade de pagamento sem registro"));
+    return *e->dataSource()->dataset();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasBanco()
+{
+    db::DataSource* ds = component<ui::DBEdit>(QStringLiteral("DBEdit2"))->dataSource();
+    const QString dicaBusca = QStringLiteral("Pesquisa Banco");
+    for (const BancoCredito& b : kBancosCredito) {
+        auto* pagina = component<ui::TabSheet>(QString::fromLatin1(b.pagina));
+        auto* e = new ui::DBEdit(pagina, QString::fromLatin1(b.edit));
+        e->setDataSource(ds);
+        e->setDataField(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+        pagina->layout()->addWidget(new ui::Label(pagina, QString(), QStringLiteral("Banco")));
+        pagina->layout()->addWidget(e);
+        auto* busca = botaoAoLado(e, QString::fromLatin1(b.busca), QStringLiteral("..."), dicaBusca);
+        e->setSearchButton(busca);
+        if (b.saida != Saida::Nenhuma)
+            e->OnExit = [this, e] { BancoFavorecidoExit(e); };
+        AoClicar(busca, this, [this, e] { PesquisaBanco(e); });
+    }
+    // The Bradesco tracked-title data shown for titles of other banks.
+    if (!findComponent<QWidget>(QStringLiteral("Panel14"))) {
+        auto* dda = component<ui::TabSheet>(QStringLiteral("TabDDA"));
+        auto* p = new ui::Panel(dda, QStringLiteral("Panel14"));
+        dda->layout()->addWidget(p);
+    }
+    for (const BuscaBanco& b : kBuscas) {
+        auto* e = component<ui::DBEdit>(QString::fromLatin1(b.edit));
+        auto* busca = findComponent<ui::SpeedButton>(QString::fromLatin1(b.busca));
+        if (!busca)
+            busca = botaoAoLado(e, QString::fromLatin1(b.busca), QStringLiteral("..."), dicaBusca);
+        e->setSearchButton(busca);
+        AoClicar(busca, this, [this, e] { PesquisaBanco(e); });
+        if (!*b.cadastro)
+            continue;
+        auto* cadastro = findComponent<ui::SpeedButton>(QString::fromLatin1(b.cadastro));
+        if (!cadastro)
+            cadastro = botaoAoLado(busca, QString::fromLatin1(b.cadastro), QStringLiteral("+"), QStringLiteral("Cadastrar Bancos"));
+        // The bank register is not part of this module: the button stays off, with its hint.
+        cadastro->setEnabled(false);
+    }
+
+    // Citibank branch of a cheque order.
+    {
+        auto* pagina = component<ui::TabSheet>(QStringLiteral("TabCreditoCCCtb"));
+        auto* grupo = new ui::Panel(pagina, QStringLiteral("pnlFilialCCCtb"));
+        auto* l = new QHBoxLayout(grupo);
+        l->setContentsMargins(2, 2, 2, 2);
+        pagina->layout()->addWidget(grupo);
+        l->addWidget(new ui::Label(grupo, QString(), QStringLiteral("Filial")));
+        auto* e = new ui::DBEdit(grupo, QStringLiteral("dbeFilialCitiBank"));
+        e->setDataSource(ds);
+        e->setDataField(QStringLiteral("CODIGO_FILIAL"));
+        l->addWidget(e);
+        auto* busca = new ui::SpeedButton(grupo, QStringLiteral("psqFilialCitiBank"), QStringLiteral("..."));
+        busca->setToolTip(QStringLiteral("Pesquisa Filial"));
+        l->addWidget(busca);
+        l->addWidget(new ui::Label(grupo, QStringLiteral("lblFilialCitiBank"), QString()), 1);
+        e->setSearchButton(busca);
+        e->OnExit = [this] { dbeFilialCitiBankExit(); };
+        AoClicar(busca, this, [this] { psqFilialCitiBankClick(); });
+    }
+
+    // Payment codes of the tax pages.
+    for (const auto& [nomeEdit, nomeBusca] : kBuscasPagamento) {
+        auto* e = component<ui::DBEdit>(QString::fromLatin1(nomeEdit));
+        auto* busca = botaoAoLado(e, QString::fromLatin1(nomeBusca), QStringLiteral("..."),
+                                  QStringLiteral("Pesquisa Código de Pagamento"));
+        e->setSearchButton(busca);
+        AoClicar(busca, this, [this, e] { PesquisaCodigoPagamento(e); });
+    }
+
+    // Clear buttons of the tax-with-barcode pages.
+    for (const LimpaTributo& t : kLimpaTributos) {
+        auto* codigo = component<QLineEdit>(QString::fromLatin1(t.codigo));
+        auto* limpaCodigo =
+            botaoAoLado(codigo, QString::fromLatin1(t.limpaCodigo), QStringLiteral("Limpar"), QStringLiteral("Limpar Código de Barras"));
+        AoClicar(limpaCodigo, this, [this, codigo] {
+            codigo->clear();
+            ui::focusControl(codigo);
+            Dataset& m = Instrucao();
+            if (m.isEditing())
+                m.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).clear();
+        });
+        QList<QLineEdit*> blocos;
+        for (const char* b : t.blocos)
+            blocos << component<QLineEdit>(QString::fromLatin1(b));
+        auto* limpaLinha = botaoAoLado(blocos.last(), QString::fromLatin1(t.limpaLinha), QStringLiteral("Limpar"),
+                                       QStringLiteral("Limpar Linha Digitável"));
+        AoClicar(limpaLinha, this, [this, blocos] {
+            Dataset& m = Instrucao();
+            for (QLineEdit* b : blocos) {
+                b->clear();
+                // the blocks are kept in fields of their own: they are emptied with the line
+                if (auto* e = dynamic_cast<ui::DBEdit*>(b); e && e->field() && m.isEditing())
+                    e->field()->clear();
+            }
+            if (m.isEditing())
+                m.fieldByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO")).clear();
+        });
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBanco(ui::DBEdit* edit)
+{
+    ui::focusControl(edit);
+    if (!F_PesquisaGlobal)
+        return;
+    const bool pagador = edit->objectName() == QLatin1String("DBEdit2");
+    // The paying bank is one the company sends electronic payment files to.
+    F_PesquisaGlobal->Query->setSql(
+        QStringLiteral("SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KORVA_FIN.BANCO WHERE ")
+        + (pagador ? QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND ") : QString())
+        + QStringLiteral("NOME LIKE :WordSearch ORDER BY NOME"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!escolhido(codigo))
+        return;
+    Dataset& m = Instrucao();
+    if (!m.isEditing())
+        m.edit();
+    m.fieldByName(edit->dataField()).setAsFloat(codigo.toDouble());
+    edit->refresh();
+    // The Pagfor DOC page's edit has no exit: the account page's edit of the same field runs its own.
+    if (edit->objectName() == QLatin1String("DBEdit26")) {
+        auto* credito = component<ui::DBEdit>(QStringLiteral("DBEdit19"));
+        credito->refresh();
+        if (!credito->text().trimmed().isEmpty() && credito->OnExit)
+            credito->OnExit();
+        return;
+    }
+    if (edit->OnExit)
+        edit->OnExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::BancoFavorecidoExit(ui::DBEdit* edit)
+{
+    Dataset& m = Instrucao();
+    if (!m.isEditing())
+        return;
+    Saida saida = Saida::Nenhuma;
+    for (const BancoCredito& b : kBancosCredito)
+        if (edit->objectName() == QLatin1String(b.edit))
+            saida = b.saida;
+    const Field& codigo = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    Field& credito = m.fieldByName(QStringLiteral("BANCO_CREDITO"));
+    switch (saida) {
+    case Saida::Nenhuma:
+        return;
+    case Saida::Consulta:
+    case Saida::ConsultaComCodigo:
+    case Saida::Rastreamento:
+        if (saida == Saida::ConsultaComCodigo && (codigo.isNull() || codigo.asFloat() == 0))
+            return;
+        try {
+            credito.setValue(codigo.isNull() ? QVariant() : nomeDoBanco(codigo.value()));
+        } catch (const db::Error&) {
+            credito.clear();   // a failed lookup leaves no name behind
+        }
+        if (saida == Saida::Rastreamento)
+            component<QWidget>(QStringLiteral("Panel14"))->setVisible(!codigo.isNull() && codigo.asFloat() != 237);
+        return;
+    case Saida::PorCampo:
+    case Saida::PorCampoBB:
+    case Saida::PorCampoBradesco:
+        if (codigo.asString().trimmed().isEmpty()) {
+            if (saida != Saida::PorCampoBB)
+                credito.clear();
+        } else {
+            credito.setValue(nomeDoBanco(codigo.value()));
+            if (saida == Saida::PorCampoBB && codigo.asFloat() == 1)
+                m.fieldByName(QStringLiteral("CODIGO_COMPENSACAO")).clear();
+        }
+        if (saida == Saida::PorCampoBradesco && credito.asString().isEmpty()) {
+            ui::dialogs().error(QStringLiteral("Banco não encontrado. Verifique!"));
+            ui::focusControl(edit);
+        }
+        return;
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick()
+{
+    auto* e = component<ui::DBEdit>(QStringLiteral("dbeFilialCitiBank"));
+    ui::focusControl(e);
+    if (!F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(SQL_FilialCitiBank);
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant filial = F_PesquisaGlobal->Open();
+    if (!escolhido(filial))
+        return;
+    Dataset& m = Instrucao();
+    if (!m.isEditing())
+        m.edit();
+    m.fieldByName(QStringLiteral("CODIGO_FILIAL")).setAsString(filial.toString());
+    e->refresh();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::dbeFilialCitiBankExit()
+{
+    auto* rotulo = component<QLabel>(QStringLiteral("lblFilialCitiBank"));
+    rotulo->clear();
+    auto* e = component<ui::DBEdit>(QStringLiteral("dbeFilialCitiBank"));
+    if (!e->dataSource() || !e->dataSource()->dataset() || !e->dataSource()->dataset()->active())
+        return;
+    const QString filial = Instrucao().fieldByName(QStringLiteral("CODIGO_FILIAL")).asString().trimmed();
+    if (filial.isEmpty())
+        return;
+    db::Query q;
+    q.sql().add(QStringLiteral("SELECT /*PRG #6018 */ * FROM (") + SQL_FilialCitiBank
+                + QStringLiteral(") WHERE \"Código\" = :codigo_filial"));
+    q.paramByName(QStringLiteral("codigo_filial")).setAsString(filial);
+    q.open();
+    if (!q.eof())
+        rotulo->setText(q.fieldByName(QStringLiteral("Filial")).asString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaCodigoPagamento(ui::DBEdit* edit)
+{
+    ui::focusControl(edit);
+    if (!F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT /*PRG #6018 */ CODIGO \"Código\", SUBSTR(DESCRICAO, 1, 250) \"Descrição\""
+        " FROM korva_rh.parametro_pagamento_inss WHERE DESCRICAO LIKE :WordSearch ORDER BY CODIGO"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!escolhido(codigo))
+        return;
+    Dataset& m = Instrucao();
+    if (!m.isEditing())
+        m.edit();
+    m.fieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsFloat(codigo.toDouble());
+    edit->refresh();
+    if (edit->OnExit)
+        edit->OnExit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::TravaPesquisasFavorecido()
+{
+    for (const char* n : {"SpeedButton29", "SpeedButton2", "SpeedButton8", "psqBancoBB1", "psqBancoReal1", "psqBancoUnb1",
+                          "psqBancoCtb1", "psqBancoItau1", "psqBancoSantander1", "psqBancoBradesco"})
+        component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
+}
