@@ -693,6 +693,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow()
     }
     for (const PaginaTributo& t : kTributos) component<ui::RadioGroup>(QString::fromLatin1(t.layout))->setItemIndex(0);
 
+    // The HSBC tab sets its page from the stored launch form.
+    if (findComponent<ui::TabSheet>(QStringLiteral("TabHSBC"))->tabVisible()) FormaLancamentoHSBC(false);
     MostraFormaLancamento();
 
     // A new instruction takes the supplier's account where it has none; agencies and
@@ -1413,7 +1415,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
         for (const QString& c : campos) m.fieldByName(c).clear();
     };
     const QStringList inss = {"CODIGO_PARAMETRO_PAG_INSS", "ID_PARAMETRO_PAGAMENTO_INSS"};
-    if (banco != 237 && banco != 341) limpa(inss);
+    // HSBC keeps the INSS code of federal taxes (34) and of its collections (30, 31).
+    if (banco != 237 && banco != 341 && !(banco == 399 && Despacho::EmLista(codigo, QStringLiteral("30, 31, 34")))) limpa(inss);
     if (novo && banco != 33) m.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).setAsString(QStringLiteral("F"));
     m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).setAsString(codigo);
     m.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(QString::fromUtf8(combo->itens.at(item).texto));
@@ -1448,6 +1451,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
         m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsFloat(33);
     }
     MostraFormaLancamento();
+    if (banco == 399) FormaLancamentoHSBC(true);
 }
 
 // ---------------------------------------------------------------- supplier update

@@ -96,6 +96,8 @@ public:
     void dbeFilialCitiBankExit();
     void PesquisaCodigoPagamento(platform::ui::DBEdit* edit);
     void TravaPesquisasFavorecido();
+    // The HSBC page of the launch form, at show (`troca` false) and on a combo change.
+    void FormaLancamentoHSBC(bool troca);
 
     platform::ui::PageControl* PageControl1 = nullptr;
 

@@ -3,6 +3,8 @@
 // payment-code searches and the clear buttons of the tax pages.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "payables/DespachoModalidade.h"
+
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -14,7 +16,10 @@
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QLabel>
+#include <QPalette>
 
 using namespace platform;
 using platform::db::Dataset;
@@ -397,4 +402,105 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TravaPesquisasFavorecido()
     for (const char* n : {"SpeedButton29", "SpeedButton2", "SpeedButton8", "psqBancoBB1", "psqBancoReal1", "psqBancoUnb1",
                           "psqBancoCtb1", "psqBancoItau1", "psqBancoSantander1", "psqBancoBradesco"})
         component<QWidget>(QString::fromLatin1(n))->setEnabled(false);
+}
+
+// HSBC has no branch in the dispatch: its combo and the show set the page of PageControl3 and
+// what the user may type on it from the launch form.
+namespace {
+struct FormaHSBC {
+    const char* codigo;
+    bool cobranca;             // page 2, "Liquidação de Títulos ..."; else page 1
+    const char* legenda;       // caption of the page
+    const char* legendaTroca;  // caption on a combo change ("": the same)
+    bool agencia, conta, inss;
+};
+const FormaHSBC kFormasHSBC[] = {
+    {"01", false, "Crédito em Conta Corrente", "", true, true, false},
+    {"02", false, "Crédito Administrativo", "", true, false, false},
+    {"03", false, "DOC - Documento de Ordem de Crédito", "", true, true, false},
+    {"05", false, "Crédito em Conta Poupança", "", false, true, false},
+    {"07", false, "Emissão de Cheque Salário", "", false, false, false},
+    {"34", false, "Arrecadação de Tributos Federeais", "", false, false, true},
+    {"30", true, "Liquidação de Títulos em Carteira de Cobrança no HSBC", "", false, false, false},
+    {"31", true, "Liquidação de Títulos em Carteira em outros Bancos",
+     "Liquidação de Títulos em Carteira de Cobrança em outros Bancos", false, false, false},
+};
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoHSBC(bool troca)
+{
+    Dataset& m = Instrucao();
+    const QString codigo = m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
+    const FormaHSBC* f = nullptr;
+    for (const FormaHSBC& x : kFormasHSBC)
+        if (codigo == QLatin1String(x.codigo))
+            f = &x;
+    if (!f)
+        return;
+    auto* paginas = component<ui::PageControl>(QStringLiteral("PageControl3"));
+    paginas->setHidden(false);
+    ui::TabSheet* conta = paginas->page(QStringLiteral("TabSheet1"));
+    ui::TabSheet* cobranca = paginas->page(QStringLiteral("TabSheet2"));
+    ui::TabSheet* ativa = f->cobranca ? cobranca : conta;
+    (f->cobranca ? conta : cobranca)->setTabVisible(false);
+    ativa->setTabVisible(true);
+    ativa->setCaption(QString::fromUtf8(troca && *f->legendaTroca ? f->legendaTroca : f->legenda));
+    paginas->setActivePage(ativa);
+    if (!f->cobranca) {
+        // branch and account: writable or read-only (and grey) by the launch form
+        auto escrita = [this](const char* campo, bool on) {
+            auto* e = component<ui::DBEdit>(QString::fromLatin1(campo) + QStringLiteral("_TabHSBC"));
+            e->setReadOnly(!on);
+            ui::setBackground(e, on ? QColor(Qt::white) : QApplication::palette().color(QPalette::Button));
+        };
+        escrita("CODIGO_AGENCIA_FORNECEDOR", f->agencia);
+        escrita("DIGITO_AGENCIA_FORNECEDOR", f->agencia);
+        escrita("CONTA_CORRENTE_FORNECEDOR", f->conta);
+        escrita("DIGITO_CONTA_FORNECEDOR", f->conta);
+        // the INSS payment code of federal taxes
+        for (QLabel* l : conta->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Código Pagamento INSS"))
+                l->setVisible(f->inss);
+        for (const char* n : {"DBEdit11", "SpeedButton9", "txtDescricaoDBEdit11"})
+            component<QWidget>(QString::fromLatin1(n))->setVisible(f->inss);
+    }
+    if (!troca) {
+        // at show, a stored collection keeps the names of its bank and barcode type
+        if (f->cobranca && m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asFloat() > 0)
+            BancoBoletoExit();
+        return;
+    }
+    if (!m.isEditing())
+        return;
+    const bool novo = m.state() == db::DatasetState::Insert;
+    Field& banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    auto bancoHSBC = [&](ui::DBEdit* edit, const std::function<void()>& saida) {
+        if (banco.isNull()) {
+            banco.setAsFloat(399);
+            edit->refresh();
+            saida();
+        }
+    };
+    auto* credito = component<ui::DBEdit>(QStringLiteral("DBEdit6"));
+    auto saidaCredito = [this, credito] { BancoFavorecidoExit(credito); };
+    const QString c = codigo;
+    if (c == QLatin1String("01") || c == QLatin1String("05")) {
+        if (novo || c == QLatin1String("05"))
+            m.fieldByName(QStringLiteral("TIPO_CONTA")).setAsString(c == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+    if (Despacho::EmLista(c, QStringLiteral("01, 02, 05, 07, 34")))
+        bancoHSBC(credito, saidaCredito);
+    if (c == QLatin1String("34"))
+        m.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("95"));
+    if (f->cobranca) {
+        m.fieldByName(QStringLiteral("TIPO_CONTA")).setAsString(QStringLiteral("1"));
+        m.fieldByName(QStringLiteral("FINALIDADE_DOC")).setAsString(QStringLiteral("1"));
+        auto* boleto = component<ui::DBEdit>(QStringLiteral("DBEdit13"));
+        if (c == QLatin1String("30")) {
+            bancoHSBC(boleto, [this] { BancoBoletoExit(); });
+        } else if (banco.asFloat() == 399) {
+            banco.clear();
+            boleto->refresh();
+        }
+    }
 }

@@ -693,3 +693,61 @@ TEST_F(EditorModalidade, PadroesDoFavorecidoEDoPagadorSeguemOLeiaute)
     EXPECT_EQ(f("DIGITO_CONTA_FORNECEDOR").asString(), "5");
     EXPECT_FALSE(w("psqBancoBB1")->isEnabled()) << "a registered payee's bank is not searched";
 }
+
+// HSBC: the launch form chooses the page of the HSBC tab and what may be typed there, at show
+// and on a combo change, with the writes of each change.
+TEST_F(EditorModalidade, FormasDoHSBCEscolhemAPaginaEOQueSeDigita)
+{
+    nova(399, "01");
+    auto* conta = w<ui::TabSheet>("TabSheet1");
+    auto* cobranca = w<ui::TabSheet>("TabSheet2");
+    auto leitura = [&](const char* campo) { return w<ui::DBEdit>((std::string(campo) + "_TabHSBC").c_str())->isReadOnly(); };
+    EXPECT_TRUE(conta->tabVisible());
+    EXPECT_FALSE(cobranca->tabVisible());
+    EXPECT_FALSE(leitura("CODIGO_AGENCIA_FORNECEDOR"));
+    EXPECT_FALSE(leitura("CONTA_CORRENTE_FORNECEDOR"));
+    EXPECT_TRUE(w("DBEdit11")->isHidden()) << "no INSS code for a credit";
+
+    struct Caso {
+        int item;
+        const char* codigo;
+        bool pagina2;
+        const char* legenda;
+        bool agenciaLeitura, contaLeitura, inss;
+        const char* tipoConta;       // "" unchanged
+        const char* finalidade;      // "" unchanged
+    };
+    const Caso casos[] = {
+        {5, "34", false, "Arrecadação de Tributos Federeais", true, true, true, "", "95"},
+        {3, "05", false, "Crédito em Conta Poupança", true, false, false, "2", ""},
+        {1, "02", false, "Crédito Administrativo", false, true, false, "", ""},
+        {6, "30", true, "Liquidação de Títulos em Carteira de Cobrança no HSBC", false, false, false, "1", "1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        janela->EscolheFormaLancamento(c.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), c.codigo);
+        ui::TabSheet* ativa = c.pagina2 ? cobranca : conta;
+        EXPECT_TRUE(ativa->tabVisible());
+        EXPECT_FALSE((c.pagina2 ? conta : cobranca)->tabVisible());
+        EXPECT_EQ(ativa->caption(), QString::fromUtf8(c.legenda));
+        if (!c.pagina2) {
+            EXPECT_EQ(leitura("CODIGO_AGENCIA_FORNECEDOR"), c.agenciaLeitura);
+            EXPECT_EQ(leitura("CONTA_CORRENTE_FORNECEDOR"), c.contaLeitura);
+            EXPECT_EQ(!w("DBEdit11")->isHidden(), c.inss);
+        }
+        if (*c.tipoConta) EXPECT_EQ(f("TIPO_CONTA").asString(), c.tipoConta);
+        if (*c.finalidade) EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.finalidade);
+    }
+    // a payee bank left empty becomes HSBC for its own collections; other banks' collections drop it
+    f("CODIGO_BANCO_FORNECEDOR").clear();
+    janela->EscolheFormaLancamento(6);
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 399);
+    janela->EscolheFormaLancamento(7);
+    EXPECT_TRUE(f("CODIGO_BANCO_FORNECEDOR").isNull());
+    EXPECT_EQ(cobranca->caption(), "Liquidação de Títulos em Carteira de Cobrança em outros Bancos");
+    // and an empty payee bank of a credit becomes HSBC, with its name
+    janela->EscolheFormaLancamento(4);
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 399);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(), "HSBC BANK BRASIL S.A.");
+}
