@@ -495,6 +495,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     }
 
     MontaPesquisasBanco();
+    MontaBotoesBoleto();
 
     // Every panel, label, edit and group the dispatch names gets a control on its bank's
     // tab, so that the layout of each launch form can be applied and read by name.
@@ -547,6 +548,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     d->Q_EmpresaLocal.sql().add(QStringLiteral(
         "SELECT CGC, RAZAO_SOCIAL, 'J' TIPO_PESSOA FROM korva_fis.empresa WHERE codigo_empresa = :codigo_empresa"));
     d->leitor.OnPacote = [this](const QString& p) { ui::firewall([&] { ComDataPacketLeitorPacket(p); }); };
+    d->leitor.OnEstado = [this](bool conectado) { AtualizaLuzesLeitor(conectado); };
 
     // Constant tables.
     SQL_FilialCitiBank = QStringLiteral("SELECT /*PRG #6018 */ '001' \"Código\", 'SÃO PAULO' \"Filial\" FROM DUAL");

@@ -98,6 +98,10 @@ public:
     void TravaPesquisasFavorecido();
     // The HSBC page of the launch form, at show (`troca` false) and on a combo change.
     void FormaLancamentoHSBC(bool troca);
+    // The barcode-type search of a boleto page (`banco`: the page's payee-bank edit) and the
+    // reader's lights ("Leitor CodBar ativado" while its port is open).
+    void PesquisaTipoCodBar(platform::ui::DBEdit* tipo, platform::ui::DBEdit* banco);
+    void AtualizaLuzesLeitor(bool conectado);
 
     platform::ui::PageControl* PageControl1 = nullptr;
 
@@ -107,6 +111,7 @@ public:
 
 private:
     void MontaPesquisasBanco();
+    void MontaBotoesBoleto();
     platform::db::Dataset& Instrucao();   // the instruction being edited
 
     struct Private;

@@ -504,3 +504,108 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormaLancamentoHSBC(bool troca)
         }
     }
 }
+
+// The boleto pages' barcode-type searches and clear buttons, and the reader's lights.
+namespace {
+struct BotoesBoleto {
+    const char* tipo;       // barcode-type edit
+    const char* busca;      // its search
+    const char* codigo;     // barcode edit
+    const char* limpa;      // its clear button
+    const char* banco;      // the page's payee-bank edit
+    bool f3;                // F3 in the type edit clicks the search
+};
+const BotoesBoleto kBotoesBoleto[] = {
+    {"dbtTipoCodBarBB", "psqTipoCodBarBB", "edtCodBarBB", "btnApagaCodBarBB", "dbtCodBancoFornBB", true},
+    {"dbtTipoCodBarSantander", "psqTipoCodBarSantander", "edtCodBarSantander", "SpeedButton23", "dbtCodBancoFornSantander", true},
+    {"edtBanrisulTipoCodBarraTT", "btnBanrisulTipoCodigoBarra", "edtBanrisulCodBarraTT", "btnBanrisulCodBarraLimpa",
+     "edtBanrisulBancoFornecedorTT", true},
+    {"dbtTipoCodBar", "psqTipoCodBar", "ed_Codigo_Barra", "SpeedButton1", "edBanco", true},
+    {"dbtTipoCodBarBradesco", "psqTipoCodBarbradesco", "edtCodBarBradesco", "SpeedButton26", "dbtCodBancoFornBradesco", true},
+    {"dbtTipoCodBarItau", "psqTipoCodBarItau", "edtCodBarItau", "SpeedButton22", "dbtCodBancoFornItau", true},
+    {"dbtTipoCodBarReal", "psqTipoCodBarReal", "edtCodBarReal", "SpeedButton16", "dbtCodBancoFornReal", true},
+    {"dbtTipoCodBarHSBC", "psqTipoCodBarHSBC", "edtCodBarHSBC", "SpeedButton12", "DBEdit13", true},
+    {"dbtTipoCodBarUnb", "psqTipoCodBarUnb", "edtCodBarUnb", "SpeedButton18", "dbtCodBancoFornUnb", true},
+    {"edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", "edtSofisaCodBarraTT", "btnSofisaCodBarraLimpa",
+     "edtSofisaBancoFornecedorTT", true},
+    {"dbtTipoCodBarCtb", "psqTipoCodBarCtb", "edtCodBarCtb", "SpeedButton20", "dbtCodBancoFornCtb", true},
+    {"DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", "EdtCodBarraSicoob", "SpBCodigoBarraSicoob", "DBEdtCodBancoFornSicoob", false},
+};
+// The pages that read barcodes: every boleto page and the collection pages of Santander,
+// Bradesco CNAB 240 and Sicoob.
+const char* const kPaginasLeitor[] = {
+    "TabDupBancariaBB", "TabDupBancariaSantander", "tabBanrisulTT", "TabSheet_terceiro", "TabDupBancariaBradesco",
+    "TabDupBancariaItau", "TabDupBancariaReal", "TabSheet2", "TabDupBancariaUnb", "tabSofisaTT", "TabDupBancariaCtb",
+    "TbSDupBancariaSicoob", "TabContasTributosComCodigoBarrasSantander", "TabContasTributosComCodigoBarras",
+    "TbSContasTributosComCodigoBarrasSicoob"};
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaBotoesBoleto()
+{
+    for (const BotoesBoleto& b : kBotoesBoleto) {
+        auto* tipo = component<ui::DBEdit>(QString::fromLatin1(b.tipo));
+        auto* busca = botaoAoLado(tipo, QString::fromLatin1(b.busca), QStringLiteral("..."),
+                                  QStringLiteral("Pesquisa Tipo de Código de Barras"));
+        if (b.f3)
+            tipo->setSearchButton(busca);
+        auto* banco = component<ui::DBEdit>(QString::fromLatin1(b.banco));
+        AoClicar(busca, this, [this, tipo, banco] { PesquisaTipoCodBar(tipo, banco); });
+        auto* codigo = component<QLineEdit>(QString::fromLatin1(b.codigo));
+        auto* limpa = botaoAoLado(codigo, QString::fromLatin1(b.limpa), QStringLiteral("Limpar"),
+                                  QStringLiteral("Limpar Código de Barras"));
+        AoClicar(limpa, this, [codigo] {
+            codigo->clear();
+            ui::focusControl(codigo);
+        });
+    }
+    // One light per page that reads barcodes, lit while the reader's port is open.
+    int n = 0;
+    for (const char* p : kPaginasLeitor) {
+        auto* pagina = component<ui::TabSheet>(QString::fromLatin1(p));
+        auto* painel = new ui::Panel(pagina, QStringLiteral("pnlLeitor%1").arg(++n));
+        auto* l = new QHBoxLayout(painel);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(new ui::Label(painel, QStringLiteral("ComLed%1").arg(n), QStringLiteral("●")));
+        l->addWidget(new ui::Label(painel, QStringLiteral("lblLeitor%1").arg(n), QStringLiteral("Leitor CodBar desativado")), 1);
+        pagina->layout()->addWidget(painel);
+    }
+    AtualizaLuzesLeitor(false);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaLuzesLeitor(bool conectado)
+{
+    for (int n = 1; n <= int(std::size(kPaginasLeitor)); ++n) {
+        auto* luz = component<QLabel>(QStringLiteral("ComLed%1").arg(n));
+        luz->setStyleSheet(conectado ? QStringLiteral("color: #00b000;") : QStringLiteral("color: #808080;"));
+        component<QLabel>(QStringLiteral("lblLeitor%1").arg(n))
+            ->setText(conectado ? QStringLiteral("Leitor CodBar ativado") : QStringLiteral("Leitor CodBar desativado"));
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaTipoCodBar(ui::DBEdit* tipo, ui::DBEdit* banco)
+{
+    ui::focusControl(tipo);
+    Dataset& m = Instrucao();
+    const Field& codigoBanco = m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    // Banco do Brasil asks for the payee's bank first.
+    if (tipo->objectName() == QLatin1String("dbtTipoCodBarBB") && codigoBanco.isNull()) {
+        ui::focusControl(banco);
+        return;
+    }
+    if (!F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT /*PRG #6018 */ DESCRICAO \"Descrição\", ID_TIPO_CODBAR \"Código\" FROM korva_fin.tipo_codbar"
+        " WHERE CODIGO_BANCO = :banco AND DESCRICAO LIKE :WordSearch ORDER BY DESCRICAO"));
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("banco")).setValue(codigoBanco.isNull() ? QVariant() : codigoBanco.value());
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant escolha = F_PesquisaGlobal->Open();
+    if (!escolhido(escolha))
+        return;
+    if (!m.isEditing())
+        m.edit();
+    m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(escolha.toDouble());
+    tipo->refresh();
+    TipoCodBarExit();
+}

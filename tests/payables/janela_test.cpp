@@ -377,6 +377,7 @@ TEST_F(EditorModalidade, LeitorDaEstacaoAbreNaExibicaoEFechaComAJanela)
 
     nova(33, "30");
     ASSERT_TRUE(janela->ComPortLeitor().conectado());
+    EXPECT_EQ(w<QLabel>("lblLeitor2")->text(), "Leitor CodBar ativado") << "the Santander boleto page's light";
     EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 9600);   // 115200 is no rate of the reader
     const QByteArray codigo = kCodigoBB.toLatin1() + "\r";                // CR alone
     ASSERT_EQ(::write(mestre, codigo.constData(), size_t(codigo.size())), codigo.size());
@@ -386,6 +387,7 @@ TEST_F(EditorModalidade, LeitorDaEstacaoAbreNaExibicaoEFechaComAJanela)
     tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
     janela->closeForm();
     EXPECT_FALSE(janela->ComPortLeitor().conectado());
+    EXPECT_EQ(w<QLabel>("lblLeitor2")->text(), "Leitor CodBar desativado");
     qunsetenv("ClientName");
     ::close(mestre);
     ::close(escravo);
@@ -750,4 +752,39 @@ TEST_F(EditorModalidade, FormasDoHSBCEscolhemAPaginaEOQueSeDigita)
     janela->EscolheFormaLancamento(4);
     EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 399);
     EXPECT_EQ(f("BANCO_CREDITO").asString(), "HSBC BANK BRASIL S.A.");
+}
+
+// The barcode-type search of a boleto page lists the types of the payee's bank and runs the
+// type's exit; Banco do Brasil asks for the bank first; the clear button empties the barcode.
+TEST_F(EditorModalidade, TipoDeCodigoDeBarrasPesquisadoPeloBancoDoBoletoEBotaoDeLimpar)
+{
+    comPesquisa();
+    nova(237, "31");
+    QStringList oferecidos;
+    tui::modal().when("F_PesquisaGlobal", [&](ui::Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            oferecidos << d.Query->field(1).asString();
+        for (d.Query->first(); !d.Query->eof(); d.Query->next())
+            if (d.Query->field(1).asInteger() == 5)
+                return ModalResult::Ok;
+        return ModalResult::Cancel;
+    });
+    f("CODIGO_BANCO_FORNECEDOR").setAsFloat(237);
+    w<ui::SpeedButton>("psqTipoCodBarbradesco")->click();
+    oferecidos.sort();
+    EXPECT_EQ(oferecidos, (QStringList{"2", "5"})) << "the types of Bradesco only";
+    EXPECT_EQ(f("ID_TIPO_CODBAR").asInteger(), 5);
+    EXPECT_EQ(w<QLabel>("lblTipoCodBarBradesco")->text(), "BOLETO BRADESCO CARTEIRA 09");
+
+    w<QLineEdit>("edtCodBarBradesco")->setText(kCodigoBB);
+    w<ui::SpeedButton>("SpeedButton26")->click();
+    EXPECT_TRUE(w<QLineEdit>("edtCodBarBradesco")->text().isEmpty());
+    q().cancel();
+
+    // Banco do Brasil without the payee's bank: no search opens
+    nova(1, "31");
+    f("CODIGO_BANCO_FORNECEDOR").clear();
+    w<ui::SpeedButton>("psqTipoCodBarBB")->click();   // an unscripted dialog would fail the test
+    EXPECT_TRUE(f("ID_TIPO_CODBAR").isNull() || f("ID_TIPO_CODBAR").asInteger() != 5);
 }
