@@ -5,6 +5,7 @@
 #include "payables/DespachoModalidade.h"
 #include "payables/GradeBoleto.h"
 #include "payables/LeitorCodBar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Leitor.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/MemTable.h"
@@ -1499,16 +1500,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ConfiguraLeitorCodBar()
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_LeitorClick()
 {
     try {
-        d->leitor.fecha();
-        const std::optional<QString> porta =
-            ui::dialogs().input(QStringLiteral("Leitor CodBar"), QStringLiteral("Porta"), d->leitor.configuracao().porta);
-        if (porta) {
-            Leitor::ConfiguracaoPorta c = d->leitor.configuracao();
-            c.porta = *porta;
-            d->leitor.configura(c);
-        }
+        if (d->leitor.conectado()) d->leitor.fecha();
+        TF_ConfiguraPortaLeitor dialogo(this, d->leitor.configuracao());
+        if (dialogo.showModal() == ui::ModalResult::Ok) d->leitor.configura(dialogo.configuracao());
         if (!d->leitor.conectado()) d->leitor.abre();
     } catch (const std::exception&) {
+        // the editor goes on without the reader
     }
 }
 

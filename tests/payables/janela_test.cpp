@@ -4,6 +4,7 @@
 #include "payables/ConsultaTituloModalidade.h"
 #include "payables/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Leitor.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/MemTable.h"
@@ -787,4 +788,42 @@ TEST_F(EditorModalidade, TipoDeCodigoDeBarrasPesquisadoPeloBancoDoBoletoEBotaoDe
     f("CODIGO_BANCO_FORNECEDOR").clear();
     w<ui::SpeedButton>("psqTipoCodBarBB")->click();   // an unscripted dialog would fail the test
     EXPECT_TRUE(f("ID_TIPO_CODBAR").isNull() || f("ID_TIPO_CODBAR").asInteger() != 5);
+}
+
+// "&Leitor" closes the port, shows its set-up dialog on the current settings and opens the
+// port again with what was chosen; a cancelled dialog reopens it as it was.
+TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
+{
+    int mestre = -1, escravo = -1;
+    char nome[128] = {};
+    termios t{};
+    cfmakeraw(&t);
+    ASSERT_EQ(openpty(&mestre, &escravo, nome, &t, nullptr), 0);
+    nova(33, "30");
+    const QString porta = QString::fromLocal8Bit(nome);
+    Leitor::ConfiguracaoPorta vista;
+    tui::modal().when("F_ConfiguraPortaLeitor", [&](ui::Form& f) {
+        auto& d = static_cast<TF_ConfiguraPortaLeitor&>(f);
+        vista = d.configuracao();
+        d.cbPorta->setCurrentText(porta);
+        d.cbVelocidade->setCurrentIndex(d.cbVelocidade->findText("19200"));
+        d.cbParidade->setCurrentIndex(d.cbParidade->findText("Par"));
+        return ModalResult::Ok;
+    });
+    const Leitor::ConfiguracaoPorta antes = janela->ComPortLeitor().configuracao();
+    w<ui::SpeedButton>("B_Leitor")->click();
+    EXPECT_EQ(vista, antes) << "the dialog starts from the reader's settings";
+    EXPECT_EQ(janela->ComPortLeitor().configuracao().porta, porta);
+    EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 19200);
+    EXPECT_EQ(janela->ComPortLeitor().configuracao().paridade, QSerialPort::EvenParity);
+    EXPECT_TRUE(janela->ComPortLeitor().conectado());
+
+    tui::modal().when("F_ConfiguraPortaLeitor", ModalResult::Cancel);
+    w<ui::SpeedButton>("B_Leitor")->click();
+    EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 19200) << "cancel keeps the settings";
+    EXPECT_TRUE(janela->ComPortLeitor().conectado()) << "and the port opens again";
+    EXPECT_EQ(w<QLabel>("lblLeitor1")->text(), "Leitor CodBar ativado");
+    janela->ComPortLeitor().fecha();
+    ::close(mestre);
+    ::close(escravo);
 }

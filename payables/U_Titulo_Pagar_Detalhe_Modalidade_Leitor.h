@@ -1,0 +1,28 @@
+#pragma once
+// The port set-up dialog of the barcode reader ("Leitor CodBar") that the payment-modality
+// editor's "&Leitor" button opens: port, rate, data bits, parity, stop bits and flow control,
+// starting from the reader's current settings. What is chosen lasts until the next set-up
+// from the peripheral parameters; it is not written back to them.
+#include "payables/LeitorCodBar.h"
+#include "platform/ui/Form.h"
+
+namespace platform::ui {
+class ComboBox;
+}
+
+class TF_ConfiguraPortaLeitor : public platform::ui::Form {
+public:
+    TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::ConfiguracaoPorta& atual);
+    // The settings as chosen (an empty port keeps the current one).
+    Leitor::ConfiguracaoPorta configuracao() const;
+
+    platform::ui::ComboBox* cbPorta = nullptr;   // editable: a device path may be typed
+    platform::ui::ComboBox* cbVelocidade = nullptr;
+    platform::ui::ComboBox* cbBitsDados = nullptr;
+    platform::ui::ComboBox* cbParidade = nullptr;
+    platform::ui::ComboBox* cbBitsParada = nullptr;
+    platform::ui::ComboBox* cbFluxo = nullptr;
+
+private:
+    Leitor::ConfiguracaoPorta m_atual;
+};
