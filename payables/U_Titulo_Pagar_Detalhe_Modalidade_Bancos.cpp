@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <functional>
 
 using namespace platform;
 using platform::db::Dataset;
@@ -148,6 +149,21 @@ QVariant nomeDoBanco(const QVariant& codigo)
 
 bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
 
+// The shared search dialog on a statement: column `resultado` of the chosen row, null when
+// cancelled (or when the program has no dialog). `parametros` binds the statement's own values.
+QVariant escolheEm(const QString& sql, int resultado, bool palavra,
+                   const std::function<void(db::Query&)>& parametros = {})
+{
+    if (!F_PesquisaGlobal)
+        return {};
+    F_PesquisaGlobal->Query->setSql(sql);
+    if (parametros)
+        parametros(*F_PesquisaGlobal->Query);
+    F_PesquisaGlobal->ResultField = resultado;
+    F_PesquisaGlobal->WordSearch = palavra;
+    return F_PesquisaGlobal->Open();
+}
+
 } // namespace
 
 Dataset& TF_Titulo_Pagar_Detalhe_Modalidade::Instrucao()
@@ -261,17 +277,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasBanco()
 void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBanco(ui::DBEdit* edit)
 {
     ui::focusControl(edit);
-    if (!F_PesquisaGlobal)
-        return;
     const bool pagador = edit->objectName() == QLatin1String("DBEdit2");
     // The paying bank is one the company sends electronic payment files to.
-    F_PesquisaGlobal->Query->setSql(
+    const QVariant codigo = escolheEm(
         QStringLiteral("SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KORVA_FIN.BANCO WHERE ")
-        + (pagador ? QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND ") : QString())
-        + QStringLiteral("NOME LIKE :WordSearch ORDER BY NOME"));
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
-    const QVariant codigo = F_PesquisaGlobal->Open();
+            + (pagador ? QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND ") : QString())
+            + QStringLiteral("NOME LIKE :WordSearch ORDER BY NOME"),
+        2, true);
     if (!escolhido(codigo))
         return;
     Dataset& m = Instrucao();
@@ -341,12 +353,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick()
 {
     auto* e = component<ui::DBEdit>(QStringLiteral("dbeFilialCitiBank"));
     ui::focusControl(e);
-    if (!F_PesquisaGlobal)
-        return;
-    F_PesquisaGlobal->Query->setSql(SQL_FilialCitiBank);
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = false;
-    const QVariant filial = F_PesquisaGlobal->Open();
+    const QVariant filial = escolheEm(SQL_FilialCitiBank, 1, false);
     if (!escolhido(filial))
         return;
     Dataset& m = Instrucao();
@@ -378,14 +385,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::dbeFilialCitiBankExit()
 void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaCodigoPagamento(ui::DBEdit* edit)
 {
     ui::focusControl(edit);
-    if (!F_PesquisaGlobal)
-        return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
-        "SELECT /*PRG #6018 */ CODIGO \"Código\", SUBSTR(DESCRICAO, 1, 250) \"Descrição\""
-        " FROM korva_rh.parametro_pagamento_inss WHERE DESCRICAO LIKE :WordSearch ORDER BY CODIGO"));
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
-    const QVariant codigo = F_PesquisaGlobal->Open();
+    const QVariant codigo = escolheEm(QStringLiteral("SELECT /*PRG #6018 */ CODIGO \"Código\", SUBSTR(DESCRICAO, 1, 250)"
+                                                     " \"Descrição\" FROM korva_rh.parametro_pagamento_inss"
+                                                     " WHERE DESCRICAO LIKE :WordSearch ORDER BY CODIGO"),
+                                      1, true);
     if (!escolhido(codigo))
         return;
     Dataset& m = Instrucao();
@@ -592,15 +595,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaTipoCodBar(ui::DBEdit* tipo, ui
         ui::focusControl(banco);
         return;
     }
-    if (!F_PesquisaGlobal)
-        return;
-    F_PesquisaGlobal->Query->setSql(QStringLiteral(
-        "SELECT /*PRG #6018 */ DESCRICAO \"Descrição\", ID_TIPO_CODBAR \"Código\" FROM korva_fin.tipo_codbar"
-        " WHERE CODIGO_BANCO = :banco AND DESCRICAO LIKE :WordSearch ORDER BY DESCRICAO"));
-    F_PesquisaGlobal->Query->paramByName(QStringLiteral("banco")).setValue(codigoBanco.isNull() ? QVariant() : codigoBanco.value());
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
-    const QVariant escolha = F_PesquisaGlobal->Open();
+    const QVariant escolha = escolheEm(
+        QStringLiteral("SELECT /*PRG #6018 */ DESCRICAO \"Descrição\", ID_TIPO_CODBAR \"Código\" FROM korva_fin.tipo_codbar"
+                       " WHERE CODIGO_BANCO = :banco AND DESCRICAO LIKE :WordSearch ORDER BY DESCRICAO"),
+        2, true, [&codigoBanco](db::Query& q) {
+            q.paramByName(QStringLiteral("banco")).setValue(codigoBanco.isNull() ? QVariant() : codigoBanco.value());
+        });
     if (!escolhido(escolha))
         return;
     if (!m.isEditing())
