@@ -15,7 +15,7 @@ QStringList schemaFiles()
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
-            QStringLiteral("nota_entrada_editor.sql")};
+            QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql")};
 }
 
 QString schemaSql(const QString& fileName)

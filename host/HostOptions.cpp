@@ -42,12 +42,24 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             else if (!err)
                 out.invoice = double(n);
         }
+        else if (a == "--item") {
+            QString text;
+            err = value(text);
+            bool ok = false;
+            const qlonglong n = text.toLongLong(&ok);
+            if (!err && (!ok || n < 0))
+                err = QStringLiteral("%1 precisa de um número de 0 ou mais, não \"%2\"").arg(a, text);
+            else if (!err)
+                out.item = double(n);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
         if (err)
             return err;
     }
+    if (out.item >= 0 && out.invoice <= 0)
+        return QStringLiteral("--item precisa de --invoice N com uma nota existente");
     return std::nullopt;
 }
 
@@ -55,7 +67,7 @@ QString hostUsage()
 {
     return QStringLiteral(
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
-        "                [--screenshot ARQUIVO.png] [--invoice N]\n"
+        "                [--screenshot ARQUIVO.png] [--invoice N [--item K]]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -67,7 +79,9 @@ QString hostUsage()
         "  --modeless            abre a janela sem esperar que ela feche\n"
         "  --screenshot ARQUIVO  desenha a janela fora da tela num PNG e termina\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
-        "                        (0: uma nota nova) em vez da lista\n");
+        "                        (0: uma nota nova) em vez da lista\n"
+        "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"
+        "                        é K no editor de itens (0: um item novo)\n");
 }
 
 bool displayAvailable()

@@ -10,6 +10,7 @@ struct HostOptions {
     bool modeless = false;   // open the invoice window without waiting for it
     QString screenshot;      // render the opened window into this PNG and exit
     double invoice = -1;     // >= 0: open this invoice in the editor (0: a new invoice) instead of the list
+    double item = -1;        // >= 0: then open this item of the invoice in the item editor (0: a new item)
     bool help = false;
 };
 

@@ -37,7 +37,8 @@ bool ModuleLoader::load(const QString& path)
     m_screenshot = reinterpret_cast<KorvaScreenshotFn>(m_lib.resolve("KorvaScreenshot"));
     m_lastError = reinterpret_cast<KorvaLastErrorFn>(m_lib.resolve("KorvaLastError"));
     m_openEditor = reinterpret_cast<KorvaOpenInvoiceEditorFn>(m_lib.resolve("KorvaOpenInvoiceEditor"));
-    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor) {
+    m_openItem = reinterpret_cast<KorvaOpenInvoiceItemFn>(m_lib.resolve("KorvaOpenInvoiceItem"));
+    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -77,6 +78,13 @@ bool ModuleLoader::openInvoiceEditor(double sequencial)
 {
     m_started = true;
     m_openEditor(sequencial);
+    return check();
+}
+
+bool ModuleLoader::openInvoiceItem(double sequencial, double item)
+{
+    m_started = true;
+    m_openItem(sequencial, item);
     return check();
 }
 

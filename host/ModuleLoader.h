@@ -29,6 +29,8 @@ public:
     bool openInvoiceWindow(bool modal);
     // The invoice editor on one invoice (0: a new one), modal.
     bool openInvoiceEditor(double sequencial);
+    // The editor on one invoice and the item editor on one of its items (0: a new item), modal.
+    bool openInvoiceItem(double sequencial, double item);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -47,4 +49,5 @@ private:
     KorvaScreenshotFn m_screenshot = nullptr;
     KorvaLastErrorFn m_lastError = nullptr;
     KorvaOpenInvoiceEditorFn m_openEditor = nullptr;
+    KorvaOpenInvoiceItemFn m_openItem = nullptr;
 };

@@ -124,7 +124,8 @@ int main(int argc, char** argv)
             if (!modal)
                 return;
             const bool window = modal->objectName() == QLatin1String("F_Nota_Entrada_Novo")
-                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo");
+                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo")
+                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Item_Novo");
             if (window)
                 windowClosed = true;
             else if (!windowClosed)
@@ -155,7 +156,20 @@ int main(int argc, char** argv)
         });
         espera.start();
         const bool editor = opt.invoice >= 0;
-        const bool opened = editor ? module.openInvoiceEditor(opt.invoice) : module.openInvoiceWindow(!opt.modeless);
+        const bool itemEditor = opt.item >= 0;
+        // The item editor opens inside the invoice editor: the picture waits for it.
+        QWidget* primeiro = nullptr;
+        if (itemEditor)
+            QObject::connect(&espera, &QTimer::timeout, &app, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo") && !primeiro)
+                    visto = 0;
+                if (modal && modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Item_Novo"))
+                    primeiro = modal;
+            });
+        const bool opened = itemEditor ? module.openInvoiceItem(opt.invoice, opt.item)
+                            : editor   ? module.openInvoiceEditor(opt.invoice)
+                                       : module.openInvoiceWindow(!opt.modeless);
         if (opt.modeless && opened && !rendered)
             render();
         espera.stop();
@@ -167,7 +181,9 @@ int main(int argc, char** argv)
         }
         if (!opened)
             return fail(QStringLiteral("%1: %2")
-                            .arg(editor ? QStringLiteral("KorvaOpenInvoiceEditor") : QStringLiteral("Ex_F_Nota_Entrada_Novo"),
+                            .arg(itemEditor ? QStringLiteral("KorvaOpenInvoiceItem")
+                                 : editor   ? QStringLiteral("KorvaOpenInvoiceEditor")
+                                            : QStringLiteral("Ex_F_Nota_Entrada_Novo"),
                                  module.error()));
         if (!dialogs.isEmpty()) {
             module.unload();
@@ -179,6 +195,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (opt.item >= 0) {
+        if (!module.openInvoiceItem(opt.invoice, opt.item))
+            return fail(QStringLiteral("KorvaOpenInvoiceItem: %1").arg(module.error()));
+        module.unload();
+        return 0;
+    }
     if (opt.invoice >= 0) {
         if (!module.openInvoiceEditor(opt.invoice))
             return fail(QStringLiteral("KorvaOpenInvoiceEditor: %1").arg(module.error()));

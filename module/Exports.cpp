@@ -79,6 +79,11 @@ KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada)
     protegido([&] { korva::modulo::AbreEditorNota(sequencialNotaEntrada); });
 }
 
+KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada)
+{
+    protegido([&] { korva::modulo::AbreItemNota(sequencialNotaEntrada, sequencialItemEntrada); });
+}
+
 KORVA_EXPORT const char* KorvaLastError(void)
 {
     return ultimoErro.c_str();

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
 namespace korva::modulo {
@@ -206,6 +207,44 @@ void AbreEditorNota(double sequencial)
     if (!F_Nota_Entrada_Novo)
         return;
     AbreNotaNoEditor(janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
+}
+
+void AbreItemNota(double sequencial, double item)
+{
+    Inicializa();
+    platform::ui::Form* janela = CriaF_Nota_Entrada_Novo();
+    F_Nota_Entrada_Novo = janela;
+    struct Libera {
+        QPointer<platform::ui::Form> janela;
+        ~Libera()
+        {
+            editorAberto = nullptr;
+            delete janela.data();
+            F_Nota_Entrada_Novo = nullptr;
+        }
+    } libera{janela};
+    if (!F_Nota_Entrada_Novo)
+        return;
+    QString erro;
+    AbreNotaNoEditor(janela, sequencial, [&erro, item](QWidget* editor) {
+        editorAberto = editor;
+        QPointer<QWidget> e(editor);
+        QTimer::singleShot(0, editor, [e, item, &erro] {
+            try {
+                AbreItemNoEditor(e, item, [](QWidget* w) { editorAberto = w; });
+            } catch (const std::exception& x) {
+                erro = QString::fromUtf8(x.what());
+            }
+            editorAberto = e.data();
+            if (!erro.isEmpty() && e) {
+                FechaSemPerguntas(e);
+                if (auto* f = dynamic_cast<platform::ui::Form*>(e.data()))
+                    f->closeForm();
+            }
+        });
+    });
+    if (!erro.isEmpty())
+        throw platform::db::Error(erro);
 }
 
 QWidget* JanelaAberta()

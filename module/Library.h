@@ -50,6 +50,14 @@ void FechaSemPerguntas(QWidget* janela);
 // and a missing right are raised as errors with the system's message.
 void AbreEditorNota(double sequencial);
 
+// The invoice editor on one invoice as AbreEditorNota opens it and, once shown, the item
+// editor on one of its items (0: a new item). An item that is not on the invoice is raised
+// with the system's message after the editor closed.
+void AbreItemNota(double sequencial, double item);
+// The item editor of the invoice editor `editor` on that item, modal (NotaEntradaJanela.cpp);
+// the item editor is handed to `aberto` while it is open.
+void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWidget*)>& aberto);
+
 // The window Ex_F_Nota_Entrada_Novo or AbreEditorNota opened last while it is alive (the
 // editor while it is open), else nullptr.
 QWidget* JanelaAberta();

@@ -3,11 +3,18 @@
 
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 
 namespace korva::modulo {
 
 platform::ui::Form* CriaF_Nota_Entrada_Novo()
 {
+    // The invoice editor the list makes carries the items tab with the item editor.
+    RegistraItensNotaEntrada();
     auto* janela = new TF_Nota_Entrada_Novo(nullptr);
     F_Nota_Entrada_Novo = janela;
     RegistraNaAplicacao(janela);
@@ -18,6 +25,11 @@ void FechaSemPerguntas(QWidget* janela)
 {
     if (auto* editor = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(janela))
         editor->PerguntasAoFechar = false;
+    if (auto* item = dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(janela)) {
+        item->PerguntasAoFechar = false;
+        if (F_Nota_Entrada_Detalhe_Novo)
+            F_Nota_Entrada_Detalhe_Novo->PerguntasAoFechar = false;
+    }
 }
 
 void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::function<void(QWidget*)>& aberto)
@@ -26,6 +38,24 @@ void AbreNotaNoEditor(platform::ui::Form* lista, double sequencial, const std::f
     if (!janela)
         return;
     janela->AbreNotaNoEditor(sequencial, aberto);
+}
+
+void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWidget*)>& aberto)
+{
+    auto* e = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo*>(editor);
+    ItensNotaEntrada* itens = e ? ItensNotaEntrada::De(*e) : nullptr;
+    if (!itens)
+        return;
+    if (aberto)
+        aberto(&itens->ItemEditor());
+    if (item <= 0) {
+        itens->b_add_itemClick();
+        return;
+    }
+    platform::db::Query& q = itens->Q_Item_Entrada();
+    if (!q.active() || !q.locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item))
+        throw platform::db::Error(QStringLiteral("Item %1 não encontrado na nota de entrada!").arg(qlonglong(item)));
+    itens->b_modifica_itemClick();
 }
 
 } // namespace korva::modulo

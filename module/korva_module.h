@@ -61,6 +61,11 @@
  *                      in the invoice editor modally, as the list's "Altera" does (0: a new
  *                      invoice, as "Novo" does); the list window is created but not shown.
  *                      An invoice that does not exist or a missing right is a failure.
+ *   KorvaOpenInvoiceItem  opens the invoice in the editor as KorvaOpenInvoiceEditor does and,
+ *                      once it is shown, the item whose SEQUENCIAL_ITEM_ENTRADA is the second
+ *                      argument in the item editor as the items tab's "Modifica" does (0: a
+ *                      new item, as "Adiciona" does). An item that is not on the invoice is
+ *                      a failure.
  */
 
 #ifdef __cplusplus
@@ -90,6 +95,7 @@ KORVA_EXPORT void KorvaModuleInit(void);
 KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8);
 KORVA_EXPORT const char* KorvaLastError(void);
 KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
+KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -99,6 +105,7 @@ typedef void (*KorvaModuleInitFn)(void);
 typedef int (*KorvaScreenshotFn)(const char*);
 typedef const char* (*KorvaLastErrorFn)(void);
 typedef void (*KorvaOpenInvoiceEditorFn)(double);
+typedef void (*KorvaOpenInvoiceItemFn)(double, double);
 
 #ifdef __cplusplus
 }

@@ -23,4 +23,8 @@ void supervisor(platform::db::Connection& c, const QString& password);
 // paid, in advance and in dollars, with cost rows, a visa, payments and occurrences.
 void titulosPagar(platform::db::Connection& c);
 
+// Units, warehouses and stock rows, the materials' names, warehouses and suppliers' codes,
+// a blocked material and the categories' credit flags, read by the item editor.
+void itemEntradaEditor(platform::db::Connection& c);
+
 } // namespace bizdb::demo

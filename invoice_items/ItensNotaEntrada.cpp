@@ -1,0 +1,404 @@
+#include "invoice_items/ItensNotaEntrada.h"
+
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QSet>
+
+using namespace platform;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+// The item query: every stored column of the item with the descriptions and invoice values
+// the item editor reads. The LIBERADO_*1 aliases are the release flags with null as 0.
+const char* const sqlItens =
+    "SELECT /*PRG #1754*/ I.*, 0 SELECIONADO,"
+    " NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,"
+    " NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,"
+    " NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,"
+    " M.NOME NOME_MATERIAL,"
+    " SUBSTR(LPAD(I.CODIGO_MATERIAL, 6, '0') || ' - ' || M.NOME, 1, 200) MATERIAL,"
+    " SUBSTR(LPAD(I.CODIGO_ALMOXARIFADO, 4, '0') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,"
+    " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE, NVL(M.UTILIZA_LOTE_VALIDADE, 'N') UTILIZA_LOTE_VALIDADE,"
+    " A.NOME NOME_ALMOXARIFADO, U.DESCRICAO DESC_UNIDADE_ENTRADA, NO.DESCRICAO DESCRICAO_NATUREZA_OPERACAO,"
+    " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+    "   WHERE MF.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR)"
+    "   CODIGO_MATERIAL_FORNECEDOR,"
+    " N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,"
+    " N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA, N.CODIGO_FORNECEDOR,"
+    " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO CO"
+    "   ON CO.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL)"
+    "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,"
+    " CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0"
+    "   THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM"
+    " FROM KORVA_MAT.ITEM_ENTRADA I"
+    " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+    " JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO"
+    " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+    " LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = I.UNIDADE_ENTRADA"
+    " LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
+    " WHERE I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0"
+    "   AND I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
+    " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+
+// Columns the update object writes as 0 when null.
+const QSet<QString> nuloComoZero = {
+    "VALOR_TOTAL", "ICMS", "IPI", "QUANTIDADE", "QUANTIDADE_CONFERIDA", "VALOR_UNITARIO", "PERCENTUAL_DESCONTO",
+    "PERCENTUAL_ACRESCIMO", "VALOR_DESCONTO", "VALOR_ACRESCIMO", "REDUCAO_ICMS", "CREDITA_ICMS", "CREDITA_IPI",
+    "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "VALOR_IPI", "QUANTIDADE_UND", "ALIQUOTA_DESONERACAO",
+    "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO"};
+// Release flags written from the query's aliases.
+const QSet<QString> liberacoes = {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_PIS_NFE",
+                                  "LIBERADO_VALOR_COFINS_NFE", "LIBERADO_VALOR_ISS", "LIBERA_VALOR_DESONERACAO"};
+
+// The value columns a new item starts with at 0.
+constexpr const char* zerados[] = {
+    "VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "APLICACAO_DIRETA",
+    "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+    "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST",
+    "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS",
+    "TRIBUTACAO_ALTERADA_MANUAL", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS",
+    "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS",
+    "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS", "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO",
+    "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO",
+    "IMPRIME_OBS_LIVROS", "IMPORT_VALOR_ADICIONAL_RENOV", "NAO_CONSIDERA_DESCONTO", "LIBERADO_VALOR_ICMS_NFE1",
+    "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1", "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1",
+    "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA",
+    "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1",
+    "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"};
+
+
+} // namespace
+
+struct ItensNotaEntrada::Private {
+    db::Query Q_Item_Entrada;
+    db::UpdateSql Upd_Item_Entrada;
+    db::DataSource DS_Item_Entrada{&Q_Item_Entrada};
+    db::Query Q_Ordem_Compra_Entregue, Q_BO, Q_ItemPedidoBO, Q_Total_Custo;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
+};
+
+ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor), d(std::make_unique<Private>())
+{
+    using namespace platform::ui;
+    db::Query& q = d->Q_Item_Entrada;
+    q.sql().add(QString::fromLatin1(sqlItens));
+    q.setCachedUpdates(true);
+    q.setUpdateObject(&d->Upd_Item_Entrada);
+    // The statements name every stored column of the item, read from the table itself.
+    QStringList colunas;
+    {
+        db::Query t;
+        t.sql().add(QStringLiteral("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE 1 = 0"));
+        t.open();
+        colunas = t.fieldNames();
+    }
+    QStringList nomes, valores, atribuicoes;
+    for (const QString& c0 : colunas) {
+        const QString c = c0.toUpper();
+        QString valor = QStringLiteral(":") + c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
+        if (nuloComoZero.contains(c))
+            valor = QStringLiteral("NVL(%1, 0)").arg(valor);
+        nomes << c;
+        valores << valor;
+        if (c != QLatin1String("SEQUENCIAL_ITEM_ENTRADA"))
+            atribuicoes << c + QStringLiteral(" = ") + valor;
+    }
+    d->Upd_Item_Entrada.insertSQL().add(QStringLiteral("INSERT INTO KORVA_MAT.ITEM_ENTRADA (%1) VALUES (%2)")
+                                            .arg(nomes.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    d->Upd_Item_Entrada.modifySQL().add(QStringLiteral("UPDATE KORVA_MAT.ITEM_ENTRADA SET %1"
+                                                       " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
+                                            .arg(atribuicoes.join(QStringLiteral(", "))));
+    d->Upd_Item_Entrada.deleteSQL().add(
+        QStringLiteral("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
+    q.afterInsert = [this](db::Dataset&) { Q_Item_EntradaAfterInsert(); };
+
+    d->Q_Ordem_Compra_Entregue.sql().add(QStringLiteral(
+        "SELECT * FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    d->Q_BO.sql().add(QStringLiteral(
+        "SELECT N.ID_BOLETIM_OCORRENCIA_DEV, B.NUMERO_PEDIDO FROM KORVA_MAT.NOTA_ENTRADA N"
+        " JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    // Bulletin items whose order items ship in mode "L": none are kept by this database, so the
+    // stock quantity of a category that lets it be typed is always typed.
+    d->Q_ItemPedidoBO.sql().add(QStringLiteral(
+        "SELECT N.ID_BOLETIM_OCORRENCIA_DEV FROM KORVA_MAT.NOTA_ENTRADA N"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND 1 = 0"));
+    d->Q_Total_Custo.sql().add(QStringLiteral(
+        "SELECT NVL(SUM(O.VALOR), 0) VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+        " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"));
+
+    TabSheet* aba = editor.TabSheetItens;
+    auto* barra = new QHBoxLayout;
+    b_add_item = new SpeedButton(aba, QStringLiteral("b_add_item"), QStringLiteral("Adiciona registro "));
+    b_modifica_item = new SpeedButton(aba, QStringLiteral("b_modifica_item"), QStringLiteral("Modifica registro "));
+    barra->addWidget(b_add_item);
+    barra->addWidget(b_modifica_item);
+    barra->addStretch();
+    static_cast<QBoxLayout*>(aba->layout())->addLayout(barra);
+    view_ItensEntrada = new Grid(aba, QStringLiteral("view_ItensEntrada"));
+    view_ItensEntrada->setDataSource(&d->DS_Item_Entrada);
+    view_ItensEntrada->setReadOnly(true);
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        const char* formato;
+    };
+    constexpr Coluna colunasGrade[] = {
+        {"CODIGO_MATERIAL", "Código", ""}, {"NOME_MATERIAL", "Descrição", ""}, {"ALMOXARIFADO", "Almoxarifado", ""},
+        {"QUANTIDADE_CONVERSAO", "Quantidade Compra", "###,###,##0.0000"}, {"CODIGO_UNIDADE_MEDIDA", "Unidade", ""},
+        {"QUANTIDADE_UND", "Quantidade Estoque", ",0.0000"}, {"VALOR_UNITARIO_ITEM", "Valor Unitário", ",0.0000000"},
+        {"VALOR_DESCONTO_ITEM", "Desconto", ",0.00"}, {"VALOR_MERCADORIA", "Valor Total", "###,###,##0.00"},
+        {"VALOR_IPI", "Valor IPI", "###,###,##0.00"}, {"CODIGO_NATUREZA_OPERACAO", "CFOP", ""},
+        {"VALOR_UNITARIO", "Custo Médio Unitário", "###,##0.0000000"}};
+    for (const Coluna& c : colunasGrade) {
+        GridColumn* col = view_ItensEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
+        col->displayFormat = QString::fromLatin1(c.formato);
+    }
+    view_ItensEntrada->columnsChanged();
+    view_ItensEntrada->onDblClick = [this] { b_modifica_itemClick(); };
+    aba->layout()->addWidget(view_ItensEntrada);
+    QObject::connect(b_add_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_itemClick(); }); });
+    QObject::connect(b_modifica_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_modifica_itemClick(); }); });
+
+    d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, *this);
+    F_Nota_Entrada_Detalhe_Item_Novo = d->editor.get();
+}
+
+ItensNotaEntrada::~ItensNotaEntrada()
+{
+    d->editor.reset();
+}
+
+ItensNotaEntrada* ItensNotaEntrada::De(const TF_Nota_Entrada_Detalhe_Novo& editor)
+{
+    for (const auto& a : editor.Abas())
+        if (auto* i = dynamic_cast<ItensNotaEntrada*>(a.get()))
+            return i;
+    return nullptr;
+}
+
+db::Query& ItensNotaEntrada::Q_Item_Entrada() { return d->Q_Item_Entrada; }
+db::UpdateSql& ItensNotaEntrada::Upd_Item_Entrada() { return d->Upd_Item_Entrada; }
+db::DataSource* ItensNotaEntrada::DS_Item_Entrada() { return &d->DS_Item_Entrada; }
+db::Query& ItensNotaEntrada::Q_Ordem_Compra_Entregue() { return d->Q_Ordem_Compra_Entregue; }
+db::Query& ItensNotaEntrada::Q_BO() { return d->Q_BO; }
+db::Query& ItensNotaEntrada::Q_ItemPedidoBO() { return d->Q_ItemPedidoBO; }
+db::Query& ItensNotaEntrada::Q_Total_Custo() { return d->Q_Total_Custo; }
+TF_Nota_Entrada_Detalhe_Item_Novo& ItensNotaEntrada::ItemEditor() const { return *d->editor; }
+
+namespace {
+double chaveNota(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    db::Dataset* h = e.Cabecalho();
+    db::Field* f = h && h->active() ? h->findField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")) : nullptr;
+    return f ? f->asFloat() : 0;
+}
+} // namespace
+
+void ItensNotaEntrada::AbreItens()
+{
+    db::Query& q = d->Q_Item_Entrada;
+    const QVariant atual = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()
+                                                      : QVariant();
+    q.close();
+    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chaveNota(Editor));
+    q.open();
+    if (atual.isValid() && !atual.isNull())
+        q.locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), atual);
+}
+
+void ItensNotaEntrada::AbreConsultasNota()
+{
+    const double nota = chaveNota(Editor);
+    for (db::Query* q : {&d->Q_Ordem_Compra_Entregue, &d->Q_BO, &d->Q_Total_Custo}) {
+        q->close();
+        q->params()[0].setAsFloat(nota);
+        q->open();
+    }
+}
+
+QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
+{
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT A.NOME, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
+        " JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = :1"
+        " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)"));
+    st->bind(0, codigo_material);
+    st->bind(1, codigo_almoxarifado);
+    st->bind(2, codigo_empresa);
+    st->execute();
+    const QString almoxarifado = QString::number(qlonglong(codigo_almoxarifado));
+    const QString material = QString::number(qlonglong(codigo_material));
+    if (!st->next()) {
+        ui::dialogs().error(QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao"
+                                           " material %3! Por favor, verifique! ")
+                                .arg(almoxarifado, QString::number(qlonglong(codigo_empresa)), material));
+        return {};
+    }
+    if (st->asString(1) == u"0") {
+        ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2!"
+                                           " Verifique o cadastro de Materiais!")
+                                .arg(almoxarifado, material));
+        return {};
+    }
+    return st->asString(0);
+}
+
+void ItensNotaEntrada::b_add_itemClick()
+{
+    if (!b_add_item->isEnabled())
+        return;
+    db::Dataset* h = Editor.Cabecalho();
+    if (!h)
+        return;
+    if (!h->isEditing())
+        h->edit();
+    Editor.Grava();
+    h->edit();
+    d->editor->NovoRegistro(d->Q_Item_Entrada);
+    Editor.habilitaDesabilitaCampos();
+    AbreItens();
+}
+
+void ItensNotaEntrada::b_modifica_itemClick()
+{
+    if (!b_modifica_item->isEnabled())
+        return;
+    db::Query& q = d->Q_Item_Entrada;
+    if (!q.active() || q.isEmpty())
+        return;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = *d->editor;
+    e.DBEdit11->setEnabled(true);
+    e.b_almoxarifado->setEnabled(true);
+    q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = true;
+    e.b_fornecedor->setEnabled(false);
+    nota_entrada::EncerraImportacaoAutomatica();
+    e.AlteraRegistro(q);
+    AbreItens();
+}
+
+void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
+{
+    db::Query& q = d->Q_Item_Entrada;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = *d->editor;
+    db::Dataset& nota = *Editor.Cabecalho();
+    const auto campo = [&](const char* nome) -> db::Field& { return q.fieldByName(QString::fromLatin1(nome)); };
+    const auto cabecalho = [&](const char* nome) {
+        db::Field* f = nota.findField(QString::fromLatin1(nome));
+        return f ? f->value() : QVariant();
+    };
+    const double sequencial = chaveNota(Editor);
+    // 1.
+    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencial);
+    campo("CODIGO_MATERIAL").readOnly = false;
+    e.b_fornecedor->setEnabled(true);
+    e.DBEdit11->setEnabled(true);
+    e.b_almoxarifado->setEnabled(true);
+    // 2. the credit flags of the category (ICMS credited, IPI not, without a category row)
+    auto cat = conexao().prepare(QStringLiteral(
+        "SELECT CREDITA_IPI, CREDITA_ICMS, CREDITA_DIFERENCIAL_ALIQUOTA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"));
+    cat->bind(0, cabecalho("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    cat->execute();
+    const bool temCategoria = cat->next();
+    campo("CREDITA_IPI").setValue(temCategoria ? cat->value(0) : QVariant(0));
+    campo("CREDITA_ICMS").setValue(temCategoria ? cat->value(1) : QVariant(1));
+    // 3.
+    campo("CREDITA_PIS").setAsFloat(0);
+    campo("CREDITA_COFINS").setAsFloat(0);
+    campo("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencial);
+    campo("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_item_entrada")));
+    campo("CODIGO_EMPRESA").setValue(cabecalho("CODIGO_EMPRESA"));
+    // 4. and 5.
+    for (const char* nome : zerados)
+        campo(nome).setAsFloat(0);
+    campo("CALCULAR_DEPRECIACAO").setAsFloat(1);
+    campo("TPVIA_TRANSPORTE_INTERMEDIARIO").setAsFloat(1);
+    campo("IMPORT_TIPO_INTERMEDIADOR").setAsFloat(1);
+    campo("CREDITA_DIFERENCIAL_ALIQUOTA").setValue(temCategoria ? cat->value(2) : QVariant());
+    cat.reset();
+    // 6. an import invoice starts with the first kind of import document
+    if (cabecalho("IMPORTACAO").toInt() == 1) {
+        campo("TIPO_DI").setAsFloat(0);
+        e.cxDBRadioGroup2->setItemIndex(0);
+    }
+    // 7. the CFOP and ICMS situation of the invoice's latest item
+    auto ultimo = conexao().prepare(QStringLiteral(
+        "SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA"
+        " WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA"
+        "                                   WHERE SEQUENCIAL_NOTA_ENTRADA = :1)"));
+    ultimo->bind(0, sequencial);
+    ultimo->execute();
+    if (ultimo->next()) {
+        const QVariant cfop = ultimo->value(0), cst = ultimo->value(1);
+        ultimo.reset();
+        if (!db::isNull(cfop)) {
+            campo("CODIGO_NATUREZA_OPERACAO").setValue(cfop);
+            e.DBEdit18Exit();
+        }
+        if (!db::isNull(cst))
+            campo("CODIGO_SITUACAO_TRIBUTARIA").setValue(cst);
+    }
+    // 8.
+    campo("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("70"));
+    campo("SITUACAO_TRIBUTARIA_COFINS").setAsString(QStringLiteral("70"));
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        campo("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("003"));
+    // 9.
+    e.Edit1->setReadOnly(false);
+    e.Edit1->setEnabled(true);
+    ui::setBackground(e.Edit1, Qt::white);
+}
+
+void ItensNotaEntrada::FormShow()
+{
+    AbreItens();
+    AbreConsultasNota();
+    d->editor->configurarCampoDesconto(0, 0, QStringLiteral("N"));
+}
+
+void ItensNotaEntrada::ativaDesativaTela(bool Ativa)
+{
+    b_add_item->setEnabled(Ativa);
+    b_modifica_item->setEnabled(true);   // a locked invoice still shows its items, read only
+}
+
+bool ItensNotaEntrada::FixaIdentidade() const
+{
+    return d->Q_Item_Entrada.active() && !d->Q_Item_Entrada.isEmpty();
+}
+
+void ItensNotaEntrada::FormClose()
+{
+    d->Q_Item_Entrada.close();
+}
+
+void RegistraItensNotaEntrada()
+{
+    static bool registrada = false;
+    if (registrada)
+        return;
+    registrada = true;
+    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
+        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<ItensNotaEntrada>(e); });
+}

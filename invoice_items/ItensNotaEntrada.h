@@ -1,0 +1,71 @@
+#pragma once
+// The items tab of the invoice editor ("I&tens"): the invoice's items Q_Item_Entrada (cached
+// updates, written back by Upd_Item_Entrada) with their data source DS_Item_Entrada, the
+// queries of the invoice the item editor reads (delivered purchase orders, occurrence
+// bulletins, bulletin items shipped in mode "L", cost totals), the buttons that add and
+// modify an item, and the item editor itself, made once with the invoice editor.
+//
+// RegistraItensNotaEntrada() makes every invoice editor created afterwards carry the tab.
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include <memory>
+
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+namespace platform::db {
+class DataSource;
+class Query;
+class UpdateSql;
+} // namespace platform::db
+namespace platform::ui {
+class Grid;
+class SpeedButton;
+} // namespace platform::ui
+
+class ItensNotaEntrada : public AbaNotaEntrada {
+public:
+    explicit ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor);
+    ~ItensNotaEntrada() override;
+
+    // The tab of that editor; nullptr when it has none.
+    static ItensNotaEntrada* De(const TF_Nota_Entrada_Detalhe_Novo& editor);
+
+    TF_Nota_Entrada_Detalhe_Novo& Editor;
+    platform::db::Query& Q_Item_Entrada();
+    platform::db::UpdateSql& Upd_Item_Entrada();
+    platform::db::DataSource* DS_Item_Entrada();
+    platform::db::Query& Q_Ordem_Compra_Entregue();
+    platform::db::Query& Q_BO();
+    platform::db::Query& Q_ItemPedidoBO();
+    platform::db::Query& Q_Total_Custo();
+    TF_Nota_Entrada_Detalhe_Item_Novo& ItemEditor() const;
+
+    // The items of the invoice shown, read again (the current one kept when it is still there).
+    void AbreItens();
+    // The invoice queries the item editor reads, opened on the current invoice.
+    void AbreConsultasNota();
+
+    // The warehouse's name when it belongs to the company and stocks the material actively;
+    // otherwise the refusal is shown and the answer is empty.
+    QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado);
+
+    void b_add_itemClick();
+    void b_modifica_itemClick();
+    // The defaults of a new item (the dataset's after-insert event).
+    void Q_Item_EntradaAfterInsert();
+
+    void FormShow() override;
+    void ativaDesativaTela(bool Ativa) override;
+    bool FixaIdentidade() const override;
+    void FormClose() override;
+
+    platform::ui::Grid* view_ItensEntrada = nullptr;
+    platform::ui::SpeedButton* b_add_item = nullptr;
+    platform::ui::SpeedButton* b_modifica_item = nullptr;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Every invoice editor created from now on carries the items tab (once, at start-up).
+void RegistraItensNotaEntrada();

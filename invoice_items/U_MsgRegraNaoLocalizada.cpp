@@ -1,0 +1,136 @@
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+TF_MsgRegraNaoLocalizada* F_MsgRegraNaoLocalizada = nullptr;
+
+using namespace platform;
+
+namespace {
+
+double numeroDe(db::DataSource* ds, const char* campo)
+{
+    db::Dataset* q = ds ? ds->dataset() : nullptr;
+    db::Field* f = q && q->active() ? q->findField(QString::fromLatin1(campo)) : nullptr;
+    return f ? f->asFloat() : 0;
+}
+
+} // namespace
+
+TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(QWidget* owner, db::DataSource* nota, db::DataSource* item)
+    : Form(owner, QStringLiteral("F_MsgRegraNaoLocalizada")), m_nota(nota)
+{
+    using namespace platform::ui;
+    setCaption(QStringLiteral("ATENÇÃO"));
+    setFixedSize(618, 498);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    auto* raiz = new QVBoxLayout(this);
+
+    auto* topo = new Panel(this, QStringLiteral("pnlTopo"));
+    setBackground(topo, Qt::white);
+    auto* lt = new QVBoxLayout(topo);
+    auto* aviso = new Label(topo, QStringLiteral("lbAviso"),
+                            QStringLiteral("Não foram localizadas todas as Regras de Impostos necessárias para realizar"
+                                           " a entrada desse produto."));
+    aviso->setWordWrap(true);
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSize(12);
+    f.setBold(true);
+    aviso->setFont(f);
+    aviso->setStyleSheet(QStringLiteral("color: red"));
+    lt->addWidget(aviso);
+    raiz->addWidget(topo);
+
+    auto texto = [](QWidget* pai, const char* nome, db::DataSource* ds, const char* campo) {
+        auto* t = new DBText(pai, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    auto grupo = [&](const char* nome, const char* titulo) {
+        auto* g = new GroupBox(this, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        new QGridLayout(g);
+        raiz->addWidget(g);
+        return g;
+    };
+    auto linha = [](GroupBox* g, const char* titulo, std::initializer_list<QWidget*> ws) {
+        auto* l = static_cast<QGridLayout*>(g->layout());
+        const int r = l->rowCount();
+        l->addWidget(new Label(g, {}, QString::fromUtf8(titulo)), r, 0);
+        int c = 1;
+        for (QWidget* w : ws)
+            l->addWidget(w, r, c++);
+    };
+
+    auto* itemNota = grupo("GroupBoxItem", " Ítem da Nota Entrada ");
+    linha(itemNota, "Data Entrada", {texto(itemNota, "DBTextDataEntrada", nota, "DATA_ENTRADA")});
+    linha(itemNota, "Categoria", {texto(itemNota, "DBTextCategoria", nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                  texto(itemNota, "DBTextNomeCategoria", nota, "NOME_CATEGORIA")});
+    linha(itemNota, "Produto", {texto(itemNota, "DBTextMaterial", item, "CODIGO_MATERIAL"),
+                                texto(itemNota, "DBTextNomeMaterial", item, "NOME_MATERIAL")});
+
+    GroupBoxICMS = grupo("GroupBoxICMS", " Regra de ICMS não localizada ");
+    lbNaturezaICMS = new Label(GroupBoxICMS, QStringLiteral("lbNaturezaICMS"));
+    lbEnquadramentoICMS = new Label(GroupBoxICMS, QStringLiteral("lbEnquadramentoICMS"));
+    linha(GroupBoxICMS, "UF Origem", {texto(GroupBoxICMS, "DBTextUfOrigem", nota, "UF_CLIENTE_FORNECEDOR")});
+    linha(GroupBoxICMS, "UF Destino", {texto(GroupBoxICMS, "DBTextUfDestino", nota, "UF_EMPRESA")});
+    linha(GroupBoxICMS, "NCM", {texto(GroupBoxICMS, "DBTextNcmICMS", item, "CODIGO_NCM")});
+    linha(GroupBoxICMS, "Natureza", {lbNaturezaICMS});
+    linha(GroupBoxICMS, "Enquadramento", {lbEnquadramentoICMS});
+
+    GroupBoxIPI = grupo("GroupBoxIPI", " Regra de IPI não localizada ");
+    linha(GroupBoxIPI, "NCM", {texto(GroupBoxIPI, "DBTextNcmIPI", item, "CODIGO_NCM")});
+    linha(GroupBoxIPI, "Fornecedor", {texto(GroupBoxIPI, "DBTextFornecedorIPI", nota, "CODIGO_FORNECEDOR"),
+                                      texto(GroupBoxIPI, "DBTextRazaoIPI", nota, "RAZAO_SOCIAL_FORNECEDOR")});
+
+    GroupBoxPISCOFINS = grupo("GroupBoxPISCOFINS", " Regra de PIS/COFINS não localizada ");
+    lbEnquadramentoPISCOFINS = new Label(GroupBoxPISCOFINS, QStringLiteral("lbEnquadramentoPISCOFINS"));
+    linha(GroupBoxPISCOFINS, "NCM", {texto(GroupBoxPISCOFINS, "DBTextNcmPISCOFINS", item, "CODIGO_NCM")});
+    linha(GroupBoxPISCOFINS, "Fornecedor",
+          {texto(GroupBoxPISCOFINS, "DBTextFornecedorPISCOFINS", nota, "CODIGO_FORNECEDOR"),
+           texto(GroupBoxPISCOFINS, "DBTextRazaoPISCOFINS", nota, "RAZAO_SOCIAL_FORNECEDOR")});
+    linha(GroupBoxPISCOFINS, "Enquadramento", {lbEnquadramentoPISCOFINS});
+
+    raiz->addStretch();
+    btnOK = new Button(this, QStringLiteral("btnOK"), QStringLiteral("OK"));
+    raiz->addWidget(btnOK, 0, Qt::AlignHCenter);
+    connect(btnOK, &QPushButton::clicked, this, [this] { setModalResult(ui::ModalResult::Ok); });
+    finishCreate();
+}
+
+TF_MsgRegraNaoLocalizada::~TF_MsgRegraNaoLocalizada()
+{
+    if (F_MsgRegraNaoLocalizada == this)
+        F_MsgRegraNaoLocalizada = nullptr;
+}
+
+void TF_MsgRegraNaoLocalizada::ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
+{
+    GroupBoxICMS->setVisible(FaltaICMS);
+    GroupBoxIPI->setVisible(FaltaIPI);
+    GroupBoxPISCOFINS->setVisible(FaltaPISCOFINS);
+    switch (int(numeroDe(m_nota, "NATUREZA_ESTABELECIMENTO"))) {
+    case 1: lbNaturezaICMS->setText(QStringLiteral("Distribuidor")); break;
+    case 2: lbNaturezaICMS->setText(QStringLiteral("Fabricante")); break;
+    case 3: lbNaturezaICMS->setText(QStringLiteral("Operador Logístico")); break;
+    case 4: lbNaturezaICMS->setText(QStringLiteral("Importador")); break;
+    default: lbNaturezaICMS->clear(); break;
+    }
+    const int enquadramento = int(numeroDe(m_nota, "ENQUADRAMENTO"));
+    if (enquadramento == 1)
+        lbEnquadramentoICMS->setText(QStringLiteral("Consumidor"));
+    else if (enquadramento == 2)
+        lbEnquadramentoPISCOFINS->setText(QStringLiteral("Simples Nacional"));
+    else
+        lbEnquadramentoPISCOFINS->clear();
+    showModal();
+}

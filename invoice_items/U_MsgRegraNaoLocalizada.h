@@ -1,0 +1,35 @@
+#pragma once
+// TF_MsgRegraNaoLocalizada ("ATENÇÃO"): which of the ICMS, IPI and PIS/COFINS entry-tax rules
+// were not found for the item whose material was just entered, with the invoice and item data
+// the lookups used. The material entry creates it, shows it modally and frees it each time.
+#include "platform/ui/Form.h"
+
+namespace platform::db { class DataSource; }
+namespace platform::ui {
+class Button;
+class GroupBox;
+class Label;
+} // namespace platform::ui
+
+class TF_MsgRegraNaoLocalizada : public platform::ui::Form {
+public:
+    // `nota` and `item`: the data sources of the invoice row and of the item row.
+    TF_MsgRegraNaoLocalizada(QWidget* owner, platform::db::DataSource* nota, platform::db::DataSource* item);
+    ~TF_MsgRegraNaoLocalizada() override;
+
+    // Shows the groups of the missing rules and the window, modally.
+    void ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);
+
+    platform::ui::GroupBox* GroupBoxICMS = nullptr;
+    platform::ui::GroupBox* GroupBoxIPI = nullptr;
+    platform::ui::GroupBox* GroupBoxPISCOFINS = nullptr;
+    platform::ui::Label* lbNaturezaICMS = nullptr;
+    platform::ui::Label* lbEnquadramentoICMS = nullptr;
+    platform::ui::Label* lbEnquadramentoPISCOFINS = nullptr;
+    platform::ui::Button* btnOK = nullptr;
+
+private:
+    platform::db::DataSource* m_nota;
+};
+
+extern TF_MsgRegraNaoLocalizada* F_MsgRegraNaoLocalizada;

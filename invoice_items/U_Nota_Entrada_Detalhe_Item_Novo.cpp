@@ -1,0 +1,1927 @@
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Custo_Item_Entrada.h"
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "invoice_items/U_Regras_Imposto_Entrada.h"
+#include "invoice_items/U_Valida_Item_Entrada.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+
+using namespace platform;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
+
+const QColor corJanela(Qt::white);
+const QColor corMenu(240, 240, 240);
+const QColor corBotao(240, 240, 240);
+
+// Brazil is the country of an invoice's company under the dialling code 55 the tax rules
+// name and under the central bank's code 1058 the company register keeps.
+bool PaisBrasil(int codigo) { return codigo == 55 || codigo == 1058; }
+
+// The first row of a statement, or nothing.
+std::optional<std::vector<QVariant>> primeiraLinha(const QString& sql, const std::vector<QVariant>& valores)
+{
+    auto st = conexao().prepare(sql);
+    for (size_t i = 0; i < valores.size(); ++i)
+        st->bind(int(i), valores[i]);
+    st->execute();
+    if (!st->next())
+        return std::nullopt;
+    std::vector<QVariant> linha;
+    for (int c = 0; c < st->columnCount(); ++c)
+        linha.push_back(st->value(c));
+    return linha;
+}
+
+int inteiro(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? int(d) : 0;
+}
+
+} // namespace
+
+struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
+    db::Query Q_Categoria, Q_Unidade, Q_TotalLote, Q_Objeto_Custo_Empenho, Q_Bem, Q_SeriePlaca;
+    db::DataSource DS_Unidade{&Q_Unidade};
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> regras;
+    // The purchase quantity and price of the field when its edit was entered: a refused
+    // value puts them back.
+    QVariant valorNaEntrada;
+    QVariant materialNaEntrada;
+};
+
+TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, ItensNotaEntrada& itens)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo")), m_itens(itens),
+      d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Detalhes Item Entrada"));
+    resize(1018, 671);
+    d->Q_Categoria.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL, C.SOLICITAR_BOLETIM_OCORRENCIA,"
+        " C.NOTA_COMPLEMENTO, C.IMPORTACAO, C.NOTA_TRANSFERENCIA_ICMS, NVL(C.POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,"
+        " C.OBJETO_CUSTO_ITEM_NOTA_ENTRADA, C.UTILIZA_QUANTIDADE_CAIXA, C.DEVOLUCAO"
+        " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
+    d->Q_Unidade.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO, C.FATOR_CONVERSAO"
+        " FROM KORVA_MAT.UNIDADE_MEDIDA U JOIN KORVA_MAT.CONVERSAO_UNIDADE C"
+        "   ON C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"
+        " WHERE C.CODIGO_MATERIAL = :material ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
+    d->Q_TotalLote.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE), 0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L"
+        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
+    d->Q_Objeto_Custo_Empenho.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ O.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+        " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = :CODIGO_MATERIAL"
+        "   AND O.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO ORDER BY O.ID_OBJETO_CUSTO_ITEM_ENTRADA"));
+    d->Q_Bem.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ B.ID_BEM, B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :CODIGO_BEM"));
+    d->Q_SeriePlaca.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ S.* FROM KORVA_MAT.ITEM_ENTRADA_SERIE_PLACA S"
+        " WHERE S.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY S.ID_ITEM_ENTRADA_SERIE_PLACA"));
+    MontaControles();
+    LigaEventos();
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction& a) { FormClose(a); };
+    OnDestroy = [this] { FormDestroy(); };
+    finishCreate();
+}
+
+TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
+{
+    runDestroy();
+    if (F_Nota_Entrada_Detalhe_Item_Novo == this)
+        F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+}
+
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_Categoria() { return d->Q_Categoria; }
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_Unidade() { return d->Q_Unidade; }
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_TotalLote() { return d->Q_TotalLote; }
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_Empenho() { return d->Q_Objeto_Custo_Empenho; }
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_Bem() { return d->Q_Bem; }
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_SeriePlaca() { return d->Q_SeriePlaca; }
+db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Item() const { return m_itens.Q_Item_Entrada(); }
+db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Nota() const { return *m_itens.Editor.Cabecalho(); }
+
+// ---------------------------------------------------------------- controls
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
+{
+    using namespace platform::ui;
+    db::DataSource* ds = m_itens.DS_Item_Entrada();
+    auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
+    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
+        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+        if (largura > 0)
+            e->setFixedWidth(largura);
+        return e;
+    };
+    const auto texto = [&](QWidget* pai, const char* nome, const char* campo) {
+        auto* t = new DBText(pai, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    const auto botao = [](QWidget* pai, const char* nome) {
+        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
+    };
+    const auto rotulo = [](QWidget* pai, const char* titulo, const char* nome = "") {
+        return new Label(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+    };
+    const auto caixa = [&](QWidget* pai, const char* nome, const char* titulo, const char* campo) {
+        auto* c = new DBCheckBox(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        c->setDataSource(ds);
+        c->setDataField(QString::fromLatin1(campo));
+        c->valueChecked = QStringLiteral("1");
+        c->valueUnchecked = QStringLiteral("0");
+        return c;
+    };
+
+    // ---- top area
+    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    auto* topo = new QVBoxLayout(Panel1);
+    topo->setContentsMargins(2, 2, 2, 2);
+    raiz->addWidget(Panel1);
+
+    pnlCodigo = new Panel(Panel1, QStringLiteral("pnlCodigo"));
+    auto* codigo = new QHBoxLayout(pnlCodigo);
+    codigo->setContentsMargins(0, 0, 0, 0);
+    const auto subpainel = [&](const char* nome, const char* titulo, Panel*& p) {
+        p = new Panel(pnlCodigo, QString::fromLatin1(nome));
+        auto* l = new QGridLayout(p);
+        l->setContentsMargins(2, 0, 2, 0);
+        l->addWidget(rotulo(p, titulo), 0, 0, 1, 2);
+        codigo->addWidget(p);
+        return l;
+    };
+    auto* lp = subpainel("pnlCodigoProduto", "Código Produto", pnlCodigoProduto);
+    DBEdit1 = edit(pnlCodigoProduto, "DBEdit1", "CODIGO_MATERIAL");
+    b_fornecedor = botao(pnlCodigoProduto, "b_fornecedor");
+    lp->addWidget(DBEdit1, 1, 0);
+    lp->addWidget(b_fornecedor, 1, 1);
+    auto* ln = subpainel("pnlNotaSaida", "Nota Remessa", pnlNotaSaida);
+    edtNotaRemessa = edit(pnlNotaSaida, "edtNotaRemessa", "NOTA_REMESSA");
+    btnNotaRemessa = botao(pnlNotaSaida, "btnNotaRemessa");
+    ln->addWidget(edtNotaRemessa, 1, 0);
+    ln->addWidget(btnNotaRemessa, 1, 1);
+    auto* lf = subpainel("pnlFabricante", "Código Fabricante", pnlFabricante);
+    Edit1 = new Edit(pnlFabricante, QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(120);
+    lf->addWidget(Edit1, 1, 0);
+    auto* la = subpainel("pnlAplicacaoDireta", "", pnlAplicacaoDireta);
+    cbTipoAplicacao = caixa(pnlAplicacaoDireta, "cbTipoAplicacao", "Aplicação Direta", "APLICACAO_DIRETA");
+    la->addWidget(cbTipoAplicacao, 1, 0);
+    auto* ld = new QGridLayout;
+    ld->addWidget(rotulo(pnlCodigo, "Descrição"), 0, 0);
+    DBTextNomeMaterial = texto(pnlCodigo, "DBTextNomeMaterial", "NOME_MATERIAL");
+    DBTextNomeMaterial->setMinimumWidth(260);
+    ld->addWidget(DBTextNomeMaterial, 1, 0);
+    codigo->addLayout(ld, 1);
+    topo->addWidget(pnlCodigo);
+    DBMemoDetalhes = new DBMemo(Panel1, QStringLiteral("DBMemoDetalhes"));
+    DBMemoDetalhes->setDataSource(ds);
+    DBMemoDetalhes->setDataField(QStringLiteral("DETALHES"));
+    DBMemoDetalhes->setFixedHeight(34);
+    auto* ldet = new QHBoxLayout;
+    ldet->addWidget(rotulo(Panel1, "Detalhes"));
+    ldet->addWidget(DBMemoDetalhes, 1);
+    topo->addLayout(ldet);
+
+    pnlValores = new Panel(Panel1, QStringLiteral("pnlValores"));
+    auto* v = new QGridLayout(pnlValores);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->addWidget(rotulo(pnlValores, "Almoxarifado"), 0, 0);
+    auto* lalm = new QHBoxLayout;
+    DBEdit11 = edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 60);
+    b_almoxarifado = botao(pnlValores, "b_almoxarifado");
+    DBText3 = texto(pnlValores, "DBText3", "NOME_ALMOXARIFADO");
+    lalm->addWidget(DBEdit11);
+    lalm->addWidget(b_almoxarifado);
+    lalm->addWidget(DBText3, 1);
+    v->addLayout(lalm, 1, 0, 1, 2);
+    lbQuantidadeCaixa = rotulo(pnlValores, "Quantidade Caixas / Peças", "lbQuantidadeCaixa");
+    v->addWidget(lbQuantidadeCaixa, 0, 2);
+    DBEdit19 = edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA");
+    v->addWidget(DBEdit19, 1, 2);
+    v->addWidget(rotulo(pnlValores, "Quantidade Compra"), 0, 3, 1, 2);
+    DBEdit13 = edit(pnlValores, "DBEdit13", "QUANTIDADE_CONVERSAO");
+    DBLookupComboBox1 = new DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setDataSource(ds);
+    DBLookupComboBox1->setDataField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+    DBLookupComboBox1->setListSource(&d->DS_Unidade);
+    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+    DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO"));
+    DBLookupComboBox1->setMinimumWidth(110);
+    v->addWidget(DBEdit13, 1, 3);
+    v->addWidget(DBLookupComboBox1, 1, 4);
+    v->addWidget(rotulo(pnlValores, "Quantidade Estoque"), 0, 5, 1, 2);
+    DBTxtQdtEstoque = edit(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND");
+    DBTxtDescUnidadeEntrada = texto(pnlValores, "DBTxtDescUnidadeEntrada", "DESC_UNIDADE_ENTRADA");
+    v->addWidget(DBTxtQdtEstoque, 1, 5);
+    v->addWidget(DBTxtDescUnidadeEntrada, 1, 6);
+    int c = 0;
+    const auto valor = [&](const char* titulo, DBEdit*& e, const char* nome, const char* campo) {
+        v->addWidget(rotulo(pnlValores, titulo), 2, c);
+        e = edit(pnlValores, nome, campo);
+        v->addWidget(e, 3, c++);
+    };
+    valor("Valor Unitário", DBEdit3, "DBEdit3", "VALOR_UNITARIO_ITEM");
+    valor("Desconto", DBEdit17, "DBEdit17", "VALOR_DESCONTO_ITEM");
+    valor("%", DBEdit12, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM");
+    valor("Valor Total", DBEdit14, "DBEdit14", "VALOR_MERCADORIA");
+    valor("Valor IPI", DBEdit15, "DBEdit15", "VALOR_IPI");
+    valor("Frete", DBEdit46, "DBEdit46", "VALOR_FRETE");
+    v->addWidget(rotulo(pnlValores, "Total Item"), 2, c);
+    DBTextTotalItem = texto(pnlValores, "DBTextTotalItem", "VALOR_TOTAL");
+    v->addWidget(DBTextTotalItem, 3, c++);
+    v->addWidget(rotulo(pnlValores, "Despesas Acessórias"), 4, 0);
+    DBTextDespesas = texto(pnlValores, "DBTextDespesas", "DESPESAS_ACESSORIAS");
+    v->addWidget(DBTextDespesas, 4, 1);
+    v->addWidget(rotulo(pnlValores, "Desconto Nota"), 4, 2);
+    DBTextDescontoNota = texto(pnlValores, "DBTextDescontoNota", "DESCONTO_NOTA");
+    v->addWidget(DBTextDescontoNota, 4, 3);
+    v->setColumnStretch(7, 1);
+    topo->addWidget(pnlValores);
+
+    auto* meio = new QHBoxLayout;
+    topo->addLayout(meio);
+    GroupBox2 = new GroupBox(Panel1, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
+    auto* est = new QGridLayout(GroupBox2);
+    lbCustoMedio = rotulo(GroupBox2, "Custo Médio Unitário", "lbCustoMedio");
+    DBEditCustoMedio = edit(GroupBox2, "DBEditCustoMedio", "VALOR_UNITARIO", 110);
+    DBEditCustoMedio->setReadOnly(true);
+    est->addWidget(lbCustoMedio, 0, 0, 1, 2);
+    est->addWidget(DBEditCustoMedio, 0, 2);
+    cbIcms = caixa(GroupBox2, "cbIcms", "ICMS (-)", "CREDITA_ICMS");
+    cbIpi = caixa(GroupBox2, "cbIpi", "IPI (-)", "CREDITA_IPI");
+    cbPis = caixa(GroupBox2, "cbPis", "PIS (-)", "CREDITA_PIS");
+    cbCofins = caixa(GroupBox2, "cbCofins", "COFINS (-)", "CREDITA_COFINS");
+    CBICMSST = caixa(GroupBox2, "CBICMSST", "ICMS ST (+)", "CREDITA_ICMS_ST");
+    cbxDifAliquota = caixa(GroupBox2, "cbxDifAliquota", "DIF (+)", "CREDITA_DIFERENCIAL_ALIQUOTA");
+    int k = 0;
+    for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota}) {
+        est->addWidget(b, 1 + k / 3, k % 3);
+        ++k;
+    }
+    est->setRowStretch(3, 1);
+    meio->addWidget(GroupBox2, 0, Qt::AlignTop);
+
+    GroupBox1 = new GroupBox(Panel1, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
+    auto* trib = new QVBoxLayout(GroupBox1);
+    auto* cab = new QHBoxLayout;
+    cab->addWidget(rotulo(GroupBox1, "CFOP"));
+    DBEdit18 = edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 70);
+    b_cfop = botao(GroupBox1, "b_cfop");
+    DBTextCfop = texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO");
+    cab->addWidget(DBEdit18);
+    cab->addWidget(b_cfop);
+    cab->addWidget(DBTextCfop, 1);
+    cab->addWidget(rotulo(GroupBox1, "NCM"));
+    DBTextNcm = texto(GroupBox1, "DBTextNcm", "CODIGO_NCM");
+    cab->addWidget(DBTextNcm);
+    btnVisualizaRegrasImpostos = new Button(GroupBox1, QStringLiteral("btnVisualizaRegrasImpostos"),
+                                            QStringLiteral("Visualizar Regras de Impostos"));
+    cab->addWidget(btnVisualizaRegrasImpostos);
+    trib->addLayout(cab);
+    PageControl4 = new PageControl(GroupBox1, QStringLiteral("PageControl4"));
+    TSICMS = PageControl4->addPage(QStringLiteral("TSICMS"), QStringLiteral("ICMS"));
+    TSICMSST = PageControl4->addPage(QStringLiteral("TSICMSST"), QStringLiteral("ICMS ST"));
+    TSIPI = PageControl4->addPage(QStringLiteral("TSIPI"), QStringLiteral("IPI"));
+    TSPISCOFINS = PageControl4->addPage(QStringLiteral("TSPISCOFINS"), QStringLiteral("PIS/COFINS"));
+    TSISS = PageControl4->addPage(QStringLiteral("TSISS"), QStringLiteral("ISS"));
+    TSIVA = PageControl4->addPage(QStringLiteral("TSIVA"), QStringLiteral("IVA"));
+    tbDifal = PageControl4->addPage(QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
+    TSPrevidencia = PageControl4->addPage(QStringLiteral("TSPrevidencia"), QStringLiteral("Previdência"));
+    // The fields of each tax page that the entry-tax rules fill, with their release boxes.
+    const auto pagina = [](TabSheet* t) {
+        auto* g = new QGridLayout(t);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setRowStretch(10, 1);      // the fields stay at the top left of the page
+        g->setColumnStretch(10, 1);
+        return g;
+    };
+    const auto campoTaxa = [&](TabSheet* t, QGridLayout* g, int linha, int coluna, const char* titulo, DBEdit*& e,
+                               const char* nome, const char* campo, SpeedButton** b = nullptr, const char* nomeBotao = "") {
+        g->addWidget(rotulo(t, titulo), linha, coluna);
+        e = edit(t, nome, campo, 80);
+        g->addWidget(e, linha + 1, coluna);
+        if (b) {
+            *b = botao(t, nomeBotao);
+            auto* par = new QHBoxLayout;
+            g->removeWidget(e);
+            par->addWidget(e);
+            par->addWidget(*b);
+            g->addLayout(par, linha + 1, coluna);
+        }
+    };
+    {
+        QGridLayout* g = pagina(TSICMS);
+        campoTaxa(TSICMS, g, 0, 0, "Sit. Tributária", DBEdit20, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", &b_STributaria,
+                  "b_STributaria");
+        campoTaxa(TSICMS, g, 0, 1, "Alíquota", DBEdit4, "DBEdit4", "ICMS");
+        campoTaxa(TSICMS, g, 0, 2, "Aliquota Redução", DBEdit16, "DBEdit16", "REDUCAO_ICMS");
+        campoTaxa(TSICMS, g, 0, 3, "Base Cálculo", DBEdit43, "DBEdit43", "BASE_CALCULO_ICMS");
+        campoTaxa(TSICMS, g, 0, 4, "Valor Imposto", DBEdit44, "DBEdit44", "VALOR_ICMS_NFE");
+        campoTaxa(TSICMS, g, 0, 5, "ICMS Diferido", edtIcmsDiferido, "edtIcmsDiferido", "ICMS_DIFERIDO");
+        campoTaxa(TSICMS, g, 2, 0, "Diferencial Aliquota", DBEdit45, "DBEdit45", "DIFERENCIAL_ALIQUOTA");
+        campoTaxa(TSICMS, g, 2, 1, "Aliq. ICMS Interno", DBEdit37, "DBEdit37", "ALIQUOTA_ICMS_INTERNO");
+        campoTaxa(TSICMS, g, 2, 2, "Alíq. Estado Origem", Edt_AliquotaEstadoOrigem, "Edt_AliquotaEstadoOrigem",
+                  "ALIQUOTA_ESTADO_ORIGEM");
+        campoTaxa(TSICMS, g, 2, 3, "ICMS Destacado Nota", Edt_ValorIcmsDestacadoNfe, "Edt_ValorIcmsDestacadoNfe",
+                  "VALOR_ICMS_DESTACADO_NFE");
+        chkLiberadaBaseICMS = caixa(TSICMS, "chkLiberadaBaseICMS", "Alterar o valor da base", "TRIBUTACAO_ALTERADA_MANUAL");
+        chkLiberadoICMS = caixa(TSICMS, "chkLiberadoICMS", "Alterar o valor", "LIBERADO_VALOR_ICMS_NFE1");
+        chkLiberadaValorDesoneracao =
+            caixa(TSICMS, "chkLiberadaValorDesoneracao", "Alterar o valor desonerado", "LIBERA_VALOR_DESONERACAO1");
+        g->addWidget(chkLiberadaBaseICMS, 4, 3);
+        g->addWidget(chkLiberadoICMS, 4, 4);
+        g->addWidget(chkLiberadaValorDesoneracao, 4, 5);
+    }
+    {
+        QGridLayout* g = pagina(TSICMSST);
+        campoTaxa(TSICMSST, g, 0, 0, "Alíquota", DbEdtAliquotaAproveitamentoICMSST, "DbEdtAliquotaAproveitamentoICMSST",
+                  "ALIQUOTA_ICMS_ST");
+        campoTaxa(TSICMSST, g, 0, 1, "Alíquota Redução", DbEdtAliquotaRedAproveitamentoICMSST,
+                  "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST");
+        g->addWidget(rotulo(TSICMSST, "Formato"), 0, 2);
+        DBLCBFormatoICMSST = new DBLookupComboBox(TSICMSST, QStringLiteral("DBLCBFormatoICMSST"));
+        DBLCBFormatoICMSST->setDataSource(ds);
+        DBLCBFormatoICMSST->setDataField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
+        g->addWidget(DBLCBFormatoICMSST, 1, 2);
+    }
+    {
+        QGridLayout* g = pagina(TSIPI);
+        campoTaxa(TSIPI, g, 0, 0, "Sit. Tributária", DBEdit38, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", &SpeedButton11,
+                  "SpeedButton11");
+        campoTaxa(TSIPI, g, 0, 1, "Alíquota", DBEdit5, "DBEdit5", "IPI");
+        chkLiberadoIPI = caixa(TSIPI, "chkLiberadoIPI", "Alterar o valor", "LIBERADO_VALOR_IPI_NFE1");
+        g->addWidget(chkLiberadoIPI, 1, 2);
+    }
+    {
+        QGridLayout* g = pagina(TSPISCOFINS);
+        campoTaxa(TSPISCOFINS, g, 0, 0, "Base Crédito", DBEdit49, "DBEdit49", "CODIGO_BASE_CREDITO", &b_base_credito,
+                  "b_base_credito");
+        campoTaxa(TSPISCOFINS, g, 0, 1, "Tipo Crédito", DBEdit50, "DBEdit50", "CODIGO_TIPO_CREDITO", &b_tipo_credito,
+                  "b_tipo_credito");
+        campoTaxa(TSPISCOFINS, g, 0, 2, "Sit. Tributária", DBEdit51, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS",
+                  &b_sit_pis_cofins, "b_sit_pis_cofins");
+        campoTaxa(TSPISCOFINS, g, 0, 3, "Alíquota PIS", DBEdit53, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS");
+        campoTaxa(TSPISCOFINS, g, 0, 4, "Alíquota COFINS", DBEdit54, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS");
+        campoTaxa(TSPISCOFINS, g, 0, 5, "Crédito Presumido", DBEdit55, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS");
+        chkLiberadoPIS = caixa(TSPISCOFINS, "chkLiberadoPIS", "Alterar o valor PIS", "LIBERADO_VALOR_PIS_NFE1");
+        chkLiberadoCOFINS = caixa(TSPISCOFINS, "chkLiberadoCOFINS", "Alterar o valor COFINS", "LIBERADO_VALOR_COFINS_NFE1");
+        g->addWidget(chkLiberadoPIS, 2, 3);
+        g->addWidget(chkLiberadoCOFINS, 2, 4);
+    }
+    {
+        auto* g = pagina(TSISS);
+        chkLiberadoISS = caixa(TSISS, "chkLiberadoISS", "Alterar o valor", "LIBERADO_VALOR_ISS1");
+        g->addWidget(chkLiberadoISS, 0, 0);
+    }
+    for (TabSheet* t : {TSIVA, tbDifal, TSPrevidencia})
+        pagina(t);
+    trib->addWidget(PageControl4);
+    meio->addWidget(GroupBox1, 1);
+
+    // ---- lower tabs
+    PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
+    TS_DistribuicaoFinanceira =
+        PageControl1->addPage(QStringLiteral("TS_DistribuicaoFinanceira"), QStringLiteral("Distribuição Financeira"));
+    TS_LoteValidade = PageControl1->addPage(QStringLiteral("TS_LoteValidade"), QStringLiteral("Lote Validade"));
+    TS_Patrimonio = PageControl1->addPage(QStringLiteral("TS_Patrimonio"), QStringLiteral("Patrimônio"));
+    TS_Importacao = PageControl1->addPage(QStringLiteral("TS_Importacao"), QStringLiteral("Importação"));
+    for (TabSheet* t : {TS_DistribuicaoFinanceira, TS_LoteValidade, TS_Patrimonio, TS_Importacao})
+        new QVBoxLayout(t);
+    rgTipoIntermediador = new RadioGroup(TS_Importacao, QStringLiteral("rgTipoIntermediador"), QStringLiteral("Intermediador"));
+    rgTipoIntermediador->setItems({QStringLiteral("Por conta própria"), QStringLiteral("Por conta e ordem"),
+                                   QStringLiteral("Por encomenda")});
+    cxDBRadioGroup2 = new DBRadioGroup(TS_Importacao, QStringLiteral("cxDBRadioGroup2"), QStringLiteral("Tipo Documento"));
+    cxDBRadioGroup2->setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada")});
+    cxDBRadioGroup2->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    cxDBRadioGroup2->setDataSource(ds);
+    cxDBRadioGroup2->setDataField(QStringLiteral("TIPO_DI"));
+    TS_Importacao->layout()->addWidget(rgTipoIntermediador);
+    TS_Importacao->layout()->addWidget(cxDBRadioGroup2);
+    raiz->addWidget(PageControl1, 1);
+
+    DBEdit1->setSearchButton(b_fornecedor);
+    DBEdit11->setSearchButton(b_almoxarifado);
+    FirstTabField = DBEdit1;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
+{
+    const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Item_Novo::*f)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
+    };
+    // The window's own tool-bar actions replace the base's.
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(B_Novo), static_cast<QAbstractButton*>(B_Grava),
+                               static_cast<QAbstractButton*>(B_Sair)})
+        disconnect(b, nullptr, this, nullptr);
+    clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick);
+    clique(B_Grava, &TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick);
+    clique(B_Sair, &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
+    clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
+    clique(b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
+    clique(btnVisualizaRegrasImpostos, &TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick);
+    cbTipoAplicacao->OnClick = [this] {
+        if (cbTipoAplicacao->isUserClick())
+            cbTipoAplicacaoClick();
+    };
+    DBEdit1->OnEnter = [this] { d->materialNaEntrada = DBEdit1->field() ? DBEdit1->field()->value() : QVariant(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
+    DBEdit11->OnExit = [this] { DBEdit11Exit(); };
+    DBEdit13->OnEnter = [this] { DBEdit13Enter(); };
+    DBEdit13->OnExit = [this] { DBEdit13Exit(); };
+    DBLookupComboBox1->OnExit = [this] { DBEdit13Exit(); };
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { ui::firewall([&] { DBEdit13Exit(); }); });
+    DBEdit19->OnEnter = [this] { DBEdit19Enter(); };
+    DBEdit19->OnExit = [this] { DBEdit19Exit(); };
+    DBEdit3->OnEnter = [this] { DBEdit3Enter(); };
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    DBEdit12->OnEnter = [this] { DBEdit12Enter(); };
+    DBEdit12->OnExit = [this] { DBEdit12Exit(); };
+    DBEdit17->OnEnter = [this] { DBEdit17Enter(); };
+    DBEdit17->OnExit = [this] { DBEdit17Exit(); };
+    DBEdit14->OnEnter = [this] { DBEdit14Enter(); };
+    DBEdit14->OnExit = [this] { DBEdit14Exit(); };
+    DBEdit15->OnEnter = [this] { DBEdit15Enter(); };
+    DBEdit15->OnExit = [this] { DBEdit15Exit(); };
+    DBEdit46->OnEnter = [this] { DBEdit46Enter(); };
+    DBEdit46->OnExit = [this] { DBEdit46Exit(); };
+    DBEdit18->OnEnter = [this] { DBEdit18Enter(); };
+    DBEdit18->OnExit = [this] { DBEdit18Exit(); };
+}
+
+// ---------------------------------------------------------------- small helpers
+
+QString TF_Nota_Entrada_Detalhe_Item_Novo::Situacao() const
+{
+    db::Field* f = Nota().findField(QStringLiteral("SITUACAO"));
+    return f ? f->asString().left(1).toUpper() : QString();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::StatusFechado() const
+{
+    const QString s = Situacao();
+    return s == u"C" || s == u"F" || s == u"O" || s == u"R";
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::ValorCampo(const char* Campo) const
+{
+    db::Field* f = Item().active() ? Item().findField(QString::fromLatin1(Campo)) : nullptr;
+    return f ? f->asFloat() : 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaEdit(QWidget* Edit, bool Habilita)
+{
+    Edit->setEnabled(Habilita);
+    ui::setBackground(Edit, Habilita ? corJanela : corMenu);
+}
+
+namespace {
+db::Field& campoDe(db::Dataset& q, const char* nome) { return q.fieldByName(QString::fromLatin1(nome)); }
+QVariant valorNota(db::Dataset& n, const char* nome)
+{
+    db::Field* f = n.findField(QString::fromLatin1(nome));
+    return f ? f->value() : QVariant();
+}
+} // namespace
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(double VR, int casasDecimais) { return ::Redonda(VR, casasDecimais); }
+
+// In memory: VR x 10^Casas to the nearest integer with halves to even, back to Casas places.
+double TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(double Vr, int Casas)
+{
+    const double fator = std::pow(10.0, Casas);
+    return std::nearbyint(Vr * fator) / fator;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate()
+{
+    TF_DetailGridComum::FormCreate();
+    d->regras = std::make_unique<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
+    F_Nota_Entrada_Detalhe_Item_RegrasImposto = d->regras.get();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormDestroy()
+{
+    d->regras.reset();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
+{
+    using namespace platform::ui;
+    db::Dataset& item = Item();
+    db::Dataset& nota = Nota();
+    TF_Nota_Entrada_Detalhe_Novo& editor = m_itens.Editor;
+    const bool existente = item.state() == db::DatasetState::Edit;
+    const bool novoItem = !existente;
+    const QString situacao = Situacao();
+    const bool fechado = StatusFechado();
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    m_itens.AbreConsultasNota();
+    // 1.
+    ValorUnitarioAntigo = campo("VALOR_UNITARIO").asFloat();
+    executaVerificaSituacao = false;
+    vCalculaQtdeEstoque = true;
+    // 2. a category that lets the stock quantity be typed, without bulletin items in mode "L"
+    bool qtdeEstoqueDigitada = false;
+    if (editor.vInformarQtdeAuxMovEstoque == 1) {
+        db::Query& bo = m_itens.Q_ItemPedidoBO();
+        bo.close();
+        bo.params()[0].setAsFloat(valorNota(nota, "SEQUENCIAL_NOTA_ENTRADA").toDouble());
+        bo.open();
+        if (bo.isEmpty()) {
+            vCalculaQtdeEstoque = false;
+            qtdeEstoqueDigitada = true;
+        }
+    }
+    // 3. and 4.
+    if (valorNota(nota, "IMPORTADA").toInt() == 1 && !fechado) {
+        HabilitaControles(pnlCodigo, false);
+        HabilitaControles(pnlValores, false);
+        for (QWidget* w : {static_cast<QWidget*>(DBLookupComboBox1), static_cast<QWidget*>(DBEdit19),
+                           static_cast<QWidget*>(DBEdit15)}) {
+            w->setEnabled(true);
+            ui::setReadOnly(w, false);
+        }
+    } else if (!fechado) {
+        HabilitaControles(Panel1, true);
+        HabilitaControles(PageControl1, true);
+        HabilitaControles(pnlCodigo, true);
+        HabilitaControles(pnlValores, true);
+        DBLCBFormatoICMSST->setEnabled(true);
+    }
+    DBEditCustoMedio->setReadOnly(true);   // the unit cost is computed, never typed
+    // 5. country mode
+    const bool iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
+    for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
+        b->setVisible(!iva);
+    for (TabSheet* t : {TSICMS, TSICMSST, TSIPI, TSPISCOFINS, TSISS})
+        t->setTabVisible(!iva);
+    TSIVA->setTabVisible(iva);
+    PageControl4->setActivePage(iva ? TSIVA : TSICMS);
+    // 7. the remembered pairs from the row
+    valor_total_Old = valor_total_New = campo("VALOR_MERCADORIA").asFloat();
+    valor_frete_Old = valor_frete_New = campo("VALOR_FRETE").asFloat();
+    quantidade_Old = quantidade_new = campo("QUANTIDADE_CONVERSAO").asFloat();
+    valor_ipi_Old = valor_ipi_New = campo("VALOR_IPI").asFloat();
+    valor_unitario_Old = valor_unitario_new = campo("VALOR_UNITARIO_ITEM").asFloat();
+    Custo_medio_unit_old = Custo_medio_unit_new = campo("VALOR_UNITARIO").asFloat();
+    desconto_Old = desconto_New = campo("PERCENTUAL_DESCONTO_ITEM").asFloat();
+    valorDescontoOld = valorDescontoNew = campo("VALOR_DESCONTO_ITEM").asFloat();
+    qtde_caixas_Old = qtde_caixas_New = campo("QUANTIDADE_CAIXA").asFloat();
+    qtd_compra_old = qtd_compra_new = campo("QUANTIDADE_CONVERSAO").asFloat();
+    qtd_estoque_old = qtd_estoque_new = campo("QUANTIDADE_UND").asFloat();
+    sit_trib_Old = sit_trib_New = campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
+    sitTribIPIOld = sitTribIPINew = campo("SITUACAO_TRIBUTARIA_IPI").asString();
+    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = campo("SITUACAO_TRIBUTARIA_PIS").asString();
+    // 8.
+    V_CodigoTipoTributacao =
+        sit_trib_Old.trimmed().isEmpty() ? -1 : int(campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
+    HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+    executaVerificaSituacao = true;
+    // 9.
+    d->Q_Categoria.close();
+    d->Q_Categoria.params()[0].setAsFloat(valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toDouble());
+    d->Q_Categoria.open();
+    const auto categoria = [&](const char* nome) {
+        db::Field* f = d->Q_Categoria.isEmpty() ? nullptr : d->Q_Categoria.findField(QString::fromLatin1(nome));
+        return f ? f->value() : QVariant();
+    };
+    // 10.
+    if (existente)
+        verifica_situacao(campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), campo("SITUACAO_TRIBUTARIA_IPI").asString(),
+                          false, false, false, false, false, false, false, false, false, false, false,
+                          campo("SITUACAO_TRIBUTARIA_PIS").asString());
+    // 11.
+    Cfop_Old = CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").asString();
+    codBemOld = codBemNew = campo("CODIGO_BEM_INICIAL").asString();
+    // 12.
+    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    // 13.
+    if (novoItem)
+        cbTipoAplicacao->setEnabled(true);
+    DBEdit1->setEnabled(true);
+    // 14.
+    if (editor.solicita_boletim_ocorrencia == 0) {
+        HabilitaEdit(DBEdit11, novoItem);
+        b_almoxarifado->setEnabled(novoItem);
+    }
+    // 15. items of value only: a category without stock, no delivered order, no bulletin.
+    // Only a new item is zeroed: opening a stored item never changes what it holds.
+    const bool soValor = !editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit19), static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3),
+                       static_cast<QWidget*>(DBEdit12), static_cast<QWidget*>(DBEdit17)})
+        HabilitaEdit(w, !soValor);
+    if (soValor && novoItem)
+        for (const char* f : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
+                              "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
+            campo(f).setAsFloat(0);
+    // 16. material edit and first focus
+    const bool semDistribuicao = d->Q_Objeto_Custo_Empenho.active() ? d->Q_Objeto_Custo_Empenho.isEmpty() : true;
+    QWidget* foco = nullptr;
+    if (LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() == 1) {
+        if (novoItem) {
+            HabilitaEdit(DBEdit1, semDistribuicao);
+            b_fornecedor->setEnabled(true);
+            foco = DBEdit1;
+        } else {
+            HabilitaEdit(DBEdit1, false);
+            b_fornecedor->setEnabled(false);
+            foco = DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11) : DBEdit13;
+        }
+    } else {
+        HabilitaEdit(DBEdit1, semDistribuicao);
+        b_fornecedor->setEnabled(!campo("CODIGO_MATERIAL").readOnly);
+        if (novoItem) {
+            DBEdit1->setEnabled(true);
+            b_fornecedor->setEnabled(true);
+            foco = DBEdit1;
+        } else if (categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1) {
+            foco = editor.Estoque ? static_cast<QWidget*>(DBEdit19) : DBLookupComboBox1;
+        } else {
+            foco = editor.Estoque ? static_cast<QWidget*>(DBEdit13) : DBLookupComboBox1;
+        }
+    }
+    // 18. the base's first field
+    FirstTabField = DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1)
+                    : DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11)
+                                            : static_cast<QWidget*>(DBEdit13);
+    TF_DetailGridComum::FormShow();
+    // 19.
+    if (novoItem && vazio(campo("UTILIZACAO").value()))
+        campo("UTILIZACAO").setAsString(QStringLiteral("C"));
+    // 20.
+    d->Q_Unidade.close();
+    d->Q_Unidade.params()[0].setAsFloat(campo("CODIGO_MATERIAL").asFloat());
+    d->Q_Unidade.open();
+    DBLookupComboBox1->reload();
+    Qtde_Old = Redonda(campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
+    UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
+    d->Q_Objeto_Custo_Empenho.close();
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(campo("SEQUENCIAL_NOTA_ENTRADA").value());
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_MATERIAL")).setValue(campo("CODIGO_MATERIAL").value());
+    d->Q_Objeto_Custo_Empenho.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(campo("CODIGO_ALMOXARIFADO").value());
+    d->Q_Objeto_Custo_Empenho.open();
+    ValorAntigo = 0;
+    NovoItem = false;
+    // 21. distribution tab
+    TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
+                                             || campo("APLICACAO_DIRETA").asInteger() == 1);
+    // 22. batch tab
+    const QString situacaoNota = situacao;
+    TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
+                                   && valorNota(nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
+                                   && situacaoNota != u"R" && situacaoNota != u"O");
+    d->Q_TotalLote.close();
+    d->Q_TotalLote.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
+    d->Q_TotalLote.open();
+    ClickAdiciona = false;
+    // 23.
+    const bool caixas = categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
+    lbQuantidadeCaixa->setVisible(caixas);
+    DBEdit19->setVisible(caixas);
+    // 25.
+    if (existente) {
+        const QVariant tipo = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
+                                         QStringLiteral("CODIGO_MATERIAL"), QString(), campo("CODIGO_MATERIAL").asString());
+        HabilitaEdit(DBMemoDetalhes, tipo.toString() == u"S");
+    }
+    // 26.
+    PosicionaPaineisTopo();
+    VerificaAplicacaoDireta();
+    // 27.
+    GroupBox1->setVisible(PaisBrasil(valorNota(nota, "CODIGO_PAIS").toInt()) || iva);
+    // 28. assets
+    controle_patrimonial = categoria("CONTROLE_PATRIMONIAL").toInt();
+    TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
+    vOperacaoControlePatrimonial =
+        controle_patrimonial == 1 ? categoria("OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
+    // 29.
+    if (TS_DistribuicaoFinanceira->tabVisible())
+        PageControl1->setActivePage(TS_DistribuicaoFinanceira);
+    // 30.
+    TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
+    // 31. a closed invoice or one awaiting analysis: nothing can be saved
+    const bool travado = situacao == u"F" || situacao == u"O";
+    if (travado) {
+        HabilitaControles(Panel1, false);
+        HabilitaControles(PageControl1, false);
+        DBLCBFormatoICMSST->setEnabled(false);
+    }
+    for (QObject* o : {static_cast<QObject*>(B_Novo), static_cast<QObject*>(B_Grava)})
+        static_cast<QWidget*>(o)->setEnabled(!travado);
+    Novo1->setEnabled(!travado);
+    Grava1->setEnabled(!travado);
+    // 33.
+    if (existente) {
+        d->Q_SeriePlaca.close();
+        d->Q_SeriePlaca.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
+        d->Q_SeriePlaca.open();
+    }
+    // 34.
+    AjustaForm();
+    // 36. the discount is the invoice's or the items'
+    const bool descontoItem = !editor.DBEdit8->isEnabled() || valorNota(nota, "DESCONTOS").toDouble() == 0;
+    if (!travado) {
+        HabilitaEdit(DBEdit12, descontoItem && !soValor);
+        HabilitaEdit(DBEdit17, descontoItem && !soValor);
+    }
+    // 37.
+    old_total_item = new_total_item = novoItem ? 0 : campo("VALOR_MERCADORIA").asFloat();
+    // 39. stock quantity typed or computed
+    if (qtdeEstoqueDigitada) {
+        DBTxtQdtEstoque->setReadOnly(false);
+        setTabStop(DBTxtQdtEstoque, true);
+        setBackground(DBTxtQdtEstoque, corJanela);
+        DBTxtQdtEstoque->setStyleSheet(QString());
+        lbQuantidadeCaixa->setVisible(false);
+        DBEdit19->setVisible(false);
+        if (novoItem && item.isEditing())
+            campo("QUANTIDADE_CAIXA").clear();
+        qtde_caixas_Old = qtde_caixas_New = campo("QUANTIDADE_CAIXA").asFloat();
+        vCalculaQtdeEstoque = false;
+    } else {
+        DBTxtQdtEstoque->setReadOnly(true);
+        setTabStop(DBTxtQdtEstoque, false);
+        DBTxtQdtEstoque->setStyleSheet(QStringLiteral("background: rgb(240,240,240); border: none; color: navy;"
+                                                      " font-weight: bold"));
+        vCalculaQtdeEstoque = true;
+    }
+    // 40. and 41.
+    if (canFocus(DBEdit1) && DBEdit1->isEnabled())
+        DBEdit1->setFocus();
+    else if (foco && canFocus(foco))
+        foco->setFocus();
+    ConfiguraImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
+{
+    using ui::ModalResult;
+    db::Query& item = m_itens.Q_Item_Entrada();
+    if (!item.active())
+        return;
+    if (!PerguntasAoFechar) {
+        if (item.isEditing())
+            item.cancel();
+        item.cancelUpdates();
+        return;
+    }
+    // 3. the batches must add up to the stock quantity
+    const QString situacao = Situacao();
+    if (item.fieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE")).asString() == u"S"
+        && valorNota(Nota(), "TRANSFERENCIA").toInt() == 0 && situacao != u"C" && situacao != u"R") {
+        d->Q_TotalLote.close();
+        d->Q_TotalLote.params()[0].setValue(item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value());
+        d->Q_TotalLote.open();
+        if (d->Q_TotalLote.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()
+            != item.fieldByName(QStringLiteral("QUANTIDADE_UND")).asFloat()) {
+            ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
+            if (!item.isEditing())
+                item.edit();
+            Action = ui::CloseAction::None;
+            return;
+        }
+        conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE QUANTIDADE = 0"
+                                         " AND SEQUENCIAL_ITEM_ENTRADA = :1"),
+                          {item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()});
+    }
+    // 4. pending changes
+    if (!NO_Update && (item.updatesPending() || (item.isEditing() && RegistroAlterado(&item)))) {
+        switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                                      ui::Buttons::YesNoCancel)) {
+        case ModalResult::Cancel:
+            Action = ui::CloseAction::None;
+            return;
+        case ModalResult::Yes:
+            Grava();
+            break;
+        default:
+            Cancela();
+            if (item.isEditing())
+                item.cancel();
+            break;
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
+{
+    ExecutaOnExit();
+    Valor_Total();
+    Valor_Unitario();
+    m_itens.AbreConsultasNota();
+    db::Dataset& item = Item();
+    if (item.fieldByName(QStringLiteral("PREV_POSSUI_CONTRIBUICAO")).asInteger() == 1
+        && (item.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).asFloat() == 0
+            || item.fieldByName(QStringLiteral("CODIGO_TIPO_SERVICO")).asFloat() == 0)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço"
+                                             " do item da Nota de Entrada!"));
+        return;
+    }
+    TF_DetailGridComum::B_GravaClick();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
+{
+    NovoItem = true;
+    TF_DetailGridComum::B_NovoClick();
+    NovoItem = false;
+    DBEdit11->setEnabled(true);
+    b_almoxarifado->setEnabled(true);
+    Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = false;
+    b_fornecedor->setEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
+{
+    if (!B_Grava->isEnabled()) {
+        db::Query& item = m_itens.Q_Item_Entrada();
+        if (item.isEditing())
+            item.cancel();
+        item.cancelUpdates();
+    }
+    closeForm();
+}
+
+// ---------------------------------------------------------------- size and position
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
+{
+    bool abas = false;
+    for (ui::TabSheet* t : {TS_DistribuicaoFinanceira, TS_LoteValidade, TS_Patrimonio, TS_Importacao})
+        abas = abas || t->tabVisible();
+    PageControl1->setVisible(abas);
+    resize(width(), abas ? 742 : 515);
+    const QRect tela = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
+    QPoint p = pos();
+    if (p.x() < 0)
+        p.setX(0);
+    if (p.y() < 0)
+        p.setY(0);
+    if (p.x() + width() > tela.width())
+        p.setX(tela.width() - width());
+    if (p.y() + height() > tela.height() - 30)
+        p.setY(tela.height() - height() - 30);
+    move(p);
+}
+
+// ---------------------------------------------------------------- automatic entry taxation
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
+{
+    const QVariant devolucao = BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("DEVOLUCAO"),
+                                          QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(),
+                                          valorNota(Nota(), "SEQUENCIAL_CATEGORIA_ENTRADA").toString());
+    vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
+    vImpostoEntradaAutomatico =
+        inteiro(devolucao) == 0 && ImpostoEntradaAutomaticoAplicavel(valorNota(Nota(), "DATA_ENTRADA").toDateTime());
+    btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
+    if (vImpostoEntradaAutomatico)
+        BloqueiaTributacaoItem();
+}
+
+namespace {
+std::vector<QWidget*> camposTributacao(TF_Nota_Entrada_Detalhe_Item_Novo& w)
+{
+    return {w.DBEdit18, w.DBEdit20, w.DBEdit4, w.DBEdit16, w.edtIcmsDiferido, w.DBEdit45, w.DBEdit37,
+            w.DbEdtAliquotaRedAproveitamentoICMSST, w.DbEdtAliquotaAproveitamentoICMSST, w.DBEdit38, w.DBEdit5,
+            w.DBEdit49, w.DBEdit50, w.DBEdit51, w.DBEdit53, w.DBEdit54, w.DBEdit55, w.Edt_AliquotaEstadoOrigem};
+}
+std::vector<QWidget*> botoesTributacao(TF_Nota_Entrada_Detalhe_Item_Novo& w)
+{
+    return {w.b_cfop, w.b_STributaria, w.SpeedButton11, w.b_base_credito, w.b_tipo_credito, w.b_sit_pis_cofins,
+            w.DBLCBFormatoICMSST};
+}
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaTributacaoItem()
+{
+    for (QWidget* w : camposTributacao(*this)) {
+        w->setEnabled(false);
+        ui::setBackground(w, corBotao);
+    }
+    for (QWidget* w : botoesTributacao(*this))
+        w->setEnabled(false);
+    for (QWidget* b : {static_cast<QWidget*>(cbIcms), static_cast<QWidget*>(cbIpi), static_cast<QWidget*>(cbPis),
+                       static_cast<QWidget*>(cbCofins), static_cast<QWidget*>(CBICMSST),
+                       static_cast<QWidget*>(cbxDifAliquota)})
+        b->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaTributacaoItem()
+{
+    db::Dataset& item = Item();
+    if (item.isEditing()) {
+        for (const char* f : {"CODIGO_NATUREZA_OPERACAO", "DESCRICAO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA", "ICMS",
+                              "REDUCAO_ICMS", "ICMS_DIFERIDO", "DIFERENCIAL_ALIQUOTA", "ALIQUOTA_ICMS_INTERNO",
+                              "ALIQUOTA_REDUCAO_ICMS_ST", "ALIQUOTA_ICMS_ST", "SITUACAO_TRIBUTARIA_IPI", "IPI",
+                              "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "SITUACAO_TRIBUTARIA_PIS",
+                              "SITUACAO_TRIBUTARIA_COFINS", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS",
+                              "CREDITO_PRESUMIDO_PIS_COFINS", "ALIQUOTA_ESTADO_ORIGEM", "FORMATO_ICMS_ST_RETIDO",
+                              "ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_PISCOFINS"})
+            if (db::Field* c = item.findField(QString::fromLatin1(f)))
+                c->clear();
+    }
+    for (QWidget* w : camposTributacao(*this)) {
+        w->setEnabled(false);
+        ui::setBackground(w, corBotao);
+    }
+    for (QWidget* w : botoesTributacao(*this))
+        w->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaIcmsDestacado(int tipo_tributacao)
+{
+    const bool habilita = !StatusFechado() && tipo_tributacao >= 0 && tipo_tributacao != 1;
+    Edt_ValorIcmsDestacadoNfe->setEnabled(habilita);
+    Edt_ValorIcmsDestacadoNfe->setReadOnly(!habilita);
+    ui::setBackground(Edt_ValorIcmsDestacadoNfe, habilita ? corJanela : corMenu);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick()
+{
+    if (!F_Nota_Entrada_Detalhe_Item_RegrasImposto)
+        return;
+    F_Nota_Entrada_Detalhe_Item_RegrasImposto->ChamaTela(ValorCampo("ID_PARAMETRO_IMP_ENT_ICMS"),
+                                                         ValorCampo("ID_PARAMETRO_IMP_ENT_IPI"),
+                                                         ValorCampo("ID_PARAMETRO_IMP_ENT_PISCOFINS"));
+}
+
+// ---------------------------------------------------------------- checks other windows call
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaCFOPEntrada(double CFOP) { return ::ValidaCFOPEntrada(CFOP); }
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaBaseCredito(double Base, double CFOP)
+{
+    return ::ValidaBaseCredito(Item().findField(QStringLiteral("DESCRICAO_BASE_CREDITO")), CFOP, Base);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaTipoCredito(double Tipo, double CFOP)
+{
+    return ::ValidaTipoCredito(Item().findField(QStringLiteral("DESCRICAO_TIPO_CREDITO")), CFOP, Tipo);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaPisCofinsPessoaFisica(const QString& Situacao, double Fornecedor)
+{
+    return ::ValidaPisCofinsPessoaFisica(Situacao, Fornecedor);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString&, const QString&, bool, bool, bool, bool, bool,
+                                                          bool, bool, bool, bool, bool, bool, const QString&)
+{
+    if (!executaVerificaSituacao || Situacao() == u"F")
+        return;
+}
+
+QString TF_Nota_Entrada_Detalhe_Item_Novo::SituacaoMaterial(const QString& codigo_material)
+{
+    return BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("SITUACAO"), QStringLiteral("CODIGO_MATERIAL"),
+                      QString(), codigo_material)
+        .toString();
+}
+
+// ---------------------------------------------------------------- item values
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total()
+{
+    db::Dataset& item = Item();
+    if (!item.isEditing())
+        return;
+    const double total = ValorCampo("VALOR_MERCADORIA") + ValorCampo("VALOR_IPI") + ValorCampo("VALOR_ICMS_ST");
+    item.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(total);
+    old_total_item = new_total_item;
+    new_total_item = total;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
+{
+    if (const auto custo = ::Valor_Unitario(&Item(), Nota())) {
+        Custo_medio_unit_old = custo->anterior;
+        Custo_medio_unit_new = custo->atual;
+    }
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                                                const QString& gravar_valor)
+{
+    db::Dataset& nota = Nota();
+    const double soma = conexao()
+                            .scalar(QStringLiteral("SELECT /*PRG #1757*/ NVL(SUM(NVL(VALOR_DESCONTO_ITEM, 0)), 0)"
+                                                   " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+                                                   "   AND (:2 = 0 OR SEQUENCIAL_ITEM_ENTRADA <> :2)"),
+                                    {valorNota(nota, "SEQUENCIAL_NOTA_ENTRADA"), sequencial_item_entrada})
+                            .toDouble();
+    const double total = soma + desconto_item;
+    ui::DBEdit* desconto = m_itens.Editor.DBEdit8;
+    const bool aberto = total == 0;
+    desconto->setEnabled(aberto);
+    ui::setBackground(desconto, aberto ? corJanela : corMenu);
+    if (gravar_valor == u"S") {
+        if (!nota.isEditing())
+            nota.edit();
+        nota.fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(total);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- top panel
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PosicionaPaineisTopo()
+{
+    pnlNotaSaida->setVisible(m_itens.Editor.vRealizaApontamentoRetornoNotaRemessa == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
+{
+    db::Dataset& item = Item();
+    const auto m = primeiraLinha(QStringLiteral("SELECT NVL(APLICACAO_DIRETA, 0), TIPO_MATERIAL FROM KORVA_MAT.MATERIAL"
+                                                " WHERE CODIGO_MATERIAL = :1"),
+                                 {campoDe(item, "CODIGO_MATERIAL").value()});
+    if (!m)
+        return;
+    const QString tipo = (*m)[1].toString();
+    if (tipo == u"P" && campoDe(item, "APLICACAO_DIRETA").asInteger() == 1) {
+        ui::dialogs().error(QStringLiteral("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um"
+                                           " produto e Aplicação Direta somente é permitido para Material e Serviço. Por"
+                                           " favor verifique."));
+        campoDe(item, "APLICACAO_DIRETA").setAsFloat(0);
+        return;
+    }
+    if (tipo == u"M" && item.isEditing()) {
+        const bool ordemCompra =
+            !db::isNull(conexao().scalar(
+                QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :1"
+                               " AND ROWNUM = 1"),
+                {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
+        if (ordemCompra)
+            return;
+        if ((*m)[0].toInt() == 1) {
+            campoDe(item, "APLICACAO_DIRETA").setAsFloat(1);
+            cbTipoAplicacao->setEnabled(false);
+        } else {
+            cbTipoAplicacao->setEnabled(true);
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
+{
+    db::Dataset& item = Item();
+    if (!d->Q_Objeto_Custo_Empenho.isEmpty() && isVisible() && !NovoItem
+        && campoDe(item, "APLICACAO_DIRETA").asInteger() != 1) {
+        campoDe(item, "APLICACAO_DIRETA").setAsFloat(1);
+        ui::dialogs().error(QStringLiteral("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições"
+                                           " financeiras relacionadas !"));
+        db::abort();
+    }
+    VerificaAplicacaoDireta();
+    const bool marcado = campoDe(item, "APLICACAO_DIRETA").asInteger() == 1;
+    const bool porItem = d->Q_Categoria.active() && !d->Q_Categoria.isEmpty()
+                         && d->Q_Categoria.fieldByName(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA")).asInteger() != 0;
+    if (porItem || marcado) {
+        TS_DistribuicaoFinanceira->setTabVisible(true);
+        if (!porItem)
+            HabilitaEdit(DBMemoDetalhes, true);
+    } else {
+        TS_DistribuicaoFinanceira->setTabVisible(false);
+        HabilitaEdit(DBMemoDetalhes, false);
+        // The item's distribution rows go at once, whatever happens to the item afterwards.
+        conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+                                         " AND CODIGO_MATERIAL = :2 AND CODIGO_ALMOXARIFADO = :3"),
+                          {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value(), campoDe(item, "CODIGO_MATERIAL").value(),
+                           campoDe(item, "CODIGO_ALMOXARIFADO").value()});
+        d->Q_Objeto_Custo_Empenho.close();
+        d->Q_Objeto_Custo_Empenho.open();
+    }
+    AjustaForm();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
+{
+    if (!b_fornecedor->isEnabled() || !F_PesquisaGlobal2)
+        return;
+    ui::focusControl(DBEdit1);
+    const bool porFornecedor = LeConfiguracao(QStringLiteral("UTILIZA_MATERIAL_FORNECEDOR")).toInt() == 1
+                               && valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble() > 0;
+    QString sql = QStringLiteral(
+        "SELECT M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\",%1"
+        " (SELECT MAX(P.SEQUENCIAL_PRODUTO) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
+        "   \"Código Produto\","
+        " DECODE(M.SITUACAO, 'B', 'Bloqueado', 'Desbloqueado') \"Situação\""
+        " FROM KORVA_MAT.MATERIAL M WHERE UPPER(M.NOME) LIKE :wordsearch%2 ORDER BY M.NOME");
+    const QString fornecedor = QString::number(qlonglong(valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble()));
+    sql = sql.arg(porFornecedor ? QStringLiteral(
+                                      " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                      "   WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = %1)"
+                                      "   \"Código Fornecedor\",")
+                                      .arg(fornecedor)
+                                : QString(),
+                  porFornecedor ? QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                                 "   WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
+                                                 " OR EXISTS (SELECT 1 FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                                 "   WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = %1))")
+                                      .arg(fornecedor)
+                                : QString());
+    const QVariant codigo = F_PesquisaGlobal2->Open(sql, 2, 1, 0, pgStyle::pgWordSearch);
+    db::Field& mat = campoDe(Item(), "CODIGO_MATERIAL");
+    if (db::isNull(codigo) || mat.readOnly)
+        return;
+    d->materialNaEntrada = mat.value();
+    if (!Item().isEditing())
+        Item().edit();
+    mat.setValue(codigo);
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1KeyDown(int& Key)
+{
+    if (Key == Qt::Key_F3) {
+        if (b_fornecedor->isEnabled())
+            b_fornecedor->click();
+        Key = 0;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
+{
+    const QString codigo = Edit1->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    db::Dataset& item = Item();
+    if (!item.isEditing())
+        item.edit();
+    db::Field& mat = campoDe(item, "CODIGO_MATERIAL");
+    const auto m = primeiraLinha(QStringLiteral("SELECT M.CODIGO_MATERIAL, M.NOME FROM KORVA_MAT.MATERIAL M"
+                                                " JOIN KORVA_MAT.MATERIAL_FORNECEDOR F ON F.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
+                                                " WHERE F.CODIGO_FORNECEDOR = :1 AND F.CODIGO_MATERIAL_FORNECEDOR = :2"),
+                                 {valorNota(Nota(), "CODIGO_FORNECEDOR"), codigo});
+    if (m) {
+        if (!mat.readOnly) {
+            campoDe(item, "NOME_MATERIAL").setValue((*m)[1]);
+            mat.setValue((*m)[0]);
+        }
+        campoDe(item, "CODIGO_MATERIAL_FORNECEDOR").setAsString(codigo);
+        ui::focusControl(DBEdit19->isVisible() ? static_cast<QWidget*>(DBEdit19) : DBEdit13);
+    } else {
+        ui::dialogs().error(QStringLiteral("Código Material Fornecedor não Cadastrado !"));
+        ui::focusControl(DBEdit1);
+    }
+    try {
+        const QVariant unidade = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("CODIGO_UNIDADE_MEDIDA"),
+                                            QStringLiteral("CODIGO_MATERIAL"), QString(), mat.asString());
+        campoDe(item, "UNIDADE_ENTRADA").setValue(unidade);
+        campoDe(item, "DESC_UNIDADE_ENTRADA")
+            .setValue(BuscaValor(QStringLiteral("KORVA_MAT.UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QString(), unidade.toString()));
+        campoDe(item, "CODIGO_MATERIAL_FORNECEDOR").setAsString(codigo);
+    } catch (const db::Error&) {
+        // the units stay as they were
+    }
+    try {
+        const QVariant compra = conexao().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
+                                                 {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value(), mat.value()});
+        if (campoDe(item, "CODIGO_UNIDADE_MEDIDA").isNull())
+            campoDe(item, "CODIGO_UNIDADE_MEDIDA").setValue(compra);
+    } catch (const db::Error&) {
+        // the purchase unit stays as it was
+    }
+    d->Q_Unidade.close();
+    d->Q_Unidade.params()[0].setValue(mat.value());
+    d->Q_Unidade.open();
+    DBLookupComboBox1->reload();
+    if (item.state() == db::DatasetState::Insert && mat.asFloat() != 0) {
+        const auto alm = primeiraLinha(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :1"),
+                                       {mat.value()});
+        if (!alm) {
+            ui::dialogs().error(QStringLiteral("Este material não possui almoxarifado !"));
+            db::abort();
+        }
+        campoDe(item, "CODIGO_ALMOXARIFADO").setValue((*alm)[0]);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
+{
+    if (!b_almoxarifado->isEnabled() || !F_PesquisaGlobal)
+        return;
+    ui::focusControl(DBEdit11);
+    db::Dataset& item = Item();
+    F_PesquisaGlobal->Query->close();
+    F_PesquisaGlobal->Query->sql().clear();
+    F_PesquisaGlobal->Query->sql().add(QStringLiteral(
+        "SELECT A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\" FROM KORVA_MAT.V_ALMOXARIFADO A"
+        " WHERE (A.CODIGO_EMPRESA = :empresa OR A.CODIGO_EMPRESA IS NULL)"
+        "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE E WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
+        "               AND E.CODIGO_MATERIAL = :material AND E.ATIVO = '1')"
+        " ORDER BY A.NOME"));
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("empresa")).setValue(valorNota(Nota(), "CODIGO_EMPRESA"));
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("material")).setValue(campoDe(item, "CODIGO_MATERIAL").value());
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (db::isNull(codigo))
+        return;
+    if (!item.isEditing())
+        item.edit();
+    campoDe(item, "CODIGO_ALMOXARIFADO").setValue(codigo);
+    DBEdit11Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit()
+{
+    if (!DBEdit11->isEnabled() || DBEdit11->isReadOnly())
+        return;
+    db::Dataset& item = Item();
+    db::Field& alm = campoDe(item, "CODIGO_ALMOXARIFADO");
+    if (alm.asFloat() > 0) {
+        const QString nome = m_itens.ValidaAlmoxarifado(campoDe(item, "CODIGO_MATERIAL").asFloat(),
+                                                valorNota(Nota(), "CODIGO_EMPRESA").toDouble(), alm.asFloat());
+        if (nome.isEmpty()) {
+            ui::focusControl(DBEdit11);
+            db::abort();
+        }
+        campoDe(item, "NOME_ALMOXARIFADO").setAsString(nome);
+    } else {
+        campoDe(item, "NOME_ALMOXARIFADO").clear();
+    }
+}
+
+// ---------------------------------------------------------------- quantities and prices
+
+namespace {
+// The value an edit shows for its field, 0 for an empty one.
+double valorEdit(platform::ui::DBEdit* e)
+{
+    db::Field* f = e->field();
+    return f ? f->asFloat() : 0;
+}
+bool editavel(platform::ui::DBEdit* e)
+{
+    return e->isEnabled() && !e->isReadOnly() && e->field() && !e->field()->readOnly;
+}
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecusaNaoPositivo(ui::DBEdit* Edit, const char* Campo, double Anterior)
+{
+    db::Field& f = campoDe(Item(), Campo);
+    if (f.asFloat() > 0 || f.asFloat() == Anterior)
+        return;
+    ui::dialogs().error(qstrcmp(Campo, "QUANTIDADE_CONVERSAO") == 0
+                            ? QStringLiteral("A quantidade de compra deve ser maior que zero!")
+                            : QStringLiteral("O valor unitário deve ser maior que zero!"));
+    f.setValue(d->valorNaEntrada);
+    ui::focusControl(Edit);
+    db::abort();
+}
+
+namespace {
+// A ticked release box is unticked and its flag cleared: the value is computed again.
+void retira(platform::ui::DBCheckBox* b)
+{
+    if (!b->isChecked())
+        return;
+    b->setChecked(false);
+    if (db::Field* f = b->field(); f && f->dataset().isEditing())
+        f->setAsFloat(0);
+}
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoes(bool Desoneracao)
+{
+    for (ui::DBCheckBox* b : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
+                              chkLiberadoISS})
+        retira(b);
+    if (Desoneracao)
+        retira(chkLiberadaValorDesoneracao);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
+{
+    for (ui::DBCheckBox* b : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI})
+        retira(b);
+}
+
+// The situation check after a value changed: "standard" or, for the IPI value, "reduced"
+// (nothing of PIS/COFINS or ISS recomputed). The boxes are read after the withdrawal.
+void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, bool Reduzida)
+{
+    db::Dataset& item = Item();
+    verifica_situacao(campoDe(item, "CODIGO_SITUACAO_TRIBUTARIA").asString(),
+                      campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(), false,
+                      !Reduzida && !chkLiberadoISS->isChecked(), !Reduzida && !chkLiberadoCOFINS->isChecked(),
+                      !Reduzida && !chkLiberadoPIS->isChecked(), !Reduzida && Alterou, !Reduzida && Alterou,
+                      !chkLiberadoIPI->isChecked(), Alterou, !chkLiberadoICMS->isChecked(),
+                      !chkLiberadaBaseICMS->isChecked(), false, campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
+{
+    quantidade_Old = DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(DBEdit13);
+    qtd_compra_old = quantidade_Old;
+    qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
+    d->valorNaEntrada = campoDe(Item(), "QUANTIDADE_CONVERSAO").value();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
+{
+    if (!editavel(DBEdit13))
+        return;
+    db::Dataset& item = Item();
+    if (!item.isEditing())
+        return;
+    RecusaNaoPositivo(DBEdit13, "QUANTIDADE_CONVERSAO", quantidade_Old);
+    // A unit the material is not bought in goes back to the unit it had.
+    db::Field& unidade = campoDe(item, "CODIGO_UNIDADE_MEDIDA");
+    if (!unidade.isNull() && d->Q_Unidade.active()
+        && !d->Q_Unidade.locate(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), unidade.value())) {
+        const QString u = unidade.asString();
+        unidade.setAsString(UNIDADE_MEDIDA_OLD);
+        ui::dialogs().error(QStringLiteral("Unidade %1 não é uma unidade de compra do material %2!")
+                                .arg(u, campoDe(item, "CODIGO_MATERIAL").asString()));
+        ui::focusControl(DBLookupComboBox1);
+        db::abort();
+    }
+    UNIDADE_MEDIDA_OLD = unidade.asString();
+    // 1. the stock quantity from the unit's conversion factor
+    if (vCalculaQtdeEstoque) {
+        const double fator = conexao()
+                                 .scalar(QStringLiteral("SELECT KORVA_MAT.F_FATOR_CONVERSAO_COMPRA(:1, :2) FATOR_CONVERSAO"
+                                                        " FROM DUAL"),
+                                         {campoDe(item, "CODIGO_MATERIAL").asInteger(), unidade.asString()})
+                                 .toDouble();
+        Qtde_Conv = fator * ValorCampo("QUANTIDADE_CONVERSAO");
+        campoDe(item, "QUANTIDADE_UND").setAsFloat(Qtde_Conv);
+    }
+    // 2.
+    ::Valor_Total_Item(item, 0, nullptr);
+    Valor_Unitario();
+    Valor_Total();
+    // 3.
+    qtd_estoque_new = ValorCampo("QUANTIDADE_UND");
+    qtd_compra_new = DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
+    quantidade_new = ValorCampo("QUANTIDADE_CONVERSAO");
+    // 4. and 5.
+    const bool alterou = quantidade_Old != quantidade_new;
+    if (alterou)
+        RetiraLiberacoes(false);
+    VerificaSituacaoPadrao(alterou, false);
+    // 6.
+    TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
+    // 7.
+    quantidade_Old = quantidade_new;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter() { qtde_caixas_Old = ValorCampo("QUANTIDADE_CAIXA"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit()
+{
+    if (editavel(DBEdit19))
+        qtde_caixas_New = ValorCampo("QUANTIDADE_CAIXA");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter()
+{
+    valor_unitario_Old = ValorCampo("VALOR_UNITARIO_ITEM");
+    d->valorNaEntrada = campoDe(Item(), "VALOR_UNITARIO_ITEM").value();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Exit()
+{
+    if (!editavel(DBEdit3) || !Item().isEditing())
+        return;
+    RecusaNaoPositivo(DBEdit3, "VALOR_UNITARIO_ITEM", valor_unitario_Old);
+    valor_unitario_new = ValorCampo("VALOR_UNITARIO_ITEM");
+    ::Valor_Total_Item(Item(), 0, nullptr);
+    Valor_Total();
+    Valor_Unitario();
+    const bool alterou = valor_unitario_Old != valor_unitario_new;
+    if (alterou)
+        RetiraLiberacoes(true);
+    VerificaSituacaoPadrao(alterou, false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter() { desconto_Old = ValorCampo("PERCENTUAL_DESCONTO_ITEM"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit()
+{
+    if (!editavel(DBEdit12) || !Item().isEditing())
+        return;
+    ::Valor_Total_Item(Item(), 0, nullptr);
+    Valor_Total();
+    Valor_Unitario();
+    desconto_New = ValorCampo("PERCENTUAL_DESCONTO_ITEM");
+    const bool alterou = desconto_Old != desconto_New;
+    if (alterou)
+        RetiraLiberacoes(false);
+    VerificaSituacaoPadrao(alterou, false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter() { valorDescontoOld = ValorCampo("VALOR_DESCONTO_ITEM"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
+{
+    if (!editavel(DBEdit17) || !Item().isEditing())
+        return;
+    valorDescontoNew = ValorCampo("VALOR_DESCONTO_ITEM");
+    const bool alterou = valorDescontoOld != valorDescontoNew;
+    if (alterou) {
+        configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), valorDescontoNew, QStringLiteral("S"));
+        ::Valor_Total_Item(Item(), valorDescontoNew, DBEdit17);
+        Valor_Total();
+        Valor_Unitario();
+        RetiraLiberacoes(false);
+    }
+    VerificaSituacaoPadrao(alterou, false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter() { valor_total_Old = ValorCampo("VALOR_MERCADORIA"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
+{
+    if (!editavel(DBEdit14) || !Item().isEditing())
+        return;
+    Valor_Total();
+    if (m_itens.Editor.Estoque) {
+        Valor_Unitario();
+        ::Valor_Unitario_Item(Item());
+    }
+    valor_total_New = ValorCampo("VALOR_MERCADORIA");
+    const bool alterou = valor_total_Old != valor_total_New;
+    if (alterou)
+        RetiraLiberacoes(false);
+    VerificaSituacaoPadrao(alterou, false);
+    ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() { valor_ipi_Old = ValorCampo("VALOR_IPI"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit()
+{
+    if (!editavel(DBEdit15) || !Item().isEditing())
+        return;
+    Valor_Total();
+    Valor_Unitario();
+    valor_ipi_New = ValorCampo("VALOR_IPI");
+    const bool alterou = valor_ipi_Old != valor_ipi_New;
+    if (alterou)
+        RetiraLiberacoesIpi();
+    VerificaSituacaoPadrao(alterou, true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Enter() { valor_frete_Old = ValorCampo("VALOR_FRETE"); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
+{
+    if (!editavel(DBEdit46) || !Item().isEditing())
+        return;
+    Valor_Total();
+    Valor_Unitario();
+    valor_frete_New = ValorCampo("VALOR_FRETE");
+    const bool alterou = valor_frete_Old != valor_frete_New;
+    if (alterou)
+        RetiraLiberacoes(false);
+    VerificaSituacaoPadrao(alterou, false);
+}
+
+// ---------------------------------------------------------------- CFOP
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter()
+{
+    Cfop_Old = campoDe(Item(), "CODIGO_NATUREZA_OPERACAO").asString();
+}
+
+// A CFOP that is not an entry operation is refused with ValidaCFOPEntrada's message and the
+// item keeps the CFOP it had; an accepted one brings its description.
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
+{
+    db::Dataset& item = Item();
+    if (!item.active())
+        return;
+    db::Field& cfop = campoDe(item, "CODIGO_NATUREZA_OPERACAO");
+    if (cfop.isNull()) {
+        campoDe(item, "DESCRICAO_NATUREZA_OPERACAO").clear();
+        CFOP_new.clear();
+        return;
+    }
+    if (!::ValidaCFOPEntrada(cfop.asFloat())) {
+        cfop.setAsString(Cfop_Old);
+        if (isVisible())
+            ui::focusControl(DBEdit18);
+        db::abort();
+    }
+    campoDe(item, "DESCRICAO_NATUREZA_OPERACAO")
+        .setValue(BuscaValor(QStringLiteral("KORVA_MAT.NATUREZA_OPERACAO"), QStringLiteral("DESCRICAO"),
+                             QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(), cfop.asString()));
+    CFOP_new = cfop.asString();
+}
+
+// ---------------------------------------------------------------- material entry
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DefinePorEdit(ui::DBEdit* Edit, const char* Campo, const QVariant& Valor,
+                                                      bool SoSaida)
+{
+    if (!SoSaida && Edit->OnEnter)
+        Edit->OnEnter();
+    campoDe(Item(), Campo).setValue(Valor);
+    if (Edit->OnExit)
+        Edit->OnExit();
+    Edit->setEnabled(false);
+    ui::setBackground(Edit, corBotao);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaCredito(ui::DBCheckBox* Caixa, const char* Campo, const QVariant& Valor)
+{
+    const int credito = inteiro(Valor);
+    campoDe(Item(), Campo).setAsFloat(credito);
+    if (credito > 0) {
+        Valor_Unitario();
+        Caixa->setEnabled(false);
+    }
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::EntidadeDaNota()
+{
+    const double fornecedor = valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble();
+    const QVariant entidade = conexao().scalar(
+        QStringLiteral("SELECT E.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE E"
+                       " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
+                       " LEFT JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"
+                       " WHERE (:1 <> 0 AND F.CODIGO_FORNECEDOR = :1) OR (:1 = 0 AND C.CODIGO_CLIENTE = :2)"
+                       " ORDER BY E.ID_ENTIDADE"),
+        {fornecedor, valorNota(Nota(), "CODIGO_CLIENTE").toDouble()});
+    return entidade.toDouble();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
+{
+    db::Query& item = m_itens.Q_Item_Entrada();
+    if (!item.active())
+        return;
+    db::Field& mat = campoDe(item, "CODIGO_MATERIAL");
+    // A material already stored on the item: the rules are applied again only when the
+    // material changes, so a stored item keeps the taxation it was saved with.
+    const bool guardado = item.state() == db::DatasetState::Edit;
+    const bool materialMudou = !guardado || mat.value() != mat.oldValue();
+    if (!mat.isNull() && RegistroAlterado(&item))
+        EntradaMaterial();
+    if (item.isEditing() && !DBEdit1->text().trimmed().isEmpty() && materialMudou) {
+        ConfiguraImpostoEntradaAutomatico();
+        if (vImpostoEntradaAutomatico) {
+            AplicaRegrasImposto();
+        }
+    }
+    // closing step
+    VerificaAplicacaoDireta();
+    AjustaForm();
+    if (item.state() == db::DatasetState::Insert && TS_DistribuicaoFinanceira->tabVisible())
+        PageControl1->setActivePage(TS_DistribuicaoFinanceira);
+    ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
+{
+    db::Query& item = m_itens.Q_Item_Entrada();
+    db::Field& mat = campoDe(item, "CODIGO_MATERIAL");
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    // 1. a code that is no material: the row goes back to the material it had
+    if (!primeiraLinha(QStringLiteral("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL"),
+                       {mat.value()})) {
+        ui::dialogs().error(QStringLiteral("Código Informado não é um material cadastrado!"));
+        mat.setValue(d->materialNaEntrada);
+        if (ui::canFocus(DBEdit1))
+            ui::focusControl(DBEdit1);
+        db::abort();
+    }
+    // 2.
+    if (SituacaoMaterial(mat.asString()) == u"B")
+        ui::dialogs().information(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"));
+    // 3. the material's data
+    const auto m = primeiraLinha(
+        QStringLiteral("SELECT M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,"
+                       " CF.CODIGO_NCM, KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM,"
+                       " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO C"
+                       "   ON C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
+                       "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO"
+                       " FROM KORVA_MAT.MATERIAL M"
+                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
+                       " WHERE M.CODIGO_MATERIAL = :1"),
+        {mat.value()});
+    if (m) {
+        const auto& r = *m;
+        campo("NOME_MATERIAL").setValue(r[0]);
+        campo("UNIDADE_ENTRADA").setValue(r[1]);
+        campo("DESC_UNIDADE_ENTRADA")
+            .setValue(BuscaValor(QStringLiteral("KORVA_MAT.UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QString(), r[1].toString()));
+        campo("DESTACA_IPI_BASE_CALCULO_ICMS").setValue(r[2]);
+        campo("ID_CLASSIFICACAO_FISCAL").setValue(r[3]);
+        campo("CODIGO_NCM").setValue(r[4]);
+        campo("NCM").setValue(r[5]);
+        campo("POSSUI_COMPOSICAO").setValue(r[6]);
+        campo("QUANTIDADE_CAIXA").displayFormat = r[6].toInt() != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
+    }
+    // 4. IVA mode
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860) {
+        const auto ivaRow = primeiraLinha(
+            QStringLiteral("SELECT IVA_CODIGO_CFOP, IVA_RUBRO, IVA_INCISO, IVA_CAIXA, IVA_ALIQUOTA FROM KORVA_MAT.MATERIAL"
+                           " WHERE CODIGO_MATERIAL = :1 AND IVA_CODIGO_CFOP IS NOT NULL AND IVA_RUBRO IS NOT NULL"
+                           " AND IVA_INCISO IS NOT NULL AND IVA_CAIXA IS NOT NULL AND IVA_ALIQUOTA IS NOT NULL"),
+            {mat.value()});
+        if (ivaRow) {
+            campo("CODIGO_NATUREZA_OPERACAO").setValue((*ivaRow)[0]);
+            campo("CODIGO_SITUACAO_TRIBUTARIA").setValue((*ivaRow)[1]);
+            campo("IVA_INCISO").setValue((*ivaRow)[2]);
+            campo("IVA_CAIXA").setValue((*ivaRow)[3]);
+            campo("ICMS").setValue((*ivaRow)[4]);
+            DBEdit18Exit();
+            HabilitaEdit(DBEdit18, false);
+            b_cfop->setEnabled(false);
+        } else {
+            ui::dialogs().error(QStringLiteral("ATENÇÃO! \rO Produto informado ") + mat.asString() + QStringLiteral(" - ")
+                                + campo("NOME_MATERIAL").asString() + QStringLiteral("\r")
+                                + QStringLiteral(" não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!"));
+            ui::focusControl(DBEdit1);
+        }
+    }
+    // 5. the purchase unit; its failures leave the unit as it was
+    try {
+        const QVariant compra = conexao().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
+                                                 {campo("SEQUENCIAL_NOTA_ENTRADA").value(), mat.value()});
+        if (campo("CODIGO_UNIDADE_MEDIDA").isNull())
+            campo("CODIGO_UNIDADE_MEDIDA").setValue(compra);
+    } catch (const db::Error&) {
+    }
+    UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
+    // 6.
+    d->Q_Unidade.close();
+    d->Q_Unidade.params()[0].setValue(mat.value());
+    d->Q_Unidade.open();
+    DBLookupComboBox1->reload();
+    const bool insere = item.state() == db::DatasetState::Insert;
+    const QVariant empresa = valorNota(Nota(), "CODIGO_EMPRESA");
+    // 7. the warehouse of a new item
+    if (insere && mat.asFloat() != 0) {
+        const auto alm = primeiraLinha(
+            QStringLiteral("SELECT NVL(M.CODIGO_ALMOXARIFADO, -1) CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M"
+                           " JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO"
+                           " WHERE M.CODIGO_MATERIAL = :1 AND (A.CODIGO_EMPRESA = :2 OR A.CODIGO_EMPRESA IS NULL)"),
+            {mat.value(), empresa});
+        QVariant codigo;
+        if (alm) {
+            if ((*alm)[0].toDouble() != -1)
+                codigo = (*alm)[0];
+        } else {
+            codigo = conexao().scalar(
+                QStringLiteral("SELECT NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM KORVA_MAT.ESTOQUE E"
+                               "   JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
+                               "  WHERE E.CODIGO_MATERIAL = :1 AND E.ATIVO = '1'"
+                               "    AND (A.CODIGO_EMPRESA = :2 OR A.CODIGO_EMPRESA IS NULL)),"
+                               " (SELECT M.CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :1))"
+                               " FROM DUAL"),
+                {mat.value(), empresa});
+            if (db::isNull(codigo)) {
+                ui::dialogs().error(QStringLiteral("Este material não possui almoxarifado !"));
+                ui::focusControl(DBEdit1);
+                db::abort();
+            }
+        }
+        if (!db::isNull(codigo)) {
+            campo("CODIGO_ALMOXARIFADO").setValue(codigo);
+            DBEdit11Exit();
+        }
+    }
+    // 8. the automatic cost discount of a new item
+    if (insere) {
+        const auto desc = primeiraLinha(
+            QStringLiteral("SELECT NVL((SELECT MAX(P.SUBSTITUICAO_PIS_COFINS) FROM KORVA_VEN.PRODUTO P"
+                           "   JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+                           "  WHERE P.CODIGO_MATERIAL = :1 AND P.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA), 0),"
+                           " PM.DESCONTO_AUTOMATICO_CUSTO, PM.PERCENTUAL_DESCONTO_CUSTO"
+                           " FROM KORVA_MAT.PARAMETRO_MATERIAIS PM WHERE PM.CODIGO_EMPRESA = :2"),
+            {mat.value(), empresa});
+        if (desc && (*desc)[1].toInt() == 1)
+            campo("PERCENTUAL_DESCONTO").setValue((*desc)[0].toInt() != 0 ? QVariant(0) : (*desc)[2]);
+    }
+    // 9. batches and direct application
+    if (item.isEditing() && valorNota(Nota(), "TRANSFERENCIA").toInt() == 0) {
+        const auto lote = primeiraLinha(QStringLiteral("SELECT UTILIZA_LOTE_VALIDADE, TIPO_MATERIAL FROM KORVA_MAT.MATERIAL"
+                                                       " WHERE CODIGO_MATERIAL = :1"),
+                                        {mat.value()});
+        if (lote) {
+            TS_LoteValidade->setTabVisible((*lote)[0].toString() == u"S");
+            campo("UTILIZA_LOTE_VALIDADE").setValue((*lote)[0]);
+            if ((*lote)[1].toString() == u"S")
+                campo("APLICACAO_DIRETA").setAsFloat(1);
+            cbTipoAplicacao->setEnabled(campo("APLICACAO_DIRETA").asInteger() != 1);
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
+{
+    db::Dataset& item = Item();
+    db::Dataset& nota = Nota();
+    const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
+    const int categoria = valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toInt();
+    const QDateTime entrada = valorNota(nota, "DATA_ENTRADA").toDateTime();
+    const int classificacao = int(campo("ID_CLASSIFICACAO_FISCAL").asInteger());
+    const int enquadramento = valorNota(nota, "ENQUADRAMENTO").toInt();
+    const int entidade = int(EntidadeDaNota());
+    const auto positivo = [](const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; };
+    const auto preenchido = [](const QVariant& v) { return !vazio(v); };
+    const auto falha = [&](const QString& texto, const std::exception& e, bool foco) {
+        ui::dialogs().error(texto + QString::fromUtf8(e.what()));
+        LimpaTributacaoItem();
+        if (foco)
+            ui::focusControl(DBEdit1);
+        db::abort();
+    };
+    // ICMS
+    const TRetornaRegra icms = BuscaRegraICMS(categoria, valorNota(nota, "UF_CLIENTE_FORNECEDOR").toString(),
+                                              valorNota(nota, "UF_EMPRESA").toString(),
+                                              valorNota(nota, "NATUREZA_ESTABELECIMENTO").toInt(), enquadramento,
+                                              classificacao, entrada);
+    const bool faltaICMS = !RegraEncontrada(icms);
+    if (!faltaICMS) {
+        try {
+            using namespace RegraICMS;
+            campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
+            if (positivo(icms[codigo_natureza_operacao])) {
+                DefinePorEdit(DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
+                b_cfop->setEnabled(false);
+            } else {
+                HabilitaEdit(DBEdit18, true);
+                b_cfop->setEnabled(true);
+            }
+            if (preenchido(icms[codigo_situacao_tributaria])) {
+                DefinePorEdit(DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
+                b_STributaria->setEnabled(false);
+            } else {
+                HabilitaEdit(DBEdit20, true);
+                b_STributaria->setEnabled(true);
+            }
+            const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
+                if (positivo(icms[pos]))
+                    DefinePorEdit(e, f, icms[pos], soSaida);
+                else if (abreSeNao)
+                    HabilitaEdit(e, true);
+            };
+            taxa(aliquota, DBEdit4, "ICMS", false, true);
+            taxa(aliquota_reducao, DBEdit16, "REDUCAO_ICMS", false, true);
+            taxa(aliquota_diferimento, edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
+            taxa(aliquota_diferencial, DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
+            const auto direto = [&](int pos, ui::DBEdit* e, const char* f, bool abreSeNao) {
+                if (positivo(icms[pos])) {
+                    campo(f).setValue(icms[pos]);
+                    HabilitaEdit(e, false);
+                } else if (abreSeNao) {
+                    HabilitaEdit(e, true);
+                }
+            };
+            direto(perc_st_reducao, DbEdtAliquotaRedAproveitamentoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST", true);
+            direto(perc_st_mva, DbEdtAliquotaAproveitamentoICMSST, "ALIQUOTA_ICMS_ST", true);
+            AplicaCredito(cbIcms, "CREDITA_ICMS", icms[credita_icms]);
+            AplicaCredito(CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
+            AplicaCredito(cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
+            campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
+            if (preenchido(icms[formato_icms_st_retido]))
+                DBLCBFormatoICMSST->setEnabled(false);
+            direto(aliquota_origem, Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
+            direto(aliquota_icms_interno, DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
+        } catch (const db::Abort&) {
+            LimpaTributacaoItem();
+            throw;
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r"), e,
+                  true);
+        }
+    }
+    // IPI
+    const TRetornaRegra ipi = BuscaRegraIPI(categoria, classificacao, entidade, entrada);
+    const bool faltaIPI = !RegraEncontrada(ipi);
+    if (!faltaIPI) {
+        try {
+            using namespace RegraIPI;
+            campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
+            if (preenchido(ipi[codigo_situacao_tributaria])) {
+                DefinePorEdit(DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
+                SpeedButton11->setEnabled(false);
+            } else {
+                HabilitaEdit(DBEdit38, true);
+                SpeedButton11->setEnabled(true);
+            }
+            if (positivo(ipi[aliquota]))
+                DefinePorEdit(DBEdit5, "IPI", ipi[aliquota]);
+            else
+                HabilitaEdit(DBEdit5, true);
+            AplicaCredito(cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
+        } catch (const db::Abort&) {
+            LimpaTributacaoItem();
+            throw;
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r"), e,
+                  false);
+        }
+    }
+    // PIS/COFINS
+    const TRetornaRegra pis = BuscaRegraPISCOFINS(categoria, classificacao, enquadramento, entidade, entrada);
+    const bool faltaPISCOFINS = !RegraEncontrada(pis);
+    if (!faltaPISCOFINS) {
+        try {
+            using namespace RegraPISCOFINS;
+            campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").setValue(pis[id_parametro_imp_ent_piscofins]);
+            const auto codigoComBotao = [&](int pos, ui::DBEdit* e, ui::SpeedButton* b, const char* f) {
+                if (positivo(pis[pos])) {
+                    DefinePorEdit(e, f, pis[pos], true);
+                    b->setEnabled(false);
+                } else {
+                    HabilitaEdit(e, true);
+                    b->setEnabled(true);
+                }
+            };
+            codigoComBotao(codigo_base_credito, DBEdit49, b_base_credito, "CODIGO_BASE_CREDITO");
+            codigoComBotao(codigo_tipo_credito, DBEdit50, b_tipo_credito, "CODIGO_TIPO_CREDITO");
+            if (preenchido(pis[codigo_situacao_tributaria])) {
+                DefinePorEdit(DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
+                campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
+                b_sit_pis_cofins->setEnabled(false);
+            } else {
+                HabilitaEdit(DBEdit51, true);
+                b_sit_pis_cofins->setEnabled(true);
+            }
+            if (positivo(pis[aliquota_pis]))
+                DefinePorEdit(DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
+            else
+                HabilitaEdit(DBEdit53, true);
+            if (positivo(pis[aliquota_cofins]))
+                DefinePorEdit(DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
+            else
+                HabilitaEdit(DBEdit54, true);
+            AplicaCredito(cbPis, "CREDITA_PIS", pis[credita_pis]);
+            AplicaCredito(cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
+        } catch (const db::Abort&) {
+            LimpaTributacaoItem();
+            throw;
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto:"
+                                 " \r"),
+                  e, true);
+        }
+    }
+    if (faltaICMS || faltaIPI || faltaPISCOFINS) {
+        {
+            auto janela = std::make_unique<TF_MsgRegraNaoLocalizada>(this, m_itens.Editor.DS_Nota_Entrada(),
+                                                                     m_itens.DS_Item_Entrada());
+            F_MsgRegraNaoLocalizada = janela.get();
+            janela->ChamaTela(faltaICMS, faltaIPI, faltaPISCOFINS);
+        }
+        F_MsgRegraNaoLocalizada = nullptr;
+        LimpaTributacaoItem();
+        ui::focusControl(DBEdit1);
+        db::abort();
+    }
+}

@@ -1,0 +1,280 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Item_Novo ("Detalhes Item Entrada"): the record editor of one item
+// of the incoming invoice open in the invoice editor. It owns no item data: every control is
+// bound to the invoice editor's DS_Item_Entrada and MainTable is its Q_Item_Entrada, so the
+// window edits the current item row in place, in the dataset's cached updates. The invoice
+// is the editor's header row.
+//
+// One instance lives as long as the invoice editor (global F_Nota_Entrada_Detalhe_Item_Novo);
+// the items tab opens it with NovoRegistro / AlteraRegistro. The opening steps (FormShow)
+// decide what can be edited; leaving the material code fills the item from the material and
+// applies the entry-tax rules; leaving a quantity or a price recomputes the item.
+#include "shell/C_DetailGrid2.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class ItensNotaEntrada;
+class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
+class TF_MsgRegraNaoLocalizada;
+class QCheckBox;
+namespace platform::db {
+class Dataset;
+class Field;
+class Query;
+} // namespace platform::db
+namespace platform::ui {
+class Button;
+class CheckBox;
+class DBCheckBox;
+class DBEdit;
+class DBLookupComboBox;
+class DBMemo;
+class DBRadioGroup;
+class DBText;
+class Edit;
+class GroupBox;
+class Label;
+class PageControl;
+class Panel;
+class RadioGroup;
+class SpeedButton;
+class TabSheet;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Item_Novo : public TF_DetailGrid2 {
+public:
+    TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* owner, ItensNotaEntrada& itens);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
+
+    // ---- what the invoice editor and its items tab read or set
+    bool ClickAdiciona = false;                 // a batch is being added
+    int controle_patrimonial = 0;               // 1: the category controls fixed assets
+    QString vOperacaoControlePatrimonial;       // 'A', 'R', 'T' or empty
+    // false: the close asks nothing and drops pending changes (a picture of the window).
+    bool PerguntasAoFechar = true;
+
+    platform::db::Query& Q_Categoria();
+    platform::db::Query& Q_Unidade();
+    platform::db::Query& Q_TotalLote();
+    platform::db::Query& Q_Objeto_Custo_Empenho();
+    platform::db::Query& Q_Bem();
+    platform::db::Query& Q_SeriePlaca();
+    platform::db::Dataset& Item() const;        // the item row (MainTable)
+    platform::db::Dataset& Nota() const;        // the invoice row
+    ItensNotaEntrada& Itens() const { return m_itens; }
+
+    // ---- operations other windows call
+    // The invoice discount is the header's or the sum of the items' discounts, never both:
+    // the header discount edit is open only while the other items' discounts plus
+    // desconto_item add up to 0; with "S" that total becomes the header's DESCONTOS.
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor);
+    // VALOR_UNITARIO of the item row in edit (the item cost routine); nothing outside edit.
+    void Valor_Unitario();
+    // VALOR_TOTAL := VALOR_MERCADORIA + VALOR_IPI + VALOR_ICMS_ST (nulls as 0, unrounded).
+    void Valor_Total();
+    // The tax situation check of the item; runs only once the window has remembered the
+    // row's values and never on a closed invoice.
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, bool atualiza_valor_desoneracao,
+                           bool atualiza_valor_iss, bool atualiza_valor_cofins, bool atualiza_valor_pis,
+                           bool atualiza_base_iss, bool atualiza_base_pis_cofins, bool atualiza_valor_ipi,
+                           bool atualiza_base_ipi, bool atualiza_valor_imposto, bool atualiza_base, bool pergunta,
+                           const QString& situacao_pis_cofins);
+    bool ValidaCFOPEntrada(double CFOP);
+    bool ValidaBaseCredito(double Base, double CFOP);
+    bool ValidaTipoCredito(double Tipo, double CFOP);
+    bool ValidaPisCofinsPessoaFisica(const QString& Situacao, double Fornecedor);
+    // The material's SITUACAO ("B" blocked, "D" unblocked); empty when it does not exist.
+    QString SituacaoMaterial(const QString& codigo_material);
+    void VerificaAplicacaoDireta();
+    void PosicionaPaineisTopo();
+    void ConfiguraImpostoEntradaAutomatico();
+    void BloqueiaTributacaoItem();
+    void LimpaTributacaoItem();
+    void HabilitaIcmsDestacado(int tipo_tributacao);
+    void AjustaForm();
+    // The database's ROUND (halves away from zero) and the in-memory rounding to even.
+    double Redonda(double VR, int casasDecimais);
+    static double RedondaValores(double Vr, int Casas);
+
+    // ---- handlers
+    void FormCreate();
+    void FormShow();
+    void FormClose(platform::ui::CloseAction& Action);
+    void FormDestroy();
+    void B_GravaClick();
+    void B_NovoClick();
+    void B_SairClick();
+    void DBEdit1Exit();
+    void DBEdit1KeyDown(int& Key);
+    void b_fornecedorClick();
+    void Edit1Exit();
+    void cbTipoAplicacaoClick();
+    void b_almoxarifadoClick();
+    void DBEdit11Exit();
+    void DBEdit13Enter();
+    void DBEdit13Exit();
+    void DBEdit19Enter();
+    void DBEdit19Exit();
+    void DBEdit3Enter();
+    void DBEdit3Exit();
+    void DBEdit12Enter();
+    void DBEdit12Exit();
+    void DBEdit17Enter();
+    void DBEdit17Exit();
+    void DBEdit14Enter();
+    void DBEdit14Exit();
+    void DBEdit15Enter();
+    void DBEdit15Exit();
+    void DBEdit46Enter();
+    void DBEdit46Exit();
+    void DBEdit18Enter();
+    void DBEdit18Exit();
+    void btnVisualizaRegrasImpostosClick();
+
+    // ---- window state (remembered values: _Old on entry, _New on exit)
+    double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
+    double quantidade_Old = 0, quantidade_new = 0, valor_ipi_Old = 0, valor_ipi_New = 0;
+    double valor_unitario_Old = 0, valor_unitario_new = 0, Custo_medio_unit_old = 0, Custo_medio_unit_new = 0;
+    double desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0;
+    double qtde_caixas_Old = 0, qtde_caixas_New = 0, qtd_compra_old = 0, qtd_compra_new = 0;
+    double qtd_estoque_old = 0, qtd_estoque_new = 0, old_total_item = 0, new_total_item = 0;
+    QString Cfop_Old, CFOP_new, codBemOld, codBemNew;
+    QString sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
+    double Qtde_Conv = 0, Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0;
+    QString UNIDADE_MEDIDA_OLD;
+    bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, total_alterado = false;
+    bool NovoItem = false;                      // the window's own "&Novo" is running
+    int plano_contas_unificado = 0, V_CodigoTipoTributacao = -1;
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+
+    // ---- controls
+    platform::ui::Panel* Panel1 = nullptr;
+    platform::ui::Panel* pnlCodigo = nullptr;
+    platform::ui::Panel* pnlCodigoProduto = nullptr;
+    platform::ui::Panel* pnlNotaSaida = nullptr;
+    platform::ui::Panel* pnlFabricante = nullptr;
+    platform::ui::Panel* pnlAplicacaoDireta = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;            // material
+    platform::ui::SpeedButton* b_fornecedor = nullptr;  // material search
+    platform::ui::DBEdit* edtNotaRemessa = nullptr;
+    platform::ui::SpeedButton* btnNotaRemessa = nullptr;
+    platform::ui::Edit* Edit1 = nullptr;                // manufacturer's code
+    platform::ui::DBCheckBox* cbTipoAplicacao = nullptr;
+    platform::ui::DBText* DBTextNomeMaterial = nullptr;
+    platform::ui::DBMemo* DBMemoDetalhes = nullptr;
+    platform::ui::Panel* pnlValores = nullptr;
+    platform::ui::DBEdit* DBEdit11 = nullptr;           // warehouse
+    platform::ui::SpeedButton* b_almoxarifado = nullptr;
+    platform::ui::DBText* DBText3 = nullptr;
+    platform::ui::Label* lbQuantidadeCaixa = nullptr;
+    platform::ui::DBEdit* DBEdit19 = nullptr;           // boxes
+    platform::ui::DBEdit* DBEdit13 = nullptr;           // purchase quantity
+    platform::ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
+    platform::ui::DBEdit* DBTxtQdtEstoque = nullptr;    // stock quantity
+    platform::ui::DBText* DBTxtDescUnidadeEntrada = nullptr;
+    platform::ui::DBEdit* DBEdit3 = nullptr;            // unit price
+    platform::ui::DBEdit* DBEdit17 = nullptr;           // discount value
+    platform::ui::DBEdit* DBEdit12 = nullptr;           // discount percent
+    platform::ui::DBEdit* DBEdit14 = nullptr;           // goods value
+    platform::ui::DBEdit* DBEdit15 = nullptr;           // IPI value
+    platform::ui::DBEdit* DBEdit46 = nullptr;           // freight
+    platform::ui::DBText* DBTextTotalItem = nullptr;
+    platform::ui::DBText* DBTextDespesas = nullptr;
+    platform::ui::DBText* DBTextDescontoNota = nullptr;
+    platform::ui::GroupBox* GroupBox2 = nullptr;        // "Estoque"
+    platform::ui::Label* lbCustoMedio = nullptr;
+    platform::ui::DBEdit* DBEditCustoMedio = nullptr;
+    platform::ui::DBCheckBox* cbIcms = nullptr;
+    platform::ui::DBCheckBox* cbIpi = nullptr;
+    platform::ui::DBCheckBox* cbPis = nullptr;
+    platform::ui::DBCheckBox* cbCofins = nullptr;
+    platform::ui::DBCheckBox* CBICMSST = nullptr;
+    platform::ui::DBCheckBox* cbxDifAliquota = nullptr;
+    platform::ui::GroupBox* GroupBox1 = nullptr;        // "Tributação"
+    platform::ui::DBEdit* DBEdit18 = nullptr;           // CFOP
+    platform::ui::SpeedButton* b_cfop = nullptr;
+    platform::ui::DBText* DBTextCfop = nullptr;
+    platform::ui::DBText* DBTextNcm = nullptr;
+    platform::ui::Button* btnVisualizaRegrasImpostos = nullptr;
+    platform::ui::PageControl* PageControl4 = nullptr;  // tax pages
+    platform::ui::TabSheet* TSICMS = nullptr;
+    platform::ui::TabSheet* TSICMSST = nullptr;
+    platform::ui::TabSheet* TSIPI = nullptr;
+    platform::ui::TabSheet* TSPISCOFINS = nullptr;
+    platform::ui::TabSheet* TSISS = nullptr;
+    platform::ui::TabSheet* TSIVA = nullptr;
+    platform::ui::TabSheet* tbDifal = nullptr;
+    platform::ui::TabSheet* TSPrevidencia = nullptr;
+    // The tax fields the entry-tax rules fill and lock.
+    platform::ui::DBEdit* DBEdit20 = nullptr;           // ICMS situation
+    platform::ui::SpeedButton* b_STributaria = nullptr;
+    platform::ui::DBEdit* DBEdit4 = nullptr;            // ICMS rate
+    platform::ui::DBEdit* DBEdit16 = nullptr;           // ICMS base reduction
+    platform::ui::DBEdit* DBEdit43 = nullptr;           // ICMS base
+    platform::ui::DBEdit* DBEdit44 = nullptr;           // ICMS value
+    platform::ui::DBEdit* edtIcmsDiferido = nullptr;
+    platform::ui::DBEdit* DBEdit45 = nullptr;           // rate difference
+    platform::ui::DBEdit* DBEdit37 = nullptr;           // internal ICMS rate
+    platform::ui::DBEdit* Edt_AliquotaEstadoOrigem = nullptr;
+    platform::ui::DBEdit* Edt_ValorIcmsDestacadoNfe = nullptr;
+    platform::ui::DBEdit* DbEdtAliquotaAproveitamentoICMSST = nullptr;
+    platform::ui::DBEdit* DbEdtAliquotaRedAproveitamentoICMSST = nullptr;
+    platform::ui::DBLookupComboBox* DBLCBFormatoICMSST = nullptr;
+    platform::ui::DBEdit* DBEdit38 = nullptr;           // IPI situation
+    platform::ui::SpeedButton* SpeedButton11 = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;            // IPI rate
+    platform::ui::DBEdit* DBEdit49 = nullptr;           // PIS/COFINS credit base
+    platform::ui::SpeedButton* b_base_credito = nullptr;
+    platform::ui::DBEdit* DBEdit50 = nullptr;           // PIS/COFINS credit type
+    platform::ui::SpeedButton* b_tipo_credito = nullptr;
+    platform::ui::DBEdit* DBEdit51 = nullptr;           // PIS/COFINS situation
+    platform::ui::SpeedButton* b_sit_pis_cofins = nullptr;
+    platform::ui::DBEdit* DBEdit53 = nullptr;           // PIS rate
+    platform::ui::DBEdit* DBEdit54 = nullptr;           // COFINS rate
+    platform::ui::DBEdit* DBEdit55 = nullptr;           // presumed credit
+    platform::ui::DBCheckBox* chkLiberadaBaseICMS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoICMS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoIPI = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoCOFINS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoPIS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoISS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadaValorDesoneracao = nullptr;
+    platform::ui::PageControl* PageControl1 = nullptr;  // lower tabs
+    platform::ui::TabSheet* TS_DistribuicaoFinanceira = nullptr;
+    platform::ui::TabSheet* TS_LoteValidade = nullptr;
+    platform::ui::TabSheet* TS_Patrimonio = nullptr;
+    platform::ui::TabSheet* TS_Importacao = nullptr;
+    platform::ui::RadioGroup* rgTipoIntermediador = nullptr;
+    platform::ui::DBRadioGroup* cxDBRadioGroup2 = nullptr;
+
+private:
+    void MontaControles();
+    void LigaEventos();
+    // The material entry's stages (DBEdit1Exit).
+    void EntradaMaterial();
+    double EntidadeDaNota();
+    void AplicaRegrasImposto();
+    // Sets a field through its edit: enter handler, value, exit handler, edit disabled.
+    void DefinePorEdit(platform::ui::DBEdit* Edit, const char* Campo, const QVariant& Valor, bool SoSaida = false);
+    void AplicaCredito(platform::ui::DBCheckBox* Caixa, const char* Campo, const QVariant& Valor);
+    // What every value exit shares: the refusal of a quantity or price not above 0, the
+    // releases withdrawn on change, the situation check.
+    void RecusaNaoPositivo(platform::ui::DBEdit* Edit, const char* Campo, double Anterior);
+    void RetiraLiberacoes(bool Desoneracao);
+    void RetiraLiberacoesIpi();
+    void VerificaSituacaoPadrao(bool Alterou, bool Reduzida);
+    void HabilitaEdit(QWidget* Edit, bool Habilita);
+    bool StatusFechado() const;            // C, F, O or R
+    QString Situacao() const;
+    double ValorCampo(const char* Campo) const;
+
+    ItensNotaEntrada& m_itens;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;

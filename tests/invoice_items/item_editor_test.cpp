@@ -1,0 +1,585 @@
+// The item editor on the demo database, opened from the invoice editor's items tab as the
+// user opens it: the opening of a new item, a stored item and an item of a closed invoice;
+// the exits of the quantities and prices (recomputation, releases withdrawn only on a
+// change, the refusals of bad values); the material entry with every rule found, with rules
+// missing and with a blocked material; the invoice discount shared with the items; the
+// rule windows.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal2.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/VerticalGrid.h"
+
+#include <QCoreApplication>
+#include <functional>
+#include <memory>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using Janela = TF_Nota_Entrada_Detalhe_Item_Novo;
+
+namespace {
+
+class EditorItem : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        RegistraItensNotaEntrada();
+        nota_entrada::ReiniciaModos();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        ASSERT_NE(ItensNotaEntrada::De(*F_Nota_Entrada_Detalhe_Novo), nullptr);
+        if (!F_PesquisaGlobal2)
+            pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = pesquisa2.get();
+    }
+    void TearDown() override
+    {
+        if (F_PesquisaGlobal2 == pesquisa2.get())
+            F_PesquisaGlobal2 = nullptr;
+        lista.reset();
+        nota_entrada::ReiniciaModos();
+    }
+    TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
+    ItensNotaEntrada& itens() { return *ItensNotaEntrada::De(e()); }
+    Janela& w() { return itens().ItemEditor(); }
+    platform::db::Query& item() { return itens().Q_Item_Entrada(); }
+    platform::db::Field& f(const char* nome) { return item().fieldByName(QString::fromLatin1(nome)); }
+    double numeroNota(int numero)
+    {
+        return conn()
+            .scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                   " AND nota_entrada = :1"),
+                    {numero})
+            .toDouble();
+    }
+    // The invoice editor on that invoice, its show steps run and its items read.
+    void abreNota(double sequencial)
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+            q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        e().HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e().MainTable = &q;
+        q.edit();   // as the list's "Altera" hands it over
+        e().PreparaNota();
+        itens().FormShow();
+    }
+    // Runs `passos` on the item window while it is open, shown and active, for a new item
+    // (NovoRegistro) or the current one (AlteraRegistro); the window is then closed with
+    // "Sair", answering its close question with `fecha` when one is asked.
+    void naJanela(bool novo, const std::function<void(Janela&)>& passos,
+                  std::optional<ModalResult> fecha = ModalResult::No)
+    {
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+            auto& j = static_cast<Janela&>(janela);
+            tui::showActive(&j);
+            passos(j);
+            if (fecha)
+                tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(*fecha);
+            j.B_SairClick();
+            j.hide();
+            return ModalResult::Cancel;
+        });
+        if (novo)
+            w().NovoRegistro(item());
+        else
+            itens().b_modifica_itemClick();
+    }
+    QVariant armazenado(double sequencialItem, const char* coluna)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1")
+                                 .arg(QString::fromLatin1(coluna)),
+                             {sequencialItem});
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
+{
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        EXPECT_EQ(item().state(), platform::db::DatasetState::Insert);
+        EXPECT_EQ(f("CREDITA_ICMS").asInteger(), 1);   // packaging category credits ICMS and IPI
+        EXPECT_EQ(f("CREDITA_IPI").asInteger(), 1);
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_PIS").asString(), QStringLiteral("70"));
+        EXPECT_EQ(f("UTILIZACAO").asString(), QStringLiteral("C"));
+        // the CFOP and ICMS situation of the invoice's latest item
+        EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
+        EXPECT_EQ(f("DESCRICAO_NATUREZA_OPERACAO").asString(), QStringLiteral("COMPRA PARA INDUSTRIALIZACAO"));
+        EXPECT_TRUE(j.DBEdit1->isEnabled());
+        EXPECT_TRUE(j.DBEdit11->isEnabled());
+        EXPECT_TRUE(j.B_Grava->isEnabled());
+        EXPECT_TRUE(j.DBEdit13->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), j.DBEdit1);
+        EXPECT_TRUE(j.btnVisualizaRegrasImpostos->isVisible());   // automatic taxation since 2024
+        EXPECT_FALSE(j.TSIVA->tabVisible());
+    });
+}
+
+TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEFechaSemPerguntar)
+{
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
+            EXPECT_FALSE(item().recordDiffersFromStored());
+            EXPECT_DOUBLE_EQ(j.quantidade_Old, 4);
+            EXPECT_DOUBLE_EQ(j.valor_unitario_Old, 250);
+            EXPECT_FALSE(j.DBEdit11->isEnabled());   // the warehouse of a stored item stays
+            EXPECT_TRUE(f("CODIGO_MATERIAL").readOnly);
+            EXPECT_FALSE(j.b_fornecedor->isEnabled());
+        },
+        std::nullopt);
+    EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// A category that moves no stock locks quantities and prices; a new item starts with them
+// at 0, a stored item keeps what it holds (the opening never zeroes a stored item).
+TEST_F(EditorItem, ItemSoValorZeraApenasItemNovo)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET estoque = 0 WHERE sequencial_categoria_entrada = 2"));
+    abreNota(numeroNota(4103));
+    ASSERT_FALSE(e().Estoque);
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_DOUBLE_EQ(f("QUANTIDADE_CONVERSAO").asFloat(), 4);
+            EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 250);
+            EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), 100);
+            EXPECT_FALSE(item().recordDiffersFromStored());
+            EXPECT_FALSE(j.DBEdit13->isEnabled());
+            EXPECT_FALSE(j.DBEdit3->isEnabled());
+        },
+        std::nullopt);
+    EXPECT_DOUBLE_EQ(armazenado(seq, "valor_unitario_item").toDouble(), 250);
+    naJanela(true, [&](Janela& j) {
+        EXPECT_DOUBLE_EQ(f("QUANTIDADE_CONVERSAO").asFloat(), 0);
+        EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 0);
+        EXPECT_FALSE(j.DBEdit13->isEnabled());
+    });
+}
+
+TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
+{
+    const double fechada = conn()
+                               .scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
+                                                      " WHERE codigo_empresa = 1 AND situacao = 'F'"))
+                               .toDouble();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
+                                  " codigo_material, codigo_almoxarifado, codigo_empresa, codigo_unidade_medida,"
+                                  " quantidade_conversao, quantidade_und, valor_unitario_item, valor_mercadoria)"
+                                  " VALUES (90001, :1, 1002, 1, 1, 'UN', 10, 10, 5, 50)"),
+                   {fechada});
+    abreNota(fechada);
+    ASSERT_EQ(item().recordCount(), 1);
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_FALSE(j.B_Grava->isEnabled());
+            EXPECT_FALSE(j.B_Novo->isEnabled());
+            EXPECT_FALSE(j.Grava1->isEnabled());
+            EXPECT_TRUE(j.DBEdit3->isReadOnly());
+            EXPECT_TRUE(j.DBEdit13->isReadOnly());
+            f("VALOR_UNITARIO_ITEM").setAsFloat(99);   // a change that "Sair" must drop
+        },
+        std::nullopt);
+    EXPECT_FALSE(item().updatesPending());
+    EXPECT_DOUBLE_EQ(armazenado(90001, "valor_unitario_item").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 5);
+}
+
+// ---------------------------------------------------------------- quantities and prices
+
+namespace {
+struct Saida {
+    const char* nome;
+    const char* campo;
+    double valor;                               // the new value (the stored one when unchanged)
+    void (Janela::*entra)();
+    void (Janela::*sai)();
+    bool retira;                                // the ticked releases are withdrawn
+    double mercadoria, total, quantidadeEstoque;   // the item afterwards
+};
+// The stored item: 4 packs (PCT, 25 units each) at 250.00, IPI 50.00.
+const Saida saidas[] = {
+    {"quantidade mudada", "QUANTIDADE_CONVERSAO", 6, &Janela::DBEdit13Enter, &Janela::DBEdit13Exit, true, 1500, 1550, 150},
+    {"quantidade igual", "QUANTIDADE_CONVERSAO", 4, &Janela::DBEdit13Enter, &Janela::DBEdit13Exit, false, 1000, 1050, 100},
+    {"preço mudado", "VALOR_UNITARIO_ITEM", 300, &Janela::DBEdit3Enter, &Janela::DBEdit3Exit, true, 1200, 1250, 100},
+    {"preço igual", "VALOR_UNITARIO_ITEM", 250, &Janela::DBEdit3Enter, &Janela::DBEdit3Exit, false, 1000, 1050, 100},
+    {"percentual de desconto", "PERCENTUAL_DESCONTO_ITEM", 10, &Janela::DBEdit12Enter, &Janela::DBEdit12Exit, true, 900, 950,
+     100},
+    {"valor de desconto", "VALOR_DESCONTO_ITEM", 100, &Janela::DBEdit17Enter, &Janela::DBEdit17Exit, true, 900, 950, 100},
+    {"frete mudado", "VALOR_FRETE", 30, &Janela::DBEdit46Enter, &Janela::DBEdit46Exit, true, 1000, 1050, 100},
+    {"IPI mudado", "VALOR_IPI", 80, &Janela::DBEdit15Enter, &Janela::DBEdit15Exit, true, 1000, 1080, 100},
+};
+void PrintTo(const Saida& s, std::ostream* os) { *os << s.nome; }
+} // namespace
+
+class SaidaValores : public EditorItem, public ::testing::WithParamInterface<Saida> {};
+
+TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
+{
+    const Saida& s = GetParam();
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        for (platform::ui::DBCheckBox* b : {j.chkLiberadaBaseICMS, j.chkLiberadoICMS, j.chkLiberadoIPI, j.chkLiberadoPIS,
+                                            j.chkLiberadoCOFINS, j.chkLiberadoISS})
+            b->click();
+        (j.*s.entra)();
+        f(s.campo).setAsFloat(s.valor);
+        (j.*s.sai)();
+        EXPECT_DOUBLE_EQ(f("VALOR_MERCADORIA").asFloat(), s.mercadoria);
+        EXPECT_DOUBLE_EQ(f("VALOR_TOTAL").asFloat(), s.total);
+        EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), s.quantidadeEstoque);
+        EXPECT_EQ(!j.chkLiberadoICMS->isChecked(), s.retira);
+        EXPECT_EQ(!j.chkLiberadoIPI->isChecked(), s.retira);
+        EXPECT_EQ(!f("LIBERADO_VALOR_ICMS_NFE1").asInteger(), s.retira);
+        // only the IPI value keeps the PIS, COFINS and ISS releases
+        const bool ipi = qstrcmp(s.campo, "VALOR_IPI") == 0;
+        EXPECT_EQ(!j.chkLiberadoPIS->isChecked(), s.retira && !ipi);
+        EXPECT_EQ(!j.chkLiberadoISS->isChecked(), s.retira && !ipi);
+        if (s.retira)
+            EXPECT_GT(f("VALOR_UNITARIO").asFloat(), 0);   // the unit cost recomputed
+    });
+    if (qstrcmp(s.campo, "VALOR_DESCONTO_ITEM") == 0) {
+        // the discount is the items' now: the header carries their sum and its edit is closed
+        EXPECT_DOUBLE_EQ(lista->Q_Nota_Entrada().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 100);
+        EXPECT_FALSE(e().DBEdit8->isEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saidas, SaidaValores, ::testing::ValuesIn(saidas),
+                         [](const auto& i) {
+                             QString n = QString::fromUtf8(i.param.nome);
+                             for (QChar& c : n)
+                                 if (!c.isLetterOrNumber() || c.unicode() > 127)
+                                     c = u'_';
+                             return n.toStdString();
+                         });
+
+TEST_F(EditorItem, MudarUnidadeRecalculaEstoquePeloFatorDaNovaUnidade)
+{
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        j.DBEdit13Enter();
+        f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("UN"));
+        j.DBEdit13Exit();
+        EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), 4);   // 4 units of factor 1
+        j.vCalculaQtdeEstoque = false;
+        f("QUANTIDADE_UND").setAsFloat(7);
+        f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("PCT"));
+        j.DBEdit13Exit();
+        EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), 7);   // typed by hand, left as typed
+    });
+}
+
+namespace {
+struct Recusa {
+    const char* nome;
+    const char* campo;
+    QVariant valor;
+    void (Janela::*entra)();
+    void (Janela::*sai)();
+    const char* mensagem;
+};
+const Recusa recusas[] = {
+    {"quantidade negativa", "QUANTIDADE_CONVERSAO", -2, &Janela::DBEdit13Enter, &Janela::DBEdit13Exit,
+     "A quantidade de compra deve ser maior que zero!"},
+    {"quantidade zero", "QUANTIDADE_CONVERSAO", 0, &Janela::DBEdit13Enter, &Janela::DBEdit13Exit,
+     "A quantidade de compra deve ser maior que zero!"},
+    {"preço zero", "VALOR_UNITARIO_ITEM", 0, &Janela::DBEdit3Enter, &Janela::DBEdit3Exit,
+     "O valor unitário deve ser maior que zero!"},
+    {"unidade que o material não tem", "CODIGO_UNIDADE_MEDIDA", QStringLiteral("KG"), &Janela::DBEdit13Enter,
+     &Janela::DBEdit13Exit, "Unidade KG não é uma unidade de compra do material 1002!"},
+    {"CFOP de saída", "CODIGO_NATUREZA_OPERACAO", 5101, &Janela::DBEdit18Enter, &Janela::DBEdit18Exit,
+     "O CFOP informado não é de Entrada!"},
+    {"CFOP inexistente", "CODIGO_NATUREZA_OPERACAO", 1999, &Janela::DBEdit18Enter, &Janela::DBEdit18Exit,
+     "É necessário informar um CFOP válido!"},
+    {"material inexistente", "CODIGO_MATERIAL", 9999, nullptr, &Janela::DBEdit1Exit,
+     "Código Informado não é um material cadastrado!"},
+};
+void PrintTo(const Recusa& r, std::ostream* os) { *os << r.nome; }
+} // namespace
+
+class ValorRecusado : public EditorItem, public ::testing::WithParamInterface<Recusa> {};
+
+TEST_P(ValorRecusado, MensagemFocoDeVoltaELinhaComoEstava)
+{
+    const Recusa& r = GetParam();
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        platform::db::Field& campo = f(r.campo);
+        campo.readOnly = false;
+        const QVariant antes = campo.value();
+        if (r.entra)
+            (j.*r.entra)();
+        j.DBEdit1->OnEnter();
+        campo.setValue(r.valor);
+        tui::dialogs().expect(MsgKind::Error, r.mensagem);
+        EXPECT_THROW((j.*r.sai)(), platform::db::Abort);
+        EXPECT_EQ(campo.asString(), antes.toString());
+        QCoreApplication::processEvents();
+    }, std::nullopt);   // the row is as it was: closing asks nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Entradas, ValorRecusado, ::testing::ValuesIn(recusas), [](const auto& i) {
+    QString n = QString::fromUtf8(i.param.nome);
+    for (QChar& c : n)
+        if (!c.isLetterOrNumber() || c.unicode() > 127)
+            c = u'_';
+    return n.toStdString();
+});
+
+// Text that is no number never reaches the item: the edit refuses to leave with the
+// conversion message and the field keeps its value.
+TEST_F(EditorItem, TextoQueNaoENumeroFicaNoCampo)
+{
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) {
+        j.DBEdit3->setFocus();
+        QCoreApplication::processEvents();
+        j.DBEdit3->selectAll();
+        tui::typeText(j.DBEdit3, QStringLiteral("abc"));
+        j.DBEdit14->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("'abc' não é um valor numérico válido")});
+        EXPECT_EQ(QApplication::focusWidget(), j.DBEdit3);
+        EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 250);
+        j.DBEdit3->setText(QStringLiteral("250"));
+    }, std::nullopt);
+}
+
+// ---------------------------------------------------------------- material entry
+
+TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
+{
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        j.DBEdit1->OnEnter();
+        f("CODIGO_MATERIAL").setAsFloat(1002);
+        j.DBEdit1Exit();
+        EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("CAIXA DE PAPELAO 20 KG"));
+        EXPECT_EQ(f("UNIDADE_ENTRADA").asString(), QStringLiteral("UN"));
+        EXPECT_EQ(f("CODIGO_UNIDADE_MEDIDA").asString(), QStringLiteral("PCT"));   // the purchase unit
+        EXPECT_EQ(f("CODIGO_ALMOXARIFADO").asInteger(), 3);
+        EXPECT_EQ(f("NOME_ALMOXARIFADO").asString(), QStringLiteral("ALMOXARIFADO DE EMBALAGENS"));
+        EXPECT_EQ(f("CODIGO_NCM").asString(), QStringLiteral("48191000"));
+        // the supplier is in the Simples Nacional: the packaging rule of ICMS 90
+        EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_ICMS").asInteger(), 0);
+        EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("90"));
+        EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
+        EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_IPI").asInteger(), 0);
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_IPI").asString(), QStringLiteral("00"));
+        EXPECT_DOUBLE_EQ(f("IPI").asFloat(), 5);
+        EXPECT_EQ(f("CREDITA_IPI").asInteger(), 1);
+        EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_PISCOFINS").asInteger(), 0);
+        EXPECT_EQ(f("SITUACAO_TRIBUTARIA_PIS").asString(), QStringLiteral("50"));
+        EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_COFINS").asFloat(), 7.6);
+        EXPECT_EQ(f("CODIGO_TIPO_CREDITO").asInteger(), 101);
+        // what a rule fills is locked; a credit flag of 1 locks its box
+        EXPECT_FALSE(j.DBEdit18->isEnabled());
+        EXPECT_FALSE(j.DBEdit20->isEnabled());
+        EXPECT_FALSE(j.DBEdit5->isEnabled());
+        EXPECT_FALSE(j.DBEdit51->isEnabled());
+        EXPECT_FALSE(j.cbIpi->isEnabled());
+    });
+}
+
+TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
+{
+    abreNota(numeroNota(4100));   // cattle category: no ICMS nor PIS/COFINS rule for salt
+    naJanela(true, [&](Janela& j) {
+        bool icms = false, ipi = true, pis = false;
+        tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), [&](Form& janela) {
+            auto& m = static_cast<TF_MsgRegraNaoLocalizada&>(janela);
+            icms = platform::ui::visibleFlag(m.GroupBoxICMS);
+            ipi = platform::ui::visibleFlag(m.GroupBoxIPI);
+            pis = platform::ui::visibleFlag(m.GroupBoxPISCOFINS);
+            EXPECT_EQ(F_MsgRegraNaoLocalizada, &m);
+            return ModalResult::Ok;
+        });
+        j.DBEdit1->OnEnter();
+        f("CODIGO_MATERIAL").setAsFloat(1003);
+        EXPECT_THROW(j.DBEdit1Exit(), platform::db::Abort);
+        EXPECT_TRUE(icms);
+        EXPECT_FALSE(ipi);
+        EXPECT_TRUE(pis);
+        EXPECT_EQ(F_MsgRegraNaoLocalizada, nullptr);
+        EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("SAL MINERAL PARA BOVINOS"));
+        EXPECT_TRUE(f("CODIGO_NATUREZA_OPERACAO").isNull());
+        EXPECT_TRUE(f("SITUACAO_TRIBUTARIA_IPI").isNull());   // the IPI rule found is cleared too
+        EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_IPI").isNull());
+        EXPECT_FALSE(j.DBEdit18->isEnabled());
+        EXPECT_FALSE(j.DBEdit38->isEnabled());
+    });
+}
+
+TEST_F(EditorItem, MaterialBloqueadoAvisaESegueAEntrada)
+{
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela&) {
+        tui::dialogs().expect(MsgKind::Information, "material Bloqueado");
+        f("CODIGO_MATERIAL").setAsFloat(1004);
+        w().DBEdit1Exit();
+        EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("DETERGENTE ALCALINO CLORADO 5 L"));
+        EXPECT_EQ(f("CODIGO_ALMOXARIFADO").asInteger(), 1);
+        EXPECT_GT(f("ID_PARAMETRO_IMP_ENT_ICMS").asInteger(), 0);
+    });
+}
+
+TEST_F(EditorItem, AlmoxarifadoFechadoParaOMaterialERecusado)
+{
+    abreNota(numeroNota(4103));
+    naJanela(true, [&](Janela& j) {
+        f("CODIGO_MATERIAL").setAsFloat(1003);
+        f("CODIGO_ALMOXARIFADO").setAsFloat(3);
+        tui::dialogs().expect(MsgKind::Error, "Almoxarifado 3 desativado para o Material 1003");
+        EXPECT_THROW(j.DBEdit11Exit(), platform::db::Abort);
+        f("CODIGO_ALMOXARIFADO").setAsFloat(2);   // another company's warehouse
+        tui::dialogs().expect(MsgKind::Error, "não pertence a empresa 1");
+        EXPECT_THROW(j.DBEdit11Exit(), platform::db::Abort);
+    });
+}
+
+// Passing through the material of a stored item re-applies no rule: the item keeps the
+// taxation it was saved with, even after the rules changed.
+TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
+{
+    abreNota(numeroNota(4103));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            j.DBEdit1->OnEnter();
+            j.DBEdit1Exit();
+            EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
+            EXPECT_DOUBLE_EQ(f("ICMS").asFloat(), 17);
+            EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
+            EXPECT_FALSE(item().recordDiffersFromStored());
+        },
+        std::nullopt);
+}
+
+// ---------------------------------------------------------------- closing, rounding, windows
+
+TEST_F(EditorItem, LotesDiferentesDaQuantidadeImpedemFecharELotesVaziosSaoApagados)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET utiliza_lote_validade = 'S' WHERE codigo_material = 1002"));
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade (id_lote_validade, sequencial_item_entrada, quantidade)"
+                                  " VALUES (1, :1, 60)"),
+                   {seq});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade (id_lote_validade, sequencial_item_entrada, quantidade)"
+                                  " VALUES (2, :1, 0)"),
+                   {seq});
+    naJanela(
+        false,
+        [&](Janela& j) {
+            tui::dialogs().expect(MsgKind::Error, "Quantidade da Nota divergente da Quantidade do Lote!");
+            EXPECT_FALSE(j.closeForm());
+            EXPECT_TRUE(j.isVisible());
+            conn().execute(QStringLiteral("UPDATE korva_mat.lote_validade SET quantidade = 100 WHERE id_lote_validade = 1"));
+        },
+        std::nullopt);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1"),
+                            {seq})
+                  .toInt(),
+              1);
+}
+
+TEST(EditorItemArredondamento, RedondaValoresVaiAoParEmemoriaERedondaAoBanco)
+{
+    EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(0.125, 2), 0.12);
+    EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(0.135, 2), 0.14);
+}
+
+TEST_F(EditorItem, RedondaUsaOArredondamentoDoBanco)
+{
+    EXPECT_DOUBLE_EQ(w().Redonda(0.125, 2), 0.13);
+}
+
+TEST_F(EditorItem, JanelaDeRegraNaoLocalizadaDescreveNaturezaEEnquadramento)
+{
+    struct Caso {
+        int natureza, enquadramento;
+        const char* textoNatureza;
+        const char* enquadramentoICMS;
+        const char* enquadramentoPIS;
+    };
+    const Caso casos[] = {{3, 1, "Operador Logístico", "Consumidor", ""},
+                          {1, 2, "Distribuidor", "", "Simples Nacional"},
+                          {0, 0, "", "", ""}};
+    for (const Caso& c : casos) {
+        platform::db::Query nota;
+        nota.sql().add(QStringLiteral("SELECT :1 NATUREZA_ESTABELECIMENTO, :2 ENQUADRAMENTO, 'MS' UF_EMPRESA FROM DUAL"));
+        nota.params()[0].setAsFloat(c.natureza);
+        nota.params()[1].setAsFloat(c.enquadramento);
+        nota.open();
+        platform::db::DataSource ds(&nota);
+        TF_MsgRegraNaoLocalizada m(nullptr, &ds, itens().DS_Item_Entrada());
+        tui::modal().when(QStringLiteral("F_MsgRegraNaoLocalizada"), ModalResult::Ok);
+        m.ChamaTela(false, true, false);
+        EXPECT_FALSE(platform::ui::visibleFlag(m.GroupBoxICMS));
+        EXPECT_TRUE(platform::ui::visibleFlag(m.GroupBoxIPI));
+        EXPECT_FALSE(platform::ui::visibleFlag(m.GroupBoxPISCOFINS));
+        EXPECT_EQ(m.lbNaturezaICMS->text(), QString::fromUtf8(c.textoNatureza));
+        EXPECT_EQ(m.lbEnquadramentoICMS->text(), QString::fromUtf8(c.enquadramentoICMS));
+        EXPECT_EQ(m.lbEnquadramentoPISCOFINS->text(), QString::fromUtf8(c.enquadramentoPIS));
+    }
+}
+
+TEST_F(EditorItem, VisualizadorMostraAsRegrasDoItemEDivideALargura)
+{
+    const double icms = conn().scalar(QStringLiteral("SELECT MIN(id_parametro_imp_ent_icms) FROM korva_fis.parametro_imp_ent_icms")).toDouble();
+    auto& v = *F_Nota_Entrada_Detalhe_Item_RegrasImposto;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](Form&) {
+        v.FormShow();
+        EXPECT_EQ(v.Q_ICMS().recordCount(), 1);
+        EXPECT_EQ(v.Q_IPI().recordCount(), 0);   // id 0: the grid stays empty
+        EXPECT_EQ(v.Q_ICMS().fieldByName(QStringLiteral("ALIQUOTA")).displayText(), QStringLiteral("0,00"));
+        return ModalResult::Cancel;
+    });
+    v.ChamaTela(icms, 0, 0);
+    v.resize(1000, 600);
+    v.FormResize();
+    EXPECT_EQ(v.GroupBoxICMS->maximumWidth(), 300);
+    EXPECT_EQ(v.GroupBoxPISCOFINS->maximumWidth(), 300);
+}
