@@ -131,6 +131,14 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     d->Upd_Item_Entrada.deleteSQL().add(
         QStringLiteral("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
     q.afterInsert = [this](db::Dataset&) { Q_Item_EntradaAfterInsert(); };
+    // The item editor's manufacturer code shows the current item's supplier code.
+    q.afterScroll = [this](db::Dataset& ds) {
+        if (Editor.vSelecao || !d->editor)
+            return;
+        db::Field* f = ds.findField(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"));
+        d->editor->Edit1->setText(f ? f->asString() : QString());
+    };
+    q.afterOpen = q.afterScroll;
 
     d->Q_Ordem_Compra_Entregue.sql().add(QStringLiteral(
         "SELECT * FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
