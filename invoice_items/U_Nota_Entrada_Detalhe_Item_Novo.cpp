@@ -850,7 +850,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
 {
-    ExecutaOnExit();
+    // The pending exit of the focused edit runs once, inside the save.
     Valor_Total();
     Valor_Unitario();
     m_itens.AbreConsultasNota();
