@@ -15,7 +15,8 @@ QStringList schemaFiles()
     return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
-            QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql")};
+            QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
+            QStringLiteral("titulo_pagar_janelas.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -42,6 +43,7 @@ void registerRoutines(Connection& conn)
     routines::registerItemEntrada(conn);
     routines::registerNotaEntradaEditor(conn);
     routines::registerTituloPagar(conn);
+    routines::registerTitulosNota(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

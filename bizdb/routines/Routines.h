@@ -10,6 +10,7 @@ void registerNotaEntrada(platform::db::Connection& conn);   // korva_nfe wording
 void registerItemEntrada(platform::db::Connection& conn);   // korva_mat.pkg_item_entrada, purchase units
 void registerNotaEntradaEditor(platform::db::Connection& conn);   // korva_mat.gerar_numero_nfe, korva_fis.pkg_conta_contabil
 void registerTituloPagar(platform::db::Connection& conn);   // korva_fin.pkg_titulo_pagar, valor_indice
+void registerTitulosNota(platform::db::Connection& conn);   // korva_fin.complemento_titulo, advance offsets
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

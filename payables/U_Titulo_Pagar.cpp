@@ -1,0 +1,775 @@
+#include "payables/U_Titulo_Pagar.h"
+
+#include "payables/RegrasTituloPagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "shell/U_KORVA.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Dataset;
+using platform::db::Field;
+
+TF_Titulo_Pagar* F_Titulo_Pagar = nullptr;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+// The stored columns of a title as the list reads and writes them.
+const QStringList& ColunasTitulo()
+{
+    static const QStringList c = QStringLiteral(
+        "SEQUENCIAL_TITULO_PAGAR CODIGO_OBJETO_CUSTO CODIGO_EMPENHO CODIGO_FORNECEDOR DATA_EMISSAO "
+        "DATA_VENCIMENTO_ORIGINAL DATA_VENCIMENTO VALOR NUMERO_TITULO MULTA MORA_DIARIA DESCONTO DATA_DESCONTO "
+        "DATA_BAIXA VALOR_PAGO SEQUENCIAL_ESPECIE_TITULO ORIGEM JUSTIFICATIVA USUARIO_BAIXA ABATIMENTO DESPESAS "
+        "CODIGO_EMPRESA CODIGO_INDICE NUMERO_TITULO_BANCO CODIGO_TIPO_BAIXA NUMERO_RECNO_DATAFLEX CODIGO_USUARIO "
+        "CODIGO_BANCO DESCONTO_DIARIO SEQUENCIAL_NOTA_ENTRADA JUROS_MULTA JUROS_MORA FINALIDADE_CHEQUE OBSERVACAO "
+        "FINALIDADE_TITULO CODIGO_REPRESENTANTE CODIGO_CLIENTE PEDIDO_CHEQUE CODIGO_BANCO_FORNECEDOR "
+        "CODIGO_AGENCIA_FORNECEDOR DIGITO_AGENCIA_FORNECEDOR CONTA_CORRENTE_FORNECEDOR DIGITO_CONTA_FORNECEDOR "
+        "NOSSO_NUMERO ANO_NOSSO_NUMERO STATUS_PAGFOR DATA_BAIXA_PAGFOR CARTEIRA VALOR_DOCUMENTO FATOR_VENCIMENTO "
+        "MODALIDADE_PAGAMENTO CAMPO_LIVRE FINALIDADE_DOC DIGITO_CODIGO_BARRA TIPO_DOCUMENTO USUARIO_APROVACAO_PAGTO "
+        "DATA_APROVACAO_PAGTO INSTRUCAO ID_CONTRATO VALOR_JUROS SITUACAO_APROVACAO DOCUMENTO USUARIO_CRIACAO "
+        "CODIGO_EMPRESA_LOCAL TIPO_CONTA USUARIO_REDIRECIONAMENTO DATA_INTEGRACAO DATA_ENVIO DATA_CRIACAO "
+        "RAZAO_SOCIAL_FAVORECIDO TIPO_PESSOA_FAVORECIDO CNPJ_CPF_FAVORECIDO VALOR_CARTEIRA EXCLUIR_FLUXO_CAIXA "
+        "DATA_REDIRECIONAMENTO TAXA_BOLETO TIPO_DESCONTO DATA_FECHAMENTO_CAMBIO VALOR_FECHAMENTO_CAMBIO "
+        "COMPRA_GADO_APROVADA ID_INTEGRACAO_CONTABIL ID_BOLETIM_OCORRENCIA_DEV ID_BOLETIM_OCORRENCIA_GNRE "
+        "SEQUENCIAL_TRIBUTACAO_ENTRADA CODIGO_FAVORECIDO ID_CTE_VIAGEM TITULO_ICMS_FRETE ID_ADIANTAMENTO_FORNECEDOR "
+        "PAGAMENTO_ANTECIPADO_LIBERADO SEQUENCIAL_ROMANEIO OBSERVACAO_PAGFOR ID_CONTA_CORRENTE_ENTIDADE")
+                                   .split(u' ');
+    return c;
+}
+
+// The value a column is written with: dates cut to the day, charges 0 when empty.
+QString valorGravado(const QString& coluna, bool insercao)
+{
+    static const QStringList dias = {"DATA_EMISSAO", "DATA_VENCIMENTO_ORIGINAL", "DATA_VENCIMENTO", "DATA_DESCONTO"};
+    static const QStringList zeros = {"MULTA", "MORA_DIARIA", "ABATIMENTO", "DESPESAS", "DESCONTO_DIARIO",
+                                      "JUROS_MULTA", "JUROS_MORA", "VALOR_JUROS"};
+    const QString p = QLatin1Char(':') + coluna;
+    if (dias.contains(coluna)) return QStringLiteral("TRUNC(%1)").arg(p);
+    if (zeros.contains(coluna)) return QStringLiteral("NVL(%1, 0)").arg(p);
+    if (coluna == QLatin1String("NUMERO_TITULO_BANCO")) return QStringLiteral("NVL(%1, '.')").arg(p);
+    if (insercao && coluna == QLatin1String("VALOR_DOCUMENTO")) return QStringLiteral("NVL(%1, 0)").arg(p);
+    if (!insercao && coluna == QLatin1String("VALOR_FECHAMENTO_CAMBIO")) return QStringLiteral("NVL(%1, 0)").arg(p);
+    return p;
+}
+
+QString textoSql()
+{
+    QStringList l;
+    l << QStringLiteral("SELECT /*PRG #4043*/");
+    for (const QString& c : ColunasTitulo())
+        l << QStringLiteral("  T.%1,").arg(c);
+    const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
+    const QString indiceHoje = QStringLiteral("korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE)");
+    const QString atualizado = QStringLiteral("korva_fin.pkg_titulo_pagar.valor_atualizado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE)");
+    const QString liquidado =
+        QStringLiteral("ROUND(korva_fin.pkg_titulo_pagar.valor_liquidado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)");
+    l << QStringLiteral("  CASE WHEN %1 THEN T.VALOR ELSE T.VALOR * NVL(CASE WHEN T.ORIGEM = 'T' THEN NVL(CC.VALOR_CAMBIO, %2) ELSE %2 END, 0) END VALOR_TITULO,")
+             .arg(nacional, indiceHoje)
+      << QStringLiteral("  E.CODIGO_ESPECIE, E.DESCRICAO DESCRICAO_ESPECIE_TITULO,")
+      << QStringLiteral("  F.RAZAO_SOCIAL FAVORECIDO, F.NOME_FANTASIA NOME_FANTASIA_FORNECEDOR, FAVORECIDO.RAZAO_SOCIAL RAZAO_FAVORECIDO,")
+      << QStringLiteral("  I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE,")
+      << QStringLiteral("  TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(%1, 'FM9990D000') COTACAO_DIA,").arg(indiceHoje)
+      << QStringLiteral("  %1 VALOR_LIQUIDO,").arg(atualizado)
+      << QStringLiteral("  CASE WHEN %1 THEN %2 ELSE (T.VALOR - %3) * %4 END VALOR_ATUALIZADO,").arg(nacional, atualizado, liquidado, indiceHoje)
+      << QStringLiteral("  CASE WHEN %1 THEN %2 / NULLIF(%4, 0) ELSE T.VALOR - %3 END VALOR_ATUALIZADO_DOLAR,").arg(nacional, atualizado, liquidado, indiceHoje)
+      << QStringLiteral("  %1 VALOR_LIQUIDO_DOLAR,").arg(liquidado)
+      << QStringLiteral("  korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE) VALOR_ABERTO,")
+      << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END CGC_FORNECEDOR,")
+      << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END RAZAO_SOCIAL_FORNECEDOR,")
+      << QStringLiteral("  CASE WHEN LENGTH(CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END) > 11 THEN 'J' ELSE 'F' END TIPO_PESSOA_FORNECEDOR,")
+      << QStringLiteral("  CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN T.CODIGO_CLIENTE ELSE T.CODIGO_FORNECEDOR END CODIGO_CLIENTE_FORNECEDOR,");
+    for (const auto& [tipo, usuario, data] : {std::tuple{"V", "USUARIO_VISTO", "DATA_VISTO"}, std::tuple{"A", "USUARIO_APROVACAO", "DATA_APROVACAO"}}) {
+        l << QStringLiteral("  (SELECT MAX(AP.USUARIO) FROM korva_fin.titulo_pagar_aprovacao AP WHERE AP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                            " AND AP.TIPO = '%1' AND AP.DATA = (SELECT MAX(A2.DATA) FROM korva_fin.titulo_pagar_aprovacao A2"
+                            " WHERE A2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A2.TIPO = '%1')) %2,")
+                 .arg(QLatin1String(tipo), QLatin1String(usuario))
+          << QStringLiteral("  (SELECT TO_CHAR(MAX(AP.DATA), 'DD/MM/YYYY HH24:MI:SS') FROM korva_fin.titulo_pagar_aprovacao AP"
+                            " WHERE AP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND AP.TIPO = '%1') %2,")
+                 .arg(QLatin1String(tipo), QLatin1String(data))
+          << QStringLiteral("  (SELECT COUNT(*) FROM korva_fin.titulo_pagar_aprovacao AP WHERE AP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                            " AND AP.TIPO = '%1') %2,")
+                 .arg(QLatin1String(tipo), QLatin1String(*tipo == 'A' ? "EXISTE_APROVACAO" : "EXISTE_VISTO"));
+    }
+    l << QStringLiteral("  F.CODIGO_BANCO CODIGO_BANCO_F, F.CODIGO_AGENCIA CODIGO_AGENCIA_F, F.DIGITO_AGENCIA DIGITO_AGENCIA_F,")
+      << QStringLiteral("  F.CONTA_CORRENTE_FORNECEDOR CONTA_CORRENTE_F, F.DIGITO_CONTA_CORRENTE DIGITO_CONTA_CORRENTE_F,")
+      << QStringLiteral("  P.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, LC.RAZAO_SOCIAL RAZAO_SOCIAL_LOCAL, B.NOME NOME_BANCO,")
+      << QStringLiteral("  CASE T.SITUACAO_APROVACAO WHEN 'N' THEN 'Pendente' WHEN 'V' THEN 'Vistado' WHEN 'A' THEN 'Aprovado'"
+                        " WHEN 'R' THEN 'Não Aprovado' END SITUACAO,")
+      << QStringLiteral("  CASE WHEN T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM korva_fin.item_pagamento_eletronico IPE"
+                        " JOIN korva_fin.titulo_pagar_modalidade TM ON TM.ID_TITULO_PAGAR_MODALIDADE = IPE.ID_TITULO_PAGAR_MODALIDADE"
+                        " WHERE TM.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPE.RETORNO IS NULL) THEN 1 ELSE 0 END RETORNO,")
+      << QStringLiteral("  TO_CHAR(T.DATA_REDIRECIONAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_HORA_REDIRECIONAMENTO,")
+      << QStringLiteral("  CASE T.TIPO_DESCONTO WHEN 'P' THEN '%' WHEN 'V' THEN '$' END DESC_TIPO_DESCONTO,")
+      << QStringLiteral("  (SELECT CASE WHEN COUNT(DISTINCT TM.DESCRICAO_MODALIDADE) > 1 THEN 'DIVERSAS' ELSE MAX(TM.DESCRICAO_MODALIDADE) END"
+                        " FROM korva_fin.titulo_pagar_modalidade TM WHERE TM.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) DESCRICAO_MODALIDADE_PAGAMENTO,")
+      << QStringLiteral("  (SELECT COUNT(*) FROM korva_fin.contrato_cambio X WHERE X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,")
+      << QStringLiteral("  CASE WHEN T.ORIGEM = 'T' THEN NVL(CC.VALOR_CAMBIO, %1) ELSE %1 END VALOR_CAMBIO,").arg(indiceHoje)
+      << QStringLiteral("  %1 COTACAO_HOJE, T.VALOR VALOR_TOTAL,").arg(indiceHoje)
+      // The parameters echoed back (they stay in the statement whatever block is off).
+      << QStringLiteral("  :ABERTO P_ABERTO, :LIQUIDADO P_LIQUIDADO, :VENCIDO P_VENCIDO, :CHAVE P_CHAVE, :EMPRESA P_EMPRESA,")
+      << QStringLiteral("  :VALOR P_VALOR, :RETORNO_PAGFOR P_RETORNO_PAGFOR, :USUARIO USUARIO")
+      << QStringLiteral(" FROM korva_fin.titulo_pagar T")
+      << QStringLiteral(" JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE")
+      << QStringLiteral(" JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO")
+      << QStringLiteral(" JOIN korva_fis.empresa P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA")
+      << QStringLiteral(" JOIN korva_fis.empresa LC ON LC.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL")
+      << QStringLiteral(" LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR")
+      << QStringLiteral(" LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE")
+      << QStringLiteral(" LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = T.CODIGO_BANCO")
+      << QStringLiteral(" LEFT JOIN korva_mat.fornecedor FAVORECIDO ON FAVORECIDO.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO")
+      << QStringLiteral(" LEFT JOIN korva_fin.contrato_cambio CC ON CC.ID_CONTRATO_CAMBIO = (SELECT MIN(X.ID_CONTRATO_CAMBIO)"
+                        " FROM korva_fin.contrato_cambio X WHERE X.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")
+      << QStringLiteral(" WHERE T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM korva.empresas_permitidas EP)")
+      << QStringLiteral("   AND T.CODIGO_EMPRESA_LOCAL IN (SELECT EP.CODIGO_EMPRESA FROM korva.empresas_permitidas EP)")
+      << QStringLiteral("/*CRITERIO-A(I)*/ AND T.DATA_BAIXA IS NULL /*CRITERIO-A(F)*/")
+      << QStringLiteral("/*CRITERIO-B(I)*/ AND T.DATA_VENCIMENTO >= :HOJE /*CRITERIO-B(F)*/")
+      << QStringLiteral("/*CRITERIO-C(I)*/ AND T.DATA_VENCIMENTO < :HOJE /*CRITERIO-C(F)*/")
+      << QStringLiteral("/*CRITERIO-D(I)*/ AND T.DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY') /*CRITERIO-D(F)*/")
+      << QStringLiteral("/*CRITERIO-F(I)*/ AND (T.DATA_VENCIMENTO >= :HOJE OR T.DATA_BAIXA IS NOT NULL) /*CRITERIO-F(F)*/")
+      << QStringLiteral("/*CRITERIO-U(I)*/ AND T.USUARIO_CRIACAO = :USUARIO /*CRITERIO-U(F)*/")
+      << QStringLiteral("/*CRITERIO-U2(I)*/ AND EXISTS (SELECT 1 FROM korva_fin.especie_titulo_usuario EU"
+                        " WHERE EU.ID_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO AND EU.USUARIO = :USUARIO) /*CRITERIO-U2(F)*/")
+      << QStringLiteral("/*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/")
+      << QStringLiteral("/*CRITERIO-R(I)*/ AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM korva_fin.item_pagamento_eletronico IPE"
+                        " JOIN korva_fin.titulo_pagar_modalidade TM ON TM.ID_TITULO_PAGAR_MODALIDADE = IPE.ID_TITULO_PAGAR_MODALIDADE"
+                        " WHERE TM.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPE.RETORNO IS NULL) /*CRITERIO-R(F)*/")
+      // One comparison a line: the search operator replaces its "=".
+      << QStringLiteral("/*CRITERIO-00(I)*/ AND T.NUMERO_TITULO = :NUMERO_TITULO /*CRITERIO-00(F)*/")
+      << QStringLiteral("/*CRITERIO-01(I)*/ AND T.SEQUENCIAL_TITULO_PAGAR = :CHAVE /*CRITERIO-01(F)*/")
+      << QStringLiteral("/*CRITERIO-02(I)*/ AND E.CODIGO_ESPECIE = :CODIGO_ESPECIE /*CRITERIO-02(F)*/")
+      << QStringLiteral("/*CRITERIO-03(I)*/ AND T.NUMERO_TITULO_BANCO = :NUMERO_TITULO_BANCO /*CRITERIO-03(F)*/")
+      << QStringLiteral("/*CRITERIO-04(I)*/ AND F.RAZAO_SOCIAL = :FAVORECIDO /*CRITERIO-04(F)*/")
+      << QStringLiteral("/*CRITERIO-05(I)*/ AND F.NOME_FANTASIA = :NOME_FANTASIA /*CRITERIO-05(F)*/")
+      << QStringLiteral("/*CRITERIO-06(I)*/ AND TRUNC(T.DATA_EMISSAO) = :DATA_EMISSAO /*CRITERIO-06(F)*/")
+      << QStringLiteral("/*CRITERIO-07(I)*/ AND TRUNC(T.DATA_VENCIMENTO) = :DATA_VENCIMENTO /*CRITERIO-07(F)*/")
+      << QStringLiteral("/*CRITERIO-08(I)*/ AND TRUNC(T.DATA_BAIXA) = :DATA_BAIXA /*CRITERIO-08(F)*/")
+      << QStringLiteral("/*CRITERIO-09(I)*/ AND T.VALOR = :VALOR /*CRITERIO-09(F)*/")
+      << QStringLiteral("/*CRITERIO-10(I)*/ AND TO_CHAR(T.CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR /*CRITERIO-10(F)*/")
+      << MarcadorOrderBy
+      << QStringLiteral(" ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR");
+    return l.join(QLatin1Char('\n'));
+}
+
+const QStringList& CamposPesquisa()
+{
+    static const QStringList c = {"Numero_Titulo", "Sequencial_Titulo_Pagar", "Codigo_Especie", "Numero_Titulo_Banco",
+                                  "Favorecido", "Nome_Fantasia_Fornecedor", "Data_Emissao", "Data_Vencimento",
+                                  "Data_Baixa", "Valor", QStringLiteral("Código Fornecedor")};
+    return c;
+}
+const QStringList kOperadoresTexto = {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
+const QStringList kOperadoresValor = {"=", "<", "<=", ">", ">=", "<>"};
+
+bool campoDeValor(int i) { return i == 1 || (i >= 6 && i <= 9); }
+
+} // namespace
+
+TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Titulo_Pagar"))
+{
+    setCaption(QStringLiteral("Título a Pagar"));
+    Q_TituloPagar.setSql(textoSql());
+    Q_TituloPagar.setCachedUpdates(true);
+    {
+        QStringList cols, vals, sets;
+        static const QStringList fixasNaAlteracao = {"SEQUENCIAL_TITULO_PAGAR", "CODIGO_USUARIO", "SEQUENCIAL_NOTA_ENTRADA",
+                                                     "ID_ADIANTAMENTO_FORNECEDOR", "SEQUENCIAL_ROMANEIO",
+                                                     // settlement columns belong to the payment routines
+                                                     "DATA_BAIXA", "VALOR_PAGO", "USUARIO_BAIXA", "CODIGO_TIPO_BAIXA"};
+        for (const QString& c : ColunasTitulo()) {
+            cols << c;
+            vals << valorGravado(c, true);
+            if (!fixasNaAlteracao.contains(c)) sets << QStringLiteral("%1 = %2").arg(c, valorGravado(c, false));
+        }
+        UpdateSQL1.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.titulo_pagar /*PRG #4043*/ (%1) VALUES (%2)")
+                                           .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+        UpdateSQL1.modifySQL().setText(QStringLiteral("UPDATE korva_fin.titulo_pagar /*PRG #4043*/ SET %1"
+                                                      " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR")
+                                           .arg(sets.join(QStringLiteral(", "))));
+        UpdateSQL1.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.titulo_pagar /*PRG #4043*/"
+                                                      " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"));
+        Q_TituloPagar.setUpdateObject(&UpdateSQL1);
+    }
+    Q_Empresa.setSql(QStringLiteral(
+        "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO, '<Todas>' RAZAO_SOCIAL FROM dual"
+        " UNION ALL SELECT E.CODIGO_EMPRESA, '(' || LPAD(TO_CHAR(E.CODIGO_EMPRESA), 2, '0') || ') ' || E.RAZAO_SOCIAL, E.RAZAO_SOCIAL"
+        " FROM korva_fis.empresa E WHERE korva.permissao_empresa(E.CODIGO_EMPRESA) = 1 ORDER BY 2"));
+    Q_BloqueiaAlteracaoTitulo.setSql(
+        QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+
+    auto* barraPesquisa = new QHBoxLayout;
+    Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    Combo_Empresa->setMinimumWidth(260);
+    ComboBox1 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(CamposPesquisa());
+    ComboBox2 = new ui::ComboBox(Cliente(), QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(kOperadoresTexto);
+    Word_Search = new ui::Edit(Cliente(), QStringLiteral("Word_Search"));
+    RadioMaiuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMinuscula = new ui::RadioButton(Cliente(), QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioIdentico = new ui::RadioButton(Cliente(), QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioMaiuscula->setChecked(true);
+    CheckBox1 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
+    CheckBox2 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
+    CheckBox3 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
+    CheckBox4 = new ui::CheckBox(Cliente(), QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
+    CheckBox1->setChecked(true);
+    B_Pesquisa = new ui::SpeedButton(Cliente(), QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo_Empresa, ComboBox1, ComboBox2, Word_Search, RadioMaiuscula,
+                                                      RadioMinuscula, RadioIdentico, CheckBox1, CheckBox2, CheckBox3,
+                                                      CheckBox4, B_Pesquisa})
+        barraPesquisa->addWidget(w);
+    Cliente()->layout()->addItem(barraPesquisa);
+
+    B_Recibo = BotaoBarra(barra(), QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Imprime o recibo de pagamento"));
+    b_solicitacao = BotaoBarra(barra(), QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"), QString());
+    b_solicitacao->setVisible(false);
+
+    DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
+    ui::setClassIdentity(DBGrid1, "TDBGrid");
+    DBGrid1->setDataSource(&DS_TituloPagar);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setMultiSelect(true);
+    const std::pair<const char*, const char*> colunas[] = {
+        {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"CODIGO_ESPECIE", "Espécie"},
+        {"NUMERO_TITULO", "Número"}, {"FAVORECIDO", "Fornecedor"}, {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido"},
+        {"DATA_VENCIMENTO", "Vencimento"}, {"CIFRA", "Moeda"}, {"VALOR", "Valor"}, {"SITUACAO", "Situação"},
+        {"RETORNO", "PagFor"}, {"VALOR_ATUALIZADO", "Valor Atualizado"}, {"VALOR_PAGO", "Valor Pago"},
+        {"NUMERO_TITULO_BANCO", "Nº Título Banco"}, {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original"},
+        {"DATA_BAIXA", "Liquidação"}, {"CODIGO_TIPO_BAIXA", "Tipo Baixa"},
+        {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}};
+    for (const auto& [campo, titulo] : colunas)
+        DBGrid1->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    // Overdue open titles in red, other open ones in blue; settled ones as drawn.
+    DBGrid1->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
+        if (s.selected) return;
+        if (!r.text(QStringLiteral("DATA_BAIXA")).trimmed().isEmpty()) return;
+        const QDate venc = r.value(QStringLiteral("DATA_VENCIMENTO")).toDate();
+        s.text = venc.isValid() && venc < QDate::currentDate() ? QColor(Qt::red) : QColor(Qt::blue);
+    };
+    DBGrid1->onDblClick = [this] { B_AlteraClick(); };
+    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
+    Cliente()->layout()->addWidget(DBGrid1);
+    Grid = DBGrid1;
+    B_Print->setEnabled(true);
+
+    Q_TituloPagar.beforeOpen = [this](Dataset&) { Q_TituloPagarBeforeOpen(); };
+    Q_TituloPagar.afterOpen = [this](Dataset&) { Q_TituloPagarAfterOpen(); };
+    Q_TituloPagar.afterInsert = [this](Dataset&) { Q_TituloPagarAfterInsert(); };
+    Q_TituloPagar.afterEdit = [this](Dataset&) { Q_TituloPagarAfterEdit(); };
+    Q_TituloPagar.beforePost = [this](Dataset&) { Q_TituloPagarBeforePost(); };
+    Q_TituloPagar.afterPost = [this](Dataset&) { Q_TituloPagarAfterPost(); };
+    Q_TituloPagar.beforeDelete = [this](Dataset&) { Q_TituloPagarBeforeDelete(); };
+
+    AoClicar(B_Pesquisa, this, [this] { B_PesquisaClick(); });
+    connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
+    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { ComboBox1Change(); }); });
+    CheckBox2->OnClick = [this] { if (CheckBox2->isUserClick()) CheckBox2Click(); };
+    CheckBox4->OnClick = [this] { CheckBox4Click(); };
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F9) {
+            key = 0;
+            B_PesquisaClick();
+        }
+    };
+    setKeyPreview(true);
+
+    // FormCreate: the editor, the list as its MainTable, the company lock parameter.
+    const auto criacao = OnCreate;
+    OnCreate = [this, criacao] {
+        if (criacao) criacao();
+        MainTable = &Q_TituloPagar;
+        F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
+        F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        v_origem = QStringLiteral("O");
+        vCapitalGiro = false;
+        sql_titulo_pagar = Q_TituloPagar.sql().text();
+        Q_BloqueiaAlteracaoTitulo.close();
+        Q_BloqueiaAlteracaoTitulo.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(EmpresaAtual());
+        Q_BloqueiaAlteracaoTitulo.open();
+    };
+    OnShow = [this] { FormShowLista(); };
+    finishCreate();
+}
+
+TF_Titulo_Pagar::~TF_Titulo_Pagar()
+{
+    runDestroy();
+    delete F_Titulo_Pagar_Detalhe;
+    F_Titulo_Pagar_Detalhe = nullptr;
+    if (F_Titulo_Pagar == this) F_Titulo_Pagar = nullptr;
+}
+
+const QStringList& TF_Titulo_Pagar::Trechos()
+{
+    static const QStringList t = {"CRITERIO-00", "CRITERIO-01", "CRITERIO-02", "CRITERIO-03", "CRITERIO-04",
+                                  "CRITERIO-05", "CRITERIO-06", "CRITERIO-07", "CRITERIO-08", "CRITERIO-09",
+                                  "CRITERIO-10", "CRITERIO-A",  "CRITERIO-B",  "CRITERIO-C",  "CRITERIO-D",
+                                  "CRITERIO-E",  "CRITERIO-U",  "CRITERIO-U2", "CRITERIO-R",  "CRITERIO-F"};
+    return t;
+}
+
+void TF_Titulo_Pagar::AbreEmpresas()
+{
+    Q_Empresa.close();
+    Q_Empresa.open();
+    m_empresas.clear();
+    QStringList itens;
+    for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next()) {
+        m_empresas.append({Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                           Q_Empresa.fieldByName(QStringLiteral("DESCRICAO")).asString()});
+        itens << m_empresas.last().second;
+    }
+    Combo_Empresa->clear();
+    Combo_Empresa->addItems(itens);
+    SelecionaEmpresa(0);
+}
+
+double TF_Titulo_Pagar::EmpresaCombo() const
+{
+    const int i = Combo_Empresa->currentIndex();
+    return i >= 0 && i < m_empresas.size() ? m_empresas.at(i).first : 0;
+}
+
+void TF_Titulo_Pagar::SelecionaEmpresa(double empresa)
+{
+    for (int i = 0; i < m_empresas.size(); ++i)
+        if (m_empresas.at(i).first == empresa) Combo_Empresa->setCurrentIndex(i);
+}
+
+void TF_Titulo_Pagar::AbrePorChave(double chave)
+{
+    SQL_INICIAL_Filtro = Q_TituloPagar.sql().text();
+    if (m_empresas.isEmpty()) AbreEmpresas();
+    Q_TituloPagar.close();
+    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(chave);
+    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(0);
+    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        Q_TituloPagar.paramByName(QString::fromLatin1(p)).setAsString(QStringLiteral("S"));
+    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(0);
+    Q_TituloPagar.open();
+}
+
+void TF_Titulo_Pagar::FormShowLista()
+{
+    AbreEmpresas();
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1Change();
+    B_Recibo->setVisible(LeConfiguracao(QStringLiteral("RECIBO_TITULO_PAGAR")).toInt() == 1);
+    titulo = false;
+    utiliza_devolucao = 0;
+    v_CadastroContrato = false;
+    v_origem = QStringLiteral("T");
+    B_PesquisaClick();
+    TF_EntryGrid2::FormShow();
+}
+
+void TF_Titulo_Pagar::B_PesquisaClick()
+{
+    CursorEspera espera;
+    Q_TituloPagar.close();
+    Q_TituloPagar.setSql(sql_titulo_pagar);
+    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
+    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(CheckBox1->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(CheckBox2->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(CheckBox3->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("RETORNO_PAGFOR")).setAsFloat(CheckBox4->isChecked() ? 1 : 0);
+    Q_TituloPagar.open();
+}
+
+void TF_Titulo_Pagar::Combo_EmpresaCloseUp()
+{
+    Q_TituloPagar.close();
+    Q_TituloPagar.paramByName(QStringLiteral("EMPRESA")).setAsFloat(EmpresaCombo());
+    Q_TituloPagar.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    Q_TituloPagar.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+    Q_TituloPagar.paramByName(QStringLiteral("ABERTO")).setAsString(CheckBox1->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("LIQUIDADO")).setAsString(CheckBox2->isChecked() ? "S" : "N");
+    Q_TituloPagar.paramByName(QStringLiteral("VENCIDO")).setAsString(CheckBox3->isChecked() ? "S" : "N");
+    Q_TituloPagar.open();
+}
+
+void TF_Titulo_Pagar::ComboBox1Change()
+{
+    ComboBox2->clear();
+    ComboBox2->addItems(campoDeValor(ComboBox1->currentIndex()) ? kOperadoresValor : kOperadoresTexto);
+    ComboBox2->setCurrentIndex(0);
+}
+
+void TF_Titulo_Pagar::CheckBox2Click()
+{
+    CheckBox4->setChecked(false);
+}
+
+void TF_Titulo_Pagar::CheckBox4Click()
+{
+    if (!CheckBox4->isChecked()) return;
+    CheckBox1->setChecked(true);
+    CheckBox3->setChecked(true);
+    CheckBox2->setChecked(false);
+}
+
+// The list's parameters that are not in the SQL any more (their block is off) are skipped.
+namespace {
+db::Param* parametro(db::Query& q, const char* nome) { return q.params().findParam(QString::fromLatin1(nome)); }
+} // namespace
+
+bool TF_Titulo_Pagar::restringeTitulosDoUsuario()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT VISUALIZAR_TITULO_PAGAR FROM korva_rh.funcionario WHERE USERNAME = :USUARIO"));
+    q.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
+    q.open();
+    return !q.isEmpty() && !q.field(0).isNull() && q.field(0).asFloat() == 0;
+}
+
+void TF_Titulo_Pagar::aplicaOperadorPesquisa(const QString& criterio)
+{
+    const QString op = ComboBox2->currentText();
+    if (!kOperadoresTexto.contains(op)) throw db::Error(QStringLiteral("Operador de pesquisa inválido!"));
+    const bool like = op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
+    QStringList linhas = Q_TituloPagar.sql().text().split(QLatin1Char('\n'));
+    for (QString& l : linhas)
+        if (l.contains(criterio)) l.replace(QStringLiteral(" = "), like ? QStringLiteral(" LIKE ") : QStringLiteral(" %1 ").arg(op));
+    Q_TituloPagar.setSql(linhas.join(QLatin1Char('\n')));
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen()
+{
+    db::Query& q = Q_TituloPagar;
+    // The parameter values survive the block switches.
+    QHash<QString, QVariant> valores;
+    for (const db::Param& p : q.params()) valores.insert(p.name(), p.value());
+    AlternaTrechoSQL(q, Trechos(), false);
+    const QDate hoje = DataHoraServidor().date();
+    QStringList ligados;
+    if (restringeTitulosDoUsuario()) ligados << QStringLiteral("CRITERIO-U");
+    ligados << QStringLiteral("CRITERIO-U2");
+    if (valores.value(QStringLiteral("EMPRESA")).toDouble() != 0) ligados << QStringLiteral("CRITERIO-E");
+    if (valores.value(QStringLiteral("RETORNO_PAGFOR")).toDouble() == 1) ligados << QStringLiteral("CRITERIO-R");
+    const double chave = valores.value(QStringLiteral("CHAVE")).toDouble();
+    if (chave != 0) {
+        ligados << QStringLiteral("CRITERIO-01");
+    } else {
+        const bool a = valores.value(QStringLiteral("ABERTO")).toString() == QLatin1String("S");
+        const bool l = valores.value(QStringLiteral("LIQUIDADO")).toString() == QLatin1String("S");
+        const bool v = valores.value(QStringLiteral("VENCIDO")).toString() == QLatin1String("S");
+        if (a && !l && !v) ligados << QStringLiteral("CRITERIO-A") << QStringLiteral("CRITERIO-B");
+        else if (a && l && !v) ligados << QStringLiteral("CRITERIO-F");
+        else if (a && !l && v) ligados << QStringLiteral("CRITERIO-A");
+        else if (!a && l && !v) ligados << QStringLiteral("CRITERIO-D");
+        else if (!a && l && v) ligados << QStringLiteral("CRITERIO-C");
+        else if (!a && !l && v) ligados << QStringLiteral("CRITERIO-A") << QStringLiteral("CRITERIO-C");
+    }
+    const QString texto = Word_Search->text();
+    const int campo = ComboBox1->currentIndex();
+    const bool pesquisa = chave == 0 && !texto.trimmed().isEmpty() && campo >= 0;
+    const QString criterio = QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0'));
+    if (pesquisa) ligados << criterio;
+    AlternaTrechoSQL(q, ligados, true);
+    if (pesquisa) aplicaOperadorPesquisa(criterio);
+    // Values back: those the SQL still names.
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        if (db::Param* p = q.params().findParam(it.key())) p->setValue(it.value());
+    if (db::Param* p = parametro(q, "HOJE")) p->setAsDateTime(hoje.startOfDay());
+    if (db::Param* p = parametro(q, "USUARIO")) p->setAsString(UsuarioAtual().trimmed());
+    if (!pesquisa) return;
+    QString valor = texto.trimmed();
+    if (RadioMaiuscula->isChecked()) valor = valor.toUpper();
+    else if (RadioMinuscula->isChecked()) valor = valor.toLower();
+    const QString op = ComboBox2->currentText();
+    if (op == QLatin1String("Contendo")) valor = QLatin1Char('%') + valor + QLatin1Char('%');
+    else if (op == QLatin1String("Iniciado")) valor += QLatin1Char('%');
+    else if (op == QLatin1String("Finalizado")) valor.prepend(QLatin1Char('%'));
+    static const char* const nomes[] = {"NUMERO_TITULO", "CHAVE", "CODIGO_ESPECIE", "NUMERO_TITULO_BANCO", "FAVORECIDO",
+                                        "NOME_FANTASIA", "DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_BAIXA", "VALOR",
+                                        "CODIGO_FORNECEDOR"};
+    db::Param* p = parametro(q, nomes[campo]);
+    if (!p) return;
+    if (campo == 1 || campo == 9) {
+        bool ok = false;
+        const double n = QString(valor).replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) {
+            ui::dialogs().error(QStringLiteral("'%1' não é um número válido").arg(texto.trimmed()));
+            db::abort();
+        }
+        p->setAsFloat(n);
+    } else if (campo >= 6 && campo <= 8) {
+        const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) {
+            ui::dialogs().error(QStringLiteral("'%1' não é uma data válida").arg(texto.trimmed()));
+            db::abort();
+        }
+        p->setAsDateTime(d.startOfDay());
+    } else {
+        p->setAsString(valor);
+    }
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterOpen()
+{
+    for (const char* c : {"VALOR", "VALOR_TITULO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO",
+                          "MULTA", "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS",
+                          "VALOR_CARTEIRA", "TAXA_BOLETO", "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_TOTAL",
+                          "VALOR_LIQUIDO_DOLAR"})
+        if (Field* f = Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
+    for (const char* c : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
+        if (Field* f = Q_TituloPagar.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.0000");
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterInsert()
+{
+    db::Query& q = Q_TituloPagar;
+    auto campo = [&q](const char* nome) -> Field& { return q.fieldByName(QString::fromLatin1(nome)); };
+    db::Connection& c = conexao();
+    campo("SEQUENCIAL_TITULO_PAGAR").setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR")));
+    const double empresa = EmpresaCombo() != 0 ? EmpresaCombo() : EmpresaAtual().toDouble();
+    campo("CODIGO_EMPRESA").setAsFloat(empresa);
+    campo("RAZAO_SOCIAL_EMPRESA").setValue(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"),
+                                                      QStringLiteral("Codigo_Empresa"), QString(), empresa));
+    QVariant local = c.scalar(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
+                              {EmpresaAtual()});
+    if (vazio(local)) local = EmpresaAtual();
+    campo("CODIGO_EMPRESA_LOCAL").setValue(local);
+    campo("RAZAO_SOCIAL_LOCAL").setValue(BuscaValor(QStringLiteral("KORVA_FIS.EMPRESA"), QStringLiteral("Razao_social"),
+                                                    QStringLiteral("Codigo_Empresa"), QString(), local));
+    campo("CODIGO_USUARIO").setAsFloat(CodigoUsuarioAtual());
+    campo("ORIGEM").setAsString(QStringLiteral("D"));
+    campo("USUARIO_CRIACAO").setAsString(UsuarioAtual());
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("00"));
+    for (const char* z : {"VALOR", "VALOR_PAGO", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA", "MORA_DIARIA",
+                          "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO",
+                          "VALOR_FECHAMENTO_CAMBIO"})
+        campo(z).setAsFloat(0);
+    campo("TIPO_DESCONTO").setAsString(QStringLiteral("P"));
+    campo("DESC_TIPO_DESCONTO").setAsString(QStringLiteral("%"));
+
+    // The species the user may use: DUP first, then TIT, then any other.
+    {
+        db::Query e;
+        e.setSql(QStringLiteral("SELECT E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM korva_fin.especie_titulo E"
+                                " JOIN korva_fin.especie_titulo_usuario U ON U.ID_ESPECIE_TITULO = E.SEQUENCIAL_ESPECIE_TITULO"
+                                " WHERE U.USUARIO = :USUARIO"
+                                " ORDER BY CASE E.CODIGO_ESPECIE WHEN 'DUP' THEN 0 WHEN 'TIT' THEN 1 ELSE 2 END, E.SEQUENCIAL_ESPECIE_TITULO"));
+        e.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed().toUpper());
+        e.open();
+        campo("SEQUENCIAL_ESPECIE_TITULO").setAsFloat(e.isEmpty() ? 0 : e.field(0).asFloat());
+        campo("CODIGO_ESPECIE").setValue(e.isEmpty() ? QVariant() : e.field(1).value());
+        campo("DESCRICAO_ESPECIE_TITULO").setValue(e.isEmpty() ? QVariant() : e.field(2).value());
+    }
+    // The company's currency.
+    {
+        db::Query i;
+        i.setSql(QStringLiteral("SELECT E.CODIGO_INDICE, I.DESCRICAO, I.CIFRA, I.MASCARA FROM korva_fis.empresa E"
+                                " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = E.CODIGO_INDICE WHERE E.CODIGO_EMPRESA = :EMPRESA"));
+        i.paramByName(QStringLiteral("EMPRESA")).setAsFloat(empresa);
+        i.open();
+        if (!i.isEmpty()) {
+            campo("CODIGO_INDICE").setValue(i.field(0).value());
+            campo("DESCRICAO_INDICE").setValue(i.field(1).value());
+            campo("CIFRA").setValue(i.field(2).value());
+            campo("MASCARA").setValue(i.field(3).value());
+        }
+        for (const char* f : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
+            campo(f).displayFormat = campo("VALOR").displayFormat;
+    }
+    // A title of the invoice being edited.
+    if (NotaEntrada) {
+        const NotaEntradaDoTitulo& n = *NotaEntrada;
+        campo("SEQUENCIAL_NOTA_ENTRADA").setValue(n.sequencial);
+        campo("CODIGO_EMPRESA").setValue(n.empresa);
+        if (vazio(n.fornecedor)) campo("CODIGO_CLIENTE").setValue(n.cliente);
+        else campo("CODIGO_FORNECEDOR").setValue(n.fornecedor);
+        campo("ORIGEM").setAsString(QStringLiteral("M"));
+        campo("VALOR").setValue(n.valorTotal);
+        campo("NUMERO_TITULO").setValue(n.numero);
+        campo("NUMERO_TITULO_BANCO").setAsString(QString::number(n.numero.toString().trimmed().toLongLong()));
+        db::Query e;
+        e.setSql(QStringLiteral(
+            "SELECT 1 ORDEM, E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM korva_mat.categoria_nota_entrada C"
+            " JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = C.SEQUENCIAL_ESPECIE_TITULO"
+            " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"
+            " UNION ALL SELECT 2, E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM korva_mat.parametro_materiais M"
+            " JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = M.SEQUENCIAL_ESPECIE_DEFAULT"
+            " WHERE M.CODIGO_EMPRESA = :EMPRESA"
+            " UNION ALL SELECT 3, E.SEQUENCIAL_ESPECIE_TITULO, NULL, NULL FROM korva_fin.especie_titulo E"
+            " WHERE E.CODIGO_ESPECIE = :ESPECIE ORDER BY 1"));
+        e.paramByName(QStringLiteral("CATEGORIA")).setValue(n.categoria);
+        e.paramByName(QStringLiteral("EMPRESA")).setValue(n.empresa);
+        e.paramByName(QStringLiteral("ESPECIE")).setAsString(n.especie.toString());
+        e.open();
+        if (!e.isEmpty()) {
+            campo("SEQUENCIAL_ESPECIE_TITULO").setValue(e.field(1).value());
+            if (e.field(0).asFloat() < 3) {
+                campo("CODIGO_ESPECIE").setValue(e.field(2).value());
+                campo("DESCRICAO_ESPECIE_TITULO").setValue(e.field(3).value());
+            }
+        }
+        campo("RAZAO_SOCIAL_FORNECEDOR").setValue(BuscaValor(QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"),
+                                                             QStringLiteral("Codigo_Fornecedor"), QString(),
+                                                             campo("CODIGO_FORNECEDOR").value()));
+    }
+    campo("DATA_EMISSAO").setAsDateTime(QDate::currentDate().startOfDay());
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterEdit()
+{
+    db::Query& q = Q_TituloPagar;
+    if (Field* f = q.findField(QStringLiteral("VALOR_LIQUIDO"))) f->displayFormat = QStringLiteral("##,###,##0.00");
+    m_favorecidoLido = q.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).value();
+    if (F_Titulo_Pagar_Detalhe) F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
+    db::Query s;
+    s.setSql(QStringLiteral("SELECT SITUACAO_APROVACAO, DATA_VENCIMENTO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
+    s.paramByName(QStringLiteral("CHAVE")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    s.open();
+    if (s.isEmpty()) return;
+    static const QHash<QString, QString> textos = {{"N", "Pendente"}, {"V", "Vistado"}, {"A", "Aprovado"}, {"R", "Não Aprovado"}};
+    const QString sit = s.field(0).asString();
+    q.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).setValue(s.field(0).value());
+    q.fieldByName(QStringLiteral("SITUACAO")).setValue(textos.contains(sit) ? QVariant(textos.value(sit)) : QVariant());
+    Field& venc = q.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
+    if (venc.value() != s.field(1).value()) venc.setValue(s.field(1).value());
+}
+
+bool TF_Titulo_Pagar::habilitarDataEmissao(Dataset& DataSet) const
+{
+    return DataSet.state() == db::DatasetState::Insert
+        && DataSet.fieldByName(QStringLiteral("ORIGEM")).asString().startsWith(QLatin1Char('D'))
+        && diasEmissaoTituloAvulso() > 0;
+}
+
+int TF_Titulo_Pagar::diasEmissaoTituloAvulso()
+{
+    return conexao().scalar(QStringLiteral("SELECT VALOR_N FROM korva_fis.parametro_contabil WHERE NOME = 'p$dias_emissao_titulo_avulso'"))
+        .toInt();
+}
+
+bool TF_Titulo_Pagar::validaDataEmissao(Dataset& DataSet, const QDate& hoje)
+{
+    if (!habilitarDataEmissao(DataSet)) return true;
+    const int n = diasEmissaoTituloAvulso();
+    const QDate emissao = DataSet.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
+    if (emissao.isValid() && emissao >= hoje.addDays(-n) && emissao <= hoje) {
+        if (F_Titulo_Pagar_Detalhe) {
+            F_Titulo_Pagar_Detalhe->DBDateEdit1->setEnabled(false);
+            ui::setBackground(F_Titulo_Pagar_Detalhe->DBDateEdit1, QColor(0xF0, 0xF0, 0xF0));
+        }
+        return true;
+    }
+    ui::dialogs().warning(QStringLiteral("Data de Emissão não permitida!\r Informe uma data entre %1 e %2")
+                              .arg(hoje.addDays(-n).toString(QStringLiteral("dd/MM/yyyy")), hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+                          QStringLiteral("Atenção"));
+    return false;
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
+{
+    db::Query& q = Q_TituloPagar;
+    QVariantMap t;
+    for (const QString& n : q.fieldNames()) t.insert(n.toUpper(), q.fieldByName(n).value());
+    payables::ContextoGravacao ctx;
+    ctx.usuario = UsuarioAtual();
+    ctx.temCustos = F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.active()
+                 && !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar.isEmpty();
+    ctx.alterando = q.state() == db::DatasetState::Edit;
+    ctx.favorecidoLido = m_favorecidoLido;
+    const QString erro = payables::verificaAntesDeGravar(conexao(), t, ctx);
+    // The completed columns go back into the record, also before a refusal.
+    for (const char* c : {"MODALIDADE_PAGAMENTO", "SEQUENCIAL_ESPECIE_TITULO", "FAVORECIDO", "ABATIMENTO", "TIPO_DESCONTO",
+                          "ID_CONTA_CORRENTE_ENTIDADE"}) {
+        Field& f = q.fieldByName(QString::fromLatin1(c));
+        const QVariant v = t.value(QString::fromLatin1(c));
+        if (f.value() != v) f.setValue(v);
+    }
+    if (!erro.isEmpty()) {
+        if (erro.startsWith(QLatin1String("Data vencimento maior que"))) ui::dialogs().information(erro);
+        else ui::dialogs().error(erro);
+        if (F_Titulo_Pagar_Detalhe) {
+            if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(F_Titulo_Pagar_Detalhe->DBDateEdit4);
+            else if (erro.startsWith(QStringLiteral("Espécie de título não permitida"))) ui::focusControl(F_Titulo_Pagar_Detalhe->DBEdit15);
+        }
+        db::abort();
+    }
+    if (!validaDataEmissao(q, QDate::currentDate())) db::abort();
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
+{
+    if (!F_Titulo_Pagar_Detalhe) return;
+    F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
+    if (LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1
+        && !Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
+        ui::setReadOnly(F_Titulo_Pagar_Detalhe->DBEdit20, true);
+        F_Titulo_Pagar_Detalhe->b_Empresa->setEnabled(false);
+    }
+    ui::DBRadioGroup* g = F_Titulo_Pagar_Detalhe->RG_Origem;
+    if (Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
+        g->setEnabled(false);
+    } else {
+        for (QChar letra : {QLatin1Char('O'), QLatin1Char('L')})
+            if (int i = F_Titulo_Pagar_Detalhe->PosicaoOrigem(letra); i >= 0) g->setItemEnabled(i, false);
+    }
+    if (int i = F_Titulo_Pagar_Detalhe->PosicaoOrigem(QLatin1Char('A')); i >= 0)
+        g->setItemEnabled(i, F_Titulo_Pagar_Detalhe->AdiantamentoFornecedorDetalhe);
+    F_Titulo_Pagar_Detalhe->desabilita_origem_avulso();
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
+{
+    db::Query& q = Q_TituloPagar;
+    const QString erro = payables::verificaExclusao(conexao(), qint64(q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()),
+                                                    q.fieldByName(QStringLiteral("ORIGEM")).asString(),
+                                                    v_origem == QLatin1String("O"));
+    if (erro.isEmpty()) return;
+    ui::dialogs().information(erro);
+    db::abort();
+}
+
+void TF_Titulo_Pagar::B_NovoClick()
+{
+    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    F_Titulo_Pagar_Detalhe->b_parcela->setEnabled(true);
+    F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
+}
+
+void TF_Titulo_Pagar::B_AlteraClick()
+{
+    if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
+    const bool semAprovacao = Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_APROVACAO")).asFloat() <= 0
+                           && Q_TituloPagar.fieldByName(QStringLiteral("EXISTE_VISTO")).asFloat() <= 0;
+    const QVariant altera = conexao().scalar(QStringLiteral("SELECT ALTERA_TITULO_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
+                                             {Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()});
+    if (semAprovacao || (!vazio(altera) && altera.toDouble() != 0)) {
+        F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+        F_Titulo_Pagar_Detalhe->b_parcela->setEnabled(false);
+        F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+    } else {
+        F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
+        F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        F_Titulo_Pagar_Detalhe->showModal();
+    }
+    F_Titulo_Pagar_Detalhe->Q_Total.close();
+}
+
+void TF_Titulo_Pagar::B_ExcluiClick()
+{
+    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// TF_Titulo_Pagar ("Título a Pagar"): the browse window of the payable titles. It owns the
+// one title dataset Q_TituloPagar, which is also the MainTable of the title editor
+// TF_Titulo_Pagar_Detalhe; everything a title goes through when it is created, saved,
+// opened for change or deleted runs in this dataset's events, so the window works also
+// when it is never shown (the invoice editor drives it that way).
+//
+//   TF_Titulo_Pagar lista(nullptr);
+//   lista.AbrePorChave(chave);                 // one title, whatever its state
+//   lista.B_AlteraClick();                     // the editor, for change or read-only
+//
+//   lista.NotaEntrada = NotaEntradaDoTitulo{...};   // a title of an invoice
+//   lista.AbrePorChave(1); lista.titulo = true;
+//   lista.Q_TituloPagar.insert();              // key, company, species, currency, invoice
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "shell/C_EntryGrid2.h"
+
+#include <QDate>
+#include <QVariant>
+#include <optional>
+
+namespace platform::ui {
+class CheckBox;
+class ComboBox;
+class Edit;
+class Grid;
+class RadioButton;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Titulo_Pagar_Detalhe;
+
+// The invoice whose title the list creates: the invoice editor fills it before it inserts.
+struct NotaEntradaDoTitulo {
+    QVariant sequencial;            // SEQUENCIAL_NOTA_ENTRADA
+    QVariant empresa;               // CODIGO_EMPRESA
+    QVariant fornecedor;            // CODIGO_FORNECEDOR (null for a client's return)
+    QVariant cliente;               // CODIGO_CLIENTE
+    QVariant valorTotal;            // VALOR_TOTAL
+    QVariant numero;                // NOTA_ENTRADA
+    QVariant categoria;             // SEQUENCIAL_CATEGORIA_ENTRADA
+    QVariant especie;               // ESPECIE (the invoice's own species code)
+    // "Adiciona" while a title is added, "AdicionaImpostoRetido" for a withheld-tax title,
+    // "Modifica" while one is changed.
+    QString flag;
+    // The due date of the title being added came from a payment condition.
+    bool insereDataVencimentoTitulo = false;
+};
+
+class TF_Titulo_Pagar : public TF_EntryGrid2 {
+public:
+    explicit TF_Titulo_Pagar(QWidget* owner = nullptr);
+    ~TF_Titulo_Pagar() override;
+
+    // ---- public state read by the editor and the instalment generation
+    QString sql_titulo_pagar;          // the designed SQL of Q_TituloPagar
+    bool titulo = false;               // the invoice editor is inserting a title
+    bool v_CadastroContrato = false;
+    bool vCapitalGiro = false;
+    QString v_origem = QStringLiteral("O");   // "O": the origin rule of deletion is off
+    int utiliza_devolucao = 0;
+    double v_EmpresaDevolucao = 0;
+    double v_ClienteDevolucao = 0;
+    double v_ValorDevolucao = 0;
+    double v_ValorContrato = 0;
+    double v_valor_titulo = 0;
+    // The invoice editor's current invoice, when the list works for it.
+    std::optional<NotaEntradaDoTitulo> NotaEntrada;
+
+    platform::db::Query Q_TituloPagar;
+    platform::db::UpdateSql UpdateSQL1;
+    platform::db::DataSource DS_TituloPagar{&Q_TituloPagar};
+    platform::db::Query Q_Empresa;
+    platform::db::Query Q_BloqueiaAlteracaoTitulo;
+
+    platform::ui::ComboBox* Combo_Empresa = nullptr;
+    platform::ui::ComboBox* ComboBox1 = nullptr;       // search field
+    platform::ui::ComboBox* ComboBox2 = nullptr;       // operator
+    platform::ui::Edit* Word_Search = nullptr;
+    platform::ui::RadioButton* RadioMaiuscula = nullptr;
+    platform::ui::RadioButton* RadioMinuscula = nullptr;
+    platform::ui::RadioButton* RadioIdentico = nullptr;
+    platform::ui::CheckBox* CheckBox1 = nullptr;       // Abertos
+    platform::ui::CheckBox* CheckBox2 = nullptr;       // Liquidados
+    platform::ui::CheckBox* CheckBox3 = nullptr;       // Vencidos
+    platform::ui::CheckBox* CheckBox4 = nullptr;       // PagFor
+    platform::ui::SpeedButton* B_Pesquisa = nullptr;
+    platform::ui::SpeedButton* B_Recibo = nullptr;
+    platform::ui::SpeedButton* b_solicitacao = nullptr;
+    platform::ui::Grid* DBGrid1 = nullptr;
+
+    TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;   // owned by this window
+
+    // ---- handlers
+    void FormShowLista();
+    void B_NovoClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void B_PesquisaClick();
+    void Combo_EmpresaCloseUp();
+    void ComboBox1Change();
+    void CheckBox2Click();
+    void CheckBox4Click();
+
+    // ---- dataset events
+    void Q_TituloPagarBeforeOpen();
+    void Q_TituloPagarAfterOpen();
+    void Q_TituloPagarAfterInsert();
+    void Q_TituloPagarAfterEdit();
+    void Q_TituloPagarBeforePost();
+    void Q_TituloPagarAfterPost();
+    void Q_TituloPagarBeforeDelete();
+
+    // A new title of origin D with a day limit for its emission date.
+    bool habilitarDataEmissao(platform::db::Dataset& DataSet) const;
+
+    // The list as the invoice editor opens it: the title of that key alone (1 for an empty
+    // list to insert into), every company, every state.
+    void AbrePorChave(double chave);
+    // The companies of the combo (0 "<Todas>" first) and the chosen one.
+    void AbreEmpresas();
+    double EmpresaCombo() const;
+    void SelecionaEmpresa(double empresa);
+
+    // Every block of the list's SQL, in the order they are switched off before opening.
+    static const QStringList& Trechos();
+    // The comparison of a search criterion ("Contendo", "=", "<", ...) into the lines of the
+    // block; only operators of the list are accepted.
+    void aplicaOperadorPesquisa(const QString& criterio);
+    // The day limit of the emission date of manual titles (0: no check).
+    static int diasEmissaoTituloAvulso();
+    // The employee sees only the titles he created.
+    static bool restringeTitulosDoUsuario();
+    // The emission date of a manual title within its window; the refusal is shown.
+    bool validaDataEmissao(platform::db::Dataset& DataSet, const QDate& hoje);
+
+private:
+    QList<QPair<double, QString>> m_empresas;
+    QVariant m_favorecidoLido;          // CODIGO_FAVORECIDO when the change began
+};
+
+// The global of the list window (the invoice editor creates and frees it).
+extern TF_Titulo_Pagar* F_Titulo_Pagar;

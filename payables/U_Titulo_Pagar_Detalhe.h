@@ -1,0 +1,194 @@
+#pragma once
+// TF_Titulo_Pagar_Detalhe ("Título Pagar Detalhe"): the record editor of one payable
+// title. It edits no dataset of its own: its MainTable is the list's Q_TituloPagar and its
+// header and "Documento" controls are bound to the list's DS_TituloPagar. The list creates
+// it and opens it with NovoRegistro, AlteraRegistro or a read-only show.
+//
+// Tabs: "Documento" (dates, value, charges, discount, bank, currency, observation, the net
+// value), "Distribuição Financeira" (cost lines and their totals, the line editor),
+// "Modalidade Pagamento" (the payment instructions and their editor), "Ocorrências" and
+// "Anexos" (read from the title's history and attachments).
+#include "payables/ConsultaTituloModalidade.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "shell/C_DetailGrid2.h"
+
+namespace platform::ui {
+class DBDateEdit;
+class DBEdit;
+class DBMemo;
+class DBRadioGroup;
+class DBText;
+class DBComboBox;
+class Grid;
+class Label;
+class PageControl;
+class Panel;
+class SpeedButton;
+class TabSheet;
+} // namespace platform::ui
+
+class TF_Titulo_Pagar;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
+class TF_GerarParcelasContasPagar;
+
+class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
+public:
+    TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar& lista);
+    ~TF_Titulo_Pagar_Detalhe() override;
+
+    TF_Titulo_Pagar& Lista;
+
+    // ---- public state
+    int gerou_parcela = 0;                 // 1 after instalments were made from this title
+    QString numero;                        // the search text of the list refresh after instalments
+    bool aprovacao = false;
+    bool v_nota_entrada_fechado = false;   // the title's invoice is closed (or an automatic freight title)
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    bool nao_gravou = false;               // the user refused to save on closing
+    bool AtivaOuDesativa = true;           // opened for change (true) or read-only
+    bool AdiantamentoFornecedorDetalhe = false;
+
+    // ---- header
+    platform::ui::Panel* Panel1 = nullptr;
+    platform::ui::DBText* DBText1 = nullptr;            // key
+    platform::ui::DBEdit* DBEdit20 = nullptr;           // company
+    platform::ui::SpeedButton* b_Empresa = nullptr;
+    platform::ui::DBText* DBTextEmpresa = nullptr;
+    platform::ui::DBEdit* DBEdit13 = nullptr;           // collecting place
+    platform::ui::SpeedButton* B_Local = nullptr;
+    platform::ui::DBText* DBTextLocal = nullptr;
+    platform::ui::DBEdit* DBEdit15 = nullptr;           // species code
+    platform::ui::SpeedButton* B_Especie = nullptr;
+    platform::ui::DBText* DBTextEspecie = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;            // number
+    platform::ui::DBEdit* DBEdit2 = nullptr;            // supplier
+    platform::ui::SpeedButton* b_Fornecedor = nullptr;
+    platform::ui::DBText* DBTextFornecedor = nullptr;
+    platform::ui::DBText* DBTextCnpj = nullptr;
+    platform::ui::DBRadioGroup* RG_Origem = nullptr;
+    platform::ui::SpeedButton* b_parcela = nullptr;
+
+    // ---- tabs
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::TabSheet* TabSheet1 = nullptr;         // Documento
+    platform::ui::TabSheet* TabSheet2 = nullptr;         // Distribuição Financeira
+    platform::ui::TabSheet* TabSheet4 = nullptr;         // Modalidade Pagamento
+    platform::ui::TabSheet* TabSheet5 = nullptr;         // Ocorrências
+    platform::ui::TabSheet* tabAnexos = nullptr;
+
+    // Documento
+    platform::ui::DBDateEdit* DBDateEdit1 = nullptr;    // emission
+    platform::ui::DBDateEdit* DBDateEdit2 = nullptr;    // original due date
+    platform::ui::DBDateEdit* DBDateEdit3 = nullptr;    // due date
+    platform::ui::DBEdit* DBEdit7 = nullptr;            // value
+    platform::ui::DBEdit* DBEdit4 = nullptr;            // currency
+    platform::ui::DBText* DBTextIndice = nullptr;
+    platform::ui::DBEdit* AdrockDBCalcEdit4 = nullptr;  // discount
+    platform::ui::DBComboBox* DBComboBox1 = nullptr;    // "%" or "$"
+    platform::ui::DBDateEdit* DBDateEdit4 = nullptr;    // discount limit date
+    platform::ui::DBEdit* DBEdit16 = nullptr;           // daily discount
+    platform::ui::DBEdit* DBEdit8 = nullptr;            // fine
+    platform::ui::DBEdit* DBEdit9 = nullptr;            // daily interest
+    platform::ui::DBEdit* DBEdit12 = nullptr;           // fixed interest
+    platform::ui::DBEdit* DBEdit14 = nullptr;           // expenses
+    platform::ui::DBText* DBText26 = nullptr;           // abatement
+    platform::ui::DBEdit* dbEdtTaxaBoleto = nullptr;
+    platform::ui::DBEdit* DBEdit11 = nullptr;           // bank's number of the title
+    platform::ui::DBEdit* DBEdit10 = nullptr;           // bank
+    platform::ui::DBText* DBTextBanco = nullptr;
+    platform::ui::DBText* DBTextValorLiquido = nullptr;
+    platform::ui::DBMemo* edmObservacao = nullptr;
+
+    // Distribuição Financeira
+    platform::db::Query Q_Custo_Titulo_Pagar;
+    platform::db::UpdateSql Upd_Custo_Titulo_Pagar;
+    platform::db::DataSource DS_Custo_Titulo_Pagar{&Q_Custo_Titulo_Pagar};
+    platform::db::Query Q_Total_Custo;
+    platform::db::DataSource DS_Total_Custo{&Q_Total_Custo};
+    platform::ui::Grid* DBGrid2 = nullptr;
+    platform::ui::DBText* DBText12 = nullptr;           // to distribute
+    platform::ui::SpeedButton* b_adiciona = nullptr;
+    platform::ui::SpeedButton* b_modifica = nullptr;
+    platform::ui::SpeedButton* b_exclui = nullptr;
+
+    // Modalidade Pagamento
+    ConsultaTituloModalidade Modalidades;
+    platform::ui::Grid* DBGrid3 = nullptr;
+    platform::ui::SpeedButton* SpeedButton1 = nullptr;  // Ad&iciona
+    platform::ui::SpeedButton* SpeedButton2 = nullptr;  // &Modifica
+    platform::ui::SpeedButton* SpeedButton3 = nullptr;  // Excl&ui
+
+    // Ocorrências, Anexos
+    platform::db::Query Q_HistoricoOcorrencia;
+    platform::db::DataSource DS_HistoricoOcorrencia{&Q_HistoricoOcorrencia};
+    platform::ui::Grid* DBGrid4 = nullptr;
+    platform::db::Query Q_TituloPagarAnexos;
+    platform::db::DataSource DS_TituloPagarAnexos{&Q_TituloPagarAnexos};
+    platform::ui::Grid* DBGridAnexos = nullptr;
+
+    // The advance totals (reopened by the list when a title is opened).
+    platform::db::Query Q_Total;
+
+    TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
+    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
+
+    // ---- operations
+    void FormShowTitulo();
+    void FormCloseTitulo(platform::ui::CloseAction& Action);
+    void B_GravaClickTitulo();
+    void B_NovoClickTitulo();
+    // Posts, applies and clears the cached updates without a transaction, then back in edit.
+    void Gravar(platform::db::Query& Tabela);
+    void AtivaDesativaControle();
+    void desabilita_origem_avulso();
+    void habilitaDataEmissao();
+    void b_parcelaClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void b_excluiClick();
+    void PageControl1Change();
+
+    // Cost lines of an invoice's title generated again from the invoice (when needed).
+    void GeraCustoTituloPagar();
+    // The cost lines must add up to the value when the species demands a distribution;
+    // the refusal is shown and ends with the silent abort.
+    void Verifica_Rateio();
+    // The stored row taken into the dataset without writing the title.
+    void recarregaTitulo();
+    // The lines and totals of the current title.
+    void AbreCustos();
+
+    // ---- field exits
+    void DBEdit20Exit();
+    void DBEdit13Exit();
+    void DBEdit15Exit();
+    void DBEdit1Exit();
+    void DBEdit2Exit();
+    void DBEdit4Exit();
+    void DBEdit10Exit();
+    void DBDateEdit2Exit();
+    void DBDateEdit3Exit();
+    // The net value of the title today, into VALOR_LIQUIDO.
+    void CalculaValorLiquido();
+
+    // Position of an origin letter in the group (-1 when absent) and the letters in order.
+    int PosicaoOrigem(QChar letra) const;
+    QStringList LetrasOrigem() const { return m_letras; }
+
+    // The number as the title keeps it: symbols become ".", accented vowels plain ones.
+    static QString LimpaNumero(const QString& numero);
+
+private:
+    void montaCabecalho();
+    void montaDocumento();
+    void montaDistribuicao();
+    void montaModalidade();
+    void montaOcorrencias();
+    double chave() const;
+    bool emAlteracao() const;
+    QStringList m_letras;
+};

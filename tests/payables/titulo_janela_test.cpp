@@ -1,0 +1,310 @@
+// The payable-title list, its editor and the instalment dialog on the demo database,
+// driven through their handlers as the invoice editor and a user drive them.
+#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+class ListaTitulos : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+    }
+    void TearDown() override { lista.reset(); }
+
+    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
+    int conta(const QString& onde)
+    {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar T WHERE ") + onde).toInt();
+    }
+    double chaveDe(const char* numero)
+    {
+        return conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = :1",
+                             {QString::fromLatin1(numero)}).toDouble();
+    }
+    // The search with the three state boxes as given, every company.
+    int pesquisa(bool abertos, bool liquidados, bool vencidos)
+    {
+        lista->AbreEmpresas();
+        lista->CheckBox1->setChecked(abertos);
+        lista->CheckBox2->setChecked(liquidados);
+        lista->CheckBox3->setChecked(vencidos);
+        lista->B_PesquisaClick();
+        return q().recordCount();
+    }
+
+    std::unique_ptr<TF_Titulo_Pagar> lista;
+};
+
+TEST_F(ListaTitulos, CaixasDeSituacaoEscolhemOsTitulosListados)
+{
+    // KORVA may use every species and every company: the list is the table, by state.
+    const QString hoje = QStringLiteral("TRUNC(SYSDATE)");
+    struct Caso { bool a, l, v; QString onde; };
+    const Caso casos[] = {
+        {true, false, false, "T.DATA_BAIXA IS NULL AND T.DATA_VENCIMENTO >= " + hoje},
+        {true, true, false, "(T.DATA_VENCIMENTO >= " + hoje + " OR T.DATA_BAIXA IS NOT NULL)"},
+        {true, false, true, "T.DATA_BAIXA IS NULL"},
+        {false, true, false, "T.DATA_BAIXA IS NOT NULL"},
+        {false, true, true, "T.DATA_VENCIMENTO < " + hoje},
+        {false, false, true, "T.DATA_BAIXA IS NULL AND T.DATA_VENCIMENTO < " + hoje},
+        {true, true, true, "1 = 1"},
+        {false, false, false, "1 = 1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.onde.toStdString());
+        const int esperado = conta(c.onde + " AND T.SEQUENCIAL_ESPECIE_TITULO IS NOT NULL AND T.CODIGO_INDICE IS NOT NULL"
+                                            " AND T.CODIGO_EMPRESA_LOCAL IS NOT NULL");
+        EXPECT_GT(conta("1 = 1"), 0);
+        EXPECT_EQ(pesquisa(c.a, c.l, c.v), esperado);
+    }
+    // A key ignores the boxes: the paid title of invoice 2 with "Abertos" alone.
+    const double pago = conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE data_baixa IS NOT NULL"
+                                      " AND sequencial_nota_entrada = 2").toDouble();
+    lista->AbrePorChave(pago);
+    ASSERT_EQ(q().recordCount(), 1);
+    EXPECT_EQ(f("SEQUENCIAL_TITULO_PAGAR").asFloat(), pago);
+}
+
+TEST_F(ListaTitulos, PesquisaPorCampoComOperadorEValorLigado)
+{
+    lista->AbreEmpresas();
+    lista->CheckBox1->setChecked(true);
+    lista->CheckBox2->setChecked(true);
+    lista->CheckBox3->setChecked(true);
+    // "Valor" offers only comparisons.
+    lista->ComboBox1->setCurrentIndex(9);
+    lista->ComboBox1Change();
+    QStringList ops;
+    for (int i = 0; i < lista->ComboBox2->count(); ++i) ops << lista->ComboBox2->itemText(i);
+    EXPECT_EQ(ops, (QStringList{"=", "<", "<=", ">", ">=", "<>"}));
+    // "Contendo" on the number binds the typed text upper-cased between two "%".
+    lista->ComboBox1->setCurrentIndex(0);
+    lista->ComboBox1Change();
+    lista->ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+    const QString numero = conn().scalar("SELECT MIN(numero_titulo) FROM korva_fin.titulo_pagar WHERE numero_titulo LIKE '%-1'").toString();
+    lista->Word_Search->setText(numero.left(numero.size() - 2).toLower() + QStringLiteral("  "));
+    lista->B_PesquisaClick();
+    EXPECT_EQ(q().paramByName(QStringLiteral("NUMERO_TITULO")).asString(), QLatin1Char('%') + numero.left(numero.size() - 2).toUpper() + QLatin1Char('%'));
+    EXPECT_TRUE(q().sql().text().contains(QStringLiteral("T.NUMERO_TITULO LIKE :NUMERO_TITULO")));
+    ASSERT_GT(q().recordCount(), 0);
+    for (q().first(); !q().eof(); q().next())
+        EXPECT_TRUE(f("NUMERO_TITULO").asString().contains(numero.left(numero.size() - 2)));
+    // A value that is not a number is refused before the database sees it.
+    lista->ComboBox1->setCurrentIndex(9);
+    lista->ComboBox1Change();
+    lista->Word_Search->setText(QStringLiteral("1; DELETE"));
+    tui::dialogs().expect(MsgKind::Error, "não é um número válido");
+    EXPECT_THROW(lista->B_PesquisaClick(), db::Abort);
+    EXPECT_GT(conta("1 = 1"), 0);
+}
+
+TEST_F(ListaTitulos, NovoTituloRecebePadroesSemEComNotaDeEntrada)
+{
+    lista->AbrePorChave(1);
+    q().insert();
+    EXPECT_GT(f("SEQUENCIAL_TITULO_PAGAR").asFloat(), 0);
+    EXPECT_EQ(f("ORIGEM").asString(), "D");
+    EXPECT_EQ(f("DATA_EMISSAO").asDateTime().date(), QDate::currentDate());
+    EXPECT_EQ(f("CODIGO_EMPRESA").asFloat(), 1);
+    EXPECT_EQ(f("CODIGO_EMPRESA_LOCAL").asFloat(), 1);
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "00");
+    EXPECT_EQ(f("TIPO_DESCONTO").asString(), "P");
+    EXPECT_EQ(f("DESC_TIPO_DESCONTO").asString(), "%");
+    EXPECT_EQ(f("CODIGO_ESPECIE").asString(), "DUP");
+    EXPECT_EQ(f("CODIGO_INDICE").asFloat(), 1);
+    for (const char* z : {"VALOR", "MULTA", "DESCONTO", "ABATIMENTO", "TAXA_BOLETO"}) EXPECT_EQ(f(z).asFloat(), 0) << z;
+    q().cancel();
+
+    // An invoice with a supplier: origin M, its value and number; one of a client: the client.
+    const QVariant fornecedor = conn().scalar("SELECT codigo_fornecedor FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 3");
+    struct Caso { QVariant fornecedor, cliente; };
+    for (const Caso& c : {Caso{fornecedor, QVariant()}, Caso{QVariant(), QVariant(201)}}) {
+        NotaEntradaDoTitulo n;
+        n.sequencial = 3;
+        n.empresa = 1;
+        n.fornecedor = c.fornecedor;
+        n.cliente = c.cliente;
+        n.valorTotal = 1234.56;
+        n.numero = QStringLiteral("000456");
+        n.flag = QStringLiteral("Adiciona");
+        lista->NotaEntrada = n;
+        q().insert();
+        EXPECT_EQ(f("ORIGEM").asString(), "M");
+        EXPECT_EQ(f("SEQUENCIAL_NOTA_ENTRADA").asFloat(), 3);
+        EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), 1234.56);
+        EXPECT_EQ(f("NUMERO_TITULO").asString(), "000456");
+        EXPECT_EQ(f("NUMERO_TITULO_BANCO").asString(), "456");
+        EXPECT_EQ(f("CODIGO_FORNECEDOR").value(), c.fornecedor.isValid() ? f("CODIGO_FORNECEDOR").value() : QVariant());
+        EXPECT_EQ(f("CODIGO_CLIENTE").isNull(), !c.cliente.isValid());
+        if (c.fornecedor.isValid()) EXPECT_FALSE(f("RAZAO_SOCIAL_FORNECEDOR").asString().isEmpty());
+        q().cancel();
+    }
+}
+
+TEST_F(ListaTitulos, GravarNovoTituloPelaListaOuRecusarSemEscrever)
+{
+    lista->AbrePorChave(1);
+    const int antes = conta("1 = 1");
+    q().insert();
+    f("CODIGO_FORNECEDOR").setAsFloat(101);
+    f("RAZAO_SOCIAL_FORNECEDOR").setAsString(QStringLiteral("AGROPECUARIA"));
+    f("NUMERO_TITULO").setAsString(QStringLiteral("NOVO-1"));
+    f("DATA_VENCIMENTO_ORIGINAL").setAsDateTime(QDateTime(QDate::currentDate().addDays(20), QTime(15, 30)));
+    f("DATA_VENCIMENTO").setAsDateTime(QDateTime(QDate::currentDate().addDays(20), QTime(15, 30)));
+    f("VALOR").setAsFloat(500);
+    f("MULTA").clear();
+    f("NUMERO_TITULO_BANCO").clear();
+    q().post();
+    q().applyUpdates();
+    q().commitUpdates();
+    EXPECT_EQ(conta("1 = 1"), antes + 1);
+    const double k = chaveDe("NOVO-1");
+    // Stored to the day, charges 0, bank number ".", the favoured text completed.
+    EXPECT_EQ(conn().scalar("SELECT TO_CHAR(data_vencimento, 'HH24:MI') FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), "00:00");
+    EXPECT_EQ(conn().scalar("SELECT multa FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble(), 0);
+    EXPECT_EQ(conn().scalar("SELECT numero_titulo_banco FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toString(), ".");
+
+    // A supplier without name: refused with the message, nothing written, still inserting.
+    q().insert();
+    f("NUMERO_TITULO").setAsString(QStringLiteral("NOVO-2"));
+    tui::dialogs().expect(MsgKind::Error, "Fornecedor inexistente ou inativo!");
+    EXPECT_THROW(q().post(), db::Abort);
+    EXPECT_EQ(q().state(), db::DatasetState::Insert);
+    q().cancel();
+    EXPECT_EQ(conta("1 = 1"), antes + 1);
+}
+
+TEST_F(ListaTitulos, DataDeEmissaoDeTituloAvulsoDentroDaJanela)
+{
+    conn().execute("INSERT INTO korva_fis.parametro_contabil (nome, valor_n) VALUES ('p$dias_emissao_titulo_avulso', 5)");
+    lista->AbrePorChave(1);
+    const QDate hoje = QDate::currentDate();
+    struct Caso { int dias; bool passa; };
+    for (const Caso& c : {Caso{-5, true}, Caso{0, true}, Caso{-6, false}, Caso{1, false}}) {
+        SCOPED_TRACE(c.dias);
+        q().insert();
+        f("DATA_EMISSAO").setAsDateTime(hoje.addDays(c.dias).startOfDay());
+        if (!c.passa) tui::dialogs().expect(MsgKind::Warning, "Data de Emissão não permitida!");
+        EXPECT_EQ(lista->validaDataEmissao(q(), hoje), c.passa);
+        q().cancel();
+    }
+    conn().execute("UPDATE korva_fis.parametro_contabil SET valor_n = 0");
+    q().insert();
+    f("DATA_EMISSAO").setAsDateTime(hoje.addDays(-30).startOfDay());
+    EXPECT_TRUE(lista->validaDataEmissao(q(), hoje));
+    q().cancel();
+}
+
+TEST_F(ListaTitulos, ExclusaoDeTituloDeNotaSoPeloCaminhoDaNota)
+{
+    const double k = conn().scalar("SELECT MAX(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'M'"
+                                   " AND data_baixa IS NULL AND situacao_aprovacao = 'N'").toDouble();
+    lista->AbrePorChave(k);
+    ASSERT_EQ(q().recordCount(), 1);
+    lista->v_origem = QStringLiteral("T");   // the list as shown
+    tui::dialogs().expect(MsgKind::Information, "Só é permitido excluir Títulos de Origem Notas de Entrada");
+    EXPECT_THROW(q().remove(), db::Abort);
+    EXPECT_EQ(conta(QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR = %1").arg(k)), 1);
+    lista->v_origem = QStringLiteral("O");   // the invoice editor's road
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    lista->B_ExcluiClick();
+    EXPECT_EQ(conta(QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR = %1").arg(k)), 0);
+}
+
+TEST_F(ListaTitulos, ParcelasPeloDialogoTodasOuNenhuma)
+{
+    const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'M'"
+                                   " AND data_baixa IS NULL").toDouble();
+    conn().execute("UPDATE korva_fin.titulo_pagar SET numero_titulo = 'PARC/1' WHERE sequencial_titulo_pagar = :1", {k});
+    lista->AbrePorChave(k);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    q().edit();
+    TF_GerarParcelasContasPagar& d = *e.F_GerarParcelasContasPagar;
+    d.Prepara(false);
+    EXPECT_EQ(d.Edit1->text(), "1");
+    EXPECT_EQ(d.AdrockRadioGroup1->itemIndex(), 2);
+    EXPECT_FALSE(platform::ui::visibleFlag(d.Label6));
+    const int antes = conta("1 = 1");
+    d.Edit1->setText(QStringLiteral("2"));
+    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, "Parcelas geradas com sucesso !");
+    d.B_OKClick();
+    EXPECT_EQ(conta("1 = 1"), antes + 2);
+    EXPECT_GT(d.v_new_sequencial, k);
+    EXPECT_EQ(conta("T.NUMERO_TITULO IN ('PARC-2', 'PARC-3')"), 2);
+
+    // The same series again: the first number exists, nothing more is made.
+    q().close();
+    lista->AbrePorChave(k);
+    q().edit();
+    d.Prepara(false);
+    d.Edit1->setText(QStringLiteral("2"));
+    tui::dialogs().expect(MsgKind::Confirmation, "Confirma a criação das parcelas?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Warning, "Já existe um título a pagar com este mesmo número");
+    d.B_OKClick();
+    EXPECT_EQ(conta("1 = 1"), antes + 2);
+    EXPECT_EQ(d.v_new_sequencial, 0);
+}
+
+TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
+{
+    const double k = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE data_baixa IS NULL").toDouble();
+    lista->AbrePorChave(k);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    e.MainTable = &q();
+    const double valor = f("VALOR").asFloat();
+    conn().execute("UPDATE korva_fin.titulo_pagar SET valor = valor + 10 WHERE sequencial_titulo_pagar = :1", {k});
+    const int chaves = conn().scalar("SELECT COUNT(*) FROM korva.clausula_in").toInt();
+    e.recarregaTitulo();
+    EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), valor + 10);
+    EXPECT_FALSE(q().updatesPending());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva.clausula_in").toInt(), chaves);
+}
+
+TEST_F(ListaTitulos, NumeroDoTituloSemSimbolosNemAcentos)
+{
+    struct Caso { const char* digitado; const char* guardado; };
+    const Caso casos[] = {
+        {"ÁB$ç-1", "AB.ç-1"}, {"N@º1^2`3~", "N..1.2.3."}, {"ÈÌÒÙ àèìòù", "EIOU aeiou"}, {"Ñ 12/3", "Ñ 12/3"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TF_Titulo_Pagar_Detalhe::LimpaNumero(QString::fromUtf8(c.digitado)), QString::fromUtf8(c.guardado));
+}
+
+TEST_F(ListaTitulos, EditorFechadoSemGravarMarcaNaoGravou)
+{
+    lista->AbrePorChave(1);
+    TF_Titulo_Pagar_Detalhe& e = *lista->F_Titulo_Pagar_Detalhe;
+    const int antes = conta("1 = 1");
+    tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+        f("NUMERO_TITULO").setAsString(QStringLiteral("FECHADO-1"));
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    lista->B_NovoClick();
+    EXPECT_TRUE(e.nao_gravou);
+    EXPECT_EQ(conta("1 = 1"), antes);
+}
+
+} // namespace
