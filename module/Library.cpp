@@ -9,6 +9,7 @@
 #include "shell/U_KORVA.h"
 
 #include "connectors/InterfacesSoap.h"
+#include "incoming_invoice/AbaTitulosPagar.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -84,6 +85,7 @@ void Inicializa()
     F_Erro = new TF_Erro(nullptr);
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
+    AbaTitulosPagar::Registra();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
     inicializado = true;

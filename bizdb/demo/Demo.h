@@ -27,4 +27,8 @@ void titulosPagar(platform::db::Connection& c);
 // a blocked material and the categories' credit flags, read by the item editor.
 void itemEntradaEditor(platform::db::Connection& c);
 
+// Default species, withheld-tax kinds, an expense account and the carrier's instalment rule
+// read by the titles of an invoice.
+void titulosNota(platform::db::Connection& c);
+
 } // namespace bizdb::demo

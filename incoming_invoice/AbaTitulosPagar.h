@@ -1,0 +1,61 @@
+#pragma once
+// The group " Títulos a Pagar " of the invoice editor's tab "Fin&anceiro": the invoice's
+// own titles and the advances offset against it, added, changed and deleted through the
+// payable-title list and editor (payables/U_Titulo_Pagar.h), so that their rights and
+// checks apply. Registered once at start-up with AbaTitulosPagar::Registra().
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+namespace platform::ui {
+class Grid;
+class GroupBox;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Titulo_Pagar;
+
+class AbaTitulosPagar : public AbaNotaEntrada {
+public:
+    explicit AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e);
+    ~AbaTitulosPagar() override;
+
+    // Adds the tab to every invoice editor created afterwards (once, whatever the calls).
+    static void Registra();
+    // The tab of an editor (nullptr when it has none).
+    static AbaTitulosPagar* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
+
+    void FormShow() override;
+    void PageControl1Change() override;
+    void ativaDesativaTela(bool Ativa) override;
+    bool FixaIdentidade() const override;
+
+    void b_add_vencimentoClick();
+    void b_modifica_vencimentoClick();
+    void b_exclui_vencimentoClick();
+    void Q_Titulo_PagarAfterScroll();
+    void controlaBotoesTitulosPagar();
+    void AbreTitulos();
+
+    platform::db::Query Q_Titulo_Pagar;
+    platform::db::UpdateSql Upd_Titulo_Pagar;
+    platform::db::DataSource DS_Titulo_Pagar{&Q_Titulo_Pagar};
+    platform::ui::GroupBox* gbTitulos = nullptr;
+    platform::ui::SpeedButton* b_add_vencimento = nullptr;
+    platform::ui::SpeedButton* b_modifica_vencimento = nullptr;
+    platform::ui::SpeedButton* b_exclui_vencimento = nullptr;
+    platform::ui::Grid* view_Titulo_Pagar = nullptr;
+
+    QString flag;                        // "Adiciona", "Modifica" while the title windows work
+    bool InsereDataVencimentoTitulo = false;
+    // Called with the title list before its editor is shown (tests drive the editor here).
+    std::function<void(TF_Titulo_Pagar&)> AntesDoEditor;
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& m_e;
+    platform::db::Dataset& cabecalho() const;
+    double nota() const;
+    void salvaCabecalho();
+    void adicionaPelaLista(double restante);
+};

@@ -1,0 +1,316 @@
+// The payable titles of an invoice on the demo database: what is left to title, the
+// withheld taxes, the carrier's freight instalments, the advances offset against the
+// invoice, and the editor's titles group driving the payable-title windows.
+#include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaTitulos.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using namespace nota_entrada;
+
+namespace {
+
+class TitulosNota : public korva::test::BizDbTest {
+protected:
+    // A new open invoice of supplier 101 (or `fornecedor`), company 1, category 1.
+    qint64 nota(double total, double fornecedor = 101, int categoria = 1)
+    {
+        const qint64 k = 9000 + (++m_notas);
+        conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
+                       " serie, especie, data_emissao, data_entrada, valor_total, situacao, sequencial_categoria_entrada, codigo_indice)"
+                       " VALUES (:1, 1, :2, :3, '1', 'NFE', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), :4, 'A', :5, 1)",
+                       {k, fornecedor, QString::number(k), total, categoria});
+        return k;
+    }
+    double soma(qint64 k)
+    {
+        return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toDouble();
+    }
+    // The demo's settled advance of supplier 101 (origin A).
+    double adiantamento()
+    {
+        return conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'A' AND data_baixa IS NOT NULL").toDouble();
+    }
+    void imposto(qint64 k, int tipo, double valor)
+    {
+        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                       " codigo_tipo_imposto, imposto_creditado) VALUES (:1, :2, :3, :4)",
+                       {k * 10 + tipo, k, tipo, valor});
+    }
+    int m_notas = 0;
+};
+
+TEST_F(TitulosNota, RestanteERetencoesComAvisos)
+{
+    conn().execute("INSERT INTO korva_fis.tipo_imposto (codigo_tipo_imposto, descricao, retencao_fonte, gera_titulo_pagar,"
+                   " considera_valor_financeiro) VALUES (91, 'IRRF', 1, 0, 0)");
+    conn().execute("INSERT INTO korva_fis.tipo_imposto (codigo_tipo_imposto, descricao, retencao_fonte, gera_titulo_pagar,"
+                   " considera_valor_financeiro) VALUES (92, 'INSS', 1, 1, 1)");
+    conn().execute("INSERT INTO korva_fis.tipo_imposto (codigo_tipo_imposto, descricao, retencao_fonte, gera_titulo_pagar,"
+                   " considera_valor_financeiro) VALUES (93, 'ISS PROPRIO', 1, 1, 0)");
+    conn().execute("INSERT INTO korva_fis.tipo_imposto (codigo_tipo_imposto, descricao, retencao_fonte) VALUES (94, 'ICMS', 0)");
+    const double adt = adiantamento();
+    const double valorAdt = conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).toDouble();
+    auto offset = [&](qint64 k, double v) {
+        conn().execute("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada, sequencial_titulo_pagar,"
+                       " codigo_fornecedor, valor_pago) VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, :1, :2, 101, :3)", {k, adt, v});
+    };
+    struct Caso { const char* nome; double total; double compensado; std::vector<std::pair<int, double>> impostos; double titulos; const char* aviso; };
+    const Caso casos[] = {
+        {"sem nada", 1000.00, 0, {}, 1000.00, ""},
+        {"zero sem adiantamentos", 0, 0, {}, 0, "pois o valor total da nota é igual a zero!"},
+        {"zero com adiantamento", 0, 50, {}, 0, "pois a somatória dos títulos é superior ao valor total da nota!"},
+        {"adiantamento maior", 100, 150, {}, 0, "pois a somatória dos títulos é superior ao valor total da nota!"},
+        {"adiantamento cobre exatamente", 400, 400, {}, 0, ""},
+        {"adiantamento em parte", 1000, 250, {}, 750, ""},
+        {"retencoes que o titulo nao paga", 1000, 0, {{91, 15.00}, {92, 11.00}}, 974.00, ""},
+        {"impostos que nao contam", 1000, 0, {{93, 20.00}, {94, 180.00}}, 1000.00, ""},
+        {"adiantamento e retencao", 1000, 250, {{91, 15.004}}, 735.00, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 k = nota(c.total);
+        if (c.compensado > 0) offset(k, std::min(c.compensado, valorAdt) == c.compensado ? c.compensado : valorAdt);
+        for (const auto& [tipo, valor] : c.impostos) imposto(k, tipo, valor);
+        const SaldoTitulos s = SaldoParaTitulos(conn(), k);
+        EXPECT_TRUE(s.aviso.contains(QString::fromUtf8(c.aviso))) << s.aviso.toStdString();
+        if (*c.aviso == 0) EXPECT_TRUE(s.aviso.isEmpty());
+        EXPECT_NEAR(s.valorTitulos(), c.titulos, 0.001);
+    }
+}
+
+TEST_F(TitulosNota, ParcelasDeFreteComORestanteNaUltima)
+{
+    struct Caso { const char* nome; QList<ParcelaFrete> parcelas; int ultima; double r, w; QList<double> valores; };
+    const Caso casos[] = {
+        {"30/70 de 100,01", {{1, 30, 10}, {2, 70, 40}}, 2, 100.01, 0, {30.00, 70.01}},
+        {"tres terços", {{1, 33.3333, 10}, {2, 33.3333, 20}, {3, 33.3334, 30}}, 3, 100.00, 0, {33.33, 33.33, 33.34}},
+        {"retencao repartida", {{1, 30, 10}, {2, 70, 40}}, 2, 100.00, 10.00, {27.00, 63.00}},
+        {"regra sem parcelas", {}, 0, 500.00, 25.00, {475.00}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QList<double> v = ValoresParcelasFrete(c.parcelas, c.ultima, c.r, c.w);
+        ASSERT_EQ(v.size(), c.valores.size());
+        double total = 0;
+        for (int i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v.at(i), c.valores.at(i), 0.001) << i;
+            total += v.at(i);
+        }
+        EXPECT_NEAR(total, c.r - c.w, 0.001);
+    }
+}
+
+TEST_F(TitulosNota, FreteAutomaticoGravaAsParcelasNumaTransacao)
+{
+    // Supplier 109 is the carrier's entity; category 3 is freight; the rule is 30/70.
+    conn().execute("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao)"
+                   " VALUES (109, 'TRANSPORTES RIO PARDO LTDA', '45.723.174/0002-00', 'MS', 4, 'A')");
+    conn().execute("UPDATE korva_ven.transportadora SET id_transp_parametros_regras = 7, criterio_aprovacao_parcelas = 'S'"
+                   " WHERE id_entidade = 4");
+    conn().execute("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (7, 1, 30, 10)");
+    conn().execute("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (7, 2, 70, 40)");
+    conn().execute("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1");
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET sequencial_especie_titulo = 1 WHERE sequencial_categoria_entrada = 3");
+    conn().execute("UPDATE korva_mat.parametro_materiais SET sequencial_especie_default = 1");
+    const qint64 k = nota(100.01, 109, 3);
+    const RegraFrete regra = LeRegraFrete(conn(), k);
+    ASSERT_TRUE(regra.geraAutomatico);
+    EXPECT_EQ(regra.ultima, 2);
+
+    PedidoFrete p;
+    p.nota = k;
+    p.fornecedor = 109;
+    p.empresaLocal = 1;
+    p.usuario = QStringLiteral("OPERADOR");
+    p.restante = 100.01;
+    // A user without the category's species: refused, nothing written.
+    conn().execute("DELETE FROM korva_fin.especie_titulo_usuario WHERE usuario = 'OPERADOR'");
+    QString erro;
+    EXPECT_TRUE(GeraTitulosFrete(conn(), p, &erro).isEmpty());
+    EXPECT_EQ(erro, QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"));
+    EXPECT_EQ(soma(k), 0);
+
+    p.usuario = QStringLiteral("KORVA");
+    erro.clear();
+    const QList<qint64> chaves = GeraTitulosFrete(conn(), p, &erro);
+    ASSERT_EQ(chaves.size(), 2) << erro.toStdString();
+    struct Esperado { double valor; int dias; const char* numero; const char* situacao; };
+    const Esperado esperados[] = {{30.00, 10, "-1", "A"}, {70.01, 40, "-2", "N"}};
+    for (int i = 0; i < 2; ++i) {
+        auto st = conn().prepare("SELECT valor, TRUNC(data_vencimento) - TRUNC(SYSDATE), numero_titulo, situacao_aprovacao, origem,"
+                                 " codigo_empresa_local FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1");
+        st->bind(0, chaves.at(i));
+        st->execute();
+        ASSERT_TRUE(st->next());
+        EXPECT_NEAR(st->value(0).toDouble(), esperados[i].valor, 0.001);
+        EXPECT_EQ(st->value(1).toInt(), esperados[i].dias);
+        EXPECT_EQ(st->asString(2), QString::number(k) + QString::fromLatin1(esperados[i].numero));
+        EXPECT_EQ(st->asString(3), QString::fromLatin1(esperados[i].situacao));
+        EXPECT_EQ(st->asString(4), "M");
+        EXPECT_EQ(st->value(5).toInt(), 1);
+    }
+    EXPECT_NEAR(soma(k), 100.01, 0.001);
+}
+
+TEST_F(TitulosNota, VincularAdiantamentoRegistraACompensacao)
+{
+    const double adt = adiantamento();
+    const double valorAdt = conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).toDouble();
+    ASSERT_GT(valorAdt, 0);
+    // An open advance stops the walk with its number.
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo,"
+                   " valor, origem, codigo_empresa_local, sequencial_especie_titulo, codigo_indice) VALUES (8801, 1, 101, 'ADT-ABERTO', 90, 'A', 1, 3, 1)");
+    const qint64 k = nota(valorAdt + 300);
+    EXPECT_EQ(VinculaAdiantamentos(conn(), k, {8801}),
+              QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (ADT-ABERTO) para poder inclui-lo"
+                             " nos Vencimentos desta Nota!"));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+
+    // The settled advance pays its whole value; the titles added afterwards carry the rest.
+    EXPECT_TRUE(VinculaAdiantamentos(conn(), k, {qint64(adt)}).isEmpty());
+    EXPECT_NEAR(conn().scalar("SELECT valor_pago FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {k}).toDouble(),
+                valorAdt, 0.001);
+    EXPECT_EQ(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).toLongLong(), k);
+    EXPECT_NEAR(SaldoParaTitulos(conn(), k).valorTitulos(), 300.00, 0.001);
+    // Listed among the invoice's titles once, with what it pays.
+    platform::db::Query q(SqlTitulosDaNota());
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_NEAR(q.fieldByName(QStringLiteral("VALOR_TITULO")).asFloat(), valorAdt, 0.001);
+
+    // On an invoice smaller than the advance, the offset is what the invoice has.
+    const qint64 menor = nota(valorAdt / 4);
+    conn().execute("DELETE FROM korva_mat.vencimentos_nota");
+    EXPECT_TRUE(VinculaAdiantamentos(conn(), menor, {qint64(adt)}).isEmpty());
+    EXPECT_NEAR(conn().scalar("SELECT valor_pago FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {menor}).toDouble(),
+                valorAdt / 4, 0.01);
+    EXPECT_NEAR(SaldoParaTitulos(conn(), menor).valorTitulos(), 0, 0.001);
+}
+
+// The editor's titles group, on the list window's editor.
+class GrupoTitulos : public TitulosNota {
+protected:
+    void SetUp() override
+    {
+        db();
+        ReiniciaModos();
+        AbaTitulosPagar::Registra();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        ReiniciaModos();
+    }
+    // An open demo invoice of company 1 without titles, of that total.
+    qint64 notaDemo(double total)
+    {
+        const qint64 k = conn().scalar("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                       " AND situacao = 'A' AND importada = 0 AND data_baixa_divergencia IS NULL").toLongLong();
+        conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar IN"
+                       " (SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1)", {k});
+        conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = :1, chave_acesso_nfe = NULL, id_modelo_documento_efd = 3 WHERE sequencial_nota_entrada = :2",
+                       {total, k});
+        return k;
+    }
+    // The editor on that invoice, in edit, its tab shown.
+    AbaTitulosPagar& naNota(qint64 k)
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        AbaTitulosPagar* a = AbaTitulosPagar::DoEditor(e);
+        EXPECT_NE(a, nullptr);
+        a->FormShow();
+        a->b_add_vencimento->setEnabled(true);
+        return *a;
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+};
+
+TEST_F(GrupoTitulos, TituloAutomaticoRecusadoAoFecharNaoFica)
+{
+    conn().execute("UPDATE korva.config_korva SET insere_titulo_automatico_nf = 1");
+    const qint64 k = notaDemo(800);
+    AbaTitulosPagar& a = naNota(k);
+    // The supplier's advance is offered first; the user links none.
+    const auto semAdiantamento = [](platform::ui::Form&) { return ModalResult::Cancel; };
+    tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", semAdiantamento);
+    // The title is stored before the editor shows; the user changes it and answers No.
+    tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+        EXPECT_NEAR(soma(k), 800, 0.001);
+        auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
+        editor.MainTable->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("MUDOU"));
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    a.b_add_vencimentoClick();
+    EXPECT_EQ(soma(k), 0);
+    EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), 0);
+
+    // Answering Yes keeps it, with the number typed.
+    tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", semAdiantamento);
+    tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+        auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
+        editor.MainTable->fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("FICA-1"));
+        editor.MainTable->fieldByName(QStringLiteral("DATA_VENCIMENTO")).setAsDateTime(QDate::currentDate().addDays(5).startOfDay());
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    a.b_add_vencimentoClick();
+    EXPECT_NEAR(soma(k), 800, 0.001);
+    EXPECT_EQ(conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toString(), "FICA-1");
+    EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), 1);
+}
+
+TEST_F(GrupoTitulos, ExcluirAdiantamentoSoDesvincula)
+{
+    const double adt = adiantamento();
+    const qint64 k = notaDemo(5000);
+    ASSERT_TRUE(VinculaAdiantamentos(conn(), k, {qint64(adt)}).isEmpty());
+    AbaTitulosPagar& a = naNota(k);
+    ASSERT_EQ(a.Q_Titulo_Pagar.recordCount(), 1);
+    a.Q_Titulo_PagarAfterScroll();
+    ASSERT_TRUE(a.b_exclui_vencimento->isEnabled());
+    a.b_exclui_vencimentoClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).toInt(), 1);
+    EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).isNull());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+    EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), 0);
+}
+
+} // namespace
