@@ -3,6 +3,7 @@
 #include "payables/GeracaoParcelas.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/ValorLiquido.h"
 #include "platform/db/Connection.h"
@@ -82,12 +83,16 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
         new TF_Titulo_Pagar_Detalhe_Modalidade(this, Modalidades.DS_Titulo_Modalidade, &Lista.DS_TituloPagar);
     F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
     F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
+    F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
 
     AoClicar(b_parcela, this, [this] { b_parcelaClick(); });
     AoClicar(SpeedButton1, this, [this] { SpeedButton1Click(); });
     AoClicar(SpeedButton2, this, [this] { SpeedButton2Click(); });
     AoClicar(SpeedButton3, this, [this] { SpeedButton3Click(); });
+    AoClicar(b_adiciona, this, [this] { b_adicionaClick(); });
+    AoClicar(b_modifica, this, [this] { b_modificaClick(); });
     AoClicar(b_exclui, this, [this] { b_excluiClick(); });
+    DBGrid2->onDblClick = [this] { b_modificaClick(); };
     DBGrid3->onDblClick = [this] { if (SpeedButton2->isEnabled()) SpeedButton2Click(); };
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
@@ -234,13 +239,29 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     TabSheet2 = PageControl1->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
     Q_Custo_Titulo_Pagar.setSql(QStringLiteral(
         "SELECT /*PRG #4044*/ C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO,"
-        " C.VALOR, C.ORIGEM, C.ID_HISTORICO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO"
+        " C.VALOR, C.ORIGEM, C.ID_HISTORICO, C.OBSERVACAO, H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO,"
+        " CASE WHEN C.CODIGO_OBJETO_CUSTO IS NOT NULL THEN '(' || TRIM(TO_CHAR(C.CODIGO_OBJETO_CUSTO)) || ') ' || TRIM(O.DESCRICAO) END"
+        "  DESCRICAO_OBJETO_CUSTO,"
+        " '(' || TRIM(C.CODIGO_EMPENHO) || ') ' || TRIM(E.DESCRICAO) DESCRICAO_EMPENHO"
         " FROM korva_fin.custo_titulo_pagar C LEFT JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO"
+        " LEFT JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO"
+        " LEFT JOIN korva_fis.historico H ON H.ID_HISTORICO = C.ID_HISTORICO"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR"));
+    Upd_Custo_Titulo_Pagar.insertSQL().setText(QStringLiteral(
+        "INSERT INTO korva_fin.custo_titulo_pagar (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO,"
+        " VALOR, OBSERVACAO, ID_HISTORICO, ORIGEM) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO,"
+        " :CODIGO_EMPENHO, NVL(:VALOR, 0), :OBSERVACAO, :ID_HISTORICO, :ORIGEM)"));
+    Upd_Custo_Titulo_Pagar.modifySQL().setText(QStringLiteral(
+        "UPDATE korva_fin.custo_titulo_pagar SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,"
+        " VALOR = :VALOR, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Upd_Custo_Titulo_Pagar.deleteSQL().setText(
         QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
     Q_Custo_Titulo_Pagar.setUpdateObject(&Upd_Custo_Titulo_Pagar);
     Q_Custo_Titulo_Pagar.setCachedUpdates(true);
+    Q_Custo_Titulo_Pagar.afterInsert = [this](Dataset&) { Q_Custo_Titulo_PagarAfterInsert(); };
+    Q_Custo_Titulo_Pagar.beforePost = [this](Dataset&) { Q_Custo_Titulo_PagarBeforePost(); };
+    Q_Custo_Titulo_Pagar.afterPost = [this](Dataset&) { GeraCustoTituloPagar(); };
+    Q_Custo_Titulo_Pagar.beforeDelete = [this](Dataset&) { Q_Custo_Titulo_PagarBeforeDelete(); };
     Q_Total_Custo.setSql(QStringLiteral(
         "SELECT SUM(C.VALOR) VALOR_DISTRIBUIDO, MAX(T.VALOR) - SUM(C.VALOR) A_DISTRIBUIR FROM korva_fin.custo_titulo_pagar C"
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
@@ -733,28 +754,173 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
     }
 }
 
+void TF_Titulo_Pagar_Detalhe::verificaPermissaoDistribuicao(int acao)
+{
+    static const char* const acoes[] = {"adicionar", "alterar", "excluir"};
+    const QString nome = QString::fromLatin1(acoes[acao]);
+    db::Query u;
+    u.setSql(QStringLiteral("SELECT /*PRG #4050*/ PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO FROM korva_rh.funcionario WHERE USERNAME = USER"));
+    u.open();
+    if (u.isEmpty() || u.field(0).asFloat() == 0) {
+        ui::dialogs().information(QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira !").arg(nome));
+        db::abort();
+    }
+    if (LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() != 1) return;
+    const QString sit = MainTable->fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
+    if ((sit != QLatin1String("A") && sit != QLatin1String("V")) || MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("P"))
+        return;
+    if (u.field(1).asFloat() == 0) {
+        ui::dialogs().information(
+            QStringLiteral("Usuário não possui permissão para %1 a Distribuição Financeira de Títulos Aprovados ou Vistados !").arg(nome));
+        db::abort();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
+{
+    verificaPermissaoDistribuicao(0);
+    db::Query& t = *MainTable;
+    Field& valor = t.fieldByName(QStringLiteral("VALOR"));
+    const bool mudou = t.state() == DatasetState::Insert || t.state() == DatasetState::Edit || valor.value() != valor.oldValue();
+    if (mudou) {
+        Gravar(t);
+        AbreCustos();
+        if (Lista.utiliza_devolucao == 0) {
+            if (!t.isEditing()) t.edit();
+            F_Titulo_Pagar_Detalhe_Custo->NovoRegistro(Q_Custo_Titulo_Pagar);
+        } else {
+            Q_Custo_Titulo_Pagar.insert();
+            F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+            F_Titulo_Pagar_Detalhe_Custo->showModal();
+        }
+    }
+    if (!t.isEditing()) t.edit();
+    AbreCustos();
+    desabilita_origem_avulso();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_modificaClick()
+{
+    if (!b_modifica->isEnabled() || Q_Custo_Titulo_Pagar.isEmpty()) return;
+    verificaPermissaoDistribuicao(1);
+    db::Query& t = *MainTable;
+    Field& valor = t.fieldByName(QStringLiteral("VALOR"));
+    if (t.state() == DatasetState::Insert || valor.value() != valor.oldValue()) {
+        const QVariant linha = Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).value();
+        Gravar(t);
+        AbreCustos();
+        Q_Custo_Titulo_Pagar.locate(QStringLiteral("ID_CUSTO_TITULO_PAGAR"), linha);
+    }
+    if (Lista.utiliza_devolucao == 0) {
+        F_Titulo_Pagar_Detalhe_Custo->AlteraRegistro(Q_Custo_Titulo_Pagar);
+    } else {
+        Q_Custo_Titulo_Pagar.edit();
+        F_Titulo_Pagar_Detalhe_Custo->MainTable = &Q_Custo_Titulo_Pagar;
+        F_Titulo_Pagar_Detalhe_Custo->showModal();
+    }
+    AbreCustos();
+}
+
 void TF_Titulo_Pagar_Detalhe::b_excluiClick()
 {
     if (Q_Custo_Titulo_Pagar.isEmpty()) return;
-    if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?"), ui::Buttons::YesNo) != ui::ModalResult::Yes) return;
-    db::Database& d = Q_Custo_Titulo_Pagar.resolveDatabase();
-    const bool propria = !d.inTransaction();
-    if (propria) d.startTransaction();
-    try {
-        Q_Custo_Titulo_Pagar.remove();
-        Q_Custo_Titulo_Pagar.applyUpdates();
-        if (propria) d.commit();
-        Q_Custo_Titulo_Pagar.commitUpdates();
-    } catch (...) {
-        if (propria && d.inTransaction()) d.rollback();
-        Q_Custo_Titulo_Pagar.cancelUpdates();
-        throw;
-    }
-    AbreCustos();
+    verificaPermissaoDistribuicao(2);
+    if (Lista.utiliza_devolucao != 0) Q_Custo_Titulo_Pagar.remove();
+    else F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
+    Q_Total_Custo.close();
+    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    Q_Total_Custo.open();
+    if (aprovacao && !altera_distribuicao) return;
     const double falta = Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
                                                  : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
     if (falta > 0)
         ui::dialogs().warning(QStringLiteral("Atenção! Faltam %1 a serem distribuídos na apuração dos custos!!!").arg(falta));
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert()
+{
+    db::Query& l = Q_Custo_Titulo_Pagar;
+    l.fieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_CUSTO_TITULO_PAGAR")));
+    l.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    Q_Total_Custo.close();
+    Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    Q_Total_Custo.open();
+    l.fieldByName(QStringLiteral("VALOR")).setAsFloat(Q_Total_Custo.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()
+                                                                              : Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat());
+}
+
+void TF_Titulo_Pagar_Detalhe::verificaRegraNota(bool exclusao)
+{
+    db::Query& t = *MainTable;
+    db::Query& l = Q_Custo_Titulo_Pagar;
+    if (t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull() || t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("M"))
+        return;
+    const QVariant sistema = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
+    if (vazio(sistema)) return;
+    db::Query n;
+    n.setSql(QStringLiteral("SELECT ORIGEM, DATA_ENTRADA FROM korva_mat.nota_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
+    n.paramByName(QStringLiteral("NOTA")).setValue(t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    n.open();
+    if (n.isEmpty() || n.field(0).asString() != QLatin1String("M") || n.field(1).isNull()) return;
+    if (sistema.toDateTime().date() > n.field(1).asDateTime().date()) return;
+    const auto mudou = [&l](const char* c) {
+        const Field& f = l.fieldByName(QString::fromLatin1(c));
+        return f.value() != f.oldValue();
+    };
+    if (exclusao || l.state() == DatasetState::Insert || mudou("CODIGO_EMPENHO") || mudou("CODIGO_OBJETO_CUSTO"))
+        throw db::Error(QStringLiteral("Operação não permitida ! Para ajustar a Distribuição Financeira de Títulos originados de Notas de"
+                                       " Entrada, é necessário ajustar a Distribuição Financeira da Nota!"));
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
+{
+    db::Query& l = Q_Custo_Titulo_Pagar;
+    db::Connection& c = conexao();
+    const QVariant empresa = MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
+    const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
+    const bool unificado = plano_contas_unificado != 0;
+    auto recusa = [](const QString& texto) {
+        ui::dialogs().warning(texto);
+        db::abort();
+    };
+    if (LeConfiguracao(QStringLiteral("calculo_faturamento")).toString() != QLatin1String("METODO_C") && !unificado) {
+        const QString objetos = QStringLiteral(
+            "SELECT OC.CODIGO_OBJETO_CUSTO FROM korva_ger.objeto_custo OC JOIN korva_ger.objeto_custo_funcionario OF1"
+            " ON OF1.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO JOIN korva_rh.funcionario FU ON FU.CODIGO_FUNCIONARIO = OF1.CODIGO_FUNCIONARIO"
+            " WHERE OC.ATIVO = 1 AND FU.USERNAME = USER");
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho_conta EC JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO"
+                                    " WHERE EC.CODIGO_EMPENHO = :1 AND EC.CODIGO_EMPRESA = :2 AND EC.CODIGO_OBJETO_CUSTO IN (%1)").arg(objetos),
+                     {empenho, empresa}).toInt() == 0)
+            recusa(QStringLiteral("Empenho Inexistente ou não permitido para o usuário!"));
+        if (!vazio(objeto)
+            && c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho_conta EC WHERE EC.CODIGO_EMPENHO = :1 AND EC.CODIGO_EMPRESA = :2"
+                                       " AND EC.CODIGO_OBJETO_CUSTO = :3 AND EC.CODIGO_OBJETO_CUSTO IN (%1)").arg(objetos),
+                        {empenho, empresa, objeto}).toInt() == 0)
+            recusa(QStringLiteral("Objeto Custo Inexistente ou não permitido para o usuário!"));
+    }
+    if (!unificado
+        && c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho_conta EC JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO"
+                                   " WHERE EC.CODIGO_EMPENHO = :1 AND EC.CODIGO_EMPRESA = :2 AND EC.CODIGO_OBJETO_CUSTO = NVL(:3, 0)"
+                                   " AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
+                    {empenho, empresa, objeto}).toInt() == 0)
+        recusa(QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"));
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho E JOIN korva_ger.grupo_empenho G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
+                                " WHERE E.CODIGO_EMPENHO = :1 AND G.TIPO IN ('D', 'I')"), {empenho}).toInt() == 0) {
+        ui::dialogs().error(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"));
+        db::abort();
+    }
+    verificaRegraNota(false);
+    const QVariant codigoHistorico = l.fieldByName(QStringLiteral("CODIGO_HISTORICO")).value();
+    l.fieldByName(QStringLiteral("ID_HISTORICO"))
+        .setValue(vazio(codigoHistorico) ? QVariant()
+                                         : BuscaValor(QStringLiteral("KORVA_FIS.HISTORICO"), QStringLiteral("ID_HISTORICO"),
+                                                      QStringLiteral("Codigo_Historico"), QString(), codigoHistorico));
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforeDelete()
+{
+    verificaRegraNota(true);
 }
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change()

@@ -32,6 +32,7 @@ class TabSheet;
 class TF_Titulo_Pagar;
 class TF_Titulo_Pagar_Detalhe_Modalidade;
 class TF_GerarParcelasContasPagar;
+class TF_Titulo_Pagar_Detalhe_Custo;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -134,6 +135,7 @@ public:
 
     TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
     TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
+    TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
 
     // ---- operations
     void FormShowTitulo();
@@ -149,7 +151,18 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
+    void b_adicionaClick();
+    void b_modificaClick();
     void b_excluiClick();
+    // The user may add (0), change (1) or delete (2) cost lines; else the information and
+    // the silent abort.
+    void verificaPermissaoDistribuicao(int acao);
+    void Q_Custo_Titulo_PagarAfterInsert();
+    void Q_Custo_Titulo_PagarBeforePost();
+    void Q_Custo_Titulo_PagarBeforeDelete();
+    // The cost lines of an invoice's title are changed through the invoice (the refusal is
+    // raised as the error).
+    void verificaRegraNota(bool exclusao);
     void PageControl1Change();
 
     // Cost lines of an invoice's title generated again from the invoice (when needed).

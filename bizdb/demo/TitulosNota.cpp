@@ -3,8 +3,9 @@
 namespace bizdb::demo {
 
 // What the titles of an invoice read: the default species of both companies, withheld-tax
-// kinds (IRRF and INSS withheld, the company's own ISS), supplier 101's expense account
-// and the carrier's 30/70 instalment rule for its freight titles.
+// kinds (IRRF and INSS withheld, the company's own ISS), supplier 101's expense account,
+// the carrier's 30/70 instalment rule for its freight titles, and what the cost lines of a
+// title check (commitments by cost object, the employees' objects, history texts).
 void titulosNota(platform::db::Connection& c)
 {
     const char* const rows[] = {
@@ -29,6 +30,17 @@ void titulosNota(platform::db::Connection& c)
         "INSERT INTO korva_ven.tipo_entidade (id_tipo_entidade, codigo_tipo_entidade, descricao) VALUES (1, 1, 'CLIENTE')",
         "INSERT INTO korva_ven.tipo_entidade (id_tipo_entidade, codigo_tipo_entidade, descricao) VALUES (3, 3, 'FORNECEDOR')",
         "INSERT INTO korva_ven.relacionamento_entidade (id_entidade, id_tipo_entidade) VALUES (7, 1)",
+        // Cost lines: commitment 3101 of company 1 on the slaughter line and on maintenance,
+        // the objects of KORVA and OPERADOR, the expense group, two history texts.
+        "INSERT INTO korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (1, 'DESPESAS OPERACIONAIS', 'D')",
+        "UPDATE korva_ger.empenho SET codigo_grupo_empenho = 1",
+        "INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo) VALUES ('3101', 1, 10)",
+        "INSERT INTO korva_ger.empenho_conta (codigo_empenho, codigo_empresa, codigo_objeto_custo) VALUES ('3101', 1, 11)",
+        "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (10, 1)",
+        "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (11, 1)",
+        "INSERT INTO korva_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (10, 2)",
+        "INSERT INTO korva_fis.historico (id_historico, codigo_historico, descricao) VALUES (1, 100, 'PAGAMENTO DE FORNECEDOR')",
+        "INSERT INTO korva_fis.historico (id_historico, codigo_historico, descricao) VALUES (2, 200, 'ADIANTAMENTO A FORNECEDOR')",
     };
     for (const char* r : rows)
         c.execute(QString::fromUtf8(r));

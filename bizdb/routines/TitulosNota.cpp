@@ -41,6 +41,16 @@ void registerTitulosNota(platform::db::Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento"), {}, true, false},
                          [](RoutineCall&) -> QVariant { return 0.0; });
 
+    // Rule: (commitment, company, cost object) the accounting account number a commitment is
+    // booked to: the commitment's own account (korva_ger.empenho.codigo_conta_contabil);
+    // null when it has none. Company and object do not change it here.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.procura_conta_empenho"), {}, true, false},
+                         [](RoutineCall& c) -> QVariant {
+        const QVariant conta = c.connection.scalar(QStringLiteral("SELECT codigo_conta_contabil FROM korva_ger.empenho"
+                                                                  " WHERE codigo_empenho = :1"), {arg(c, 0)});
+        return conta.isValid() && !conta.isNull() ? QVariant(conta.toString()) : QVariant();
+    });
+
     // Rule: (invoice, tax row, company) after a title of the invoice is deleted, the open
     // title of that tax row takes the earliest due date of the invoice's other open titles;
     // without a tax row (0) or other titles nothing changes.

@@ -97,3 +97,29 @@ CREATE TABLE korva_ven.relacionamento_entidade (
   id_tipo_entidade  NUMBER(10) NOT NULL,
   PRIMARY KEY (id_entidade, id_tipo_entidade)
 );
+
+-- The cost lines of a title: the commitments of a company open to a cost object, the
+-- cost objects of each employee, the commitment groups ('D' expenses, 'I' non-operational)
+-- and the accounting history texts; a cost line may carry a remark.
+CREATE TABLE korva_ger.empenho_conta (
+  codigo_empenho       VARCHAR2(30) NOT NULL,
+  codigo_empresa       NUMBER(5) NOT NULL,
+  codigo_objeto_custo  NUMBER(10) NOT NULL,
+  PRIMARY KEY (codigo_empenho, codigo_empresa, codigo_objeto_custo)
+);
+CREATE TABLE korva_ger.objeto_custo_funcionario (
+  codigo_objeto_custo  NUMBER(10) NOT NULL,
+  codigo_funcionario   NUMBER(10) NOT NULL,
+  PRIMARY KEY (codigo_objeto_custo, codigo_funcionario)
+);
+CREATE TABLE korva_ger.grupo_empenho (
+  codigo_grupo_empenho  NUMBER(10) PRIMARY KEY,
+  descricao             VARCHAR2(60) NOT NULL,
+  tipo                  VARCHAR2(1) NOT NULL
+);
+CREATE TABLE korva_fis.historico (
+  id_historico      NUMBER(10) PRIMARY KEY,
+  codigo_historico  NUMBER(10) NOT NULL,
+  descricao         VARCHAR2(200) NOT NULL
+);
+ALTER TABLE korva_fin.custo_titulo_pagar ADD (observacao VARCHAR2(500));

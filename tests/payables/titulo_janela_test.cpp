@@ -3,10 +3,12 @@
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Firewall.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -305,6 +307,90 @@ TEST_F(ListaTitulos, EditorFechadoSemGravarMarcaNaoGravou)
     lista->B_NovoClick();
     EXPECT_TRUE(e.nao_gravou);
     EXPECT_EQ(conta("1 = 1"), antes);
+}
+
+} // namespace
+
+namespace {
+
+// Cost lines of the demo's open title of invoice 1 (its lines on object 10, commitment 3101).
+class LinhasDeCusto : public ListaTitulos {
+protected:
+    void SetUp() override
+    {
+        ListaTitulos::SetUp();
+        k = conn().scalar("SELECT MIN(t.sequencial_titulo_pagar) FROM korva_fin.titulo_pagar t WHERE t.data_baixa IS NULL"
+                          " AND EXISTS (SELECT 1 FROM korva_fin.custo_titulo_pagar c WHERE c.sequencial_titulo_pagar = t.sequencial_titulo_pagar)")
+                .toDouble();
+        lista->AbrePorChave(k);
+        e().MainTable = &q();
+        e().AbreCustos();
+        q().edit();
+    }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    int linhas() { return conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toInt(); }
+    double k = 0;
+};
+
+TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
+{
+    // Half of the value goes to another line: the new line proposes the other half.
+    conn().execute("UPDATE korva_fin.custo_titulo_pagar SET valor = valor / 2 WHERE sequencial_titulo_pagar = :1", {k});
+    const double metade = conn().scalar("SELECT SUM(valor) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {k}).toDouble();
+    const int antes = linhas();
+    struct Caso { const char* empenho; QVariant objeto; const char* recusa; };
+    const Caso casos[] = {
+        {"4203", 10, "Empenho Inexistente ou não permitido para o usuário!"},
+        {"3101", 12, "Objeto Custo Inexistente ou não permitido para o usuário!"},
+        {"3101", 11, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empenho);
+        tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
+            db::Query& l = e().Q_Custo_Titulo_Pagar;
+            EXPECT_NEAR(l.fieldByName(QStringLiteral("VALOR")).asFloat(), f("VALOR").asFloat() - metade, 0.001);
+            l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
+            l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
+            if (*c.recusa) {
+                tui::dialogs().expect(MsgKind::Warning, c.recusa);
+                EXPECT_THROW(e().F_Titulo_Pagar_Detalhe_Custo->B_GravaClickCusto(), db::Abort);
+                l.cancel();
+                w.closeForm();
+                return ModalResult::Cancel;
+            }
+            e().F_Titulo_Pagar_Detalhe_Custo->B_GravaClickCusto();
+            return ModalResult::Ok;
+        });
+        e().b_adicionaClick();
+        EXPECT_EQ(linhas(), antes + (*c.recusa ? 0 : 1));
+    }
+}
+
+TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
+{
+    // The stored line's object is no longer the user's: the show warns, and the line of a
+    // closed invoice stays locked all the same (commitments by cost object, not the unified chart).
+    conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = 0");
+    conn().execute("UPDATE korva_fin.custo_titulo_pagar SET codigo_objeto_custo = 12 WHERE sequencial_titulo_pagar = :1", {k});
+    e().AbreCustos();
+    e().v_nota_entrada_fechado = true;
+    TF_Titulo_Pagar_Detalhe_Custo& c = *e().F_Titulo_Pagar_Detalhe_Custo;
+    bool mostrado = false;
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
+        mostrado = true;
+        platform::ui::firewall([&] { c.FormShowCusto(); });   // as showing runs it
+        EXPECT_FALSE(platform::ui::enabledFlag(c.DBEdit1));
+        EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit3));
+        EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit2));
+        db::Query& l = e().Q_Custo_Titulo_Pagar;
+        EXPECT_FALSE(l.recordDiffersFromStored());
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    tui::dialogs().expect(MsgKind::Warning, "Este objeto de custo pode não estar cadastrado");
+    c.AlteraRegistro(e().Q_Custo_Titulo_Pagar);
+    EXPECT_TRUE(mostrado);
 }
 
 } // namespace

@@ -1,0 +1,376 @@
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Field;
+
+namespace {
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+QString literal(QString texto) { return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// The user's active cost objects (by the employee row of the database user).
+const QString kObjetosDoUsuario = QStringLiteral(
+    "SELECT OC.CODIGO_OBJETO_CUSTO FROM korva_ger.objeto_custo OC"
+    " JOIN korva_ger.objeto_custo_funcionario OF1 ON OF1.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
+    " JOIN korva_rh.funcionario FU ON FU.CODIGO_FUNCIONARIO = OF1.CODIGO_FUNCIONARIO"
+    " WHERE OC.ATIVO = 1 AND FU.USERNAME = USER");
+} // namespace
+
+QString TF_Titulo_Pagar_Detalhe_Custo::SqlEmpenhos(bool unificado, bool umEmpenho)
+{
+    const QString base = QStringLiteral(
+        "SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"%1\" FROM korva_ger.empenho E"
+        " JOIN korva_ger.grupo_empenho G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
+        " WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('D', 'I')")
+                             .arg(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Código Empenho"));
+    QString sql = base;
+    if (unificado)
+        sql += QStringLiteral(" AND E.CODIGO_EMPENHO IN (SELECT CC.CONTA FROM korva_fis.conta_contabil CC WHERE (CC.CODIGO_EMPRESA = :codigo_empresa"
+                              " OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM korva_fis.filial FI WHERE FI.CODIGO_EMPRESA_FILIAL = :codigo_empresa))"
+                              " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0) /*PRG #4046*/");
+    else
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_ger.empenho_conta EC WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO"
+                              " AND EC.CODIGO_EMPRESA = :codigo_empresa AND EC.CODIGO_OBJETO_CUSTO IN (%1))").arg(kObjetosDoUsuario);
+    if (umEmpenho) sql += QStringLiteral(" AND E.CODIGO_EMPENHO = :codigo_empenho");
+    return sql;
+}
+
+TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Custo")), m_titulo(titulo)
+{
+    setCaption(QStringLiteral("Distribuição Financeira"));
+    db::DataSource* ds = &titulo.DS_Custo_Titulo_Pagar;
+    Q_ContaContabil.setSql(QStringLiteral(
+        "SELECT /*PRG #4046*/ E.CODIGO_EMPENHO, CC.POSSUI_CENTRO_CUSTO,"
+        " (SELECT COUNT(*) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND X.CONTA = CC.CONTA) POSSUI_OBJETO_CUSTO,"
+        " CASE WHEN (SELECT COUNT(*) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND X.CONTA = CC.CONTA) = 1"
+        "  THEN (SELECT MAX(X.CODIGO_OBJETO_CUSTO) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
+        "  AND X.CONTA = CC.CONTA) END CODIGO_OBJETO_CUSTO, CC.CONTA CODIGO_CONTA_CONTABIL, CC.CONTA, CC.DESCRICAO"
+        " FROM korva_fis.conta_contabil CC JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = CC.CONTA"
+        " WHERE CC.CONTA = :codigo_empenho AND (CC.CODIGO_EMPRESA = :codigo_empresa OR CC.CODIGO_EMPRESA IN"
+        "  (SELECT FI.CODIGO_EMPRESA FROM korva_fis.filial FI WHERE FI.CODIGO_EMPRESA_FILIAL = :codigo_empresa))"));
+
+    auto* f = new QFormLayout;
+    Cliente()->layout()->addItem(f);
+    auto edit = [&](ui::DBEdit*& e, QWidget* pai, const char* nome, const char* campo) {
+        e = new ui::DBEdit(pai, QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+    };
+    auto texto = [&](ui::DBText*& t, QWidget* pai, const char* nome, const char* campo) {
+        t = new ui::DBText(pai, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+    };
+    edit(DBEdit1, Cliente(), "DBEdit1", "VALOR");
+    f->addRow(QStringLiteral("Valor"), DBEdit1);
+    Destino = new ui::GroupBox(Cliente(), QStringLiteral("Destino"), QStringLiteral("Destino"));
+    auto* g = new QFormLayout(Destino);
+    edit(DBEdit3, Destino, "DBEdit3", "CODIGO_EMPENHO");
+    b_empenho = new ui::SpeedButton(Destino, QStringLiteral("b_empenho"), QStringLiteral("..."));
+    texto(DBText2, Destino, "DBText2", "DESCRICAO_EMPENHO");
+    auto* l1 = new QHBoxLayout;
+    l1->addWidget(DBEdit3);
+    l1->addWidget(b_empenho);
+    l1->addWidget(DBText2);
+    LabelEmpenho = new ui::Label(Destino, QStringLiteral("LabelEmpenho"), QStringLiteral("Empenho"));
+    g->addRow(LabelEmpenho, l1);
+    edit(DBEdit2, Destino, "DBEdit2", "CODIGO_OBJETO_CUSTO");
+    b_objeto = new ui::SpeedButton(Destino, QStringLiteral("b_objeto"), QStringLiteral("..."));
+    texto(DBText1, Destino, "DBText1", "DESCRICAO_OBJETO_CUSTO");
+    auto* l2 = new QHBoxLayout;
+    l2->addWidget(DBEdit2);
+    l2->addWidget(b_objeto);
+    l2->addWidget(DBText1);
+    g->addRow(QStringLiteral("Objeto Custo"), l2);
+    L_Conta_Contabil = new ui::Label(Destino, QStringLiteral("L_Conta_Contabil"));
+    g->addRow(L_Conta_Contabil);
+    DBMemo1 = new ui::DBMemo(Destino, QStringLiteral("DBMemo1"));
+    DBMemo1->setDataSource(ds);
+    DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
+    DBMemo1->setMaxLength(500);
+    g->addRow(QStringLiteral("Observaçâo"), DBMemo1);
+    f->addRow(Destino);
+    Panelhistorico = new ui::Panel(Cliente(), QStringLiteral("Panelhistorico"));
+    auto* h = new QHBoxLayout(Panelhistorico);
+    edit(DBEdit4, Panelhistorico, "DBEdit4", "CODIGO_HISTORICO");
+    btn_historico = new ui::SpeedButton(Panelhistorico, QStringLiteral("btn_historico"), QStringLiteral("..."));
+    texto(DBText4, Panelhistorico, "DBText4", "DESCRICAO_HISTORICO");
+    h->addWidget(new ui::Label(Panelhistorico, QString(), QStringLiteral("Histórico Contábil")));
+    h->addWidget(DBEdit4);
+    h->addWidget(btn_historico);
+    h->addWidget(DBText4);
+    f->addRow(Panelhistorico);
+    FirstTabField = DBEdit1;
+
+    AoClicar(b_empenho, this, [this] { b_empenhoClick(); });
+    AoClicar(b_objeto, this, [this] { b_objetoClick(); });
+    AoClicar(btn_historico, this, [this] { btn_historicoClick(); });
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit3->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3) { k = 0; b_empenhoClick(); } };
+    DBEdit2->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && b_objeto->isEnabled()) { k = 0; b_objetoClick(); } };
+    DBEdit4->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) { if (k == Qt::Key_F3 && btn_historico->isEnabled()) { k = 0; btn_historicoClick(); } };
+    OnShow = [this] { FormShowCusto(); };
+    OnClose = [this](ui::CloseAction& a) { FormCloseCusto(a); };
+    disconnect(B_Grava, nullptr, this, nullptr);
+    AoClicar(B_Grava, this, [this] { B_GravaClickCusto(); });
+    finishCreate();
+}
+
+TF_Titulo_Pagar_Detalhe_Custo::~TF_Titulo_Pagar_Detalhe_Custo()
+{
+    runDestroy();
+}
+
+QVariant TF_Titulo_Pagar_Detalhe_Custo::empresa() const
+{
+    return m_titulo.Lista.Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+db::Query& TF_Titulo_Pagar_Detalhe_Custo::linha() const
+{
+    return m_titulo.Q_Custo_Titulo_Pagar;
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
+{
+    TF_DetailGrid2::FormShow();
+    B_Grava->setEnabled(true);
+    Grava1->setEnabled(true);
+    B_Novo->setEnabled(true);
+    plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
+    db::Query& l = linha();
+    const bool origemA = l.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit3, DBEdit2, b_objeto, b_empenho}) w->setEnabled(!origemA);
+    const bool unificado = plano_contas_unificado == 1;
+    LabelEmpenho->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    L_Conta_Contabil->setVisible(!unificado);
+    Panelhistorico->setVisible(conexao().scalar(QStringLiteral("SELECT /*PRG #6101*/ h.valor_n visualiza FROM korva_fis.parametro_contabil h"
+                                                               " WHERE h.nome = 'p$_visualiza_historico_titulo_pagar'")).toInt() == 1);
+    // A line of a closed invoice stays locked whatever the checks below find.
+    const bool fechado = m_titulo.v_nota_entrada_fechado;
+    if (fechado) {
+        HabilitaControles(Destino, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, B_Novo, B_Grava}) w->setEnabled(false);
+        Grava1->setEnabled(false);
+    }
+    if (l.state() == db::DatasetState::Insert) {
+        L_Conta_Contabil->clear();
+    } else {
+        DBEdit2Exit();
+    }
+    if (l.state() == db::DatasetState::Edit && unificado) verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::verifica_conta_contabil(const QVariant& codigo_empenho)
+{
+    Q_ContaContabil.close();
+    Q_ContaContabil.paramByName(QStringLiteral("codigo_empenho")).setValue(codigo_empenho);
+    Q_ContaContabil.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa());
+    Q_ContaContabil.open();
+    db::Query& l = linha();
+    if (!l.isEditing()) l.edit();
+    const bool achou = !Q_ContaContabil.isEmpty();
+    const double centro = achou ? Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asFloat() : 0;
+    const double objetos = achou ? Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() : 0;
+    if (centro == 1 && objetos == 1) {
+        const QVariant objeto = Q_ContaContabil.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
+        l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(objeto);
+        l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"))
+            .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
+                                 QString(), objeto));
+        b_objeto->setEnabled(false);
+        ui::setReadOnly(DBEdit2, true);
+        return;
+    }
+    if (centro != 0) {
+        if (l.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("A")) {
+            b_objeto->setEnabled(true);
+            ui::setReadOnly(DBEdit2, false);
+        }
+        return;
+    }
+    l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+    l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
+    b_objeto->setEnabled(false);
+    ui::setReadOnly(DBEdit2, true);
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::b_empenhoClick()
+{
+    ui::focusControl(DBEdit3);
+    if (!F_PesquisaGlobal2) return;
+    QString sql = SqlEmpenhos(plano_contas_unificado == 1, false);
+    // The search dialog takes a statement without parameters: the company as its number.
+    sql.replace(QStringLiteral(":codigo_empresa"), QString::number(empresa().toLongLong()));
+    const QVariant r = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgStyle::pgWordSearch);
+    if (vazio(r)) return;
+    linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(r);
+    DBEdit3->refresh();
+    DBEdit3Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit()
+{
+    db::Query& l = linha();
+    const QVariant codigo = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
+    if (!DBEdit3->isEnabled() || vazio(codigo)) return;
+    const bool unificado = plano_contas_unificado == 1;
+    if (unificado) verifica_conta_contabil(codigo);
+    db::Query q;
+    q.setSql(SqlEmpenhos(unificado, true));
+    q.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa());
+    q.paramByName(QStringLiteral("codigo_empenho")).setAsString(codigo.toString());
+    q.open();
+    if (q.isEmpty()) {
+        ui::dialogs().warning(unificado ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada"
+                                                         " como visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
+                                        : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não"
+                                                         " estar ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"));
+        ui::focusControl(DBEdit3);
+        db::abort();
+    }
+    if (!l.isEditing()) l.edit();
+    l.fieldByName(QStringLiteral("DESCRICAO_EMPENHO"))
+        .setAsString(QStringLiteral("(%1) %2").arg(codigo.toString().trimmed(), q.field(0).asString().trimmed()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
+{
+    ui::focusControl(DBEdit2);
+    if (!F_PesquisaGlobal2) return;
+    db::Query& l = linha();
+    QString sql = QStringLiteral("SELECT OC.DESCRICAO \"Descrição\", OC.CODIGO_OBJETO_CUSTO \"Código\" FROM korva_ger.objeto_custo OC"
+                                 " WHERE OC.CODIGO_OBJETO_CUSTO IN (%1)").arg(kObjetosDoUsuario);
+    // The search dialog takes a statement without parameters: the commitment goes in as a
+    // quoted literal (quotes doubled), the company as the number it is.
+    const QString empenho = literal(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
+    const QString empresaTexto = QString::number(empresa().toLongLong());
+    if (plano_contas_unificado == 1) {
+        verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+        if (!Q_ContaContabil.isEmpty() && Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() > 1)
+            sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM korva_fis.conta_contabil_objeto_custo X"
+                                  " WHERE X.CODIGO_EMPRESA = %1 AND X.CONTA = %2)").arg(empresaTexto, empenho);
+    } else {
+        sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM korva_ger.empenho_conta EC"
+                              " WHERE EC.CODIGO_EMPENHO = %1 AND EC.CODIGO_EMPRESA = %2)").arg(empenho, empresaTexto);
+    }
+    const QVariant r = F_PesquisaGlobal2->Open(sql, 2, 1, 1, pgStyle::pgWordSearch);
+    if (vazio(r)) return;
+    l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(r);
+    DBEdit2->refresh();
+    DBEdit2Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
+{
+    db::Query& l = linha();
+    const QVariant objeto = l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
+    const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
+    db::Connection& c = conexao();
+    auto mostraConta = [&](const QString& sql) {
+        const QVariant conta = c.scalar(sql, {empenho, empresa(), objeto});
+        L_Conta_Contabil->setText(conta.toString());
+    };
+    if (!DBEdit2->isEnabled()) {
+        mostraConta(QStringLiteral("SELECT /*PRG #4046*/ CC.CONTA || ' - ' || CC.DESCRICAO FROM korva_fis.conta_contabil CC"
+                                   " JOIN korva_ger.empenho_conta EC ON EC.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
+                                   " JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = EC.CODIGO_EMPENHO AND TO_CHAR(E.CODIGO_CONTA_CONTABIL) = CC.CONTA"
+                                   " WHERE EC.CODIGO_EMPENHO = :1 AND EC.CODIGO_EMPRESA = :2 AND EC.CODIGO_OBJETO_CUSTO = :3"));
+        return;
+    }
+    if (vazio(objeto)) return;
+    const bool unificado = plano_contas_unificado == 1;
+    if (unificado) verifica_conta_contabil(empenho);
+    QString sql = QStringLiteral("SELECT OC.DESCRICAO FROM korva_ger.objeto_custo OC WHERE OC.CODIGO_OBJETO_CUSTO = :1"
+                                 " AND OC.CODIGO_OBJETO_CUSTO IN (%1)").arg(kObjetosDoUsuario);
+    std::vector<QVariant> valores{objeto};
+    if (unificado) {
+        if (!Q_ContaContabil.isEmpty() && Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() > 1) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
+                                  " AND X.CONTA = :2 AND X.CODIGO_EMPRESA = :3)");
+            valores.push_back(empenho);
+            valores.push_back(empresa());
+        }
+    } else {
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_ger.empenho_conta EC WHERE EC.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
+                              " AND EC.CODIGO_EMPENHO = :2 AND EC.CODIGO_EMPRESA = :3)");
+        valores.push_back(empenho);
+        valores.push_back(empresa());
+    }
+    const QVariant descricao = c.scalar(sql, valores);
+    if (vazio(descricao)) {
+        ui::dialogs().warning(unificado ? QStringLiteral("Este objeto de custo pode não estar cadastrado ou então não permitido para o usuário, pode"
+                                                         " não estar ativo ou não pertencer a esta conta contábil! Verifique no cadastro de Conta Contábil!")
+                                        : QStringLiteral("Este objeto de custo pode não estar cadastrado ou então não permitido para o usuário, pode"
+                                                         " não estar ativo ou não pertencer a este empenho! Verifique no cadastro de empenho!"));
+        ui::focusControl(DBEdit2);
+        db::abort();
+    }
+    if (l.isEditing()) l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).setValue(descricao);
+    mostraConta(QStringLiteral("SELECT /*PRG #4046*/ CC.CONTA || ' - ' || CC.DESCRICAO FROM korva_fis.conta_contabil CC"
+                               " WHERE CC.CONTA = KORVA_FIN.PROCURA_CONTA_EMPENHO(:1, :2, :3) AND CC.CODIGO_EMPRESA = :2"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::btn_historicoClick()
+{
+    ui::focusControl(DBEdit4);
+    if (!F_PesquisaGlobal2) return;
+    const QVariant r = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT /*PRG #6101*/ codigo_historico \"Código\", descricao \"Descrição\" FROM korva_fis.historico ORDER BY descricao"), 1, 2,
+        3, pgStyle::pgWordSearch);
+    if (vazio(r)) return;
+    db::Query& l = linha();
+    l.fieldByName(QStringLiteral("CODIGO_HISTORICO")).setValue(r);
+    l.fieldByName(QStringLiteral("ID_HISTORICO"))
+        .setValue(BuscaValor(QStringLiteral("KORVA_FIS.HISTORICO"), QStringLiteral("ID_HISTORICO"), QStringLiteral("CODIGO_HISTORICO"), QString(), r));
+    DBEdit4Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::DBEdit4Exit()
+{
+    db::Query& l = linha();
+    if (!l.isEditing()) return;
+    const QVariant codigo = l.fieldByName(QStringLiteral("CODIGO_HISTORICO")).value();
+    l.fieldByName(QStringLiteral("DESCRICAO_HISTORICO"))
+        .setValue(vazio(codigo) ? QVariant()
+                                : BuscaValor(QStringLiteral("KORVA_FIS.HISTORICO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_HISTORICO"),
+                                             QString(), codigo));
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClickCusto()
+{
+    ExecutaOnExit();
+    if (linha().fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed().isEmpty()) {
+        ui::dialogs().information(QStringLiteral("Cadastre um empenho válido!"));
+        ui::focusControl(DBEdit3);
+        db::abort();
+    }
+    B_GravaClick();
+}
+
+void TF_Titulo_Pagar_Detalhe_Custo::FormCloseCusto(ui::CloseAction& Action)
+{
+    TF_DetailGrid2::FormClose(Action);
+    m_titulo.Q_Total_Custo.close();
+    m_titulo.Q_Total_Custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
+        .setValue(m_titulo.Lista.Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    m_titulo.Q_Total_Custo.open();
+}
