@@ -5,6 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Render.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
@@ -276,6 +279,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     Q_TituloPagar.beforeDelete = [this](Dataset&) { Q_TituloPagarBeforeDelete(); };
 
     AoClicar(B_Pesquisa, this, [this] { B_PesquisaClick(); });
+    AoClicar(b_solicitacao, this, [this] { b_solicitacaoClick(); });
     connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { ComboBox1Change(); }); });
     CheckBox2->OnClick = [this] { if (CheckBox2->isUserClick()) CheckBox2Click(); };
@@ -772,4 +776,53 @@ void TF_Titulo_Pagar::B_ExcluiClick()
 {
     F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
     F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+}
+
+void TF_Titulo_Pagar::b_solicitacaoClick()
+{
+    if (!Q_TituloPagar.active() || Q_TituloPagar.isEmpty()) return;
+    const QString impressora = ui::dialogs().printer(QStringLiteral("Solicitação de Cheque"));
+    if (impressora.isEmpty() && SaidaSolicitacaoCheque.isEmpty()) return;
+    QStringList chaves;
+    DBGrid1->forEachSelectedRow([&] {
+        chaves << QString::number(qint64(Q_TituloPagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()));
+    });
+    if (chaves.isEmpty()) return;
+
+    // The keys are whole numbers read from the list.
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,"
+                            " NVL(F.RAZAO_SOCIAL, L.RAZAO_SOCIAL) FAVORECIDO, T.FINALIDADE_CHEQUE"
+                            " FROM korva_fin.titulo_pagar T LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+                            " LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
+                            " WHERE T.SEQUENCIAL_TITULO_PAGAR IN (%1) ORDER BY T.SEQUENCIAL_TITULO_PAGAR")
+                 .arg(chaves.join(QLatin1Char(','))));
+    q.open();
+    using namespace platform::report;
+    DatasetPipeline pipeline(q);
+    platform::report::Report r;
+    r.name = QStringLiteral("Solicitação de Cheque");
+    r.page = PageSetup::a4();
+    r.setPipeline(QStringLiteral("Q_Solicitacao"), &pipeline);
+    r.data.pipeline = QStringLiteral("Q_Solicitacao");
+    r.title.height = 12;
+    r.title.add(Element::label(QStringLiteral("Titulo"), QStringLiteral("Solicitação de Cheque"), {0, 2, 120, 6})).font.bold = true;
+    Band& d = r.data.detail;
+    d.height = 6;
+    d.add(Element::dataText(QStringLiteral("Chave"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {0, 0, 20, 5}));
+    d.add(Element::dataText(QStringLiteral("Numero"), QStringLiteral("NUMERO_TITULO"), {22, 0, 30, 5}));
+    d.add(Element::dataText(QStringLiteral("Favorecido"), QStringLiteral("FAVORECIDO"), {54, 0, 80, 5}));
+    d.add(Element::dataText(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), {136, 0, 22, 5}, QStringLiteral("dd/mm/yyyy")));
+    d.add(Element::dataText(QStringLiteral("Valor"), QStringLiteral("VALOR"), {160, 0, 30, 5}, QStringLiteral("###,###,##0.00"))).align =
+        Align::Right;
+    const Document doc = r.run();
+    PrintOptions opcoes;
+    opcoes.printerName = impressora;
+    opcoes.outputFile = SaidaSolicitacaoCheque;
+    opcoes.jobName = r.name;
+    // A request that did not print marks nothing: the error reaches the user and the
+    // titles can be requested again.
+    print(doc, opcoes);
+    conexao().execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR IN (%1)")
+                          .arg(chaves.join(QLatin1Char(','))));
 }

@@ -103,6 +103,11 @@ public:
     void ComboBox1Change();
     void CheckBox2Click();
     void CheckBox4Click();
+    // The cheque request of the selected titles: printed on the printer chosen in the print
+    // dialog; only a request that printed marks its titles (PEDIDO_CHEQUE 1).
+    void b_solicitacaoClick();
+    // Not empty: the request is written into this PDF file instead of the printer.
+    QString SaidaSolicitacaoCheque;
 
     // ---- dataset events
     void Q_TituloPagarBeforeOpen();

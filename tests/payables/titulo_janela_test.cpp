@@ -9,10 +9,16 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -281,6 +287,33 @@ TEST_F(ListaTitulos, RecarregarTituloNaoEscreveNaTabelaDeChaves)
     EXPECT_DOUBLE_EQ(f("VALOR").asFloat(), valor + 10);
     EXPECT_FALSE(q().updatesPending());
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva.clausula_in").toInt(), chaves);
+}
+
+TEST_F(ListaTitulos, SolicitacaoDeChequeMarcaSoOQueImprimiu)
+{
+    pesquisa(true, false, true);   // every open title
+    ASSERT_GT(q().recordCount(), 1);
+    lista->DBGrid1->selectAll();
+    const int n = q().recordCount();
+    const QString marcados = QStringLiteral("T.PEDIDO_CHEQUE = 1 AND T.DATA_BAIXA IS NULL");
+    ASSERT_EQ(conta(marcados), 0);
+    // Cancelling the print dialog prints and marks nothing.
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QString());
+    lista->b_solicitacaoClick();
+    EXPECT_EQ(conta(marcados), 0);
+    // A request that cannot print marks nothing.
+    lista->SaidaSolicitacaoCheque = QStringLiteral("/nonexistent-folder/solicitacao.pdf");
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("PDF"));
+    EXPECT_ANY_THROW(lista->b_solicitacaoClick());
+    EXPECT_EQ(conta(marcados), 0);
+    // Printed: every selected title is marked.
+    const QString arquivo = QDir::temp().filePath(QStringLiteral("solicitacao-cheque-%1.pdf").arg(QCoreApplication::applicationPid()));
+    lista->SaidaSolicitacaoCheque = arquivo;
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("PDF"));
+    lista->b_solicitacaoClick();
+    EXPECT_TRUE(QFileInfo(arquivo).size() > 0);
+    QFile::remove(arquivo);
+    EXPECT_EQ(conta(marcados), n);
 }
 
 TEST_F(ListaTitulos, NumeroDoTituloSemSimbolosNemAcentos)
