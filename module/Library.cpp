@@ -10,6 +10,7 @@
 
 #include "connectors/InterfacesSoap.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "transport_service/TransportService.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -86,6 +87,7 @@ void Inicializa()
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
+    transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
     inicializado = true;
@@ -186,8 +188,10 @@ void LibExit()
     // The module's application object ends with the module: the windows it still holds
     // (opened without waiting) go now, while their code is still loaded.
     LiberaJanelasDaAplicacao();
-    if (inicializado)
+    if (inicializado) {
         platform::ui::setExceptionHandler({});
+        transport_service::FinalizaModulos();
+    }
     platform::ui::unloadQtTranslations();
     inicializado = false;
 }

@@ -1,0 +1,326 @@
+// Transport-service records on the wire: calls to a SOAP service on 127.0.0.1 that records
+// each request and answers with a reply written from records built here, read back by the
+// client. Element order, namespaces, item names and the nil form are looked at on the wire.
+#include "tests/platform/soap/SoapTeste.h"
+#include "tests/support/soap/LoopbackServer.h"
+
+#include "platform/soap/Envelope.h"
+#include "platform/soap/RemoteInterface.h"
+#include "transport_service/Namespaces.h"
+#include "transport_service/TransportService.h"
+#include "transport_service/WSCargas.h"
+#include "transport_service/WSMDFe.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace platform::soap;
+using namespace teste_soap;
+
+namespace {
+
+const std::string Contrato = KORVA_TS_CONTRACT;
+
+struct Servico {
+    korva::test::LoopbackServer http;
+    std::mutex mutex;
+    std::string pedido, acao, resposta;
+
+    Servico()
+    {
+        transport_service::InicializaModulos();
+        http.server().Post("/soap", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            pedido = req.body;
+            acao = req.get_header_value("SOAPAction");
+            res.set_content(resposta, "text/xml; charset=utf-8");
+        });
+        http.start();
+    }
+    // The reply a service gives with `result` as the operation's result.
+    template <class T>
+    void responde(const InterfaceInfo& itf, const char* op, const std::unique_ptr<T>& result)
+    {
+        const OperationDecl* d = itf.operation(op);
+        const std::vector<void*> args(d->params.size(), nullptr);
+        std::lock_guard lock(mutex);
+        resposta = writeResponse(itf, *d, args, &result).toStdString();
+    }
+    RemoteInterface rio()
+    {
+        RemoteInterface r;
+        r.setUrl(http.url(QStringLiteral("/soap")));
+        r.setTimeoutMs(5000);
+        return r;
+    }
+};
+
+std::vector<std::string> filhos(pugi::xml_node n)
+{
+    std::vector<std::string> r;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            r.push_back(localOf(c));
+    return r;
+}
+
+} // namespace
+
+// A listing's reply: the envelope holds a page whose items are named by the item type; an
+// unassigned member stays out and comes back unassigned, an empty one travels empty.
+TEST(TransportServiceFio, EnvelopeComPaginaIdaEVolta)
+{
+    Servico s;
+    auto r = std::make_unique<WSCargas::RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2>();
+    r->Status = true;
+    r->Mensagem = QString();
+    auto pagina = std::make_unique<WSCargas::PaginacaoOfProtocolosVQbIXuKl2>();
+    pagina->NumeroTotalDeRegistro = 41;
+    WSCargas::ArrayOfProtocolos2 itens;
+    auto p = std::make_unique<WSCargas::Protocolos4>();
+    p->protocoloIntegracaoCarga = 7;
+    p->RastreamentoPedido = QStringLiteral("R-7");
+    itens.push_back(std::move(p));
+    itens.push_back(std::make_unique<WSCargas::Protocolos4>());
+    pagina->Itens = std::move(itens);
+    r->Objeto = std::move(pagina);
+    s.responde(WSCargas::ICargas_Info(), "BuscarCargasPendentesIntegracao", r);
+
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSCargas::RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2>>(
+        rio, WSCargas::ICargas_Info(), "BuscarCargasPendentesIntegracao", 0, 50, QStringLiteral("VENDA"), QString());
+    ASSERT_TRUE(lido);
+    EXPECT_TRUE(*lido->Status);
+    EXPECT_TRUE(lido->Mensagem.specified());
+    EXPECT_TRUE(lido->Mensagem->isEmpty());
+    EXPECT_FALSE(lido->DataRetorno.specified());
+    EXPECT_FALSE(lido->CodigoMensagem.specified());
+    ASSERT_TRUE(lido->Objeto.value());
+    const auto& pg = *lido->Objeto.value();
+    EXPECT_EQ(*pg.NumeroTotalDeRegistro, 41);
+    ASSERT_EQ(pg.Itens->size(), 2u);
+    EXPECT_EQ(*(*pg.Itens)[0]->protocoloIntegracaoCarga, 7);
+    EXPECT_EQ(*(*pg.Itens)[0]->RastreamentoPedido, QStringLiteral("R-7"));
+    EXPECT_FALSE((*pg.Itens)[1]->protocoloIntegracaoCarga.specified());
+
+    std::lock_guard lock(s.mutex);
+    EXPECT_EQ(s.acao, "\"" KORVA_TS_DEFAULT "ICargas/BuscarCargasPendentesIntegracao\"");
+    const Xml pedido(s.pedido);
+    ASSERT_TRUE(pedido.ok);
+    const pugi::xml_node op = pedido.at("Envelope/Body/BuscarCargasPendentesIntegracao");
+    EXPECT_EQ(namespaceOf(op), KORVA_TS_DEFAULT);
+    EXPECT_EQ(filhos(op), (std::vector<std::string>{"inicio", "limite", "codigoIntegracaoTipoOperacao",
+                                                    "codigoIntegracaoFilial"}));
+    EXPECT_STREQ(pedido.at("Envelope/Body/BuscarCargasPendentesIntegracao/limite").text().get(), "50");
+    const Xml resposta(s.resposta);
+    const pugi::xml_node res =
+        resposta.at("Envelope/Body/BuscarCargasPendentesIntegracaoResponse/BuscarCargasPendentesIntegracaoResult");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(filhos(res), (std::vector<std::string>{"Mensagem", "Objeto", "Status"}));
+    const pugi::xml_node itensXml = resposta.at(
+        "Envelope/Body/BuscarCargasPendentesIntegracaoResponse/BuscarCargasPendentesIntegracaoResult/Objeto/Itens");
+    EXPECT_EQ(namespaceOf(itensXml), Contrato + "VOZ.WebService");
+    EXPECT_EQ(filhos(itensXml), (std::vector<std::string>{"Protocolos", "Protocolos"}));
+    EXPECT_EQ(namespaceOf(itensXml.first_child().first_child()), Contrato + "Dominio.ObjetosDeValor.WebService.Carga");
+}
+
+// A load whose vehicle holds its trailers as vehicles: the tree goes out whole, each object's
+// members in its own type's namespace.
+TEST(TransportServiceFio, TipoComCicloVaiInteiro)
+{
+    Servico s;
+    auto ok = std::make_unique<WSCargas::RetornoOfboolean2>();
+    ok->Status = true;
+    ok->Objeto = false;
+    s.responde(WSCargas::ICargas_Info(), "AtualizarCarga", ok);
+
+    auto carga = std::make_unique<WSCargas::CargaIntegracao2>();
+    carga->NumeroCarga = QStringLiteral("C-100");
+    auto veiculo = std::make_unique<WSCargas::Veiculo4>();
+    veiculo->Placa = QStringLiteral("ABC1D23");
+    WSCargas::ArrayOfVeiculo2 reboques;
+    auto reboque = std::make_unique<WSCargas::Veiculo4>();
+    reboque->Placa = QStringLiteral("REB0001");
+    reboque->Tara = 0;
+    reboques.push_back(std::move(reboque));
+    veiculo->Reboques = std::move(reboques);
+    carga->Veiculo = std::move(veiculo);
+    auto protocolo = std::make_unique<WSCargas::Protocolos4>();
+    protocolo->protocoloIntegracaoCarga = 12;
+
+    RemoteInterface rio = s.rio();
+    auto r = call<std::unique_ptr<WSCargas::RetornoOfboolean2>>(rio, WSCargas::ICargas_Info(), "AtualizarCarga",
+                                                                carga, protocolo);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(*r->Status);
+    EXPECT_TRUE(r->Objeto.specified());
+    EXPECT_FALSE(*r->Objeto);
+
+    std::lock_guard lock(s.mutex);
+    const Xml x(s.pedido);
+    const std::string base = "Envelope/Body/AtualizarCarga/cargaIntegracao";
+    EXPECT_EQ(namespaceOf(x.at(base + "/NumeroCarga")), Contrato + "Dominio.ObjetosDeValor.WebService.Carga");
+    EXPECT_EQ(filhos(x.at(base)), (std::vector<std::string>{"NumeroCarga", "Veiculo"}));
+    const pugi::xml_node reb = x.at(base + "/Veiculo/Reboques/Veiculo");
+    ASSERT_TRUE(reb);
+    EXPECT_EQ(filhos(reb), (std::vector<std::string>{"Placa", "Tara"}));
+    EXPECT_STREQ(reb.first_child().text().get(), "REB0001");
+    EXPECT_STREQ(reb.last_child().text().get(), "0");
+    EXPECT_EQ(namespaceOf(reb.first_child()), Contrato + "Dominio.ObjetosDeValor.Embarcador.Frota");
+    EXPECT_STREQ(x.at("Envelope/Body/AtualizarCarga/protocolo/protocoloIntegracaoCarga").text().get(), "12");
+}
+
+// A booking writes its required members even when never assigned, in its own order, an
+// absent required object in the nil form; the reply's nil object comes back absent.
+TEST(TransportServiceFio, ReservaEscreveOsObrigatoriosNaSuaOrdem)
+{
+    Servico s;
+    auto r = std::make_unique<WSCargas::RetornoOfboolean2>();
+    r->Status = true;
+    s.responde(WSCargas::ICargas_Info(), "RecebimentoBooking", r);
+
+    auto booking = std::make_unique<WSCargas::Booking2>();
+    booking->Reference = QStringLiteral("BK-9");
+    booking->Status = std::make_unique<WSCargas::BookingStatus2>();
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSCargas::RetornoOfboolean2>>(rio, WSCargas::ICargas_Info(),
+                                                                   "RecebimentoBooking", booking);
+    ASSERT_TRUE(lido);
+    EXPECT_FALSE(lido->Objeto.specified());
+
+    std::lock_guard lock(s.mutex);
+    const Xml x(s.pedido);
+    const pugi::xml_node b = x.at("Envelope/Body/RecebimentoBooking/booking");
+    EXPECT_EQ(filhos(b), (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference",
+                                                   "ModeOfTransport", "TypeOfTransport", "Status", "Portage",
+                                                   "Container"}));
+    EXPECT_STREQ(x.at("Envelope/Body/RecebimentoBooking/booking/ModeOfTransport").text().get(), "0");
+    EXPECT_EQ(attr(x.at("Envelope/Body/RecebimentoBooking/booking/Portage"), "nil"), "true");
+    EXPECT_EQ(attr(x.at("Envelope/Body/RecebimentoBooking/booking/ClientReference"), "nil"), "");
+    // the status's own required members
+    EXPECT_EQ(filhos(x.at("Envelope/Body/RecebimentoBooking/booking/Status")),
+              (std::vector<std::string>{"ShipmentStatus", "StatusMaritme", "StatusAir"}));
+}
+
+// Enumeration values travel by name, accents kept, in both directions; an assigned first
+// value is written all the same.
+TEST(TransportServiceFio, EnumeracaoPeloNome)
+{
+    Servico s;
+    auto r = std::make_unique<WSMDFe::RetornoOfMDFeUBGeyIFJ2>();
+    auto m = std::make_unique<WSMDFe::MDFe2>();
+    m->StatusMDFe = WSMDFe::StatusMDFe::Autorizado;
+    m->Numero = 1234;
+    auto empresa = std::make_unique<WSMDFe::Empresa4>();
+    empresa->RegimeTributario = WSMDFe::RegimeTributario::NaoInformado;
+    m->TransportadoraEmitente = std::move(empresa);
+    r->Objeto = std::move(m);
+    s.responde(WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", r);
+
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSMDFe::RetornoOfMDFeUBGeyIFJ2>>(
+        rio, WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", 55, WSMDFe::TipoDocumentoRetorno::XML);
+    ASSERT_TRUE(lido && lido->Objeto.value());
+    const WSMDFe::MDFe2& md = *lido->Objeto.value();
+    EXPECT_EQ(*md.StatusMDFe, WSMDFe::StatusMDFe::Autorizado);
+    EXPECT_EQ(*md.Numero, 1234);
+    ASSERT_TRUE(md.TransportadoraEmitente.value());
+    EXPECT_TRUE(md.TransportadoraEmitente.value()->RegimeTributario.specified());
+
+    {
+        std::lock_guard lock(s.mutex);
+        const Xml x(s.pedido);
+        EXPECT_STREQ(x.at("Envelope/Body/BuscarMDFePorProtocolo/tipoDocumentoRetorno").text().get(), "XML");
+        EXPECT_STREQ(x.at("Envelope/Body/BuscarMDFePorProtocolo/protocoloMDFe").text().get(), "55");
+        const Xml y(s.resposta);
+        EXPECT_STREQ(y.at("Envelope/Body/BuscarMDFePorProtocoloResponse/BuscarMDFePorProtocoloResult/Objeto/"
+                          "TransportadoraEmitente/RegimeTributario")
+                         .text()
+                         .get(),
+                     "NaoInformado");
+    }
+
+    // an issue request whose driver has a savings account ("Poupança")
+    auto ok = std::make_unique<WSMDFe::RetornoOfProtocoloMDFeManualUBGeyIFJ2>();
+    s.responde(WSMDFe::IMDFe_Info(), "SolicitarEmissaoMDFe", ok);
+    auto manual = std::make_unique<WSMDFe::MDFeManual2>();
+    WSMDFe::ArrayOfMotorista motoristas;
+    auto mot = std::make_unique<WSMDFe::Motorista2>();
+    WSMDFe::ArrayOfDadosBancarios contas;
+    auto conta = std::make_unique<WSMDFe::DadosBancarios2>();
+    conta->TipoContaBanco = WSMDFe::TipoContaBanco::Poupanca;
+    contas.push_back(std::move(conta));
+    mot->ListaDadosBancarios = std::move(contas);
+    mot->tipoMotorista = WSMDFe::TipoMotorista::Terceiro;
+    motoristas.push_back(std::move(mot));
+    manual->Motoristas = std::move(motoristas);
+    call<std::unique_ptr<WSMDFe::RetornoOfProtocoloMDFeManualUBGeyIFJ2>>(rio, WSMDFe::IMDFe_Info(),
+                                                                         "SolicitarEmissaoMDFe", manual);
+    std::lock_guard lock(s.mutex);
+    const Xml x(s.pedido);
+    const std::string mp = "Envelope/Body/SolicitarEmissaoMDFe/mdfeManual/Motoristas/Motorista";
+    EXPECT_STREQ(x.at(mp + "/ListaDadosBancarios/DadosBancarios/TipoContaBanco").text().get(), "Poupança");
+    EXPECT_EQ(filhos(x.at(mp)).back(), "tipoMotorista");
+    EXPECT_EQ(namespaceOf(x.at(mp + "/ListaDadosBancarios/DadosBancarios/TipoContaBanco")),
+              Contrato + "Dominio.ObjetosDeValor.Embarcador.Pessoas");
+}
+
+// Arrays of simple values: integers out, strings back, items named "int" and "string" in the
+// serializer's arrays namespace; an empty string item stays an item.
+TEST(TransportServiceFio, ListasDeValoresSimples)
+{
+    Servico s;
+    auto r = std::make_unique<WSCargas::RetornoOfint2>();
+    r->Objeto = 77;
+    s.responde(WSCargas::ICargas_Info(), "AgruparCargas", r);
+    RemoteInterface rio = s.rio();
+    const WSCargas::ArrayOfint protocolos{3, 5};
+    auto lido = call<std::unique_ptr<WSCargas::RetornoOfint2>>(rio, WSCargas::ICargas_Info(), "AgruparCargas",
+                                                               protocolos);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(*lido->Objeto, 77);
+    {
+        std::lock_guard lock(s.mutex);
+        const Xml x(s.pedido);
+        const pugi::xml_node lista = x.at("Envelope/Body/AgruparCargas/ProtocoloCargas");
+        EXPECT_EQ(filhos(lista), (std::vector<std::string>{"int", "int"}));
+        EXPECT_STREQ(lista.last_child().text().get(), "5");
+        EXPECT_EQ(namespaceOf(lista.first_child()), KORVA_TS_ARRAYS);
+    }
+
+    auto recibos = std::make_unique<WSCargas::RetornoOfArrayOfstringuHEDJ7Dj2>();
+    recibos->Objeto = WSCargas::ArrayOfstring{QStringLiteral("recibo-1"), QString()};
+    s.responde(WSCargas::ICargas_Info(), "BuscarListaReciboValePedagio", recibos);
+    auto lista = call<std::unique_ptr<WSCargas::RetornoOfArrayOfstringuHEDJ7Dj2>>(
+        rio, WSCargas::ICargas_Info(), "BuscarListaReciboValePedagio", 9);
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(*lista->Objeto, (WSCargas::ArrayOfstring{QStringLiteral("recibo-1"), QString()}));
+    std::lock_guard lock(s.mutex);
+    const Xml y(s.resposta);
+    EXPECT_EQ(filhos(y.at("Envelope/Body/BuscarListaReciboValePedagioResponse/BuscarListaReciboValePedagioResult/"
+                          "Objeto")),
+              (std::vector<std::string>{"string", "string"}));
+}
+
+// The XML upload: the file's bytes as base64, the text reply back.
+TEST(TransportServiceFio, CorpoDeStreamEmBase64)
+{
+    Servico s;
+    auto r = std::make_unique<WSMDFe::RetornoOfstring2>();
+    r->Objeto = QStringLiteral("recebido");
+    r->CodigoMensagem = 0;
+    s.responde(WSMDFe::IMDFe_Info(), "EnviarArquivoXMLMDFe", r);
+    RemoteInterface rio = s.rio();
+    const StreamBody arquivo{QByteArray("<mdfeProc/>")};
+    auto lido = call<std::unique_ptr<WSMDFe::RetornoOfstring2>>(rio, WSMDFe::IMDFe_Info(), "EnviarArquivoXMLMDFe",
+                                                                arquivo);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(*lido->Objeto, QStringLiteral("recebido"));
+    EXPECT_TRUE(lido->CodigoMensagem.specified());
+    std::lock_guard lock(s.mutex);
+    EXPECT_EQ(s.acao, "\"" KORVA_TS_DEFAULT "IMDFe/EnviarArquivoXMLMDFe\"");
+    const Xml x(s.pedido);
+    EXPECT_STREQ(x.at("Envelope/Body/EnviarArquivoXMLMDFe/arquivo").text().get(),
+                 QByteArray("<mdfeProc/>").toBase64().constData());
+}

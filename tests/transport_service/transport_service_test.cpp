@@ -1,0 +1,338 @@
+// Registration of the transport-service modules: what each registers, under which names and
+// namespaces, the parameter rule, member order and the release of what a record holds.
+#include "transport_service/Namespaces.h"
+#include "transport_service/TransportService.h"
+#include "transport_service/WSCargas.h"
+#include "transport_service/WSMDFe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace platform::soap;
+
+namespace {
+
+const QString Contrato = QStringLiteral(KORVA_TS_CONTRACT);
+
+Registry& cargas()
+{
+    transport_service::InicializaModulos();
+    return registry(QStringLiteral("WSCargas"));
+}
+
+Registry& mdfe()
+{
+    transport_service::InicializaModulos();
+    return registry(QStringLiteral("WSMDFe"));
+}
+
+struct Contagem {
+    const char* modulo;
+    int operacoes, parametros, metodos, registrosParametro, classes, arraysEEnumeracoes, itens;
+};
+
+} // namespace
+
+// The figures of each module: interfaces, operations and their declared parameters, method
+// and parameter registrations, type and element classes, arrays and enumerations, item names.
+TEST(TransportService, CadaModuloRegistraOQueDeclara)
+{
+    transport_service::InicializaModulos();
+    const Contagem esperado[] = {
+        {"WSCargas", 101, 157, 101, 187, 468, 180, 117},
+        {"WSMDFe", 11, 30, 11, 28, 94, 49, 21},
+    };
+    for (const Contagem& e : esperado) {
+        SCOPED_TRACE(e.modulo);
+        const Census c = registry(QString::fromLatin1(e.modulo)).census();
+        EXPECT_EQ(c.interfaces, 1);
+        EXPECT_EQ(c.operations, e.operacoes);
+        EXPECT_EQ(c.parameters, e.parametros);
+        EXPECT_EQ(c.methodInfos, e.metodos);
+        EXPECT_EQ(c.paramInfos, e.registrosParametro);
+        EXPECT_EQ(c.classes, e.classes);
+        EXPECT_EQ(c.arrays + c.enumerations, e.arraysEEnumeracoes);
+        EXPECT_EQ(c.itemNames, e.itens);
+    }
+    const Census c = registry(QStringLiteral("WSCargas")).census();
+    EXPECT_EQ(c.enumerations, 91);
+    EXPECT_EQ(c.arrays, 89);
+    const Census m = registry(QStringLiteral("WSMDFe")).census();
+    EXPECT_EQ(m.enumerations, 32);
+    EXPECT_EQ(m.arrays, 17);   // the stream body among them
+}
+
+TEST(TransportService, SegundaInicializacaoNaoRegistraDeNovo)
+{
+    const Census antes = cargas().census();
+    const int contador = WSCargas::InitializationCount();
+    transport_service::InicializaModulos();
+    EXPECT_EQ(WSCargas::InitializationCount(), contador - 1);
+    const Census depois = registry(QStringLiteral("WSCargas")).census();
+    EXPECT_EQ(depois.classes, antes.classes);
+    EXPECT_EQ(depois.paramInfos, antes.paramInfos);
+    transport_service::FinalizaModulos();
+    EXPECT_EQ(WSCargas::InitializationCount(), contador);
+    EXPECT_EQ(WSMDFe::InitializationCount(), contador);
+}
+
+TEST(TransportService, InterfaceDocumentoComAcaoPorOperacao)
+{
+    struct Caso {
+        Registry& (*r)();
+        const InterfaceInfo& (*info)();
+        const char* acao;
+    };
+    const Caso casos[] = {
+        {cargas, WSCargas::ICargas_Info, KORVA_TS_DEFAULT "ICargas/%operationName%"},
+        {mdfe, WSMDFe::IMDFe_Info, KORVA_TS_DEFAULT "IMDFe/%operationName%"},
+    };
+    for (const Caso& c : casos) {
+        const InterfaceRegistration* i = c.r().interfaceOf(c.info());
+        ASSERT_TRUE(i);
+        EXPECT_EQ(i->ns, QStringLiteral(KORVA_TS_DEFAULT));
+        EXPECT_EQ(i->encoding, QStringLiteral("utf-8"));
+        EXPECT_EQ(i->defaultSoapAction, QString::fromLatin1(c.acao));
+        EXPECT_EQ(i->invokeOptions, int(ioDocument));
+        for (const OperationDecl& op : c.info().operations) {
+            const auto m = i->methods.find(op.name);
+            ASSERT_NE(m, i->methods.end()) << op.name;
+            EXPECT_EQ(m->second.returnName, QString::fromLatin1(op.name) + QStringLiteral("Result"));
+            EXPECT_EQ(m->second.options, IsOptional | IsNillable);
+            const auto ret = i->params.find({op.name, std::string(op.name) + "Result"});
+            ASSERT_NE(ret, i->params.end()) << op.name;
+            EXPECT_EQ(ret->second.ns, Contrato + QStringLiteral("VOZ.WebService"));
+            EXPECT_EQ(ret->second.options, IsNillable);
+        }
+    }
+}
+
+// The parameter rule: Integers never registered; Booleans and decimals only where nillable;
+// strings nillable without namespace; objects and arrays in their type's namespace;
+// enumerations and stream bodies without the nillable flag.
+TEST(TransportService, ParametrosRegistradosPelaRegra)
+{
+    struct Caso {
+        Registry& (*r)();
+        const InterfaceInfo& (*info)();
+        const char* op;
+        const char* param;
+        bool registrado;
+        QString ns;
+        const char* item;
+        int flags;
+    };
+    const QString arrays = QStringLiteral(KORVA_TS_ARRAYS);
+    const Caso casos[] = {
+        {cargas, WSCargas::ICargas_Info, "CriarFaixaTemperatura", "faixaInicial", false, {}, "", 0},
+        {cargas, WSCargas::ICargas_Info, "AtualizarFaixaTemperatura", "faixaInicial", true, {}, "", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "AtualizarFaixaTemperatura", "codigoIntegracao", true, {}, "", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "BuscarCargasPorTransportadorV2", "naoRetornarCargasComplementares", true,
+         {}, "", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "InformarSeparacaoMercadoria", "separacaoMercadoriaConfirmada", false, {},
+         "", 0},
+        {cargas, WSCargas::ICargas_Info, "InformarSeparacaoMercadoria", "protocolo", false, {}, "", 0},
+        {cargas, WSCargas::ICargas_Info, "AverbarCarga", "forma", true, Contrato + "Dominio.Enumeradores", "", 0},
+        {cargas, WSCargas::ICargas_Info, "AverbarCarga", "novoValorMercadoria", false, {}, "", 0},
+        {cargas, WSCargas::ICargas_Info, "AgruparCargas", "ProtocoloCargas", true, arrays, "int", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "AtualizarPLPeObejtoPostalCorreios", "postagensCorreios", true,
+         Contrato + "Dominio.ObjetosDeValor.WebService.Carga", "PostagemCorreios", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "AtualizarStatusPreCarga", "etapas", true,
+         Contrato + "Dominio.ObjetosDeValor.WebService.GestaoPatio", "AtualizacaoStatusEtapa", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "VincularCargas", "protocolos", true,
+         Contrato + "Dominio.ObjetosDeValor.WebService.Carga", "Protocolos", IsNillable},
+        {cargas, WSCargas::ICargas_Info, "GerarEncaixeRetira", "carregamentoIntegracao", true,
+         Contrato + "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira", "", IsNillable},
+        {mdfe, WSMDFe::IMDFe_Info, "AtualizarSituacaoMDFeAquaviario", "dataEvento", false, {}, "", 0},
+        {mdfe, WSMDFe::IMDFe_Info, "AtualizarSituacaoMDFeAquaviario", "statusMDFe", true,
+         Contrato + "Dominio.Enumeradores", "", 0},
+        {mdfe, WSMDFe::IMDFe_Info, "BuscarMDFes", "tipoDocumentoRetorno", true,
+         Contrato + "Dominio.ObjetosDeValor.Embarcador.Enumeradores", "", 0},
+        {mdfe, WSMDFe::IMDFe_Info, "EnviarArquivoXMLMDFe", "arquivo", true, QStringLiteral(KORVA_TS_MESSAGE), "", 0},
+        {mdfe, WSMDFe::IMDFe_Info, "SolicitarEmissaoMDFe", "mdfeManual", true,
+         Contrato + "Dominio.ObjetosDeValor.WebService.MDFe", "", IsNillable},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.op) + "." + c.param);
+        const InterfaceRegistration* i = c.r().interfaceOf(c.info());
+        ASSERT_TRUE(i);
+        const auto p = i->params.find({c.op, c.param});
+        ASSERT_EQ(p != i->params.end(), c.registrado);
+        if (!c.registrado)
+            continue;
+        EXPECT_EQ(p->second.ns, c.ns);
+        EXPECT_EQ(p->second.itemName, QString::fromLatin1(c.item));
+        EXPECT_EQ(p->second.options, c.flags);
+    }
+}
+
+// Every type class answers its XML name and namespace, and that name read back gives the type
+// class, never its element class; the element class answers the same name and item names.
+TEST(TransportService, ClassesDeTipoEElementoPorNomeXml)
+{
+    for (Registry* r : {&cargas(), &mdfe()}) {
+        SCOPED_TRACE(r->module().toStdString());
+        int pares = 0;
+        for (const TypeRegistration& t : r->types()) {
+            if (!t.cls || t.externalName.isEmpty() || t.cls->base != &TRemotable::staticClassInfo())
+                continue;
+            ++pares;
+            const auto nome = r->xmlNameOf(*t.cls);
+            ASSERT_TRUE(nome);
+            EXPECT_EQ(r->classOf(nome->uri, nome->name), t.cls) << t.cls->name;
+        }
+        for (const TypeRegistration& t : r->types()) {
+            if (!t.cls || t.cls->base == &TRemotable::staticClassInfo())
+                continue;
+            const auto nome = r->xmlNameOf(*t.cls);
+            const auto doTipo = r->xmlNameOf(*t.cls->base);
+            ASSERT_TRUE(nome && doTipo) << t.cls->name;
+            EXPECT_EQ(nome->uri, doTipo->uri) << t.cls->name;
+            EXPECT_EQ(nome->name, doTipo->name) << t.cls->name;
+        }
+        EXPECT_EQ(pares * 2, r->census().classes);
+    }
+}
+
+TEST(TransportService, MesmoNomeXmlEmNamespacesDiferentes)
+{
+    struct Caso {
+        Registry& (*r)();
+        const char* ns;
+        const char* xml;
+        const ClassInfo& (*esperado)();
+    };
+    const Caso casos[] = {
+        {cargas, "Dominio.ObjetosDeValor.WebService.Rest.Torvelle", "Pedido", WSCargas::Pedido5::staticClassInfo},
+        {cargas, "Dominio.ObjetosDeValor.WebService.Carga.Resumo", "Pedido", WSCargas::Pedido6::staticClassInfo},
+        {cargas, "Dominio.ObjetosDeValor.WebService.Carga", "Pedido", WSCargas::Pedido7::staticClassInfo},
+        {cargas, "Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira", "Pedido",
+         WSCargas::Pedido8::staticClassInfo},
+        {cargas, "Dominio.ObjetosDeValor.Embarcador.CTe", "UnidadeMedida", WSCargas::UnidadeMedida3::staticClassInfo},
+        {mdfe, "Dominio.ObjetosDeValor", "Empresa", WSMDFe::Empresa3::staticClassInfo},
+        {mdfe, "Dominio.ObjetosDeValor.Embarcador.Pessoas", "Empresa", WSMDFe::Empresa4::staticClassInfo},
+        {mdfe, "Dominio.ObjetosDeValor.WebService.MDFe", "MDFe", WSMDFe::MDFe2::staticClassInfo},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.ns) + " " + c.xml);
+        EXPECT_EQ(c.r().classOf(Contrato + QString::fromLatin1(c.ns), QString::fromLatin1(c.xml)), &c.esperado());
+    }
+    // numbered element classes answer the plain XML name
+    for (const ClassInfo* e : {&WSCargas::Veiculo2::staticClassInfo(), &WSCargas::Pedido3::staticClassInfo(),
+                               &WSCargas::Carga2::staticClassInfo(), &WSCargas::Carregamento2::staticClassInfo()}) {
+        const auto nome = cargas().xmlNameOf(*e);
+        ASSERT_TRUE(nome) << e->name;
+        EXPECT_FALSE(nome->name.endsWith(u'2') || nome->name.endsWith(u'3')) << e->name;
+    }
+    EXPECT_EQ(cargas().xmlNameOf(typeOf<WSCargas::UnidadeMedida2>())->name, QStringLiteral("UnidadeMedida"));
+    EXPECT_EQ(cargas().xmlNameOf(typeOf<WSCargas::ArrayOfPedido2>())->name, QStringLiteral("ArrayOfPedido"));
+    EXPECT_EQ(cargas().xmlNameOf(typeOf<WSCargas::ArrayOfPedido2>())->uri,
+              Contrato + "Dominio.ObjetosDeValor.WebService.Rest.Torvelle");
+    EXPECT_EQ(cargas().xmlNameOf(typeOf<WSCargas::ArrayOfstring>())->uri, QStringLiteral(KORVA_TS_ARRAYS));
+    EXPECT_EQ(mdfe().xmlNameOf(typeOf<StreamBody>())->uri, QStringLiteral(KORVA_TS_MESSAGE));
+}
+
+TEST(TransportService, ElementoRespondeOsNomesDeItemDoTipo)
+{
+    Registry& r = cargas();
+    EXPECT_EQ(r.itemNameOf(WSCargas::Carga2::staticClassInfo(), "Motoristas"), QStringLiteral("Motorista"));
+    EXPECT_EQ(r.itemNameOf(WSCargas::Carga2::staticClassInfo(), "Pedidos"), QStringLiteral("Pedido"));
+    EXPECT_EQ(r.itemNameOf(WSCargas::Cliente::staticClassInfo(), "Cidades"), QStringLiteral("anyType"));
+    EXPECT_EQ(r.itemNameOf(WSCargas::CTe2::staticClassInfo(), "ObservacoesFisco"), QStringLiteral("Observacao"));
+    EXPECT_EQ(mdfe().itemNameOf(WSMDFe::MDFe::staticClassInfo(), "ProtocolosDeCTe"), QStringLiteral("int"));
+}
+
+// Properties lie by character code, capitals first; the booking types keep their own order.
+TEST(TransportService, OrdemDasPropriedades)
+{
+    auto nomes = [](const ClassInfo& c) {
+        std::vector<std::string> n;
+        for (const Field& f : c.fields)
+            n.emplace_back(f.name);
+        return n;
+    };
+    for (Registry* r : {&cargas(), &mdfe()}) {
+        for (const TypeRegistration& t : r->types()) {
+            if (!t.cls || t.cls->base != &TRemotable::staticClassInfo())
+                continue;
+            const std::string nome = t.cls->name;
+            const bool reserva = nome.rfind("Booking", 0) == 0 && nome != "BookingContainer2" &&
+                                 nome != "BookingPortageCargoDetails2";
+            const auto n = nomes(*t.cls);
+            if (!reserva) {
+                EXPECT_TRUE(std::is_sorted(n.begin(), n.end())) << nome;
+            }
+        }
+    }
+    EXPECT_EQ(nomes(WSCargas::Booking2::staticClassInfo()),
+              (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference",
+                                        "ModeOfTransport", "TypeOfTransport", "Status", "Portage", "Container"}));
+    const auto mot = nomes(WSMDFe::Motorista2::staticClassInfo());
+    EXPECT_EQ(mot.back(), "tipoMotorista");
+}
+
+namespace {
+
+std::vector<std::string> liberados;
+
+template <class Base>
+struct Marcado : Base {
+    explicit Marcado(std::string n) : nome(std::move(n)) {}
+    ~Marcado() override { liberados.push_back(nome); }
+    std::string nome;
+};
+
+} // namespace
+
+// Arrays of objects are released first, item by item in index order, then the objects, both
+// in declaration order, whatever their place among the properties; empty slots are passed over.
+TEST(TransportService, LiberacaoNaOrdemDasListasEDepoisDosObjetos)
+{
+    liberados.clear();
+    {
+        auto c = std::make_unique<WSCargas::CargaIntegracaoCompleta2>();
+        c->Filial = std::make_unique<Marcado<WSCargas::Filial4>>("Filial");
+        WSCargas::ArrayOfPedido pedidos;
+        pedidos.push_back(std::make_unique<Marcado<WSCargas::Pedido7>>("Pedido 0"));
+        pedidos.push_back(nullptr);
+        pedidos.push_back(std::make_unique<Marcado<WSCargas::Pedido7>>("Pedido 2"));
+        c->Pedidos = std::move(pedidos);
+    }
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Pedido 0", "Pedido 2", "Filial"}));
+
+    // a vehicle owns its trailers (a tree of its own type) and its decimal
+    liberados.clear();
+    {
+        auto v = std::make_unique<Marcado<WSCargas::Veiculo4>>("Cavalo");
+        WSCargas::ArrayOfVeiculo2 reboques;
+        reboques.push_back(std::make_unique<Marcado<WSCargas::Veiculo4>>("Reboque 1"));
+        reboques.push_back(std::make_unique<Marcado<WSCargas::Veiculo4>>("Reboque 2"));
+        v->Reboques = std::move(reboques);
+        v->Proprietario = std::make_unique<Marcado<WSCargas::Proprietario2>>("Dono");
+        v->CapacidadeMaximaTanque = std::make_unique<TXSDecimal>(QStringLiteral("300.5"));
+    }
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Cavalo", "Reboque 1", "Reboque 2", "Dono"}));
+
+    // a replaced object is handed back to the caller, not released by the holder
+    liberados.clear();
+    auto v = std::make_unique<WSCargas::Veiculo4>();
+    v->Proprietario = std::make_unique<Marcado<WSCargas::Proprietario2>>("Primeiro");
+    auto antigo = v->Proprietario.set(std::make_unique<Marcado<WSCargas::Proprietario2>>("Segundo"));
+    v.reset();
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Segundo"}));
+    antigo.reset();
+    EXPECT_EQ(liberados, (std::vector<std::string>{"Segundo", "Primeiro"}));
+}
+
+TEST(TransportService, RegistrosDoMesmoNomeSaoClassesDeCadaModulo)
+{
+    const QString frota = Contrato + "Dominio.ObjetosDeValor.Embarcador.Frota";
+    EXPECT_EQ(cargas().classOf(frota, QStringLiteral("Veiculo")), &WSCargas::Veiculo4::staticClassInfo());
+    EXPECT_EQ(mdfe().classOf(frota, QStringLiteral("Veiculo")), &WSMDFe::Veiculo2::staticClassInfo());
+    const QString voz = Contrato + "VOZ.WebService";
+    EXPECT_EQ(cargas().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSCargas::RetornoOfboolean2::staticClassInfo());
+    EXPECT_EQ(mdfe().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSMDFe::RetornoOfboolean2::staticClassInfo());
+}

@@ -1,0 +1,33 @@
+# korva_soap_module(MODULE <name> SCHEMA <file.schema> [PARTS <n>])
+#
+# Generates one transport-service client module from its schema file (at build time, into
+# the build folder) and returns its sources in <name>_SOURCES. Callers include
+# "transport_service/<name>.h". The field tables are split over PARTS files (default 2) so
+# that a build compiles them side by side.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(KORVA_SOAP_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/gen_soap_module.py CACHE INTERNAL "")
+
+function(korva_soap_module)
+  cmake_parse_arguments(A "" "MODULE;SCHEMA;PARTS" "" ${ARGN})
+  if(NOT A_MODULE OR NOT A_SCHEMA)
+    message(FATAL_ERROR "korva_soap_module needs MODULE and SCHEMA")
+  endif()
+  if(NOT A_PARTS)
+    set(A_PARTS 2)
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/transport_service)
+  set(outputs ${out}/${A_MODULE}.h ${out}/${A_MODULE}_reg.cpp)
+  foreach(i RANGE 1 ${A_PARTS})
+    list(APPEND outputs ${out}/${A_MODULE}_types${i}.cpp)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${Python3_EXECUTABLE} ${KORVA_SOAP_GENERATOR} ${CMAKE_CURRENT_SOURCE_DIR}/${A_SCHEMA} ${out}
+            transport_service/${A_MODULE}.h ${A_PARTS}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_SCHEMA} ${KORVA_SOAP_GENERATOR}
+    COMMENT "Generating transport-service module ${A_MODULE}"
+    VERBATIM)
+  list(FILTER outputs INCLUDE REGEX "\\.cpp$")
+  set(${A_MODULE}_SOURCES ${outputs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,559 @@
+#!/usr/bin/env python3
+"""Generates one transport-service client module from its schema file.
+
+Usage: gen_soap_module.py SCHEMA OUT_DIR INCLUDE_PATH PARTS
+
+Writes OUT_DIR/<module>.h (enumerations, arrays, type and element classes, the interface
+description), OUT_DIR/<module>_reg.cpp (field tables of the enumerations, the interface and
+the registration routine) and OUT_DIR/<module>_types<N>.cpp for N in 1..PARTS (the field tables
+and destructors of the type classes, split so that a build can compile them side by side).
+INCLUDE_PATH is how the .cpp files include the header. The schema format is described in
+docs/transport-service.md.
+"""
+import re
+import sys
+from dataclasses import dataclass, field
+
+SIMPLE = {
+    'string': 'QString', 'int': 'int', 'long': 'qint64', 'double': 'double', 'bool': 'bool',
+    'decimal': 'std::unique_ptr<::platform::soap::TXSDecimal>',
+    'datetime': 'std::unique_ptr<::platform::soap::TXSDateTime>',
+    'variant': 'QVariant',
+}
+ITEM_XML = {'string': 'string', 'int': 'int', 'variant': 'anyType', 'long': 'long', 'double': 'double',
+            'bool': 'boolean'}
+# Identifiers a value or member name must not take in C++ (keywords and macros of the
+# platform headers); such a name gets a trailing underscore, its wire name stays.
+RESERVED = set('''alignas alignof and asm auto bool break case catch char class const constexpr continue
+default delete do double else enum explicit export extern false float for friend goto if inline int long
+mutable namespace new noexcept not nullptr operator or private protected public register return short
+signed sizeof static struct switch template this throw true try typedef typeid typename union unsigned
+using virtual void volatile while xor EOF NULL TRUE FALSE DOMAIN IN OUT ERROR DELETE'''.split())
+
+
+class SchemaError(Exception):
+    pass
+
+
+@dataclass
+class Prop:
+    name: str
+    type: str
+    optional: bool
+    nillable: bool
+    line: int
+
+
+@dataclass
+class Klass:
+    name: str
+    ns: str
+    xml: str
+    element: str
+    own_order: bool
+    line: int
+    props: list = field(default_factory=list)
+
+
+@dataclass
+class Enum:
+    name: str
+    ns: str
+    xml: str
+    values: list = field(default_factory=list)
+
+
+@dataclass
+class Array:
+    name: str
+    ns: str
+    item: str
+    xml: str
+
+
+@dataclass
+class Param:
+    name: str
+    type: str
+    nillable: bool
+
+
+@dataclass
+class Operation:
+    name: str
+    result: str
+    params: list = field(default_factory=list)
+
+
+@dataclass
+class Module:
+    name: str = None
+    interface: str = None
+    guid: str = ''
+    enums: dict = field(default_factory=dict)
+    arrays: dict = field(default_factory=dict)
+    classes: dict = field(default_factory=dict)
+    operations: list = field(default_factory=list)
+    order: list = field(default_factory=list)
+
+
+def parse(path):
+    m = Module()
+    cur = None
+    in_order = False
+    with open(path, encoding='utf-8') as f:
+        for n, raw in enumerate(f, 1):
+            line = raw.split('#', 1)[0].rstrip()
+            if not line.strip():
+                continue
+            words = line.split()
+            indented = raw[0] in ' \t'
+            if in_order:
+                m.order.extend(words)
+                continue
+            if not indented:
+                cur = None
+                kw = words[0]
+                if kw == 'module':
+                    m.name = words[1]
+                elif kw == 'interface':
+                    m.interface = words[1]
+                    m.guid = words[2] if len(words) > 2 else ''
+                elif kw == 'enum':
+                    xml = opt_kw(words[3:], 'xml') or words[1]
+                    cur = m.enums[words[1]] = Enum(words[1], words[2], xml)
+                elif kw == 'array':
+                    xml = opt_kw(words[4:], 'xml') or words[1]
+                    m.arrays[words[1]] = Array(words[1], words[2], words[3], xml)
+                elif kw == 'class':
+                    if len(words) < 5:
+                        raise SchemaError(f'{path}:{n}: class needs name, namespace, XML name, element')
+                    cur = Klass(words[1], words[2], words[3], words[4], 'own-order' in words[5:], n)
+                    if cur.name in m.classes:
+                        raise SchemaError(f'{path}:{n}: class {cur.name} declared twice')
+                    m.classes[cur.name] = cur
+                elif kw == 'operation':
+                    cur = Operation(words[1], words[2])
+                    m.operations.append(cur)
+                elif kw == 'order':
+                    in_order = True
+                    m.order.extend(words[1:])
+                else:
+                    raise SchemaError(f'{path}:{n}: unknown line "{kw}"')
+                continue
+            if isinstance(cur, Enum):
+                cur.values.extend(words)
+            elif isinstance(cur, Klass):
+                flags = set(words[2:])
+                if flags - {'opt', 'nil'}:
+                    raise SchemaError(f'{path}:{n}: unknown flag in "{line.strip()}"')
+                cur.props.append(Prop(words[0], words[1], 'opt' in flags, 'nil' in flags, n))
+            elif isinstance(cur, Operation):
+                cur.params.append(Param(words[0], words[1], 'nil' in words[2:]))
+            else:
+                raise SchemaError(f'{path}:{n}: indented line outside a declaration')
+    check(m, path)
+    return m
+
+
+def opt_kw(words, key):
+    for w in words:
+        if w.startswith(key + '='):
+            return w[len(key) + 1:]
+    return None
+
+
+def order_key(name):
+    # by character code: capitals before small letters, digits and "_" where ASCII puts them
+    return name.encode('utf-8')
+
+
+def check(m, path):
+    elements = {}
+    for c in m.classes.values():
+        if not c.own_order:
+            c.props.sort(key=lambda p: order_key(p.name))
+        for p in c.props:
+            kind(m, p.type, f'{path}:{p.line}')
+        if c.element in elements or c.element in m.classes:
+            raise SchemaError(f'{path}:{c.line}: element class {c.element} taken')
+        elements[c.element] = c
+    for a in m.arrays.values():
+        if a.item not in SIMPLE and a.item not in m.classes and a.item not in m.enums and a.item != 'byte':
+            raise SchemaError(f'{path}: array {a.name}: unknown item type {a.item}')
+    items = {}
+    for a in m.arrays.values():
+        if a.item in items:
+            raise SchemaError(f'{path}: arrays {items[a.item]} and {a.name} share the item type {a.item}')
+        items[a.item] = a.name
+    m.elements = elements
+    for o in m.operations:
+        kind(m, o.result, path)
+        for p in o.params:
+            kind(m, p.type, path)
+    # the registration order: every class, element, array and enumeration once; a type
+    # class before its element class
+    seen = set()
+    for t in m.order:
+        if t in seen:
+            raise SchemaError(f'{path}: {t} registered twice')
+        if t in m.elements and m.elements[t].name not in seen:
+            raise SchemaError(f'{path}: element class {t} registered before its type class')
+        if t not in m.classes and t not in m.elements and t not in m.arrays and t not in m.enums:
+            raise SchemaError(f'{path}: unknown name {t} in the registration order')
+        seen.add(t)
+    missing = (set(m.classes) | set(m.elements) | set(m.arrays) | set(m.enums)) - seen
+    if missing:
+        raise SchemaError(f'{path}: not registered: {" ".join(sorted(missing))}')
+
+
+def kind(m, t, where):
+    if t in SIMPLE:
+        return 'simple'
+    if t in m.classes:
+        return 'object'
+    if t in m.enums:
+        return 'enum'
+    if t in m.arrays:
+        return 'bytes' if m.arrays[t].item == 'byte' else 'array'
+    raise SchemaError(f'{where}: unknown type {t}')
+
+
+def ident(name):
+    s = (name.replace('ç', 'c').replace('Ç', 'C').replace('ã', 'a').replace('á', 'a').replace('é', 'e')
+         .replace('í', 'i').replace('ó', 'o').replace('ú', 'u').replace('õ', 'o').replace('ê', 'e')
+         .replace('â', 'a').replace('ô', 'o'))
+    s = re.sub(r'\W', '_', s)
+    return s + '_' if s in RESERVED else s
+
+
+def member(c, p):
+    n = ident(p.name)
+    return n + '_' if n == c.name else n
+
+
+def cpp_type(m, t):
+    if t in SIMPLE:
+        return SIMPLE[t]
+    if t in m.classes:
+        return f'std::unique_ptr<::{m.name}::{t}>'
+    if t in m.enums or t in m.arrays:
+        if t in m.arrays and m.arrays[t].item == 'byte':
+            return '::platform::soap::StreamBody'
+        return f'::{m.name}::{t}'
+    raise SchemaError(t)
+
+
+def holds(m, p):
+    """'objects' for an array of objects, 'object' for an object, date-time or decimal"""
+    if p.type in ('decimal', 'datetime') or p.type in m.classes:
+        return 'object'
+    if p.type in m.arrays and m.arrays[p.type].item in m.classes:
+        return 'objects'
+    return None
+
+
+def item_xml(m, a):
+    if a.item in m.classes:
+        return m.classes[a.item].xml
+    if a.item in m.enums:
+        return m.enums[a.item].xml
+    return ITEM_XML[a.item]
+
+
+def ns_expr(ns):
+    if ns == '@arrays':
+        return 'KORVA_TS_ARRAYS'
+    if ns == '@message':
+        return 'KORVA_TS_MESSAGE'
+    return f'KORVA_TS_CONTRACT "{ns}"'
+
+
+def q(s):
+    return '"' + s.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def header(m, inc):
+    o = []
+    w = o.append
+    w('// Generated from its schema file at build time; do not edit.')
+    w(f'// Module {m.name}: the client side of the {m.interface} endpoint of the transport service.')
+    w('#pragma once')
+    w('#include "platform/soap/Registry.h"')
+    w('#include "platform/soap/Types.h"')
+    w('')
+    w('#include <QString>')
+    w('#include <QVariant>')
+    w('')
+    w('#include <memory>')
+    w('#include <vector>')
+    w('')
+    w(f'namespace {m.name} {{')
+    w('')
+    w(f'inline constexpr const char* Modulo = "{m.name}";')
+    w('')
+    for e in m.enums.values():
+        w(f'enum class {e.name} : int {{ ' + ', '.join(ident(v) for v in e.values) + ' };')
+    w('')
+    for c in m.classes.values():
+        w(f'class {c.name};')
+        w(f'class {c.element};')
+    w('')
+    for a in m.arrays.values():
+        if a.item == 'byte':
+            continue
+        it = f'std::unique_ptr<{a.item}>' if a.item in m.classes else (a.item if a.item in m.enums else SIMPLE[a.item])
+        w(f'using {a.name} = std::vector<{it}>;')
+    w('')
+    for c in m.classes.values():
+        w(f'class {c.name} : public ::platform::soap::TRemotable {{')
+        w('public:')
+        if any(holds(m, p) for p in c.props):
+            w(f'    ~{c.name}() override;')
+        for p in c.props:
+            t = cpp_type(m, p.type)
+            if p.optional:
+                t = f'::platform::soap::Opt<{t}>'
+            w(f'    {t} {member(c, p)}{{}};')
+        w(f'    KORVA_SOAP_CLASS({c.name})')
+        w('};')
+        w(f'class {c.element} : public {c.name} {{')
+        w(f'    KORVA_SOAP_CLASS({c.element})')
+        w('};')
+    w('')
+    w(f'// The operations of {m.interface} with their parameters, in declaration order. A call:')
+    w(f'//   platform::soap::call<std::unique_ptr<Result>>(rio, {m.interface}_Info(), "Operation", args...)')
+    w(f'const ::platform::soap::InterfaceInfo& {m.interface}_Info();')
+    w('')
+    w('// Registers the interface and every type with the module\'s registry; a second run only')
+    w('// counts down. Finalization counts back up; nothing is unregistered.')
+    w('void Initialization();')
+    w('void Finalization();')
+    w('int InitializationCount();')
+    w('')
+    w(f'}} // namespace {m.name}')
+    w('')
+    for e in m.enums.values():
+        w(f'KORVA_SOAP_DECLARE_ENUM({m.name}::{e.name})')
+    return '\n'.join(o) + '\n'
+
+
+def types_cpp(m, inc, classes):
+    o = []
+    w = o.append
+    w('// Generated from its schema file at build time; do not edit.')
+    w(f'#include "{inc}"')
+    w('')
+    w('using ::platform::soap::field;')
+    w('using ::platform::soap::IsNillable;')
+    w('using ::platform::soap::TRemotable;')
+    w('')
+    w(f'namespace {m.name} {{')
+    w('')
+    for c in classes:
+        fields = []
+        for p in c.props:
+            fl = ', IsNillable' if p.nillable else ''
+            fields.append(f'    field<&{c.name}::{member(c, p)}>({q(p.name)}{fl})')
+        w(f'KORVA_SOAP_FIELDS({c.name}, TRemotable' + (',\n' + ',\n'.join(fields) if fields else '') + ')')
+        w(f'KORVA_SOAP_FIELDS({c.element}, {c.name})')
+        held = [(p, holds(m, p)) for p in c.props if holds(m, p)]
+        if held:
+            w('')
+            w('// Arrays of objects first, each item taken from its slot and released in index order,')
+            w('// then the objects, both in declaration order; the base runs last.')
+            w(f'{c.name}::~{c.name}()')
+            w('{')
+            for p, h in held:
+                if h != 'objects':
+                    continue
+                v = f'{member(c, p)}.value()' if p.optional else member(c, p)
+                w(f'    for (auto& slot : {v}) {{')
+                w('        auto item = std::move(slot);')
+                w('        item.reset();')
+                w('    }')
+                w(f'    {v}.clear();')
+            for p, h in held:
+                if h != 'object':
+                    continue
+                v = f'{member(c, p)}.value()' if p.optional else member(c, p)
+                w(f'    {{ auto held = std::move({v}); held.reset(); }}')
+            w('}')
+        w('')
+    w(f'}} // namespace {m.name}')
+    return '\n'.join(o) + '\n'
+
+
+def reg_cpp(m, inc):
+    o = []
+    w = o.append
+    w('// Generated from its schema file at build time; do not edit.')
+    w(f'#include "{inc}"')
+    w('#include "transport_service/Namespaces.h"')
+    w('')
+    w('using namespace ::platform::soap;')
+    w('')
+    for e in m.enums.values():
+        vals = ', '.join(f'{{int({m.name}::{e.name}::{ident(v)}), {q(v)}}}' for v in e.values)
+        w(f'KORVA_SOAP_ENUM({m.name}::{e.name}, {vals})')
+    w('')
+    w(f'namespace {m.name} {{')
+    w('')
+    w(f'const InterfaceInfo& {m.interface}_Info()')
+    w('{')
+    w(f'    static const InterfaceInfo info{{"{m.interface}", Modulo, {{')
+    for op in m.operations:
+        ps = ', '.join(f'param<{cpp_type(m, p.type)}>({q(p.name)})' for p in op.params)
+        w(f'        {{{q(op.name)}, {{{ps}}}, result<{cpp_type(m, op.result)}>()}},')
+    w('    }};')
+    w('    return info;')
+    w('}')
+    w('')
+    w('namespace {')
+    w('')
+    w('ModuleCounter counter;')
+    w('')
+    w('struct ParamRecord {')
+    w('    const char* operation;')
+    w('    const char* param;')
+    w('    const char* attributes;   // namespace and item name, as the runtime\'s attribute text')
+    w('    int flags;')
+    w('};')
+    w('')
+    # parameter registrations by the rule of the service's parameters
+    w('// Per operation, in declaration order: the parameters that need a registration, then the')
+    w('// return element. Integer parameters never have one; a Boolean, date-time or decimal one')
+    w('// only where the service declares it nillable.')
+    w('const ParamRecord params[] = {')
+    for op in m.operations:
+        for p in op.params:
+            k = kind(m, p.type, '')
+            attrs, flags = None, None
+            if p.type == 'int' or p.type == 'long':
+                continue
+            if p.type in ('bool', 'decimal', 'datetime', 'double'):
+                if not p.nillable:
+                    continue
+                attrs, flags = '""', 'IsNillable'
+            elif p.type == 'string':
+                attrs, flags = '""', 'IsNillable'
+            elif k == 'object':
+                attrs, flags = f'"[Namespace=\\"" {ns_expr(m.classes[p.type].ns)} "\\"]"', 'IsNillable'
+            elif k == 'array':
+                a = m.arrays[p.type]
+                attrs = f'"[Namespace=\\"" {ns_expr(a.ns)} "\\", ArrayItemName=\\"{item_xml(m, a)}\\"]"'
+                flags = 'IsNillable'
+            elif k == 'enum':
+                attrs, flags = f'"[Namespace=\\"" {ns_expr(m.enums[p.type].ns)} "\\"]"', '0'
+            elif k == 'bytes':
+                attrs, flags = f'"[Namespace=\\"" {ns_expr(m.arrays[p.type].ns)} "\\"]"', '0'
+            w(f'    {{{q(op.name)}, {q(p.name)}, {attrs}, {flags}}},')
+        w(f'    {{{q(op.name)}, {q(op.name + "Result")}, "[Namespace=\\"" {ns_expr("VOZ.WebService")} "\\"]", IsNillable}},')
+    w('};')
+    w('')
+    w('void registerInterface(Registry& r)')
+    w('{')
+    w(f'    const InterfaceInfo& info = {m.interface}_Info();')
+    w('    r.RegisterInterface(info, QStringLiteral(KORVA_TS_DEFAULT), "utf-8", QString(), QString());')
+    w(f'    r.RegisterDefaultSOAPAction(info, QStringLiteral(KORVA_TS_DEFAULT "{m.interface}/%operationName%"));')
+    w('    r.RegisterInvokeOptions(info, ioDocument);')
+    w('    const ParamRecord* p = params;')
+    w('    const ParamRecord* const end = params + std::size(params);')
+    w('    for (const OperationDecl& op : info.operations) {')
+    w('        const QString result = QString::fromLatin1(op.name) + QStringLiteral("Result");')
+    w('        r.RegisterMethodInfo(info, op.name, QString(), QStringLiteral("[ReturnName=\\"") + result + QStringLiteral("\\"]"),')
+    w('                             IsOptional | IsNillable);')
+    w('        for (; p != end && std::string_view(p->operation) == op.name; ++p)')
+    w('            r.RegisterParamInfo(info, op.name, p->param, QString(), QString::fromUtf8(p->attributes), p->flags);')
+    w('    }')
+    w('}')
+    w('')
+    w('void registerTypes(Registry& r)')
+    w('{')
+    for t in m.order:
+        if t in m.classes:
+            c = m.classes[t]
+            w(f'    r.RegisterXSClass({c.name}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
+              f'QStringLiteral("{c.name}"), QStringLiteral("{c.xml}"), false, MultiRefOption::ocDefault);')
+            for p in c.props:
+                if p.type in m.arrays and m.arrays[p.type].item != 'byte':
+                    w(f'    r.RegisterExternalPropName({c.name}::staticClassInfo(), QStringLiteral("{p.name}"), '
+                      f'QStringLiteral("[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]"));')
+        elif t in m.elements:
+            c = m.elements[t]
+            if re.search(r'\d$', t):
+                w(f'    r.RegisterXSClass({t}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
+                  f'QStringLiteral("{t}"), QStringLiteral("{c.xml}"), false, MultiRefOption::ocDefault);')
+            else:
+                w(f'    r.RegisterXSClass({t}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
+                  f'QStringLiteral("{t}"), QString(), false, MultiRefOption::ocDefault);')
+        else:
+            d = m.arrays.get(t) or m.enums.get(t)
+            ext = f'QStringLiteral("{d.xml}")' if d.xml != t else 'QString()'
+            ty = cpp_type(m, t)
+            w(f'    r.RegisterXSInfo(typeOf<{ty}>(), QStringLiteral({ns_expr(d.ns)}), QStringLiteral("{t}"), {ext});')
+    w('}')
+    w('')
+    w('} // namespace')
+    w('')
+    w('void Initialization()')
+    w('{')
+    w('    if (!counter.initialize())')
+    w('        return;')
+    w('    Registry& r = registry(QString::fromLatin1(Modulo));')
+    w('    registerInterface(r);')
+    w('    registerTypes(r);')
+    w('}')
+    w('')
+    w('void Finalization()')
+    w('{')
+    w('    counter.finalize();')
+    w('}')
+    w('')
+    w('int InitializationCount()')
+    w('{')
+    w('    return counter.count();')
+    w('}')
+    w('')
+    w(f'}} // namespace {m.name}')
+    return '\n'.join(o) + '\n'
+
+
+def write(path, text):
+    try:
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    schema, out, inc, parts = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    try:
+        m = parse(schema)
+    except SchemaError as e:
+        sys.exit(f'gen_soap_module: {e}')
+    write(f'{out}/{m.name}.h', header(m, inc))
+    write(f'{out}/{m.name}_reg.cpp', reg_cpp(m, inc))
+    # split the classes by number of properties into `parts` files
+    classes = list(m.classes.values())
+    total = sum(len(c.props) + 2 for c in classes)
+    chunk, acc, i = [], 0, 1
+    for c in classes:
+        chunk.append(c)
+        acc += len(c.props) + 2
+        if acc >= total * i / parts and i < parts:
+            write(f'{out}/{m.name}_types{i}.cpp', types_cpp(m, inc, chunk))
+            chunk, i = [], i + 1
+    while i <= parts:
+        write(f'{out}/{m.name}_types{i}.cpp', types_cpp(m, inc, chunk))
+        chunk, i = [], i + 1
+
+
+if __name__ == '__main__':
+    main()
