@@ -241,7 +241,7 @@ TEST(TransportServiceFio, EnumeracaoPeloNome)
                      "NaoInformado");
     }
 
-    // an issue request whose driver has a savings account ("Poupança")
+    // a request to issue a manifest whose driver has a savings account ("Poupança")
     auto ok = std::make_unique<WSMDFe::RetornoOfProtocoloMDFeManualUBGeyIFJ2>();
     s.responde(WSMDFe::IMDFe_Info(), "SolicitarEmissaoMDFe", ok);
     auto manual = std::make_unique<WSMDFe::MDFeManual2>();

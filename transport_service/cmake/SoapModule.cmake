@@ -2,8 +2,8 @@
 #
 # Generates one transport-service client module from its schema file (at build time, into
 # the build folder) and returns its sources in <name>_SOURCES. Callers include
-# "transport_service/<name>.h". The field tables are split over PARTS files (default 2) so
-# that a build compiles them side by side.
+# "transport_service/<name>.h". The field tables may be split over PARTS files (default 1)
+# that a build compiles side by side; each part repeats the instantiations the tables share.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KORVA_SOAP_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/gen_soap_module.py CACHE INTERNAL "")
 
@@ -13,7 +13,7 @@ function(korva_soap_module)
     message(FATAL_ERROR "korva_soap_module needs MODULE and SCHEMA")
   endif()
   if(NOT A_PARTS)
-    set(A_PARTS 2)
+    set(A_PARTS 1)
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/generated/transport_service)
   set(outputs ${out}/${A_MODULE}.h ${out}/${A_MODULE}_reg.cpp)
@@ -29,5 +29,8 @@ function(korva_soap_module)
     COMMENT "Generating transport-service module ${A_MODULE}"
     VERBATIM)
   list(FILTER outputs INCLUDE REGEX "\\.cpp$")
+  # Tables and registration code that run once per load: light optimisation and line tables
+  # only keep the generated units from weighing on the build.
+  set_source_files_properties(${outputs} PROPERTIES COMPILE_OPTIONS "-O1;-g1")
   set(${A_MODULE}_SOURCES ${outputs} PARENT_SCOPE)
 endfunction()

@@ -468,30 +468,46 @@ def reg_cpp(m, inc):
     w('    }')
     w('}')
     w('')
-    w('void registerTypes(Registry& r)')
-    w('{')
+    w('struct TypeRecord {')
+    w('    const ClassInfo& (*cls)();      // a class (with `property`: one of its array properties), or')
+    w('    const ValueType& (*type)();     // an array type or an enumeration')
+    w('    const char* ns;')
+    w('    const char* name;')
+    w('    const char* externalName;       // nullptr: none; for a property, its item-name attribute')
+    w('    const char* property = nullptr;')
+    w('};')
+    w('')
+    w('// The type registrations in the service\'s order; a type class brings its item names.')
+    w('const TypeRecord types[] = {')
     for t in m.order:
         if t in m.classes:
             c = m.classes[t]
-            w(f'    r.RegisterXSClass({c.name}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
-              f'QStringLiteral("{c.name}"), QStringLiteral("{c.xml}"), false, MultiRefOption::ocDefault);')
+            w(f'    {{&{c.name}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{c.name}", "{c.xml}"}},')
             for p in c.props:
                 if p.type in m.arrays and m.arrays[p.type].item != 'byte':
-                    w(f'    r.RegisterExternalPropName({c.name}::staticClassInfo(), QStringLiteral("{p.name}"), '
-                      f'QStringLiteral("[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]"));')
+                    w(f'    {{&{c.name}::staticClassInfo, nullptr, nullptr, nullptr, '
+                      f'"[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]", "{p.name}"}},')
         elif t in m.elements:
             c = m.elements[t]
-            if re.search(r'\d$', t):
-                w(f'    r.RegisterXSClass({t}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
-                  f'QStringLiteral("{t}"), QStringLiteral("{c.xml}"), false, MultiRefOption::ocDefault);')
-            else:
-                w(f'    r.RegisterXSClass({t}::staticClassInfo(), QStringLiteral({ns_expr(c.ns)}), '
-                  f'QStringLiteral("{t}"), QString(), false, MultiRefOption::ocDefault);')
+            ext = f'"{c.xml}"' if re.search(r'\d$', t) else 'nullptr'
+            w(f'    {{&{t}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{t}", {ext}}},')
         else:
             d = m.arrays.get(t) or m.enums.get(t)
-            ext = f'QStringLiteral("{d.xml}")' if d.xml != t else 'QString()'
-            ty = cpp_type(m, t)
-            w(f'    r.RegisterXSInfo(typeOf<{ty}>(), QStringLiteral({ns_expr(d.ns)}), QStringLiteral("{t}"), {ext});')
+            ext = f'"{d.xml}"' if d.xml != t else 'nullptr'
+            w(f'    {{nullptr, &typeOf<{cpp_type(m, t)}>, {ns_expr(d.ns)}, "{t}", {ext}}},')
+    w('};')
+    w('')
+    w('void registerTypes(Registry& r)')
+    w('{')
+    w('    auto text = [](const char* s) { return s ? QString::fromLatin1(s) : QString(); };')
+    w('    for (const TypeRecord& t : types) {')
+    w('        if (t.property)')
+    w('            r.RegisterExternalPropName(t.cls(), text(t.property), text(t.externalName));')
+    w('        else if (t.cls)')
+    w('            r.RegisterXSClass(t.cls(), text(t.ns), text(t.name), text(t.externalName), false, MultiRefOption::ocDefault);')
+    w('        else')
+    w('            r.RegisterXSInfo(t.type(), text(t.ns), text(t.name), text(t.externalName));')
+    w('    }')
     w('}')
     w('')
     w('} // namespace')
