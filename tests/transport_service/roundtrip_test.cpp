@@ -9,7 +9,9 @@
 #include "transport_service/Namespaces.h"
 #include "transport_service/TransportService.h"
 #include "transport_service/WSCargas.h"
+#include "transport_service/WSCTe.h"
 #include "transport_service/WSMDFe.h"
+#include "transport_service/WSNFe.h"
 
 #include <gtest/gtest.h>
 
@@ -323,4 +325,156 @@ TEST(TransportServiceFio, CorpoDeStreamEmBase64)
     const Xml x(s.pedido);
     EXPECT_STREQ(x.at("Envelope/Body/EnviarArquivoXMLMDFe/arquivo").text().get(),
                  QByteArray("<mdfeProc/>").toBase64().constData());
+}
+
+// An NF-e listing: the page of the NF-e module's invoices, each with its containers, read
+// back into the NF-e module's own classes.
+TEST(TransportServiceFio, PaginaDeNotasDoModuloNFe)
+{
+    Servico s;
+    auto r = std::make_unique<WSNFe::RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2>();
+    auto pagina = std::make_unique<WSNFe::PaginacaoOfNotaFiscal6G1AQy_Sx2>();
+    WSNFe::ArrayOfNotaFiscal notas;
+    auto nota = std::make_unique<WSNFe::NotaFiscal4>();
+    nota->Chave = QStringLiteral("35240112345678000195550010000012341000012345");
+    nota->ClassificacaoNFe = WSNFe::ClassificacaoNFe::Revenda;
+    WSNFe::ArrayOfContainer containeres;
+    auto c = std::make_unique<WSNFe::Container2>();
+    c->Numero = QStringLiteral("MSCU1234567");
+    containeres.push_back(std::move(c));
+    nota->Containeres = std::move(containeres);
+    notas.push_back(std::move(nota));
+    pagina->Itens = std::move(notas);
+    pagina->NumeroTotalDeRegistro = 1;
+    r->Objeto = std::move(pagina);
+    r->Status = true;
+    s.responde(WSNFe::INFe_Info(), "BuscarNotasFiscaisVinculadas", r);
+
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSNFe::RetornoOfPaginacaoOfNotaFiscal6G1AQy_Sx51p1vPsU2>>(
+        rio, WSNFe::INFe_Info(), "BuscarNotasFiscaisVinculadas", 10, 20, QString(), 0, 100);
+    ASSERT_TRUE(lido && lido->Objeto.value());
+    const auto& itens = *lido->Objeto.value()->Itens;
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(*itens[0]->ClassificacaoNFe, WSNFe::ClassificacaoNFe::Revenda);
+    ASSERT_EQ(itens[0]->Containeres->size(), 1u);
+    EXPECT_EQ(*(*itens[0]->Containeres)[0]->Numero, QStringLiteral("MSCU1234567"));
+    std::lock_guard lock(s.mutex);
+    EXPECT_EQ(s.acao, "\"" KORVA_TS_DEFAULT "INFe/BuscarNotasFiscaisVinculadas\"");
+    const Xml x(s.pedido);
+    EXPECT_EQ(filhos(x.at("Envelope/Body/BuscarNotasFiscaisVinculadas")),
+              (std::vector<std::string>{"protocoloCarga", "protocoloPedido", "chaveCTe", "inicio", "limite"}));
+    const Xml y(s.resposta);
+    const std::string base =
+        "Envelope/Body/BuscarNotasFiscaisVinculadasResponse/BuscarNotasFiscaisVinculadasResult/Objeto/Itens";
+    EXPECT_EQ(filhos(y.at(base)), (std::vector<std::string>{"NotaFiscal"}));
+    EXPECT_EQ(namespaceOf(y.at(base + "/NotaFiscal/Chave")), Contrato + "Dominio.ObjetosDeValor.Embarcador.NFe");
+    EXPECT_EQ(filhos(y.at(base + "/NotaFiscal/Containeres")), (std::vector<std::string>{"Container"}));
+    EXPECT_EQ(namespaceOf(y.at(base + "/NotaFiscal/Containeres/Container/Numero")),
+              Contrato + "Dominio.ObjetosDeValor.Embarcador.Carga");
+}
+
+// CT-e: the situation of a list of keys (strings out, records back), and one CT-e by its
+// protocol with the document kind as an enumeration parameter.
+TEST(TransportServiceFio, SituacaoECTeDoModuloCTe)
+{
+    Servico s;
+    auto r = std::make_unique<WSCTe::RetornoOfArrayOfSituacaoCTepIzbOyUQ2>();
+    WSCTe::ArrayOfSituacaoCTe situacoes;
+    auto sit = std::make_unique<WSCTe::SituacaoCTe2>();
+    sit->ChaveCTe = QStringLiteral("chave-1");
+    sit->SituacaoDocumento = WSCTe::SituacaoDocumento::Aprovado;
+    situacoes.push_back(std::move(sit));
+    r->Objeto = std::move(situacoes);
+    s.responde(WSCTe::ICTe_Info(), "VerificarSituacaoCTe", r);
+    RemoteInterface rio = s.rio();
+    const WSCTe::ArrayOfstring chaves{QStringLiteral("chave-1"), QStringLiteral("chave-2")};
+    auto lido = call<std::unique_ptr<WSCTe::RetornoOfArrayOfSituacaoCTepIzbOyUQ2>>(rio, WSCTe::ICTe_Info(),
+                                                                                  "VerificarSituacaoCTe", chaves);
+    ASSERT_TRUE(lido);
+    ASSERT_EQ(lido->Objeto->size(), 1u);
+    EXPECT_EQ(*(*lido->Objeto)[0]->SituacaoDocumento, WSCTe::SituacaoDocumento::Aprovado);
+    EXPECT_FALSE((*lido->Objeto)[0]->ProtocoloCTe.specified());
+    {
+        std::lock_guard lock(s.mutex);
+        const Xml x(s.pedido);
+        EXPECT_EQ(filhos(x.at("Envelope/Body/VerificarSituacaoCTe/chavesCTe")),
+                  (std::vector<std::string>{"string", "string"}));
+        const Xml y(s.resposta);
+        EXPECT_EQ(filhos(y.at("Envelope/Body/VerificarSituacaoCTeResponse/VerificarSituacaoCTeResult/Objeto")),
+                  (std::vector<std::string>{"SituacaoCTe"}));
+    }
+
+    auto um = std::make_unique<WSCTe::RetornoOfCTepIzbOyUQ2>();
+    auto cte = std::make_unique<WSCTe::CTe4>();
+    cte->Numero = 881;
+    cte->ProtocolosDePedidos = WSCTe::ArrayOfint{4, 8};
+    um->Objeto = std::move(cte);
+    s.responde(WSCTe::ICTe_Info(), "BuscarCTePorProtocolo", um);
+    auto c = call<std::unique_ptr<WSCTe::RetornoOfCTepIzbOyUQ2>>(rio, WSCTe::ICTe_Info(), "BuscarCTePorProtocolo", 881,
+                                                                 WSCTe::TipoDocumentoRetorno::PDF);
+    ASSERT_TRUE(c && c->Objeto.value());
+    EXPECT_EQ(*c->Objeto.value()->Numero, 881);
+    EXPECT_EQ(*c->Objeto.value()->ProtocolosDePedidos, (WSCTe::ArrayOfint{4, 8}));
+    std::lock_guard lock(s.mutex);
+    const Xml x(s.pedido);
+    EXPECT_STREQ(x.at("Envelope/Body/BuscarCTePorProtocolo/tipoDocumentoRetorno").text().get(), "PDF");
+}
+
+// The same XML names in the cargo and the NF-e modules: each module's reply is read into its
+// own classes (a page of load protocols in both).
+TEST(TransportServiceFio, MesmoNomeLidoPorCadaModulo)
+{
+    Servico s;
+    auto r = std::make_unique<WSNFe::RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2>();
+    auto pagina = std::make_unique<WSNFe::PaginacaoOfProtocolosVQbIXuKl2>();
+    WSNFe::ArrayOfProtocolos itens;
+    auto p = std::make_unique<WSNFe::Protocolos4>();
+    p->protocoloIntegracaoCarga = 31;
+    itens.push_back(std::move(p));
+    pagina->Itens = std::move(itens);
+    r->Objeto = std::move(pagina);
+    s.responde(WSNFe::INFe_Info(), "BuscarCargasAguardandoNotasFiscais", r);
+    RemoteInterface rio = s.rio();
+    auto nfe = call<std::unique_ptr<WSNFe::RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2>>(
+        rio, WSNFe::INFe_Info(), "BuscarCargasAguardandoNotasFiscais", 0, 10, QString());
+    ASSERT_TRUE(nfe && nfe->Objeto.value());
+    const WSNFe::Protocolos4& doNFe = *(*nfe->Objeto.value()->Itens)[0];
+    EXPECT_EQ(&doNFe.classInfo(), &WSNFe::Protocolos4::staticClassInfo());
+    EXPECT_EQ(*doNFe.protocoloIntegracaoCarga, 31);
+
+    // the cargo module reads the same reply body with its own classes
+    {
+        std::lock_guard lock(s.mutex);
+        std::string corpo = s.resposta;
+        const std::string de = "BuscarCargasAguardandoNotasFiscais";
+        for (size_t i = corpo.find(de); i != std::string::npos; i = corpo.find(de, i))
+            corpo.replace(i, de.size(), "BuscarCargasRedespachoPendenteIntegracao");
+        s.resposta = corpo;
+    }
+    auto carga = call<std::unique_ptr<WSCargas::RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2>>(
+        rio, WSCargas::ICargas_Info(), "BuscarCargasRedespachoPendenteIntegracao", 0, 10);
+    ASSERT_TRUE(carga && carga->Objeto.value());
+    const WSCargas::Protocolos4& daCarga = *(*carga->Objeto.value()->Itens)[0];
+    EXPECT_EQ(&daCarga.classInfo(), &WSCargas::Protocolos4::staticClassInfo());
+    EXPECT_EQ(*daCarga.protocoloIntegracaoCarga, 31);
+}
+
+// Upload of a stub image: the bytes as base64 under the parameter's name.
+TEST(TransportServiceFio, ImagemDoCanhotoEmBase64)
+{
+    Servico s;
+    auto r = std::make_unique<WSNFe::RetornoOfstring2>();
+    r->Objeto = QStringLiteral("token-1");
+    s.responde(WSNFe::INFe_Info(), "EnviarStreamImagemCanhoto", r);
+    RemoteInterface rio = s.rio();
+    const StreamBody imagem{QByteArray("\x89PNG\r\n", 6)};
+    auto lido = call<std::unique_ptr<WSNFe::RetornoOfstring2>>(rio, WSNFe::INFe_Info(), "EnviarStreamImagemCanhoto",
+                                                               imagem);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(*lido->Objeto, QStringLiteral("token-1"));
+    std::lock_guard lock(s.mutex);
+    const Xml x(s.pedido);
+    EXPECT_STREQ(x.at("Envelope/Body/EnviarStreamImagemCanhoto/imagem").text().get(),
+                 QByteArray("\x89PNG\r\n", 6).toBase64().constData());
 }

@@ -3,7 +3,9 @@
 #include "transport_service/Namespaces.h"
 #include "transport_service/TransportService.h"
 #include "transport_service/WSCargas.h"
+#include "transport_service/WSCTe.h"
 #include "transport_service/WSMDFe.h"
+#include "transport_service/WSNFe.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,18 @@ Registry& cargas()
 {
     transport_service::InicializaModulos();
     return registry(QStringLiteral("WSCargas"));
+}
+
+Registry& nfe()
+{
+    transport_service::InicializaModulos();
+    return registry(QStringLiteral("WSNFe"));
+}
+
+Registry& cte()
+{
+    transport_service::InicializaModulos();
+    return registry(QStringLiteral("WSCTe"));
 }
 
 Registry& mdfe()
@@ -43,6 +57,8 @@ TEST(TransportService, CadaModuloRegistraOQueDeclara)
     transport_service::InicializaModulos();
     const Contagem esperado[] = {
         {"WSCargas", 101, 157, 101, 187, 468, 180, 117},
+        {"WSNFe", 34, 76, 34, 82, 174, 80, 32},
+        {"WSCTe", 42, 115, 42, 110, 238, 111, 53},
         {"WSMDFe", 11, 30, 11, 28, 94, 49, 21},
     };
     for (const Contagem& e : esperado) {
@@ -63,6 +79,8 @@ TEST(TransportService, CadaModuloRegistraOQueDeclara)
     const Census m = registry(QStringLiteral("WSMDFe")).census();
     EXPECT_EQ(m.enumerations, 32);
     EXPECT_EQ(m.arrays, 17);   // the stream body among them
+    EXPECT_EQ(registry(QStringLiteral("WSNFe")).census().enumerations, 50);
+    EXPECT_EQ(registry(QStringLiteral("WSCTe")).census().enumerations, 62);
 }
 
 TEST(TransportService, SegundaInicializacaoNaoRegistraDeNovo)
@@ -77,6 +95,8 @@ TEST(TransportService, SegundaInicializacaoNaoRegistraDeNovo)
     transport_service::FinalizaModulos();
     EXPECT_EQ(WSCargas::InitializationCount(), contador);
     EXPECT_EQ(WSMDFe::InitializationCount(), contador);
+    EXPECT_EQ(WSNFe::InitializationCount(), contador);
+    EXPECT_EQ(WSCTe::InitializationCount(), contador);
 }
 
 TEST(TransportService, InterfaceDocumentoComAcaoPorOperacao)
@@ -88,6 +108,8 @@ TEST(TransportService, InterfaceDocumentoComAcaoPorOperacao)
     };
     const Caso casos[] = {
         {cargas, WSCargas::ICargas_Info, KORVA_TS_DEFAULT "ICargas/%operationName%"},
+        {nfe, WSNFe::INFe_Info, KORVA_TS_DEFAULT "INFe/%operationName%"},
+        {cte, WSCTe::ICTe_Info, KORVA_TS_DEFAULT "ICTe/%operationName%"},
         {mdfe, WSMDFe::IMDFe_Info, KORVA_TS_DEFAULT "IMDFe/%operationName%"},
     };
     for (const Caso& c : casos) {
@@ -154,6 +176,19 @@ TEST(TransportService, ParametrosRegistradosPelaRegra)
         {mdfe, WSMDFe::IMDFe_Info, "EnviarArquivoXMLMDFe", "arquivo", true, QStringLiteral(KORVA_TS_MESSAGE), "", 0},
         {mdfe, WSMDFe::IMDFe_Info, "SolicitarEmissaoMDFe", "mdfeManual", true,
          Contrato + "Dominio.ObjetosDeValor.WebService.MDFe", "", IsNillable},
+        {nfe, WSNFe::INFe_Info, "EnvioNFeColeta", "taraContainer", false, {}, "", 0},
+        {nfe, WSNFe::INFe_Info, "EnvioNFeColeta", "listaLacres", true, arrays, "string", IsNillable},
+        {nfe, WSNFe::INFe_Info, "EnviarStreamImagemCanhoto", "imagem", true, QStringLiteral(KORVA_TS_MESSAGE), "", 0},
+        {nfe, WSNFe::INFe_Info, "InformarNotasFiscaisPorNumeroControle", "notasFiscais", true,
+         Contrato + "Dominio.ObjetosDeValor.Embarcador.NFe", "NotaFiscal", IsNillable},
+        {cte, WSCTe::ICTe_Info, "BuscarCTes", "tipoDocumentoRetorno", true,
+         Contrato + "Dominio.ObjetosDeValor.Embarcador.Enumeradores", "", 0},
+        {cte, WSCTe::ICTe_Info, "BuscarCTes", "protocolo", true, Contrato + "Dominio.ObjetosDeValor.WebService.Carga",
+         "", IsNillable},
+        {cte, WSCTe::ICTe_Info, "VerificarSituacaoCTe", "chavesCTe", true, arrays, "string", IsNillable},
+        {cte, WSCTe::ICTe_Info, "IntegrarDadosCTesAnteriores", "Ctes", true,
+         Contrato + "Dominio.ObjetosDeValor.Embarcador.CTe", "CTe", IsNillable},
+        {cte, WSCTe::ICTe_Info, "AnularCTe", "valorCTeSustituicao", false, {}, "", 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.op) + "." + c.param);
@@ -173,7 +208,7 @@ TEST(TransportService, ParametrosRegistradosPelaRegra)
 // class, never its element class; the element class answers the same name and item names.
 TEST(TransportService, ClassesDeTipoEElementoPorNomeXml)
 {
-    for (Registry* r : {&cargas(), &mdfe()}) {
+    for (Registry* r : {&cargas(), &nfe(), &cte(), &mdfe()}) {
         SCOPED_TRACE(r->module().toStdString());
         int pares = 0;
         for (const TypeRegistration& t : r->types()) {
@@ -215,6 +250,12 @@ TEST(TransportService, MesmoNomeXmlEmNamespacesDiferentes)
         {mdfe, "Dominio.ObjetosDeValor", "Empresa", WSMDFe::Empresa3::staticClassInfo},
         {mdfe, "Dominio.ObjetosDeValor.Embarcador.Pessoas", "Empresa", WSMDFe::Empresa4::staticClassInfo},
         {mdfe, "Dominio.ObjetosDeValor.WebService.MDFe", "MDFe", WSMDFe::MDFe2::staticClassInfo},
+        {nfe, "Dominio.ObjetosDeValor.Embarcador.NFe", "NotaFiscal", WSNFe::NotaFiscal4::staticClassInfo},
+        {nfe, "Dominio.ObjetosDeValor.WebService.Carga", "NotaFiscal", WSNFe::NotaFiscal3::staticClassInfo},
+        {nfe, "Dominio.ObjetosDeValor", "Empresa", WSNFe::Empresa4::staticClassInfo},
+        {cte, "Dominio.ObjetosDeValor.WebService.CTe", "CTe", WSCTe::CTe4::staticClassInfo},
+        {cte, "Dominio.ObjetosDeValor.Embarcador.CTe", "CTe", WSCTe::CTe3::staticClassInfo},
+        {cte, "Dominio.ObjetosDeValor.Embarcador.CTe", "UnidadeMedida", WSCTe::UnidadeMedida3::staticClassInfo},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.ns) + " " + c.xml);
@@ -233,6 +274,10 @@ TEST(TransportService, MesmoNomeXmlEmNamespacesDiferentes)
               Contrato + "Dominio.ObjetosDeValor.WebService.Rest.Torvelle");
     EXPECT_EQ(cargas().xmlNameOf(typeOf<WSCargas::ArrayOfstring>())->uri, QStringLiteral(KORVA_TS_ARRAYS));
     EXPECT_EQ(mdfe().xmlNameOf(typeOf<StreamBody>())->uri, QStringLiteral(KORVA_TS_MESSAGE));
+    EXPECT_EQ(nfe().xmlNameOf(WSNFe::NotaFiscal2::staticClassInfo())->name, QStringLiteral("NotaFiscal"));
+    EXPECT_EQ(nfe().xmlNameOf(typeOf<WSNFe::ArrayOfNotaFiscal2>())->name, QStringLiteral("ArrayOfNotaFiscal"));
+    EXPECT_EQ(cte().xmlNameOf(typeOf<WSCTe::UnidadeMedida2>())->name, QStringLiteral("UnidadeMedida"));
+    EXPECT_EQ(cte().xmlNameOf(typeOf<WSCTe::ArrayOfCTe2>())->name, QStringLiteral("ArrayOfCTe"));
 }
 
 TEST(TransportService, ElementoRespondeOsNomesDeItemDoTipo)
@@ -254,7 +299,7 @@ TEST(TransportService, OrdemDasPropriedades)
             n.emplace_back(f.name);
         return n;
     };
-    for (Registry* r : {&cargas(), &mdfe()}) {
+    for (Registry* r : {&cargas(), &nfe(), &cte(), &mdfe()}) {
         for (const TypeRegistration& t : r->types()) {
             if (!t.cls || t.cls->base != &TRemotable::staticClassInfo())
                 continue;
@@ -332,7 +377,15 @@ TEST(TransportService, RegistrosDoMesmoNomeSaoClassesDeCadaModulo)
     const QString frota = Contrato + "Dominio.ObjetosDeValor.Embarcador.Frota";
     EXPECT_EQ(cargas().classOf(frota, QStringLiteral("Veiculo")), &WSCargas::Veiculo4::staticClassInfo());
     EXPECT_EQ(mdfe().classOf(frota, QStringLiteral("Veiculo")), &WSMDFe::Veiculo2::staticClassInfo());
+    EXPECT_EQ(nfe().classOf(frota, QStringLiteral("Veiculo")), &WSNFe::Veiculo2::staticClassInfo());
+    EXPECT_EQ(cte().classOf(frota, QStringLiteral("Veiculo")), &WSCTe::Veiculo2::staticClassInfo());
+    const QString carga = Contrato + "Dominio.ObjetosDeValor.WebService.Carga";
+    EXPECT_EQ(cargas().classOf(carga, QStringLiteral("Protocolos")), &WSCargas::Protocolos4::staticClassInfo());
+    EXPECT_EQ(nfe().classOf(carga, QStringLiteral("Protocolos")), &WSNFe::Protocolos4::staticClassInfo());
+    EXPECT_EQ(cte().classOf(carga, QStringLiteral("Protocolos")), &WSCTe::Protocolos2::staticClassInfo());
     const QString voz = Contrato + "VOZ.WebService";
     EXPECT_EQ(cargas().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSCargas::RetornoOfboolean2::staticClassInfo());
     EXPECT_EQ(mdfe().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSMDFe::RetornoOfboolean2::staticClassInfo());
+    EXPECT_EQ(nfe().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSNFe::RetornoOfboolean2::staticClassInfo());
+    EXPECT_EQ(cte().classOf(voz, QStringLiteral("RetornoOfboolean")), &WSCTe::RetornoOfboolean2::staticClassInfo());
 }
