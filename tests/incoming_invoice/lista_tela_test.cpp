@@ -135,11 +135,11 @@ TEST_F(TelaDaLista, OrdemPeloTituloEhAOrdemDaConsulta)
     tui::showActive(j.get());
     platform::db::Query& q = j->Q_Nota_Entrada();
     ASSERT_GT(q.recordCount(), 3);
-    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
-    EXPECT_TRUE(q.sql().text().contains(QStringLiteral("ORDER BY \"NOME_CLIENTE_FORNECEDOR\" ASC")));
-    QStringList nomes = nomesNaOrdem(q);
-    QStringList ordenados = nomes;
+    QStringList ordenados = nomesNaOrdem(q);
     std::sort(ordenados.begin(), ordenados.end());
+    ASSERT_NE(nomesNaOrdem(q), ordenados) << "the list opens in another order, so that the click shows";
+    clicaTitulo(j->view_NotasEntrada, QStringLiteral("NOME_CLIENTE_FORNECEDOR"));
+    QStringList nomes = nomesNaOrdem(q);
     EXPECT_EQ(nomes, ordenados);
     EXPECT_EQ(j->ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"NOME_CLIENTE_FORNECEDOR\""));
 

@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60DiasEAsSituacoesPadrao)
+TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60Dias)
 {
     auto j = abre();
     ASSERT_TRUE(j->vAtivaCadNotaEntrada);
@@ -65,28 +65,52 @@ TEST_F(ListaNotas, AbreNaEmpresaDaSessaoComOsUltimos60DiasEAsSituacoesPadrao)
     EXPECT_EQ(j->cxDataInicial->date(), hoje);
     EXPECT_EQ(j->ComboCampo->currentText(), QStringLiteral("Documento"));
     EXPECT_EQ(j->ComboOperador->currentText(), QStringLiteral("="));
+}
+
+TEST_F(ListaNotas, ListaAsSituacoesPadrao)
+{
+    auto j = abre();
     EXPECT_EQ(situacoesListadas(*j), (QStringList{"A", "D", "L", "O", "V"}));
     EXPECT_EQ(j->Q_Nota_Entrada().recordCount(), contaNaLista(QStringLiteral("N.situacao IN ('A','D','L','O','V')")));
-    // window state the editor and the mapping windows read
+}
+
+// The window's state that the invoice editor and the mapping windows read.
+TEST_F(ListaNotas, GuardaOEstadoQueOEditorEAsTelasDeMapeamentoLeem)
+{
+    auto j = abre();
     EXPECT_EQ(j->vFluxoEntrada, QStringLiteral("EN"));
     EXPECT_EQ(j->vCalculoFaturamento, QStringLiteral("N"));
     EXPECT_EQ(j->utiliza_nfe, 1);
     EXPECT_EQ(j->tipo_ambiente, 2);
     EXPECT_FALSE(j->v_AprovacaoTituloPagar);
     EXPECT_TRUE(j->tsMultiCte->tabVisible());
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 1);
-    // captions and colours from the database
+}
+
+TEST_F(ListaNotas, MarcaANotaDeSuprimentoEnquantoAberta)
+{
+    const QString nota = QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual");
+    auto j = abre();
+    EXPECT_EQ(conn().scalar(nota).toInt(), 1);
+    j.reset();
+    EXPECT_EQ(conn().scalar(nota).toInt(), 0);
+}
+
+TEST_F(ListaNotas, LegendasECoresVemDoBanco)
+{
+    auto j = abre();
     EXPECT_EQ(j->CkbAbertas->text(), QStringLiteral("* Abertas"));
     EXPECT_EQ(j->ChkAnalisado->text(), QStringLiteral("* Analisado"));
     EXPECT_EQ(j->CkbDivergentes->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(platform::ui::visibleFlag(j->ChkAgAnalise));   // company 1 uses the divergence console
     EXPECT_GT(j->CkbFechadas->x(), j->ChkAnalisado->x()) << "\"Fechadas\" comes last";
-    // new and alter open the invoice editor
+}
+
+TEST_F(ListaNotas, NovoAlteraEExcluiFicamDisponiveis)
+{
+    auto j = abre();
     EXPECT_TRUE(j->B_Novo->isEnabled());
     EXPECT_TRUE(j->B_Altera->isEnabled());
     EXPECT_TRUE(j->B_Exclui->isEnabled());
-    j.reset();
-    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 0);
 }
 
 TEST_F(ListaNotas, ConfiguracaoZeroRecusaATelaEOutrosValoresAbrem)

@@ -21,6 +21,16 @@ namespace tui = korva::test::ui;
 
 namespace {
 
+// The IDs of the query's rows in the order they come; the first row current again after.
+QList<int> idsNaOrdem(platform::db::Query& q)
+{
+    QList<int> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.fieldByName(QStringLiteral("ID")).asInteger();
+    q.first();
+    return ids;
+}
+
 const QString SqlPalavra =
     QStringLiteral("SELECT ID, NOME FROM korva.teste_registro WHERE UPPER(NOME) LIKE :WordSearch ORDER BY ID");
 
@@ -215,7 +225,7 @@ TEST_F(BaseJanelas, PesquisaGlobal5EscondeRowidEOrdenaPelaColunaInicial)
 {
     TF_PesquisaGlobal5 w;
     tui::modal().when("F_PesquisaGlobal5", [&](Form&) {
-        EXPECT_EQ(w.Query->sql().lines().last(), "ORDER BY \"NOME\"");
+        EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 4, 3}));   // by NOME
         EXPECT_EQ(w.ComboBox1->currentText(), "ID");
         EXPECT_EQ(w.ComboBox1->findText("ROWID", Qt::MatchFixedString), -1);
         EXPECT_FALSE(w.DBGrid1->column(0)->visible);
@@ -226,10 +236,10 @@ TEST_F(BaseJanelas, PesquisaGlobal5EscondeRowidEOrdenaPelaColunaInicial)
         w.Word_Search->setText("a");
         w.B_LocalizaClick();
         w.CliqueTitulo(*w.DBGrid1->column(QStringLiteral("ID")));
-        EXPECT_EQ(w.Query->recordCount(), 4);
-        EXPECT_EQ(w.Query->sql().lines().last(), "ORDER BY \"ID\"");
+        EXPECT_EQ(idsNaOrdem(*w.Query), (QList<int>{1, 2, 3, 4}));
         w.Word_Search->setText("alfa");
         w.B_LocalizaClick();
+        // Rows 1 and 4 come in this order under either sort: the statement shows which one.
         EXPECT_EQ(w.Query->recordCount(), 2);
         EXPECT_EQ(w.Query->sql().lines().last(), "ORDER BY \"ID\"");
         return ModalResult::Cancel;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace procCTe_v104;
@@ -21,19 +19,15 @@ std::string document(const std::string& content, const std::string& after = "")
            content + "</infCte>" + after + "</CTe></cteProc>";
 }
 
-struct MemberCase {
-    const char* what;
-    std::string content, after;
-    std::function<std::string(IXMLCteProc*)> read;
-    std::string expected;
-};
+using Case = readerfixture::MemberCase<IXMLCteProc>;
 
-class CTe104Members : public testing::TestWithParam<MemberCase> {};
+// Each case reads from the root of a processed CT-e 1.04 built from its fragments.
+class CTe104Members : public readerfixture::Members<IXMLCteProc> {};
 
 TEST_P(CTe104Members, ReadAsWritten)
 {
     readerfixture::Processed<&GetcteProc> c(document(GetParam().content, GetParam().after));
-    EXPECT_EQ(GetParam().read(c.root), GetParam().expected);
+    expectRead(c.root);
 }
 
 const std::string kParties =
@@ -63,27 +57,27 @@ const std::string kSignature =
 IXMLInfCte* inf(IXMLCteProc* r) { return r->Get_CTe()->Get_infCte(); }
 
 INSTANTIATE_TEST_SUITE_P(CTe104, CTe104Members, testing::Values(
-    MemberCase{"other_taker_address", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_ide()->Get_toma4()->Get_enderToma()->Get_CEP(); }, "81000000"},
-    MemberCase{"delivery_period_end", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_noPeriodo()->Get_dFim(); }, "2012-05-04"},
-    MemberCase{"delivery_hour", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_comHora()->Get_hProg(); }, "09:30:00"},
-    MemberCase{"delivery_no_hour_absent", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_semHora()->Get_tpHor(); }, ""},
-    MemberCase{"first_fiscal_note_field", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_ObsFisco()->Get_xCampo(); }, "Regime"},
-    MemberCase{"first_fiscal_note_text", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_ObsFisco()->Get_xTexto(); }, "Primeira"},
-    MemberCase{"sender_address", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_rem()->Get_enderReme()->Get_xMun(); }, "SAO PAULO"},
-    MemberCase{"paper_invoice_pickup", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_rem()->Get_infNF()->Get_Item(0)->Get_locRet()->Get_xMun(); }, "CAMPINAS"},
-    MemberCase{"dispatcher_address", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_exped()->Get_enderExped()->Get_nro(); }, "1"},
-    MemberCase{"receiver_address", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_receb()->Get_enderReceb()->Get_UF(); }, "PR"},
-    MemberCase{"delivery_place", kParties, "", [](IXMLCteProc* r) { return inf(r)->Get_dest()->Get_locEnt()->Get_xNome(); }, "Camara Fria 3"},
-    MemberCase{"icms_other_state", kOtherState, "", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_vICMSOutraUF(); }, "108.00"},
-    MemberCase{"icms_other_state_reduction", kOtherState, "", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_pRedBCOutraUF(); }, "10.00"},
-    MemberCase{"icms_simplified", kSimplified, "", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSSN()->Get_indSN(); }, "1"},
-    MemberCase{"signature_canonicalization", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_CanonicalizationMethod()->Get_Algorithm(); }, "c14n"},
-    MemberCase{"signature_method", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_SignatureMethod()->Get_Algorithm(); }, "rsa-sha1"},
-    MemberCase{"signature_transforms", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_Transforms()->Get_Transform(1)->Get_Algorithm(); }, "c14n"},
-    MemberCase{"signature_digest_method", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_DigestMethod()->Get_Algorithm(); }, "sha1"},
-    MemberCase{"signature_value_id", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignatureValue()->Get_Id(); }, "V1"},
-    MemberCase{"signature_value_text", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignatureValue()->Text(); }, "c2c="},
-    MemberCase{"signature_certificate", "", kSignature, [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(); }, "Q0VSVA=="}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"other_taker_address", [](IXMLCteProc* r) { return inf(r)->Get_ide()->Get_toma4()->Get_enderToma()->Get_CEP(); }, "81000000", kParties},
+    Case{"delivery_period_end", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_noPeriodo()->Get_dFim(); }, "2012-05-04", kParties},
+    Case{"delivery_hour", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_comHora()->Get_hProg(); }, "09:30:00", kParties},
+    Case{"delivery_no_hour_absent", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_Entrega()->Get_semHora()->Get_tpHor(); }, "", kParties},
+    Case{"first_fiscal_note_field", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_ObsFisco()->Get_xCampo(); }, "Regime", kParties},
+    Case{"first_fiscal_note_text", [](IXMLCteProc* r) { return inf(r)->Get_compl()->Get_ObsFisco()->Get_xTexto(); }, "Primeira", kParties},
+    Case{"sender_address", [](IXMLCteProc* r) { return inf(r)->Get_rem()->Get_enderReme()->Get_xMun(); }, "SAO PAULO", kParties},
+    Case{"paper_invoice_pickup", [](IXMLCteProc* r) { return inf(r)->Get_rem()->Get_infNF()->Get_Item(0)->Get_locRet()->Get_xMun(); }, "CAMPINAS", kParties},
+    Case{"dispatcher_address", [](IXMLCteProc* r) { return inf(r)->Get_exped()->Get_enderExped()->Get_nro(); }, "1", kParties},
+    Case{"receiver_address", [](IXMLCteProc* r) { return inf(r)->Get_receb()->Get_enderReceb()->Get_UF(); }, "PR", kParties},
+    Case{"delivery_place", [](IXMLCteProc* r) { return inf(r)->Get_dest()->Get_locEnt()->Get_xNome(); }, "Camara Fria 3", kParties},
+    Case{"icms_other_state", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_vICMSOutraUF(); }, "108.00", kOtherState},
+    Case{"icms_other_state_reduction", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_pRedBCOutraUF(); }, "10.00", kOtherState},
+    Case{"icms_simplified", [](IXMLCteProc* r) { return inf(r)->Get_imp()->Get_ICMS()->Get_ICMSSN()->Get_indSN(); }, "1", kSimplified},
+    Case{"signature_canonicalization", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_CanonicalizationMethod()->Get_Algorithm(); }, "c14n", "", kSignature},
+    Case{"signature_method", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_SignatureMethod()->Get_Algorithm(); }, "rsa-sha1", "", kSignature},
+    Case{"signature_transforms", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_Transforms()->Get_Transform(1)->Get_Algorithm(); }, "c14n", "", kSignature},
+    Case{"signature_digest_method", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_DigestMethod()->Get_Algorithm(); }, "sha1", "", kSignature},
+    Case{"signature_value_id", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignatureValue()->Get_Id(); }, "V1", "", kSignature},
+    Case{"signature_value_text", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_SignatureValue()->Text(); }, "c2c=", "", kSignature},
+    Case{"signature_certificate", [](IXMLCteProc* r) { return r->Get_CTe()->Get_Signature()->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(); }, "Q0VSVA==", "", kSignature}),
+    readerfixture::CaseName());
 
 } // namespace

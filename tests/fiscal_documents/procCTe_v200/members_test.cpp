@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace procCTe_v200;
@@ -17,75 +15,72 @@ struct Cte : readerfixture::Processed<&GetcteProc> {
     IXMLInfCte* inf() { return root->Get_CTe()->Get_infCte(); }
 };
 
-struct MemberCase {
-    const char* what;
-    std::function<std::string(IXMLInfCte*)> read;
-    std::string expected;
-};
+using Case = readerfixture::MemberCase<IXMLInfCte>;
 
 std::string count(int n) { return std::to_string(n); }
 
-class CteMembers : public testing::TestWithParam<MemberCase> {};
+// Each case reads from the infCte of the fixture that carries every group.
+class CteMembers : public readerfixture::Members<IXMLInfCte> {};
 
 TEST_P(CteMembers, ReadAsWritten)
 {
     Cte t(readerfixture::load("procCTe_v200/fixtures", "cte200_partes.xml"));
-    EXPECT_EQ(GetParam().read(t.inf()), GetParam().expected);
+    expectRead(t.inf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Parties, CteMembers, testing::Values(
-    MemberCase{"toma4_code", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_toma(); }, "4"},
-    MemberCase{"toma4_address", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_enderToma()->Get_CEP(); }, "81000000"},
-    MemberCase{"toma4_email", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_email(); }, "fiscal@boiforte.example"},
-    MemberCase{"rem_address", [](IXMLInfCte* i) { return i->Get_rem()->Get_enderReme()->Get_xLgr(); }, "Rua do Leite"},
-    MemberCase{"rem_pickup", [](IXMLInfCte* i) { return i->Get_rem()->Get_locColeta()->Get_xMun(); }, "CAMPINAS"},
-    MemberCase{"exped_cpf", [](IXMLInfCte* i) { return i->Get_exped()->Get_CPF(); }, "12345678909"},
-    MemberCase{"exped_cnpj_absent", [](IXMLInfCte* i) { return i->Get_exped()->Get_CNPJ(); }, ""},
-    MemberCase{"exped_address", [](IXMLInfCte* i) { return i->Get_exped()->Get_enderExped()->Get_nro(); }, "1"},
-    MemberCase{"receb_cnpj", [](IXMLInfCte* i) { return i->Get_receb()->Get_CNPJ(); }, "11222333000181"},
-    MemberCase{"receb_address", [](IXMLInfCte* i) { return i->Get_receb()->Get_enderReceb()->Get_UF(); }, "PR"},
-    MemberCase{"dest_address", [](IXMLInfCte* i) { return i->Get_dest()->Get_enderDest()->Get_nro(); }, "900"},
-    MemberCase{"dest_delivery_place", [](IXMLInfCte* i) { return i->Get_dest()->Get_locEnt()->Get_xNome(); }, "Camara Fria 3"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"toma4_code", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_toma(); }, "4"},
+    Case{"toma4_address", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_enderToma()->Get_CEP(); }, "81000000"},
+    Case{"toma4_email", [](IXMLInfCte* i) { return i->Get_ide()->Get_toma4()->Get_email(); }, "fiscal@boiforte.example"},
+    Case{"rem_address", [](IXMLInfCte* i) { return i->Get_rem()->Get_enderReme()->Get_xLgr(); }, "Rua do Leite"},
+    Case{"rem_pickup", [](IXMLInfCte* i) { return i->Get_rem()->Get_locColeta()->Get_xMun(); }, "CAMPINAS"},
+    Case{"exped_cpf", [](IXMLInfCte* i) { return i->Get_exped()->Get_CPF(); }, "12345678909"},
+    Case{"exped_cnpj_absent", [](IXMLInfCte* i) { return i->Get_exped()->Get_CNPJ(); }, ""},
+    Case{"exped_address", [](IXMLInfCte* i) { return i->Get_exped()->Get_enderExped()->Get_nro(); }, "1"},
+    Case{"receb_cnpj", [](IXMLInfCte* i) { return i->Get_receb()->Get_CNPJ(); }, "11222333000181"},
+    Case{"receb_address", [](IXMLInfCte* i) { return i->Get_receb()->Get_enderReceb()->Get_UF(); }, "PR"},
+    Case{"dest_address", [](IXMLInfCte* i) { return i->Get_dest()->Get_enderDest()->Get_nro(); }, "900"},
+    Case{"dest_delivery_place", [](IXMLInfCte* i) { return i->Get_dest()->Get_locEnt()->Get_xNome(); }, "Camara Fria 3"}),
+    readerfixture::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Complement, CteMembers, testing::Values(
-    MemberCase{"route_stops", [](IXMLInfCte* i) { return count(i->Get_compl()->Get_fluxo()->Get_pass()->Count()); }, "2"},
-    MemberCase{"route_second_stop", [](IXMLInfCte* i) { return i->Get_compl()->Get_fluxo()->Get_pass()->Get_Item(1)->Get_xPass(); }, "JOI"},
-    MemberCase{"route_end_after_list", [](IXMLInfCte* i) { return i->Get_compl()->Get_fluxo()->Get_xDest(); }, "FLN"},
-    MemberCase{"delivery_date", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_comData()->Get_dProg(); }, "2025-02-12"},
-    MemberCase{"delivery_no_date_group", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_semData()->Get_tpPer(); }, ""},
-    MemberCase{"delivery_interval", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_noInter()->Get_hFim(); }, "12:00:00"},
-    MemberCase{"delivery_period_absent", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_noPeriodo()->Get_dIni(); }, ""},
-    MemberCase{"fiscal_note_field", [](IXMLInfCte* i) { return i->Get_compl()->Get_ObsFisco()->Get_xCampo(); }, "Regime"},
-    MemberCase{"fiscal_note_text", [](IXMLInfCte* i) { return i->Get_compl()->Get_ObsFisco()->Get_xTexto(); }, "Substituicao tributaria"},
-    MemberCase{"icms_other_state", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_vICMSOutraUF(); }, "162.00"},
-    MemberCase{"icms_other_state_rate", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_pICMSOutraUF(); }, "12.00"},
-    MemberCase{"icms_simples_absent", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSSN()->Get_indSN(); }, ""},
-    MemberCase{"icms45_absent", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMS45()->Get_CST(); }, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"route_stops", [](IXMLInfCte* i) { return count(i->Get_compl()->Get_fluxo()->Get_pass()->Count()); }, "2"},
+    Case{"route_second_stop", [](IXMLInfCte* i) { return i->Get_compl()->Get_fluxo()->Get_pass()->Get_Item(1)->Get_xPass(); }, "JOI"},
+    Case{"route_end_after_list", [](IXMLInfCte* i) { return i->Get_compl()->Get_fluxo()->Get_xDest(); }, "FLN"},
+    Case{"delivery_date", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_comData()->Get_dProg(); }, "2025-02-12"},
+    Case{"delivery_no_date_group", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_semData()->Get_tpPer(); }, ""},
+    Case{"delivery_interval", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_noInter()->Get_hFim(); }, "12:00:00"},
+    Case{"delivery_period_absent", [](IXMLInfCte* i) { return i->Get_compl()->Get_Entrega()->Get_noPeriodo()->Get_dIni(); }, ""},
+    Case{"fiscal_note_field", [](IXMLInfCte* i) { return i->Get_compl()->Get_ObsFisco()->Get_xCampo(); }, "Regime"},
+    Case{"fiscal_note_text", [](IXMLInfCte* i) { return i->Get_compl()->Get_ObsFisco()->Get_xTexto(); }, "Substituicao tributaria"},
+    Case{"icms_other_state", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_vICMSOutraUF(); }, "162.00"},
+    Case{"icms_other_state_rate", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSOutraUF()->Get_pICMSOutraUF(); }, "12.00"},
+    Case{"icms_simples_absent", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMSSN()->Get_indSN(); }, ""},
+    Case{"icms45_absent", [](IXMLInfCte* i) { return i->Get_imp()->Get_ICMS()->Get_ICMS45()->Get_CST(); }, ""}),
+    readerfixture::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(NormalCte, CteMembers, testing::Values(
-    MemberCase{"other_documents", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Count()); }, "1"},
-    MemberCase{"other_document_value", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_vDocFisc(); }, "48000.00"},
-    MemberCase{"no_paper_invoices", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infNF()->Count()); }, "0"},
-    MemberCase{"transport_unit_seals", [](IXMLInfCte* i) {
+    Case{"other_documents", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Count()); }, "1"},
+    Case{"other_document_value", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_vDocFisc(); }, "48000.00"},
+    Case{"no_paper_invoices", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infNF()->Count()); }, "0"},
+    Case{"transport_unit_seals", [](IXMLInfCte* i) {
         return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_infUnidTransp()->Get_Item(0)->Get_lacUnidTransp()->Count()); }, "2"},
-    MemberCase{"transport_unit_second_seal", [](IXMLInfCte* i) {
+    Case{"transport_unit_second_seal", [](IXMLInfCte* i) {
         return i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_infUnidTransp()->Get_Item(0)->Get_lacUnidTransp()->Get_Item(1)->Get_nLacre(); }, "L-002"},
-    MemberCase{"cargo_unit_in_transport_unit", [](IXMLInfCte* i) {
+    Case{"cargo_unit_in_transport_unit", [](IXMLInfCte* i) {
         return i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_infUnidTransp()->Get_Item(0)->Get_infUnidCarga()->Get_Item(0)->Get_lacUnidCarga()->Get_Item(0)->Get_nLacre(); }, "C-77"},
-    MemberCase{"cargo_units_of_document", [](IXMLInfCte* i) {
+    Case{"cargo_units_of_document", [](IXMLInfCte* i) {
         return count(i->Get_infCTeNorm()->Get_infDoc()->Get_infOutros()->Get_Item(0)->Get_infUnidCarga()->Count()); }, "0"},
-    MemberCase{"insurances", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_seg()->Count()); }, "2"},
-    MemberCase{"second_insurer", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_seg()->Get_Item(1)->Get_xSeg(); }, "Seguradora Beta"},
-    MemberCase{"dangerous_goods", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_peri()->Get_Item(0)->Get_nONU(); }, "1202"},
-    MemberCase{"first_authorised_reader", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CNPJ(); }, "24681357000140"},
-    MemberCase{"first_authorised_reader_cpf_absent", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CPF(); }, ""},
-    MemberCase{"new_vehicle", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_veicNovos()->Get_Item(0)->Get_chassi(); }, "9BWZZZ377VT004251"},
-    MemberCase{"substituted_key", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_chCte(); }, "35250277888999000181570020000987651112233441"},
-    MemberCase{"substitution_invoice", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_tomaICMS()->Get_refNF()->Get_valor(); }, "1500.00"},
-    MemberCase{"substitution_not_taxpayer_absent", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_tomaNaoICMS()->Get_refCteAnu(); }, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"insurances", [](IXMLInfCte* i) { return count(i->Get_infCTeNorm()->Get_seg()->Count()); }, "2"},
+    Case{"second_insurer", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_seg()->Get_Item(1)->Get_xSeg(); }, "Seguradora Beta"},
+    Case{"dangerous_goods", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_peri()->Get_Item(0)->Get_nONU(); }, "1202"},
+    Case{"first_authorised_reader", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CNPJ(); }, "24681357000140"},
+    Case{"first_authorised_reader_cpf_absent", [](IXMLInfCte* i) { return i->Get_autXML()->Get_CPF(); }, ""},
+    Case{"new_vehicle", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_veicNovos()->Get_Item(0)->Get_chassi(); }, "9BWZZZ377VT004251"},
+    Case{"substituted_key", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_chCte(); }, "35250277888999000181570020000987651112233441"},
+    Case{"substitution_invoice", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_tomaICMS()->Get_refNF()->Get_valor(); }, "1500.00"},
+    Case{"substitution_not_taxpayer_absent", [](IXMLInfCte* i) { return i->Get_infCTeNorm()->Get_infCteSub()->Get_tomaNaoICMS()->Get_refCteAnu(); }, ""}),
+    readerfixture::CaseName());
 
 // The groups of one choice stay where the document has them; reading an absent alternative
 // adds it after the present ones, and the loaded text is kept as it was.

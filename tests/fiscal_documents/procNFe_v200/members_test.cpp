@@ -7,33 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace procNFe_v200;
 
-// A processed NF-e 2.00 whose infNFe holds `content`.
-std::string document(const std::string& content)
-{
-    return R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="2.00"><NFe>)"
-           R"(<infNFe versao="2.00" Id="NFe41241111222333000181550010000012341123456784">)" +
-           content + "</infNFe></NFe></nfeProc>";
-}
+using Case = readerfixture::MemberCase<IXMLInfNFe>;
 
-struct MemberCase {
-    const char* what;
-    std::string content;
-    std::function<std::string(IXMLInfNFe*)> read;
-    std::string expected;
-};
-
-class NFe200Members : public testing::TestWithParam<MemberCase> {};
+// Each case reads from the infNFe of a processed NF-e 2.00 built from its fragment.
+class NFe200Members : public readerfixture::Members<IXMLInfNFe> {};
 
 TEST_P(NFe200Members, ReadAsWritten)
 {
-    readerfixture::Processed<&GetnfeProc> n(document(GetParam().content));
-    EXPECT_EQ(GetParam().read(n.root->Get_NFe()->Get_infNFe()), GetParam().expected);
+    readerfixture::Processed<&GetnfeProc> n(readerfixture::nfeDocument("2.00", GetParam().content));
+    expectRead(n.root->Get_NFe()->Get_infNFe());
 }
 
 const std::string kItemTaxes =
@@ -73,26 +59,26 @@ const std::string kTotals =
 auto item = [](IXMLInfNFe* i, int k) { return i->Get_det()->Get_Item(k); };
 
 INSTANTIATE_TEST_SUITE_P(NFe200, NFe200Members, testing::Values(
-    MemberCase{"printer_coupon", kPlaces, [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(0)->Get_refECF()->Get_nCOO(); }, "000456"},
-    MemberCase{"pickup_place", kPlaces, [](IXMLInfNFe* i) { return i->Get_retirada()->Get_xLgr(); }, "Rua do Frio"},
-    MemberCase{"delivery_place", kPlaces, [](IXMLInfNFe* i) { return i->Get_entrega()->Get_CPF(); }, "12345678909"},
-    MemberCase{"vehicle_chassis", kProducts, [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_chassi(); }, "9BWZZZ377VT004251"},
-    MemberCase{"vehicle_model_year", kProducts, [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_anoMod(); }, "2012"},
-    MemberCase{"fuel_code", kProducts, [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_CODIF(); }, "77"},
-    MemberCase{"fuel_cide", kProducts, [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_CIDE()->Get_vAliqProd(); }, "0.0700"},
-    MemberCase{"icms_shared_state", kItemTaxes, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_UFST(); }, "SC"},
-    MemberCase{"icms_shared_base", kItemTaxes, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_pBCOp(); }, "60.00"},
-    MemberCase{"icms_st_repass", kItemTaxes, [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_vICMSSTDest(); }, "10.80"},
-    MemberCase{"import_tax", kItemTaxes, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_II()->Get_vII(); }, "50.00"},
-    MemberCase{"cofins_st", kItemTaxes, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINSST()->Get_vCOFINS(); }, "7.60"},
-    MemberCase{"service_total", kTotals, [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_vISS(); }, "15.00"},
-    MemberCase{"withheld_social_security", kTotals, [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vRetPrev(); }, "33.00"},
-    MemberCase{"transport_withholding", kTotals, [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_vICMSRet(); }, "60.00"},
-    MemberCase{"purchase_order", kTotals, [](IXMLInfNFe* i) { return i->Get_compra()->Get_xPed(); }, "PED-77"},
-    MemberCase{"cane_days", kTotals, [](IXMLInfNFe* i) { return std::to_string(i->Get_cana()->Get_forDia()->Count()); }, "2"},
-    MemberCase{"cane_second_day", kTotals, [](IXMLInfNFe* i) { return i->Get_cana()->Get_forDia()->Get_Item(1)->Get_dia(); }, "15"},
-    MemberCase{"cane_first_deduction", kTotals, [](IXMLInfNFe* i) { return i->Get_cana()->Get_deduc()->Get_vDed(); }, "1.00"},
-    MemberCase{"cane_net_after_deductions", kTotals, [](IXMLInfNFe* i) { return i->Get_cana()->Get_vLiqFor(); }, "97.00"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"printer_coupon", [](IXMLInfNFe* i) { return i->Get_ide()->Get_NFref()->Get_Item(0)->Get_refECF()->Get_nCOO(); }, "000456", kPlaces},
+    Case{"pickup_place", [](IXMLInfNFe* i) { return i->Get_retirada()->Get_xLgr(); }, "Rua do Frio", kPlaces},
+    Case{"delivery_place", [](IXMLInfNFe* i) { return i->Get_entrega()->Get_CPF(); }, "12345678909", kPlaces},
+    Case{"vehicle_chassis", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_chassi(); }, "9BWZZZ377VT004251", kProducts},
+    Case{"vehicle_model_year", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_veicProd()->Get_anoMod(); }, "2012", kProducts},
+    Case{"fuel_code", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_CODIF(); }, "77", kProducts},
+    Case{"fuel_cide", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_CIDE()->Get_vAliqProd(); }, "0.0700", kProducts},
+    Case{"icms_shared_state", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_UFST(); }, "SC", kItemTaxes},
+    Case{"icms_shared_base", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_pBCOp(); }, "60.00", kItemTaxes},
+    Case{"icms_st_repass", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_vICMSSTDest(); }, "10.80", kItemTaxes},
+    Case{"import_tax", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_II()->Get_vII(); }, "50.00", kItemTaxes},
+    Case{"cofins_st", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINSST()->Get_vCOFINS(); }, "7.60", kItemTaxes},
+    Case{"service_total", [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_vISS(); }, "15.00", kTotals},
+    Case{"withheld_social_security", [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vRetPrev(); }, "33.00", kTotals},
+    Case{"transport_withholding", [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_vICMSRet(); }, "60.00", kTotals},
+    Case{"purchase_order", [](IXMLInfNFe* i) { return i->Get_compra()->Get_xPed(); }, "PED-77", kTotals},
+    Case{"cane_days", [](IXMLInfNFe* i) { return std::to_string(i->Get_cana()->Get_forDia()->Count()); }, "2", kTotals},
+    Case{"cane_second_day", [](IXMLInfNFe* i) { return i->Get_cana()->Get_forDia()->Get_Item(1)->Get_dia(); }, "15", kTotals},
+    Case{"cane_first_deduction", [](IXMLInfNFe* i) { return i->Get_cana()->Get_deduc()->Get_vDed(); }, "1.00", kTotals},
+    Case{"cane_net_after_deductions", [](IXMLInfNFe* i) { return i->Get_cana()->Get_vLiqFor(); }, "97.00", kTotals}),
+    readerfixture::CaseName());
 
 } // namespace

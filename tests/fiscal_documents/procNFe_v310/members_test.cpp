@@ -6,33 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace procNFe_v310;
 
-// A processed NF-e 3.10 whose infNFe holds `content`.
-std::string document(const std::string& content)
-{
-    return R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="3.10"><NFe>)"
-           R"(<infNFe versao="3.10" Id="NFe41241111222333000181550010000012341123456784">)" +
-           content + "</infNFe></NFe></nfeProc>";
-}
+using Case = readerfixture::MemberCase<IXMLInfNFe>;
 
-struct MemberCase {
-    const char* what;
-    std::string content;
-    std::function<std::string(IXMLInfNFe*)> read;
-    std::string expected;
-};
-
-class NFe310Members : public testing::TestWithParam<MemberCase> {};
+// Each case reads from the infNFe of a processed NF-e 3.10 built from its fragment.
+class NFe310Members : public readerfixture::Members<IXMLInfNFe> {};
 
 TEST_P(NFe310Members, ReadAsWritten)
 {
-    readerfixture::Processed<&GetnfeProc> n(document(GetParam().content));
-    EXPECT_EQ(GetParam().read(n.root->Get_NFe()->Get_infNFe()), GetParam().expected);
+    readerfixture::Processed<&GetnfeProc> n(readerfixture::nfeDocument("3.10", GetParam().content));
+    expectRead(n.root->Get_NFe()->Get_infNFe());
 }
 
 const std::string kItems =
@@ -63,22 +49,22 @@ const std::string kTotals =
 auto item = [](IXMLInfNFe* i, int k) { return i->Get_det()->Get_Item(k); };
 
 INSTANTIATE_TEST_SUITE_P(NFe310, NFe310Members, testing::Values(
-    MemberCase{"export_details", kItems, [](IXMLInfNFe* i) { return std::to_string(item(i, 0)->Get_prod()->Get_detExport()->Count()); }, "2"},
-    MemberCase{"export_second_drawback", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(1)->Get_nDraw(); }, "20150002"},
-    MemberCase{"export_indirect", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(0)->Get_exportInd()->Get_qExport(); }, "2.0000"},
-    MemberCase{"fuel_gas_mix", kItems, [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_pMixGN(); }, "12.5000"},
-    MemberCase{"icms_shared_state", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_UFST(); }, "RS"},
-    MemberCase{"icms_shared_base", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_pBCOp(); }, "50.00"},
-    MemberCase{"icms_st_repass", kItems, [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_vBCSTDest(); }, "90.00"},
-    MemberCase{"import_tax", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_II()->Get_vIOF(); }, "1.90"},
-    MemberCase{"pis_st", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_PISST()->Get_pPIS(); }, "0.6500"},
-    MemberCase{"cofins_st_by_quantity", kItems, [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINSST()->Get_vAliqProd(); }, "0.3000"},
-    MemberCase{"service_total", kTotals, [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_dCompet(); }, "2015-03-31"},
-    MemberCase{"service_regime", kTotals, [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_cRegTrib(); }, "6"},
-    MemberCase{"withheld_income_tax", kTotals, [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vIRRF(); }, "4.50"},
-    MemberCase{"transport_withholding", kTotals, [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_CFOP(); }, "5352"},
-    MemberCase{"first_fiscal_note", kTotals, [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xTexto(); }, "Diferimento"},
-    MemberCase{"first_fiscal_note_field", kTotals, [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xCampo(); }, "Regime"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    Case{"export_details", [](IXMLInfNFe* i) { return std::to_string(item(i, 0)->Get_prod()->Get_detExport()->Count()); }, "2", kItems},
+    Case{"export_second_drawback", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(1)->Get_nDraw(); }, "20150002", kItems},
+    Case{"export_indirect", [](IXMLInfNFe* i) { return item(i, 0)->Get_prod()->Get_detExport()->Get_Item(0)->Get_exportInd()->Get_qExport(); }, "2.0000", kItems},
+    Case{"fuel_gas_mix", [](IXMLInfNFe* i) { return item(i, 1)->Get_prod()->Get_comb()->Get_pMixGN(); }, "12.5000", kItems},
+    Case{"icms_shared_state", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_UFST(); }, "RS", kItems},
+    Case{"icms_shared_base", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_ICMS()->Get_ICMSPart()->Get_pBCOp(); }, "50.00", kItems},
+    Case{"icms_st_repass", [](IXMLInfNFe* i) { return item(i, 1)->Get_imposto()->Get_ICMS()->Get_ICMSST()->Get_vBCSTDest(); }, "90.00", kItems},
+    Case{"import_tax", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_II()->Get_vIOF(); }, "1.90", kItems},
+    Case{"pis_st", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_PISST()->Get_pPIS(); }, "0.6500", kItems},
+    Case{"cofins_st_by_quantity", [](IXMLInfNFe* i) { return item(i, 0)->Get_imposto()->Get_COFINSST()->Get_vAliqProd(); }, "0.3000", kItems},
+    Case{"service_total", [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_dCompet(); }, "2015-03-31", kTotals},
+    Case{"service_regime", [](IXMLInfNFe* i) { return i->Get_total()->Get_ISSQNtot()->Get_cRegTrib(); }, "6", kTotals},
+    Case{"withheld_income_tax", [](IXMLInfNFe* i) { return i->Get_total()->Get_retTrib()->Get_vIRRF(); }, "4.50", kTotals},
+    Case{"transport_withholding", [](IXMLInfNFe* i) { return i->Get_transp()->Get_retTransp()->Get_CFOP(); }, "5352", kTotals},
+    Case{"first_fiscal_note", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xTexto(); }, "Diferimento", kTotals},
+    Case{"first_fiscal_note_field", [](IXMLInfNFe* i) { return i->Get_infAdic()->Get_obsFisco()->Get_xCampo(); }, "Regime", kTotals}),
+    readerfixture::CaseName());
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // What the reader tests share: fixture files read byte for byte, a processed document opened
-// the way the import opens it, the message of a reader error, and an element's child names.
+// the way the import opens it, the message of a reader error, an element's child names, and
+// the member cases that each reader's members suite runs.
 #include "fiscal_documents/binding/Binding.h"
 #include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
@@ -102,6 +105,40 @@ std::pair<std::string, std::string> firstIcmsSituation(Icms* icms)
             return {name, std::move(c)};
     }
     return {"ICMSSN900", icms->Get_ICMSSN900()->Get_CSOSN()};
+}
+
+// One member of a reader read on a document that carries it: the case's name, the read from
+// the node the suite starts at and the text it must give; for the suites that build a
+// document per case, the fragment it is built from and what follows the fragment's element.
+template <class Node>
+struct MemberCase {
+    const char* what;
+    std::function<std::string(Node*)> read;
+    std::string expected;
+    std::string content = {};
+    std::string after = {};
+};
+
+// The member cases of one reader: each suite opens the case's document, finds the node
+// the reads start at and hands it to expectRead.
+template <class Node>
+class Members : public testing::TestWithParam<MemberCase<Node>> {
+protected:
+    void expectRead(Node* node) { EXPECT_EQ(this->GetParam().read(node), this->GetParam().expected); }
+};
+
+// Names a case of INSTANTIATE_TEST_SUITE_P after its `what`.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const { return info.param.what; }
+};
+
+// A processed NF-e of that layout version whose infNFe holds content.
+inline std::string nfeDocument(const std::string& version, const std::string& content)
+{
+    return R"(<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao=")" + version + R"("><NFe>)"
+           R"(<infNFe versao=")" + version + R"(" Id="NFe41241111222333000181550010000012341123456784">)" +
+           content + "</infNFe></NFe></nfeProc>";
 }
 
 } // namespace readerfixture

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         Recusado{"NOME = 'a' # x", "caractere não permitido"},
         Recusado{"ID = 1e5", "número mal formado"}));
 
-TEST(CriterioAudit, GruposDeExpressaoEDeCondicaoSaoLidosAmbos)
+TEST(LeituraDoCriterio, GruposDeExpressaoEDeCondicaoSaoLidosAmbos)
 {
     struct Caso {
         const char* criterio;
@@ -98,7 +98,7 @@ TEST(CriterioAudit, GruposDeExpressaoEDeCondicaoSaoLidosAmbos)
 
 // A very long criterion, well within the grammar, reads in one pass; a long literal stays
 // one parameter.
-TEST(CriterioAudit, TextoLongoLidoOuRecusadoSemQuebrar)
+TEST(LeituraDoCriterio, TextoLongoLidoOuRecusadoSemQuebrar)
 {
     QStringList partes;
     for (int i = 0; i < 20000; ++i)
@@ -126,7 +126,7 @@ TEST(CriterioAudit, TextoLongoLidoOuRecusadoSemQuebrar)
 
 // ---- the criteria grid
 
-class CriteriosAudit : public BaseJanelas {
+class GradeDeCriterios : public BaseJanelas {
 protected:
     void SetUp() override
     {
@@ -158,7 +158,7 @@ protected:
 // The field, the operator and the connector come from the dialog's lists; a row naming
 // anything else (a column of the table the browse query does not show, a typo of an
 // operator) is refused with the criteria message and the browse query stays as it was.
-TEST_F(CriteriosAudit, LinhaForaDasListasERecusadaSemMudarAConsulta)
+TEST_F(GradeDeCriterios, LinhaForaDasListasERecusadaSemMudarAConsulta)
 {
     struct Caso {
         const char* conector;
@@ -193,7 +193,7 @@ namespace {
 
 // Typing into the criteria grid: the list columns take an entry of their list (in its own
 // spelling) and refuse anything else; the values follow the operator.
-TEST_F(CriteriosAudit, GradeAceitaSoOQueAsListasOferecem)
+TEST_F(GradeDeCriterios, GradeAceitaSoOQueAsListasOferecem)
 {
     TF_FiltroGlobal2 f;
     f.CamposDisponiveis = q.fieldNames();
@@ -296,7 +296,7 @@ namespace {
 
 // A criterion that passes the empty proof but fails on the rows (a text compared with a
 // number column) is a refusal too: the browse query is back on its statement and rows.
-TEST_F(CriteriosAudit, FalhaAoReabrirVoltaAConsultaAnterior)
+TEST_F(GradeDeCriterios, FalhaAoReabrirVoltaAConsultaAnterior)
 {
     const QStringList antes = q.sql().lines();
     tui::dialogs().expect(MsgKind::Error, "Erro no Critério de Seleção!");

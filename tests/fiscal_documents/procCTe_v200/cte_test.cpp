@@ -1,11 +1,8 @@
 // CT-e reader (layout 2.00 tree) on CT-e 3.00 and 4.00 documents.
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
-#include "tests/fiscal_documents/readers/Fixtures.h"
 #include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -29,7 +26,7 @@ class CteHeader : public testing::TestWithParam<PathCase> {};
 TEST_P(CteHeader, ReadsThePathsOfTheImport)
 {
     const PathCase& c = GetParam();
-    Cte t(fixtures::load(c.fixture));   // the list window leaves activation to the binding
+    Cte t(readerfixture::load("fixtures", c.fixture));   // the list window leaves activation to the binding
     auto* inf = t.inf();
     EXPECT_EQ(t.root->Get_versao(), c.version);
     EXPECT_EQ(inf->Get_Id(), c.key);
@@ -60,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(CTe, CteHeader, testing::Values(
 
 TEST(CTe, ComponentsIcmsAndTakerOfTheLayout300Document)
 {
-    Cte t(fixtures::load("cte300.xml"));
+    Cte t(readerfixture::load("fixtures", "cte300.xml"));
     auto* inf = t.inf();
     auto* comp = inf->Get_vPrest()->Get_Comp();
     ASSERT_EQ(comp->Count(), 3);
@@ -77,7 +74,7 @@ TEST(CTe, ComponentsIcmsAndTakerOfTheLayout300Document)
 
 TEST(CTe, TransportedDocumentsBillingAndPreviousDocuments)
 {
-    Cte t(fixtures::load("cte300.xml"));
+    Cte t(readerfixture::load("fixtures", "cte300.xml"));
     auto* norm = t.inf()->Get_infCTeNorm();
     auto* infDoc = norm->Get_infDoc();
     // the import walks infDoc by name from the first infNF and from the first infNFe
@@ -112,7 +109,7 @@ TEST(CTe, TransportedDocumentsBillingAndPreviousDocuments)
 
 TEST(CTe, ProtocolAndSignature)
 {
-    Cte t(fixtures::load("cte300.xml"));
+    Cte t(readerfixture::load("fixtures", "cte300.xml"));
     auto* prot = t.root->Get_protCTe();
     EXPECT_EQ(prot->Get_versao(), "3.00");
     EXPECT_EQ(prot->Get_infProt()->Get_cStat(), "100");
@@ -127,7 +124,7 @@ TEST(CTe, ProtocolAndSignature)
 
 TEST(CTe, PrefixedLayout400WithoutComponentsAndWithTheNewTaker)
 {
-    Cte t(fixtures::load("cte400.xml"));
+    Cte t(readerfixture::load("fixtures", "cte400.xml"));
     auto* inf = t.inf();
     EXPECT_EQ(inf->Get_vPrest()->Get_Comp()->Count(), 0);
     EXPECT_EQ(inf->Get_ide()->Get_toma4()->Get_CNPJ(), "13579246000101");

@@ -1,11 +1,8 @@
 // NF-e 4.00 reader, read as the supplier import reads it.
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
-#include "tests/fiscal_documents/readers/Fixtures.h"
 #include "tests/fiscal_documents/support/ReaderFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -32,7 +29,7 @@ std::string icmsSituation(IXMLICMS* icms)
 
 TEST(NFe400, HeaderAndPartiesAsTheImportReadsThem)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* inf = n.inf();
     EXPECT_EQ(n.root->Get_versao(), "4.00");
     EXPECT_EQ(inf->Get_Id(), "NFe41241111222333000181550010000012341123456784");
@@ -55,7 +52,7 @@ TEST(NFe400, HeaderAndPartiesAsTheImportReadsThem)
 
 TEST(NFe400, ItemsInDocumentOrderWithTheirProductValuesUnchanged)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* det = n.inf()->Get_det();
     ASSERT_EQ(det->Count(), 3);
     EXPECT_EQ(det->Get_Item(0)->Get_nItem(), "1");
@@ -79,7 +76,7 @@ TEST(NFe400, ItemsInDocumentOrderWithTheirProductValuesUnchanged)
 
 TEST(NFe400, ProductGroupsListsAndFirstOccurrences)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* prod = n.inf()->Get_det()->Get_Item(0)->Get_prod();
     auto* nve = prod->Get_NVE();
     ASSERT_EQ(nve->Count(), 2);
@@ -98,7 +95,7 @@ TEST(NFe400, ProductGroupsListsAndFirstOccurrences)
 
 TEST(NFe400, IcmsSituationOfEachItemAsTheMappingWindowProbesIt)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* det = n.inf()->Get_det();
     EXPECT_EQ(icmsSituation(det->Get_Item(0)->Get_imposto()->Get_ICMS()), "ICMS00:000");
     EXPECT_EQ(icmsSituation(det->Get_Item(1)->Get_imposto()->Get_ICMS()), "ICMSSN102:102");
@@ -129,7 +126,7 @@ TEST(NFe400, ProbingAnItemAppendsTheProbedSituationsEmptyAndLeavesTheCarriedOne)
 
 TEST(NFe400, IpiPisAndCofinsAlternatives)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* det = n.inf()->Get_det();
     auto* imp0 = det->Get_Item(0)->Get_imposto();
     EXPECT_EQ(imp0->Get_IPI()->Get_IPINT()->Get_CST(), "");          // probed first, absent
@@ -152,7 +149,7 @@ TEST(NFe400, IpiPisAndCofinsAlternatives)
 
 TEST(NFe400, TotalsTransportBillingAndPayment)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* inf = n.inf();
     auto* tot = inf->Get_total()->Get_ICMSTot();
     EXPECT_EQ(tot->Get_vNF(), "35394.02");
@@ -191,7 +188,7 @@ TEST(NFe400, TotalsTransportBillingAndPayment)
 
 TEST(NFe400, SignatureAndProtocol)
 {
-    Nfe n(fixtures::load("nfe400_completa.xml"));
+    Nfe n(readerfixture::load("fixtures", "nfe400_completa.xml"));
     auto* sig = n.root->Get_NFe()->Get_Signature();
     EXPECT_EQ(sig->Get_SignedInfo()->Get_Reference()->Get_DigestValue(), "c2VycmEtYXp1bC1kaWdlc3Q=");
     auto* transforms = sig->Get_SignedInfo()->Get_Reference()->Get_Transforms();
