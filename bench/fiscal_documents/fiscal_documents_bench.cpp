@@ -186,7 +186,7 @@ void readEveryLeaf(IXMLTNfeProc* root, fiscal_bench::Reads& add)
         add((infProt->*get)());
 }
 
-// The case: load, bind and read every leaf through the typed accessors. A first
+// The main case: load, bind and read every leaf through the typed accessors. A first
 // pass outside the timing checks that the reads reach every leaf and plant nothing.
 void TypedTreeLoadAndReadEveryLeaf(benchmark::State& state)
 {

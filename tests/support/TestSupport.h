@@ -1,6 +1,6 @@
 #pragma once
 // What every test executable shares: the headless application, a temporary folder per
-// test, and a registry of set-up hooks that later layers use to plug in their fixtures
+// test, and a registry of set-up hooks through which the fixture libraries plug in
 // (the embedded database, the scripted dialog double) without the main knowing them.
 #include <QDir>
 #include <QString>
