@@ -3,27 +3,59 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace korva::test {
 
 namespace {
 
-// The demo database built once for the process; every test copies it.
+constexpr const char* kSuffixes[] = {"", "-wal", "-shm", ".autonomous", ".autonomous-wal", ".autonomous-shm"};
+
+void removeDatabase(const QString& f)
+{
+    for (const char* suffix : kSuffixes)
+        QFile::remove(f + QLatin1String(suffix));
+}
+
+// The demo database, built once per test executable and kept in the build folder: ctest runs
+// every test in a process of its own, and building the demo rows is most of a short test's
+// time. The file is named after the executable's size and time of linking, so that a relinked
+// executable (new schema or demo rows) builds a new one; the older ones of the same
+// executable are removed then. A lock keeps two processes from building it at once.
 const QString& templateFile()
 {
-    static QTemporaryDir dir;
     static const QString file = [] {
-        const QString f = dir.filePath(QStringLiteral("template.db"));
+        const QFileInfo exe(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+        const QString name = exe.fileName();
+        const QString stamp = QString::number(exe.size(), 16) + QLatin1Char('-')
+                              + QString::number(exe.lastModified().toMSecsSinceEpoch(), 16);
+        const QDir dir(binaryDir() + QStringLiteral("/test-templates"));
+        if (!dir.mkpath(QStringLiteral(".")))
+            throw platform::db::Error(QStringLiteral("Não foi possível criar a pasta ") + dir.path());
+        const QString f = dir.filePath(name + QLatin1Char('-') + stamp + QStringLiteral(".db"));
+        const QString ready = f + QStringLiteral(".pronto");
+
+        QLockFile lock(dir.filePath(name + QStringLiteral(".lock")));
+        lock.setStaleLockTime(0);
+        if (!lock.lock())
+            throw platform::db::Error(QStringLiteral("Não foi possível travar o banco de teste em ") + dir.path());
+        if (QFile::exists(ready))
+            return f;
+        for (const QString& old : dir.entryList({name + QStringLiteral("-*")}, QDir::Files))
+            QFile::remove(dir.filePath(old));
         try {
             bizdb::createDemoDatabase(f, BizDb::logins());   // closed on return: the WAL is merged
         } catch (...) {
             // Leave nothing half built for the next test's attempt.
-            for (const char* suffix : {"", "-wal", "-shm", ".autonomous", ".autonomous-wal", ".autonomous-shm"})
-                QFile::remove(f + QLatin1String(suffix));
+            removeDatabase(f);
             throw;
         }
+        QFile marker(ready);
+        if (!marker.open(QIODevice::WriteOnly))
+            throw platform::db::Error(QStringLiteral("Não foi possível gravar ") + ready);
         return f;
     }();
     return file;
