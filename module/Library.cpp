@@ -196,43 +196,39 @@ void LibExit()
     inicializado = false;
 }
 
+// The list window an editor is opened from, created for one call and freed with whatever it
+// opened when the call returns.
+struct ListaDoEditor {
+    QPointer<platform::ui::Form> janela;
+    ListaDoEditor()
+    {
+        Inicializa();
+        janela = CriaF_Nota_Entrada_Novo();
+        F_Nota_Entrada_Novo = janela.data();
+    }
+    ~ListaDoEditor()
+    {
+        editorAberto = nullptr;
+        delete janela.data();
+        F_Nota_Entrada_Novo = nullptr;
+    }
+};
+
 void AbreEditorNota(double sequencial)
 {
-    Inicializa();
-    platform::ui::Form* janela = CriaF_Nota_Entrada_Novo();
-    F_Nota_Entrada_Novo = janela;
-    struct Libera {
-        QPointer<platform::ui::Form> janela;
-        ~Libera()
-        {
-            editorAberto = nullptr;
-            delete janela.data();
-            F_Nota_Entrada_Novo = nullptr;
-        }
-    } libera{janela};
+    ListaDoEditor lista;
     if (!F_Nota_Entrada_Novo)
         return;
-    AbreNotaNoEditor(janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
+    AbreNotaNoEditor(lista.janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
 }
 
 void AbreItemNota(double sequencial, double item)
 {
-    Inicializa();
-    platform::ui::Form* janela = CriaF_Nota_Entrada_Novo();
-    F_Nota_Entrada_Novo = janela;
-    struct Libera {
-        QPointer<platform::ui::Form> janela;
-        ~Libera()
-        {
-            editorAberto = nullptr;
-            delete janela.data();
-            F_Nota_Entrada_Novo = nullptr;
-        }
-    } libera{janela};
+    ListaDoEditor lista;
     if (!F_Nota_Entrada_Novo)
         return;
     QString erro;
-    AbreNotaNoEditor(janela, sequencial, [&erro, item](QWidget* editor) {
+    AbreNotaNoEditor(lista.janela, sequencial, [&erro, item](QWidget* editor) {
         editorAberto = editor;
         QPointer<QWidget> e(editor);
         QTimer::singleShot(0, editor, [e, item, &erro] {
