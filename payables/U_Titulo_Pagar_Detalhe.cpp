@@ -3,7 +3,9 @@
 #include "payables/GeracaoParcelas.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/ValorLiquido.h"
 #include "platform/db/Connection.h"
@@ -63,8 +65,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     Cliente()->layout()->addWidget(PageControl1);
     montaDocumento();
     montaDistribuicao();
+    montaFavorecido();
     montaModalidade();
+    montaHistoricoPagamento();
     montaOcorrencias();
+    montaNotaEntrada();
+    montaHistoricos();
 
     // The origin group by the setting utiliza_academico.
     m_letras = LeConfiguracao(QStringLiteral("utiliza_academico")).toInt() == 1
@@ -84,6 +90,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     F_Titulo_Pagar_Detalhe_Modalidade->v_nota_entrada_fechado = [this] { return v_nota_entrada_fechado; };
     F_GerarParcelasContasPagar = new TF_GerarParcelasContasPagar(this, *this);
     F_Titulo_Pagar_Detalhe_Custo = new TF_Titulo_Pagar_Detalhe_Custo(this, *this);
+    F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(this, *this);
+    F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
+    F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
 
     AoClicar(b_parcela, this, [this] { b_parcelaClick(); });
     AoClicar(SpeedButton1, this, [this] { SpeedButton1Click(); });
@@ -105,8 +114,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     DBEdit10->OnExit = [this] { DBEdit10Exit(); };
     DBDateEdit2->OnExit = [this] { DBDateEdit2Exit(); };
     DBDateEdit3->OnExit = [this] { DBDateEdit3Exit(); };
-    for (ui::DBEdit* e : {DBEdit7, AdrockDBCalcEdit4, DBEdit16, DBEdit8, DBEdit9, DBEdit12, DBEdit14, dbEdtTaxaBoleto})
+    for (ui::DBEdit* e : {DBEdit7, DBEdit8, DBEdit9, DBEdit14, dbEdtTaxaBoleto})
         e->OnExit = [this] { CalculaValorLiquido(); };
+    dbMultaPerc->OnExit = [this] { dbMultaPercExit(); };
+    dbMoraPerc->OnExit = [this] { dbMoraPercExit(); };
+    DBEdit12->OnExit = [this] { DBEdit12Exit(); };
+    AdrockDBCalcEdit4->OnExit = [this] { AdrockDBCalcEdit4Exit(); };
+    DBComboBox1->OnExit = [this] { DBComboBox1Exit(); };
+    DBEdit16->OnExit = [this] { DBEdit16Exit(); };
+    DBDateEdit4->OnExit = [this] { DBDateEdit4Exit(); };
 
     OnShow = [this] { FormShowTitulo(); };
     OnClose = [this](ui::CloseAction& a) { FormCloseTitulo(a); };
@@ -217,7 +233,9 @@ void TF_Titulo_Pagar_Detalhe::montaDocumento()
     f->addRow(QString(), DBComboBox1);
     data(DBDateEdit4, "DBDateEdit4", "DATA_DESCONTO", "Até");
     edit(DBEdit16, "DBEdit16", "DESCONTO_DIARIO", "Desconto Diário");
+    edit(dbMultaPerc, "dbMultaPerc", "JUROS_MULTA", "% Multa");
     edit(DBEdit8, "DBEdit8", "MULTA", "Multa");
+    edit(dbMoraPerc, "dbMoraPerc", "JUROS_MORA", "% Mora");
     edit(DBEdit9, "DBEdit9", "MORA_DIARIA", "Mora Diária");
     edit(DBEdit12, "DBEdit12", "VALOR_JUROS", "Valor Juros");
     edit(DBEdit14, "DBEdit14", "DESPESAS", "Despesas");
@@ -315,36 +333,6 @@ void TF_Titulo_Pagar_Detalhe::montaModalidade()
     layoutDe(TabSheet4)->addWidget(DBGrid3);
 }
 
-void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
-{
-    TabSheet5 = PageControl1->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
-    Q_HistoricoOcorrencia.setSql(QStringLiteral(
-        "SELECT H.ID_HISTORICO_OCORRENCIA, H.DATA, H.USUARIO, O.DESCRICAO, H.COMPLEMENTO,"
-        " SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR"
-        " FROM korva_fin.historico_ocorrencia H JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
-        " WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA"));
-    DBGrid4 = new ui::Grid(TabSheet5, QStringLiteral("DBGrid4"));
-    ui::setClassIdentity(DBGrid4, "TDBGrid");
-    DBGrid4->setDataSource(&DS_HistoricoOcorrencia);
-    DBGrid4->setReadOnly(true);
-    DBGrid4->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
-    DBGrid4->addColumn(QStringLiteral("USUARIO"), QStringLiteral("Usuário"));
-    DBGrid4->addColumn(QStringLiteral("COMPLEMENTO"), QStringLiteral("Complemento"));
-    DBGrid4->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Ocorrência"));
-    DBGrid4->addColumn(QStringLiteral("OBSERVACAO_MOSTRAR"), QStringLiteral("Descrição"));
-    layoutDe(TabSheet5)->addWidget(DBGrid4);
-
-    tabAnexos = PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
-    Q_TituloPagarAnexos.setSql(QStringLiteral(
-        "SELECT ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO FROM korva_fin.titulo_pagar_anexos WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"));
-    DBGridAnexos = new ui::Grid(tabAnexos, QStringLiteral("DBGridAnexos"));
-    ui::setClassIdentity(DBGridAnexos, "TDBGrid");
-    DBGridAnexos->setDataSource(&DS_TituloPagarAnexos);
-    DBGridAnexos->setReadOnly(true);
-    DBGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
-    layoutDe(tabAnexos)->addWidget(DBGridAnexos);
-}
-
 // ------------------------------------------------------------------ state helpers
 
 double TF_Titulo_Pagar_Detalhe::chave() const
@@ -399,11 +387,13 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     const double k = chave();
     AbreCustos();
     Modalidades.abre(k);
-    for (db::Query* q : {&Q_HistoricoOcorrencia, &Q_TituloPagarAnexos}) {
-        q->close();
-        q->paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
-        q->open();
-    }
+    Q_HistoricoOcorrencia.close();
+    Q_HistoricoOcorrencia.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+    Q_HistoricoOcorrencia.open();
+    AbreAnexos();
+    AbreAbasDoTitulo();
+    const bool origemComNotas = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
+    TabSheet6->setTabVisible(true);
     if (t.isEditing() && origem.isEmpty()) campo("ORIGEM").setAsString(QStringLiteral("M"));
     if (conexao().scalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {k}).toInt() == 1)
         ui::dialogs().information(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
@@ -413,6 +403,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3,
                                                           DBEdit4, DBEdit7, DBEdit2, b_Fornecedor})
             w->setEnabled(true);
+        TabSheet6->setTabVisible(origemComNotas);
     }
     if (edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
         const QString sit = campo("SITUACAO_APROVACAO").asString();
@@ -424,7 +415,9 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
                 w->setEnabled(false);
             if (semNota) RG_Origem->setEnabled(false);
             DBEdit1->setEnabled(true);
+            TabSheet6->setTabVisible(true);
         } else {
+            TabSheet6->setTabVisible(origem != QLatin1String("P") && origemComNotas);
             for (QWidget* w : std::initializer_list<QWidget*>{DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4,
                                                               DBEdit7, DBEdit2, b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1,
                                                               DBDateEdit4})
@@ -652,7 +645,18 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
             Lista.Word_Search->setText(numero);
             Lista.B_PesquisaClick();
         }
+        if (!aprovacao && alterado() && !VerificaPrazoMinimo()) {
+            Action = ui::CloseAction::None;
+            return;
+        }
     }
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit13, DBEdit15, DBEdit20, DBEdit4, DBEdit7, dbMultaPerc,
+                                                      dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
+                                                      dbEdtTaxaBoleto, b_Empresa, B_Local, B_Especie, b_Fornecedor, DBDateEdit2,
+                                                      DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem})
+        w->setEnabled(true);
+    LbNacional->setText(QStringLiteral("Liquidado"));
+    lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
     if (MainTable && MainTable->isEditing()) MainTable->cancel();
 }
 
@@ -928,6 +932,10 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     if (PageControl1->activePage() == TabSheet4) Modalidades.abre(chave());
     if (PageControl1->activePage() == TabSheet2) GeraCustoTituloPagar();
     desabilita_origem_avulso();
+    if (PageControl1->activePage() == tbFavorecido) ajustaRotuloFavorecido();
+    if (PageControl1->activePage() == TabSheet3 && MainTable && MainTable->isEditing()
+        && MainTable->fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() == 0)
+        MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).setAsFloat(0);
 }
 
 // ------------------------------------------------------------------ cost distribution

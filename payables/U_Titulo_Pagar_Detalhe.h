@@ -6,12 +6,17 @@
 //
 // Tabs: "Documento" (dates, value, charges, discount, bank, currency, observation, the net
 // value), "Distribuição Financeira" (cost lines and their totals, the line editor),
-// "Modalidade Pagamento" (the payment instructions and their editor), "Ocorrências" and
-// "Anexos" (read from the title's history and attachments).
+// "Favorecido" (the favoured party and its account), "Modalidade Pagamento" (the payment
+// instructions and their editor), "Histórico Pagamento" (payments and what is still open),
+// "Ocorrências" and "Anexos" (with their line editors), "Nota Entrada" (or "Compensação"
+// for an advance), and, when they have rows, the cancelled electronic payments, the
+// conversion, the advances that paid the title and the cancelled settlements.
 #include "payables/ConsultaTituloModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Report.h"
 #include "shell/C_DetailGrid2.h"
 
 namespace platform::ui {
@@ -22,6 +27,7 @@ class DBRadioGroup;
 class DBText;
 class DBComboBox;
 class Grid;
+class GroupBox;
 class Label;
 class PageControl;
 class Panel;
@@ -33,6 +39,8 @@ class TF_Titulo_Pagar;
 class TF_Titulo_Pagar_Detalhe_Modalidade;
 class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar_Detalhe_Custo;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
 public:
@@ -91,7 +99,9 @@ public:
     platform::ui::DBComboBox* DBComboBox1 = nullptr;    // "%" or "$"
     platform::ui::DBDateEdit* DBDateEdit4 = nullptr;    // discount limit date
     platform::ui::DBEdit* DBEdit16 = nullptr;           // daily discount
+    platform::ui::DBEdit* dbMultaPerc = nullptr;        // fine percent
     platform::ui::DBEdit* DBEdit8 = nullptr;            // fine
+    platform::ui::DBEdit* dbMoraPerc = nullptr;         // daily-interest percent
     platform::ui::DBEdit* DBEdit9 = nullptr;            // daily interest
     platform::ui::DBEdit* DBEdit12 = nullptr;           // fixed interest
     platform::ui::DBEdit* DBEdit14 = nullptr;           // expenses
@@ -130,12 +140,79 @@ public:
     platform::db::DataSource DS_TituloPagarAnexos{&Q_TituloPagarAnexos};
     platform::ui::Grid* DBGridAnexos = nullptr;
 
-    // The advance totals (reopened by the list when a title is opened).
+    platform::ui::SpeedButton* b_add_ocorrencia = nullptr;
+    platform::ui::SpeedButton* b_del_ocorrencia = nullptr;
+    platform::ui::SpeedButton* B_AdicionaAnexos = nullptr;
+    platform::ui::SpeedButton* B_ModificaAnexos = nullptr;
+    platform::ui::SpeedButton* B_ExcluiAnexos = nullptr;
+    platform::db::UpdateSql Upd_HistoricoOcorrencia;
+    platform::db::UpdateSql UPD_TituloPagarAnexos;
+
+    // Favorecido
+    platform::ui::TabSheet* tbFavorecido = nullptr;
+    platform::ui::DBEdit* edtFavorecido = nullptr;
+    platform::ui::SpeedButton* btnFavorecido = nullptr;
+    platform::ui::DBText* txtFavorecido = nullptr;
+    platform::ui::Label* lblCNPJ = nullptr;
+    platform::ui::DBText* txtCNPJ = nullptr;
+
+    // Histórico Pagamento
+    platform::ui::TabSheet* TabSheet3 = nullptr;
+    platform::db::Query Q_Baixa;
+    platform::db::DataSource DS_Baixa{&Q_Baixa};
+    platform::db::Query Q_Resumo;
+    platform::db::DataSource DS_Resumo{&Q_Resumo};
+    platform::ui::Grid* DBGrid1 = nullptr;
+    platform::ui::SpeedButton* b_imprimir = nullptr;
+    platform::ui::Label* lbMoedaNacional = nullptr;
+    platform::ui::Label* LbNacional = nullptr;
+    platform::ui::Label* DBText11 = nullptr;   // "Em Aberto"
+    // The printout of the payment history (title, rows, totals by currency).
+    platform::report::Report RB_Relatorio;
+    platform::report::DatasetPipeline ppBaixa{Q_Baixa};
+    platform::report::DatasetPipeline ppResumo{Q_Resumo};
+
+    // Nota Entrada / Compensação
+    platform::ui::TabSheet* TabSheet6 = nullptr;
+    platform::db::Query Q_NotaEntrada;
+    platform::db::DataSource DS_NotaEntrada{&Q_NotaEntrada};
+    platform::ui::Grid* DBGridNotaEntrada = nullptr;
+    platform::ui::SpeedButton* SpeedButton6 = nullptr;          // &Vencimentos
+    platform::ui::SpeedButton* B_AnexosNotaEntrada = nullptr;
+    platform::ui::Panel* p_Total = nullptr;
+    platform::ui::GroupBox* gbNotaEntrada = nullptr;
+    platform::ui::GroupBox* gbTipoBaixa = nullptr;
+    platform::db::Query Q_TipoBaixa;
+    platform::db::DataSource DS_TipoBaixa{&Q_TipoBaixa};
+    platform::ui::Grid* DBGridTipoBaixa = nullptr;
+    // The advance's compensation (origin A): value, compensated, refunded, balance.
     platform::db::Query Q_Total;
+    platform::db::DataSource DS_Total{&Q_Total};
+
+    // Histórico Cancelamento PagFor, Conversão, Títulos de Adiantamento, Hist. Cancelamento Baixa
+    platform::ui::TabSheet* TabSheet7 = nullptr;
+    platform::db::Query Q_HistoricoCancelamentoPagFor;
+    platform::db::DataSource DS_HistoricoCancelamentoPagFor{&Q_HistoricoCancelamentoPagFor};
+    platform::ui::TabSheet* tbs_Conversao = nullptr;
+    platform::db::Query Q_ConversaoOrigem;
+    platform::db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem};
+    platform::db::Query Q_ConversaoDestino;
+    platform::db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino};
+    platform::ui::Grid* dbg_Origem = nullptr;
+    platform::ui::Grid* dbg_Destino = nullptr;
+    platform::ui::Label* lblConversao = nullptr;
+    platform::ui::TabSheet* tabTitulosAdiantamento = nullptr;
+    platform::db::Query Q_TitulosAdiantamento;
+    platform::db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento};
+    platform::ui::TabSheet* tbHistoricoCancelamentoBaixa = nullptr;
+    platform::db::Query Q_HistoricoCancelamento;
+    platform::db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento};
 
     TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
     TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
     TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
+    TF_Titulo_Pagar_Detalhe_Ocorrencia* F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+    TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 
     // ---- operations
     void FormShowTitulo();
@@ -188,6 +265,55 @@ public:
     // The net value of the title today, into VALOR_LIQUIDO.
     void CalculaValorLiquido();
 
+    // ---- occurrences and attachments
+    void b_add_ocorrenciaClick();
+    void b_del_ocorrenciaClick();
+    void Q_HistoricoOcorrenciaAfterInsert();
+    void Q_HistoricoOcorrenciaBeforePost();
+    void Q_HistoricoOcorrenciaBeforeDelete();
+    // A click in column `coluna` (0-based) of the occurrence grid: a long observation is shown.
+    void DBGrid4CellClick(int coluna);
+    void AbreAnexos();
+    void Q_TituloPagarAnexosAfterInsert();
+    void Q_TituloPagarAnexosBeforePost();
+    void Q_TituloPagarAnexosAfterPost();
+    // The bytes of the file chosen in the attachment editor, into the row just saved.
+    void GravaArquivoAnexado();
+    void B_AdicionaAnexosClick();
+    void B_ModificaAnexosClick();
+    void B_ExcluiAnexosClick();
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+    void B_AnexosNotaEntradaClick();
+    void SpeedButton6Click();
+
+    // ---- the other tabs
+    // Reopens the title's payments, invoices, advance compensation, cancellations, conversion
+    // and advances, and shows the tabs that have rows.
+    void AbreAbasDoTitulo();
+    void Q_NotaEntradaAfterOpen();
+    // The favoured party: its search and its account's exit; the CNPJ/CPF label and mask.
+    void btnFavorecidoClick();
+    void edtFavorecidoExit();
+    void ajustaRotuloFavorecido();
+    void b_imprimirClick();
+    // Lays the payment-history report out (RB_Relatorio) and previews it.
+    void ImprimeHistoricoPagamento();
+
+    // The shortest term between emission and due date (korva_fin.parametros of the collecting
+    // place, or the smallest of the commitments of the title's cost lines); checked on
+    // closing while the record still holds unsaved changes. True when the close may go on.
+    bool VerificaPrazoMinimo();
+
+    // ---- charges kept consistent (discount versus daily discount, daily versus fixed
+    // interest, the percents), each ending with the net value.
+    void dbMultaPercExit();
+    void dbMoraPercExit();
+    void DBEdit12Exit();
+    void AdrockDBCalcEdit4Exit();
+    void DBComboBox1Exit();
+    void DBEdit16Exit();
+    void DBDateEdit4Exit();
+
     // Position of an origin letter in the group (-1 when absent) and the letters in order.
     int PosicaoOrigem(QChar letra) const;
     QStringList LetrasOrigem() const { return m_letras; }
@@ -201,7 +327,13 @@ private:
     void montaDistribuicao();
     void montaModalidade();
     void montaOcorrencias();
+    void montaFavorecido();
+    void montaHistoricoPagamento();
+    void montaNotaEntrada();
+    void montaHistoricos();
+    void montaRelatorioHistorico();
     double chave() const;
     bool emAlteracao() const;
     QStringList m_letras;
+    QVariant m_anexoGravado;
 };

@@ -31,4 +31,9 @@ void itemEntradaEditor(platform::db::Connection& c);
 // read by the titles of an invoice.
 void titulosNota(platform::db::Connection& c);
 
+// Occurrence kinds with their complements, an invoice attachment, a conversion, a title paid
+// with the advance, cancelled payments and settlements, and a favoured party's account, read
+// by the title editor's tabs.
+void titulosPagarAbas(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -108,8 +108,10 @@ void pagamentos(platform::db::Connection& c)
         " tipo_chave = '02', chave_pix = 'Financeiro@BoaEsperanca.com.br' WHERE codigo_fornecedor = 101",
         "UPDATE korva_mat.fornecedor SET tipo_chave = '03', chave_pix = '33444555000172', tipo_conta = '1'"
         " WHERE codigo_fornecedor = 102",
-        "INSERT INTO korva_fin.conta_corrente_entidade VALUES (1, 6, 756, '0001', NULL, '00098765', '0', 1)",
-        "INSERT INTO korva_fin.conta_corrente_entidade VALUES (2, 6, 1, '3456', '7', '12345', '8', 0)",
+        "INSERT INTO korva_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,"
+        " digito_agencia, conta_corrente, digito_conta, ativa) VALUES (1, 6, 756, '0001', NULL, '00098765', '0', 1)",
+        "INSERT INTO korva_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,"
+        " digito_agencia, conta_corrente, digito_conta, ativa) VALUES (2, 6, 1, '3456', '7', '12345', '8', 0)",
 
         "INSERT INTO korva_rh.parametro_pagamento_inss VALUES (1, 2100, 'Empresas em Geral CNPJ')",
         "INSERT INTO korva_rh.parametro_pagamento_inss VALUES (2, 2631,"

@@ -11,6 +11,7 @@ void registerItemEntrada(platform::db::Connection& conn);   // korva_mat.pkg_ite
 void registerNotaEntradaEditor(platform::db::Connection& conn);   // korva_mat.gerar_numero_nfe, korva_fis.pkg_conta_contabil
 void registerTituloPagar(platform::db::Connection& conn);   // korva_fin.pkg_titulo_pagar, valor_indice
 void registerTitulosNota(platform::db::Connection& conn);   // korva_fin.complemento_titulo, advance offsets
+void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg_ocorrencia_pagar
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -1,0 +1,1036 @@
+// The title editor's tabs beyond the document and the cost lines: the favoured party, the
+// payment history, occurrences and attachments with their line editors, the invoices (or
+// an advance's compensation), cancelled electronic payments, the conversion, the advances
+// that paid the title and cancelled settlements; the minimum term checked on closing and the
+// exits that keep charges and discounts consistent.
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+#include "platform/text/Format.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
+#include "shell/U_Preview.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::DatasetState;
+using platform::db::Field;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+QVBoxLayout* layoutDe(QWidget* w)
+{
+    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
+    return new QVBoxLayout(w);
+}
+
+ui::Grid* grade(QWidget* pai, const char* nome, db::DataSource* ds, std::initializer_list<std::pair<const char*, const char*>> colunas)
+{
+    auto* g = new ui::Grid(pai, QString::fromLatin1(nome));
+    ui::setClassIdentity(g, "TDBGrid");
+    g->setDataSource(ds);
+    g->setReadOnly(true);
+    for (const auto& [campo, titulo] : colunas) g->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    return g;
+}
+
+void formata(db::Query& q, std::initializer_list<const char*> campos, const QString& formato)
+{
+    for (const char* c : campos)
+        if (Field* f = q.findField(QString::fromLatin1(c))) f->displayFormat = formato;
+}
+
+void reabre(db::Query& q, const char* parametro, const QVariant& valor)
+{
+    q.close();
+    q.paramByName(QString::fromLatin1(parametro)).setValue(valor);
+    q.open();
+}
+
+// A modal window created for one showing and released afterwards, also on error.
+template <class Janela, class Prepara>
+void mostraUmaVez(QWidget* dono, Prepara&& prepara)
+{
+    auto janela = std::make_unique<Janela>(dono);
+    prepara(*janela);
+    janela->showModal();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ layout
+
+void TF_Titulo_Pagar_Detalhe::montaFavorecido()
+{
+    db::DataSource* ds = &Lista.DS_TituloPagar;
+    tbFavorecido = PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
+    auto* f = new QFormLayout;
+    layoutDe(tbFavorecido)->addLayout(f);
+    auto texto = [&](ui::DBText*& t, const char* nome, const char* campo) {
+        t = new ui::DBText(tbFavorecido, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    edtFavorecido = new ui::DBEdit(tbFavorecido, QStringLiteral("edtFavorecido"));
+    edtFavorecido->setDataSource(ds);
+    edtFavorecido->setDataField(QStringLiteral("CODIGO_FAVORECIDO"));
+    btnFavorecido = new ui::SpeedButton(tbFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    auto* l = new QHBoxLayout;
+    l->addWidget(edtFavorecido);
+    l->addWidget(btnFavorecido);
+    l->addWidget(texto(txtFavorecido, "txtFavorecido", "RAZAO_FAVORECIDO"));
+    f->addRow(QStringLiteral("Favorecido"), l);
+    ui::DBText* t = nullptr;
+    f->addRow(QStringLiteral("Banco"), texto(t, "txtBancoFavorecido", "BANCO_FAV"));
+    f->addRow(QStringLiteral("Agência"), texto(t, "txtAgenciaFavorecido", "CODIGO_AGENCIA_FAV"));
+    f->addRow(QStringLiteral("Conta"), texto(t, "txtContaFavorecido", "CONTA_CORRENTE_FAV"));
+    f->addRow(QStringLiteral("Razão Social"), texto(t, "txtRazaoFavorecido", "RAZAO_FAVORECIDO"));
+    lblCNPJ = new ui::Label(tbFavorecido, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"));
+    f->addRow(lblCNPJ, texto(txtCNPJ, "txtCNPJ", "CGC_FAVORECIDO"));
+    AoClicar(btnFavorecido, this, [this] { btnFavorecidoClick(); });
+    edtFavorecido->OnExit = [this] { edtFavorecidoExit(); };
+    edtFavorecido->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && btnFavorecido->isEnabled()) {
+            k = 0;
+            btnFavorecidoClick();
+        }
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
+{
+    TabSheet3 = PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
+    // The title's payments: bank, agency and account of a payment without bank movement are
+    // 0; the open value by the title's currency, the liquidated value the sum of the rows.
+    const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
+    Q_Baixa.setSql(QStringLiteral(
+        "SELECT P.DATA_PAGAMENTO DATA, P.CODIGO_TIPO_BAIXA, P.USUARIO, P.DATA_CRIACAO, NVL(P.JUROS, 0) ACRESCIMOS,"
+        " NVL(P.DESCONTO, 0) DESCONTOS, P.VALOR + NVL(P.JUROS, 0) - NVL(P.DESCONTO, 0) VALOR_LIQUIDO, P.VALOR VALOR_BRUTO,"
+        " T.DESCONTO_DIARIO, CAST(NULL AS VARCHAR2(1)) CONCILIADO, I.CIFRA, 0 VALOR_COTACAO, P.OBSERVACAO, 0 ESTORNO,"
+        " 'Aprovado' SITUACAO, 0 CODIGO_BANCO, '0' CODIGO_AGENCIA, 0 NUMERO_CONTA, NVL(P.DOCUMENTO, '0') DOCUMENTO,"
+        " P.ID_TITULO_PAGAR_MODALIDADE,"
+        " CASE WHEN %1 THEN korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE)"
+        "  ELSE ROUND(T.VALOR - korva_fin.pkg_titulo_pagar.valor_liquidado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)"
+        "  * NVL(korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE), 1) END VALOR_ABERTO,"
+        " (SELECT SUM(P2.VALOR + NVL(P2.JUROS, 0) - NVL(P2.DESCONTO, 0)) FROM korva_fin.pagamento_titulo P2"
+        "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) VALOR_LIQUIDADO"
+        " FROM korva_fin.pagamento_titulo P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
+        " JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
+        " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/ ORDER BY 1, 4").arg(nacional));
+    Q_Baixa.afterOpen = [this](db::Dataset&) {
+        formata(Q_Baixa, {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "DESCONTO_DIARIO", "VALOR_ABERTO", "VALOR_COTACAO"},
+                QStringLiteral("##,###,##0.00"));
+        formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
+    };
+    // Totals paid: in the national currency, and in the installation's first foreign one.
+    Q_Resumo.setSql(QStringLiteral(
+        "SELECT NVL(SUM(CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN P.VALOR END), 0) VALOR_LIQUIDADO_N,"
+        " NVL(SUM(CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 THEN P.VALOR END), 0) VALOR_LIQUIDADO1_E"
+        " FROM korva_fin.titulo_pagar T JOIN korva.config_korva K ON 1 = 1"
+        " LEFT JOIN korva_fin.pagamento_titulo P ON P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+    Q_Resumo.afterOpen = [this](db::Dataset&) { formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E"}, QStringLiteral(",0.00")); };
+
+    auto* barra = new QHBoxLayout;
+    b_imprimir = new ui::SpeedButton(TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
+    barra->addWidget(b_imprimir);
+    barra->addStretch();
+    layoutDe(TabSheet3)->addLayout(barra);
+    DBGrid1 = grade(TabSheet3, "DBGrid1", &DS_Baixa,
+                    {{"CONCILIADO", "Conc."}, {"DATA", "Data"}, {"CODIGO_TIPO_BAIXA", "Tipo"}, {"CIFRA", "Moeda"}, {"VALOR_BRUTO", "Bruto"},
+                     {"ACRESCIMOS", "Acréscimos"}, {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Líquido"}, {"VALOR_COTACAO", "Cotação"},
+                     {"CODIGO_BANCO", "Banco"}, {"CODIGO_AGENCIA", "Agência"}, {"NUMERO_CONTA", "Conta"}, {"SITUACAO", "Situação"},
+                     {"DOCUMENTO", "Documento"}, {"OBSERVACAO", "Observações"}, {"USUARIO", "Usuário"}, {"DATA_CRIACAO", "Data Criação"}});
+    DBGrid1->onCustomDrawCell = [](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
+        if (!s.selected) s.text = row.value(QStringLiteral("ESTORNO")).toInt() == 1 ? QColor(Qt::red) : QColor(Qt::black);
+    };
+    layoutDe(TabSheet3)->addWidget(DBGrid1);
+    auto* painel = new ui::Panel(TabSheet3, QStringLiteral("pMoedaNacional"));
+    auto* f = new QFormLayout(painel);
+    lbMoedaNacional = new ui::Label(painel, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
+    f->addRow(lbMoedaNacional);
+    auto texto = [&](db::DataSource* ds, const char* nome, const char* campo) {
+        auto* t = new ui::DBText(painel, QString::fromLatin1(nome));
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    f->addRow(QStringLiteral("Original"), texto(&Lista.DS_TituloPagar, "DBTextOriginal", "VALOR_TITULO"));
+    f->addRow(QStringLiteral("Atualizado"), texto(&Lista.DS_TituloPagar, "DBTextAtualizado", "VALOR_ATUALIZADO"));
+    LbNacional = new ui::Label(painel, QStringLiteral("LbNacional"), QStringLiteral("Liquidado"));
+    f->addRow(LbNacional, texto(&DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
+    DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
+    f->addRow(QStringLiteral("Em Aberto"), DBText11);
+    layoutDe(TabSheet3)->addWidget(painel);
+    AoClicar(b_imprimir, this, [this] { b_imprimirClick(); });
+}
+
+void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
+{
+    TabSheet5 = PageControl1->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
+    Q_HistoricoOcorrencia.setSql(QStringLiteral(
+        "SELECT H.*, O.DESCRICAO DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO, SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR,"
+        " (SELECT MAX(L.ID_OCORRENCIA_LOGISTICA) FROM korva_fin.ocorrencia_logistica L"
+        "  WHERE L.ID_HISTORICO_OCORRENCIA = H.ID_HISTORICO_OCORRENCIA) ID_OCORRENCIA_LOGISTICA"
+        " FROM korva_fin.historico_ocorrencia H LEFT JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
+        " WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA_CRIACAO, H.SEQUENCIAL_TITULO_PAGAR"));
+    Upd_HistoricoOcorrencia.insertSQL().setText(QStringLiteral(
+        "INSERT INTO korva_fin.historico_ocorrencia (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA,"
+        " USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO) VALUES (:ID_HISTORICO_OCORRENCIA, :ID_OCORRENCIA_PAGAR,"
+        " :SEQUENCIAL_TITULO_PAGAR, :DATA, :USUARIO, :COMPLEMENTO, :OBSERVACAO, :DATA_CRIACAO)"));
+    Upd_HistoricoOcorrencia.modifySQL().setText(QStringLiteral(
+        "UPDATE korva_fin.historico_ocorrencia SET ID_OCORRENCIA_PAGAR = :ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR,"
+        " DATA = :DATA, USUARIO = :USUARIO, COMPLEMENTO = :COMPLEMENTO, OBSERVACAO = :OBSERVACAO"
+        " WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA"));
+    Upd_HistoricoOcorrencia.deleteSQL().setText(
+        QStringLiteral("DELETE FROM korva_fin.historico_ocorrencia WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID_HISTORICO_OCORRENCIA"));
+    Q_HistoricoOcorrencia.setUpdateObject(&Upd_HistoricoOcorrencia);
+    Q_HistoricoOcorrencia.setCachedUpdates(true);
+    Q_HistoricoOcorrencia.afterInsert = [this](db::Dataset&) { Q_HistoricoOcorrenciaAfterInsert(); };
+    Q_HistoricoOcorrencia.beforePost = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforePost(); };
+    Q_HistoricoOcorrencia.beforeDelete = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforeDelete(); };
+
+    auto* barra = new QHBoxLayout;
+    b_add_ocorrencia = new ui::SpeedButton(TabSheet5, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"));
+    b_del_ocorrencia = new ui::SpeedButton(TabSheet5, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"));
+    barra->addWidget(b_add_ocorrencia);
+    barra->addWidget(b_del_ocorrencia);
+    barra->addStretch();
+    layoutDe(TabSheet5)->addLayout(barra);
+    DBGrid4 = grade(TabSheet5, "DBGrid4", &DS_HistoricoOcorrencia,
+                    {{"ID_HISTORICO_OCORRENCIA", "Id"}, {"DATA", "Data"}, {"USUARIO", "Usuário"}, {"ID_OCORRENCIA_PAGAR", "Ocorrência"},
+                     {"DESCRICAO_OCORRENCIA", "Descrição"}, {"COMPLEMENTO", "Complemento"}, {"OBSERVACAO_MOSTRAR", "Observação"}});
+    connect(DBGrid4->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        ui::firewall([&] { DBGrid4CellClick(i.column()); });
+    });
+    layoutDe(TabSheet5)->addWidget(DBGrid4);
+    AoClicar(b_add_ocorrencia, this, [this] { b_add_ocorrenciaClick(); });
+    AoClicar(b_del_ocorrencia, this, [this] { b_del_ocorrenciaClick(); });
+
+    tabAnexos = PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    Q_TituloPagarAnexos.setSql(QStringLiteral(
+        "SELECT ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO FROM korva_fin.titulo_pagar_anexos"
+        " WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY ID_TITULO_PAGAR_ANEXOS"));
+    UPD_TituloPagarAnexos.insertSQL().setText(QStringLiteral(
+        "INSERT INTO korva_fin.titulo_pagar_anexos (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO)"
+        " VALUES (:ID_TITULO_PAGAR_ANEXOS, :SEQUENCIAL_TITULO_PAGAR, :DESCRICAO, :NOME_ARQUIVO)"));
+    UPD_TituloPagarAnexos.modifySQL().setText(QStringLiteral(
+        "UPDATE korva_fin.titulo_pagar_anexos SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
+        " WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS"));
+    UPD_TituloPagarAnexos.deleteSQL().setText(
+        QStringLiteral("DELETE FROM korva_fin.titulo_pagar_anexos WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS"));
+    Q_TituloPagarAnexos.setUpdateObject(&UPD_TituloPagarAnexos);
+    Q_TituloPagarAnexos.setCachedUpdates(true);
+    Q_TituloPagarAnexos.afterOpen = [this](db::Dataset&) {
+        const bool linhas = !Q_TituloPagarAnexos.isEmpty();
+        B_ModificaAnexos->setEnabled(linhas);
+        B_ExcluiAnexos->setEnabled(linhas);
+    };
+    Q_TituloPagarAnexos.afterInsert = [this](db::Dataset&) { Q_TituloPagarAnexosAfterInsert(); };
+    Q_TituloPagarAnexos.beforePost = [this](db::Dataset&) { Q_TituloPagarAnexosBeforePost(); };
+    Q_TituloPagarAnexos.afterPost = [this](db::Dataset&) { Q_TituloPagarAnexosAfterPost(); };
+    auto* barraAnexos = new QHBoxLayout;
+    B_AdicionaAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona"));
+    B_ModificaAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica"));
+    B_ExcluiAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("Exclui"));
+    for (QWidget* w : std::initializer_list<QWidget*>{B_AdicionaAnexos, B_ModificaAnexos, B_ExcluiAnexos}) barraAnexos->addWidget(w);
+    barraAnexos->addStretch();
+    layoutDe(tabAnexos)->addLayout(barraAnexos);
+    DBGridAnexos = grade(tabAnexos, "DBGridAnexos", &DS_TituloPagarAnexos, {{"DESCRICAO", "Descrição"}});
+    ui::GridColumn* arquivo = DBGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
+    arquivo->kind = ui::GridColumn::Hyperlink;
+    arquivo->onHyperlinkClick = [this](ui::GridColumn&) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); };
+    DBGridAnexos->onDblClick = [this] { B_ModificaAnexosClick(); };
+    layoutDe(tabAnexos)->addWidget(DBGridAnexos);
+    AoClicar(B_AdicionaAnexos, this, [this] { B_AdicionaAnexosClick(); });
+    AoClicar(B_ModificaAnexos, this, [this] { B_ModificaAnexosClick(); });
+    AoClicar(B_ExcluiAnexos, this, [this] { B_ExcluiAnexosClick(); });
+    tabAnexos->OnShow = [this] {
+        B_AdicionaAnexos->setEnabled(true);
+        const bool linhas = Q_TituloPagarAnexos.active() && !Q_TituloPagarAnexos.isEmpty();
+        B_ModificaAnexos->setEnabled(linhas);
+        B_ExcluiAnexos->setEnabled(linhas);
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
+{
+    TabSheet6 = PageControl1->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Nota Entrada"));
+    // The invoices of the title: the one it names when that invoice has no due-date rows
+    // (paid value: the invoice's total), and those whose due-date rows point to the title.
+    const QString colunas = QStringLiteral(
+        "N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA, N.DATA_EMISSAO,"
+        " N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.NOME_CATEGORIA DESC_CATEGORIA, N.VALOR_TOTAL");
+    Q_NotaEntrada.setSql(QStringLiteral(
+        "SELECT %1, N.VALOR_TOTAL VALOR_PAGO, CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END ADIANTAMENTO,"
+        " CAST(NULL AS VARCHAR2(250)) ORDEM_COMPRA"
+        " FROM korva_fin.titulo_pagar T JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
+        " AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+        " UNION ALL"
+        " SELECT %1, V.VALOR_PAGO, (SELECT NVL(SUM(V2.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota V2"
+        "  JOIN korva_fin.titulo_pagar A ON A.SEQUENCIAL_TITULO_PAGAR = V2.SEQUENCIAL_TITULO_PAGAR AND A.ORIGEM = 'A'"
+        "  WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) ADIANTAMENTO, CAST(NULL AS VARCHAR2(250)) ORDEM_COMPRA"
+        " FROM korva_mat.vencimentos_nota V JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+        " WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR").arg(colunas));
+    Q_NotaEntrada.afterOpen = [this](db::Dataset&) { Q_NotaEntradaAfterOpen(); };
+    // An advance's compensation: what invoices (their due-date rows, or the one invoice it
+    // is tied to) and settlements of other titles took from it; refunds are not kept here.
+    Q_Total.setSql(QStringLiteral(
+        "SELECT X.VALOR_ADIANTAMENTO, X.T_COMPENSADO, X.T_RESARCIDO, X.VALOR_ADIANTAMENTO - (X.T_COMPENSADO + X.T_RESARCIDO) SALDO FROM ("
+        " SELECT T.VALOR VALOR_ADIANTAMENTO,"
+        "  (SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+        "  + NVL((SELECT LEAST(N.VALOR_TOTAL, T.VALOR) FROM korva_mat.nota_entrada N WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+        "    AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V3 WHERE V3.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)), 0)"
+        "  + (SELECT NVL(SUM(PA.VALOR_PAGO), 0) FROM korva_fin.pagamento_tit_com_adiantamento PA"
+        "     WHERE PA.SEQUENCIAL_TITULO_ADIANTAMENTO = T.SEQUENCIAL_TITULO_PAGAR) T_COMPENSADO,"
+        "  0 T_RESARCIDO"
+        " FROM korva_fin.titulo_pagar T WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE AND T.ORIGEM = 'A'"
+        " AND NVL(T.SITUACAO_APROVACAO, 'N') <> 'R') X"));
+    Q_Total.afterOpen = [this](db::Dataset&) {
+        formata(Q_Total, {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"}, QStringLiteral("##,###,##0.00"));
+    };
+    Q_TipoBaixa.setSql(QStringLiteral(
+        "SELECT PA.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, F.RAZAO_SOCIAL, PA.DATA_BAIXA, PA.VALOR_PAGO"
+        " FROM korva_fin.pagamento_tit_com_adiantamento PA JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = PA.SEQUENCIAL_TITULO_PAGAR"
+        " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+        " WHERE PA.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE ORDER BY PA.DATA_BAIXA"));
+    Q_TipoBaixa.afterOpen = [this](db::Dataset&) { formata(Q_TipoBaixa, {"VALOR_PAGO"}, QStringLiteral(",0.00")); };
+
+    p_Total = new ui::Panel(TabSheet6, QStringLiteral("p_Total"));
+    auto* tot = new QHBoxLayout(p_Total);
+    for (const auto& [campo, rotulo] : {std::pair{"VALOR_ADIANTAMENTO", "Valor Título"}, std::pair{"T_COMPENSADO", "Compensado"},
+                                        std::pair{"T_RESARCIDO", "Ressarcido"}, std::pair{"SALDO", "Saldo"}}) {
+        tot->addWidget(new ui::Label(p_Total, QString(), QString::fromUtf8(rotulo)));
+        auto* t = new ui::DBText(p_Total, QStringLiteral("DBText_") + QString::fromLatin1(campo));
+        t->setDataSource(&DS_Total);
+        t->setDataField(QString::fromLatin1(campo));
+        tot->addWidget(t);
+    }
+    layoutDe(TabSheet6)->addWidget(p_Total);
+    gbNotaEntrada = new ui::GroupBox(TabSheet6, QStringLiteral("gbNotaEntrada"), QStringLiteral("Notas de Entrada"));
+    auto* gn = new QVBoxLayout(gbNotaEntrada);
+    auto* barra = new QHBoxLayout;
+    SpeedButton6 = new ui::SpeedButton(gbNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
+    B_AnexosNotaEntrada = new ui::SpeedButton(gbNotaEntrada, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral("Anexos"));
+    barra->addWidget(SpeedButton6);
+    barra->addWidget(B_AnexosNotaEntrada);
+    barra->addStretch();
+    gn->addLayout(barra);
+    DBGridNotaEntrada = grade(gbNotaEntrada, "DBGridNotaEntrada", &DS_NotaEntrada,
+                              {{"SEQUENCIAL_NOTA_ENTRADA", "Chave"}, {"NOTA_ENTRADA", "Nota Entrada"}, {"ESPECIE", "Espécie"},
+                               {"SERIE", "Série"}, {"DATA_ENTRADA", "Entrada"}, {"DATA_EMISSAO", "Emissão"},
+                               {"DESC_CATEGORIA", "Categoria"}, {"VALOR_TOTAL", "Valor Total"}, {"VALOR_PAGO", "Valor Pago"},
+                               {"ADIANTAMENTO", "Adiantamento"}, {"ORDEM_COMPRA", "Ordem Compra"}});
+    DBGridNotaEntrada->onDblClick = [this] { B_ModificaAnexosClick(); };
+    gn->addWidget(DBGridNotaEntrada);
+    layoutDe(TabSheet6)->addWidget(gbNotaEntrada);
+    gbTipoBaixa = new ui::GroupBox(TabSheet6, QStringLiteral("gbTipoBaixa"), QStringLiteral("Tipo Baixa"));
+    auto* gt = new QVBoxLayout(gbTipoBaixa);
+    DBGridTipoBaixa = grade(gbTipoBaixa, "DBGridTipoBaixa", &DS_TipoBaixa,
+                            {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número"}, {"RAZAO_SOCIAL", "Fornecedor"},
+                             {"DATA_BAIXA", "Data Baixa"}, {"VALOR_PAGO", "Valor Pago"}});
+    DBGridTipoBaixa->onDblClick = [this] { B_ModificaAnexosClick(); };
+    gt->addWidget(DBGridTipoBaixa);
+    layoutDe(TabSheet6)->addWidget(gbTipoBaixa);
+    AoClicar(SpeedButton6, this, [this] { SpeedButton6Click(); });
+    AoClicar(B_AnexosNotaEntrada, this, [this] { B_AnexosNotaEntradaClick(); });
+}
+
+void TF_Titulo_Pagar_Detalhe::montaHistoricos()
+{
+    TabSheet7 = PageControl1->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Histórico Cancelamento PagFor"));
+    Q_HistoricoCancelamentoPagFor.setSql(QStringLiteral(
+        "SELECT H.SEQUENCIAL_TITULO_PAGAR, H.NUMERO_PAGAMENTO, H.DATA_PAGAMENTO, H.MODALIDADE_PAGAMENTO,"
+        " DECODE(H.RETORNO, 'E', 'Enviado', 'O', 'OK', 'R', 'Rejeitado', 'F', 'Finalizado') RETORNO, H.DATA_BAIXA, H.USUARIO, H.DATA"
+        " FROM korva_fin.historico_cancelamento_pagfor H WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA DESC"));
+    layoutDe(TabSheet7)->addWidget(grade(TabSheet7, "DBGridCancelamentoPagFor", &DS_HistoricoCancelamentoPagFor,
+                                         {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_PAGAMENTO", "Número Pagamento"},
+                                          {"DATA_PAGAMENTO", "Data Pagamento"}, {"MODALIDADE_PAGAMENTO", "Modalidade"},
+                                          {"RETORNO", "Retorno"}, {"DATA_BAIXA", "Data Baixa"}, {"USUARIO", "Usuário"}, {"DATA", "Data"}}));
+
+    // The conversion the title took part in (origin or destination): its origin titles with
+    // the item's value and its destination titles with their own value.
+    tbs_Conversao = PageControl1->addPage(QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
+    const QString conversao = QStringLiteral(
+        "NVL((SELECT MIN(I.SEQUENCIAL_CONVERSAO) FROM korva_fin.item_conversao_pagar I WHERE I.SEQUENCIAL_TITULO_ORIGEM = :CHAVE"
+        " OR I.SEQUENCIAL_TITULO_DESTINO = :CHAVE), 0)");
+    const QString colunas = QStringLiteral(
+        "T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO");
+    Q_ConversaoOrigem.setSql(QStringLiteral(
+        "SELECT %1, I.VALOR FROM korva_fin.item_conversao_pagar I JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_ORIGEM"
+        " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+        " WHERE I.SEQUENCIAL_CONVERSAO = %2 ORDER BY T.SEQUENCIAL_TITULO_PAGAR").arg(colunas, conversao));
+    Q_ConversaoDestino.setSql(QStringLiteral(
+        "SELECT %1, T.VALOR, C.SEQUENCIAL_CONVERSAO, C.DATA DATA_CONVERSAO, C.VALOR VALOR_CONVERSAO FROM korva_fin.titulo_pagar T"
+        " JOIN korva_fin.conversao_pagar C ON C.SEQUENCIAL_CONVERSAO = %2"
+        " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT I.SEQUENCIAL_TITULO_DESTINO FROM korva_fin.item_conversao_pagar I"
+        " WHERE I.SEQUENCIAL_CONVERSAO = C.SEQUENCIAL_CONVERSAO) ORDER BY T.SEQUENCIAL_TITULO_PAGAR").arg(colunas, conversao));
+    for (db::Query* q : {&Q_ConversaoOrigem, &Q_ConversaoDestino})
+        q->afterOpen = [q](db::Dataset&) { formata(*q, {"VALOR"}, QStringLiteral(",0.00;-,0.00")); };
+    lblConversao = new ui::Label(tbs_Conversao, QStringLiteral("lblConversao"));
+    layoutDe(tbs_Conversao)->addWidget(lblConversao);
+    const std::initializer_list<std::pair<const char*, const char*>> colunasConversao = {
+        {"CODIGO_EMPRESA_LOCAL", "Local"}, {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"CODIGO_ESPECIE", "Esp"},
+        {"NUMERO_TITULO", "Número Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
+    dbg_Origem = grade(tbs_Conversao, "dbg_Origem", &DS_ConversaoOrigem, colunasConversao);
+    dbg_Destino = grade(tbs_Conversao, "dbg_Destino", &DS_ConversaoDestino, colunasConversao);
+    // The current title's row in bold navy.
+    for (ui::Grid* g : {dbg_Origem, dbg_Destino})
+        g->onCustomDrawCell = [this](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
+            if (s.selected) return;
+            const bool atual = row.value(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() == chave();
+            s.text = atual ? QColor(0, 0, 0x80) : QColor(Qt::black);
+            s.font.setBold(atual);
+        };
+    layoutDe(tbs_Conversao)->addWidget(new ui::Label(tbs_Conversao, QString(), QStringLiteral("Origem")));
+    layoutDe(tbs_Conversao)->addWidget(dbg_Origem);
+    layoutDe(tbs_Conversao)->addWidget(new ui::Label(tbs_Conversao, QString(), QStringLiteral("Destino")));
+    layoutDe(tbs_Conversao)->addWidget(dbg_Destino);
+
+    tabTitulosAdiantamento = PageControl1->addPage(QStringLiteral("tabTitulosAdiantamento"), QStringLiteral("Títulos de Adiantamento"));
+    Q_TitulosAdiantamento.setSql(QStringLiteral(
+        "SELECT A.SEQUENCIAL_TITULO_PAGAR, A.NUMERO_TITULO, A.VALOR VALOR_TITULO, PA.DATA_BAIXA, F.RAZAO_SOCIAL, PA.VALOR_PAGO"
+        " FROM korva_fin.pagamento_tit_com_adiantamento PA"
+        " JOIN korva_fin.titulo_pagar A ON A.SEQUENCIAL_TITULO_PAGAR = PA.SEQUENCIAL_TITULO_ADIANTAMENTO"
+        " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = A.CODIGO_FORNECEDOR"
+        " WHERE PA.SEQUENCIAL_TITULO_PAGAR = :CHAVE ORDER BY PA.DATA_BAIXA"));
+    Q_TitulosAdiantamento.afterOpen = [this](db::Dataset&) {
+        formata(Q_TitulosAdiantamento, {"VALOR_TITULO", "VALOR_PAGO"}, QStringLiteral(",0.00;-,0.00"));
+    };
+    ui::Grid* adiantamentos = grade(tabTitulosAdiantamento, "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento,
+                                    {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número Título"}, {"VALOR_TITULO", "Valor Título"},
+                                     {"DATA_BAIXA", "Data Baixa"}, {"RAZAO_SOCIAL", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}});
+    adiantamentos->column(QStringLiteral("VALOR_PAGO"))->footer = {ui::GridSummary::Sum, QStringLiteral(",0.00;-,0.00")};
+    adiantamentos->setFooterVisible(true);
+    layoutDe(tabTitulosAdiantamento)->addWidget(adiantamentos);
+
+    tbHistoricoCancelamentoBaixa = PageControl1->addPage(QStringLiteral("tbHistoricoCancelamentoBaixa"), QStringLiteral("Hist. Cancelamento Baixa"));
+    Q_HistoricoCancelamento.setSql(QStringLiteral(
+        "SELECT H.DATA_CRIACAO, H.USUARIO, H.DATA, H.VALOR FROM korva_fin.historico_cancelamento_liquida H"
+        " WHERE H.TIPO = 'P' AND H.ID_DOCUMENTO = :SEQUENCIAL_TITULO ORDER BY H.DATA_CRIACAO DESC"));
+    Q_HistoricoCancelamento.afterOpen = [this](db::Dataset&) { formata(Q_HistoricoCancelamento, {"VALOR"}, QStringLiteral("##,###,##0.00")); };
+    layoutDe(tbHistoricoCancelamentoBaixa)->addWidget(grade(tbHistoricoCancelamentoBaixa, "DBGridCancelamentoBaixa", &DS_HistoricoCancelamento,
+                                                            {{"DATA_CRIACAO", "Cancelamento"}, {"USUARIO", "Usuário"}, {"DATA", "Baixa"},
+                                                             {"VALOR", "Valor"}}));
+}
+
+// ------------------------------------------------------------------ opening the tabs
+
+void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
+{
+    const double k = chave();
+    const QVariant hoje = DataHoraServidor().date().startOfDay();
+    Q_Baixa.close();
+    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
+    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(hoje);
+    Q_Baixa.open();
+    b_imprimir->setEnabled(!Q_Baixa.isEmpty());
+    reabre(Q_Resumo, "SEQUENCIAL", k);
+    const QString cifraNacional = conexao().scalar(QStringLiteral("SELECT I.CIFRA FROM korva_fin.indice I"
+                                                                  " WHERE I.CODIGO_INDICE = (SELECT MAX(MOEDA_NACIONAL) FROM korva.config_korva)")).toString();
+    lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(cifraNacional));
+    const QString aberto = Q_Baixa.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).displayText()
+                                             : Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText();
+    DBText11->setText(aberto);
+
+    reabre(Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
+    TabSheet7->setTabVisible(!Q_HistoricoCancelamentoPagFor.isEmpty());
+    reabre(Q_NotaEntrada, "SEQUENCIAL_TITULO_PAGAR", k);
+    reabre(Q_TipoBaixa, "CHAVE", k);
+    const bool adiantamento = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
+    if (adiantamento) reabre(Q_Total, "CHAVE", k);
+    p_Total->setVisible(adiantamento);
+    gbTipoBaixa->setVisible(adiantamento);
+    TabSheet6->setCaption(adiantamento ? QStringLiteral("Compensação") : QStringLiteral("Nota Entrada"));
+    reabre(Q_ConversaoOrigem, "CHAVE", k);
+    reabre(Q_ConversaoDestino, "CHAVE", k);
+    tbs_Conversao->setTabVisible(!Q_ConversaoDestino.isEmpty());
+    lblConversao->setText(Q_ConversaoDestino.isEmpty()
+                              ? QString()
+                              : QStringLiteral("Conversão: %1   Data: %2   Valor: %3")
+                                    .arg(Q_ConversaoDestino.fieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).asString(),
+                                         Q_ConversaoDestino.fieldByName(QStringLiteral("DATA_CONVERSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")),
+                                         platform::text::FormatFloat(QStringLiteral(",0.00"), Q_ConversaoDestino.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat())));
+    reabre(Q_TitulosAdiantamento, "CHAVE", k);
+    tabTitulosAdiantamento->setTabVisible(!Q_TitulosAdiantamento.isEmpty());
+    reabre(Q_HistoricoCancelamento, "SEQUENCIAL_TITULO", k);
+    // The favoured party is chosen only while the title has no payment instruction.
+    const bool semModalidade = Modalidades.Q_Titulo_Modalidade.active() && Modalidades.Q_Titulo_Modalidade.isEmpty();
+    edtFavorecido->setEnabled(semModalidade);
+    btnFavorecido->setEnabled(semModalidade);
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_NotaEntradaAfterOpen()
+{
+    formata(Q_NotaEntrada, {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}, QStringLiteral(",0.00"));
+    B_AnexosNotaEntrada->setEnabled(!Q_NotaEntrada.isEmpty());
+}
+
+// ------------------------------------------------------------------ occurrences
+
+void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaAfterInsert()
+{
+    db::Query& h = Q_HistoricoOcorrencia;
+    h.fieldByName(QStringLiteral("ID_HISTORICO_OCORRENCIA")).setAsFloat(ProximoSequencial(QStringLiteral("korva_fin.sq_historico_ocorrencia")));
+    h.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+    h.fieldByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    const QDateTime agora = DataHoraServidor();
+    h.fieldByName(QStringLiteral("DATA")).setValue(agora.date().startOfDay());
+    h.fieldByName(QStringLiteral("DATA_CRIACAO")).setValue(agora);
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforePost()
+{
+    db::Query& h = Q_HistoricoOcorrencia;
+    auto recusa = [this] {
+        if (F_Titulo_Pagar_Detalhe_Ocorrencia && ui::canFocus(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1))
+            ui::focusControl(F_Titulo_Pagar_Detalhe_Ocorrencia->DBEdit1);
+        db::abort();
+    };
+    db::Query k;
+    k.setSql(QStringLiteral("SELECT descricao, korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar) permissao"
+                            " FROM korva_fin.ocorrencia_pagar WHERE id_ocorrencia_pagar = :ID"));
+    k.paramByName(QStringLiteral("ID")).setValue(h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).value());
+    k.open();
+    if (!k.isEmpty() && k.field(1).asFloat() == 0) {
+        ui::dialogs().error(QStringLiteral("Operação não permitida! Usuário: \"%1\", não tem permissão na oocorrencia a pagar: \"%2\".  Por favor, verifique!")
+                                .arg(UsuarioAtual(), k.field(0).asString()));
+        recusa();
+    }
+    if (h.fieldByName(QStringLiteral("COMPLEMENTO")).asString().trimmed().isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Por Favor informe o Complemento!"));
+        recusa();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_HistoricoOcorrenciaBeforeDelete()
+{
+    db::Query& h = Q_HistoricoOcorrencia;
+    if (!h.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull() && h.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A")
+        && h.fieldByName(QStringLiteral("OBSERVACAO")).asString().startsWith(QLatin1String("(CVF)"))) {
+        ui::dialogs().error(QStringLiteral("Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de Vencimento em dias Fixo."
+                                           " Por favor verifique."));
+        db::abort();
+    }
+    const QVariant tipo = h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).value();
+    if (conexao().scalar(QStringLiteral("SELECT atualiza_titulo FROM korva_fin.ocorrencia_pagar WHERE id_ocorrencia_pagar = :1"), {tipo}).toInt() != 1)
+        return;
+    // Occurrences that change the title are undone newest first.
+    const QVariant ultima = conexao().scalar(
+        QStringLiteral("SELECT MAX(H.DATA_CRIACAO) FROM korva_fin.historico_ocorrencia H JOIN korva_fin.ocorrencia_pagar O"
+                       " ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR WHERE H.SEQUENCIAL_TITULO_PAGAR = :1 AND O.ATUALIZA_TITULO = 1"),
+        {chave()});
+    if (ultima.toDateTime() != h.fieldByName(QStringLiteral("DATA_CRIACAO")).asDateTime()) {
+        ui::dialogs().error(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo devem ser"
+                                           " excluídas de acordo com a ordem de criação das mesmas, a última criada deverá ser a primeira a ser excluída."));
+        db::abort();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick()
+{
+    db::Query& t = *MainTable;
+    if (t.state() == DatasetState::Insert || (t.state() == DatasetState::Edit && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull())) {
+        Grava();
+        if (!t.isEditing()) t.edit();
+    }
+    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+    F_Titulo_Pagar_Detalhe_Ocorrencia->NovoRegistro(Q_HistoricoOcorrencia);
+    recarregaTitulo();
+    if (!t.isEditing()) t.edit();
+    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+}
+
+void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick()
+{
+    db::Query& h = Q_HistoricoOcorrencia;
+    if (!h.active() || h.isEmpty()) return;
+    db::Query u;
+    u.setSql(QStringLiteral("SELECT PERMITE_EXCLUIR_OCORRENCIA, korva_fin.pkg_ocorrencia_pagar.permissao_usuario(:TIPO) PERMISSAO"
+                            " FROM korva_rh.funcionario WHERE USERNAME = :USUARIO"));
+    u.paramByName(QStringLiteral("TIPO")).setValue(h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).value());
+    u.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
+    u.open();
+    if (u.isEmpty() || u.field(0).asFloat() == 0) {
+        ui::dialogs().information(QStringLiteral("Usuário não possui permissão para excluir a Ocorrência !"));
+        db::abort();
+    }
+    if (u.field(1).asFloat() == 0) {
+        ui::dialogs().error(QStringLiteral("Operação não permitida! Usuário: \"%1\", não tem permissão na Ocorrência à pagar.  Por favor, verifique!")
+                                .arg(UsuarioAtual()));
+        db::abort();
+    }
+    db::Query& t = *MainTable;
+    if (t.state() == DatasetState::Edit && t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()) {
+        const QVariant linha = h.fieldByName(QStringLiteral("ID_HISTORICO_OCORRENCIA")).value();
+        Grava();
+        if (!t.isEditing()) t.edit();
+        h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), linha);
+    }
+    const double logistica = h.fieldByName(QStringLiteral("ID_OCORRENCIA_LOGISTICA")).asFloat();
+    if (logistica > 0) {
+        ui::dialogs().information(QStringLiteral("Operação não permitida! A Ocorrência pertence a Ocorrência de Logística (%1). Por favor, efetue a"
+                                                 " exclusão pela tela de Ocorrência de Logística.").arg(h.fieldByName(QStringLiteral("ID_OCORRENCIA_LOGISTICA")).asString()));
+        db::abort();
+    }
+    F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(h);
+    recarregaTitulo();
+    if (!t.isEditing()) t.edit();
+    reabre(Q_HistoricoOcorrencia, "SEQUENCIAL_TITULO_PAGAR", chave());
+}
+
+void TF_Titulo_Pagar_Detalhe::DBGrid4CellClick(int coluna)
+{
+    db::Query& h = Q_HistoricoOcorrencia;
+    if (coluna != 4 || !h.active() || h.isEmpty()) return;
+    const QString observacao = h.fieldByName(QStringLiteral("OBSERVACAO_MOSTRAR")).asString();
+    if (!observacao.isEmpty())
+        mostraUmaVez<TF_Titulo_Pagar_Ocorrencia>(this, [&](TF_Titulo_Pagar_Ocorrencia& j) { j.mObservacao->setPlainText(observacao); });
+    if (h.state() == DatasetState::Browse) h.edit();
+}
+
+// ------------------------------------------------------------------ attachments
+
+void TF_Titulo_Pagar_Detalhe::AbreAnexos()
+{
+    reabre(Q_TituloPagarAnexos, "SEQUENCIAL_TITULO_PAGAR", chave());
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterInsert()
+{
+    Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR_ANEXOS")));
+    Q_TituloPagarAnexos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave());
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost()
+{
+    if (Q_TituloPagarAnexos.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().trimmed().isEmpty()) {
+        ui::dialogs().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
+        db::abort();
+    }
+    if (Q_TituloPagarAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
+        ui::dialogs().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."));
+        db::abort();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost()
+{
+    // The row reaches the database with the attachment editor's save; its bytes follow in
+    // the same transaction (GravaArquivoAnexado, the editor's commit hook).
+    m_anexoGravado = Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value();
+}
+
+void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
+{
+    QString& arquivo = F_Titulo_Pagar_Detalhe_Anexos->arquivoAnexado;
+    if (arquivo.isEmpty()) return;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()));
+    conexao().execute(QStringLiteral("UPDATE KORVA_FIN.TITULO_PAGAR_ANEXOS SET ARQUIVO = :1 WHERE ID_TITULO_PAGAR_ANEXOS = :2"),
+                      {f.readAll(), m_anexoGravado});
+    arquivo.clear();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
+{
+    if (!B_AdicionaAnexos->isEnabled()) return;
+    db::Query& t = *MainTable;
+    if (!t.isEditing()) return;
+    if (t.state() == DatasetState::Insert) {
+        Grava();
+        if (!t.isEditing()) t.edit();
+    }
+    AbreAnexos();
+    F_Titulo_Pagar_Detalhe_Anexos->NovoRegistro(Q_TituloPagarAnexos);
+    if (!v_nota_entrada_fechado && !t.isEditing()) t.edit();
+    AbreAnexos();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
+{
+    if (!B_ModificaAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    db::Query& t = *MainTable;
+    if (t.state() == DatasetState::Insert) {
+        Grava();
+        if (!t.isEditing()) t.edit();
+    }
+    F_Titulo_Pagar_Detalhe_Anexos->AlteraRegistro(Q_TituloPagarAnexos);
+}
+
+void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick()
+{
+    if (!B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
+    AbreAnexos();
+}
+
+void TF_Titulo_Pagar_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick()
+{
+    if (!Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    payables::AbreAnexoPorTipo(QStringLiteral("T"), Q_TituloPagarAnexos.fieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS")).value());
+}
+
+void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick()
+{
+    if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
+    auto visor = std::make_unique<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada>(this);
+    reabre(visor->Q_NotaEntradaAnexos, "SEQUENCIAL_NOTA_ENTRADA", Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    if (visor->Q_NotaEntradaAnexos.isEmpty()) ui::dialogs().warning(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
+    else visor->showModal();
+}
+
+void TF_Titulo_Pagar_Detalhe::SpeedButton6Click()
+{
+    if (!Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
+    const int nota = Q_NotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
+    if (nota < 1) return;
+    mostraUmaVez<TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(this, [&](TF_Titulo_Pagar_Vencimentos_Notas_Entrada& j) {
+        j.pb_Sequencial_Nota_Entrada = nota;
+    });
+}
+
+// ------------------------------------------------------------------ favoured party
+
+void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick()
+{
+    db::Query& t = *MainTable;
+    const Field& fornecedor = t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    if (fornecedor.isNull()) {
+        ui::dialogs().error(QStringLiteral("Informe o Fornecedor!"));
+        db::abort();
+    }
+    ui::focusControl(edtFavorecido);
+    if (!F_PesquisaGlobal5) return;
+    // The search dialog takes no parameters: the supplier goes in as its number.
+    const QVariant r = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT DISTINCT FV.CODIGO_FORNECEDOR \"Código\", FV.RAZAO_SOCIAL \"Razão Social\","
+                       " CC.CONTA_CORRENTE || '-' || CC.DIGITO_CONTA \"Conta\", CC.CODIGO_AGENCIA || '-' || CC.DIGITO_AGENCIA \"Agência\","
+                       " FV.CGC \"CNPJ\" FROM korva_fin.conta_corrente_entidade CC"
+                       " JOIN korva_mat.fornecedor FV ON FV.ID_ENTIDADE = CC.ID_ENTIDADE_FAVORECIDO"
+                       " JOIN korva_mat.fornecedor FT ON FT.ID_ENTIDADE = CC.ID_ENTIDADE WHERE FT.CODIGO_FORNECEDOR = %1")
+            .arg(qint64(fornecedor.asFloat())),
+        1, 2, 3, pgStyle::pgWordSearch);
+    if (!r.isValid() || db::isNull(r)) return;
+    if (!t.isEditing()) t.edit();
+    t.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).setValue(r);
+    edtFavorecidoExit();
+}
+
+void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit()
+{
+    db::Query& t = *MainTable;
+    if (!t.isEditing()) return;
+    const Field& codigo = t.fieldByName(QStringLiteral("CODIGO_FAVORECIDO"));
+    if (codigo.isNull() || codigo.asFloat() == 0) return;
+    db::Query c;
+    c.setSql(QStringLiteral(
+        "SELECT FV.ID_ENTIDADE, FV.RAZAO_SOCIAL, FV.CGC, CC.CODIGO_BANCO, CC.CODIGO_AGENCIA, CC.DIGITO_AGENCIA, CC.CONTA_CORRENTE,"
+        " CC.DIGITO_CONTA, B.NOME, CC.TIPO_PESSOA_FAVORECIDO"
+        " FROM korva_fin.conta_corrente_entidade CC JOIN korva_mat.fornecedor FV ON FV.ID_ENTIDADE = CC.ID_ENTIDADE_FAVORECIDO"
+        " JOIN korva_mat.fornecedor FT ON FT.ID_ENTIDADE = CC.ID_ENTIDADE JOIN korva_fin.banco B ON B.CODIGO_BANCO = CC.CODIGO_BANCO"
+        " WHERE FV.CODIGO_FORNECEDOR = :FAVORECIDO AND FT.CODIGO_FORNECEDOR = :FORNECEDOR ORDER BY CC.ID_CONTA_CORRENTE_ENTIDADE"));
+    c.paramByName(QStringLiteral("FAVORECIDO")).setValue(codigo.value());
+    c.paramByName(QStringLiteral("FORNECEDOR")).setValue(t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
+    c.open();
+    auto f = [&t](const char* n) -> Field& { return t.fieldByName(QString::fromLatin1(n)); };
+    if (c.isEmpty()) {
+        for (const char* n : {"RAZAO_FAVORECIDO", "CGC_FAVORECIDO", "BANCO_FAV", "CODIGO_AGENCIA_FAV", "CONTA_CORRENTE_FAV"}) f(n).clear();
+        ui::dialogs().warning(QStringLiteral("Favorecido inválido, ou não ativo no Sistema!"));
+        db::abort();
+    }
+    // Two parts joined by "-"; a missing part leaves the text empty.
+    auto junta = [&c](const char* a, const char* b) -> QVariant {
+        const Field& x = c.fieldByName(QString::fromLatin1(a));
+        const Field& y = c.fieldByName(QString::fromLatin1(b));
+        return x.isNull() || y.isNull() ? QVariant() : QVariant(x.asString() + QLatin1Char('-') + y.asString());
+    };
+    f("RAZAO_FAVORECIDO").setValue(c.fieldByName(QStringLiteral("RAZAO_SOCIAL")).value());
+    f("CGC_FAVORECIDO").setValue(c.fieldByName(QStringLiteral("CGC")).value());
+    f("BANCO_FAV").setValue(junta("CODIGO_BANCO", "NOME"));
+    f("CODIGO_AGENCIA_FAV").setValue(junta("CODIGO_AGENCIA", "DIGITO_AGENCIA"));
+    f("CONTA_CORRENTE_FAV").setValue(junta("CONTA_CORRENTE", "DIGITO_CONTA"));
+    f("CODIGO_BANCO_FAVORECIDO_CCE").setValue(c.fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    f("TIPO_PESSOA_FAVORECIDO_CCE").setValue(c.fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).value());
+    f("CONTA_FAVORECIDO_CCE").setValue(c.fieldByName(QStringLiteral("CONTA_CORRENTE")).value());
+    f("DIGITO_CONTA_FAVORECIDO_CCE").setValue(c.fieldByName(QStringLiteral("DIGITO_CONTA")).value());
+    f("AGENCIA_FAVORECIDO_CCE").setValue(c.fieldByName(QStringLiteral("CODIGO_AGENCIA")).value());
+    f("DIGITO_AGENCIA_CCE").setValue(c.fieldByName(QStringLiteral("DIGITO_AGENCIA")).value());
+    ajustaRotuloFavorecido();
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaRotuloFavorecido()
+{
+    if (!MainTable || !MainTable->active()) return;
+    const QString tipo = MainTable->fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO_CCE")).asString();
+    lblCNPJ->setText(tipo == QLatin1String("J") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"));
+    const QVariant mascara = tipo == QLatin1String("J") ? LeConfiguracao(QStringLiteral("MASCARA_CNPJ"))
+                           : tipo == QLatin1String("F") ? LeConfiguracao(QStringLiteral("MASCARA_CPF"))
+                                                        : QVariant();
+    MainTable->fieldByName(QStringLiteral("CGC_FAVORECIDO")).editMask = vazio(mascara) ? QString() : mascara.toString();
+}
+
+// ------------------------------------------------------------------ payment history printout
+
+void TF_Titulo_Pagar_Detalhe::b_imprimirClick()
+{
+    if (!Q_Baixa.active() || Q_Baixa.isEmpty()) {
+        ui::dialogs().information(QStringLiteral("Não há Dados para Imprimir! "));
+        return;
+    }
+    ImprimeHistoricoPagamento();
+}
+
+// ------------------------------------------------------------------ minimum term
+
+bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
+{
+    db::Query& t = *MainTable;
+    const QVariant k = chave();
+    db::Query p;
+    p.setSql(QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO, TRUNC(:VENCIMENTO) - TRUNC(:EMISSAO) PRAZO FROM korva_fin.parametros P"
+                            " WHERE P.CODIGO_EMPRESA = :LOCAL"));
+    p.paramByName(QStringLiteral("VENCIMENTO")).setValue(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).value());
+    p.paramByName(QStringLiteral("EMISSAO")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
+    p.paramByName(QStringLiteral("LOCAL")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).value());
+    p.open();
+    int limite = p.isEmpty() ? 0 : p.field(0).asInteger();
+    const double prazo = p.isEmpty() ? 0 : p.field(1).asFloat();
+    // The commitments of the stored cost lines, by the stored title's company.
+    const int porEmpenho = conexao().scalar(QStringLiteral(
+        "SELECT NVL(MIN(PE.DIAS_MINIMO_VENCIMENTO), -1) FROM korva_fin.parametros_empenho PE"
+        " WHERE PE.CODIGO_EMPRESA = (SELECT T.CODIGO_EMPRESA FROM korva_fin.titulo_pagar T WHERE T.SEQUENCIAL_TITULO_PAGAR = :1)"
+        " AND PE.CODIGO_EMPENHO IN (SELECT C.CODIGO_EMPENHO FROM korva_fin.custo_titulo_pagar C WHERE C.SEQUENCIAL_TITULO_PAGAR = :1)"),
+        {k}).toInt();
+    if (porEmpenho >= 0) limite = porEmpenho;
+    if (limite <= 0 || prazo >= limite || t.modified()) return true;
+    if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.item_conversao_pagar WHERE sequencial_titulo_destino = :1"), {k}).toInt() > 0)
+        return true;
+    ui::dialogs().information(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(limite));
+    PageControl1->setActivePage(TabSheet1);
+    ui::focusControl(DBDateEdit2);
+    return false;
+}
+
+// ------------------------------------------------------------------ charges
+
+void TF_Titulo_Pagar_Detalhe::dbMultaPercExit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing() && t.fieldByName(QStringLiteral("JUROS_MULTA")).asFloat() > 0)
+        t.fieldByName(QStringLiteral("MULTA")).setAsFloat(t.fieldByName(QStringLiteral("JUROS_MULTA")).asFloat()
+                                                          * t.fieldByName(QStringLiteral("VALOR")).asFloat() / 100);
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::dbMoraPercExit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing()) {
+        if (t.fieldByName(QStringLiteral("JUROS_MORA")).asFloat() > 0)
+            t.fieldByName(QStringLiteral("MORA_DIARIA")).setAsFloat(t.fieldByName(QStringLiteral("JUROS_MORA")).asFloat()
+                                                                    * t.fieldByName(QStringLiteral("VALOR")).asFloat() / 100);
+        if (t.fieldByName(QStringLiteral("MORA_DIARIA")).asFloat() != 0 && t.fieldByName(QStringLiteral("VALOR_JUROS")).asFloat() != 0)
+            t.fieldByName(QStringLiteral("VALOR_JUROS")).setAsFloat(0);
+    }
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit12Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing() && t.fieldByName(QStringLiteral("VALOR_JUROS")).asFloat() != 0 && t.fieldByName(QStringLiteral("MORA_DIARIA")).asFloat() != 0) {
+        t.fieldByName(QStringLiteral("MORA_DIARIA")).setAsFloat(0);
+        t.fieldByName(QStringLiteral("JUROS_MORA")).setAsFloat(0);
+    }
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing()) {
+        if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
+            DBDateEdit4->setEnabled(true);
+            DBComboBox1->setEnabled(true);
+            ui::setBackground(DBComboBox1, QColor(Qt::white));
+            ui::focusControl(DBComboBox1);
+            if (t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() != 0) t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).setAsFloat(0);
+        } else {
+            t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
+            DBDateEdit4->setEnabled(false);
+            DBComboBox1->setEnabled(false);
+            ui::setBackground(DBComboBox1, QColor(0xF0, 0xF0, 0xF0));
+            ui::focusControl(DBEdit16);
+        }
+    }
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing()) {
+        if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
+            DBDateEdit4->setEnabled(true);
+            ui::focusControl(DBDateEdit4);
+            if (t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() != 0) t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).setAsFloat(0);
+        } else {
+            t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
+            DBDateEdit4->setEnabled(false);
+            ui::focusControl(DBEdit16);
+        }
+    }
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit16Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing() && t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() > 0 && t.fieldByName(QStringLiteral("DESCONTO")).asFloat() > 0) {
+        t.fieldByName(QStringLiteral("DESCONTO")).setAsFloat(0);
+        t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
+    }
+    CalculaValorLiquido();
+}
+
+void TF_Titulo_Pagar_Detalhe::DBDateEdit4Exit()
+{
+    db::Query& t = *MainTable;
+    const Field& limite = t.fieldByName(QStringLiteral("DATA_DESCONTO"));
+    const Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
+    if (t.isEditing() && !limite.isNull() && !venc.isNull() && limite.asDateTime().date() > venc.asDateTime().date()) {
+        ui::dialogs().information(QStringLiteral("ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!"));
+        t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
+        if (ui::canFocus(DBDateEdit4)) ui::focusControl(DBDateEdit4);
+    }
+    CalculaValorLiquido();
+}
+
+// ------------------------------------------------------------------ payment history report
+
+void TF_Titulo_Pagar_Detalhe::montaRelatorioHistorico()
+{
+    using namespace platform::report;
+    Report& r = RB_Relatorio;
+    r.name = QStringLiteral("Histórico Pagamento");
+    r.page = PageSetup::a4();
+    r.page.orientation = Orientation::Landscape;
+    r.setPipeline(QStringLiteral("Q_Baixa"), &ppBaixa);
+    r.setPipeline(QStringLiteral("Q_Resumo"), &ppResumo);
+    r.data.pipeline = QStringLiteral("Q_Baixa");
+    const QString valor = QStringLiteral("#,0.00;-#,0.00");
+
+    r.title.height = 34;
+    Element& logo = r.title.add(Element::picture(QStringLiteral("Imagem"), {0, 0, 30, 15}, ImageFit::KeepAspect));
+    logo.beforePrint = [](Element& e) {
+        try {
+            e.image = LogotipoEmpresa();
+        } catch (...) {
+            // a logo that cannot be read leaves the picture empty
+        }
+    };
+    Element& titulo = r.title.add(Element::label(QStringLiteral("Titulo"), QStringLiteral("Histórico Pagamento"), {100, 2, 90, 7}));
+    titulo.font.pointSize = 12;
+    titulo.font.bold = true;
+    // The title's own data, taken from the editor's record when the report runs.
+    int linha = 0;
+    for (const auto& [rotulo, campo] : {std::pair{"Empresa:", "RAZAO_SOCIAL_EMPRESA"}, std::pair{"Fornecedor:", "RAZAO_SOCIAL_FORNECEDOR"},
+                                        std::pair{"Vencimento:", "DATA_VENCIMENTO"}, std::pair{"N° Título:", "NUMERO_TITULO"},
+                                        std::pair{"Valor:", "VALOR"}}) {
+        const qreal topo = 12 + 4.2 * linha++;
+        r.title.add(Element::label(QStringLiteral("Rotulo_") + QString::fromLatin1(campo), QString::fromUtf8(rotulo), {40, topo, 25, 4}));
+        Element& e = r.title.add(Element::label(QStringLiteral("Valor_") + QString::fromLatin1(campo), QString(), {66, topo, 150, 4}));
+        const QString nome = QString::fromLatin1(campo);
+        e.beforePrint = [this, nome](Element& el) {
+            const Field& f = MainTable->fieldByName(nome);
+            el.text = nome == QLatin1String("VALOR") ? platform::text::FormatFloat(QStringLiteral("#,0.00;-#,0.00"), f.asFloat())
+                    : nome == QLatin1String("DATA_VENCIMENTO") ? f.asDateTime().toString(QStringLiteral("dd/MM/yyyy"))
+                                                               : f.asString();
+        };
+    }
+    struct Coluna { const char* titulo; const char* campo; qreal x, w; bool numero; };
+    const Coluna colunas[] = {{"Conc.", "CONCILIADO", 0, 10, false}, {"Data", "DATA", 11, 20, false},
+                              {"Tipo", "CODIGO_TIPO_BAIXA", 32, 10, false}, {"Moeda", "CIFRA", 43, 12, false},
+                              {"Bruto", "VALOR_BRUTO", 56, 24, true}, {"Acréscimos", "ACRESCIMOS", 81, 22, true},
+                              {"Descontos", "DESCONTOS", 104, 22, true}, {"Líquido", "VALOR_LIQUIDO", 127, 24, true},
+                              {"Banco", "CODIGO_BANCO", 152, 12, false}, {"Agência", "CODIGO_AGENCIA", 165, 14, false},
+                              {"Conta", "NUMERO_CONTA", 180, 20, false}, {"Documento", "DOCUMENTO", 201, 50, false},
+                              {"Usuário", "USUARIO", 252, 25, false}};
+    r.columnHeader.height = 6;
+    r.data.detail.height = 5;
+    for (const Coluna& c : colunas) {
+        Element& t = r.columnHeader.add(Element::label(QStringLiteral("Cab_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 1, c.w, 4}));
+        t.font.bold = true;
+        Element& d = r.data.detail.add(Element::dataText(QStringLiteral("Det_") + QString::fromLatin1(c.campo), QString::fromLatin1(c.campo),
+                                                         {c.x, 0, c.w, 4}, c.numero ? valor : QString()));
+        if (c.numero) t.align = d.align = Align::Right;
+    }
+    r.summary.height = 30;
+    struct Total { const char* nome; const char* rotulo; qreal topo; };
+    const Total totais[] = {{"Original", "Original", 5}, {"Atualizado", "Atualizado", 9.23}, {"LiquidadoNacional", "Liquidado", 13.5},
+                            {"LiquidadoEstrangeira", "Liquidado", 17.73}, {"EmAberto", "Em Aberto", 21.96}};
+    for (const Total& t : totais) {
+        r.summary.add(Element::label(QStringLiteral("Rotulo") + QString::fromLatin1(t.nome), QString::fromUtf8(t.rotulo), {180, t.topo, 40, 4}));
+        r.summary.add(Element::label(QStringLiteral("Valor") + QString::fromLatin1(t.nome), QString(), {222, t.topo, 40, 4})).align = Align::Right;
+    }
+    r.pageFooter.height = 8;
+    r.pageFooter.add(Element::label(QStringLiteral("Rodape"), QStringLiteral("KORVA - Sistemas Corporativos (RB)"), {0, 2, 80, 4}));
+    r.pageFooter.add(Element::label(QStringLiteral("RotuloEmissao"), QStringLiteral("Emissão :"), {120, 2, 16, 4}));
+    r.pageFooter.add(Element::systemValue(QStringLiteral("Emissao"), SystemValue::PrintDateTime, {137, 2, 40, 4}));
+    r.pageFooter.add(Element::systemValue(QStringLiteral("Pagina"), SystemValue::PageNumberOfCount, {250, 2, 30, 4}));
+}
+
+void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
+{
+    using namespace platform::report;
+    Report& r = RB_Relatorio;
+    if (r.summary.elements().empty()) montaRelatorioHistorico();
+    const QString valor = QStringLiteral("#,0.00;-#,0.00");
+    auto poe = [&r](const char* nome, const QString& texto, bool visivel, qreal topo) {
+        Element* e = r.summary.find(QStringLiteral("Valor") + QString::fromLatin1(nome));
+        Element* l = r.summary.find(QStringLiteral("Rotulo") + QString::fromLatin1(nome));
+        e->text = texto;
+        e->visible = l->visible = visivel;
+        e->top = topo;
+        l->top = topo;
+    };
+    const bool estrangeira = MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).asInteger() != LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")).toInt()
+                          && !MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).isNull();
+    poe("Original", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
+    poe("Atualizado", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
+    poe("LiquidadoNacional", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
+    r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = LbNacional->text();
+    // Without a foreign currency paid, "Em Aberto" takes the foreign line's place.
+    poe("LiquidadoEstrangeira", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat()),
+        estrangeira, 17.73);
+    poe("EmAberto", platform::text::FormatFloat(valor, Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat()), true,
+        estrangeira ? 21.96 + 4.23 : 17.73 + 4.23);
+    TF_Preview previa(this);
+    previa.Execute(r);
+}

@@ -1,0 +1,203 @@
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Field;
+
+namespace {
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+const QColor kBranco(Qt::white);
+const QColor kMenu(0xF0, 0xF0, 0xF0);      // clMenu
+const QColor kCinza(0xF0, 0xF0, 0xF0);     // clBtnFace
+} // namespace
+
+TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia")), m_titulo(titulo)
+{
+    setCaption(QStringLiteral("Detalhes Ocorrências"));
+    db::DataSource* ds = &titulo.DS_HistoricoOcorrencia;
+    auto* f = new QFormLayout;
+    Cliente()->layout()->addItem(f);
+    AdrockDBDateTimeEdit1 = new ui::DBDateEdit(Cliente(), QStringLiteral("AdrockDBDateTimeEdit1"));
+    AdrockDBDateTimeEdit1->setDataSource(ds);
+    AdrockDBDateTimeEdit1->setDataField(QStringLiteral("DATA"));
+    f->addRow(QStringLiteral("Data"), AdrockDBDateTimeEdit1);
+    DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    DBEdit1->setDataSource(ds);
+    DBEdit1->setDataField(QStringLiteral("ID_OCORRENCIA_PAGAR"));
+    b_ocorrencia = new ui::SpeedButton(Cliente(), QStringLiteral("b_ocorrencia"), QStringLiteral("..."));
+    DBText3 = new ui::DBText(Cliente(), QStringLiteral("DBText3"));
+    DBText3->setDataSource(ds);
+    DBText3->setDataField(QStringLiteral("DESCRICAO_OCORRENCIA"));
+    auto* l = new QHBoxLayout;
+    l->addWidget(DBEdit1);
+    l->addWidget(b_ocorrencia);
+    l->addWidget(DBText3);
+    f->addRow(QStringLiteral("Ocorrência"), l);
+    AdrockMaskEdit1 = new ui::MaskEdit(Cliente(), QStringLiteral("AdrockMaskEdit1"));
+    f->addRow(QStringLiteral("Complemento"), AdrockMaskEdit1);
+    DBMemo1 = new ui::DBMemo(Cliente(), QStringLiteral("DBMemo1"));
+    DBMemo1->setDataSource(ds);
+    DBMemo1->setDataField(QStringLiteral("OBSERVACAO"));
+    DBMemo1->setMaxLength(1024);
+    f->addRow(QStringLiteral("Observação"), DBMemo1);
+
+    AoClicar(b_ocorrencia, this, [this] { b_ocorrenciaClick(); });
+    DBEdit1->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && b_ocorrencia->isEnabled()) {
+            k = 0;
+            b_ocorrenciaClick();
+        }
+    };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    connect(AdrockMaskEdit1, &QLineEdit::textChanged, this, [this] { AdrockMaskEdit1Change(); });
+    OnShow = [this] { FormShowOcorrencia(); };
+    disconnect(B_Novo, nullptr, this, nullptr);
+    AoClicar(B_Novo, this, [this] { B_NovoClickOcorrencia(); });
+    finishCreate();
+}
+
+TF_Titulo_Pagar_Detalhe_Ocorrencia::~TF_Titulo_Pagar_Detalhe_Ocorrencia()
+{
+    runDestroy();
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::FormShowOcorrencia()
+{
+    FirstTabField = AdrockDBDateTimeEdit1;
+    TF_DetailGrid2::FormShow();
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    if (h.isEditing()) h.fieldByName(QStringLiteral("DATA")).setValue(DataHoraServidor().date().startOfDay());
+    AdrockDBDateTimeEdit1->setEnabled(false);
+    {
+        const QSignalBlocker calado(AdrockMaskEdit1);
+        AdrockMaskEdit1->setEditMask(QString());
+        AdrockMaskEdit1->clear();
+    }
+    if (h.isEditing() && h.state() == db::DatasetState::Edit)
+        AdrockMaskEdit1->setText(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString());
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::B_NovoClickOcorrencia()
+{
+    if (DBEdit1->isEnabled()) ui::focusControl(DBEdit1);
+    B_NovoClick();
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::b_ocorrenciaClick()
+{
+    if (!F_PesquisaGlobal) return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT descricao \"Descrição\", id_ocorrencia_pagar \"Código\" FROM korva_fin.ocorrencia_pagar"
+        " WHERE UPPER(descricao) LIKE UPPER(:WordSearch)"
+        " AND korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar) = 1 ORDER BY descricao"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant r = F_PesquisaGlobal->Open();
+    if (!r.isValid() || db::isNull(r)) return;
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    if (!h.isEditing()) h.edit();
+    h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(r);
+    DBEdit1->refresh();
+    DBEdit1Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit()
+{
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    if (!h.isEditing()) return;
+    db::Query k;
+    k.setSql(QStringLiteral("SELECT descricao, complemento, tipo_complemento, campo_modificacao,"
+                            " korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar) permissao"
+                            " FROM korva_fin.ocorrencia_pagar WHERE id_ocorrencia_pagar = :ID"));
+    k.paramByName(QStringLiteral("ID")).setValue(h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).value());
+    k.open();
+    Field& complemento = h.fieldByName(QStringLiteral("COMPLEMENTO"));
+    auto trava = [this](const QColor& cor) {
+        AdrockMaskEdit1->setEnabled(false);
+        ui::setBackground(AdrockMaskEdit1, cor);
+    };
+    auto poeTexto = [this](const QString& texto) { AdrockMaskEdit1->setText(texto); };
+    if (!k.isEmpty()) {
+        complemento.editMask.clear();
+        const QString descricao = k.fieldByName(QStringLiteral("DESCRICAO")).asString();
+        if (k.fieldByName(QStringLiteral("PERMISSAO")).asFloat() == 0) {
+            ui::dialogs().error(QStringLiteral("Operação não permitida! Usuário: \"%1\", não tem permissão na oocorrencia a pagar: \"%2\".  Por favor, verifique!")
+                                    .arg(UsuarioAtual(), descricao));
+            ui::focusControl(DBEdit1);
+            db::abort();
+        }
+        if (k.fieldByName(QStringLiteral("COMPLEMENTO")).asFloat() != 1) {
+            complemento.setAsString(QStringLiteral("."));
+            trava(kMenu);
+        } else {
+            AdrockMaskEdit1->setEnabled(true);
+            ui::setBackground(AdrockMaskEdit1, kBranco);
+            const QString tipo = k.fieldByName(QStringLiteral("TIPO_COMPLEMENTO")).asString();
+            if (tipo == QLatin1String("D")) {
+                AdrockMaskEdit1->setEditMask(QStringLiteral("!99/99/0000;0;"));
+            } else if (tipo == QLatin1String("C")) {
+                AdrockMaskEdit1->setEditMask(QString());
+                const QString campo = k.fieldByName(QStringLiteral("CAMPO_MODIFICACAO")).asString();
+                db::Query& t = m_titulo.Lista.Q_TituloPagar;
+                if (campo == QLatin1String("U")) poeTexto(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString());
+                else if (campo == QLatin1String("R")) poeTexto(t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString());
+                else if (campo == QLatin1String("G")) {
+                    poeTexto(QStringLiteral("."));
+                    trava(kCinza);
+                }
+            } else if (tipo == QLatin1String("V")) {
+                complemento.setAsString(QStringLiteral("."));
+                AdrockMaskEdit1->setEnabled(false);
+            } else {
+                AdrockMaskEdit1->setEditMask(QString());
+            }
+        }
+    }
+    h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).setValue(k.isEmpty() ? QVariant() : k.fieldByName(QStringLiteral("DESCRICAO")).value());
+    DBText3->refresh();
+}
+
+void TF_Titulo_Pagar_Detalhe_Ocorrencia::AdrockMaskEdit1Change()
+{
+    db::Query& h = m_titulo.Q_HistoricoOcorrencia;
+    if (!h.active()) return;
+    // A date mask keeps the separators in the complement; an empty mask counts as no text.
+    const QString valor = AdrockMaskEdit1->value().trimmed();
+    const QString texto = valor.isEmpty() ? QString() : AdrockMaskEdit1->inputMask().isEmpty() ? AdrockMaskEdit1->text()
+                                                                                                : AdrockMaskEdit1->editText().trimmed();
+    if (!h.isEditing()) h.edit();
+    Field& c = h.fieldByName(QStringLiteral("COMPLEMENTO"));
+    if (c.asString() != texto) c.setAsString(texto);
+}
+
+TF_Titulo_Pagar_Ocorrencia::TF_Titulo_Pagar_Ocorrencia(QWidget* owner)
+    : TF_Single_Form5(owner, QStringLiteral("F_Titulo_Pagar_Ocorrencia"))
+{
+    setCaption(QStringLiteral("Observação"));
+    mObservacao = new ui::Memo(Cliente(), QStringLiteral("mObservacao"));
+    mObservacao->setReadOnly(true);
+    Cliente()->layout()->addWidget(mObservacao);
+    mObservacao->clear();
+    finishCreate();
+}
+
+TF_Titulo_Pagar_Ocorrencia::~TF_Titulo_Pagar_Ocorrencia()
+{
+    runDestroy();
+}

@@ -1,0 +1,489 @@
+// The title editor's tabs and sub-dialogs on the demo database: occurrences with their
+// line editor, attachments, the invoices of a title, an advance's compensation, the
+// conversion and cancellation lists, the favoured party, the payment-history printout,
+// the minimum term checked on closing and the exits that keep charges consistent.
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/report/Document.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+class AbasTitulo : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+        payables::AbreArquivoNoSistema = [this](const QString& caminho) {
+            abertos << caminho;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        payables::AbreArquivoNoSistema = {};
+    }
+    db::Query& q() { return lista->Q_TituloPagar; }
+    db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
+    TF_Titulo_Pagar_Detalhe& e() { return *lista->F_Titulo_Pagar_Detalhe; }
+    double chaveDe(const QString& onde)
+    {
+        return conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE ") + onde).toDouble();
+    }
+    // The title opened in the editor, its lists and tabs read as the show reads them.
+    double abre(const QString& onde)
+    {
+        const double k = chaveDe(onde);
+        lista->AbrePorChave(k);
+        e().MainTable = &q();
+        e().Modalidades.abre(k);
+        e().Q_HistoricoOcorrencia.close();
+        e().Q_HistoricoOcorrencia.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(k);
+        e().Q_HistoricoOcorrencia.open();
+        e().AbreAnexos();
+        e().AbreAbasDoTitulo();
+        return k;
+    }
+    int conta(const QString& sql, const std::vector<QVariant>& p = {}) { return conn().scalar(sql, p).toInt(); }
+
+    std::unique_ptr<TF_Titulo_Pagar> lista;
+    QStringList abertos;
+};
+
+const QString kNota3 = QStringLiteral("sequencial_nota_entrada = 3");
+
+TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
+{
+    struct Caso { QString onde; bool pagfor, conversao, adiantamentos; QString notas; int linhasNotas; };
+    const Caso casos[] = {
+        // Invoice 3's title: a cancelled payment, converted, partly paid with the advance.
+        {kNota3, true, true, true, "Nota Entrada", 1},
+        // A destination of that conversion: the conversion tab, nothing else.
+        {"numero_titulo = 'CONV-1-1'", false, true, false, "Nota Entrada", 0},
+        // The advance: its compensation instead of invoices.
+        {"numero_titulo = 'ADT-0007'", false, false, false, "Compensação", 0},
+        {"sequencial_nota_entrada = 1", false, false, false, "Nota Entrada", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.onde.toStdString());
+        abre(c.onde);
+        EXPECT_EQ(e().TabSheet7->tabVisible(), c.pagfor);
+        EXPECT_EQ(e().tbs_Conversao->tabVisible(), c.conversao);
+        EXPECT_EQ(e().tabTitulosAdiantamento->tabVisible(), c.adiantamentos);
+        EXPECT_EQ(e().TabSheet6->caption(), c.notas);
+        EXPECT_EQ(e().Q_NotaEntrada.recordCount(), c.linhasNotas);
+        EXPECT_EQ(e().B_AnexosNotaEntrada->isEnabled(), c.linhasNotas > 0);
+    }
+    // The conversion lists the origin with the item's value and both destinations.
+    abre("numero_titulo = 'CONV-1-2'");
+    EXPECT_EQ(e().Q_ConversaoOrigem.recordCount(), 2);
+    EXPECT_EQ(e().Q_ConversaoDestino.recordCount(), 2);
+    EXPECT_TRUE(e().lblConversao->text().contains(QStringLiteral("1.000,00")));
+    // The advance: 300 of its 5000 went to invoice 3's title.
+    abre("numero_titulo = 'ADT-0007'");
+    ASSERT_EQ(e().Q_Total.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), 300);
+    EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("SALDO")).asFloat(), 4700);
+    EXPECT_EQ(e().Q_TipoBaixa.recordCount(), 1);
+    EXPECT_TRUE(e().p_Total->isVisibleTo(e().TabSheet6));
+    // Invoice 3's title: the cancelled settlement and the retorno in words.
+    abre(kNota3);
+    EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
+    EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor.fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
+    EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento.fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
+}
+
+TEST_F(AbasTitulo, VencimentosDaNotaSoOsTitulosDasLinhasDeVencimentoQuandoHa)
+{
+    TF_Titulo_Pagar_Vencimentos_Notas_Entrada v;
+    auto chaves = [&](int nota) {
+        v.pb_Sequencial_Nota_Entrada = nota;
+        v.FormShowVencimentos();
+        QStringList r;
+        for (v.Q_VencimentosNotaEntrada.first(); !v.Q_VencimentosNotaEntrada.eof(); v.Q_VencimentosNotaEntrada.next())
+            r << v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asString();
+        return r;
+    };
+    // Invoice 1: both instalments tied to it, in due-date order, with their open values.
+    const QStringList diretos = chaves(1);
+    ASSERT_EQ(diretos.size(), 2);
+    EXPECT_EQ(v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Notas de Entradas"));
+    // A due-date row naming the advance replaces the titles tied directly.
+    const QString adiantamento = QString::number(qint64(chaveDe("numero_titulo = 'ADT-0007'")));
+    conn().execute("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada, sequencial_titulo_pagar, valor_pago)"
+                   " VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, 1, :1, 100)", {adiantamento.toDouble()});
+    EXPECT_EQ(chaves(1), QStringList{adiantamento});
+}
+
+TEST_F(AbasTitulo, OcorrenciaDigitadaSegueOTipo)
+{
+    abre(kNota3);
+    q().edit();
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    db::Query& h = e().Q_HistoricoOcorrencia;
+    h.insert();
+    struct Caso { QVariant tipo; bool habilitado; QString complemento; QString descricao; };
+    const Caso casos[] = {
+        {4, false, ".", "CONTATO COM O FORNECEDOR"},                // no complement
+        {3, true, f("NUMERO_TITULO").asString(), "PROTESTO"},      // taken from the title's number
+        {5, true, "", "CANCELAMENTO DE BOLETO"},                   // typed, the edit cleared before
+        {99, true, "", ""},                                        // no such kind: the edit as it was
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo.toString().toStdString());
+        o.AdrockMaskEdit1->setEnabled(true);
+        o.AdrockMaskEdit1->clear();
+        h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(c.tipo);
+        o.DBEdit1Exit();
+        EXPECT_EQ(o.AdrockMaskEdit1->isEnabled(), c.habilitado);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), c.complemento);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).asString(), c.descricao);
+    }
+    // A date complement keeps its separators; typing copies into the row.
+    h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(1);
+    o.DBEdit1Exit();
+    o.AdrockMaskEdit1->setText(QStringLiteral("10032026"));
+    EXPECT_EQ(h.fieldByName(QStringLiteral("COMPLEMENTO")).asString(), QStringLiteral("10/03/2026"));
+    // A kind the user may not use is refused with its message.
+    conn().execute("INSERT INTO korva_fin.ocorrencia_pagar_restrita (id_ocorrencia_pagar, usuario) VALUES (4, 'KORVA')");
+    h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(4);
+    tui::dialogs().expect(MsgKind::Error, "não tem permissão na oocorrencia a pagar: \"CONTATO COM O FORNECEDOR\"");
+    EXPECT_THROW(o.DBEdit1Exit(), db::Abort);
+    h.cancel();
+}
+
+TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
+{
+    const double k = abre(kNota3);
+    q().edit();
+    auto linhas = [&] { return conta("SELECT COUNT(*) FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = :1", {k}); };
+    const int antes = linhas();
+    TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
+    // Without a complement the row is refused and stays in the editor.
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& w) {
+        db::Query& h = e().Q_HistoricoOcorrencia;
+        EXPECT_EQ(h.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
+        h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(5);
+        o.DBEdit1Exit();
+        tui::dialogs().expect(MsgKind::Warning, "Por Favor informe o Complemento!");
+        EXPECT_ANY_THROW(o.B_GravaClick());
+        EXPECT_TRUE(h.isEditing());
+        o.AdrockMaskEdit1->setText(QStringLiteral("BOLETO 771 SUBSTITUIDO"));
+        o.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    e().b_add_ocorrenciaClick();
+    EXPECT_EQ(linhas(), antes + 1);
+    EXPECT_EQ(conn().scalar("SELECT complemento FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = :1"
+                            " AND id_ocorrencia_pagar = 5", {k}).toString(), QStringLiteral("BOLETO 771 SUBSTITUIDO"));
+    EXPECT_TRUE(q().isEditing());
+    // The observation viewer shows the long observation of the fifth column only.
+    e().Q_HistoricoOcorrencia.first();
+    int mostrado = 0;
+    tui::modal().when("F_Titulo_Pagar_Ocorrencia", [&](ui::Form& w) {
+        EXPECT_EQ(static_cast<TF_Titulo_Pagar_Ocorrencia&>(w).mObservacao->toPlainText(), QStringLiteral("PRORROGADO 3 DIAS A PEDIDO DO FORNECEDOR"));
+        ++mostrado;
+        return ModalResult::Ok;
+    });
+    e().DBGrid4CellClick(3);
+    e().DBGrid4CellClick(4);
+    EXPECT_EQ(mostrado, 1);
+}
+
+TEST_F(AbasTitulo, ExclusaoDeOcorrenciaPelasSuasRegras)
+{
+    const double k = abre(kNota3);
+    db::Query& h = e().Q_HistoricoOcorrencia;
+    // A second title-changing occurrence, newer than the demo's postponement.
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
+                   " usuario, complemento, data_criacao) VALUES (9001, 2, :1, TRUNC(SYSDATE), 'KORVA', '10', SYSDATE)", {k});
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar, data,"
+                   " usuario, complemento, data_criacao) VALUES (9002, 4, :1, TRUNC(SYSDATE), 'KORVA', '.', SYSDATE)", {k});
+    conn().execute("INSERT INTO korva_fin.ocorrencia_logistica (id_ocorrencia_logistica, id_historico_ocorrencia) VALUES (77, 9002)");
+    abre(kNota3);
+    auto existe = [&](int id) { return conta("SELECT COUNT(*) FROM korva_fin.historico_ocorrencia WHERE id_historico_ocorrencia = :1", {id}) == 1; };
+    auto vaiPara = [&](int id) { ASSERT_TRUE(h.locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), id)); };
+    const int antiga = conn().scalar("SELECT MIN(id_historico_ocorrencia) FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = :1",
+                                     {k}).toInt();
+    // The older postponement while a newer title-changing occurrence exists.
+    vaiPara(antiga);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Error, "a última criada deverá ser a primeira a ser excluída");
+    EXPECT_ANY_THROW(e().b_del_ocorrenciaClick());
+    EXPECT_TRUE(existe(antiga));
+    // One written by a logistics occurrence goes through the logistics window.
+    abre(kNota3);
+    vaiPara(9002);
+    tui::dialogs().expect(MsgKind::Information, "Ocorrência de Logística (77)");
+    EXPECT_THROW(e().b_del_ocorrenciaClick(), db::Abort);
+    EXPECT_TRUE(existe(9002));
+    // The newest title-changing one may go.
+    abre(kNota3);
+    vaiPara(9001);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir").answer(ModalResult::Yes);
+    e().b_del_ocorrenciaClick();
+    EXPECT_FALSE(existe(9001));
+    // A user without the right (no employee row counts as without it) deletes nothing.
+    conn().execute("UPDATE korva_rh.funcionario SET permite_excluir_ocorrencia = 0 WHERE username = 'KORVA'");
+    abre(kNota3);
+    vaiPara(antiga);
+    tui::dialogs().expect(MsgKind::Information, "Usuário não possui permissão para excluir a Ocorrência !");
+    EXPECT_THROW(e().b_del_ocorrenciaClick(), db::Abort);
+    EXPECT_TRUE(existe(antiga));
+}
+
+TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
+{
+    const double k = abre("sequencial_nota_entrada = 1");
+    q().edit();
+    const QString origem = QDir::temp().filePath(QStringLiteral("anexo-origem-%1.txt").arg(QCoreApplication::applicationPid()));
+    {
+        QFile a(origem);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("NOTA DE DEBITO 55");
+    }
+    TF_Titulo_Pagar_Detalhe_Anexos& editor = *e().F_Titulo_Pagar_Detalhe_Anexos;
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form&) {
+        // Without a file, then without a description: refused.
+        tui::dialogs().expect(MsgKind::Error, "É Obrigatório anexar um arquivo");
+        EXPECT_ANY_THROW(editor.B_GravaClick());
+        tui::dialogs().expect(platform::ui::DialogKind::OpenFile).answerText(origem);
+        editor.B_AnexoClick();
+        tui::dialogs().expect(MsgKind::Error, "É Obrigatório informar a Descrição do Arquivo");
+        EXPECT_ANY_THROW(editor.B_GravaClick());
+        e().Q_TituloPagarAnexos.fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("NOTA DE DEBITO"));
+        editor.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    e().B_AdicionaAnexosClick();
+    QFile::remove(origem);
+    db::Query a;
+    a.setSql(QStringLiteral("SELECT nome_arquivo, arquivo FROM korva_fin.titulo_pagar_anexos WHERE sequencial_titulo_pagar = :K"));
+    a.paramByName(QStringLiteral("K")).setAsFloat(k);
+    a.open();
+    ASSERT_EQ(a.recordCount(), 1);
+    EXPECT_EQ(a.field(0).asString(), QFileInfo(origem).fileName());
+    EXPECT_EQ(a.field(1).asBytes(), QByteArray("NOTA DE DEBITO 55"));
+    EXPECT_TRUE(editor.arquivoAnexado.isEmpty());
+    EXPECT_TRUE(e().B_ModificaAnexos->isEnabled());
+    // The link writes the bytes into the temporary folder and opens that copy.
+    e().cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+    ASSERT_EQ(abertos.size(), 1);
+    QFile copia(abertos.first());
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), QByteArray("NOTA DE DEBITO 55"));
+    EXPECT_EQ(QFileInfo(abertos.first()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    copia.remove();
+}
+
+TEST_F(AbasTitulo, NomeDoAnexoNuncaSaiDaPastaTemporaria)
+{
+    struct Caso { const char* guardado; const char* arquivo; };
+    const Caso casos[] = {
+        {"nf-1.pdf", "nf-1.pdf"},          {"C:\\Docs\\Notas\\nf-2.pdf", "nf-2.pdf"}, {"/home/u/nf 3.xml", "nf 3.xml"},
+        {"../../etc/passwd", "passwd"},    {"..\\..\\boot.ini", "boot.ini"},           {"..", "anexo"},
+        {"pasta/", "anexo"},               {"C:", "anexo"},                            {"", "anexo"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(payables::NomeDoArquivoAnexo(QString::fromLatin1(c.guardado)), QString::fromLatin1(c.arquivo));
+    // Two attachments of one name: the second copy replaces the first.
+    const QString a = payables::AbreAnexo(QStringLiteral("x/mesmo-nome-%1.txt").arg(QCoreApplication::applicationPid()), "PRIMEIRO");
+    const QString b = payables::AbreAnexo(QStringLiteral("y\\mesmo-nome-%1.txt").arg(QCoreApplication::applicationPid()), "SEGUNDO");
+    EXPECT_EQ(a, b);
+    QFile f(b);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("SEGUNDO"));
+    f.remove();
+}
+
+TEST_F(AbasTitulo, AnexosDaNotaDoTitulo)
+{
+    abre("sequencial_nota_entrada = 1");
+    bool mostrou = false;
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada", [&](ui::Form& w) {
+        auto& v = static_cast<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(w);
+        mostrou = true;
+        EXPECT_EQ(v.Q_NotaEntradaAnexos.recordCount(), 1);
+        EXPECT_EQ(v.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("Nota Entrada"));
+        v.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
+        return ModalResult::Ok;
+    });
+    e().B_AnexosNotaEntradaClick();
+    EXPECT_TRUE(mostrou);
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(abertos.first().endsWith(QStringLiteral("pedido-1.txt")));
+    QFile::remove(abertos.first());
+    // An invoice without attachments: the warning, no window.
+    abre(kNota3);
+    tui::dialogs().expect(MsgKind::Warning, "A Nota Fiscal selecionada não possue anexos.");
+    e().B_AnexosNotaEntradaClick();
+}
+
+TEST_F(AbasTitulo, FavorecidoPelaContaRegistradaSobOFornecedorDoTitulo)
+{
+    abre("numero_titulo = 'ADT-0007'");   // supplier 101
+    q().edit();
+    f("CODIGO_FAVORECIDO").setAsFloat(102);
+    e().edtFavorecidoExit();
+    EXPECT_EQ(f("RAZAO_FAVORECIDO").asString(), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    EXPECT_TRUE(f("BANCO_FAV").asString().startsWith(QStringLiteral("237-")));
+    EXPECT_EQ(f("CODIGO_AGENCIA_FAV").asString(), QStringLiteral("0456-1"));
+    EXPECT_EQ(f("CONTA_CORRENTE_FAV").asString(), QStringLiteral("0078901-2"));
+    EXPECT_EQ(e().lblCNPJ->text(), QStringLiteral("CNPJ"));
+    // A party without an account under supplier 101: refused and its bank data cleared.
+    f("CODIGO_FAVORECIDO").setAsFloat(103);
+    tui::dialogs().expect(MsgKind::Warning, "Favorecido inválido, ou não ativo no Sistema!");
+    EXPECT_THROW(e().edtFavorecidoExit(), db::Abort);
+    EXPECT_TRUE(f("BANCO_FAV").isNull());
+    EXPECT_TRUE(f("RAZAO_FAVORECIDO").isNull());
+    // Without a supplier there is nothing to search.
+    f("CODIGO_FORNECEDOR").clear();
+    tui::dialogs().expect(MsgKind::Error, "Informe o Fornecedor!");
+    EXPECT_THROW(e().btnFavorecidoClick(), db::Abort);
+    q().cancel();
+}
+
+TEST_F(AbasTitulo, HistoricoDePagamentoImpressoOuRecusadoSemLinhas)
+{
+    abre(kNota3);
+    ASSERT_EQ(e().Q_Baixa.recordCount(), 1);
+    EXPECT_TRUE(e().b_imprimir->isEnabled());
+    EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 300);
+    QStringList textos;
+    tui::modal().when("F_Preview", [&](ui::Form&) {
+        const platform::report::Document doc = e().RB_Relatorio.run();
+        for (const auto& p : doc.pages) textos << p.texts();
+        return ModalResult::Ok;
+    });
+    e().b_imprimirClick();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Histórico Pagamento")));
+    EXPECT_TRUE(textos.contains(f("NUMERO_TITULO").asString()));
+    EXPECT_TRUE(textos.contains(QStringLiteral("300,00")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("PIX")));
+    // A title without payments: the message, no preview.
+    abre("sequencial_nota_entrada = 1");
+    EXPECT_FALSE(e().b_imprimir->isEnabled());
+    tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
+    e().b_imprimirClick();
+}
+
+TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
+{
+    abre("numero_titulo = 'INV-2026-118'");   // no cost lines, no distribution asked
+    // The list's own rules on posting are not what is checked here.
+    const auto regrasDaLista = q().beforePost;
+    q().beforePost = nullptr;
+    struct Caso { QVariant limite; int prazo; bool fecha; };
+    const Caso casos[] = {{10, 9, false}, {10, 10, true}, {10, 11, true}, {0, 1, true}, {QVariant(), 1, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prazo);
+        conn().execute("DELETE FROM korva_fin.parametros WHERE codigo_empresa = 2");
+        if (c.limite.isValid())
+            conn().execute("INSERT INTO korva_fin.parametros (codigo_empresa, dias_minimo_vencimento) VALUES (2, :1)", {c.limite});
+        q().edit();
+        f("CODIGO_EMPRESA_LOCAL").setAsFloat(2);   // the collecting place whose parameter is read
+        f("DATA_VENCIMENTO").setValue(f("DATA_EMISSAO").asDateTime().addDays(c.prazo));
+        q().post();   // changes held in the cache, the record no longer being typed in
+        if (!c.fecha) tui::dialogs().expect(MsgKind::Information, "O prazo de vencimento deve ser maior que 10 dias!");
+        EXPECT_EQ(e().VerificaPrazoMinimo(), c.fecha);
+        q().cancelUpdates();
+    }
+    // A commitment's limit replaces the collecting place's; a conversion destination passes.
+    abre("sequencial_nota_entrada = 1 AND numero_titulo LIKE '%-1'");   // lines on commitment 3101 (5 days)
+    q().beforePost = nullptr;
+    conn().execute("UPDATE korva_fin.parametros SET dias_minimo_vencimento = 30 WHERE codigo_empresa = 1");
+    q().edit();
+    f("DATA_VENCIMENTO").setValue(f("DATA_EMISSAO").asDateTime().addDays(4));
+    q().post();
+    tui::dialogs().expect(MsgKind::Information, "O prazo de vencimento deve ser maior que 5 dias!");
+    EXPECT_FALSE(e().VerificaPrazoMinimo());
+    q().edit();
+    f("DATA_VENCIMENTO").setValue(f("DATA_EMISSAO").asDateTime().addDays(6));
+    q().post();
+    EXPECT_TRUE(e().VerificaPrazoMinimo());
+    q().cancelUpdates();
+    // On closing: a return title answered Yes keeps its cache, so the check holds the window.
+    abre("numero_titulo = 'INV-2026-118'");
+    q().beforePost = nullptr;
+    conn().execute("UPDATE korva_fin.parametros SET dias_minimo_vencimento = 10 WHERE codigo_empresa = 1");
+    lista->utiliza_devolucao = 1;
+    q().edit();
+    f("DATA_VENCIMENTO").setValue(f("DATA_EMISSAO").asDateTime().addDays(3));
+    tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, "O prazo de vencimento deve ser maior que 10 dias!");
+    ui::CloseAction acao = ui::CloseAction::Hide;
+    e().FormCloseTitulo(acao);
+    EXPECT_EQ(acao, ui::CloseAction::None);
+    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheet1);
+    lista->utiliza_devolucao = 0;
+    q().beforePost = regrasDaLista;
+}
+
+TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
+{
+    abre("sequencial_nota_entrada = 1");
+    q().edit();
+    auto v = [&](const char* c) { return f(c).asFloat(); };
+    f("VALOR").setAsFloat(1000);
+    // Fine and interest percents of the value.
+    f("JUROS_MULTA").setAsFloat(2);
+    e().dbMultaPercExit();
+    EXPECT_DOUBLE_EQ(v("MULTA"), 20);
+    f("VALOR_JUROS").setAsFloat(15);
+    f("JUROS_MORA").setAsFloat(0.1);
+    e().dbMoraPercExit();
+    EXPECT_DOUBLE_EQ(v("MORA_DIARIA"), 1);
+    EXPECT_DOUBLE_EQ(v("VALOR_JUROS"), 0);
+    // A fixed interest clears the daily one and its percent.
+    f("VALOR_JUROS").setAsFloat(15);
+    e().DBEdit12Exit();
+    EXPECT_DOUBLE_EQ(v("MORA_DIARIA"), 0);
+    EXPECT_DOUBLE_EQ(v("JUROS_MORA"), 0);
+    // A discount clears the daily discount; a daily discount clears the discount and its date.
+    f("DESCONTO_DIARIO").setAsFloat(2);
+    f("DESCONTO").setAsFloat(5);
+    e().AdrockDBCalcEdit4Exit();
+    EXPECT_DOUBLE_EQ(v("DESCONTO_DIARIO"), 0);
+    EXPECT_TRUE(e().DBDateEdit4->isEnabled());
+    f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").value());
+    f("DESCONTO_DIARIO").setAsFloat(2);
+    e().DBEdit16Exit();
+    EXPECT_DOUBLE_EQ(v("DESCONTO"), 0);
+    EXPECT_TRUE(f("DATA_DESCONTO").isNull());
+    // No discount: the limit date is emptied and locked.
+    f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").value());
+    e().AdrockDBCalcEdit4Exit();
+    EXPECT_TRUE(f("DATA_DESCONTO").isNull());
+    EXPECT_FALSE(e().DBDateEdit4->isEnabled());
+    // A limit date after the due date is refused.
+    f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").asDateTime().addDays(1));
+    tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");
+    e().DBDateEdit4Exit();
+    EXPECT_TRUE(f("DATA_DESCONTO").isNull());
+    q().cancel();
+}
+
+} // namespace
