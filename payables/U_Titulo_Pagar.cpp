@@ -1,6 +1,7 @@
 #include "payables/U_Titulo_Pagar.h"
 
 #include "payables/RegrasTituloPagar.h"
+#include "payables/U_Titulo_Pagar_DataPagamento.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -291,6 +292,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
 
     AoClicar(B_Pesquisa, this, [this] { B_PesquisaClick(); });
     AoClicar(b_solicitacao, this, [this] { b_solicitacaoClick(); });
+    AoClicar(B_Recibo, this, [this] { B_ReciboClick(); });
     connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { ComboBox1Change(); }); });
     CheckBox2->OnClick = [this] { if (CheckBox2->isUserClick()) CheckBox2Click(); };
@@ -310,6 +312,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         MainTable = &Q_TituloPagar;
         F_Titulo_Pagar_Detalhe = new TF_Titulo_Pagar_Detalhe(this, *this);
         F_Titulo_Pagar_Detalhe->MainTable = &Q_TituloPagar;
+        F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
         v_origem = QStringLiteral("O");
         vCapitalGiro = false;
         sql_titulo_pagar = Q_TituloPagar.sql().text();

@@ -31,6 +31,7 @@ class SpeedButton;
 } // namespace platform::ui
 
 class TF_Titulo_Pagar_Detalhe;
+class TF_Titulo_Pagar_DataPagamento;
 
 // The invoice whose title the list creates: the invoice editor fills it before it inserts.
 struct NotaEntradaDoTitulo {
@@ -92,6 +93,7 @@ public:
     platform::ui::Grid* DBGrid1 = nullptr;
 
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;   // owned by this window
+    TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts, owned by this window
 
     // ---- handlers
     void FormShowLista();
@@ -106,6 +108,8 @@ public:
     // The cheque request of the selected titles: printed on the printer chosen in the print
     // dialog; only a request that printed marks its titles (PEDIDO_CHEQUE 1).
     void b_solicitacaoClick();
+    // The payment receipt of the selected titles (U_Titulo_Pagar_DataPagamento.h).
+    void B_ReciboClick();
     // Not empty: the request is written into this PDF file instead of the printer.
     QString SaidaSolicitacaoCheque;
 

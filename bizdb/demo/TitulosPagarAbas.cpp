@@ -59,6 +59,20 @@ void titulosPagarAbas(platform::db::Connection& c)
         " usuario, valor, data_criacao) SELECT 1, 'P', sequencial_titulo_pagar, TRUNC(SYSDATE) - 8, 'KORVA', 150, SYSDATE - 7"
         " FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = 3",
 
+        // Settlement kinds, the payments' kinds and banks, addresses printed by the receipts.
+        "INSERT INTO korva_fin.tipo_baixa (codigo_tipo_baixa, descricao, pagar, tipo) VALUES (1, 'TRANSFERENCIA BANCARIA', 1, 'B')",
+        "INSERT INTO korva_fin.tipo_baixa (codigo_tipo_baixa, descricao, pagar, tipo) VALUES (29, 'PIX', 1, 'B')",
+        "INSERT INTO korva_fin.tipo_baixa (codigo_tipo_baixa, descricao, pagar, tipo) VALUES (40, 'COMPENSACAO DE ADIANTAMENTO', 1, 'A')",
+        "UPDATE korva_fin.pagamento_titulo SET codigo_tipo_baixa = CASE WHEN documento = 'PIX' THEN 29 ELSE 1 END, codigo_banco = 237,"
+        " usuario = 'KORVA', data_criacao = data_pagamento",
+        "UPDATE korva_mat.fornecedor SET endereco = 'ROD. BR-163 KM 12', numero = 'S/N', cidade = 'CAMPO GRANDE', fone = '(67) 3321-4400'"
+        " WHERE codigo_fornecedor = 101",
+        "UPDATE korva_mat.fornecedor SET endereco = 'AV. DAS INDUSTRIAS', numero = '1200', cidade = 'DOURADOS', fone = '(67) 3422-1010'"
+        " WHERE codigo_fornecedor = 102",
+        "UPDATE korva_mat.fornecedor SET endereco = 'RUA 7', numero = '85', cidade = 'RIO VERDE', fone = '(64) 3611-2000'"
+        " WHERE codigo_fornecedor = 103",
+        "UPDATE korva_fis.empresa SET endereco = 'RUA DO FRIGORIFICO', numero = '500', cep = '79100-000', fone = '(67) 3300-9000'",
+
         "INSERT INTO korva_fin.parametros_empenho (codigo_empresa, codigo_empenho, dias_minimo_vencimento) VALUES (1, '3101', 5)",
         "INSERT INTO korva_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,"
         " digito_agencia, conta_corrente, digito_conta, ativa, id_entidade_favorecido, tipo_pessoa_favorecido)"

@@ -109,3 +109,18 @@ ALTER TABLE korva_fin.pagamento_titulo ADD (id_titulo_pagar_modalidade NUMBER(10
 
 -- Edit masks of CNPJ and CPF numbers shown by the windows (null: shown as stored).
 ALTER TABLE korva.config_korva ADD (mascara_cnpj VARCHAR2(30), mascara_cpf VARCHAR2(30));
+
+-- Payment receipts: IMPRIME_RECIBO_PAGAR names the layout (LAYOUT_B to LAYOUT_F; anything
+-- else prints one receipt per title); the addresses and phones they print.
+ALTER TABLE korva.config_korva ADD (imprime_recibo_pagar VARCHAR2(20));
+ALTER TABLE korva_mat.fornecedor ADD (endereco VARCHAR2(100), numero VARCHAR2(10), cidade VARCHAR2(60), fone VARCHAR2(20));
+ALTER TABLE korva_fis.empresa ADD (endereco VARCHAR2(100), numero VARCHAR2(10), cep VARCHAR2(9), fone VARCHAR2(20));
+
+-- Kinds of settlement; PAGAR 1 for payable titles; TIPO 'B' settlement, 'C' cheque, 'D' debit.
+CREATE TABLE korva_fin.tipo_baixa (
+  codigo_tipo_baixa  NUMBER(5) PRIMARY KEY,
+  descricao          VARCHAR2(60) NOT NULL,
+  pagar              NUMBER(1) DEFAULT 1,
+  tipo               VARCHAR2(1)
+);
+ALTER TABLE korva_fin.pagamento_titulo ADD (codigo_banco NUMBER(5));

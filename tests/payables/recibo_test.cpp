@@ -1,0 +1,195 @@
+// Payment receipts of the titles chosen in the title list, in each layout, on the demo
+// database: one receipt per supplier or per title, the amount received and its words, the
+// day's payments of layouts C and D, and the refusals.
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_DataPagamento.h"
+#include "platform/db/Connection.h"
+#include "platform/report/Document.h"
+#include "platform/text/Words.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/U_KORVA.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+class Recibos : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+    }
+    TF_Titulo_Pagar_DataPagamento& d() { return *lista->F_Titulo_Pagar_DataPagamento; }
+    double chave(const QString& onde)
+    {
+        return conn().scalar(QStringLiteral("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE ") + onde).toDouble();
+    }
+    // The titles chosen, under key 0 as the list stores them.
+    void escolhe(const std::vector<double>& chaves)
+    {
+        LimpaClausulaIn(0);
+        for (double k : chaves) InsereClausulaIn(0, k);
+    }
+    QStringList textos()
+    {
+        QStringList t;
+        const report::Document doc = d().Recibo.run();
+        for (const auto& p : doc.pages) t << p.texts();
+        return t;
+    }
+    int recibos() { return d().ppRecibo.rowCount(); }
+
+    std::unique_ptr<TF_Titulo_Pagar> lista;
+};
+
+TEST_F(Recibos, UmPorFornecedorNosLeiautesDeBaF_UmPorTituloNoA)
+{
+    // Invoice 3's title (partly paid), the paid advance of supplier 101 and invoice 2's paid title.
+    const double nota3 = chave("sequencial_nota_entrada = 3"), adiantamento = chave("numero_titulo = 'ADT-0007'"),
+                 nota2 = chave("sequencial_nota_entrada = 2");
+    escolhe({nota3, adiantamento, nota2});
+    const int fornecedores = conn().scalar("SELECT COUNT(DISTINCT codigo_fornecedor) FROM korva_fin.titulo_pagar"
+                                           " WHERE sequencial_titulo_pagar IN (:1, :2, :3)", {nota3, adiantamento, nota2}).toInt();
+    for (const char* layout : {"LAYOUT_B", "LAYOUT_E", "LAYOUT_F"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(layout), nota3), QString());
+        EXPECT_EQ(recibos(), fornecedores);
+        const QStringList t = textos();
+        EXPECT_TRUE(t.contains(QStringLiteral("1ª Via")));
+        EXPECT_TRUE(t.contains(QStringLiteral("2ª Via")));
+        EXPECT_EQ(t.contains(QStringLiteral("Vencimento(s):")), QLatin1String(layout) == QLatin1String("LAYOUT_E"));
+    }
+    for (const char* layout : {"", "LAYOUT_X"}) {
+        ASSERT_EQ(d().MontaRecibo(QString::fromLatin1(layout), nota3), QString());
+        EXPECT_EQ(recibos(), 3);
+        EXPECT_TRUE(textos().contains(QStringLiteral("R E C I B O")));
+    }
+}
+
+TEST_F(Recibos, ValorRecebidoEPorExtensoDizemOMesmo)
+{
+    // 300 paid of invoice 3's title: the receipt says 300,00 in figures and in words.
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_B"), nota3), QString());
+    const QStringList t = textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("300,00")));
+    EXPECT_TRUE(t.contains(QLatin1Char('(') + text::amountInWords(300) + QLatin1Char(')')));
+    // An open title ends its layout-F receipt without the full discharge.
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), nota3), QString());
+    const QString aberto = textos().join(QLatin1Char(' '));
+    EXPECT_TRUE(aberto.contains(QStringLiteral("Por ser verdade, firmo o presente recibo.")));
+    EXPECT_FALSE(aberto.contains(QStringLiteral("quitação")));
+    escolhe({chave("sequencial_nota_entrada = 2")});
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), chave("sequencial_nota_entrada = 2")), QString());
+    EXPECT_TRUE(textos().join(QLatin1Char(' ')).contains(QStringLiteral("irrevogável quitação")));
+    // A title without payments is refused.
+    const double semPagamento = chave("sequencial_nota_entrada = 1");
+    escolhe({semPagamento});
+    const QString numero = conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {semPagamento}).toString();
+    EXPECT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_B"), semPagamento), QStringLiteral("Não existe pagamento para o título %1!").arg(numero));
+}
+
+TEST_F(Recibos, LeiauteAComMultaUmaVezEMoraPorDia)
+{
+    // Invoice 3's title: original due date 15 days ago, fine 25 and 1.50 a day.
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    ASSERT_EQ(d().MontaRecibo(QString(), nota3), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("ACRESCIMOS")).toString(), QStringLiteral("47,50"));
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(),
+              conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {nota3}).toString());
+    EXPECT_TRUE(d().ppRecibo.value(QStringLiteral("RECEBEMOS_DE")).toString().startsWith(QStringLiteral("Recebemos de FRIGORIFICO")));
+}
+
+TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
+{
+    struct Caso { int qtd; bool naData; const char* texto; };
+    const Caso casos[] = {{1, true, "referente ao pagamento total do(s):"}, {1, false, "referente ao pagamento parcial do(s):"},
+                          {2, true, "referente ao pagamento final do(s):"}, {2, false, "referente ao pagamento parcial do(s):"},
+                          {0, true, ""}};
+    for (const Caso& c : casos) EXPECT_EQ(TF_Titulo_Pagar_DataPagamento::TextoReferencia(c.qtd, c.naData), QString::fromUtf8(c.texto));
+    // Invoice 3's title: 300 on one day, not its settlement: partial, 300 received.
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    escolhe({nota3});
+    d().data_pagamento->setDate(QDate::currentDate().addDays(-5));
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_C"), nota3), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+    EXPECT_DOUBLE_EQ(d().v_valor_titulo, 300);
+    EXPECT_TRUE(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().startsWith(QStringLiteral("PIX do Banco 237")));
+    // Invoice 2's title, paid once on its settlement date: total. Layout D: one copy.
+    const double nota2 = chave("sequencial_nota_entrada = 2");
+    escolhe({nota2});
+    d().data_pagamento->setDate(QDate::currentDate().addDays(-2));
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento total do(s):"));
+    EXPECT_FALSE(textos().contains(QStringLiteral("2ª Via")));
+    // A day without payments of the title lists nothing.
+    d().data_pagamento->setDate(QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2).isEmpty());
+}
+
+TEST_F(Recibos, DataDoDialogo)
+{
+    struct Caso { QDate data; bool vale; };
+    const QDate hoje = QDate::currentDate();
+    const Caso casos[] = {{hoje, true}, {QDate(1970, 1, 1), true}, {QDate(1969, 12, 31), false}, {hoje.addDays(3650), true},
+                          {hoje.addDays(3651), false}, {QDate(), false}};
+    for (const Caso& c : casos) {
+        d().data_pagamento->setDate(c.data);
+        EXPECT_EQ(d().DataDoRecibo().isValid(), c.vale) << c.data.toString().toStdString();
+    }
+    d().data_pagamento->setDate(QDate());
+    tui::dialogs().expect(MsgKind::Error, "Informe uma data válida !");
+    d().B_OKClick();
+    EXPECT_NE(d().modalResult(), ModalResult::Ok);
+    EXPECT_EQ(TF_Titulo_Pagar_DataPagamento::DataPorExtenso(QDate(2026, 3, 9)), QStringLiteral("9 de março de 2026"));
+}
+
+TEST_F(Recibos, BotaoDaListaPedeSelecaoEDataEMostraORecibo)
+{
+    const double nota3 = chave("sequencial_nota_entrada = 3");
+    lista->AbrePorChave(nota3);
+    lista->DBGrid1->clearSelection();
+    tui::dialogs().expect(MsgKind::Information, "ATENÇÃO: É necessário selecionar o(s) Título(s) !");
+    lista->B_ReciboClick();
+    // Layout C asks the day, proposing the title's last payment.
+    conn().execute("UPDATE korva.config_korva SET imprime_recibo_pagar = 'LAYOUT_C'");
+    lista->DBGrid1->selectAll();
+    QDate proposta;
+    tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
+        proposta = d().data_pagamento->date();
+        d().B_OKClick();
+        return ModalResult::Ok;
+    });
+    bool previa = false;
+    tui::modal().when("F_Preview", [&](ui::Form&) {
+        previa = true;
+        return ModalResult::Ok;
+    });
+    lista->B_ReciboClick();
+    EXPECT_EQ(proposta, QDate::currentDate().addDays(-5));
+    EXPECT_TRUE(previa);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 0").toInt(), 1);
+    // A title never paid: no day to propose.
+    lista->AbrePorChave(chave("sequencial_nota_entrada = 1"));
+    lista->DBGrid1->selectAll();
+    tui::dialogs().expect(MsgKind::Warning, "Não existe Pagamento nesta data!");
+    lista->B_ReciboClick();
+}
+
+} // namespace
