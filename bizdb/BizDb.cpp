@@ -16,7 +16,8 @@ QStringList schemaFiles()
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
             QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
-            QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql")};
+            QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"),
+            QStringLiteral("conectores.sql")};
 }
 
 QString schemaSql(const QString& fileName)

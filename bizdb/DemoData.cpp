@@ -259,6 +259,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::itemEntradaEditor(*conn);
         demo::titulosNota(*conn);
         demo::titulosPagarAbas(*conn);
+        demo::conectores(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

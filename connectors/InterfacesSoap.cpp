@@ -6,6 +6,7 @@
 #include "connectors/WS_CEP.h"
 #include "connectors/WS_MDE.h"
 #include "connectors/WS_PamCard.h"
+#include "connectors/WSIntegracaoRavex.h"
 
 namespace connectors {
 
@@ -17,10 +18,12 @@ void InicializaInterfacesSoap()
     U_RoterizacaoVisilogWS::Initialization();
     WS_PamCard::Initialization();
     U_AverbacaoSeguroATM::Initialization();
+    WSIntegracaoRavex::Initialization();
 }
 
 void FinalizaInterfacesSoap()
 {
+    WSIntegracaoRavex::Finalization();
     U_AverbacaoSeguroATM::Finalization();
     WS_PamCard::Finalization();
     U_RoterizacaoVisilogWS::Finalization();

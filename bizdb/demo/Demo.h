@@ -36,4 +36,9 @@ void titulosNota(platform::db::Connection& c);
 // by the title editor's tabs.
 void titulosPagarAbas(platform::db::Connection& c);
 
+// One shipped load (two orders of two clients, invoices, boxes traced to the slaughtered
+// quarters and their farm), the trip-monitoring and traceability settings of company 1,
+// notification processes with their ready-made texts and the entities' e-mail lists.
+void conectores(platform::db::Connection& c);
+
 } // namespace bizdb::demo
