@@ -4,14 +4,14 @@ namespace bizdb::demo {
 
 // Load 5001 of company 1: driver MARIA (employee 2), carrier 1, weighing 9001 (18.750 kg
 // gross), sales region 3 "GRANDE SAO PAULO". Order 7001 of client 201 goes to its delivery
-// place 61; order 7002 of client 202 (a CNPJ beginning with zero, traceability on) has no
-// place and is delivered at the client. Each order has one invoice (8001, 8002) with one
-// product line and one box batch; the boxes come from production table 301, whose deboning
-// weighed quarter batch 401 of animal 501 (slaughter batch 601, purchase order 701 from
-// farm 10 "FAZENDA SANTA RITA" of AGROPECUARIA BOA ESPERANCA). Company 1 has trip monitoring (layout "R") and
-// traceability switched on, with demo addresses that answer nothing; processes 1 (finance)
-// and 2 (purchasing) have a default sender and ready-made texts, text 3 being the
-// traceability failure e-mail.
+// place 61; order 7002 of client 202 (traceability on) has no place and is delivered at the
+// client. Each order has one invoice (8001, 8002) with one product line and one box batch;
+// the boxes come from production table 301, whose deboning weighed quarter batch 401 of
+// animal 501 (slaughter batch 601, purchase order 701 from farm 10 "FAZENDA SANTA RITA" of
+// AGROPECUARIA BOA ESPERANCA). Company 1 has trip monitoring (layout "R") and traceability
+// switched on, with demo addresses that answer nothing; processes 1 (finance) and 2
+// (purchasing) have a default sender and ready-made texts, text 3 being the traceability
+// failure e-mail.
 void conectores(platform::db::Connection& c)
 {
     const char* const rows[] = {

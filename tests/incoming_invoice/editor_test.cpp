@@ -372,8 +372,8 @@ TEST(EditorNumeracao, SerieFormatadaEProximoNumeroDaDevolucao)
     EXPECT_FALSE(LeCategoria(99));
     // no outgoing and no own incoming invoice of that species and series: 1
     EXPECT_EQ(ProximoNumeroDevolucao(1, QStringLiteral("NFE"), QStringLiteral("9")), 1);
-    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida VALUES (1, 1, 41, '9', 'NFE')"));
-    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida VALUES (2, 2, 90, '9', 'NFE')"));
+    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie) VALUES (1, 1, 41, '9', 'NFE')"));
+    banco.connection().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie) VALUES (2, 2, 90, '9', 'NFE')"));
     EXPECT_EQ(ProximoNumeroDevolucao(1, QStringLiteral("NFE"), QStringLiteral("9")), 42);
 }
 
