@@ -85,7 +85,7 @@ ALTER TABLE korva_ven.parametros ADD (
   id_auto_texto_safe_trace     NUMBER(10)
 );
 
-ALTER TABLE korva_fis.empresa ADD (cep VARCHAR2(8), sif VARCHAR2(10));
+ALTER TABLE korva_fis.empresa ADD (sif VARCHAR2(10));
 
 ALTER TABLE korva_fin.cidade ADD (latitude VARCHAR2(20), longitude VARCHAR2(20));
 
