@@ -1,6 +1,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -114,6 +115,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         " WHERE S.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY S.ID_ITEM_ENTRADA_SERIE_PLACA"));
     MontaControles();
     LigaEventos();
+    Tributacao = std::make_unique<TributacaoItem>(*this);
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };
@@ -790,6 +792,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
+    // the tax areas' opening
+    Tributacao->AbreJanela();
     // 40. and 41.
     if (canFocus(DBEdit1) && DBEdit1->isEnabled())
         DBEdit1->setFocus();
@@ -1010,11 +1014,32 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaPisCofinsPessoaFisica(const QStrin
     return ::ValidaPisCofinsPessoaFisica(Situacao, Fornecedor);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString&, const QString&, bool, bool, bool, bool, bool,
-                                                          bool, bool, bool, bool, bool, bool, const QString&)
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
+                                                          bool atualiza_valor_desoneracao, bool atualiza_valor_iss,
+                                                          bool atualiza_valor_cofins, bool atualiza_valor_pis,
+                                                          bool atualiza_base_iss, bool atualiza_base_pis_cofins,
+                                                          bool atualiza_valor_ipi, bool atualiza_base_ipi,
+                                                          bool atualiza_valor_imposto, bool atualiza_base, bool pergunta,
+                                                          const QString& situacao_pis_cofins)
 {
-    if (!executaVerificaSituacao || Situacao() == u"F")
-        return;
+    AtualizaSituacao f;
+    f.pergunta = pergunta;
+    f.atualiza_base = atualiza_base;
+    f.atualiza_valor_imposto = atualiza_valor_imposto;
+    f.atualiza_base_ipi = atualiza_base_ipi;
+    f.atualiza_valor_ipi = atualiza_valor_ipi;
+    f.atualiza_base_pis_cofins = atualiza_base_pis_cofins;
+    f.atualiza_base_iss = atualiza_base_iss;
+    f.atualiza_valor_pis = atualiza_valor_pis;
+    f.atualiza_valor_cofins = atualiza_valor_cofins;
+    f.atualiza_valor_iss = atualiza_valor_iss;
+    f.atualiza_valor_desoneracao = atualiza_valor_desoneracao;
+    Tributacao->verifica_situacao(situacao_icms, situacao_ipi, situacao_pis_cofins, f);
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Imposto)
+{
+    return Tributacao->BuscaAliquotaPisCofins(QueryItem, Imposto);
 }
 
 QString TF_Nota_Entrada_Detalhe_Item_Novo::SituacaoMaterial(const QString& codigo_material)
@@ -1529,35 +1554,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
 
 // ---------------------------------------------------------------- CFOP
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter()
-{
-    Cfop_Old = campoDe(Item(), "CODIGO_NATUREZA_OPERACAO").asString();
-}
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter() { Tributacao->DBEdit18Enter(); }
 
-// A CFOP that is not an entry operation is refused with ValidaCFOPEntrada's message and the
-// item keeps the CFOP it had; an accepted one brings its description.
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit()
-{
-    db::Dataset& item = Item();
-    if (!item.active())
-        return;
-    db::Field& cfop = campoDe(item, "CODIGO_NATUREZA_OPERACAO");
-    if (cfop.isNull()) {
-        campoDe(item, "DESCRICAO_NATUREZA_OPERACAO").clear();
-        CFOP_new.clear();
-        return;
-    }
-    if (!::ValidaCFOPEntrada(cfop.asFloat())) {
-        cfop.setAsString(Cfop_Old);
-        if (isVisible())
-            ui::focusControl(DBEdit18);
-        db::abort();
-    }
-    campoDe(item, "DESCRICAO_NATUREZA_OPERACAO")
-        .setValue(BuscaValor(QStringLiteral("KORVA_MAT.NATUREZA_OPERACAO"), QStringLiteral("DESCRICAO"),
-                             QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(), cfop.asString()));
-    CFOP_new = cfop.asString();
-}
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() { Tributacao->DBEdit18Exit(); }
 
 // ---------------------------------------------------------------- material entry
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class ItensNotaEntrada;
+class TributacaoItem;
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class TF_MsgRegraNaoLocalizada;
@@ -82,6 +83,8 @@ public:
                            bool atualiza_base_iss, bool atualiza_base_pis_cofins, bool atualiza_valor_ipi,
                            bool atualiza_base_ipi, bool atualiza_valor_imposto, bool atualiza_base, bool pergunta,
                            const QString& situacao_pis_cofins);
+    // The credit rate (a fraction) of the item row for PIS (Imposto 3) or COFINS (4).
+    double BuscaAliquotaPisCofins(platform::db::Dataset* QueryItem, int Imposto);
     bool ValidaCFOPEntrada(double CFOP);
     bool ValidaBaseCredito(double Base, double CFOP);
     bool ValidaTipoCredito(double Tipo, double CFOP);
@@ -133,6 +136,9 @@ public:
     void DBEdit18Enter();
     void DBEdit18Exit();
     void btnVisualizaRegrasImpostosClick();
+
+    // The tax areas (TributacaoItem.h): the situation check and the tax tabs' handlers.
+    std::unique_ptr<TributacaoItem> Tributacao;
 
     // ---- window state (remembered values: _Old on entry, _New on exit)
     double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
@@ -252,6 +258,7 @@ public:
     platform::ui::DBRadioGroup* cxDBRadioGroup2 = nullptr;
 
 private:
+    friend class TributacaoItem;
     void MontaControles();
     void LigaEventos();
     // The material entry's stages (DBEdit1Exit).

@@ -300,8 +300,11 @@ bool ValidaSituacaoPISCOFINS(const QString& Cst, bool Mensagem, platform::ui::DB
         abreAliquota(EdtAliquotaCofins);
         abreAliquota(EdtValorCofins);
         resposta = true;
+    } else if (Mensagem) {
+        // Any other tax type leaves the edits as they are and is refused; the save says why.
+        erro(u"O tipo de tributação %1 do Código Situação Tributária de PIS/Cofins %2 não permite gravar o item."
+             " Por favor verifique!"_s.arg(s.tipo).arg(Cst));
     }
-    // Any other tax type leaves the edits as they are and is refused without a message.
     const bool permite = s.tipo == 1 || s.tipo == 3;
     configuraLiberacao(LiberadoPis, permite, EdtValorPis, true);
     configuraLiberacao(LiberadoCofins, permite, EdtValorCofins, true);

@@ -41,4 +41,8 @@ void titulosPagarAbas(platform::db::Connection& c);
 // notification processes with their ready-made texts and the entities' e-mail lists.
 void conectores(platform::db::Connection& c);
 
+// Tax situations' consequences, PIS/COFINS rates and court orders, ST formats, observation
+// rates and withholding tax types and processes read by the item editor's tax tabs.
+void tributacaoItem(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -31,11 +31,11 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('49', 'OUTRAS ENTRADAS', 'E', 3, 0)",
         "INSERT INTO korva_fis.situacao_tributaria_ipi VALUES ('50', 'SAIDA TRIBUTADA', 'S', 1, 0)",
 
-        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('50', 'OPERACAO COM DIREITO A CREDITO', 'E', 1, 0, 0)",
-        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)",
-        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('73', 'AQUISICAO A ALIQUOTA ZERO', 'E', 1, 1, 1)",
-        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('98', 'OUTRAS OPERACOES DE ENTRADA', 'E', 3, 0, 1)",
-        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('01', 'OPERACAO TRIBUTAVEL', 'S', 1, 0, 1)",
+        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('50', 'OPERACAO COM DIREITO A CREDITO', 'E', 1, 0, 0)",
+        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)",
+        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('73', 'AQUISICAO A ALIQUOTA ZERO', 'E', 1, 1, 1)",
+        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('98', 'OUTRAS OPERACOES DE ENTRADA', 'E', 3, 0, 1)",
+        "INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica) VALUES ('01', 'OPERACAO TRIBUTAVEL', 'S', 1, 0, 1)",
 
         "INSERT INTO korva_fis.tipo_credito_pis_cofins VALUES (101, 'RECEITA TRIBUTADA NO MERCADO INTERNO - ALIQUOTA BASICA')",
         "INSERT INTO korva_fis.tipo_credito_pis_cofins VALUES (106, 'RECEITA TRIBUTADA NO MERCADO INTERNO - PRESUMIDO AGROINDUSTRIA')",
@@ -48,9 +48,9 @@ void impostosEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.base_credito_cfop VALUES (2, 2101)",
         "INSERT INTO korva_fis.base_credito_cfop VALUES (1, 1403)",
 
-        "INSERT INTO korva_fis.classificacao_fiscal VALUES (1, '01022990', 'BOVINOS VIVOS', NULL, 0)",
-        "INSERT INTO korva_fis.classificacao_fiscal VALUES (2, '48191000', 'CAIXAS DE PAPEL OU CARTAO CANELADO', NULL, 0)",
-        "INSERT INTO korva_fis.classificacao_fiscal VALUES (3, '25010090', 'SAL MINERAL', 'D', 1)",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao, forma_calculo_difal, possui_excecao_regra_difal) VALUES (1, '01022990', 'BOVINOS VIVOS', NULL, 0)",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao, forma_calculo_difal, possui_excecao_regra_difal) VALUES (2, '48191000', 'CAIXAS DE PAPEL OU CARTAO CANELADO', NULL, 0)",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao, forma_calculo_difal, possui_excecao_regra_difal) VALUES (3, '25010090', 'SAL MINERAL', 'D', 1)",
         "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra,"
         " id_classificacao_fiscal, tipo_material) VALUES (1001, 'BOI GORDO PARA ABATE', 'KG', 'CB', 1, 'M')",
         "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra,"

@@ -260,6 +260,9 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
     const Saida& s = GetParam();
     abreNota(numeroNota(4103));
     naJanela(false, [&](Janela& j) {
+        // an ISS base and rate, so that the ISS value can be released
+        f("BASE_CALCULO_ISS").setAsFloat(1000);
+        f("ALIQUOTA_ISS").setAsFloat(2);
         for (platform::ui::DBCheckBox* b : {j.chkLiberadaBaseICMS, j.chkLiberadoICMS, j.chkLiberadoIPI, j.chkLiberadoPIS,
                                             j.chkLiberadoCOFINS, j.chkLiberadoISS})
             b->click();

@@ -281,14 +281,21 @@ TEST_P(SituacoesPis, RespostaAliquotasEAvisos)
 }
 INSTANTIATE_TEST_SUITE_P(Casos, SituacoesPis, ::testing::ValuesIn(kCasosPis));
 
-TEST_F(Checks, PisCofinsTipoQuatroOuMaisRecusaSemMensagem)
+// A tax type that is neither taxed, exempt nor other blocks the save, and the save says why;
+// the editor's own check (messages off) refuses it silently.
+TEST_F(Checks, PisCofinsTipoQuatroOuMaisRecusaEDizPorqueAoGravar)
 {
-    conn().execute("INSERT INTO korva_fis.situacao_tributaria_pis_cofins VALUES ('60', 'PRESUMIDO', 'E', 4, 0, 1)");
+    conn().execute("INSERT INTO korva_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao,"
+                   " operacao, codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica)"
+                   " VALUES ('60', 'PRESUMIDO', 'E', 4, 0, 1)");
     set("ALIQUOTA_PERCENTUAL_PIS", 1.65);
     EXPECT_FALSE(pisCofins("60", true));
     EXPECT_EQ(v("ALIQUOTA_PERCENTUAL_PIS"), 1.65);
     EXPECT_FALSE(b("LIB_PIS")->isEnabled());
-    EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("O tipo de tributação 4 do Código Situação Tributária de PIS/Cofins 60"
+                                                      " não permite gravar o item. Por favor verifique!")});
+    EXPECT_FALSE(pisCofins("60", false));
+    EXPECT_EQ(mensagens().size(), 1);
 }
 
 TEST_F(Checks, LiberacaoDoValorSegueACaixa)

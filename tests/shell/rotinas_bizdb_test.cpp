@@ -37,8 +37,9 @@ TEST_F(RotinasNoBancoDoSistema, LookupsOfTheDemoData)
 {
     EXPECT_TRUE(RecursoIntegracaoExiste(u"dfe"_s, u"importar_xml"_s));
     EXPECT_FALSE(RecursoIntegracaoExiste(u"dfe"_s, u"outro"_s));
-    EXPECT_EQ(BuscaOperacaoStDief(u"1, 2"_s, u"1101"_s, 0).toString(), "100");
-    EXPECT_EQ(BuscaOperacaoStDief(u"1, 2"_s, u"1101"_s, 5).toString(), "101");
+    // 1101 is an operation inside the state ("DE")
+    EXPECT_EQ(BuscaOperacaoStDief(u"'DE', 'FE'"_s, u"1101"_s, 0).toString(), "100");
+    EXPECT_EQ(BuscaOperacaoStDief(u"'DE', 'FE'"_s, u"1101"_s, 5).toString(), "101");
     platform::ui::ScriptedDialogs dialogos;
     dialogos.setAutoAnswerOk(true);
     EXPECT_TRUE(BoletoHomologado(u"1"_s, 1, 1));

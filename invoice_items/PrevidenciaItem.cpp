@@ -1,0 +1,221 @@
+// The tab "Previdência" of an item: the social-security contribution withheld on a service,
+// its tax and service types, the principal and additional retentions (computed by
+// korva_mat.pkg_item_entrada.calcular_impostos_previdencia), the release of each retention and
+// the totals.
+#include "invoice_items/TributacaoItem.h"
+
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/StoredProc.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+
+#include <QApplication>
+
+using namespace platform;
+
+namespace {
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+const QColor corLiberada(0xFF, 0xFF, 0xAE);
+const QColor corBotao(240, 240, 240);
+
+// The tax types of an entry with social-security withholding allowed for the category.
+QString sqlTiposImposto(double categoria)
+{
+    return QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO \"Código\", T.DESCRICAO \"Nome\", T.REINF_ALIQUOTA_PRINCIPAL,"
+                          " T.REINF_ALIQUOTA_CPRB, T.REINF_ALIQUOTA_15_ANOS, T.REINF_ALIQUOTA_20_ANOS,"
+                          " T.REINF_ALIQUOTA_25_ANOS, NVL(T.PERMITIR_ALIQUOTAS_DIVERSAS, 0)"
+                          " FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.ENTRADA = 1 AND T.REINF_RETENCAO_PREVIDENCIARIA = 1"
+                          " AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1"
+                          "   FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+                          "   AND C.SEQUENCIAL_CATEGORIA_ENTRADA = %1))")
+        .arg(qlonglong(categoria));
+}
+} // namespace
+
+void TributacaoItem::chkPossuiContribuicaoClick()
+{
+    if (!editando())
+        return;
+    if (w.Situacao() == u"F")
+        return;
+    const bool marcada = chkPossuiContribuicao->isChecked();
+    poe("PREV_POSSUI_CONTRIBUICAO", marcada ? 1 : 0);
+    HabilitaPrevidencia(marcada);
+    if (marcada && num("PREV_BASE_CALCULO") == 0)
+        poe("PREV_BASE_CALCULO", num("VALOR_MERCADORIA") + num("DESPESAS_ACESSORIAS")
+                                     - (cbNaoConsideraDesconto->isChecked() ? 0 : num("DESCONTO_NOTA")));
+    chkLiberaRetencaoPrincipal->setEnabled(marcada);
+    chkLiberaRetencaoAdicional->setEnabled(marcada);
+}
+
+void TributacaoItem::HabilitaPrevidencia(bool Habilita)
+{
+    previdenciaHabilitada = Habilita;   // the buttons and links act only while it is set
+    for (QWidget* c : w.TSPrevidencia->findChildren<QWidget*>()) {
+        if (c == chkPossuiContribuicao || c == chkLiberaRetencaoPrincipal || c == chkLiberaRetencaoAdicional)
+            continue;
+        const bool edit = dynamic_cast<ui::DBEdit*>(c) != nullptr;
+        if (!(edit || dynamic_cast<ui::Label*>(c) || dynamic_cast<ui::SpeedButton*>(c)))
+            continue;
+        c->setEnabled(Habilita);
+        if (edit && TagDoControle(c) == 1) {
+            ui::setBackground(c, Habilita ? QColor(Qt::white) : corBotao);
+            static_cast<ui::DBEdit*>(c)->setReadOnly(!Habilita);
+        }
+    }
+}
+
+void TributacaoItem::CalculaRetencaoPrevidencia()
+{
+    db::StoredProc sp;
+    sp.setStoredProcName(QStringLiteral("KORVA_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA"));
+    const std::pair<const char*, const char*> parametros[] = {
+        {"p_prev_base_calculo", "PREV_BASE_CALCULO"},       {"p_prev_aliquota", "PREV_ALIQUOTA"},
+        {"p_valor_principal", nullptr},                     {"p_prev_base_15_anos", "PREV_BASE_15_ANOS"},
+        {"p_prev_aliquota_15_anos", "PREV_ALIQUOTA_15_ANOS"}, {"p_prev_base_20_anos", "PREV_BASE_20_ANOS"},
+        {"p_prev_aliquota_20_anos", "PREV_ALIQUOTA_20_ANOS"}, {"p_prev_base_25_anos", "PREV_BASE_25_ANOS"},
+        {"p_prev_aliquota_25_anos", "PREV_ALIQUOTA_25_ANOS"}, {"p_valor_adicional", nullptr}};
+    for (const auto& [nome, coluna] : parametros)
+        sp.params()
+            .add(QString::fromLatin1(nome), db::FieldKind::Float, coluna ? db::ParamDirection::In : db::ParamDirection::InOut)
+            .setAsFloat(coluna ? num(coluna) : 0);
+    sp.execProc();
+    if (!editando())
+        return;
+    if (!chkLiberaRetencaoPrincipal->isChecked())
+        poe("PREV_RETENCAO_PRINCIPAL", sp.paramByName(QStringLiteral("p_valor_principal")).asFloat());
+    if (!chkLiberaRetencaoAdicional->isChecked())
+        poe("PREV_RETENCAO_ADICIONAL", sp.paramByName(QStringLiteral("p_valor_adicional")).asFloat());
+    TotalizaRetencaoPrevidencia();
+}
+
+void TributacaoItem::TotalizaRetencaoPrevidencia()
+{
+    if (!editando())
+        return;
+    const double principal = num("PREV_RETENCAO_PRINCIPAL") - num("PREV_RETENCAO_SUBCONTRATADO")
+                             - num("PREV_VALOR_PROCESSO_PRINCIPAL");
+    const double adicional = num("PREV_RETENCAO_ADICIONAL") - num("PREV_VALOR_PROCESSO_ADICIONAL");
+    poe("PREV_TOTAL_PRINCIPAL", principal);
+    poe("PREV_TOTAL_ADICIONAL", adicional);
+    poe("PREV_TOTAL_GERAL", principal + adicional);
+}
+
+void TributacaoItem::btnTipoImpostoClick()
+{
+    if (!previdenciaHabilitada || !btnTipoImposto->isEnabled() || !F_PesquisaGlobal2)
+        return;
+    const QVariant codigo =
+        F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) WHERE UPPER(\"Nome\") LIKE :wordsearch"
+                                               " ORDER BY 1")
+                                    .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))),
+                                1, 2, 0, pgStyle::pgWordSearch);
+    if (db::isNull(codigo))
+        return;
+    if (!item().isEditing())
+        item().edit();
+    item().fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setValue(codigo);
+    edtTipoImpostoExit();
+}
+
+void TributacaoItem::edtTipoImpostoExit()
+{
+    if (texto("CODIGO_TIPO_IMPOSTO").trimmed().isEmpty()) {
+        poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());
+        return;
+    }
+    const auto st = conexao().prepare(QStringLiteral("SELECT * FROM (%1) WHERE \"Código\" = :1")
+                                          .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))));
+    st->bind(0, num("CODIGO_TIPO_IMPOSTO"));
+    st->execute();
+    if (!st->next()) {
+        poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());
+        ui::dialogs().warning(QStringLiteral("Código tipo imposto informado não foi encontrado.\r"
+                                             " Verifique o cadastro de Tipo Imposto!"));
+        ui::focusControl(edtTipoImposto);
+        return;
+    }
+    const QVariant descricao = st->value(1);
+    const double principal = st->value(2).toDouble(), cprb = st->value(3).toDouble();
+    const double a15 = st->value(4).toDouble(), a20 = st->value(5).toDouble(), a25 = st->value(6).toDouble();
+    const bool diversas = st->value(7).toDouble() != 0;
+    st->reset();
+    poeValor("DESCRICAO_TIPO_IMPOSTO", descricao);
+    const QVariant receitaBruta = BuscaValor(QStringLiteral("KORVA_MAT.FORNECEDOR"), QStringLiteral("PREVIDENCIA_SOBRE_RECEITA_BRU"),
+                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), valorNota("CODIGO_FORNECEDOR"));
+    poe("PREV_ALIQUOTA", !db::isNull(receitaBruta) && receitaBruta.toDouble() == 1 ? cprb : principal);
+    poe("PREV_ALIQUOTA_15_ANOS", a15);
+    poe("PREV_ALIQUOTA_20_ANOS", a20);
+    poe("PREV_ALIQUOTA_25_ANOS", a25);
+    for (const char* c : {"PREV_BASE_CALCULO", "PREV_RETENCAO_SUBCONTRATADO", "PREV_BASE_15_ANOS", "PREV_BASE_20_ANOS",
+                          "PREV_BASE_25_ANOS", "PREV_RETENCAO_ADICIONAL"})
+        if (db::Field* f = item().findField(QString::fromLatin1(c)); f && f->isNull())
+            f->setAsFloat(0);
+    poe("PERMITIR_ALIQUOTAS_DIVERSAS", diversas ? 1 : 0);
+    CalculaRetencaoPrevidencia();
+    tbPrevidenciaShow();
+}
+
+void TributacaoItem::btnTipoServicoClick()
+{
+    if (!previdenciaHabilitada || !btnTipoServico->isEnabled() || !F_PesquisaGlobal2)
+        return;
+    const QVariant codigo = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT CODIGO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"
+                       " WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY 1"),
+        1, 2, 0, pgStyle::pgWordSearch);
+    if (db::isNull(codigo))
+        return;
+    if (!item().isEditing())
+        item().edit();
+    item().fieldByName(QStringLiteral("CODIGO_TIPO_SERVICO")).setValue(codigo);
+    edtTipoServicoExit();
+}
+
+void TributacaoItem::edtTipoServicoExit()
+{
+    if (texto("CODIGO_TIPO_SERVICO").trimmed().isEmpty()) {
+        poeValor("DESCRICAO_TIPO_SERVICO", QVariant());
+        return;
+    }
+    const QVariant d = BuscaValor(QStringLiteral("KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"), QStringLiteral("DESCRICAO"),
+                                  QStringLiteral("CODIGO"), QString(), num("CODIGO_TIPO_SERVICO"));
+    poeValor("DESCRICAO_TIPO_SERVICO", d);
+    if (db::isNull(d)) {
+        ui::dialogs().warning(QStringLiteral("Código tipo serviço informado não foi encontrado."));
+        ui::focusControl(edtTipoServico);
+    }
+}
+
+void TributacaoItem::tbPrevidenciaShow()
+{
+    const bool diversas = num("PERMITIR_ALIQUOTAS_DIVERSAS") != 0;
+    for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos}) {
+        e->setReadOnly(!diversas);
+        ui::setBackground(e, diversas ? QColor(Qt::white) : corBotao);
+    }
+}
+
+void TributacaoItem::chkLiberaRetencaoClick(ui::CheckBox* Caixa)
+{
+    ui::DBEdit* e = Caixa == chkLiberaRetencaoPrincipal ? edtPrincipalRetApurada : edtAdicionalApurada;
+    const bool marcada = Caixa->isChecked();
+    if (editando())
+        poe(Caixa == chkLiberaRetencaoPrincipal ? "LIBERA_RETENCAO_PRINCIPAL" : "LIBERA_RETENCAO_ADICIONAL",
+            marcada ? 1 : 0);
+    e->setEnabled(marcada);
+    e->setReadOnly(!marcada);
+    ui::setBackground(e, marcada ? corLiberada : corBotao);
+    if (!marcada && editando())
+        CalculaRetencaoPrevidencia();
+}

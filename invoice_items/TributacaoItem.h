@@ -1,0 +1,255 @@
+#pragma once
+// The tax areas of the item editor: the tax situation check (verifica_situacao) that turns
+// the item's ICMS, IPI and PIS/COFINS situations into open or locked edits and recomputed
+// bases and values; the CFOP and the tabs "ICMS", "ICMS ST", "IPI", "PIS/COFINS", "ISS",
+// "IVA", "DIFAL" and "Previdência" with their handlers; the seven release boxes that let a
+// computed figure be typed.
+//
+// One instance belongs to the item editor (TF_Nota_Entrada_Detalhe_Item_Novo::Tributacao);
+// it places its controls on the editor's tax pages and works on the editor's item row.
+// Every handler writes only values that differ from what the row holds, so a consistent
+// stored item opens and closes unchanged.
+#include <QString>
+#include <QVariant>
+
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+namespace platform::db { class Dataset; }
+namespace platform::ui {
+class Button;
+class CheckBox;
+class DBCheckBox;
+class DBEdit;
+class DBLookupComboBox;
+class DBText;
+class GroupBox;
+class Label;
+class SpeedButton;
+class TabSheet;
+} // namespace platform::ui
+
+// What a call of the situation check may overwrite (all false: only the situation's own
+// consequences, the shares of the invoice discount and expenses and the ICMS rate).
+struct AtualizaSituacao {
+    bool pergunta = false;
+    bool atualiza_base = false;             // the ICMS base, even when it is not 0
+    bool atualiza_valor_imposto = false;    // VALOR_ICMS_NFE
+    bool atualiza_base_ipi = false;
+    bool atualiza_valor_ipi = false;
+    bool atualiza_base_pis_cofins = false;
+    bool atualiza_base_iss = false;
+    bool atualiza_valor_pis = false;
+    bool atualiza_valor_cofins = false;     // and the COFINS base from the PIS base
+    bool atualiza_valor_iss = false;
+    bool atualiza_valor_desoneracao = false;
+};
+
+// The DIFAL tab's computation on plain numbers (rates in per cent). Base0 and Val0 are the
+// base and value the interstate-difference routines gave for the goods value.
+struct ResultadoDifal {
+    double baseDestino = 0, valorInicio = 0, valorDestino = 0, valorPobreza = 0;
+};
+// Throws platform::db::Error with the user's message when the destination rate is 100 % or
+// more and the base would be taken from inside it (the divisor 1 - K would be 0 or negative).
+ResultadoDifal CalculaValoresDifal(const QString& Forma, double Mercadoria, double AliquotaDestino,
+                                   double AliquotaInterestadual, double Partilha, double Reducao, double Pobreza,
+                                   double Base0, double Valor0);
+
+class TributacaoItem {
+public:
+    explicit TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela);
+
+    // ---- the situation check and what other windows call
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
+                           const QString& situacao_pis_cofins, const AtualizaSituacao& flags);
+    // The item's three codes from the row.
+    void VerificaSituacaoItem(const AtualizaSituacao& flags);
+    bool BuscaBaseICMS();
+    double BuscaAliquotaPisCofins(platform::db::Dataset* QueryItem, int Imposto);
+    double AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto);
+    int LiminarExcluirIcmsFornecedor(double Fornecedor);
+    void AplicaExcecaoBasePisCofins(double Mercadoria, double Despesas, double Desconto, double Frete);
+    void HabilitaAbaDifal();
+    void HabilitaDesoneracao();
+    void HabilitaObservacaoLivros(bool Habilita);
+    void PropagaValorIcms();
+    // The opening's tax steps (after the row's values were remembered).
+    void AbreJanela();
+
+    // ---- release boxes
+    void chkLiberadoICMSClick(platform::ui::DBCheckBox* Sender);
+    // Unticks a ticked box (its handler runs through the click) or runs the handler for an
+    // unticked one, so that its edit takes the locked look.
+    void ReiniciaLiberacao(platform::ui::DBCheckBox* Caixa);
+
+    // ---- CFOP and ICMS
+    void DBEdit18Enter();
+    void DBEdit18Exit();
+    void b_cfopClick();
+    void DBEdit20Enter();
+    void DBEdit20Exit();
+    void b_STributariaClick();
+    void DBEdit4Exit();
+    void DBEdit16Exit();
+    void DBEdit43Exit();
+    void DBEdit44Exit();
+    void edtIcmsDiferidoExit();
+    void Edt_AliquotaDesoneracaoExit();
+    void Edt_ValorIcmsDestacadoNfeExit();
+    void DBEditCSTOBSExit();
+    void b_cst_obsicmsClick();
+    void cbNaoConsideraDescontoClick();
+    void CreditoClick(platform::ui::DBCheckBox* Caixa);
+    void PageControl4Change();
+
+    // ---- ICMS ST and IPI
+    void DBLCBFormatoICMSSTCloseUp();
+    void ValorIcmsStExit();
+    void DBEdit38Exit();
+    void SpeedButton11Click();
+    void DBEdit5Exit();
+    void DBEdit47Exit();
+
+    // ---- PIS/COFINS and ISS
+    void b_base_creditoClick();
+    void DBEdit49Exit();
+    void b_tipo_creditoClick();
+    void DBEdit50Exit();
+    void b_sit_pis_cofinsClick();
+    void DBEdit51Enter();
+    void DBEdit51Exit();
+    void DBEdit52Exit();
+    void Edt_BaseCalculoCofinsExit();
+    void DBEdit53Exit();
+    void DBEdit54Exit();
+    void DBEdit58Exit();
+    void DBEdit59Exit();
+
+    // ---- interstate rate difference
+    void AtualizaDiferencialAliquota();
+    void MarcaDiferencialAutomatico();
+    bool MarcarDifalAutomatico(double Empresa);
+    void RecalculaDiferencialAliquota();
+    void CalculaDiferencialAliquota();
+    void CalculaDifal();
+    void DBEdit37Exit();
+    void Edt_AliquotaEstadoOrigemExit();
+    void DBEditBASEDIFERENCIALExit();
+    void DBEdit45Exit();
+    void CKLIBERABASEDIFClick();
+    void cbxDifAliquotaClick();
+    void btnCalculoDifalClick();
+    void edtDifaValorCombatePobrezaExit();
+
+    // ---- IVA
+    void B_RubroClick();
+    void DBEditRubroEnter();
+    void DBEditRubroExit();
+    void DBEditAliquotaIVAExit();
+    void DBEditBaseIVAExit();
+    void DBEditImpostoIVAExit();
+
+    // ---- social-security withholding
+    void chkPossuiContribuicaoClick();
+    void HabilitaPrevidencia(bool Habilita);
+    void CalculaRetencaoPrevidencia();
+    void TotalizaRetencaoPrevidencia();
+    void btnTipoImpostoClick();
+    void edtTipoImpostoExit();
+    void btnTipoServicoClick();
+    void edtTipoServicoExit();
+    void tbPrevidenciaShow();
+    void chkLiberaRetencaoClick(platform::ui::CheckBox* Caixa);
+    void AbreProcessosRetencao(int Tipo, const char* Coluna);
+    static QString TipoProcessoRetencao(int Tipo) { return Tipo == 0 ? QStringLiteral("P") : QStringLiteral("A"); }
+
+    // ---- remembered values (entry: _Old/old, exit: _New/new; an empty field counts as 0)
+    double aliq_Old = 0, aliq_New = 0, aliq_red_Old = 0, aliq_red_New = 0, base_Old = 0, base_New = 0;
+    double valor_icms_old = 0, valor_icms_new = 0, aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
+    double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
+    double aliq_IPI_Old = 0, aliq_IPI_New = 0, base_ipi_old = 0, base_ipi_New = 0;
+    double base_pis_cofins_old = 0, base_pis_cofins_new = 0, Base_Calculo_Cofins_old = 0, Base_Calculo_Cofins_new = 0;
+    double aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0;
+    double base_iss_old = 0, base_iss_new = 0, aliq_iss_old = 0, aliq_iss_new = 0;
+    double aliq_icms_interno_old = 0, aliq_icms_interno_new = 0, aliq_estado_origem_old = 0, aliq_estado_origem_new = 0;
+    bool vHabilitaCheck = false;
+    double V_Valor_ICMS = 0, V_Valor_Desonerado = 0;
+
+    // ---- controls this object adds to the editor's tax pages
+    platform::ui::DBText* DBTextSituacaoIcms = nullptr;
+    platform::ui::DBEdit* Edt_AliquotaDesoneracao = nullptr;
+    platform::ui::DBEdit* Edt_ValorDesoneracao = nullptr;
+    platform::ui::DBCheckBox* cbNaoConsideraDesconto = nullptr;
+    platform::ui::GroupBox* GPObsIcms = nullptr;
+    platform::ui::DBCheckBox* dbCheckImprimeObsLivros = nullptr;
+    platform::ui::DBEdit* DBEditCSTOBS = nullptr;
+    platform::ui::SpeedButton* b_cst_obsicms = nullptr;
+    platform::ui::DBText* DBText20ObsCst = nullptr;
+    platform::ui::DBEdit *DBEditObsAliq = nullptr, *DBEditObsAliqRed = nullptr, *DBEditObsBase = nullptr,
+                         *DBEditObsValor = nullptr;
+    platform::ui::GroupBox* GroupBox5 = nullptr;   // "Diferencial de Alíquota"
+    platform::ui::DBEdit* DBEditBASEDIFERENCIAL = nullptr;
+    platform::ui::DBCheckBox* CKLIBERABASEDIF = nullptr;
+    platform::ui::DBEdit* Edt_ValorDiferencialAliquota = nullptr;
+    // ICMS ST
+    platform::ui::GroupBox* GBAproveitamentoCreditoICMSST = nullptr;
+    platform::ui::GroupBox* GBSemAproveitamentoCreditoICMSST = nullptr;
+    platform::ui::DBEdit *DbEdtBaseCalculoAproveitamentoICMSST = nullptr, *DbEdtValorAproveitamentoICMSST = nullptr;
+    platform::ui::DBEdit *DbEdtBaseCalculoSAproveitamentoICMSST = nullptr, *DbEdtAliquotaSAproveitamentoICMSST = nullptr,
+                         *DbEdtAliquotaRedSAproveitamentoICMSST = nullptr, *DbEdtValorSAproveitamentoICMSST = nullptr;
+    // IPI
+    platform::ui::DBText* DBText13 = nullptr;
+    platform::ui::DBEdit *DBEdit47 = nullptr, *DBEdit48 = nullptr;
+    // PIS/COFINS and ISS
+    platform::ui::DBText *DBText14 = nullptr, *DBText15 = nullptr, *DBText16 = nullptr;
+    platform::ui::DBEdit *DBEdit52 = nullptr, *Edt_BaseCalculoCofins = nullptr, *DBEdit56 = nullptr, *DBEdit57 = nullptr;
+    platform::ui::DBEdit *DBEdit58 = nullptr, *DBEdit59 = nullptr, *DBEdit60 = nullptr;
+    // IVA
+    platform::ui::DBEdit* DBEditRubro = nullptr;
+    platform::ui::SpeedButton* B_Rubro = nullptr;
+    platform::ui::DBText* DBText20 = nullptr;
+    platform::ui::DBEdit *DBEditAliquotaIVA = nullptr, *DBEditBaseIVA = nullptr, *DBEditImpostoIVA = nullptr,
+                         *DBEditInciso = nullptr, *DBEditCasilla = nullptr;
+    // DIFAL
+    platform::ui::DBEdit *edtDifaBaseCalcUFTermino = nullptr, *edtDifaAliquotaUFDestino = nullptr,
+                         *edtAliquotaReducaoUfDest = nullptr, *edtDifaPercentualPartilha = nullptr,
+                         *edtDifaAliquotaInterEstadual = nullptr, *edtDifaValorICMSInicio = nullptr,
+                         *edtDifaValorICMSDestino = nullptr, *edtDifaPercentualPobreza = nullptr,
+                         *edtDifaValorCombatePobreza = nullptr;
+    platform::ui::Button* btnCalculoDifal = nullptr;
+    // Social-security withholding
+    platform::ui::DBCheckBox* chkPossuiContribuicao = nullptr;
+    platform::ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr;
+    platform::ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;
+    platform::ui::DBText *txtTipoImposto = nullptr, *txtTipoServico = nullptr;
+    platform::ui::DBEdit *edtPrevBaseCalculo = nullptr, *edtPrincipalAliq = nullptr, *edtPrincipalRetApurada = nullptr,
+                         *edtPrincipalSub = nullptr, *edtPrincipalRetido = nullptr, *edtPrincipalTotal = nullptr;
+    platform::ui::DBEdit *edt15Anos = nullptr, *edt20anos = nullptr, *edt25Anos = nullptr, *edtAliq15Anos = nullptr,
+                         *edtAliq20Anos = nullptr, *edtAliq25Anos = nullptr, *edtAdicionalApurada = nullptr,
+                         *edtValorProcessoAdicional = nullptr, *edtAdicionalTotal = nullptr,
+                         *edtTotalGeralPrevidencia = nullptr;
+    platform::ui::DBCheckBox *chkLiberaRetencaoPrincipal = nullptr, *chkLiberaRetencaoAdicional = nullptr;
+    platform::ui::Label *lblPrevProcessoPrincipal = nullptr, *lblPrevProcessoAdicional = nullptr;
+    bool previdenciaHabilitada = false;
+
+private:
+    void MontaControles();
+    void LigaEventos();
+    platform::db::Dataset& item() const;
+    platform::db::Dataset& nota() const;
+    double num(const char* campo) const;          // null (or no such field) as 0
+    QString texto(const char* campo) const;
+    // Writes the value only when it differs (null counts as 0 for numbers).
+    void poe(const char* campo, double valor);
+    void poeValor(const char* campo, const QVariant& valor);
+    QVariant valorNota(const char* campo) const;
+    double numNota(const char* campo) const;
+    QVariant categoria(const char* campo) const;
+    bool categoriaTransferencia() const;        // transfer or special-regime category
+    bool pais5860() const;
+    bool editando() const;
+    double valorEdit(platform::ui::DBEdit* e) const;   // the field behind the edit, empty as 0
+    void habilita(QWidget* w, bool on);                // enabled, window colour / inactive
+    void libera(platform::ui::DBEdit* e, bool on);     // released look or locked look
+    AtualizaSituacao pisCofinsNaoLiberados() const;
+    TF_Nota_Entrada_Detalhe_Item_Novo& w;
+};

@@ -1,0 +1,605 @@
+// The item editor's tax areas on the demo database: which computed columns each flag of the
+// situation check may overwrite, the consequences of the ICMS, IPI and PIS/COFINS
+// situations, the release boxes, a change of CST, the IVA tab, the PIS/COFINS base exception
+// of a supplier with a court order, the presumed credit rate, the DIFAL computation and the
+// social-security withholding.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/TributacaoItem.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal2.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCoreApplication>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using Janela = TF_Nota_Entrada_Detalhe_Item_Novo;
+
+namespace {
+
+class Tributacao : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        RegistraItensNotaEntrada();
+        nota_entrada::ReiniciaModos();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        if (!F_PesquisaGlobal2)
+            pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = pesquisa2.get();
+    }
+    void TearDown() override
+    {
+        if (F_PesquisaGlobal2 == pesquisa2.get())
+            F_PesquisaGlobal2 = nullptr;
+        lista.reset();
+        nota_entrada::ReiniciaModos();
+    }
+    ItensNotaEntrada& itens() { return *ItensNotaEntrada::De(*F_Nota_Entrada_Detalhe_Novo); }
+    platform::db::Query& item() { return itens().Q_Item_Entrada(); }
+    platform::db::Field& f(const char* nome) { return item().fieldByName(QString::fromLatin1(nome)); }
+    platform::db::Field& nota(const char* nome)
+    {
+        return lista->Q_Nota_Entrada().fieldByName(QString::fromLatin1(nome));
+    }
+    // Invoice 4103 (packaging of Embalagens Pantanal, company 1) in the invoice editor.
+    void abreNota4103()
+    {
+        const double seq = conn()
+                               .scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4103"))
+                               .toDouble();
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+            q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(seq);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        auto& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        itens().FormShow();
+    }
+    // The stored item of invoice 4103 (4 packs at 250.00: goods 1000.00, ICMS "00" at 17 %,
+    // IPI "00" at 5 % with 50.00 on the document, PIS/COFINS "50" at 1.65/7.60) open in the
+    // item editor with the automatic entry taxation switched off; `passos` run there, then
+    // the changes are dropped.
+    void naJanela(const std::function<void(Janela&, TributacaoItem&)>& passos)
+    {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
+        abreNota4103();
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+            auto& j = static_cast<Janela&>(janela);
+            tui::showActive(&j);
+            EXPECT_FALSE(j.vImpostoEntradaAutomatico);
+            passos(j, *j.Tributacao);
+            j.PerguntasAoFechar = false;
+            j.B_SairClick();
+            j.hide();
+            return ModalResult::Cancel;
+        });
+        itens().b_modifica_itemClick();
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
+};
+
+using Valores = std::map<std::string, double>;
+
+// Bases and values far from what the check computes, so that each overwrite shows.
+const Valores kAlterados = {{"BASE_CALCULO_ICMS", 333.33}, {"VALOR_ICMS_NFE", 1},     {"BASE_CALCULO_IPI", 333.33},
+                            {"VALOR_IPI_NFE", 1},          {"BASE_CALCULO_PIS", 333.33}, {"BASE_CALCULO_COFINS", 444.44},
+                            {"VALOR_PIS_NFE", 1},          {"VALOR_COFINS_NFE", 1},     {"BASE_CALCULO_ISS", 333.33},
+                            {"ALIQUOTA_ISS", 5},           {"VALOR_ISS", 1}};
+
+void poe(platform::db::Query& q, const Valores& v)
+{
+    for (const auto& [c, x] : v)
+        q.fieldByName(QString::fromStdString(c)).setAsFloat(x);
+}
+
+// ---------------------------------------------------------------- flag matrix
+
+struct Flag {
+    const char* nome;
+    bool AtualizaSituacao::*flag;   // nullptr: every flag off
+    Valores esperado;               // the columns it overwrites; the others keep kAlterados
+};
+// Goods 1000.00 without shares or freight; every computed value to the cent.
+const Flag kFlags[] = {
+    {"nenhuma", nullptr, {}},
+    {"pergunta", &AtualizaSituacao::pergunta, {}},
+    {"base_icms", &AtualizaSituacao::atualiza_base, {{"BASE_CALCULO_ICMS", 1000}}},
+    {"valor_icms", &AtualizaSituacao::atualiza_valor_imposto, {{"VALOR_ICMS_NFE", 56.67}}},   // 333.33 x 17 %
+    {"base_ipi", &AtualizaSituacao::atualiza_base_ipi, {{"BASE_CALCULO_IPI", 1000}}},
+    {"valor_ipi", &AtualizaSituacao::atualiza_valor_ipi, {{"VALOR_IPI_NFE", 16.67}}},          // 16.6665
+    {"base_pis_cofins",
+     &AtualizaSituacao::atualiza_base_pis_cofins,
+     {{"BASE_CALCULO_PIS", 1000}, {"BASE_CALCULO_COFINS", 1000}}},
+    {"base_iss", &AtualizaSituacao::atualiza_base_iss, {{"BASE_CALCULO_ISS", 1000}}},
+    {"valor_pis", &AtualizaSituacao::atualiza_valor_pis, {{"VALOR_PIS_NFE", 5.50}}},          // 5.499945
+    {"valor_cofins",
+     &AtualizaSituacao::atualiza_valor_cofins,
+     {{"BASE_CALCULO_COFINS", 333.33}, {"VALOR_COFINS_NFE", 25.33}}},                          // the PIS base
+    {"valor_iss", &AtualizaSituacao::atualiza_valor_iss, {{"VALOR_ISS", 16.67}}},
+    {"desoneracao", &AtualizaSituacao::atualiza_valor_desoneracao, {}},   // no special regime
+};
+void PrintTo(const Flag& f, std::ostream* os) { *os << f.nome; }
+
+class FlagsDaVerificacao : public Tributacao, public ::testing::WithParamInterface<Flag> {};
+
+TEST_P(FlagsDaVerificacao, CadaFlagSoSobrescreveSuasColunas)
+{
+    const Flag& caso = GetParam();
+    naJanela([&](Janela&, TributacaoItem& t) {
+        poe(item(), kAlterados);
+        AtualizaSituacao flags;
+        if (caso.flag)
+            flags.*caso.flag = true;
+        t.verifica_situacao(QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("50"), flags);
+        for (const auto& [coluna, antes] : kAlterados) {
+            const auto e = caso.esperado.find(coluna);
+            EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), e == caso.esperado.end() ? antes : e->second) << coluna;
+        }
+        EXPECT_DOUBLE_EQ(f("ICMS").asFloat(), 17);   // a taxed situation keeps its rate
+        EXPECT_DOUBLE_EQ(f("IPI").asFloat(), 5);
+    });
+}
+INSTANTIATE_TEST_SUITE_P(Flags, FlagsDaVerificacao, ::testing::ValuesIn(kFlags),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// ---------------------------------------------------------------- consequences of the situations
+
+struct Consequencia {
+    const char* nome;
+    const char *icms, *ipi, *pis;
+    bool AtualizaSituacao::*flag;
+    Valores antes, depois;
+    bool fechada = false;   // the invoice is closed ("F")
+};
+const Consequencia kConsequencias[] = {
+    {"icms isento zera aliquota e reducao", "40", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+     {{"ICMS", 0}, {"REDUCAO_ICMS", 0}}},
+    {"icms sem reducao permitida zera reducao", "00", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+     {{"ICMS", 17}, {"REDUCAO_ICMS", 0}}},
+    {"icms com reducao permitida mantem reducao", "20", "00", "50", nullptr, {{"REDUCAO_ICMS", 10}},
+     {{"REDUCAO_ICMS", 10}}},
+    {"ipi nao tributado zera aliquota e soma o ipi da nota na base", "00", "02", "50",
+     &AtualizaSituacao::atualiza_base_ipi, {}, {{"IPI", 0}, {"BASE_CALCULO_IPI", 1050}}},
+    {"pis nao tributado zera aliquotas e valores sem flag", "00", "00", "70", nullptr, {},
+     {{"ALIQUOTA_PERCENTUAL_PIS", 0}, {"VALOR_PIS_NFE", 0}, {"ALIQUOTA_PERCENTUAL_COFINS", 0}, {"VALOR_COFINS_NFE", 0}}},
+    {"sem substituicao zera o st aproveitado", "00", "00", "50", nullptr,
+     {{"BASE_CALCULO_ICMS_ST", 100}, {"ALIQUOTA_ICMS_ST", 12}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}},
+     {{"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}}},
+    {"com substituicao zera o st retido", "10", "00", "50", nullptr,
+     {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"FORMATO_ICMS_ST_RETIDO", 2}},
+     {{"BASE_CALCULO_ICMS_ST", 100}, {"BASE_CALCULO_ICMS_ST_RETIDO", 0}}},
+    {"formato 2 sem valor retido zera o valor st", "60", "00", "50", nullptr,
+     {{"FORMATO_ICMS_ST_RETIDO", 2}, {"VALOR_ICMS_ST", 30}, {"VALOR_ICMS_ST_RETIDO", 0}}, {{"VALOR_ICMS_ST", 0}}},
+    {"nota fechada nao muda nada", "40", "02", "70", &AtualizaSituacao::atualiza_base_ipi, {{"REDUCAO_ICMS", 10}},
+     {{"ICMS", 17}, {"REDUCAO_ICMS", 10}, {"IPI", 5}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}}, true},
+};
+void PrintTo(const Consequencia& c, std::ostream* os) { *os << c.nome; }
+
+class SituacaoDoItem : public Tributacao, public ::testing::WithParamInterface<Consequencia> {};
+
+TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
+{
+    const Consequencia& c = GetParam();
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        poe(item(), c.antes);
+        if (c.fechada)
+            nota("SITUACAO").setAsString(QStringLiteral("F"));
+        AtualizaSituacao flags;
+        if (c.flag)
+            flags.*c.flag = true;
+        t.verifica_situacao(QString::fromLatin1(c.icms), QString::fromLatin1(c.ipi), QString::fromLatin1(c.pis), flags);
+        for (const auto& [coluna, valor] : c.depois)
+            EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), valor) << coluna;
+        if (qstrcmp(c.icms, "10") == 0) {
+            EXPECT_TRUE(f("FORMATO_ICMS_ST_RETIDO").isNull());
+            EXPECT_TRUE(t.DbEdtBaseCalculoAproveitamentoICMSST->isEnabled());
+            EXPECT_FALSE(t.DbEdtBaseCalculoSAproveitamentoICMSST->isEnabled());
+        }
+        if (qstrcmp(c.icms, "40") == 0 && !c.fechada)
+            EXPECT_FALSE(j.DBEdit16->isEnabled());
+    });
+}
+INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequencias),
+                         [](const auto& i) {
+                             std::string n = i.param.nome;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
+
+// A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
+// with the same CST keeps both.
+TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        for (const char* cst : {"00", "20"}) {
+            SCOPED_TRACE(cst);
+            j.chkLiberadoICMS->click();
+            ASSERT_TRUE(j.chkLiberadoICMS->isChecked());
+            f("VALOR_ICMS_DESTACADO_NFE").setAsFloat(18);
+            t.DBEdit20Enter();
+            f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QString::fromLatin1(cst));
+            t.DBEdit20Exit();
+            const bool mudou = qstrcmp(cst, "20") == 0;
+            EXPECT_EQ(j.chkLiberadoICMS->isChecked(), !mudou);
+            EXPECT_EQ(f("LIBERADO_VALOR_ICMS_NFE1").asInteger(), mudou ? 0 : 1);
+            EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), mudou ? 0 : 18);
+            EXPECT_EQ(f("DESCRICAO_SITUACAO_TRIBUTARIA").asString(),
+                      mudou ? QStringLiteral("COM REDUÇÃO DE BASE DE CÁLCULO") : QStringLiteral("TRIBUTADA INTEGRALMENTE"));
+            if (j.chkLiberadoICMS->isChecked())
+                j.chkLiberadoICMS->click();
+        }
+        EXPECT_TRUE(j.DBEdit16->isEnabled());   // "20" allows a base reduction
+    });
+}
+
+// ---------------------------------------------------------------- release boxes
+
+struct Liberacao {
+    const char* nome;
+    platform::ui::DBCheckBox* Janela::*caixa;
+    const char* limpa;    // the column emptied first (the situation, or the ISS rate)
+    const char* valor;    // the value edit's column
+    bool fica;            // the box stays ticked
+};
+const Liberacao kLiberacoes[] = {
+    {"icms sem cst", &Janela::chkLiberadoICMS, "CODIGO_SITUACAO_TRIBUTARIA", "VALOR_ICMS_NFE", false},
+    {"icms com cst", &Janela::chkLiberadoICMS, nullptr, "VALOR_ICMS_NFE", true},
+    {"ipi sem situacao", &Janela::chkLiberadoIPI, "SITUACAO_TRIBUTARIA_IPI", "VALOR_IPI_NFE", false},
+    {"ipi com situacao", &Janela::chkLiberadoIPI, nullptr, "VALOR_IPI_NFE", true},
+    {"pis sem situacao", &Janela::chkLiberadoPIS, "SITUACAO_TRIBUTARIA_PIS", "VALOR_PIS_NFE", false},
+    {"cofins com situacao", &Janela::chkLiberadoCOFINS, nullptr, "VALOR_COFINS_NFE", true},
+    {"iss sem aliquota", &Janela::chkLiberadoISS, "ALIQUOTA_ISS", "VALOR_ISS", false},
+};
+void PrintTo(const Liberacao& l, std::ostream* os) { *os << l.nome; }
+
+class CaixaDeLiberacao : public Tributacao, public ::testing::WithParamInterface<Liberacao> {};
+
+TEST_P(CaixaDeLiberacao, SoLiberaComSituacaoEDestravaOValor)
+{
+    const Liberacao& l = GetParam();
+    naJanela([&](Janela& j, TributacaoItem&) {
+        f("BASE_CALCULO_ISS").setAsFloat(100);
+        f("ALIQUOTA_ISS").setAsFloat(2);
+        if (l.limpa)
+            f(l.limpa).clear();
+        platform::ui::DBCheckBox* caixa = j.*l.caixa;
+        caixa->click();
+        EXPECT_EQ(caixa->isChecked(), l.fica);
+        EXPECT_EQ(caixa->field()->asInteger(), l.fica ? 1 : 0);
+        platform::ui::DBEdit* edit = nullptr;
+        for (auto* e : j.findChildren<platform::ui::DBEdit*>())
+            if (e->dataField() == QString::fromLatin1(l.valor) && e->parentWidget() == caixa->parentWidget())
+                edit = e;
+        if (!edit)
+            for (auto* e : j.findChildren<platform::ui::DBEdit*>())
+                if (e->dataField() == QString::fromLatin1(l.valor))
+                    edit = e;
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->isReadOnly(), !l.fica);
+    });
+}
+INSTANTIATE_TEST_SUITE_P(Caixas, CaixaDeLiberacao, ::testing::ValuesIn(kLiberacoes),
+                         [](const auto& i) {
+                             std::string n = i.param.nome;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
+
+// Unticking the ICMS value box by hand recomputes the value at once; a released IPI value
+// survives the exit of the ICMS rate.
+TEST_F(Tributacao, DesmarcarLiberacaoRecalculaEOutraLiberacaoSobrevive)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        j.chkLiberadoICMS->click();
+        j.chkLiberadoIPI->click();
+        f("VALOR_ICMS_NFE").setAsFloat(169.99);
+        f("VALOR_IPI_NFE").setAsFloat(49.99);
+        j.DBEdit4->OnEnter();
+        f("ICMS").setAsFloat(17);
+        t.DBEdit4Exit();
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 169.99);   // same rate: the release stays
+        EXPECT_DOUBLE_EQ(f("VALOR_IPI_NFE").asFloat(), 49.99);
+        j.chkLiberadoICMS->click();
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 170);
+        EXPECT_DOUBLE_EQ(f("VALOR_IPI_NFE").asFloat(), 49.99);
+        // a new rate clears the release and its exit recomputes the value
+        j.chkLiberadoICMS->click();
+        j.DBEdit4->OnEnter();
+        f("ICMS").setAsFloat(12);
+        t.DBEdit4Exit();
+        EXPECT_FALSE(j.chkLiberadoICMS->isChecked());
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 120);
+    });
+}
+
+// ---------------------------------------------------------------- PIS/COFINS
+
+// Embalagens Pantanal holds a court order; company 1 deducts the stated ICMS from the PIS
+// base only. A base never goes below 0; a supplier without the order keeps both bases.
+TEST_F(Tributacao, LiminarTiraOIcmsDestacadoDaBaseDoPis)
+{
+    naJanela([&](Janela&, TributacaoItem& t) {
+        struct Caso {
+            double destacado, fornecedor, pis, cofins;
+        };
+        for (const Caso& c : {Caso{18, 102, 82, 100}, Caso{120, 102, 0, 100}, Caso{18, 101, 7, 7}}) {
+            SCOPED_TRACE(c.destacado);
+            nota("CODIGO_FORNECEDOR").setAsFloat(c.fornecedor);
+            f("BASE_CALCULO_PIS").setAsFloat(7);
+            f("BASE_CALCULO_COFINS").setAsFloat(7);
+            f("VALOR_ICMS_DESTACADO_NFE").setAsFloat(c.destacado);
+            t.AplicaExcecaoBasePisCofins(100, 0, 0, 0);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_PIS").asFloat(), c.pis);
+            EXPECT_DOUBLE_EQ(f("BASE_CALCULO_COFINS").asFloat(), c.cofins);
+        }
+        EXPECT_EQ(t.LiminarExcluirIcmsFornecedor(102), 1);
+        EXPECT_EQ(t.LiminarExcluirIcmsFornecedor(999), 0);
+    });
+}
+
+// A new situation brings its default rates by the company's regime; the same situation
+// keeps the typed rates; an empty code only clears the description.
+TEST_F(Tributacao, SituacaoPisCofinsTrazAliquotasSoQuandoMuda)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("70"));
+        t.DBEdit51Enter();
+        f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("50"));
+        t.DBEdit51Exit();
+        EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_PIS").asFloat(), 1.65);
+        EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_COFINS").asFloat(), 7.6);
+        EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 16.5);
+        EXPECT_DOUBLE_EQ(f("VALOR_COFINS_NFE").asFloat(), 76);
+        EXPECT_TRUE(j.cbPis->isChecked());   // "50" credits in the cost
+        EXPECT_FALSE(j.cbPis->isEnabled());
+        f("ALIQUOTA_PERCENTUAL_PIS").setAsFloat(2);
+        t.DBEdit51Enter();
+        t.DBEdit51Exit();
+        EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_PIS").asFloat(), 2);
+        EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 20);
+        f("SITUACAO_TRIBUTARIA_PIS").clear();
+        t.DBEdit51Exit();
+        EXPECT_TRUE(f("DESCRICAO_SITUACAO_PIS_COFINS").isNull());
+        EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 20);
+    });
+}
+
+// Presumed credit of the classification (60 % for cattle) times the operation nature's rate;
+// a lookup that fails raises its error instead of giving a rate of 0.
+TEST_F(Tributacao, AliquotaPisCofinsComCreditoPresumido)
+{
+    naJanela([&](Janela& j, TributacaoItem&) {
+        struct Caso {
+            double material, cfop;
+            int imposto;
+            double taxa;
+        };
+        for (const Caso& c : {Caso{1001, 1101, 3, 0.0099}, Caso{1001, 1101, 4, 0.0456}, Caso{1002, 1101, 3, 0.0165},
+                              Caso{1001, 1102, 3, 0}}) {
+            SCOPED_TRACE(c.material);
+            platform::db::Query q;
+            q.sql().add(QStringLiteral("SELECT :1 CODIGO_MATERIAL, 1 CODIGO_EMPRESA, :2 CODIGO_NATUREZA_OPERACAO FROM DUAL"));
+            q.params()[0].setAsFloat(c.material);
+            q.params()[1].setAsFloat(c.cfop);
+            q.open();
+            EXPECT_NEAR(j.BuscaAliquotaPisCofins(&q, c.imposto), c.taxa, 1e-12);
+        }
+        conn().execute(QStringLiteral("DROP TABLE korva_mat.observacao_imposto"));
+        EXPECT_THROW(j.BuscaAliquotaPisCofins(&item(), 3), platform::db::Error);
+    });
+}
+
+// ---------------------------------------------------------------- IVA
+
+TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        EXPECT_FALSE(j.TSICMS->tabVisible());
+        EXPECT_TRUE(j.TSIVA->tabVisible());
+        f("ICMS").setAsFloat(10);
+        t.DBEditBaseIVA->OnEnter();
+        f("BASE_CALCULO_ICMS").setAsFloat(1100);
+        t.DBEditBaseIVAExit();
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 100);   // 1100 / ((100 + 10) / 10)
+        EXPECT_EQ(f("TRIBUTACAO_ALTERADA_MANUAL").asInteger(), 1);
+        // a typed value stays
+        f("TRIBUTACAO_ALTERADA_MANUAL").setAsFloat(0);
+        t.DBEditImpostoIVA->OnEnter();
+        f("VALOR_ICMS_NFE").setAsFloat(95);
+        t.DBEditImpostoIVAExit();
+        EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 95);
+        EXPECT_EQ(f("TRIBUTACAO_ALTERADA_MANUAL").asInteger(), 1);
+        // an empty "Rubro" keeps the focus
+        f("CODIGO_SITUACAO_TRIBUTARIA").clear();
+        EXPECT_THROW(t.DBEditRubroExit(), platform::db::Abort);
+        EXPECT_TRUE(f("DESCRICAO_SITUACAO_TRIBUTARIA").isNull());
+    });
+}
+
+// ---------------------------------------------------------------- DIFAL
+
+struct Difal {
+    const char* nome;
+    const char* forma;
+    double G, D, I, P, R, Q, base0, val0;
+    ResultadoDifal r;
+};
+const Difal kDifal[] = {
+    {"unica", "U", 1000, 18, 12, 60, 0, 0, 1000, 60, {1000, 24, 36, 0}},
+    {"unica com reducao", "U", 1000, 18, 12, 100, 10, 0, 1000, 60, {1000, 0, 42, 0}},   // 18 % of 900 - 120
+    {"por dentro com pobreza", "D", 1000, 18, 12, 100, 0, 2, 1000, 60, {1100, 0, 80, 20}},
+    {"sem forma sem reducao nem pobreza", "", 1000, 18, 12, 100, 0, 0, 1000, 60, {1000, 0, 60, 0}},
+    {"destino mais pobreza a 100", "D", 1000, 99, 12, 100, 0, 5, 0, 0, {88000, 0, 86950, 50}},   // K = D / 100
+};
+void PrintTo(const Difal& d, std::ostream* os) { *os << d.nome; }
+
+class CalculoDifal : public korva::test::BizDbTest, public ::testing::WithParamInterface<Difal> {};
+
+TEST_P(CalculoDifal, ExemplosDasFormas)
+{
+    const Difal& c = GetParam();
+    const ResultadoDifal r = CalculaValoresDifal(QString::fromLatin1(c.forma), c.G, c.D, c.I, c.P, c.R, c.Q, c.base0, c.val0);
+    EXPECT_DOUBLE_EQ(r.baseDestino, c.r.baseDestino);
+    EXPECT_DOUBLE_EQ(r.valorInicio, c.r.valorInicio);
+    EXPECT_DOUBLE_EQ(r.valorDestino, c.r.valorDestino);
+    EXPECT_DOUBLE_EQ(r.valorPobreza, c.r.valorPobreza);
+}
+INSTANTIATE_TEST_SUITE_P(Formas, CalculoDifal, ::testing::ValuesIn(kDifal),
+                         [](const auto& i) {
+                             std::string n = i.param.nome;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
+
+// A destination rate of 100 % or more cannot carry a base taken from inside it: refused with
+// the user's message instead of a division by zero or by a negative number.
+TEST_F(Tributacao, DifalRecusaAliquotaDestinoDeCemPorCento)
+{
+    for (double d : {100.0, 120.0}) {
+        try {
+            CalculaValoresDifal(QStringLiteral("D"), 1000, d, 12, 100, 0, 2, 0, 0);
+            ADD_FAILURE() << d;
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A Alíquota UF Término deve ser menor que 100%"))) << d;
+        }
+    }
+    naJanela([&](Janela&, TributacaoItem& t) {
+        // a category that asks for an occurrence report keeps the item's own form ("D")
+        F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 1;
+        f("FORMA_CALCULO_DIFAL").setAsString(QStringLiteral("D"));
+        f("DIFAL_ALIQUOTA_ICMS_DESTINO").setAsFloat(100);
+        f("DIFAL_ALIQUOTA_INTERESTADUAL").setAsFloat(12);
+        f("DIFAL_PERCENTUAL_POBREZA").setAsFloat(2);
+        f("DIFAL_VALOR_ICMS_DESTINO").setAsFloat(5);
+        tui::dialogs().expect(MsgKind::Warning, "deve ser menor que 100%");
+        t.CalculaDifal();
+        EXPECT_DOUBLE_EQ(f("DIFAL_VALOR_ICMS_DESTINO").asFloat(), 5);   // nothing half-written
+        EXPECT_DOUBLE_EQ(f("DIFAL_PERCENTUAL_PARTILHA").asFloat(), 100);
+        // no destination rate: the values are zeroed and the user warned
+        f("DIFAL_ALIQUOTA_ICMS_DESTINO").clear();
+        tui::dialogs().expect(MsgKind::Warning, "A Alíquota UF Término não foi informada.");
+        t.CalculaDifal();
+        EXPECT_DOUBLE_EQ(f("DIFAL_VALOR_ICMS_DESTINO").asFloat(), 0);
+        EXPECT_EQ(f("FORMA_CALCULO_DIFAL").asString(), QStringLiteral("D"));
+    });
+    F_Nota_Entrada_Detalhe_Novo->solicita_boletim_ocorrencia = 0;
+}
+
+// Internal 18 and origin 12 (or the other way round) give a difference of 6; company 1
+// ticks "DIF (+)" by itself.
+TEST_F(Tributacao, DiferencialEntreAliquotasMarcaDifAutomatico)
+{
+    naJanela([&](Janela& j, TributacaoItem& t) {
+        for (auto [interno, origem] : {std::pair{18.0, 12.0}, std::pair{12.0, 18.0}}) {
+            f("ALIQUOTA_ICMS_INTERNO").setAsFloat(interno);
+            f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(origem);
+            t.AtualizaDiferencialAliquota();
+            EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 6);
+            EXPECT_TRUE(j.cbxDifAliquota->isChecked());
+            EXPECT_EQ(f("CREDITA_DIFERENCIAL_ALIQUOTA").asInteger(), 1);
+        }
+        f("ALIQUOTA_ICMS_INTERNO").setAsFloat(18);
+        f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(18);
+        t.AtualizaDiferencialAliquota();
+        EXPECT_FALSE(j.cbxDifAliquota->isChecked());
+        EXPECT_EQ(f("CREDITA_DIFERENCIAL_ALIQUOTA").asInteger(), 0);
+    });
+}
+
+// ---------------------------------------------------------------- withholding
+
+TEST_F(Tributacao, RetencaoPrevidenciariaBaseAliquotaETotais)
+{
+    naJanela([&](Janela&, TributacaoItem& t) {
+        // the box takes goods + expenses - discount as the base, or without the discount
+        f("DESPESAS_ACESSORIAS").setAsFloat(50);
+        f("DESCONTO_NOTA").setAsFloat(30);
+        t.chkPossuiContribuicao->click();
+        EXPECT_DOUBLE_EQ(f("PREV_BASE_CALCULO").asFloat(), 1020);
+        EXPECT_TRUE(t.edtPrevBaseCalculo->isEnabled());
+        t.chkPossuiContribuicao->click();
+        EXPECT_FALSE(t.edtPrevBaseCalculo->isEnabled());
+        f("PREV_BASE_CALCULO").setAsFloat(0);
+        t.cbNaoConsideraDesconto->setChecked(true);   // recomputes the shares from the invoice
+        f("DESPESAS_ACESSORIAS").setAsFloat(50);
+        f("DESCONTO_NOTA").setAsFloat(30);
+        t.chkPossuiContribuicao->click();
+        EXPECT_DOUBLE_EQ(f("PREV_BASE_CALCULO").asFloat(), 1050);
+        // the tax type brings its rates: the principal one, or CPRB for a supplier on gross revenue
+        for (double receitaBruta : {0.0, 1.0}) {
+            conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET previdencia_sobre_receita_bru = :1"
+                                          " WHERE codigo_fornecedor = 102"),
+                           {receitaBruta});
+            f("PREV_BASE_CALCULO").setAsFloat(1000);
+            f("CODIGO_TIPO_IMPOSTO").setAsFloat(1162);
+            t.edtTipoImpostoExit();
+            EXPECT_DOUBLE_EQ(f("PREV_ALIQUOTA").asFloat(), receitaBruta == 1 ? 3.5 : 11);
+            EXPECT_EQ(f("DESCRICAO_TIPO_IMPOSTO").asString(), QStringLiteral("INSS RETIDO SOBRE SERVICOS"));
+            EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), receitaBruta == 1 ? 35 : 110);
+        }
+        // a released principal retention survives a new base; unticking recomputes it
+        t.chkLiberaRetencaoPrincipal->click();
+        f("PREV_RETENCAO_PRINCIPAL").setAsFloat(99);
+        f("PREV_BASE_CALCULO").setAsFloat(2000);
+        t.CalculaRetencaoPrevidencia();
+        EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), 99);
+        t.chkLiberaRetencaoPrincipal->click();
+        EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), 70);   // 2000 x 3.5 %
+        // totals
+        f("PREV_RETENCAO_PRINCIPAL").setAsFloat(110);
+        f("PREV_RETENCAO_SUBCONTRATADO").setAsFloat(20);
+        f("PREV_VALOR_PROCESSO_PRINCIPAL").setAsFloat(30);
+        f("PREV_RETENCAO_ADICIONAL").setAsFloat(40);
+        f("PREV_VALOR_PROCESSO_ADICIONAL").setAsFloat(10);
+        t.TotalizaRetencaoPrevidencia();
+        EXPECT_DOUBLE_EQ(f("PREV_TOTAL_PRINCIPAL").asFloat(), 60);
+        EXPECT_DOUBLE_EQ(f("PREV_TOTAL_ADICIONAL").asFloat(), 30);
+        EXPECT_DOUBLE_EQ(f("PREV_TOTAL_GERAL").asFloat(), 90);
+        // a tax type that does not exist
+        f("CODIGO_TIPO_IMPOSTO").setAsFloat(4242);
+        tui::dialogs().expect(MsgKind::Warning, "Código tipo imposto informado não foi encontrado.");
+        t.edtTipoImpostoExit();
+        EXPECT_TRUE(f("DESCRICAO_TIPO_IMPOSTO").isNull());
+    });
+}
+
+} // namespace
