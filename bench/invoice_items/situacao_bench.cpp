@@ -7,6 +7,7 @@
 // through the raw SQLite C API. It prints the growth from 100 to 500 items of both; the
 // check must grow at most 6 times (linear in the items, not quadratic).
 #include "bizdb/BizDb.h"
+#include "bizdb/Session.h"
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -104,6 +105,9 @@ struct Cenario {
         RegistraItensNotaEntrada();
         nota_entrada::ReiniciaModos();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
         platform::db::Query& q = lista->Q_Nota_Entrada();
         q.close();
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);

@@ -268,21 +268,28 @@ TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
 
 // ---------------------------------------------------------------- release boxes
 
+using EditDoValor = platform::ui::DBEdit* (*)(Janela&, TributacaoItem&);
 struct Liberacao {
     const char* nome;
     platform::ui::DBCheckBox* Janela::*caixa;
     const char* limpa;    // the column emptied first (the situation, or the ISS rate)
-    const char* valor;    // the value edit's column
+    EditDoValor valor;    // the value edit the box releases
     bool fica;            // the box stays ticked
 };
+platform::ui::DBEdit* valorIcms(Janela& j, TributacaoItem&) { return j.DBEdit44; }
+platform::ui::DBEdit* valorIpi(Janela&, TributacaoItem& t) { return t.DBEdit48; }
+platform::ui::DBEdit* valorPis(Janela&, TributacaoItem& t) { return t.DBEdit56; }
+platform::ui::DBEdit* valorCofins(Janela&, TributacaoItem& t) { return t.DBEdit57; }
+platform::ui::DBEdit* valorIss(Janela&, TributacaoItem& t) { return t.DBEdit60; }
 const Liberacao kLiberacoes[] = {
-    {"icms sem cst", &Janela::chkLiberadoICMS, "CODIGO_SITUACAO_TRIBUTARIA", "VALOR_ICMS_NFE", false},
-    {"icms com cst", &Janela::chkLiberadoICMS, nullptr, "VALOR_ICMS_NFE", true},
-    {"ipi sem situacao", &Janela::chkLiberadoIPI, "SITUACAO_TRIBUTARIA_IPI", "VALOR_IPI_NFE", false},
-    {"ipi com situacao", &Janela::chkLiberadoIPI, nullptr, "VALOR_IPI_NFE", true},
-    {"pis sem situacao", &Janela::chkLiberadoPIS, "SITUACAO_TRIBUTARIA_PIS", "VALOR_PIS_NFE", false},
-    {"cofins com situacao", &Janela::chkLiberadoCOFINS, nullptr, "VALOR_COFINS_NFE", true},
-    {"iss sem aliquota", &Janela::chkLiberadoISS, "ALIQUOTA_ISS", "VALOR_ISS", false},
+    {"icms sem cst", &Janela::chkLiberadoICMS, "CODIGO_SITUACAO_TRIBUTARIA", valorIcms, false},
+    {"icms com cst", &Janela::chkLiberadoICMS, nullptr, valorIcms, true},
+    {"ipi sem situacao", &Janela::chkLiberadoIPI, "SITUACAO_TRIBUTARIA_IPI", valorIpi, false},
+    {"ipi com situacao", &Janela::chkLiberadoIPI, nullptr, valorIpi, true},
+    {"pis sem situacao", &Janela::chkLiberadoPIS, "SITUACAO_TRIBUTARIA_PIS", valorPis, false},
+    {"cofins com situacao", &Janela::chkLiberadoCOFINS, nullptr, valorCofins, true},
+    {"iss sem aliquota", &Janela::chkLiberadoISS, "ALIQUOTA_ISS", valorIss, false},
+    {"iss com base e aliquota", &Janela::chkLiberadoISS, nullptr, valorIss, true},
 };
 void PrintTo(const Liberacao& l, std::ostream* os) { *os << l.nome; }
 
@@ -291,7 +298,7 @@ class CaixaDeLiberacao : public Tributacao, public ::testing::WithParamInterface
 TEST_P(CaixaDeLiberacao, SoLiberaComSituacaoEDestravaOValor)
 {
     const Liberacao& l = GetParam();
-    naJanela([&](Janela& j, TributacaoItem&) {
+    naJanela([&](Janela& j, TributacaoItem& t) {
         f("BASE_CALCULO_ISS").setAsFloat(100);
         f("ALIQUOTA_ISS").setAsFloat(2);
         if (l.limpa)
@@ -300,16 +307,7 @@ TEST_P(CaixaDeLiberacao, SoLiberaComSituacaoEDestravaOValor)
         caixa->click();
         EXPECT_EQ(caixa->isChecked(), l.fica);
         EXPECT_EQ(caixa->field()->asInteger(), l.fica ? 1 : 0);
-        platform::ui::DBEdit* edit = nullptr;
-        for (auto* e : j.findChildren<platform::ui::DBEdit*>())
-            if (e->dataField() == QString::fromLatin1(l.valor) && e->parentWidget() == caixa->parentWidget())
-                edit = e;
-        if (!edit)
-            for (auto* e : j.findChildren<platform::ui::DBEdit*>())
-                if (e->dataField() == QString::fromLatin1(l.valor))
-                    edit = e;
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->isReadOnly(), !l.fica);
+        EXPECT_EQ(l.valor(j, t)->isReadOnly(), !l.fica);
     });
 }
 INSTANTIATE_TEST_SUITE_P(Caixas, CaixaDeLiberacao, ::testing::ValuesIn(kLiberacoes),
