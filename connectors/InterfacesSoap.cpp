@@ -7,6 +7,7 @@
 #include "connectors/WS_MDE.h"
 #include "connectors/WS_PamCard.h"
 #include "connectors/WSIntegracaoRavex.h"
+#include "connectors/WSIntegracaoSafeTrace.h"
 
 namespace connectors {
 
@@ -19,10 +20,12 @@ void InicializaInterfacesSoap()
     WS_PamCard::Initialization();
     U_AverbacaoSeguroATM::Initialization();
     WSIntegracaoRavex::Initialization();
+    WSIntegracaoSafeTrace::Initialization();
 }
 
 void FinalizaInterfacesSoap()
 {
+    WSIntegracaoSafeTrace::Finalization();
     WSIntegracaoRavex::Finalization();
     U_AverbacaoSeguroATM::Finalization();
     WS_PamCard::Finalization();

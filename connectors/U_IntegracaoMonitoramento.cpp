@@ -356,6 +356,13 @@ std::string utf8(const QString& s)
     return s.toStdString();
 }
 
+// An empty text leaves the element empty ("<a/>").
+void defineTexto(pugi::xml_node elemento, const std::string& texto)
+{
+    if (!texto.empty())
+        elemento.text().set(texto.c_str());
+}
+
 void escreveMembro(pugi::xml_node elemento, const platform::soap::Field& campo, const platform::soap::TRemotable& objeto,
                    TServico servico, bool retorno)
 {
@@ -370,7 +377,7 @@ void escreveMembro(pugi::xml_node elemento, const platform::soap::Field& campo, 
     }
     switch (tipo->kind) {
     case Kind::String:
-        elemento.text().set(utf8(*static_cast<const QString*>(valor)).c_str());
+        defineTexto(elemento, utf8(*static_cast<const QString*>(valor)));
         break;
     case Kind::Integer:
         elemento.text().set(std::to_string(*static_cast<const int*>(valor)).c_str());
@@ -386,11 +393,11 @@ void escreveMembro(pugi::xml_node elemento, const platform::soap::Field& campo, 
         break;
     case Kind::DateTime:
         if (const auto* d = static_cast<const TXSDateTime*>(tipo->ptrGet(valor)))
-            elemento.text().set(utf8(d->value().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)).c_str());
+            defineTexto(elemento, utf8(d->value().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)));
         break;
     case Kind::Decimal:
         if (const auto* d = static_cast<const TXSDecimal*>(tipo->ptrGet(valor)))
-            elemento.text().set(utf8(numeroPonto(d->toDouble())).c_str());
+            defineTexto(elemento, utf8(numeroPonto(d->toDouble())));
         break;
     case Kind::Array: {
         const std::string nome = campo.name;
