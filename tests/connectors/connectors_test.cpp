@@ -8,6 +8,8 @@
 #include "connectors/WS_CEP.h"
 #include "connectors/WS_MDE.h"
 #include "connectors/WS_PamCard.h"
+#include "connectors/WSIntegracaoRavex.h"
+#include "connectors/WSIntegracaoSafeTrace.h"
 
 #include "platform/soap/Errors.h"
 #include "platform/soap/RemoteInterface.h"
@@ -81,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(InterfacesSoap, CensoDoModulo, ::testing::ValuesIn(std:
     {U_RoterizacaoVisilogWS::Modulo, {1, 3, 14, 0, 0, 0, 0, 0, 0}},
     {WS_PamCard::Modulo,             {1, 1, 1, 1, 2, 2, 1, 0, 2}},
     {U_AverbacaoSeguroATM::Modulo,   {1, 7, 78, 0, 0, 0, 0, 0, 0}},
+    {WSIntegracaoRavex::Modulo,      {1, 9, 37, 0, 0, 8, 3, 0, 3}},
+    {WSIntegracaoSafeTrace::Modulo,  {1, 1, 3, 0, 0, 0, 0, 0, 0}},
 }));
 
 struct CasoInterface {

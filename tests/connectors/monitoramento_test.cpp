@@ -113,6 +113,9 @@ TEST_F(Monitoramento, NumerosComPontoEHorasEmUtcSemMexerNoFormatoDoPrograma)
     const QString corpo = servico.corpos().value(0);
     EXPECT_TRUE(corpo.contains(u"<Valor>296200.6</Valor>"_s)) << corpo.toStdString();
     EXPECT_TRUE(corpo.contains(u"<Peso>18750</Peso>"_s));
+    EXPECT_TRUE(corpo.contains(u"<Entregas><Entrega><Sequencia>1</Sequencia>"_s));
+    EXPECT_TRUE(corpo.contains(u"<NotasFiscais><NotaFiscal><Sequencia>1</Sequencia>"_s));
+    EXPECT_TRUE(corpo.contains(u"<Itens><Item><Sequencia>1</Sequencia>"_s));
     // The latest delivery date of the load (6 March, local midnight), sent as the UTC moment.
     EXPECT_TRUE(corpo.contains(u"<EstimativaInicio>"_s + iso(QDateTime(QDate(2024, 3, 6), QTime(0, 0)))
                                + u"</EstimativaInicio>"_s));
