@@ -5,6 +5,7 @@
 #include "invoice_items/TributacaoItem.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/U_KORVA.h"
@@ -218,4 +219,31 @@ void TributacaoItem::chkLiberaRetencaoClick(ui::CheckBox* Caixa)
     ui::setBackground(e, marcada ? corLiberada : corBotao);
     if (!marcada && editando())
         CalculaRetencaoPrevidencia();
+}
+
+// The item is stored first (the item dataset's own checks before a post run once, inside the
+// save), so that the process rows have their item; the dialog's total then goes into the
+// column and the retentions are computed again.
+void TributacaoItem::AbreProcessosRetencao(int Tipo, const char* Coluna)
+{
+    if (!previdenciaHabilitada)
+        return;
+    db::Dataset& it = item();
+    const double sequencial = num("SEQUENCIAL_ITEM_ENTRADA");
+    const double empresa = numNota("CODIGO_EMPRESA");
+    struct VoltaAEditar {
+        db::Dataset& ds;
+        ~VoltaAEditar()
+        {
+            if (ds.active() && !ds.isEditing() && !ds.isEmpty())
+                ds.edit();
+        }
+    } volta{it};
+    w.Grava();
+    TF_Nota_Entrada_Detalhe_Item_Processos dialogo(nullptr, sequencial, TipoProcessoRetencao(Tipo), empresa);
+    dialogo.showModal();
+    if (!it.isEditing())
+        it.edit();
+    poe(Coluna, dialogo.valorTotalDosProcessos());
+    CalculaRetencaoPrevidencia();
 }

@@ -566,6 +566,19 @@ void TributacaoItem::LigaEventos()
         saida(e, &TributacaoItem::CalculaRetencaoPrevidencia);
     saida(edtPrincipalRetApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
     saida(edtAdicionalApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
+    for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional}) {
+        l->setText(QStringLiteral("<a href=\"#\">Detalhes</a>"));
+        QObject::connect(l, &QLabel::linkActivated, l, [this, l] {
+            ui::firewall([&] {
+                if (l == lblPrevProcessoPrincipal)
+                    AbreProcessosRetencao(0, "PREV_VALOR_PROCESSO_PRINCIPAL");
+                else
+                    AbreProcessosRetencao(1, "PREV_VALOR_PROCESSO_ADICIONAL");
+            });
+        });
+    }
+    clique(btnTipoImposto, &TributacaoItem::btnTipoImpostoClick);
+    clique(btnTipoServico, &TributacaoItem::btnTipoServicoClick);
     chkLiberaRetencaoPrincipal->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoPrincipal); };
     chkLiberaRetencaoAdicional->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoAdicional); };
     w.TSPrevidencia->OnShow = [this] { tbPrevidenciaShow(); };

@@ -10,6 +10,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -597,6 +598,48 @@ TEST_F(Tributacao, RetencaoPrevidenciariaBaseAliquotaETotais)
         tui::dialogs().expect(MsgKind::Warning, "Código tipo imposto informado não foi encontrado.");
         t.edtTipoImpostoExit();
         EXPECT_TRUE(f("DESCRICAO_TIPO_IMPOSTO").isNull());
+    });
+}
+
+// The processes of the additional retention: the item is stored first, the dialog lists only
+// the item's rows of that kind whose process belongs to the company's group, refuses a
+// process without a positive value, writes each post at once, and its total goes into the
+// item.
+TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.reinf_processo VALUES (2, '50099999920244036000', 1, NULL, NULL, 2)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.reinf_processo_suspensao VALUES (2, 2, '00000000000002', '92', NULL)"));
+    naJanela([&](Janela&, TributacaoItem& t) {
+        const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+        for (const auto& [id, tipo, suspensao, valor] :
+             {std::tuple{901, "A", 1, 10.0}, std::tuple{902, "P", 1, 30.0}, std::tuple{903, "A", 2, 99.0}})
+            conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada_processo VALUES (:1, :2, :3, :4, :5)"),
+                           {id, seq, QString::fromLatin1(tipo), suspensao, valor});
+        t.chkPossuiContribuicao->click();
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"), [&](Form& janela) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Processos&>(janela);
+            tui::showActive(&dlg);
+            platform::db::Query& q = dlg.qryItemProcesso();
+            EXPECT_EQ(q.recordCount(), 1);   // kind "A" of company 1's group only
+            EXPECT_DOUBLE_EQ(dlg.valorTotalDosProcessos(), 10);
+            q.append();
+            q.fieldByName(QStringLiteral("ID_REINF_PROCESSO_SUSPENSAO")).setAsFloat(1);
+            tui::dialogs().expect(MsgKind::Error, "O valor retido não foi informado");
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(25);
+            q.post();
+            EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_processo"
+                                                   " WHERE sequencial_item_entrada = :1 AND tipo = 'A'"),
+                                    {seq})
+                          .toLongLong(),
+                      3);
+            dlg.hide();
+            return ModalResult::Ok;
+        });
+        t.AbreProcessosRetencao(1, "PREV_VALOR_PROCESSO_ADICIONAL");
+        EXPECT_DOUBLE_EQ(f("PREV_VALOR_PROCESSO_ADICIONAL").asFloat(), 35);
+        EXPECT_TRUE(item().isEditing());
+        EXPECT_EQ(TributacaoItem::TipoProcessoRetencao(0), QStringLiteral("P"));
     });
 }
 
