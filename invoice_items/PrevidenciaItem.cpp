@@ -121,12 +121,7 @@ void TributacaoItem::btnTipoImpostoClick()
                                                " ORDER BY 1")
                                     .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))),
                                 1, 2, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setValue(codigo);
-    edtTipoImpostoExit();
+    Escolhe(codigo, "CODIGO_TIPO_IMPOSTO", &TributacaoItem::edtTipoImpostoExit);
 }
 
 void TributacaoItem::edtTipoImpostoExit()
@@ -175,12 +170,7 @@ void TributacaoItem::btnTipoServicoClick()
         QStringLiteral("SELECT CODIGO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"
                        " WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY 1"),
         1, 2, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_TIPO_SERVICO")).setValue(codigo);
-    edtTipoServicoExit();
+    Escolhe(codigo, "CODIGO_TIPO_SERVICO", &TributacaoItem::edtTipoServicoExit);
 }
 
 void TributacaoItem::edtTipoServicoExit()

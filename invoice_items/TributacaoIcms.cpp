@@ -56,12 +56,7 @@ void TributacaoItem::b_cfopClick()
                        " AND UPPER(NVL(NOME, DESCRICAO)) LIKE :wordsearch ORDER BY 1")
             .arg(filtro),
         2, 1, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).setValue(codigo);
-    DBEdit18Exit();
+    Escolhe(codigo, "CODIGO_NATUREZA_OPERACAO", &TributacaoItem::DBEdit18Exit);
 }
 
 // A refused CFOP puts back the one the item had on entry and keeps the focus in the edit.
@@ -195,12 +190,7 @@ void TributacaoItem::b_STributariaClick()
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setValue(codigo);
-    DBEdit20Exit();
+    Escolhe(codigo, "CODIGO_SITUACAO_TRIBUTARIA", &TributacaoItem::DBEdit20Exit);
 }
 
 void TributacaoItem::DBEdit20Exit()
@@ -500,12 +490,7 @@ void TributacaoItem::SpeedButton11Click()
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_IPI \"Código\" FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
                        " WHERE OPERACAO = 'E' AND UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_IPI")).setValue(codigo);
-    DBEdit38Exit();
+    Escolhe(codigo, "SITUACAO_TRIBUTARIA_IPI", &TributacaoItem::DBEdit38Exit);
 }
 
 void TributacaoItem::DBEdit38Exit()

@@ -196,6 +196,16 @@ AtualizaSituacao TributacaoItem::pisCofinsNaoLiberados() const
     return f;
 }
 
+void TributacaoItem::Escolhe(const QVariant& codigo, const char* campo, void (TributacaoItem::*saida)())
+{
+    if (db::isNull(codigo))
+        return;
+    if (!item().isEditing())
+        item().edit();
+    item().fieldByName(QString::fromLatin1(campo)).setValue(codigo);
+    (this->*saida)();
+}
+
 // ---------------------------------------------------------------- controls
 
 void TributacaoItem::MontaControles()

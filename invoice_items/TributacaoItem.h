@@ -251,5 +251,8 @@ private:
     void habilita(QWidget* w, bool on);                // enabled, window colour / inactive
     void libera(platform::ui::DBEdit* e, bool on);     // released look or locked look
     AtualizaSituacao pisCofinsNaoLiberados() const;
+    // A code chosen in a search goes into the column (the row put in edit) and the edit's
+    // exit runs; no choice changes nothing.
+    void Escolhe(const QVariant& codigo, const char* campo, void (TributacaoItem::*saida)());
     TF_Nota_Entrada_Detalhe_Item_Novo& w;
 };

@@ -40,12 +40,7 @@ void TributacaoItem::b_base_creditoClick()
                        "   WHERE C.CODIGO_NATUREZA_OPERACAO = %1) AND UPPER(B.DESCRICAO) LIKE :wordsearch ORDER BY 1")
             .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
         1, 2, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_BASE_CREDITO")).setValue(codigo);
-    DBEdit49Exit();
+    Escolhe(codigo, "CODIGO_BASE_CREDITO", &TributacaoItem::DBEdit49Exit);
 }
 
 void TributacaoItem::DBEdit49Exit()
@@ -72,12 +67,7 @@ void TributacaoItem::b_tipo_creditoClick()
                        " WHERE C.CODIGO_NATUREZA_OPERACAO = %1 AND UPPER(T.DESCRICAO) LIKE :wordsearch ORDER BY 1")
             .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
         1, 2, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_TIPO_CREDITO")).setValue(codigo);
-    DBEdit50Exit();
+    Escolhe(codigo, "CODIGO_TIPO_CREDITO", &TributacaoItem::DBEdit50Exit);
 }
 
 void TributacaoItem::DBEdit50Exit()
@@ -327,12 +317,7 @@ void TributacaoItem::B_RubroClick()
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
-    if (db::isNull(codigo))
-        return;
-    if (!item().isEditing())
-        item().edit();
-    item().fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setValue(codigo);
-    DBEditRubroExit();
+    Escolhe(codigo, "CODIGO_SITUACAO_TRIBUTARIA", &TributacaoItem::DBEditRubroExit);
 }
 
 void TributacaoItem::DBEditRubroEnter() { w.sit_trib_Old = texto("CODIGO_SITUACAO_TRIBUTARIA"); }

@@ -197,7 +197,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<std::vector<double>> checagem(std::size(kItens)), bruto(std::size(kItens));
-    for (size_t k = 0; k < std::size(kItens); ++k) {
+    // the largest invoice first, so that a warmer process does not favour it
+    for (size_t k = std::size(kItens); k-- > 0;) {
         Cenario c(kItens[k]);
         if (c.itensLidos() != kItens[k]) {
             std::fprintf(stderr, "the invoice has %d items, not %d\n", c.itensLidos(), kItens[k]);
