@@ -96,9 +96,18 @@ Situacoes LeSituacoes(const QString& icms, const QString& ipi, const QString& pi
 
 TributacaoItem::TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : w(janela)
 {
+    m_formatos = std::make_unique<db::Query>();
+    m_formatos->sql().add(QStringLiteral("SELECT /*PRG #1757*/ CAST(NULL AS NUMBER) CODIGO, ' ' DESCRICAO FROM DUAL"
+                                         " UNION ALL SELECT CODIGO, DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO"
+                                         " ORDER BY 1 NULLS FIRST"));
+    m_dsFormatos = std::make_unique<db::DataSource>(m_formatos.get());
     MontaControles();
     LigaEventos();
 }
+
+TributacaoItem::~TributacaoItem() = default;
+
+db::Query& TributacaoItem::Q_FormatoICMSSTRetido() { return *m_formatos; }
 
 // ---------------------------------------------------------------- shared helpers
 
@@ -323,6 +332,9 @@ void TributacaoItem::MontaControles()
         campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 3, "Valor", DbEdtValorSAproveitamentoICMSST,
               "DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO");
         g->addWidget(GBSemAproveitamentoCreditoICMSST, 3, 0, 1, 4);
+        w.DBLCBFormatoICMSST->setListSource(m_dsFormatos.get());
+        w.DBLCBFormatoICMSST->setKeyField(QStringLiteral("CODIGO"));
+        w.DBLCBFormatoICMSST->setListField(QStringLiteral("DESCRICAO"));
         for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST,
                           DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
                           DbEdtAliquotaRedSAproveitamentoICMSST, DbEdtValorSAproveitamentoICMSST,
@@ -967,6 +979,9 @@ void TributacaoItem::AbreJanela()
     base_iss_old = base_iss_new = num("BASE_CALCULO_ISS");
     aliq_iss_old = aliq_iss_new = num("ALIQUOTA_ISS");
     vHabilitaCheck = false;
+    m_formatos->close();
+    m_formatos->open();
+    w.DBLCBFormatoICMSST->reload();
     // the book observations of a stored item follow its box; a new item starts closed
     if (it.state() == db::DatasetState::Edit)
         HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());

@@ -12,8 +12,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class TF_Nota_Entrada_Detalhe_Item_Novo;
-namespace platform::db { class Dataset; }
+namespace platform::db {
+class Dataset;
+class DataSource;
+class Query;
+} // namespace platform::db
 namespace platform::ui {
 class Button;
 class CheckBox;
@@ -57,6 +63,10 @@ ResultadoDifal CalculaValoresDifal(const QString& Forma, double Mercadoria, doub
 class TributacaoItem {
 public:
     explicit TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela);
+    ~TributacaoItem();
+
+    // The ST retained formats of the format list: an empty first row, then every format.
+    platform::db::Query& Q_FormatoICMSSTRetido();
 
     // ---- the situation check and what other windows call
     void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
@@ -251,6 +261,8 @@ private:
     void habilita(QWidget* w, bool on);                // enabled, window colour / inactive
     void libera(platform::ui::DBEdit* e, bool on);     // released look or locked look
     AtualizaSituacao pisCofinsNaoLiberados() const;
+    std::unique_ptr<platform::db::Query> m_formatos;
+    std::unique_ptr<platform::db::DataSource> m_dsFormatos;
     // A code chosen in a search goes into the column (the row put in edit) and the edit's
     // exit runs; no choice changes nothing.
     void Escolhe(const QVariant& codigo, const char* campo, void (TributacaoItem::*saida)());

@@ -643,4 +643,17 @@ TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
     });
 }
 
+// The format list of the retained ST: an empty first row, then the formats of the register.
+TEST_F(Tributacao, ListaDeFormatosDoStRetidoComecaVazia)
+{
+    naJanela([&](Janela&, TributacaoItem& t) {
+        platform::db::Query& q = t.Q_FormatoICMSSTRetido();
+        ASSERT_EQ(q.recordCount(), 4);
+        q.first();
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("CODIGO")).isNull());
+        q.last();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO")).asInteger(), 3);
+    });
+}
+
 } // namespace
