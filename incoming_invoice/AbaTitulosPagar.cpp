@@ -15,6 +15,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
+#include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
@@ -280,7 +281,17 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
         ui::dialogs().error(QStringLiteral("Espécie de Título não permitida para o usuário! Verifique!"));
         db::abort();
     }
-    InsereDataVencimentoTitulo = false;
+    // The due date a payment condition proposes: the bulletin's sales orders, else the
+    // purchase orders the invoice delivered.
+    LimpaClausulaIn(70);
+    QDate condicao;
+    if (const QList<qint64> pedidos = nota_entrada::PedidosDoBoletim(c, k); !pedidos.isEmpty()) {
+        for (qint64 p : pedidos) InsereClausulaIn(70, double(p));
+        condicao = nota_entrada::VencimentoCondicaoPagamento(c, k, false);
+    } else if (nota_entrada::TemOrdemCompraEntregue(c, k)) {
+        condicao = nota_entrada::VencimentoCondicaoPagamento(c, k, true);
+    }
+    InsereDataVencimentoTitulo = condicao.isValid();
 
     QString erro;
     const QVariant fornecedor = nota_entrada::FornecedorDosTitulos(c, h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value(),
@@ -289,7 +300,11 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     const QDate entrada = h.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date();
     const int dias = c.scalar(QStringLiteral("SELECT NVL(DIAS_MINIMO_VENCIMENTO, 0) FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
                               {empresa}).toInt();
-    const QDate vencimento = dias > 0 ? entrada.addDays(dias) : entrada;
+    QDate vencimento = dias > 0 ? entrada.addDays(dias) : entrada;
+    if (condicao.isValid() && condicao > vencimento) vencimento = condicao;
+    // The contractual discount of the bulletin's orders, as a percent up to the due date.
+    const double descontoContratual = nota_entrada::DescontoContratual(c, k);
+    const double valorDesconto = ArredondaCasas(2, h.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat() * descontoContratual / 100);
 
     TF_Titulo_Pagar lista(nullptr);
     NotaEntradaDoTitulo n;
@@ -327,6 +342,12 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
         campo("DESCRICAO_INDICE").setValue(c.scalar(QStringLiteral("SELECT DESCRICAO FROM korva_fin.indice WHERE CODIGO_INDICE = :1"),
                                                     {h.fieldByName(QStringLiteral("CODIGO_INDICE")).value()}));
     }
+    if (valorDesconto > 0) {
+        campo("DESCONTO").setAsFloat(descontoContratual);
+        campo("DATA_DESCONTO").setAsDateTime(std::max(vencimento, DataHoraServidor().date()).startOfDay());
+        campo("DESC_TIPO_DESCONTO").setAsString(QStringLiteral("%"));
+        campo("TIPO_DESCONTO").setAsString(QStringLiteral("P"));
+    }
     {
         db::StoredProc sp;
         sp.setStoredProcName(QStringLiteral("KORVA_FIN.COMPLEMENTO_TITULO"));
@@ -352,6 +373,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
         t.post();
         t.applyUpdates();
         t.commitUpdates();
+        nota_entrada::GravaCustoTituloDaNota(c, k, qint64(chave));
         lista.AbrePorChave(chave);
         if (!t.isEmpty()) t.edit();
         automatico = true;

@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaTitulos.h"
 
+#include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "shell/Rotinas.h"
 
@@ -280,6 +281,101 @@ QString SqlTitulosDaNota()
         " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
         " WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
         ") X ORDER BY DATA_VENCIMENTO");
+}
+
+} // namespace nota_entrada
+
+namespace nota_entrada {
+
+QDate VencimentoCondicaoPagamento(platform::db::Connection& conn, qint64 nota, bool compra)
+{
+    platform::db::Query q;
+    if (compra) {
+        q.setSql(QStringLiteral(
+            "SELECT N.DATA_EMISSAO + FP.DIAS DATA_VENCIMENTO, PC.DATA_VENCIMENTO FROM korva_mat.nota_entrada N"
+            " JOIN korva_mat.ordem_compra_entregue OE ON OE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+            " JOIN korva_mat.ordem_compra OC ON OC.NUMERO_ORDEM_COMPRA = OE.NUMERO_ORDEM_COMPRA"
+            " JOIN korva_mat.pagamento_compra PC ON PC.ANO_PROCESSO = OC.ANO_PROCESSO AND PC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO"
+            "  AND PC.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR"
+            " JOIN korva_mat.forma_pagamento FP ON FP.ID_FORMA_PAGAMENTO = PC.ID_FORMA_PAGAMENTO"
+            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND N.DATA_EMISSAO + FP.DIAS >= N.DATA_EMISSAO"
+            " ORDER BY PC.DATA_VENCIMENTO, 1"));
+        q.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
+        q.open();
+        if (!q.isEmpty()) return q.field(0).asDateTime().date();
+        const QVariant d = conn.scalar(QStringLiteral(
+            "SELECT N.DATA_EMISSAO + P.DIAS_MINIMO_VENCIMENTO FROM korva_mat.nota_entrada N JOIN korva_fin.parametros P"
+            " ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1 AND P.DIAS_MINIMO_VENCIMENTO > 0"),
+            {double(nota)});
+        return d.isValid() && !d.isNull() ? d.toDateTime().date() : QDate();
+    }
+    q.setSql(QStringLiteral(
+        "SELECT N.DATA_EMISSAO + PC.QUANTIDADE_DIAS FROM korva_ven.pedido P"
+        " JOIN korva_ven.parcela_condicao PC ON PC.ID_CONDICAO_PAGAMENTO = P.ID_CONDICAO_PAGAMENTO"
+        " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+        " WHERE P.NUMERO_PEDIDO IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 70) ORDER BY PC.QUANTIDADE_DIAS"));
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
+    q.open();
+    return q.isEmpty() ? QDate() : q.field(0).asDateTime().date();
+}
+
+QList<qint64> PedidosDoBoletim(platform::db::Connection&, qint64 nota)
+{
+    platform::db::Query q;
+    q.setSql(QStringLiteral("SELECT B.NUMERO_PEDIDO FROM korva_mat.nota_entrada N"
+                            " JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND B.NUMERO_PEDIDO IS NOT NULL"));
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
+    q.open();
+    QList<qint64> r;
+    for (q.first(); !q.eof(); q.next()) r << qint64(q.field(0).asFloat());
+    return r;
+}
+
+bool TemOrdemCompraEntregue(platform::db::Connection& conn, qint64 nota)
+{
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+                       {double(nota)}).toInt() > 0;
+}
+
+double DescontoContratual(platform::db::Connection& conn, qint64 nota)
+{
+    return conn.scalar(QStringLiteral(
+        "SELECT NVL(MAX(NVL(I.DESCONTO_CONTRATUAL, 0)), 0) FROM korva_mat.nota_entrada N"
+        " JOIN korva_mat.parametro_materiais PM ON PM.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND PM.GERA_DESC_TIT_ACORDO_COMERCIAL = 1"
+        " JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+        " JOIN korva_ven.item_pedido I ON I.NUMERO_PEDIDO = B.NUMERO_PEDIDO WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
+        {double(nota)}).toDouble();
+}
+
+bool GravaCustoTituloDaNota(platform::db::Connection& conn, qint64 nota, qint64 titulo)
+{
+    platform::db::Query n;
+    n.setSql(QStringLiteral("SELECT N.DATA_ENTRADA, N.DATA_EMISSAO, N.VALOR_TOTAL, E.CODIGO_OBJETO_CUSTO,"
+                            " (SELECT MAX(K.DATA_SISTEMA_CUSTO_NE) FROM korva.config_korva K) SISTEMA"
+                            " FROM korva_mat.nota_entrada N JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
+    n.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
+    n.open();
+    if (n.isEmpty()) return false;
+    const QDate entrada = n.field(0).asDateTime().date(), sistema = n.field(4).asDateTime().date();
+    const double total = n.field(2).asFloat();
+    if (!sistema.isValid() || !entrada.isValid() || sistema > entrada || total <= 0 || n.field(3).isNull()) return false;
+    platform::db::Query o;
+    o.setSql(QStringLiteral("SELECT OC.CODIGO_EMPENHO, OC.VALOR_TOTAL, NVL(NULLIF(korva_fin.valor_indice(OC.CODIGO_INDICE, :EMISSAO), 0), 1) FATOR"
+                            " FROM korva_mat.ordem_compra_entregue OE JOIN korva_mat.ordem_compra OC ON OC.NUMERO_ORDEM_COMPRA = OE.NUMERO_ORDEM_COMPRA"
+                            " WHERE OE.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND OC.CODIGO_EMPENHO IS NOT NULL ORDER BY OE.ID_ORDEM_COMPRA_ENTREGUE"));
+    o.paramByName(QStringLiteral("EMISSAO")).setValue(n.field(1).value());
+    o.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
+    o.open();
+    if (o.isEmpty()) return false;
+    const double valorTitulo = conn.scalar(QStringLiteral("SELECT VALOR FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"),
+                                           {double(titulo)}).toDouble();
+    const double valor = ArredondaCasas(2, o.field(1).asFloat() * o.field(2).asFloat() / total * valorTitulo);
+    conn.execute(QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_objeto_custo,"
+                                " codigo_empenho, valor) VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, :2, :3, :4)"),
+                 {double(titulo), n.field(3).value(), o.field(0).value(), valor});
+    return true;
 }
 
 } // namespace nota_entrada

@@ -8,6 +8,7 @@
 //   if (s.valorTitulos() <= 0) return;                 // covered: nothing to generate
 #include "platform/db/Connection.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -86,5 +87,31 @@ QString SqlTitulosAdiantamento();
 // The SQL of the invoice's titles (parameter SEQUENCIAL_NOTA_ENTRADA): its own titles and
 // those offset through korva_mat.vencimentos_nota, by due date.
 QString SqlTitulosDaNota();
+
+// The due date a payment condition proposes for the invoice's title, empty when none:
+// - compra: the payment schedule (korva_mat.pagamento_compra) of the purchase processes and
+//   supplier of the purchase orders the invoice delivered, each at the invoice's emission
+//   plus its payment form's days, by the schedule's own due date, not before the emission;
+//   without one, the emission plus the company's minimum term when that is above 0;
+// - otherwise: the sales orders stored under key 70 of korva.clausula_in, the emission
+//   plus the days of their payment condition's instalments, fewest days first.
+QDate VencimentoCondicaoPagamento(platform::db::Connection& conn, qint64 nota, bool compra);
+
+// The sales orders of the invoice's occurrence bulletin (a return), empty when it has none.
+QList<qint64> PedidosDoBoletim(platform::db::Connection& conn, qint64 nota);
+// Whether the invoice delivered purchase orders.
+bool TemOrdemCompraEntregue(platform::db::Connection& conn, qint64 nota);
+
+// The contractual discount (percent) of the invoice's title: the highest of the items of
+// its bulletin's sales orders, when the company grants it
+// (korva_mat.parametro_materiais.gera_desc_tit_acordo_comercial = 1); else 0.
+double DescontoContratual(platform::db::Connection& conn, qint64 nota);
+
+// The cost row of an invoice's title saved at once: the company's cost object, the expense
+// account of the first delivered purchase order that has one, and the order's share of the
+// invoice (order total in the invoice's currency / invoice total) of the title's value.
+// Only from the cost system's start date (Data_Sistema_Custo_NE) on, for an invoice with a
+// total; at most one row. True when written.
+bool GravaCustoTituloDaNota(platform::db::Connection& conn, qint64 nota, qint64 titulo);
 
 } // namespace nota_entrada

@@ -123,3 +123,55 @@ CREATE TABLE korva_fis.historico (
   descricao         VARCHAR2(200) NOT NULL
 );
 ALTER TABLE korva_fin.custo_titulo_pagar ADD (observacao VARCHAR2(500));
+
+-- Purchase orders and their payment schedule: the due dates an invoice's title is proposed
+-- with, and the expense account and total of the order delivered by the invoice.
+CREATE TABLE korva_mat.ordem_compra (
+  numero_ordem_compra  NUMBER(10) PRIMARY KEY,
+  ano_processo         NUMBER(4),
+  numero_processo      NUMBER(10),
+  codigo_fornecedor    NUMBER(10),
+  codigo_empenho       VARCHAR2(20),
+  valor_total          NUMBER(15,2) DEFAULT 0,
+  codigo_indice        NUMBER(5) DEFAULT 1
+);
+-- Payment forms of purchases: DIAS after the invoice's emission.
+CREATE TABLE korva_mat.forma_pagamento (
+  id_forma_pagamento  NUMBER(10) PRIMARY KEY,
+  descricao           VARCHAR2(60) NOT NULL,
+  dias                NUMBER(5) DEFAULT 0
+);
+CREATE TABLE korva_mat.pagamento_compra (
+  id_pagamento_compra  NUMBER(10) PRIMARY KEY,
+  ano_processo         NUMBER(4) NOT NULL,
+  numero_processo      NUMBER(10) NOT NULL,
+  codigo_fornecedor    NUMBER(10) NOT NULL,
+  id_forma_pagamento   NUMBER(10) NOT NULL,
+  data_vencimento      DATE
+);
+-- Sales orders (of a return's occurrence bulletin) with their payment condition and the
+-- contractual discount of their items.
+CREATE TABLE korva_ven.condicao_pagamento (
+  id_condicao_pagamento  NUMBER(10) PRIMARY KEY,
+  descricao              VARCHAR2(60) NOT NULL
+);
+CREATE TABLE korva_ven.parcela_condicao (
+  id_condicao_pagamento  NUMBER(10) NOT NULL,
+  numero_parcela         NUMBER(3) NOT NULL,
+  quantidade_dias        NUMBER(5) NOT NULL,
+  PRIMARY KEY (id_condicao_pagamento, numero_parcela)
+);
+CREATE TABLE korva_ven.pedido (
+  numero_pedido          NUMBER(10) PRIMARY KEY,
+  id_condicao_pagamento  NUMBER(10)
+);
+CREATE TABLE korva_ven.item_pedido (
+  id_item_pedido       NUMBER(10) PRIMARY KEY,
+  numero_pedido        NUMBER(10) NOT NULL,
+  desconto_contratual  NUMBER(7,4) DEFAULT 0
+);
+-- GERA_DESC_TIT_ACORDO_COMERCIAL 1: an invoice's title takes the contractual discount of the
+-- orders of its occurrence bulletin.
+ALTER TABLE korva_mat.parametro_materiais ADD (gera_desc_tit_acordo_comercial NUMBER(1) DEFAULT 0);
+-- The cost object an automatic title's cost row is charged to.
+ALTER TABLE korva_fis.empresa ADD (codigo_objeto_custo NUMBER(10));

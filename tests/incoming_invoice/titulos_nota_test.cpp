@@ -204,6 +204,69 @@ TEST_F(TitulosNota, VincularAdiantamentoRegistraACompensacao)
     EXPECT_NEAR(SaldoParaTitulos(conn(), menor).valorTitulos(), 0, 0.001);
 }
 
+TEST_F(TitulosNota, VencimentoPropostoPelaCondicaoDePagamento)
+{
+    const qint64 k = nota(1000);
+    const QDate emissao = QDate::currentDate().addDays(-1);
+    // Sales orders stored under key 70: their condition's instalments, fewest days first.
+    conn().execute("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (1, '28/56 DIAS')");
+    conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 2, 56)");
+    conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 1, 28)");
+    conn().execute("INSERT INTO korva_ven.pedido (numero_pedido, id_condicao_pagamento) VALUES (9001, 1)");
+    conn().execute("DELETE FROM korva.clausula_in WHERE chave = 70");
+    EXPECT_FALSE(VencimentoCondicaoPagamento(conn(), k, false).isValid());
+    conn().execute("INSERT INTO korva.clausula_in (chave, numero) VALUES (70, 9001)");
+    EXPECT_EQ(VencimentoCondicaoPagamento(conn(), k, false), emissao.addDays(28));
+    // Purchase orders delivered: their process's schedule, else the company's minimum term.
+    struct Caso { bool agenda; int minimo; QDate esperado; };
+    const Caso casos[] = {{true, 0, emissao.addDays(30)}, {false, 12, emissao.addDays(12)}, {false, 0, QDate()}};
+    conn().execute("INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, ano_processo, numero_processo, codigo_fornecedor,"
+                   " codigo_empenho, valor_total) VALUES (7001, 2026, 55, 101, '3101', 400)");
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra)"
+                   " VALUES (7001, :1, 7001)", {k});
+    conn().execute("INSERT INTO korva_mat.forma_pagamento (id_forma_pagamento, descricao, dias) VALUES (1, '30 DIAS', 30)");
+    EXPECT_TRUE(TemOrdemCompraEntregue(conn(), k));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.minimo);
+        conn().execute("DELETE FROM korva_mat.pagamento_compra");
+        if (c.agenda)
+            conn().execute("INSERT INTO korva_mat.pagamento_compra (id_pagamento_compra, ano_processo, numero_processo, codigo_fornecedor,"
+                           " id_forma_pagamento, data_vencimento) VALUES (1, 2026, 55, 101, 1, TRUNC(SYSDATE) + 29)");
+        conn().execute("UPDATE korva_fin.parametros SET dias_minimo_vencimento = :1 WHERE codigo_empresa = 1", {c.minimo});
+        EXPECT_EQ(VencimentoCondicaoPagamento(conn(), k, true), c.esperado);
+    }
+}
+
+TEST_F(TitulosNota, LinhaDeCustoDoTituloGravadoPelaNota)
+{
+    const qint64 k = nota(1000);
+    const qint64 titulo = 990001;
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, sequencial_nota_entrada, valor)"
+                   " VALUES (:1, 1, :2, 500)", {titulo, k});
+    conn().execute("INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, codigo_fornecedor, codigo_empenho, valor_total)"
+                   " VALUES (7002, 101, '3101', 400)");
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra)"
+                   " VALUES (7002, :1, 7002)", {k});
+    auto linhas = [&] { return conn().scalar("SELECT COUNT(*) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {titulo}).toInt(); };
+    struct Caso { const char* sistema; QVariant objeto; bool grava; };
+    const Caso casos[] = {
+        {"NULL", 10, false},                    // no cost system
+        {"TRUNC(SYSDATE) + 1", 10, false},      // starts after the entry
+        {"TRUNC(SYSDATE) - 30", QVariant(), false},   // the company has no cost object
+        {"TRUNC(SYSDATE) - 30", 10, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sistema);
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET data_sistema_custo_ne = %1").arg(QLatin1String(c.sistema)));
+        conn().execute("UPDATE korva_fis.empresa SET codigo_objeto_custo = :1 WHERE codigo_empresa = 1", {c.objeto});
+        EXPECT_EQ(GravaCustoTituloDaNota(conn(), k, titulo), c.grava);
+    }
+    ASSERT_EQ(linhas(), 1);
+    // The order's 400 of the invoice's 1000, of the title's 500.
+    EXPECT_NEAR(conn().scalar("SELECT valor FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {titulo}).toDouble(), 200, 0.001);
+    EXPECT_EQ(conn().scalar("SELECT codigo_empenho FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {titulo}).toString(), "3101");
+}
+
 // The editor's titles group, on the list window's editor.
 class GrupoTitulos : public TitulosNota {
 protected:
@@ -311,6 +374,40 @@ TEST_F(GrupoTitulos, ExcluirAdiantamentoSoDesvincula)
     EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1", {adt}).isNull());
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
     EXPECT_EQ(a.Q_Titulo_Pagar.recordCount(), 0);
+}
+
+
+TEST_F(GrupoTitulos, TituloDaDevolucaoComVencimentoDaCondicaoEDescontoContratual)
+{
+    const qint64 k = notaDemo(800);
+    const QDate emissao = conn().scalar("SELECT data_emissao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {k}).toDate();
+    conn().execute("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido) VALUES (501, 9001)");
+    conn().execute("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = 501 WHERE sequencial_nota_entrada = :1", {k});
+    conn().execute("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (1, '90 DIAS')");
+    conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 1, 90)");
+    conn().execute("INSERT INTO korva_ven.pedido (numero_pedido, id_condicao_pagamento) VALUES (9001, 1)");
+    conn().execute("INSERT INTO korva_ven.item_pedido (id_item_pedido, numero_pedido, desconto_contratual) VALUES (1, 9001, 1.5)");
+    conn().execute("INSERT INTO korva_ven.item_pedido (id_item_pedido, numero_pedido, desconto_contratual) VALUES (2, 9001, 2.5)");
+    conn().execute("UPDATE korva_mat.parametro_materiais SET gera_desc_tit_acordo_comercial = 1 WHERE codigo_empresa = 1");
+    AbaTitulosPagar& a = naNota(k);
+    tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [](platform::ui::Form&) { return ModalResult::Cancel; });
+    bool mostrou = false;
+    tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+        mostrou = true;
+        auto& editor = static_cast<TF_Titulo_Pagar_Detalhe&>(w);
+        platform::db::Query& t = *editor.MainTable;
+        // The condition's date is kept when the editor shows (it is not cleared for typing).
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date(), emissao.addDays(90));
+        EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("DESCONTO")).asFloat(), 2.5);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DESC_TIPO_DESCONTO")).asString(), QStringLiteral("%"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_DESCONTO")).asDateTime().date(), emissao.addDays(90));
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    a.b_add_vencimentoClick();
+    EXPECT_TRUE(mostrou);
+    EXPECT_EQ(a.InsereDataVencimentoTitulo, true);
 }
 
 } // namespace
