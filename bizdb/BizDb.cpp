@@ -17,7 +17,8 @@ QStringList schemaFiles()
             QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
             QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
             QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"),
-            QStringLiteral("conectores.sql"), QStringLiteral("tributacao_item.sql")};
+            QStringLiteral("conectores.sql"), QStringLiteral("tributacao_item.sql"), QStringLiteral("titulos_nota_pedido.sql"),
+            QStringLiteral("korva_fin_banco.sql")};
 }
 
 QString schemaSql(const QString& fileName)

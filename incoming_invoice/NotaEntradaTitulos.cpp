@@ -313,7 +313,7 @@ QDate VencimentoCondicaoPagamento(platform::db::Connection& conn, qint64 nota, b
         "SELECT N.DATA_EMISSAO + PC.QUANTIDADE_DIAS FROM korva_ven.pedido P"
         " JOIN korva_ven.parcela_condicao PC ON PC.ID_CONDICAO_PAGAMENTO = P.ID_CONDICAO_PAGAMENTO"
         " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
-        " WHERE P.NUMERO_PEDIDO IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 70) ORDER BY PC.QUANTIDADE_DIAS"));
+        " WHERE P.SEQUENCIAL_PEDIDO IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 70) ORDER BY PC.QUANTIDADE_DIAS"));
     q.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
     q.open();
     return q.isEmpty() ? QDate() : q.field(0).asDateTime().date();
@@ -322,9 +322,10 @@ QDate VencimentoCondicaoPagamento(platform::db::Connection& conn, qint64 nota, b
 QList<qint64> PedidosDoBoletim(platform::db::Connection&, qint64 nota)
 {
     platform::db::Query q;
-    q.setSql(QStringLiteral("SELECT B.NUMERO_PEDIDO FROM korva_mat.nota_entrada N"
+    q.setSql(QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO FROM korva_mat.nota_entrada N"
                             " JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
-                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND B.NUMERO_PEDIDO IS NOT NULL"));
+                            " JOIN korva_ven.pedido P ON P.NUMERO_PEDIDO = B.NUMERO_PEDIDO"
+                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"));
     q.paramByName(QStringLiteral("NOTA")).setAsFloat(double(nota));
     q.open();
     QList<qint64> r;
@@ -344,7 +345,8 @@ double DescontoContratual(platform::db::Connection& conn, qint64 nota)
         "SELECT NVL(MAX(NVL(I.DESCONTO_CONTRATUAL, 0)), 0) FROM korva_mat.nota_entrada N"
         " JOIN korva_mat.parametro_materiais PM ON PM.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND PM.GERA_DESC_TIT_ACORDO_COMERCIAL = 1"
         " JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
-        " JOIN korva_ven.item_pedido I ON I.NUMERO_PEDIDO = B.NUMERO_PEDIDO WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
+        " JOIN korva_ven.pedido P ON P.NUMERO_PEDIDO = B.NUMERO_PEDIDO"
+        " JOIN korva_ven.item_pedido I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
         {double(nota)}).toDouble();
 }
 

@@ -97,7 +97,8 @@ QString SqlTitulosDaNota();
 //   plus the days of their payment condition's instalments, fewest days first.
 QDate VencimentoCondicaoPagamento(platform::db::Connection& conn, qint64 nota, bool compra);
 
-// The sales orders of the invoice's occurrence bulletin (a return), empty when it has none.
+// The sales orders (their keys) of the invoice's occurrence bulletin (a return), empty when
+// it has none.
 QList<qint64> PedidosDoBoletim(platform::db::Connection& conn, qint64 nota);
 // Whether the invoice delivered purchase orders.
 bool TemOrdemCompraEntregue(platform::db::Connection& conn, qint64 nota);

@@ -297,7 +297,15 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         ed->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter) CodBarraBoletoEnter();
         };
-        rg->OnClick = [this] { MontaGradeBoleto(); };
+        if (QLatin1String(b.chave) == QLatin1String("237P")) {
+            // Bradesco Pagfor: the label names the layout chosen; a payee bank typed runs its
+            // exit, which ends in the barcode type's and rebuilds the grid.
+            auto* rotulo = new ui::Label(pagina, QStringLiteral("lb_Linha_Barra"), QStringLiteral("Código de Barra"));
+            pagina->layout()->addWidget(rotulo);
+            rg->OnClick = [this, rg, rotulo] { rg_Linha_BarraClick(rg, rotulo); };
+        } else {
+            rg->OnClick = [this] { MontaGradeBoleto(); };
+        }
         auto* grade = new ui::Grid(pagina, QString::fromLatin1(b.grade));
         grade->setDataSource(&d->DS_Grid);
         grade->addColumn(QStringLiteral("DESCRICAO_CAMPO"), QStringLiteral("Campo"));
@@ -496,6 +504,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     }
 
     MontaPesquisasBanco();
+    MontaPesquisasGpsUnibanco();
     MontaBotoesBoleto();
 
     // Every panel, label, edit and group the dispatch names gets a control on its bank's
@@ -558,6 +567,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
                                 {"016", "RIBEIRÃO PRETO"}, {"021", "CAMPO GRANDE"}};
     for (const auto& f : filiais)
         SQL_FilialCitiBank += QStringLiteral(" UNION ALL SELECT '%1', '%2' FROM DUAL").arg(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
+    SQL_TipoDocUnb = SqlCodigosGps();
 
     // Handlers.
     FirstTabField = DBEdit2;
@@ -1131,6 +1141,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
     }
     // Every piece is known before the first column changes: a refused text changes nothing.
     for (const auto& [campo, valor] : s.valores) m.fieldByName(campo).setValue(valor);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::rg_Linha_BarraClick(ui::RadioGroup* grupo, ui::Label* rotulo)
+{
+    const QStringList itens = {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")};
+    const int i = grupo->itemIndex();
+    if (i >= 0 && i < itens.size()) rotulo->setText(itens.at(i));
+    if (Instrucao().fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).isNull()) MontaGradeBoleto();
+    else BancoBoletoExit();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGradeBoleto()

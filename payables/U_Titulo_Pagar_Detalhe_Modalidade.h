@@ -17,7 +17,9 @@ class Field;
 } // namespace platform::db
 namespace platform::ui {
 class DBEdit;
+class Label;
 class PageControl;
+class RadioGroup;
 } // namespace platform::ui
 namespace Leitor {
 class LeitorCodBar;
@@ -63,6 +65,8 @@ public:
     void TipoCodBarExit();
     void SetarCodBarraBoleto();
     void MontaGradeBoleto();
+    // The Bradesco Pagfor page's layout choice: its label, then the grid (or the payee bank's exit).
+    void rg_Linha_BarraClick(platform::ui::RadioGroup* grupo, platform::ui::Label* rotulo);
     void SetaValorCampoBoleto(bool todosCampos);
     double TipoCodBarPadraoBanco(double codigoBanco);
 
@@ -91,6 +95,10 @@ public:
     // account pages, the Citibank branch, the payment-code search of the tax pages and the
     // bank searches a registered payee may not use.
     void PesquisaBanco(platform::ui::DBEdit* edit);
+    // "Cadastrar Bancos": the bank register (TF_Banco) shown as F_Banco.
+    void CadastraBancos();
+    // The GPS payment codes ("Código", "Descrição", "Tipo documento") as a query.
+    static QString SqlCodigosGps();
     void BancoFavorecidoExit(platform::ui::DBEdit* edit);
     void psqFilialCitiBankClick();
     void dbeFilialCitiBankExit();
@@ -111,6 +119,8 @@ public:
 
 private:
     void MontaPesquisasBanco();
+    // The Unibanco tribute page's GPS code and document-type edits with their searches.
+    void MontaPesquisasGpsUnibanco();
     void MontaBotoesBoleto();
     platform::db::Dataset& Instrucao();   // the instruction being edited
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
+#include "boletos/U_Banco.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
@@ -209,8 +210,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasBanco()
         auto* cadastro = findComponent<ui::SpeedButton>(QString::fromLatin1(b.cadastro));
         if (!cadastro)
             cadastro = botaoAoLado(busca, QString::fromLatin1(b.cadastro), QStringLiteral("+"), QStringLiteral("Cadastrar Bancos"));
-        // The bank register is not part of this module: the button stays off, with its hint.
-        cadastro->setEnabled(false);
+        AoClicar(cadastro, this, [this] { CadastraBancos(); });
     }
 
     // Citibank branch of a cheque order.
@@ -272,6 +272,94 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasBanco()
                 m.fieldByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO")).clear();
         });
     }
+}
+
+QString TF_Titulo_Pagar_Detalhe_Modalidade::SqlCodigosGps()
+{
+    // The GPS payment codes by the contributor identifier they use (1 DEBCAD, 2 reference,
+    // 3 CNPJ, 6 CEI, 7 NIT/PIS/PASEP, 8 NB, 9 collection title number). Descriptions are
+    // kept only where they are known; the others stay empty rather than guessed.
+    static const QHash<QString, const char*> descricoes = {
+        {"2100", "Empresas em Geral CNPJ"},
+        {"1007", "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {"2631", "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"},
+        {"4200", "Pagamento de Débito Administrativo Número do Título de Cobrança (Preenchimento exclusivo pelo INSS)"}};
+    static const std::pair<const char*, const char*> porTipo[] = {
+        {"1", "1201 3204 4006 6440"},
+        {"2", "6009 6106 6203 6300 8001 8109 8133 8141 8150 8168 8176 8206 8257"},
+        {"3", "2003 2011 2020 2100 2119 2305 2402 2437 2445 2500 2607 2615 2631 2640 2909 2917 3000 4103 4316 5037 5045 5053 5061 5088 5096 5100 5118 5126 5134 6408"},
+        {"6", "2208 2216 2321 2429 2658 2682 2704 2712 2801 2810 3107 6432"},
+        {"7", "1007 1104 1120 1147 1406 1457 1503 1554 1600 1651 1708 6467"},
+        {"8", "6459 9008 9016"},
+        {"9", "4200 4308"}};
+    QStringList linhas;
+    for (const auto& [tipo, codigos] : porTipo)
+        for (const QString& codigo : QString::fromLatin1(codigos).split(QLatin1Char(' '))) {
+            const char* d = descricoes.value(codigo);
+            linhas << QStringLiteral("SELECT '%1' \"Código\", %2 \"Descrição\", '%3' \"Tipo documento\" FROM DUAL")
+                          .arg(codigo, d ? QLatin1Char('\'') + QString::fromUtf8(d) + QLatin1Char('\'') : QStringLiteral("CAST(NULL AS VARCHAR2(120))"),
+                               QLatin1String(tipo));
+        }
+    return QStringLiteral("SELECT /*PRG #6018 */ * FROM (") + linhas.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") X ORDER BY 3, 1");
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasGpsUnibanco()
+{
+    auto* pagina = component<ui::TabSheet>(QStringLiteral("TabTributoUnb"));
+    db::DataSource* ds = component<ui::DBEdit>(QStringLiteral("DBEdit2"))->dataSource();
+    auto edita = [&](const char* nome, const char* campo, const char* rotulo) {
+        auto* e = findComponent<ui::DBEdit>(QString::fromLatin1(nome));
+        if (!e) {
+            e = new ui::DBEdit(pagina, QString::fromLatin1(nome));
+            e->setDataSource(ds);
+            e->setDataField(QString::fromLatin1(campo));
+            pagina->layout()->addWidget(new ui::Label(pagina, QString(), QString::fromUtf8(rotulo)));
+            pagina->layout()->addWidget(e);
+        }
+        return e;
+    };
+    ui::DBEdit* codigo = edita("dbeCodReceitaUnb", "CODIGO_RECEITA_TRIBUTO", "Código Pagamento");
+    ui::DBEdit* tipo = edita("dbeTipoDocUnb", "TIPO_DOCUMENTO", "Tipo Documento");
+    auto* buscaCodigo = botaoAoLado(codigo, QStringLiteral("psqCodPagGPSUnb"), QStringLiteral("..."), QStringLiteral("Pesquisa Código GPS"));
+    auto* buscaTipo = botaoAoLado(tipo, QStringLiteral("psqTipoDocUnb"), QStringLiteral("..."), QStringLiteral("Pesquisa Tipo Documento"));
+    // F3 only while the search button is there to be seen.
+    auto f3 = [](ui::DBEdit* e, ui::SpeedButton* b, std::function<void()> acao) {
+        e->OnKeyDown = [b, acao](int& k, Qt::KeyboardModifiers) {
+            if (k == Qt::Key_F3 && b->isVisible() && b->isEnabled()) {
+                k = 0;
+                acao();
+            }
+        };
+    };
+    auto escolhe = [this](ui::DBEdit* e, int coluna, const char* campo) {
+        ui::focusControl(e);
+        const QVariant v = escolheEm(SQL_TipoDocUnb, coluna, false);
+        if (!escolhido(v)) return;
+        Dataset& m = Instrucao();
+        if (!m.isEditing()) m.edit();
+        m.fieldByName(QString::fromLatin1(campo)).setAsString(v.toString());
+        e->refresh();
+    };
+    AoClicar(buscaCodigo, this, [escolhe, codigo] { escolhe(codigo, 1, "CODIGO_RECEITA_TRIBUTO"); });
+    AoClicar(buscaTipo, this, [escolhe, tipo] { escolhe(tipo, 3, "TIPO_DOCUMENTO"); });
+    f3(codigo, buscaCodigo, [escolhe, codigo] { escolhe(codigo, 1, "CODIGO_RECEITA_TRIBUTO"); });
+    f3(tipo, buscaTipo, [escolhe, tipo] { escolhe(tipo, 3, "TIPO_DOCUMENTO"); });
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CadastraBancos()
+{
+    // The register is known as F_Banco while it shows; a bank added there is found by the
+    // next search or exit.
+    TF_Banco banco(this);
+    TF_Banco* anterior = F_Banco;
+    F_Banco = &banco;
+    try {
+        banco.showModal();
+    } catch (...) {
+        F_Banco = anterior;
+        throw;
+    }
+    F_Banco = anterior;
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBanco(ui::DBEdit* edit)

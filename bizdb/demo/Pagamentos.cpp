@@ -10,18 +10,18 @@ void pagamentos(platform::db::Connection& c)
 {
     const char* const rows[] = {
         // Banks: the ones with a layout receive payment files; 104 is a bank of the payees only.
-        "INSERT INTO korva_fin.banco VALUES (1, 'BANCO DO BRASIL S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (33, 'BANCO SANTANDER (BRASIL) S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (41, 'BANCO DO ESTADO DO RIO GRANDE DO SUL S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (237, 'BANCO BRADESCO S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (341, 'ITAU UNIBANCO S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (356, 'BANCO REAL S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (399, 'HSBC BANK BRASIL S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (409, 'UNIBANCO S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (637, 'BANCO SOFISA S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (745, 'BANCO CITIBANK S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (756, 'BANCO COOPERATIVO SICOOB S.A.', 'CNAB 240', 1)",
-        "INSERT INTO korva_fin.banco VALUES (104, 'CAIXA ECONOMICA FEDERAL', NULL, NULL)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (1, 'BANCO DO BRASIL S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (33, 'BANCO SANTANDER (BRASIL) S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (41, 'BANCO DO ESTADO DO RIO GRANDE DO SUL S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (237, 'BANCO BRADESCO S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (341, 'ITAU UNIBANCO S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (356, 'BANCO REAL S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (399, 'HSBC BANK BRASIL S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (409, 'UNIBANCO S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (637, 'BANCO SOFISA S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (745, 'BANCO CITIBANK S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (756, 'BANCO COOPERATIVO SICOOB S.A.', 'CNAB 240', 1)",
+        "INSERT INTO korva_fin.banco (codigo_banco, nome, leiaute_pagfor, remessa_pagamento_eletronico) VALUES (104, 'CAIXA ECONOMICA FEDERAL', NULL, NULL)",
 
         // Barcode types with the FEBRABAN layout of a boleto: barcode (TIPO 0) and typed line (TIPO 1).
         "INSERT INTO korva_fin.tipo_codbar VALUES (1, 1, 'BOLETO PADRAO FEBRABAN - BANCO DO BRASIL', 1)",

@@ -73,6 +73,16 @@ void titulosPagarAbas(platform::db::Connection& c)
         " WHERE codigo_fornecedor = 103",
         "UPDATE korva_fis.empresa SET endereco = 'RUA DO FRIGORIFICO', numero = '500', cep = '79100-000', fone = '(67) 3300-9000'",
 
+        // The bank register: Bradesco's agency with a homologated account, financial products.
+        "INSERT INTO korva_fin.agencia (sequencial_agencia, codigo_banco, codigo_agencia, nome) VALUES (1, 237, '0456', 'CAMPO GRANDE CENTRO')",
+        "INSERT INTO korva_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia, numero_conta, nome) VALUES (1, 1, '12345-6', 'COBRANCA')",
+        "INSERT INTO korva_fin.produto_financeiro (id_produto_financeiro, descricao) VALUES (1, 'COBRANCA REGISTRADA')",
+        "INSERT INTO korva_fin.produto_financeiro (id_produto_financeiro, descricao) VALUES (2, 'PAGAMENTO A FORNECEDORES')",
+        "INSERT INTO korva_fin.produto_financeiro (id_produto_financeiro, descricao) VALUES (3, 'CAPITAL DE GIRO')",
+        "INSERT INTO korva_fin.banco_produto_financeiro (id_banco_produto_financeiro, id_produto_financeiro, codigo_banco)"
+        " VALUES (korva_fin.sq_banco_produto_financeiro.NEXTVAL, 2, 237)",
+        "UPDATE korva_fin.banco SET numero_inicial_remessa_pagfor = 1, descricao_vencimento = 'BOM PARA '",
+
         "INSERT INTO korva_fin.parametros_empenho (codigo_empresa, codigo_empenho, dias_minimo_vencimento) VALUES (1, '3101', 5)",
         "INSERT INTO korva_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, codigo_banco, codigo_agencia,"
         " digito_agencia, conta_corrente, digito_conta, ativa, id_entidade_favorecido, tipo_pessoa_favorecido)"

@@ -149,8 +149,7 @@ CREATE TABLE korva_mat.pagamento_compra (
   id_forma_pagamento   NUMBER(10) NOT NULL,
   data_vencimento      DATE
 );
--- Sales orders (of a return's occurrence bulletin) with their payment condition and the
--- contractual discount of their items.
+-- Payment conditions of sales orders and their instalments (days after the emission).
 CREATE TABLE korva_ven.condicao_pagamento (
   id_condicao_pagamento  NUMBER(10) PRIMARY KEY,
   descricao              VARCHAR2(60) NOT NULL
@@ -160,15 +159,6 @@ CREATE TABLE korva_ven.parcela_condicao (
   numero_parcela         NUMBER(3) NOT NULL,
   quantidade_dias        NUMBER(5) NOT NULL,
   PRIMARY KEY (id_condicao_pagamento, numero_parcela)
-);
-CREATE TABLE korva_ven.pedido (
-  numero_pedido          NUMBER(10) PRIMARY KEY,
-  id_condicao_pagamento  NUMBER(10)
-);
-CREATE TABLE korva_ven.item_pedido (
-  id_item_pedido       NUMBER(10) PRIMARY KEY,
-  numero_pedido        NUMBER(10) NOT NULL,
-  desconto_contratual  NUMBER(7,4) DEFAULT 0
 );
 -- GERA_DESC_TIT_ACORDO_COMERCIAL 1: an invoice's title takes the contractual discount of the
 -- orders of its occurrence bulletin.

@@ -212,10 +212,10 @@ TEST_F(TitulosNota, VencimentoPropostoPelaCondicaoDePagamento)
     conn().execute("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (1, '28/56 DIAS')");
     conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 2, 56)");
     conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 1, 28)");
-    conn().execute("INSERT INTO korva_ven.pedido (numero_pedido, id_condicao_pagamento) VALUES (9001, 1)");
+    conn().execute("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, id_condicao_pagamento) VALUES (8001, 9001, 1, 1)");
     conn().execute("DELETE FROM korva.clausula_in WHERE chave = 70");
     EXPECT_FALSE(VencimentoCondicaoPagamento(conn(), k, false).isValid());
-    conn().execute("INSERT INTO korva.clausula_in (chave, numero) VALUES (70, 9001)");
+    conn().execute("INSERT INTO korva.clausula_in (chave, numero) VALUES (70, 8001)");
     EXPECT_EQ(VencimentoCondicaoPagamento(conn(), k, false), emissao.addDays(28));
     // Purchase orders delivered: their process's schedule, else the company's minimum term.
     struct Caso { bool agenda; int minimo; QDate esperado; };
@@ -385,9 +385,11 @@ TEST_F(GrupoTitulos, TituloDaDevolucaoComVencimentoDaCondicaoEDescontoContratual
     conn().execute("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = 501 WHERE sequencial_nota_entrada = :1", {k});
     conn().execute("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (1, '90 DIAS')");
     conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 1, 90)");
-    conn().execute("INSERT INTO korva_ven.pedido (numero_pedido, id_condicao_pagamento) VALUES (9001, 1)");
-    conn().execute("INSERT INTO korva_ven.item_pedido (id_item_pedido, numero_pedido, desconto_contratual) VALUES (1, 9001, 1.5)");
-    conn().execute("INSERT INTO korva_ven.item_pedido (id_item_pedido, numero_pedido, desconto_contratual) VALUES (2, 9001, 2.5)");
+    conn().execute("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, id_condicao_pagamento) VALUES (8001, 9001, 1, 1)");
+    conn().execute("INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, desconto_contratual)"
+                   " VALUES (90001, 8001, 1, 1.5)");
+    conn().execute("INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, desconto_contratual)"
+                   " VALUES (90002, 8001, 1, 2.5)");
     conn().execute("UPDATE korva_mat.parametro_materiais SET gera_desc_tit_acordo_comercial = 1 WHERE codigo_empresa = 1");
     AbaTitulosPagar& a = naNota(k);
     tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [](platform::ui::Form&) { return ModalResult::Cancel; });

@@ -1,6 +1,7 @@
 // The payment-modality editor on the demo database: the instruction of the open title of
 // supplier 101 (Bradesco account "0123"/"0045678"), driven through its handlers and its
 // search buttons.
+#include "boletos/U_Banco.h"
 #include "payables/ConsultaTituloModalidade.h"
 #include "payables/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
@@ -539,10 +540,19 @@ TEST_F(EditorModalidade, PesquisaDeBancoPeloBotaoEPorF3RodaASaidaDoEdit)
     EXPECT_EQ(f("BANCO_MODALIDADE").asString(), "BANCO BRADESCO S.A.");
     EXPECT_TRUE(w<ui::TabSheet>("TabBradescoCNAB240")->tabVisible());
 
-    // the bank register is not in this module: its buttons are off, with their hint
+    // each "Cadastrar Bancos" button shows the bank register, known as F_Banco while it shows
     for (const char* n : {"SpeedButton7", "cadBanco", "SpeedButton5", "SpeedButton31"}) {
-        EXPECT_FALSE(w(n)->isEnabled()) << n;
+        EXPECT_TRUE(w(n)->isEnabled()) << n;
         EXPECT_EQ(w(n)->toolTip(), "Cadastrar Bancos") << n;
+        bool mostrado = false;
+        tui::modal().when("F_Banco", [&](ui::Form& janela) {
+            mostrado = true;
+            EXPECT_EQ(static_cast<ui::Form*>(F_Banco), &janela) << n;
+            return ui::ModalResult::Ok;
+        });
+        w<ui::SpeedButton>(n)->click();
+        EXPECT_TRUE(mostrado) << n;
+        EXPECT_EQ(F_Banco, nullptr) << n;
     }
 }
 
@@ -827,3 +837,79 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     ::close(mestre);
     ::close(escravo);
 }
+
+namespace {
+
+// The Unibanco GPS tribute: the 76 codes by document type, described only where the
+// description is known, and the two searches writing the code or the document digit.
+TEST_F(EditorModalidade, CodigosGpsDoUnibancoPesquisadosPorCodigoOuTipo)
+{
+    db::Query lista;
+    lista.setSql(TF_Titulo_Pagar_Detalhe_Modalidade::SqlCodigosGps());
+    lista.open();
+    EXPECT_EQ(lista.recordCount(), 76);
+    int descritos = 0;
+    QString tipoAnterior;
+    for (lista.first(); !lista.eof(); lista.next()) {
+        if (!lista.field(1).isNull()) ++descritos;
+        EXPECT_LE(tipoAnterior, lista.field(2).asString()) << "ordered by document type";
+        tipoAnterior = lista.field(2).asString();
+    }
+    EXPECT_EQ(descritos, 4);
+    ASSERT_TRUE(lista.locate(QStringLiteral("Código"), QStringLiteral("2100")));
+    EXPECT_EQ(lista.field(1).asString(), QStringLiteral("Empresas em Geral CNPJ"));
+    EXPECT_EQ(lista.field(2).asString(), QStringLiteral("3"));
+
+    comPesquisa();
+    nova(409, "07");
+    auto escolheCodigo = [](const char* codigo) {
+        return [codigo](ui::Form& p) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(p);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                if (d.Query->field(0).asString() == QLatin1String(codigo)) return ModalResult::Ok;
+            return ModalResult::Cancel;
+        };
+    };
+    tui::modal().when("F_PesquisaGlobal", escolheCodigo("1007"));
+    w<ui::SpeedButton>("psqCodPagGPSUnb")->click();
+    EXPECT_EQ(f("CODIGO_RECEITA_TRIBUTO").asString(), QStringLiteral("1007"));
+    tui::modal().when("F_PesquisaGlobal", escolheCodigo("4200"));
+    w<ui::SpeedButton>("psqTipoDocUnb")->click();
+    EXPECT_EQ(f("TIPO_DOCUMENTO").asString(), QStringLiteral("9"));
+    // cancelling changes nothing
+    tui::modal().when("F_PesquisaGlobal", ModalResult::Cancel);
+    w<ui::SpeedButton>("psqCodPagGPSUnb")->click();
+    EXPECT_EQ(f("CODIGO_RECEITA_TRIBUTO").asString(), QStringLiteral("1007"));
+    q().cancel();
+}
+
+} // namespace
+
+namespace {
+
+// The Bradesco Pagfor boleto page: the layout choice names itself in its label; with a payee
+// bank typed, the bank's exit runs (its name shown) before the grid is rebuilt.
+TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
+{
+    q().insert();
+    f("CODIGO_BANCO_MODALIDADE").setAsFloat(237);
+    f("MODALIDADE_PAGAMENTO").setAsString("31");
+    janela->MainTable = &q();
+    janela->leiaute_pagfor = "CNAB 500";
+    janela->FormShow();
+    auto* grupo = w<ui::RadioGroup>("rg_Linha_Barra");
+    auto* rotulo = w<ui::Label>("lb_Linha_Barra");
+    struct Caso { int item; QVariant banco; const char* texto; const char* nomeBanco; };
+    const Caso casos[] = {{1, QVariant(), "Linha Digitável", ""}, {0, 341, "Código de Barra", "BANCO ITAU S.A."}};
+    for (const Caso& c : casos) {
+        f("CODIGO_BANCO_FORNECEDOR").setValue(c.banco);
+        w<QLabel>("lbbanco")->clear();
+        grupo->setItemIndex(c.item);
+        janela->rg_Linha_BarraClick(grupo, rotulo);
+        EXPECT_EQ(rotulo->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(w<QLabel>("lbbanco")->text().isEmpty(), !*c.nomeBanco) << c.item;
+    }
+    q().cancel();
+}
+
+} // namespace

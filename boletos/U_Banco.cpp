@@ -1,0 +1,109 @@
+#include "boletos/U_Banco.h"
+
+#include "boletos/U_Banco_Detalhe.h"
+#include "platform/ui/Grid.h"
+
+#include <QLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+
+TF_Banco* F_Banco = nullptr;
+
+namespace {
+// The columns the register writes (the rest of the row belongs to other windows).
+const QStringList kColunasGravadas = {
+    "CODIGO_BANCO", "NOME", "HOME_PAGE", "BANCO_CORRESPONDENTE", "REMESSA_PAGAMENTO_ELETRONICO", "RETORNO_PAGAMENTO_ELETRONICO",
+    "TIPO_NUMERACAO_BOLETO", "NUMERO_DOCUMENTO_BOLETO", "LEIAUTE_PAGFOR", "CODIGO_ISPB", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR",
+    "DENSIDADE_GRAVACAO_PAGFOR", "NUMERO_INICIAL_REMESSA_PAGFOR", "QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS",
+    "QUANTIDADE_CHEQUES", "ANO_QUANTIDADE_CASAS", "DESCRICAO_VENCIMENTO"};
+} // namespace
+
+TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banco"))
+{
+    setCaption(QStringLiteral("Bancos"));
+    Q_Banco.setSql(QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.* FROM korva_fin.banco B) X ORDER BY CODIGO_BANCO"));
+    QStringList valores, sets;
+    for (const QString& c : kColunasGravadas) {
+        const QString v = c == QLatin1String("NUMERO_INICIAL_REMESSA_PAGFOR") ? QStringLiteral("NVL(:%1, 1)").arg(c) : QLatin1Char(':') + c;
+        valores << v;
+        sets << QStringLiteral("%1 = %2").arg(c, v);
+    }
+    Upd_Banco.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.banco /*PRG# 3466*/ (%1) VALUES (%2)")
+                                      .arg(kColunasGravadas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    Upd_Banco.modifySQL().setText(QStringLiteral("UPDATE korva_fin.banco /*PRG# 3466*/ SET %1 WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")
+                                      .arg(sets.join(QStringLiteral(", "))));
+    Upd_Banco.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.banco /*PRG# 3466*/ WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO"));
+    Q_Banco.setUpdateObject(&Upd_Banco);
+    Q_Banco.setCachedUpdates(true);
+    Q_Banco.afterInsert = [this](db::Dataset&) { Q_BancoAfterInsert(); };
+    Q_Banco.beforePost = [this](db::Dataset&) { Q_BancoBeforePost(); };
+
+    DBGrid1 = new ui::Grid(Cliente(), QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(&DS_Banco);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->addColumn(QStringLiteral("CODIGO_BANCO"), QStringLiteral("Código"));
+    DBGrid1->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    DBGrid1->addColumn(QStringLiteral("HOME_PAGE"), QStringLiteral("Home Page"));
+    DBGrid1->onDblClick = [this] { B_AlteraClick(); };
+    DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
+    Cliente()->layout()->addWidget(DBGrid1);
+    Grid = DBGrid1;
+
+    const auto criacao = OnCreate;
+    OnCreate = [this, criacao] {
+        if (criacao) criacao();
+        MainTable = &Q_Banco;
+        F_Banco_Detalhe = new TF_Banco_Detalhe(this, *this);
+    };
+    finishCreate();
+}
+
+TF_Banco::~TF_Banco()
+{
+    runDestroy();
+    delete F_Banco_Detalhe;
+    F_Banco_Detalhe = nullptr;
+    if (F_Banco == this) F_Banco = nullptr;
+}
+
+void TF_Banco::B_NovoClick()
+{
+    F_Banco_Detalhe->NovoRegistro(Q_Banco);
+}
+
+void TF_Banco::B_AlteraClick()
+{
+    if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
+    F_Banco_Detalhe->AlteraRegistro(Q_Banco);
+}
+
+void TF_Banco::B_ExcluiClick()
+{
+    if (!Q_Banco.active() || Q_Banco.isEmpty()) return;
+    F_Banco_Detalhe->ExcluiRegistro(Q_Banco);
+}
+
+void TF_Banco::Q_BancoAfterInsert()
+{
+    auto poe = [this](const char* c, const QVariant& v) { Q_Banco.fieldByName(QString::fromLatin1(c)).setValue(v); };
+    poe("BANCO_CORRESPONDENTE", 0);
+    poe("TIPO_NUMERACAO_BOLETO", QStringLiteral("B"));
+    poe("NUMERO_DOCUMENTO_BOLETO", QStringLiteral("T"));
+    for (const char* c : {"QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS", "QUANTIDADE_CHEQUES"}) poe(c, 0);
+    poe("ANO_QUANTIDADE_CASAS", 4);
+    poe("DESCRICAO_VENCIMENTO", QStringLiteral("BOM PARA "));
+    poe("LEIAUTE_PAGFOR", QStringLiteral("CNAB 240"));
+    poe("NUMERO_INICIAL_REMESSA_PAGFOR", 1);
+}
+
+void TF_Banco::Q_BancoBeforePost()
+{
+    db::Field& f = Q_Banco.fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR"));
+    if (f.isNull() || f.asFloat() < 1) f.setAsFloat(1);
+    // The file settings are kept in lower case.
+    for (const char* c : {"RETORNO_PAGAMENTO_ELETRONICO", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR", "DENSIDADE_GRAVACAO_PAGFOR"}) {
+        db::Field& t = Q_Banco.fieldByName(QString::fromLatin1(c));
+        if (!t.isNull() && t.asString() != t.asString().toLower()) t.setAsString(t.asString().toLower());
+    }
+}
