@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -56,8 +57,11 @@ TEST_F(CadastroBancos, NovoBancoComSeusPadroesEORemessaInicialNuncaAbaixoDeUm)
             EXPECT_EQ(q().fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR")).asInteger(), 1);
             EXPECT_EQ(q().fieldByName(QStringLiteral("ANO_QUANTIDADE_CASAS")).asInteger(), 4);
             EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_VENCIMENTO")).asString(), QStringLiteral("BOM PARA "));
+            d().FormShowBanco();   // as showing runs it
             EXPECT_FALSE(ui::isReadOnly(d().DBEdit1));   // a new bank is never locked
             q().fieldByName(QStringLiteral("CODIGO_BANCO")).setAsInteger(c.codigo);
+            d().DBEdit1Exit();                 // a code the register lacks: no name yet
+            ui::focusControl(d().DBEdit2);     // the user goes on to the name
             q().fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("BANCO DE TESTE"));
             q().fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR")).setValue(c.numero);
             q().fieldByName(QStringLiteral("VERSAO_LEIAUTE_ARQUIVO_PAGFOR")).setAsString(QStringLiteral("V8A"));
@@ -90,6 +94,7 @@ TEST_F(CadastroBancos, BancoHomologadoMantemCodigoNomeECorrespondente)
         bool mostrou = false;
         tui::modal().when("F_Banco_Detalhe", [&](ui::Form&) {
             mostrou = true;
+            d().FormShowBanco();   // as showing runs it
             EXPECT_EQ(ui::isReadOnly(d().DBEdit1), c.travado) << c.codigo;
             EXPECT_EQ(ui::isReadOnly(d().DBEdit2), c.travado) << c.codigo;
             EXPECT_EQ(d().DBCheckBox1->isEnabled(), !c.travado) << c.codigo;
