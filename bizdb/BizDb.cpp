@@ -18,7 +18,8 @@ QStringList schemaFiles()
             QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
             QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"),
             QStringLiteral("conectores.sql"), QStringLiteral("tributacao_item.sql"), QStringLiteral("titulos_nota_pedido.sql"),
-            QStringLiteral("korva_fin_banco.sql")};
+            QStringLiteral("korva_fin_banco.sql"),
+            QStringLiteral("item_entrada_bem_lote.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -47,6 +48,7 @@ void registerRoutines(Connection& conn)
     routines::registerTituloPagar(conn);
     routines::registerTitulosNota(conn);
     routines::registerTituloPagarAbas(conn);
+    routines::registerBemLoteItemEntrada(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

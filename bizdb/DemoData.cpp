@@ -257,6 +257,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::notaEntradaEditor(*conn);
         demo::titulosPagar(*conn);
         demo::itemEntradaEditor(*conn);
+        demo::bemLoteItemEntrada(*conn);
         demo::titulosNota(*conn);
         demo::titulosPagarAbas(*conn);
         demo::conectores(*conn);

@@ -48,6 +48,20 @@ const char* const sqlItens =
     " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO CO"
     "   ON CO.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL)"
     "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,"
+    // descriptions of the asset and import tabs
+    " (SELECT C.DESCRICAO FROM KORVA_FIS.CATEGORIA C WHERE C.ID_CATEGORIA = I.ID_CATEGORIA_BEM) DESC_CATEGORIA,"
+    " (SELECT MB.CODIGO_MARCA_BEM FROM KORVA_FIS.MARCA_BEM MB WHERE MB.ID_MARCA_BEM = I.ID_MARCA_BEM) CODIGO_MARCA_BEM,"
+    " (SELECT MB.DESCRICAO FROM KORVA_FIS.MARCA_BEM MB WHERE MB.ID_MARCA_BEM = I.ID_MARCA_BEM) DESC_MARCA_BEM,"
+    " (SELECT MO.CODIGO_MODELO_BEM FROM KORVA_FIS.MODELO_BEM MO WHERE MO.ID_MODELO_BEM = I.ID_MODELO_BEM) CODIGO_MODELO_BEM,"
+    " (SELECT MO.DESCRICAO FROM KORVA_FIS.MODELO_BEM MO WHERE MO.ID_MODELO_BEM = I.ID_MODELO_BEM) DESC_MODELO_BEM,"
+    " (SELECT OC.DESCRICAO FROM KORVA_GER.OBJETO_CUSTO OC WHERE OC.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO_BEM)"
+    "   DESC_OBJETO_CUSTO,"
+    " (SELECT LB.DESCRICAO FROM KORVA_FIS.LOCAL LB WHERE LB.ID_LOCAL = I.ID_LOCAL_BEM) DESC_LOCAL,"
+    " (SELECT BA.DESCRICAO FROM KORVA_FIS.BEM BA WHERE BA.ID_BEM = I.ID_AGREGADO) DESC_AGREGADO,"
+    " (SELECT E.NOME FROM KORVA_MAT.ESTADO E WHERE E.UF = I.UF_DESEMBARACO AND E.UF <> 'EX') UF_DESEMBARACO_DESCRICAO,"
+    " (SELECT FE.RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR FE WHERE FE.CODIGO_FORNECEDOR = I.CODIGO_FORNECEDOR_EXPORTADOR)"
+    "   RAZAO_FORNECEDOR_EXPORTADOR,"
+    " (SELECT EI.NOME FROM KORVA_VEN.ENTIDADE EI WHERE EI.ID_ENTIDADE = I.IMPORT_ID_ENTIDADE_INTER) NOME_INTERMEDIADOR,"
     " CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0"
     "   THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,"
     // the descriptions and totals the tax tabs show
@@ -111,10 +125,39 @@ constexpr const char* zerados[] = {
     "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"};
 
 
+// The item query writes the deletion of an item together with the rows that hang on it
+// (import additions, series and plates, locations by cost object, CIAP instalments,
+// its own batches and the batch transfers to it), in the transaction that deletes the item: they go
+// only once the deletion has been confirmed and are back when it fails.
+class ConsultaItens : public db::Query {
+protected:
+    void applyRecord(db::UpdateKind kind) override
+    {
+        if (kind == db::UpdateKind::Delete)
+            ExcluiDependentesItem(fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).oldValue());
+        db::Query::applyRecord(kind);
+    }
+};
+
 } // namespace
 
+void ExcluiDependentesItem(const QVariant& sequencial_item_entrada)
+{
+    static const char* const tabelas[] = {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM",
+                                          "KORVA_FIS.LOCALIZACAO_BEM", "KORVA_MAT.ITEM_ENTRADA_BEM_CIAP",
+                                          "KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA"};
+    for (const char* t : tabelas)
+        conexao().execute(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :1").arg(QString::fromLatin1(t)),
+                          {sequencial_item_entrada});
+    // A batch already moved to another item stays: that item still holds it.
+    conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :1"
+                                     " AND ID_LOTE_VALIDADE NOT IN (SELECT T.ID_LOTE_VALIDADE"
+                                     " FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T WHERE T.SEQUENCIAL_ITEM_ENTRADA <> :1)"),
+                      {sequencial_item_entrada});
+}
+
 struct ItensNotaEntrada::Private {
-    db::Query Q_Item_Entrada;
+    ConsultaItens Q_Item_Entrada;
     db::UpdateSql Upd_Item_Entrada;
     db::DataSource DS_Item_Entrada{&Q_Item_Entrada};
     db::Query Q_Ordem_Compra_Entregue, Q_BO, Q_ItemPedidoBO, Q_Total_Custo;

@@ -8,6 +8,7 @@
 // RegistraItensNotaEntrada() makes every invoice editor created afterwards carry the tab.
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include <QVariant>
 #include <memory>
 
 class TF_Nota_Entrada_Detalhe_Item_Novo;
@@ -66,6 +67,12 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Deletes what hangs on an item (additions, series and plates, locations, CIAP instalments,
+// batches and batch transfers to it) in the caller's transaction, without committing. The
+// item query runs it when it writes the deletion of an item, so an item's dataset events
+// need not delete these rows themselves.
+void ExcluiDependentesItem(const QVariant& sequencial_item_entrada);
 
 // Every invoice editor created from now on carries the items tab (once, at start-up).
 void RegistraItensNotaEntrada();

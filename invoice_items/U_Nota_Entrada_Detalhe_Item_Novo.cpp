@@ -1,6 +1,9 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/ImportacaoItem.h"
+#include "invoice_items/LoteValidadeItem.h"
+#include "invoice_items/PatrimonioItem.h"
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
@@ -79,6 +82,9 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
     db::Query Q_Categoria, Q_Unidade, Q_TotalLote, Q_Objeto_Custo_Empenho, Q_Bem, Q_SeriePlaca;
     db::DataSource DS_Unidade{&Q_Unidade};
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> regras;
+    std::unique_ptr<PatrimonioItem> patrimonio;
+    std::unique_ptr<LoteValidadeItem> lotes;
+    std::unique_ptr<ImportacaoItem> importacao;
     // The purchase quantity and price of the field when its edit was entered: a refused
     // value puts them back.
     QVariant valorNaEntrada;
@@ -101,9 +107,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
         " FROM KORVA_MAT.UNIDADE_MEDIDA U JOIN KORVA_MAT.CONVERSAO_UNIDADE C"
         "   ON C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA"
         " WHERE C.CODIGO_MATERIAL = :material ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
-    d->Q_TotalLote.sql().add(QStringLiteral(
-        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE), 0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L"
-        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"));
+    d->Q_TotalLote.sql().add(QString::fromLatin1(SqlTotalLote));
     d->Q_Objeto_Custo_Empenho.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ O.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = :CODIGO_MATERIAL"
@@ -111,9 +115,15 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     d->Q_Bem.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ B.ID_BEM, B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :CODIGO_BEM"));
     d->Q_SeriePlaca.sql().add(QStringLiteral(
-        "SELECT /*PRG #1757*/ S.* FROM KORVA_MAT.ITEM_ENTRADA_SERIE_PLACA S"
-        " WHERE S.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY S.ID_ITEM_ENTRADA_SERIE_PLACA"));
+        "SELECT /*PRG #1757*/ ROWNUM SEQ, X.* FROM (SELECT S.ID_ITEM_ENTRADA_BEM, S.SEQUENCIAL_ITEM_ENTRADA, S.ID_BEM,"
+        " S.NUMERO_SERIE, S.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM FROM KORVA_MAT.ITEM_ENTRADA_BEM S"
+        " LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = S.ID_BEM"
+        " WHERE S.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY S.ID_ITEM_ENTRADA_BEM) X"));
     MontaControles();
+    d->patrimonio = std::make_unique<PatrimonioItem>(*this);
+    d->lotes = std::make_unique<LoteValidadeItem>(*this);
+    d->importacao = std::make_unique<ImportacaoItem>(*this);
+    PageControl1->OnChange = [this] { ui::firewall([&] { PageControl1Change(); }); };
     LigaEventos();
     Tributacao = std::make_unique<TributacaoItem>(*this);
     OnCreate = [this] { FormCreate(); };
@@ -721,6 +731,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     d->Q_TotalLote.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
     d->Q_TotalLote.open();
     ClickAdiciona = false;
+    d->lotes->Prepara();
     // 23.
     const bool caixas = categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
     lbQuantidadeCaixa->setVisible(caixas);
@@ -741,11 +752,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
     vOperacaoControlePatrimonial =
         controle_patrimonial == 1 ? categoria("OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
+    d->patrimonio->Prepara();
+    GravadoSemEventos = false;
     // 29.
     if (TS_DistribuicaoFinanceira->tabVisible())
         PageControl1->setActivePage(TS_DistribuicaoFinanceira);
     // 30.
     TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
+    d->importacao->Prepara();
     // 31. a closed invoice or one awaiting analysis: nothing can be saved
     const bool travado = situacao == u"F" || situacao == u"O";
     if (travado) {
@@ -814,27 +828,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
         item.cancelUpdates();
         return;
     }
-    // 3. the batches must add up to the stock quantity
-    const QString situacao = Situacao();
-    if (item.fieldByName(QStringLiteral("UTILIZA_LOTE_VALIDADE")).asString() == u"S"
-        && valorNota(Nota(), "TRANSFERENCIA").toInt() == 0 && situacao != u"C" && situacao != u"R") {
-        d->Q_TotalLote.close();
-        d->Q_TotalLote.params()[0].setValue(item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value());
-        d->Q_TotalLote.open();
-        if (d->Q_TotalLote.fieldByName(QStringLiteral("QUANTIDADE")).asFloat()
-            != item.fieldByName(QStringLiteral("QUANTIDADE_UND")).asFloat()) {
-            ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
-            if (!item.isEditing())
-                item.edit();
-            Action = ui::CloseAction::None;
-            return;
-        }
-        conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE QUANTIDADE = 0"
-                                         " AND SEQUENCIAL_ITEM_ENTRADA = :1"),
-                          {item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()});
+    // 1. and 2. the CIAP instalments, then the locations of the assets
+    if (!d->patrimonio->Fecha()) {
+        Action = ui::CloseAction::None;
+        return;
     }
-    // 4. pending changes
-    if (!NO_Update && (item.updatesPending() || (item.isEditing() && RegistroAlterado(&item)))) {
+    // 3. the batches must add up to the stock quantity; empty batches go
+    if (!d->lotes->Fecha()) {
+        Action = ui::CloseAction::None;
+        return;
+    }
+    // 4. pending changes, or a row stored only by a quiet save
+    if (!NO_Update
+        && (item.updatesPending() || (item.isEditing() && (RegistroAlterado(&item) || GravadoSemEventos)))) {
         switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                       ui::Buttons::YesNoCancel)) {
         case ModalResult::Cancel:
@@ -867,6 +873,42 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
         return;
     }
     TF_DetailGridComum::B_GravaClick();
+}
+
+PatrimonioItem& TF_Nota_Entrada_Detalhe_Item_Novo::Patrimonio() const { return *d->patrimonio; }
+LoteValidadeItem& TF_Nota_Entrada_Detalhe_Item_Novo::Lotes() const { return *d->lotes; }
+ImportacaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Importacao() const { return *d->importacao; }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
+{
+    if (Item().state() == db::DatasetState::Insert)
+        GravaParaSubaba();
+    if (PageControl1->activePage() == TS_LoteValidade)
+        d->lotes->AbrePagina();
+}
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() { return d->patrimonio->GerarBem(); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio() { d->patrimonio->atualizaDadosBemPatrimonio(); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem() { d->patrimonio->Base_Depreciacao_Bem(); }
+bool TF_Nota_Entrada_Detalhe_Item_Novo::gravarItemSemEventos() { return d->patrimonio->gravarItemSemEventos(); }
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() { return d->patrimonio->validaSomaParcelaCIAPBem(); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::excluirCiapItem(double sequencialItemEntrada)
+{
+    d->patrimonio->excluirCiapItem(sequencialItemEntrada);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Grava()
+{
+    TF_DetailGrid2::Grava();
+    GravadoSemEventos = false;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::GravaParaSubaba()
+{
+    db::Dataset& item = Item();
+    Grava();
+    if (!item.isEditing())
+        item.edit();
+    d->lotes->PermiteInsercao();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
@@ -1064,7 +1106,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario()
 {
-    if (const auto custo = ::Valor_Unitario(&Item(), Nota())) {
+    if (const auto custo = ::Valor_Unitario(&Item(), Nota(), {{}, [this] { Base_Depreciacao_Bem(); }})) {
         Custo_medio_unit_old = custo->anterior;
         Custo_medio_unit_new = custo->atual;
     }

@@ -13,10 +13,14 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class ItensNotaEntrada;
 class TributacaoItem;
+class PatrimonioItem;
+class LoteValidadeItem;
+class ImportacaoItem;
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class TF_MsgRegraNaoLocalizada;
@@ -101,6 +105,29 @@ public:
     // The database's ROUND (halves away from zero) and the in-memory rounding to even.
     double Redonda(double VR, int casasDecimais);
     static double RedondaValores(double Vr, int Casas);
+
+    // ---- the assets tab (PatrimonioItem.h), for the invoice editor's item save
+    PatrimonioItem& Patrimonio() const;
+    LoteValidadeItem& Lotes() const;          // the batch tab (LoteValidadeItem.h)
+    ImportacaoItem& Importacao() const;       // the import tab (ImportacaoItem.h)
+    bool GerarBem();
+    void atualizaDadosBemPatrimonio();
+    void Base_Depreciacao_Bem();
+    bool gravarItemSemEventos();
+    bool validaSomaParcelaCIAPBem();
+    void excluirCiapItem(double sequencialItemEntrada);
+    // The invoice editor's check of the current item (BeforePostItemEntrada), run by the
+    // quiet save of the sub-tabs; empty runs nothing.
+    std::function<void()> BeforePostItemEntrada;
+    // The item was stored by a quiet save (without its checks and asset generation): the
+    // close asks to save it for good even when nothing changed since.
+    bool GravadoSemEventos = false;
+    // A new item saved for a sub-tab (the full save), put back into edit; batches may be
+    // inserted from then on.
+    void GravaParaSubaba();
+    // A page of the lower tabs shown: a new item is saved first, then the page's set-up.
+    void PageControl1Change();
+    void Grava() override;
 
     // ---- handlers
     void FormCreate();

@@ -45,4 +45,9 @@ void conectores(platform::db::Connection& c);
 // rates and withholding tax types and processes read by the item editor's tax tabs.
 void tributacaoItem(platform::db::Connection& c);
 
+// Batch-controlled seasoning with its products and an item with batches, asset categories,
+// brands, models and places, an asset acquisition invoice with its item and assets, and an
+// import invoice with its declaration and additions.
+void bemLoteItemEntrada(platform::db::Connection& c);
+
 } // namespace bizdb::demo

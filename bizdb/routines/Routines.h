@@ -12,6 +12,7 @@ void registerNotaEntradaEditor(platform::db::Connection& conn);   // korva_mat.g
 void registerTituloPagar(platform::db::Connection& conn);   // korva_fin.pkg_titulo_pagar, valor_indice
 void registerTitulosNota(platform::db::Connection& conn);   // korva_fin.complemento_titulo, advance offsets
 void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg_ocorrencia_pagar
+void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, assets and CIAP of an item
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

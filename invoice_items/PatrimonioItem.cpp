@@ -1,0 +1,1207 @@
+#include "invoice_items/PatrimonioItem.h"
+
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Custo_Item_Entrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
+db::Connection& conexao() { return banco().connection(); }
+
+bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
+
+double numero(const QVariant& v)
+{
+    if (vazio(v))
+        return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? d : 0;
+}
+
+void habilita(QWidget* w, bool sim)
+{
+    w->setEnabled(sim);
+    ui::setBackground(w, sim ? QColor(Qt::white) : QColor(240, 240, 240));
+}
+
+QString situacao(TF_Nota_Entrada_Detalhe_Item_Novo& j)
+{
+    db::Field* f = j.Nota().findField(QStringLiteral("SITUACAO"));
+    return f ? f->asString().left(1).toUpper() : QString();
+}
+
+QString moeda(double v) { return text::FormatFloat(QStringLiteral("#,##0.00"), v); }
+
+// The invoice editor's item dataset without its save events for the length of a scope.
+class SemEventos {
+public:
+    explicit SemEventos(db::Dataset& ds) : m_ds(ds), m_antes(ds.beforePost), m_depois(ds.afterPost)
+    {
+        ds.beforePost = nullptr;
+        ds.afterPost = nullptr;
+    }
+    ~SemEventos()
+    {
+        m_ds.beforePost = m_antes;
+        m_ds.afterPost = m_depois;
+    }
+
+private:
+    db::Dataset& m_ds;
+    db::Dataset::Event m_antes, m_depois;
+};
+
+} // namespace
+
+struct PatrimonioItem::Private {
+    db::Query Q_Localizacao_Bem, Q_Bens, Q_CiapBem;
+    db::UpdateSql Upd_Localizacao_Bem, upd_CiapBem;
+    db::DataSource DS_Localizacao_Bem{&Q_Localizacao_Bem}, DS_CiapBem{&Q_CiapBem};
+    db::DataSource DS_SeriePlaca;
+    db::UpdateSql UPD_SeriePlaca;
+    bool montando = false;
+};
+
+PatrimonioItem::PatrimonioItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_janela(janela), d(std::make_unique<Private>())
+{
+    d->Q_Localizacao_Bem.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE,"
+        " O.DESCRICAO FROM KORVA_FIS.LOCALIZACAO_BEM L"
+        " LEFT JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO"
+        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY L.ID_LOCALIZACAO_BEM"));
+    d->Q_Localizacao_Bem.setCachedUpdates(true);
+    d->Q_Localizacao_Bem.setUpdateObject(&d->Upd_Localizacao_Bem);
+    d->Upd_Localizacao_Bem.insertSQL().add(QStringLiteral(
+        "INSERT INTO KORVA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, QUANTIDADE)"
+        " VALUES (:ID_LOCALIZACAO_BEM, :SEQUENCIAL_ITEM_ENTRADA, :CODIGO_OBJETO_CUSTO, :QUANTIDADE)"));
+    d->Upd_Localizacao_Bem.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_FIS.LOCALIZACAO_BEM SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, QUANTIDADE = :QUANTIDADE"
+        " WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM"));
+    d->Upd_Localizacao_Bem.deleteSQL().add(
+        QStringLiteral("DELETE FROM KORVA_FIS.LOCALIZACAO_BEM WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM"));
+    d->Q_Bens.sql().add(QStringLiteral("SELECT /*PRG #1757*/ B.ID_BEM FROM KORVA_FIS.BEM B"
+                                       " WHERE B.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY B.ID_BEM"));
+    // The instalments with the year and month they fall in: the invoice's entry date moved
+    // by the instalment's position minus one month.
+    d->Q_CiapBem.sql().add(QStringLiteral(
+        "SELECT /*PRG #1757*/ X.*, TO_CHAR(ADD_MONTHS(:DATA_ENTRADA, ROWNUM - 1), 'YYYY') ANO,"
+        " TO_CHAR(ADD_MONTHS(:DATA_ENTRADA, ROWNUM - 1), 'MM') MES,"
+        " (SELECT SUM(C.VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C"
+        "   WHERE C.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS"
+        " FROM (SELECT C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR"
+        "       FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"
+        "       ORDER BY C.NUMERO_PARCELA) X"));
+    d->Q_CiapBem.setCachedUpdates(true);
+    d->Q_CiapBem.setUpdateObject(&d->upd_CiapBem);
+    d->upd_CiapBem.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = :VALOR WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP"));
+    // Series rows: the five columns changed by id; never inserted nor deleted here.
+    db::Query& serie = m_janela.Q_SeriePlaca();
+    serie.setCachedUpdates(true);
+    serie.setUpdateObject(&d->UPD_SeriePlaca);
+    d->UPD_SeriePlaca.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM,"
+        " SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE,"
+        " NUMERO_PLACA_REGISTRO = :NUMERO_PLACA_REGISTRO WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM"));
+    d->DS_SeriePlaca.setDataset(&serie);
+    serie.beforeInsert = [](db::Dataset&) { throw db::Abort(); };
+    serie.beforeDelete = [](db::Dataset&) { throw db::Abort(); };
+    serie.beforePost = [this](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
+    };
+    serie.afterPost = [](db::Dataset& ds) {
+        ds.applyUpdates();
+        ds.commitUpdates();
+    };
+    d->Q_CiapBem.afterPost = [](db::Dataset& ds) {
+        ds.applyUpdates();
+        ds.commitUpdates();
+    };
+    db::Query& loc = d->Q_Localizacao_Bem;
+    loc.afterPost = [this](db::Dataset& ds) {
+        ds.applyUpdates();
+        ds.commitUpdates();
+        SomaLocalizacao();
+    };
+    loc.afterDelete = loc.afterPost;
+    MontaControles();
+}
+
+PatrimonioItem::~PatrimonioItem() = default;
+
+db::Query& PatrimonioItem::Q_Localizacao_Bem() { return d->Q_Localizacao_Bem; }
+db::Query& PatrimonioItem::Q_Bens() { return d->Q_Bens; }
+db::Query& PatrimonioItem::Q_CiapBem() { return d->Q_CiapBem; }
+
+db::Dataset& PatrimonioItem::Item() const { return m_janela.Item(); }
+QVariant PatrimonioItem::Valor(const char* campo) const
+{
+    db::Field* f = Item().findField(QString::fromLatin1(campo));
+    return f ? f->value() : QVariant();
+}
+double PatrimonioItem::Numero(const char* campo) const { return numero(Valor(campo)); }
+void PatrimonioItem::Define(const char* campo, const QVariant& valor)
+{
+    Item().fieldByName(QString::fromLatin1(campo)).setValue(valor);
+}
+bool PatrimonioItem::Editando() const { return Item().isEditing(); }
+bool PatrimonioItem::OperacaoComBens() const
+{
+    return m_janela.controle_patrimonial == 1
+           && (m_janela.vOperacaoControlePatrimonial == u"A" || m_janela.vOperacaoControlePatrimonial == u"T");
+}
+
+// ---------------------------------------------------------------- controls
+
+void PatrimonioItem::MontaControles()
+{
+    using namespace platform::ui;
+    db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
+    TabSheet* aba = m_janela.TS_Patrimonio;
+    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
+        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+        if (largura > 0)
+            e->setFixedWidth(largura);
+        return e;
+    };
+    const auto texto = [&](QWidget* pai, const char* campo) {
+        auto* t = new DBText(pai);
+        t->setDataSource(ds);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    const auto botao = [](QWidget* pai, const char* nome) {
+        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
+    };
+    const auto rotulo = [](QWidget* pai, const char* titulo) { return new Label(pai, QString(), QString::fromUtf8(titulo)); };
+    const auto clique = [this](QAbstractButton* b, void (PatrimonioItem::*f)()) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, f] { ui::firewall([&] { (this->*f)(); }); });
+    };
+
+    pcPatrimonio = new PageControl(aba, QStringLiteral("pcPatrimonio"));
+    aba->layout()->addWidget(pcPatrimonio);
+    TabSheet2 = pcPatrimonio->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Geral"));
+    TabSheet4 = pcPatrimonio->addPage(QStringLiteral("TabSheet4"), QStringLiteral("Depreciação"));
+    TabSheet5 = pcPatrimonio->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Localização"));
+    TabSheet6 = pcPatrimonio->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Complemento"));
+    TabSheet7 = pcPatrimonio->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Agregado"));
+    TabSheetSerie = pcPatrimonio->addPage(QStringLiteral("TabSheetSerie"), QStringLiteral("Série e Placa (Registro)"));
+    TabSheetCiap = pcPatrimonio->addPage(QStringLiteral("TabSheetCiap"), QStringLiteral("CIAP"));
+
+    // Geral
+    auto* g = new QGridLayout(TabSheet2);
+    g->addWidget(rotulo(TabSheet2, "Código Bem"), 0, 0);
+    DBEdit34 = edit(TabSheet2, "DBEdit34", "CODIGO_BEM_INICIAL");
+    DBEdit29 = edit(TabSheet2, "DBEdit29", "CODIGO_BEM");
+    SpeedButton8 = botao(TabSheet2, "SpeedButton8");
+    g->addWidget(DBEdit34, 0, 1);
+    g->addWidget(DBEdit29, 0, 2);
+    g->addWidget(SpeedButton8, 0, 3);
+    g->addWidget(rotulo(TabSheet2, "Descrição"), 1, 0);
+    DBEdit21 = edit(TabSheet2, "DBEdit21", "DESCRICAO_BEM", 360);
+    g->addWidget(DBEdit21, 1, 1, 1, 4);
+    PnlPatrimonioGeral = new Panel(TabSheet2, QStringLiteral("PnlPatrimonioGeral"));
+    auto* pg = new QGridLayout(PnlPatrimonioGeral);
+    pg->addWidget(rotulo(PnlPatrimonioGeral, "Categoria"), 0, 0);
+    DBEdit22 = edit(PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM");
+    SpeedButton3 = botao(PnlPatrimonioGeral, "SpeedButton3");
+    pg->addWidget(DBEdit22, 0, 1);
+    pg->addWidget(SpeedButton3, 0, 2);
+    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_CATEGORIA"), 0, 3);
+    pg->addWidget(rotulo(PnlPatrimonioGeral, "Marca"), 1, 0);
+    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM");
+    B_Marca = botao(PnlPatrimonioGeral, "B_Marca");
+    B_Marca->setToolTip(QStringLiteral("Pesquisa Objeto Custo"));
+    pg->addWidget(DBEdit25, 1, 1);
+    pg->addWidget(B_Marca, 1, 2);
+    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_MARCA_BEM"), 1, 3);
+    pg->addWidget(rotulo(PnlPatrimonioGeral, "Modelo"), 2, 0);
+    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM");
+    SpeedButton4 = botao(PnlPatrimonioGeral, "SpeedButton4");
+    pg->addWidget(DBEdit24, 2, 1);
+    pg->addWidget(SpeedButton4, 2, 2);
+    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_MODELO_BEM"), 2, 3);
+    g->addWidget(PnlPatrimonioGeral, 2, 0, 1, 5);
+
+    // Depreciação
+    auto* dl = new QVBoxLayout(TabSheet4);
+    PnlPatrimonioDepreciacao = new Panel(TabSheet4, QStringLiteral("PnlPatrimonioDepreciacao"));
+    auto* dp = new QGridLayout(PnlPatrimonioDepreciacao);
+    DBEdit26 = edit(PnlPatrimonioDepreciacao, "DBEdit26", "VALOR_BASE_DEPRECIACAO_BEM");
+    DBEdit31 = edit(PnlPatrimonioDepreciacao, "DBEdit31", "TAXA_DEPRECIACAO_BEM");
+    DBEdit27 = edit(PnlPatrimonioDepreciacao, "DBEdit27", "VIDA_UTIL_BEM");
+    DBEdit32 = edit(PnlPatrimonioDepreciacao, "DBEdit32", "VALOR_DEPRECIACAO_ACUMULADA");
+    lbDepreciacaoAcumulada = rotulo(PnlPatrimonioDepreciacao, "Depreciação Acumulada");
+    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Valor Base Depreciação"), 0, 0);
+    dp->addWidget(DBEdit26, 0, 1);
+    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Taxa Depreciação (%)"), 1, 0);
+    dp->addWidget(DBEdit31, 1, 1);
+    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Vida Útil (anos)"), 2, 0);
+    dp->addWidget(DBEdit27, 2, 1);
+    dp->addWidget(lbDepreciacaoAcumulada, 3, 0);
+    dp->addWidget(DBEdit32, 3, 1);
+    dl->addWidget(PnlPatrimonioDepreciacao);
+
+    // Localização
+    auto* ll = new QVBoxLayout(TabSheet5);
+    pcLocalizacao = new PageControl(TabSheet5, QStringLiteral("pcLocalizacao"));
+    ll->addWidget(pcLocalizacao);
+    TabSheet8 = pcLocalizacao->addPage(QStringLiteral("TabSheet8"), QStringLiteral("Geral"));
+    TabSheet9 = pcLocalizacao->addPage(QStringLiteral("TabSheet9"), QStringLiteral("Objeto Custo"));
+    auto* lg = new QGridLayout(TabSheet8);
+    PnlLocalizacaoObjetoGeral = new Panel(TabSheet8, QStringLiteral("PnlLocalizacaoObjetoGeral"));
+    auto* po = new QGridLayout(PnlLocalizacaoObjetoGeral);
+    po->addWidget(rotulo(PnlLocalizacaoObjetoGeral, "Objeto Custo"), 0, 0);
+    DBEdit23 = edit(PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM");
+    SpeedButton7 = botao(PnlLocalizacaoObjetoGeral, "SpeedButton7");
+    po->addWidget(DBEdit23, 0, 1);
+    po->addWidget(SpeedButton7, 0, 2);
+    po->addWidget(texto(PnlLocalizacaoObjetoGeral, "DESC_OBJETO_CUSTO"), 0, 3);
+    lg->addWidget(PnlLocalizacaoObjetoGeral, 0, 0, 1, 4);
+    lg->addWidget(rotulo(TabSheet8, "Local"), 1, 0);
+    DBEdit28 = edit(TabSheet8, "DBEdit28", "ID_LOCAL_BEM");
+    SpeedButton5 = botao(TabSheet8, "SpeedButton5");
+    lg->addWidget(DBEdit28, 1, 1);
+    lg->addWidget(SpeedButton5, 1, 2);
+    lg->addWidget(texto(TabSheet8, "DESC_LOCAL"), 1, 3);
+    lg->addWidget(rotulo(TabSheet8, "Responsável"), 2, 0);
+    DBEdit33 = edit(TabSheet8, "DBEdit33", "RESPONSAVEL_BEM");
+    SpeedButton6 = botao(TabSheet8, "SpeedButton6");
+    lg->addWidget(DBEdit33, 2, 1);
+    lg->addWidget(SpeedButton6, 2, 2);
+    DBMemo3 = new DBMemo(TabSheet8, QStringLiteral("DBMemo3"));
+    DBMemo3->setDataSource(ds);
+    DBMemo3->setDataField(QStringLiteral("OBSERVACAO_LOCAL_BEM"));
+    lg->addWidget(DBMemo3, 3, 0, 1, 4);
+    auto* lo = new QVBoxLayout(TabSheet9);
+    auto* barra = new QHBoxLayout;
+    b_AdicionaHistorico = new SpeedButton(TabSheet9, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
+    b_ExcluiHistorico = new SpeedButton(TabSheet9, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
+    barra->addWidget(b_AdicionaHistorico);
+    barra->addWidget(b_ExcluiHistorico);
+    barra->addStretch();
+    lo->addLayout(barra);
+    cxGrid1 = new Grid(TabSheet9, QStringLiteral("cxGrid1"));
+    cxGrid1->setDataSource(&d->DS_Localizacao_Bem);
+    GridColumn* objeto = cxGrid1->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"),
+                                            GridColumn::ButtonEdit);
+    objeto->onButtonClick = [this](GridColumn&) {
+        const QVariant codigo = F_PesquisaGlobal2->Open(
+            QStringLiteral("SELECT DESCRICAO, CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1"), 2, 1, 0,
+            pgStyle::pgWordSearch);
+        if (db::isNull(codigo))
+            return;
+        db::Query& q = d->Q_Localizacao_Bem;
+        if (!q.isEditing())
+            q.edit();
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(codigo);
+    };
+    objeto->onValidate = [this](GridColumn&, QVariant& valor) {
+        d->Q_Localizacao_Bem.fieldByName(QStringLiteral("DESCRICAO"))
+            .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("ATIVO = 1"), valor.toString()));
+    };
+    cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->readOnly = true;
+    GridColumn* qtde = cxGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
+    qtde->footer = {GridSummary::Sum, QStringLiteral("0")};
+    cxGrid1->columnsChanged();
+    lo->addWidget(cxGrid1);
+    d->Q_Localizacao_Bem.afterInsert = [this](db::Dataset& ds) {
+        ds.fieldByName(QStringLiteral("ID_LOCALIZACAO_BEM"))
+            .setAsFloat(ProximoSequencial(QStringLiteral("korva_fis.sq_localizacao_bem")));
+        ds.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
+    };
+
+    // Complemento, Agregado
+    auto* cl = new QVBoxLayout(TabSheet6);
+    DBMemo2 = new DBMemo(TabSheet6, QStringLiteral("DBMemo2"));
+    DBMemo2->setDataSource(ds);
+    DBMemo2->setDataField(QStringLiteral("COMPLEMENTO_BEM"));
+    cl->addWidget(DBMemo2);
+    auto* ag = new QGridLayout(TabSheet7);
+    ag->addWidget(rotulo(TabSheet7, "Bem Agregado"), 0, 0);
+    DBEdit35 = edit(TabSheet7, "DBEdit35", "CODIGO_AGREGADO");
+    SpeedButton9 = botao(TabSheet7, "SpeedButton9");
+    ag->addWidget(DBEdit35, 0, 1);
+    ag->addWidget(SpeedButton9, 0, 2);
+    ag->addWidget(texto(TabSheet7, "DESC_AGREGADO"), 0, 3);
+
+    // Série e Placa
+    auto* sl = new QVBoxLayout(TabSheetSerie);
+    dbgSeriePlaca = new Grid(TabSheetSerie, QStringLiteral("dbgSeriePlaca"));
+    dbgSeriePlaca->setDataSource(&d->DS_SeriePlaca);
+    dbgSeriePlaca->addColumn(QStringLiteral("SEQ"), QStringLiteral("Seq"))->readOnly = true;
+    dbgSeriePlaca->addColumn(QStringLiteral("CODIGO_BEM"), QStringLiteral("Código Bem"))->readOnly = true;
+    dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série"));
+    dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_PLACA_REGISTRO"), QStringLiteral("Número Placa (Registro)"));
+    dbgSeriePlaca->columnsChanged();
+    sl->addWidget(dbgSeriePlaca);
+
+    // CIAP
+    auto* cil = new QVBoxLayout(TabSheetCiap);
+    PnlPatrimonioCiap = new Panel(TabSheetCiap, QStringLiteral("PnlPatrimonioCiap"));
+    auto* cg = new QGridLayout(PnlPatrimonioCiap);
+    cbGerarCIAP = new DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"));
+    cbGerarCIAP->setDataSource(ds);
+    cbGerarCIAP->setDataField(QStringLiteral("GERAR_CIAP_BEM"));
+    cbGerarCIAP->valueChecked = QStringLiteral("1");
+    cbGerarCIAP->valueUnchecked = QStringLiteral("0");
+    cg->addWidget(cbGerarCIAP, 0, 0);
+    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor ICMS Unitário"), 1, 0);
+    DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM");
+    cg->addWidget(DBValorCredito, 1, 1);
+    cg->addWidget(rotulo(PnlPatrimonioCiap, "Nº Parcelas"), 1, 2);
+    cbNumeroParcela = new ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
+    cbNumeroParcela->addItem(QString());
+    for (int n = 1; n <= 48; ++n)
+        cbNumeroParcela->addItem(QString::number(n));
+    cg->addWidget(cbNumeroParcela, 1, 3);
+    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor Parcela"), 1, 4);
+    edtValorParcela = new Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
+    cg->addWidget(edtValorParcela, 1, 5);
+    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor Original CIAP"), 2, 0);
+    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM");
+    cg->addWidget(dbeValorOriginalCiap, 2, 1);
+    bGerarParcelas = new Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
+    cg->addWidget(bGerarParcelas, 2, 2);
+    cil->addWidget(PnlPatrimonioCiap);
+    cxgCiap = new Grid(TabSheetCiap, QStringLiteral("cxgCiap"));
+    cxgCiap->setDataSource(&d->DS_CiapBem);
+    cxgCiap->addColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"))->readOnly = true;
+    cxgCiap->addColumn(QStringLiteral("ANO"), QStringLiteral("Ano"))->readOnly = true;
+    cxgCiap->addColumn(QStringLiteral("MES"), QStringLiteral("Mês"))->readOnly = true;
+    GridColumn* valor = cxgCiap->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"));
+    valor->displayFormat = QStringLiteral("R$ ,0.000;-R$ ,0.000");
+    valor->footer = {GridSummary::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000")};
+    cxgCiap->columnsChanged();
+    cil->addWidget(cxgCiap);
+    d->Q_CiapBem.beforeInsert = [](db::Dataset&) { throw db::Abort(); };
+    d->Q_CiapBem.beforeDelete = [](db::Dataset&) { throw db::Abort(); };
+
+    // events
+    aba->OnShow = [this] { ui::firewall([&] { TabSheet1Enter(); }); };
+    pcPatrimonio->OnChange = [this] { ui::firewall([&] { pcPatrimonioChange(); }); };
+    DBEdit34->OnEnter = [this] { DBEdit34Enter(); };
+    DBEdit34->OnExit = [this] { DBEdit34Exit(); };
+    DBEdit29->OnExit = [this] { DBEdit29Exit(); };
+    DBEdit22->OnExit = [this] { DBEdit22Exit(); };
+    DBEdit25->OnExit = [this] { DBEdit25Exit(); };
+    DBEdit24->OnExit = [this] { DBEdit24Exit(); };
+    DBEdit23->OnExit = [this] { DBEdit23Exit(); };
+    DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    DBEdit31->OnExit = [this] { DBEdit31Exit(); };
+    DBEdit35->OnExit = [this] { DBEdit35Exit(); };
+    DBValorCredito->OnEnter = [this] { DBValorCreditoEnter(); };
+    DBValorCredito->OnExit = [this] { DBValorCreditoExit(); };
+    DBEdit29->setSearchButton(SpeedButton8);
+    DBEdit22->setSearchButton(SpeedButton3);
+    DBEdit25->setSearchButton(B_Marca);
+    DBEdit24->setSearchButton(SpeedButton4);
+    DBEdit23->setSearchButton(SpeedButton7);
+    DBEdit28->setSearchButton(SpeedButton5);
+    DBEdit33->setSearchButton(SpeedButton6);
+    DBEdit35->setSearchButton(SpeedButton9);
+    clique(SpeedButton8, &PatrimonioItem::SpeedButton8Click);
+    clique(SpeedButton3, &PatrimonioItem::SpeedButton3Click);
+    clique(B_Marca, &PatrimonioItem::B_MarcaClick);
+    clique(SpeedButton4, &PatrimonioItem::SpeedButton4Click);
+    clique(SpeedButton7, &PatrimonioItem::SpeedButton7Click);
+    clique(SpeedButton5, &PatrimonioItem::SpeedButton5Click);
+    clique(SpeedButton6, &PatrimonioItem::SpeedButton6Click);
+    clique(SpeedButton9, &PatrimonioItem::SpeedButton9Click);
+    clique(b_AdicionaHistorico, &PatrimonioItem::b_AdicionaHistoricoClick);
+    clique(b_ExcluiHistorico, &PatrimonioItem::b_ExcluiHistoricoClick);
+    clique(bGerarParcelas, &PatrimonioItem::bGerarParcelasClick);
+    // Only the user's click: a row shown or defaulted with the box unticked must not clear
+    // (and commit away) the instalments of the item.
+    cbGerarCIAP->OnClick = [this] {
+        if (!d->montando && cbGerarCIAP->isUserClick())
+            cbGerarCIAPClick();
+    };
+    QObject::connect(cbNumeroParcela, &QComboBox::currentIndexChanged, cbNumeroParcela,
+                     [this] { ui::firewall([&] { cbNumeroParcelaChange(); }); });
+}
+
+// ---------------------------------------------------------------- set-up and close
+
+void PatrimonioItem::Prepara()
+{
+    const QString op = m_janela.vOperacaoControlePatrimonial;
+    const bool controle = m_janela.controle_patrimonial == 1;
+    TabSheet7->setTabVisible(controle);
+    TabSheet9->setTabVisible(controle);
+    if (controle) {
+        const bool geraBens = op == u"A" || op == u"T";
+        DBEdit34->setVisible(geraBens);
+        habilita(DBEdit34, vazio(Valor("CODIGO_BEM_INICIAL")));
+        DBEdit29->setVisible(!geraBens);
+        SpeedButton8->setVisible(!geraBens);
+        if (!geraBens)
+            habilita(DBEdit29, vazio(Valor("CODIGO_BEM")));
+        DBEdit21->setReadOnly(!geraBens);
+        ui::setBackground(DBEdit21, geraBens ? QColor(Qt::white) : QColor(240, 240, 240));
+        PnlPatrimonioGeral->setVisible(geraBens);
+        TabSheet4->setTabVisible(geraBens);
+        PnlPatrimonioDepreciacao->setVisible(geraBens);
+        const bool acumulada = op != u"A";
+        DBEdit32->setVisible(acumulada);
+        lbDepreciacaoAcumulada->setVisible(acumulada);
+        TabSheet7->setTabVisible(op == u"A" && Numero("QUANTIDADE_CONVERSAO") == 1);
+        TabSheet9->setTabVisible(geraBens);
+        PnlLocalizacaoObjetoGeral->setVisible(!geraBens);
+        DBEdit23->setEnabled(!geraBens);
+        SpeedButton7->setEnabled(!geraBens);
+        TabSheetSerie->setTabVisible(geraBens);
+        TabSheetCiap->setTabVisible(geraBens);
+        PnlPatrimonioCiap->setVisible(geraBens);
+        pcPatrimonio->setActivePageIndex(0);
+        if (geraBens) {
+            if (Numero("CALCULAR_DEPRECIACAO") == 1) {
+                TabSheet4->setTabVisible(true);
+                const double taxa = numero(BuscaValor(QStringLiteral("KORVA_FIS.CATEGORIA"), QStringLiteral("TAXA_DEPRECIACAO"),
+                                                      QStringLiteral("ID_CATEGORIA"), QString(),
+                                                      Valor("ID_CATEGORIA_BEM").toString()));
+                habilita(DBEdit27, taxa == 0);
+                habilita(DBEdit31, taxa == 0);
+            } else {
+                TabSheet4->setTabVisible(false);
+                PnlPatrimonioDepreciacao->setVisible(false);
+            }
+            d->montando = true;
+            try {
+                RegrasCaixaCiap(true);
+            } catch (...) {
+                d->montando = false;
+                throw;
+            }
+            d->montando = false;
+        }
+    }
+    LimpezaCiapArmada = true;
+    // The number of instalments as stored (0 for an item not stored yet).
+    db::Dataset& item = Item();
+    if (item.isEditing()) {
+        const QVariant n = conexao().scalar(QStringLiteral("SELECT NUMERO_PARCELA_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA"
+                                                           " WHERE SEQUENCIAL_ITEM_ENTRADA = :1"),
+                                            {Valor("SEQUENCIAL_ITEM_ENTRADA")});
+        Define("NUMERO_PARCELA_CIAP_BEM", item.state() == db::DatasetState::Insert ? QVariant(0) : n);
+    }
+    if (item.state() != db::DatasetState::Insert)
+        AbreSeriePlaca();
+    if (TabSheet9->tabVisible())
+        pcLocalizacao->setActivePage(TabSheet9);
+    db::Query& loc = d->Q_Localizacao_Bem;
+    loc.close();
+    loc.params()[0].setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
+    loc.open();
+    SomaLocalizacao();
+    const bool travado = situacao(m_janela) == u"F" || situacao(m_janela) == u"O";
+    b_AdicionaHistorico->setEnabled(!travado);
+    b_ExcluiHistorico->setEnabled(!travado);
+}
+
+bool PatrimonioItem::Fecha()
+{
+    LimpezaCiapArmada = false;
+    if (!validaSomaParcelaCIAPBem())
+        return false;
+    // The locations of a stored item (a new one has none yet, nor assets to give them to).
+    if (m_janela.TS_Patrimonio->tabVisible() && TabSheet9->tabVisible() && Item().state() == db::DatasetState::Edit) {
+        const QVariant compra = Valor("QUANTIDADE_CONVERSAO");
+        if (!db::isNull(compra) && qtde_objeto != numero(compra)
+            && ui::dialogs().confirm(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto"
+                                                    " Custo deverá ser igual a quantidade Compra do Item da Nota! Deseja"
+                                                    " continuar?"))
+                   != ui::ModalResult::Yes) {
+            LimpezaCiapArmada = true;
+            return false;
+        }
+        DistribuiObjetosCusto();
+    }
+    return true;
+}
+
+// Each location row gives its cost object to as many of the item's assets as its quantity
+// (a whole number), in the database's order; a row of quantity 0 takes every asset left.
+void PatrimonioItem::DistribuiObjetosCusto()
+{
+    const QVariant item = Valor("SEQUENCIAL_ITEM_ENTRADA");
+    std::vector<std::pair<QVariant, double>> locais;
+    {
+        auto st = conexao().prepare(QStringLiteral("SELECT CODIGO_OBJETO_CUSTO, QUANTIDADE FROM KORVA_FIS.LOCALIZACAO_BEM"
+                                                   " WHERE SEQUENCIAL_ITEM_ENTRADA = :1 ORDER BY ID_LOCALIZACAO_BEM"));
+        st->bind(0, item);
+        st->execute();
+        while (st->next())
+            locais.emplace_back(st->value(0), numero(st->value(1)));
+    }
+    db::Query& bens = d->Q_Bens;
+    bens.close();
+    bens.params()[0].setValue(item);
+    bens.open();
+    bens.first();
+    for (const auto& [objeto, quantidade] : locais) {
+        const int vezes = int(std::trunc(quantidade));
+        for (int n = 0; !bens.eof() && (quantidade == 0 || n < vezes); ++n) {
+            conexao().execute(QStringLiteral("UPDATE KORVA_FIS.BEM SET CODIGO_OBJETO_CUSTO = :1 WHERE ID_BEM = :2"),
+                              {objeto, bens.fieldByName(QStringLiteral("ID_BEM")).value()});
+            bens.next();
+        }
+        if (bens.eof())
+            break;
+    }
+}
+
+void PatrimonioItem::SomaLocalizacao()
+{
+    db::Query& q = d->Q_Localizacao_Bem;
+    double soma = 0;
+    for (int r = 0; q.active() && r < q.rowCount(); ++r)
+        soma += numero(q.valueAt(r, q.fieldByName(QStringLiteral("QUANTIDADE")).index()));
+    qtde_objeto = soma;
+    if (soma > 0 && soma > Numero("QUANTIDADE_CONVERSAO")) {
+        ui::dialogs().error(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! "));
+        if (ui::canFocus(cxGrid1))
+            cxGrid1->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- tab and pages
+
+void PatrimonioItem::TabSheet1Enter()
+{
+    db::Dataset& item = Item();
+    if (item.state() != db::DatasetState::Insert)
+        return;
+    for (const char* c : {"CODIGO_BEM_INICIAL", "DESCRICAO_BEM", "ID_CATEGORIA_BEM", "CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM"})
+        if (!vazio(Valor(c)))
+            return;
+    m_janela.GravaParaSubaba();
+}
+
+void PatrimonioItem::pcPatrimonioChange()
+{
+    if (pcPatrimonio->activePage() != TabSheetSerie)
+        return;
+    AbreSeriePlaca();
+    if (m_janela.Q_SeriePlaca().isEmpty() && Editando()) {
+        if (!gravarItemSemEventos())
+            return;
+        AbreSeriePlaca();
+    }
+    dbgSeriePlaca->setReadOnly(situacao(m_janela) == u"F");
+}
+
+void PatrimonioItem::AbreSeriePlaca()
+{
+    db::Query& q = m_janela.Q_SeriePlaca();
+    q.close();
+    q.params()[0].setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
+    q.open();
+}
+
+void PatrimonioItem::AbreCiap()
+{
+    db::Query& q = d->Q_CiapBem;
+    q.close();
+    const QVariant entrada = m_janela.Nota().findField(QStringLiteral("DATA_ENTRADA"))
+                                 ? m_janela.Nota().fieldByName(QStringLiteral("DATA_ENTRADA")).value()
+                                 : QVariant();
+    q.paramByName(QStringLiteral("DATA_ENTRADA")).setValue(entrada);
+    q.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
+    q.open();
+    // "Valor" is typed only for a transfer on an invoice not closed.
+    if (ui::GridColumn* c = cxgCiap->column(QStringLiteral("VALOR"))) {
+        c->readOnly = !(m_janela.vOperacaoControlePatrimonial == u"T" && situacao(m_janela) != u"F");
+        cxgCiap->columnsChanged();
+    }
+}
+
+// ---------------------------------------------------------------- first asset code
+
+qint64 PatrimonioItem::ProximoCodigoBem()
+{
+    return conexao()
+        .scalar(QStringLiteral("SELECT NVL(MAX(TO_NUMBER(CODIGO_BEM)), 0) + 1 FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :1"),
+                {Valor("CODIGO_EMPRESA")})
+        .toLongLong();
+}
+
+void PatrimonioItem::DBEdit34Enter()
+{
+    if (DBEdit34->text().trimmed().isEmpty() && Editando()) {
+        Define("CODIGO_BEM_INICIAL", QString::number(ProximoCodigoBem()));
+    }
+    m_janela.codBemNew = DBEdit34->text().trimmed();
+}
+
+void PatrimonioItem::DBEdit34Exit()
+{
+    m_janela.codBemNew = DBEdit34->text().trimmed();
+    const int usados = conexao()
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1"
+                                                  " AND CODIGO_EMPRESA = :2 AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :3"),
+                                   {m_janela.codBemNew, Valor("CODIGO_EMPRESA"), Valor("SEQUENCIAL_ITEM_ENTRADA")})
+                           .toInt();
+    if (usados > 0) {
+        ui::dialogs().information(QStringLiteral("O Código do Bem informado já existe! Por favor verifique"));
+        if (ui::canFocus(DBEdit34))
+            DBEdit34->setFocus();
+        throw db::Abort();
+    }
+    if (m_janela.codBemNew != m_janela.codBemOld && Item().state() == db::DatasetState::Edit) {
+        gravarItemSemEventos();
+        AbreSeriePlaca();
+    }
+}
+
+// ---------------------------------------------------------------- look-ups
+
+void PatrimonioItem::DBEdit29Exit()
+{
+    const QString codigo = Valor("CODIGO_BEM").toString().trimmed();
+    if (codigo.isEmpty() || !Editando())
+        return;
+    db::Query& q = m_janela.Q_Bem();
+    q.close();
+    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo);
+    q.open();
+    if (q.isEmpty())
+        return;
+    const auto copia = [&](const char* para, const char* de) {
+        Define(para, q.fieldByName(QString::fromLatin1(de)).value());
+    };
+    copia("DESCRICAO_BEM", "DESCRICAO");
+    copia("ID_BEM", "ID_BEM");
+    copia("COMPLEMENTO_BEM", "COMPLEMENTO");
+    copia("ID_CATEGORIA_BEM", "ID_CATEGORIA");
+    copia("ID_MARCA_BEM", "ID_MARCA_BEM");
+    copia("ID_MODELO_BEM", "ID_MODELO_BEM");
+    copia("NUMERO_SERIE_BEM", "NUMERO_SERIE");
+    copia("VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO");
+    copia("VIDA_UTIL_BEM", "VIDA_UTIL");
+    copia("TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO");
+    copia("VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA");
+    copia("CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO");
+    copia("ID_LOCAL_BEM", "ID_LOCAL");
+    copia("RESPONSAVEL_BEM", "RESPONSAVEL");
+    for (const char* c : {"DESC_CATEGORIA", "CODIGO_MARCA_BEM", "DESC_MARCA_BEM", "CODIGO_MODELO_BEM", "DESC_MODELO_BEM",
+                          "DESC_OBJETO_CUSTO", "DESC_LOCAL"})
+        copia(c, c);
+}
+
+void PatrimonioItem::DBEdit22Exit()
+{
+    if (!Editando())
+        return;
+    auto st = conexao().prepare(QStringLiteral("SELECT CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO, VIDA_UTIL, DESCRICAO"
+                                               " FROM KORVA_FIS.CATEGORIA WHERE ID_CATEGORIA = :1"));
+    st->bind(0, Valor("ID_CATEGORIA_BEM"));
+    st->execute();
+    const bool achou = st->next();
+    const QVariant calcular = achou ? st->value(0) : QVariant();
+    const double taxa = achou ? numero(st->value(1)) : 0;
+    Define("DESC_CATEGORIA", achou ? st->value(3) : QVariant());
+    Define("CALCULAR_DEPRECIACAO", calcular);
+    st.reset();
+    if (numero(calcular) != 1) {
+        TabSheet4->setTabVisible(false);
+        return;
+    }
+    TabSheet4->setTabVisible(true);
+    PnlPatrimonioDepreciacao->setVisible(true);
+    if (taxa != 0) {
+        Define("TAXA_DEPRECIACAO_BEM", taxa);
+        Define("VIDA_UTIL_BEM", 100 / taxa);
+    }
+    habilita(DBEdit27, taxa == 0);
+    habilita(DBEdit31, taxa == 0);
+}
+
+void PatrimonioItem::DBEdit31Exit()
+{
+    if (!Editando())
+        return;
+    const double taxa = Numero("TAXA_DEPRECIACAO_BEM");
+    Define("VIDA_UTIL_BEM", taxa != 0 ? 100 / taxa : 0.0);
+}
+
+void PatrimonioItem::DBEdit25Exit()
+{
+    const QString codigo = Valor("CODIGO_MARCA_BEM").toString().trimmed();
+    if (codigo.isEmpty() || !Editando())
+        return;
+    const auto linha = [&](const char* campo) {
+        return BuscaValor(QStringLiteral("KORVA_FIS.MARCA_BEM"), QString::fromLatin1(campo),
+                          QStringLiteral("CODIGO_MARCA_BEM"), QString(), codigo);
+    };
+    Define("ID_MARCA_BEM", linha("ID_MARCA_BEM"));
+    Define("DESC_MARCA_BEM", linha("DESCRICAO"));
+}
+
+void PatrimonioItem::DBEdit24Exit()
+{
+    const QString codigo = Valor("CODIGO_MODELO_BEM").toString().trimmed();
+    if (codigo.isEmpty() || vazio(Valor("ID_MARCA_BEM")) || !Editando())
+        return;
+    auto st = conexao().prepare(QStringLiteral("SELECT ID_MODELO_BEM, DESCRICAO FROM KORVA_FIS.MODELO_BEM"
+                                               " WHERE CODIGO_MODELO_BEM = :1 AND ID_MARCA_BEM = :2"));
+    st->bind(0, codigo);
+    st->bind(1, Valor("ID_MARCA_BEM"));
+    st->execute();
+    const bool achou = st->next();
+    Define("ID_MODELO_BEM", achou ? st->value(0) : QVariant());
+    Define("DESC_MODELO_BEM", achou ? st->value(1) : QVariant());
+}
+
+void PatrimonioItem::DBEdit23Exit()
+{
+    if (vazio(Valor("CODIGO_OBJETO_CUSTO_BEM")) || !Editando())
+        return;
+    Define("DESC_OBJETO_CUSTO", BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                           QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("ATIVO = 1"),
+                                           Valor("CODIGO_OBJETO_CUSTO_BEM").toString()));
+}
+
+void PatrimonioItem::DBEdit28Exit()
+{
+    if (vazio(Valor("ID_LOCAL_BEM")) || !Editando())
+        return;
+    Define("DESC_LOCAL", BuscaValor(QStringLiteral("KORVA_FIS.LOCAL"), QStringLiteral("DESCRICAO"),
+                                    QStringLiteral("ID_LOCAL"), QString(), Valor("ID_LOCAL_BEM").toString()));
+}
+
+void PatrimonioItem::DBEdit35Exit()
+{
+    if (!Editando())
+        return;
+    const QString codigo = Valor("CODIGO_AGREGADO").toString().trimmed();
+    if (codigo.isEmpty()) {
+        Define("DESC_AGREGADO", QVariant());
+        Define("ID_AGREGADO", QVariant());
+        return;
+    }
+    db::Query& q = m_janela.Q_Bem();
+    q.close();
+    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo);
+    q.open();
+    if (q.isEmpty())
+        return;
+    Define("DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
+    Define("ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
+}
+
+namespace {
+// The search dialog's choice into the item row, then the edit's exit.
+void escolhe(db::Dataset& item, const QString& sql, int coluna, const char* campo, const std::function<void()>& saida)
+{
+    const QVariant valor = F_PesquisaGlobal2->Open(sql, coluna, 1, 0, pgStyle::pgWordSearch);
+    if (db::isNull(valor))
+        return;
+    if (!item.isEditing())
+        item.edit();
+    item.fieldByName(QString::fromLatin1(campo)).setValue(valor);
+    if (saida)
+        saida();
+}
+const char* const sqlBensAtivos = "SELECT DESCRICAO, CODIGO_BEM FROM KORVA_FIS.BEM WHERE DATA_BAIXA IS NULL";
+} // namespace
+
+void PatrimonioItem::SpeedButton8Click()
+{
+    escolhe(Item(), QString::fromLatin1(sqlBensAtivos), 2, "CODIGO_BEM", [this] { DBEdit29Exit(); });
+}
+void PatrimonioItem::SpeedButton3Click()
+{
+    escolhe(Item(), QStringLiteral("SELECT ID_CATEGORIA, DESCRICAO FROM KORVA_FIS.CATEGORIA"), 1, "ID_CATEGORIA_BEM",
+            [this] { DBEdit22Exit(); });
+}
+void PatrimonioItem::B_MarcaClick()
+{
+    escolhe(Item(), QStringLiteral("SELECT CODIGO_MARCA_BEM, DESCRICAO FROM KORVA_FIS.MARCA_BEM"), 1, "CODIGO_MARCA_BEM",
+            [this] { DBEdit25Exit(); });
+}
+void PatrimonioItem::SpeedButton4Click()
+{
+    // The brand is a number the statement compares, never text put into it.
+    escolhe(Item(),
+            QStringLiteral("SELECT CODIGO_MODELO_BEM, DESCRICAO FROM KORVA_FIS.MODELO_BEM WHERE ID_MARCA_BEM = %1")
+                .arg(qlonglong(Numero("ID_MARCA_BEM"))),
+            1, "CODIGO_MODELO_BEM", [this] { DBEdit24Exit(); });
+}
+void PatrimonioItem::SpeedButton7Click()
+{
+    escolhe(Item(), QStringLiteral("SELECT DESCRICAO, CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1"), 2,
+            "CODIGO_OBJETO_CUSTO_BEM", [this] { DBEdit23Exit(); });
+}
+void PatrimonioItem::SpeedButton5Click()
+{
+    // With the asset's own cost object open (a return from repair) the places of that cost
+    // object; otherwise those of the item's location rows; places of no cost object always.
+    const QString filtro = DBEdit23->isEnabled()
+                               ? QStringLiteral("CODIGO_OBJETO_CUSTO = %1").arg(qlonglong(Numero("CODIGO_OBJETO_CUSTO_BEM")))
+                               : QStringLiteral("CODIGO_OBJETO_CUSTO IN (SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIS.LOCALIZACAO_BEM"
+                                                " WHERE SEQUENCIAL_ITEM_ENTRADA = %1)")
+                                     .arg(qlonglong(Numero("SEQUENCIAL_ITEM_ENTRADA")));
+    escolhe(Item(), QStringLiteral("SELECT DESCRICAO, ID_LOCAL FROM KORVA_FIS.LOCAL WHERE CODIGO_OBJETO_CUSTO IS NULL OR ") + filtro,
+            2, "ID_LOCAL_BEM", [this] { DBEdit28Exit(); });
+}
+void PatrimonioItem::SpeedButton6Click()
+{
+    escolhe(Item(), QStringLiteral("SELECT CODIGO_FUNCIONARIO, NOME FROM KORVA_RH.FUNCIONARIO"), 1, "RESPONSAVEL_BEM", {});
+}
+void PatrimonioItem::SpeedButton9Click()
+{
+    escolhe(Item(), QString::fromLatin1(sqlBensAtivos), 2, "CODIGO_AGREGADO", [this] { DBEdit35Exit(); });
+}
+
+// ---------------------------------------------------------------- locations
+
+void PatrimonioItem::b_AdicionaHistoricoClick()
+{
+    if (!b_AdicionaHistorico->isEnabled())
+        return;
+    if (Editando())
+        m_janela.GravaParaSubaba();
+    if (ui::canFocus(cxGrid1))
+        cxGrid1->setFocus();
+    d->Q_Localizacao_Bem.append();
+}
+
+void PatrimonioItem::b_ExcluiHistoricoClick()
+{
+    if (!b_ExcluiHistorico->isEnabled())
+        return;
+    if (Editando())
+        m_janela.GravaParaSubaba();
+    db::Query& q = d->Q_Localizacao_Bem;
+    if (q.isEmpty())
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?")) == ui::ModalResult::Yes)
+        q.remove();
+}
+
+// ---------------------------------------------------------------- assets
+
+void PatrimonioItem::Base_Depreciacao_Bem()
+{
+    if (m_janela.controle_patrimonial != 1)
+        return;
+    const QVariant base = Valor("VALOR_BASE_DEPRECIACAO_BEM");
+    const TF_Nota_Entrada_Detalhe_Item_Novo& j = m_janela;
+    if (!vazio(base) && numero(base) != 0 && j.valor_unitario_Old == j.valor_unitario_new
+        && j.quantidade_Old == j.quantidade_new && valorBaseCiapOld == valorBaseCiapNew
+        && j.Custo_medio_unit_old == j.Custo_medio_unit_new)
+        return;
+    if (Editando())
+        Define("VALOR_BASE_DEPRECIACAO_BEM", Numero("VALOR_UNITARIO") - Numero("VALOR_BASE_CIAP_BEM"));
+}
+
+bool PatrimonioItem::gravarItemSemEventos()
+{
+    const double ciap = Numero("VALOR_BASE_CIAP_BEM"), unitario = Numero("VALOR_UNITARIO_ITEM");
+    if (ciap >= unitario) {
+        ui::dialogs().error(QStringLiteral("ATENÇÃO! O valor ICMS unitário do CIAP ") + moeda(ciap)
+                            + QStringLiteral(" (Aba Patrimônio) deve ser menor que o valor unitário do item ") + moeda(unitario));
+        return false;
+    }
+    db::Dataset& item = Item();
+    {
+        SemEventos semEventos(item);
+        try {
+            if (m_janela.BeforePostItemEntrada)
+                m_janela.BeforePostItemEntrada();
+            item.post();
+            item.applyUpdates();
+            item.commitUpdates();
+        } catch (...) {
+            if (!item.isEditing())
+                item.edit();
+            throw;
+        }
+    }
+    item.edit();
+    m_janela.GravadoSemEventos = true;
+    return true;
+}
+
+bool PatrimonioItem::GerarBem()
+{
+    if (!OperacaoComBens())
+        return true;
+    if (DBEdit21->text().trimmed().isEmpty() && DBEdit22->text().trimmed().isEmpty()
+        && DBEdit25->text().trimmed().isEmpty() && DBEdit24->text().trimmed().isEmpty() && !cbGerarCIAP->isChecked())
+        return true;
+    const QVariant item = Valor("SEQUENCIAL_ITEM_ENTRADA");
+    try {
+        // The code is checked and taken under the write lock the transaction holds, so no
+        // other user can take it in between.
+        db::TransactionIfNone tx(banco());
+        db::Connection& c = conexao();
+        c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA,"
+                                 " :QUANTIDADE_NEW); END;"),
+                  {item, Valor("QUANTIDADE_UND")});
+        c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;"), {item});
+        QString& codigo = m_janela.codBemNew;
+        const bool ocupado =
+            codigo.trimmed().isEmpty()
+            || c.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1 AND CODIGO_EMPRESA = :2"
+                                       " AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :3"),
+                        {codigo.trimmed(), Valor("CODIGO_EMPRESA"), item})
+                       .toInt()
+                   > 0;
+        if (ocupado)
+            codigo = QString::number(ProximoCodigoBem());
+        const auto texto = [&](const char* campo) {
+            const QVariant v = Valor(campo);
+            return db::isNull(v) ? QVariant() : QVariant(v.toString());
+        };
+        c.execute(QStringLiteral(
+                      "BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE,"
+                      " :SEQUENCIAL_ITEM_ENTRADA, :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM,"
+                      " :ID_MODELO_BEM, :VALOR_TOTAL, :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM,"
+                      " :VALOR_DEPRECIACAO_ACUMULADA, :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM,"
+                      " :OBSERVACAO_LOCAL_BEM, :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS,"
+                      " :CREDITA_COFINS, :ALIQUOTA_COFINS, :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM,"
+                      " :VALOR_ORIGINAL_CIAP_BEM); END;"),
+                  {Valor("SEQUENCIAL_NOTA_ENTRADA"), Valor("QUANTIDADE_UND"), item, texto("DESCRICAO_BEM"),
+                   texto("COMPLEMENTO_BEM"), Valor("ID_CATEGORIA_BEM"), Valor("ID_MARCA_BEM"), Valor("ID_MODELO_BEM"),
+                   Valor("VALOR_UNITARIO_ITEM"), Valor("VALOR_BASE_DEPRECIACAO_BEM"), Valor("VIDA_UTIL_BEM"),
+                   Valor("TAXA_DEPRECIACAO_BEM"), Valor("VALOR_DEPRECIACAO_ACUMULADA"), texto("CODIGO_OBJETO_CUSTO_BEM"),
+                   texto("ID_LOCAL_BEM"), texto("RESPONSAVEL_BEM"), Valor("ID_BEM"), texto("OBSERVACAO_LOCAL_BEM"), codigo,
+                   Valor("VALOR_BASE_CIAP_BEM"), Valor("CREDITA_PIS"), Valor("ALIQUOTA_PIS"), Valor("CREDITA_COFINS"),
+                   Valor("ALIQUOTA_COFINS"), texto("ID_AGREGADO"), Valor("NUMERO_PARCELA_CIAP_BEM"),
+                   Valor("VALOR_ORIGINAL_CIAP_BEM")});
+        if (Editando())
+            Define("CODIGO_BEM_INICIAL", codigo);
+        tx.commit();
+    } catch (...) {
+        AbreSeriePlaca();
+        throw;
+    }
+    AbreSeriePlaca();
+    return true;
+}
+
+void PatrimonioItem::atualizaDadosBemPatrimonio()
+{
+    // An item first stored before its asset data was typed (a sub-tab saves a new item
+    // early) has no assets yet: this save makes them.
+    if (OperacaoComBens()
+        && conexao()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :1"),
+                           {Valor("SEQUENCIAL_ITEM_ENTRADA")})
+                   .toInt()
+               == 0) {
+        GerarBem();
+        return;
+    }
+    const QVariant id = conexao().scalar(QStringLiteral("SELECT NVL(MAX(ID_BEM), 0) FROM KORVA_FIS.BEM"
+                                                        " WHERE CODIGO_EMPRESA = :1 AND CODIGO_BEM = :2"),
+                                         {Valor("CODIGO_EMPRESA"), Valor("CODIGO_BEM_INICIAL").toString().trimmed()});
+    conexao().execute(
+        QStringLiteral(
+            "UPDATE KORVA_FIS.BEM SET DESCRICAO = :1, COMPLEMENTO = :2, ID_CATEGORIA = :3, ID_MARCA_BEM = :4,"
+            " ID_MODELO_BEM = :5, VALOR_AQUISICAO = :6, VALOR_BASE_DEPRECIACAO = :7, VALOR_DEPRECIACAO_ACUMULADA = :8,"
+            " VIDA_UTIL = :9, TAXA_DEPRECIACAO = :10, CODIGO_OBJETO_CUSTO = :11, ID_LOCAL = :12, RESPONSAVEL = :13,"
+            " OBSERVACAO_LOCAL = :14, VALOR_BASE_CIAP = :15, CREDITA_PIS = :16, ALIQUOTA_PIS = :17, CREDITA_COFINS = :18,"
+            " ALIQUOTA_COFINS = :19, NUMERO_PARCELA_CIAP = :20, VALOR_ORIGINAL_CIAP = :21 WHERE ID_BEM = :22"),
+        {Valor("DESCRICAO_BEM"), Valor("COMPLEMENTO_BEM"), Valor("ID_CATEGORIA_BEM"), Valor("ID_MARCA_BEM"),
+         Valor("ID_MODELO_BEM"), Valor("VALOR_UNITARIO_ITEM"), Valor("VALOR_BASE_DEPRECIACAO_BEM"),
+         Valor("VALOR_DEPRECIACAO_ACUMULADA"), Valor("VIDA_UTIL_BEM"), Valor("TAXA_DEPRECIACAO_BEM"),
+         Valor("CODIGO_OBJETO_CUSTO_BEM"), Valor("ID_LOCAL_BEM"), Valor("RESPONSAVEL_BEM"), Valor("OBSERVACAO_LOCAL_BEM"),
+         Valor("VALOR_BASE_CIAP_BEM"), Valor("CREDITA_PIS"), Valor("ALIQUOTA_PIS"), Valor("CREDITA_COFINS"),
+         Valor("ALIQUOTA_COFINS"), Valor("NUMERO_PARCELA_CIAP_BEM"), Valor("VALOR_ORIGINAL_CIAP_BEM"), id});
+}
+
+// ---------------------------------------------------------------- CIAP
+
+double PatrimonioItem::ValorParcela() const { return numero(edtValorParcela->text()); }
+
+void PatrimonioItem::DefineValorParcela(double valor)
+{
+    edtValorParcela->setText(text::FormatFloat(QStringLiteral("0.000"), valor));
+}
+
+void PatrimonioItem::RegrasCaixaCiap(bool montagem)
+{
+    db::Dataset& item = Item();
+    const bool transferencia = m_janela.vOperacaoControlePatrimonial == u"T";
+    const bool marcado = Numero("GERAR_CIAP_BEM") == 1;
+    if (marcado && item.isEditing()) {
+        for (QWidget* w : {static_cast<QWidget*>(DBValorCredito), static_cast<QWidget*>(dbeValorOriginalCiap),
+                           static_cast<QWidget*>(bGerarParcelas)})
+            w->setVisible(true);
+        cxgCiap->setEnabled(true);
+        cbNumeroParcela->setVisible(transferencia);
+        edtValorParcela->setVisible(transferencia);
+        dbeValorOriginalCiap->setVisible(transferencia);
+        if (!transferencia)
+            Define("NUMERO_PARCELA_CIAP_BEM", 48);
+        else
+            Define("NUMERO_PARCELA_CIAP_BEM", QVariant());
+        const int n = int(Numero("NUMERO_PARCELA_CIAP_BEM"));
+        cbNumeroParcela->setCurrentIndex(n >= 1 && n <= 48 ? n : 0);
+        AbreCiap();
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(DBValorCredito), static_cast<QWidget*>(dbeValorOriginalCiap),
+                           static_cast<QWidget*>(bGerarParcelas), static_cast<QWidget*>(cbNumeroParcela),
+                           static_cast<QWidget*>(edtValorParcela)})
+            w->setVisible(false);
+        DefineValorParcela(0);
+        if (!montagem && LimpezaCiapArmada && item.isEditing()) {
+            Define("GERAR_CIAP_BEM", 0);
+            valorBaseCiapOld = Numero("VALOR_BASE_CIAP_BEM");
+            Define("VALOR_BASE_CIAP_BEM", 0);
+            valorBaseCiapNew = 0;
+            Define("VALOR_ORIGINAL_CIAP_BEM", 0);
+            Define("NUMERO_PARCELA_CIAP_BEM", 0);
+            gravarItemSemEventos();
+            excluirCiapItem(Numero("SEQUENCIAL_ITEM_ENTRADA"));
+        }
+        d->Q_CiapBem.close();
+        cxgCiap->setEnabled(false);
+    }
+    // Opening a stored item leaves its values as they are.
+    if (item.isEditing() && !(montagem && item.state() == db::DatasetState::Edit))
+        Base_Depreciacao_Bem();
+}
+
+void PatrimonioItem::cbGerarCIAPClick() { RegrasCaixaCiap(false); }
+
+void PatrimonioItem::DBValorCreditoEnter() { valorBaseCiapOld = Numero("VALOR_BASE_CIAP_BEM"); }
+
+void PatrimonioItem::DBValorCreditoExit()
+{
+    if (!Editando())
+        return;
+    const double valor = Numero("VALOR_BASE_CIAP_BEM");
+    if (valor != 0 && Numero("NUMERO_PARCELA_CIAP_BEM") == 0)
+        Define("NUMERO_PARCELA_CIAP_BEM", 48);
+    else if (valor == 0)
+        Define("NUMERO_PARCELA_CIAP_BEM", QVariant());
+    valorBaseCiapNew = valor;
+    if (Numero("NUMERO_PARCELA_CIAP_BEM") == 48)
+        Define("VALOR_ORIGINAL_CIAP_BEM", valor);
+    if (valorBaseCiapOld == valorBaseCiapNew)
+        return;
+    DefineValorParcela(0);
+    Base_Depreciacao_Bem();
+    if (m_janela.vOperacaoControlePatrimonial == u"T")
+        cbNumeroParcelaChange();
+}
+
+void PatrimonioItem::cbNumeroParcelaChange()
+{
+    const int n = cbNumeroParcela->currentIndex();
+    if (Editando() && n > 0)
+        Define("NUMERO_PARCELA_CIAP_BEM", n);
+    DefineValorParcela(n > 0 ? Numero("VALOR_BASE_CIAP_BEM") / n : 0);
+}
+
+void PatrimonioItem::cbNumeroParcelaExit()
+{
+    if (!Editando())
+        return;
+    if (Numero("NUMERO_PARCELA_CIAP_BEM") != 48) {
+        habilita(dbeValorOriginalCiap, true);
+        if (Numero("VALOR_ORIGINAL_CIAP_BEM") == Numero("VALOR_BASE_CIAP_BEM"))
+            Define("VALOR_ORIGINAL_CIAP_BEM", 0);
+    } else {
+        habilita(dbeValorOriginalCiap, false);
+        Define("VALOR_ORIGINAL_CIAP_BEM", Valor("VALOR_BASE_CIAP_BEM"));
+    }
+}
+
+void PatrimonioItem::bGerarParcelasClick()
+{
+    if (!OperacaoComBens())
+        return;
+    if (cbNumeroParcela->currentIndex() <= 0 && Numero("NUMERO_PARCELA_CIAP_BEM") <= 0) {
+        ui::dialogs().error(QStringLiteral("O número de parcelas do CIAP deve ser informado. Por favor verifique!"));
+        throw db::Abort();
+    }
+    if (Numero("VALOR_BASE_CIAP_BEM") <= 0) {
+        ui::dialogs().error(QStringLiteral("O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!"));
+        throw db::Abort();
+    }
+    if (!gravarItemSemEventos())
+        throw db::Abort();
+    double parcela = ValorParcela();
+    if (parcela == 0 || edtValorParcela->isHidden())
+        parcela = Numero("VALOR_BASE_CIAP_BEM") / Numero("NUMERO_PARCELA_CIAP_BEM");
+    conexao().execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA("
+                                     ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA); END;"),
+                      {Valor("SEQUENCIAL_ITEM_ENTRADA"), Valor("NUMERO_PARCELA_CIAP_BEM"), Valor("VALOR_BASE_CIAP_BEM"),
+                       parcela});
+    gravarItemSemEventos();
+    AbreCiap();
+    if (!d->Q_CiapBem.isEmpty())
+        d->Q_CiapBem.edit();
+}
+
+bool PatrimonioItem::validaSomaParcelaCIAPBem()
+{
+    if (!OperacaoComBens())
+        return true;
+    AbreCiap();
+    if (Numero("GERAR_CIAP_BEM") != 1)
+        return true;
+    db::Query& q = d->Q_CiapBem;
+    if (q.isEmpty()) {
+        ui::dialogs().information(QStringLiteral("As parcelas do CIAP não foram geradas. \nPor favor, verifique na aba CIAP dentro"
+                                                 " da aba Patrimônio!"));
+        return false;
+    }
+    if (q.recordCount() != int(Numero("NUMERO_PARCELA_CIAP_BEM"))) {
+        ui::dialogs().information(QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas"
+                                                 " informado. \nPor favor, verifique na aba CIAP dentro da aba Patrimônio!"));
+        return false;
+    }
+    const double total = numero(q.fieldByName(QStringLiteral("TOTAL_PARCELAS")).value());
+    const double credito = Numero("VALOR_BASE_CIAP_BEM");
+    if (Redonda(total, 4) != Redonda(credito, 4)) {
+        ui::dialogs().information(QStringLiteral("A Soma das parcelas do CIAP (R$ ") + moeda(total)
+                                  + QStringLiteral(") não confere com o valor do Crédito (R$ ") + moeda(credito)
+                                  + QStringLiteral("). \nPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!"));
+        return false;
+    }
+    return true;
+}
+
+void PatrimonioItem::excluirCiapItem(double sequencialItemEntrada)
+{
+    conexao().execute(QStringLiteral("BEGIN DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP"
+                                     " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA; COMMIT; END;"),
+                      {sequencialItemEntrada});
+}

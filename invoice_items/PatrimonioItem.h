@@ -1,0 +1,176 @@
+#pragma once
+// The "Patrimônio" tab of the item editor: the data from which the fixed assets of an item
+// are made (first asset code, description, category, brand and model, depreciation, cost
+// object, place and person responsible, aggregated asset), the series and plates of the
+// item's assets, its locations by cost object and the CIAP instalments of its ICMS credit.
+//
+// Every control is bound to the item row (the invoice editor's Q_Item_Entrada). The assets
+// are made by korva_mat.pkg_item_entrada when the item is saved: GerarBem for a new item,
+// atualizaDadosBemPatrimonio for a stored one (which still makes them when the item was
+// stored before it had any). Asset codes are numbered per company; they are checked and
+// taken inside the save's transaction, which holds the database's write lock, so two users
+// never get the same code.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+class QComboBox;
+namespace platform::db {
+class Dataset;
+class Query;
+} // namespace platform::db
+namespace platform::ui {
+class Button;
+class DBCheckBox;
+class DBEdit;
+class DBMemo;
+class DBText;
+class Edit;
+class Grid;
+class Label;
+class PageControl;
+class Panel;
+class SpeedButton;
+class TabSheet;
+} // namespace platform::ui
+
+class PatrimonioItem {
+public:
+    explicit PatrimonioItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela);
+    ~PatrimonioItem();
+
+    // Set-up when the item editor is shown, after the category's asset settings are read.
+    void Prepara();
+    // The checks when the item editor closes: the CIAP instalments, then the locations by
+    // cost object (their cost objects written into the assets). False keeps it open.
+    bool Fecha();
+
+    // ---- operations the invoice editor's item save calls
+    bool GerarBem();
+    void atualizaDadosBemPatrimonio();
+    void Base_Depreciacao_Bem();
+    // Stores the item row without its dataset events (no asset generation, no CIAP check);
+    // false after the CIAP-value refusal. The item editor then asks to save the item for
+    // good when it closes.
+    bool gravarItemSemEventos();
+    bool validaSomaParcelaCIAPBem();
+    // Deletes the item's CIAP instalments and commits the connection's open transaction.
+    void excluirCiapItem(double sequencialItemEntrada);
+
+    // ---- handlers
+    void TabSheet1Enter();
+    void pcPatrimonioChange();
+    void DBEdit34Enter();
+    void DBEdit34Exit();
+    void DBEdit29Exit();
+    void DBEdit22Exit();
+    void DBEdit25Exit();
+    void DBEdit24Exit();
+    void DBEdit23Exit();
+    void DBEdit28Exit();
+    void DBEdit31Exit();
+    void DBEdit35Exit();
+    void SpeedButton8Click();
+    void SpeedButton3Click();
+    void B_MarcaClick();
+    void SpeedButton4Click();
+    void SpeedButton7Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton9Click();
+    void b_AdicionaHistoricoClick();
+    void b_ExcluiHistoricoClick();
+    void cbGerarCIAPClick();
+    void DBValorCreditoEnter();
+    void DBValorCreditoExit();
+    void cbNumeroParcelaChange();
+    void cbNumeroParcelaExit();
+    void bGerarParcelasClick();
+
+    // The last footer sum of the location quantities.
+    double qtde_objeto = 0;
+    double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
+    // The clearing guard of the CIAP box: armed after the set-up at show time.
+    bool LimpezaCiapArmada = false;
+
+    platform::db::Query& Q_Localizacao_Bem();
+    platform::db::Query& Q_Bens();
+    platform::db::Query& Q_CiapBem();
+    // The series and plates of the item, read again.
+    void AbreSeriePlaca();
+    void AbreCiap();
+    // The next free asset code of the item's company.
+    qint64 ProximoCodigoBem();
+
+    platform::ui::PageControl* pcPatrimonio = nullptr;
+    platform::ui::TabSheet* TabSheet2 = nullptr;       // "Geral"
+    platform::ui::TabSheet* TabSheet4 = nullptr;       // "Depreciação"
+    platform::ui::TabSheet* TabSheet5 = nullptr;       // "Localização"
+    platform::ui::TabSheet* TabSheet6 = nullptr;       // "Complemento"
+    platform::ui::TabSheet* TabSheet7 = nullptr;       // "Agregado"
+    platform::ui::TabSheet* TabSheetSerie = nullptr;   // "Série e Placa (Registro)"
+    platform::ui::TabSheet* TabSheetCiap = nullptr;    // "CIAP"
+    platform::ui::PageControl* pcLocalizacao = nullptr;
+    platform::ui::TabSheet* TabSheet8 = nullptr;       // "Geral"
+    platform::ui::TabSheet* TabSheet9 = nullptr;       // "Objeto Custo"
+    platform::ui::DBEdit* DBEdit34 = nullptr;          // first asset code
+    platform::ui::DBEdit* DBEdit29 = nullptr;          // asset received back
+    platform::ui::SpeedButton* SpeedButton8 = nullptr;
+    platform::ui::DBEdit* DBEdit21 = nullptr;          // description
+    platform::ui::Panel* PnlPatrimonioGeral = nullptr;
+    platform::ui::DBEdit* DBEdit22 = nullptr;          // category
+    platform::ui::SpeedButton* SpeedButton3 = nullptr;
+    platform::ui::DBEdit* DBEdit25 = nullptr;          // brand
+    platform::ui::SpeedButton* B_Marca = nullptr;
+    platform::ui::DBEdit* DBEdit24 = nullptr;          // model
+    platform::ui::SpeedButton* SpeedButton4 = nullptr;
+    platform::ui::Panel* PnlPatrimonioDepreciacao = nullptr;
+    platform::ui::DBEdit* DBEdit26 = nullptr;          // depreciation base
+    platform::ui::DBEdit* DBEdit31 = nullptr;          // rate
+    platform::ui::DBEdit* DBEdit27 = nullptr;          // useful life
+    platform::ui::DBEdit* DBEdit32 = nullptr;          // accumulated depreciation
+    platform::ui::Label* lbDepreciacaoAcumulada = nullptr;
+    platform::ui::Panel* PnlLocalizacaoObjetoGeral = nullptr;
+    platform::ui::DBEdit* DBEdit23 = nullptr;          // cost object
+    platform::ui::SpeedButton* SpeedButton7 = nullptr;
+    platform::ui::DBEdit* DBEdit28 = nullptr;          // place
+    platform::ui::SpeedButton* SpeedButton5 = nullptr;
+    platform::ui::DBEdit* DBEdit33 = nullptr;          // person responsible
+    platform::ui::SpeedButton* SpeedButton6 = nullptr;
+    platform::ui::DBMemo* DBMemo3 = nullptr;           // place notes
+    platform::ui::DBMemo* DBMemo2 = nullptr;           // complement
+    platform::ui::DBEdit* DBEdit35 = nullptr;          // aggregated asset
+    platform::ui::SpeedButton* SpeedButton9 = nullptr;
+    platform::ui::Grid* cxGrid1 = nullptr;             // locations
+    platform::ui::SpeedButton* b_AdicionaHistorico = nullptr;
+    platform::ui::SpeedButton* b_ExcluiHistorico = nullptr;
+    platform::ui::Grid* dbgSeriePlaca = nullptr;
+    platform::ui::Panel* PnlPatrimonioCiap = nullptr;
+    platform::ui::DBCheckBox* cbGerarCIAP = nullptr;
+    platform::ui::DBEdit* DBValorCredito = nullptr;
+    QComboBox* cbNumeroParcela = nullptr;
+    platform::ui::Edit* edtValorParcela = nullptr;
+    platform::ui::DBEdit* dbeValorOriginalCiap = nullptr;
+    platform::ui::Button* bGerarParcelas = nullptr;
+    platform::ui::Grid* cxgCiap = nullptr;
+
+private:
+    void MontaControles();
+    void RegrasCaixaCiap(bool montagem);
+    void SomaLocalizacao();
+    double ValorParcela() const;
+    void DefineValorParcela(double valor);
+    void DistribuiObjetosCusto();
+    bool OperacaoComBens() const;   // asset control with "A" or "T"
+    platform::db::Dataset& Item() const;
+    QVariant Valor(const char* campo) const;
+    double Numero(const char* campo) const;
+    void Define(const char* campo, const QVariant& valor);
+    bool Editando() const;
+
+    TF_Nota_Entrada_Detalhe_Item_Novo& m_janela;
+    struct Private;
+    std::unique_ptr<Private> d;
+};

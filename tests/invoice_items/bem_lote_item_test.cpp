@@ -1,0 +1,615 @@
+// The item editor's asset, CIAP and batch tabs on the demo database: the assets made when an
+// item is saved (codes per company, an item stored early for a tab still getting its assets
+// when saved for good), the CIAP check and the instalments, the batch total and the batch
+// that would exceed the item's quantity, and the deletion of an item with what hangs on it.
+#include "tests/invoice_items/EditorItemFixture.h"
+
+#include "invoice_items/ImportacaoItem.h"
+#include "invoice_items/LoteValidadeItem.h"
+#include "invoice_items/PatrimonioItem.h"
+#include "invoice_items/U_NotaEntradaDetalheItemAdicao_Novo.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/ui/Grid.h"
+
+namespace {
+
+class SubabasItem : public EditorItem {
+protected:
+    QVariant itemDoMaterial(int material)
+    {
+        return conn().scalar(QStringLiteral("SELECT MAX(sequencial_item_entrada) FROM korva_mat.item_entrada"
+                                            " WHERE codigo_material = :1"), {material});
+    }
+    QString codigosDosBens(const QVariant& item)
+    {
+        return conn()
+            .scalar(QStringLiteral("SELECT LISTAGG(codigo_bem, ',') WITHIN GROUP (ORDER BY TO_NUMBER(codigo_bem))"
+                                   " FROM korva_fis.bem WHERE sequencial_item_entrada = :1"), {item})
+            .toString();
+    }
+    int conta(const QString& sql, const QVariant& chave) { return conn().scalar(sql, {chave}).toInt(); }
+    // The invoice editor's item save, as far as the assets go: a new row makes its assets, a
+    // stored one updates them.
+    void salvaComoEditorDaNota()
+    {
+        item().beforePost = [this](platform::db::Dataset& ds) {
+            ++gravacoesCompletas;
+            if (ds.state() == platform::db::DatasetState::Insert)
+                w().GerarBem();
+            else
+                w().atualizaDadosBemPatrimonio();
+        };
+    }
+    // A new scale on the asset invoice, ready to be saved.
+    void preencheBalanca(Janela& j)
+    {
+        f("CODIGO_MATERIAL").setAsFloat(1006);
+        f("CODIGO_ALMOXARIFADO").setAsFloat(1);
+        f("QUANTIDADE_CONVERSAO").setAsFloat(2);
+        f("QUANTIDADE_UND").setAsFloat(2);
+        f("VALOR_UNITARIO_ITEM").setAsFloat(9000);
+        f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("UN"));
+        (void)j;
+    }
+    int gravacoesCompletas = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- assets
+
+TEST_F(SubabasItem, GeracaoDeBensDeItemNovo)
+{
+    struct Caso {
+        const char* nome;
+        const char* descricao;
+        const char* codigo;       // first code typed
+        const char* esperados;    // codes of the new item's assets
+        const char* codigoFinal;  // the item's CODIGO_BEM_INICIAL afterwards
+    };
+    const Caso casos[] = {
+        {"código livre", "BALANCA NOVA", "5", "5,6", "5"},
+        {"código de outro item: o próximo livre da empresa", "BALANCA NOVA", "1", "3,4", "3"},
+        {"código só usado na outra empresa", "BALANCA NOVA", "7", "7,8", "7"},
+        {"sem dados do bem nem CIAP: nenhum bem", "", "9", "", "9"},
+    };
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.bem (id_bem, codigo_bem, codigo_empresa, descricao)"
+                                  " VALUES (korva_fis.sq_bem.NEXTVAL, '7', 2, 'TRATOR DA FILIAL')"));
+    abreNota(numeroNota(4196));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        naJanela(true, [&](Janela& j) {
+            EXPECT_TRUE(j.TS_Patrimonio->tabVisible());
+            EXPECT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("A"));
+            preencheBalanca(j);
+            f("DESCRICAO_BEM").setAsString(QString::fromLatin1(c.descricao));
+            f("CODIGO_BEM_INICIAL").setAsString(QString::fromLatin1(c.codigo));
+            j.codBemNew = QString::fromLatin1(c.codigo);
+            EXPECT_TRUE(j.GerarBem());
+            EXPECT_EQ(codigosDosBens(f("SEQUENCIAL_ITEM_ENTRADA").value()), QString::fromLatin1(c.esperados));
+            EXPECT_EQ(f("CODIGO_BEM_INICIAL").asString(), QString::fromLatin1(c.codigoFinal));
+            conn().execute(QStringLiteral("DELETE FROM korva_fis.bem WHERE sequencial_item_entrada = :1"),
+                           {f("SEQUENCIAL_ITEM_ENTRADA").value()});
+        });
+    }
+    // The demo's scales keep their codes.
+    EXPECT_EQ(codigosDosBens(itemDoMaterial(1006)), QStringLiteral("1,2"));
+}
+
+TEST_F(SubabasItem, ProximoCodigoPropostoEhDaEmpresaEUmCodigoUsadoERecusado)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.bem (id_bem, codigo_bem, codigo_empresa, descricao)"
+                                  " VALUES (korva_fis.sq_bem.NEXTVAL, '90', 2, 'TRATOR DA FILIAL')"));
+    abreNota(numeroNota(4196));
+    naJanela(true, [&](Janela& j) {
+        preencheBalanca(j);
+        j.Patrimonio().DBEdit34Enter();
+        EXPECT_EQ(f("CODIGO_BEM_INICIAL").asString(), QStringLiteral("3"));   // company 1 uses 1 and 2
+        f("CODIGO_BEM_INICIAL").setAsString(QStringLiteral("2"));
+        tui::dialogs().expect(MsgKind::Information, "O Código do Bem informado já existe!");
+        EXPECT_THROW(j.Patrimonio().DBEdit34Exit(), platform::db::Abort);
+        f("CODIGO_BEM_INICIAL").setAsString(QStringLiteral("90"));
+        EXPECT_NO_THROW(j.Patrimonio().DBEdit34Exit());
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// An item saved early for a tab (before its asset data was typed) gets its assets when it
+// is saved for good; a quiet save makes the close ask for that save.
+TEST_F(SubabasItem, ItemGravadoCedoGeraBensQuandoGravadoDeVez)
+{
+    // Taxed by hand: the material's exit, run by the save, applies no entry-tax rules.
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
+    const QVariant balancasDaDemo = itemDoMaterial(1006);
+    abreNota(numeroNota(4196));
+    salvaComoEditorDaNota();
+    QVariant sequencial;
+    naJanela(
+        true,
+        [&](Janela& j) {
+            preencheBalanca(j);
+            sequencial = f("SEQUENCIAL_ITEM_ENTRADA").value();
+            j.GravaParaSubaba();   // as entering the asset tab with an empty item does
+            EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
+            EXPECT_EQ(codigosDosBens(sequencial), QString());
+            f("DESCRICAO_BEM").setAsString(QStringLiteral("BALANCA DE FLUXO"));
+            j.codBemNew = QStringLiteral("20");
+            j.Grava();
+            EXPECT_EQ(codigosDosBens(sequencial), QStringLiteral("20,21"));
+            item().edit();
+            // No location rows yet for the two scales.
+            tui::dialogs().expect(MsgKind::Confirmation, "A soma das quantidades informada").answer(ModalResult::Yes);
+        },
+        std::nullopt);
+    // The stored item is updated, not made again.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.bem WHERE sequencial_item_entrada = :1"),
+                            {sequencial}).toInt(),
+              2);
+
+    // A quiet save stores the row without the full save; closing asks to save it for good.
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), balancasDaDemo));
+    gravacoesCompletas = 0;
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_TRUE(j.gravarItemSemEventos());
+            EXPECT_EQ(gravacoesCompletas, 0);
+            EXPECT_TRUE(j.GravadoSemEventos);
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::Yes);
+        },
+        std::nullopt);
+    EXPECT_EQ(gravacoesCompletas, 1);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(SubabasItem, GravacaoSemEventosRecusaCiapNaoMenorQueOValorUnitario)
+{
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(false, [&](Janela& j) {
+        f("VALOR_BASE_CIAP_BEM").setAsFloat(15000);   // equal to the unit value
+        tui::dialogs().expect(MsgKind::Error, "ATENÇÃO! O valor ICMS unitário do CIAP 15.000,00 (Aba Patrimônio) deve ser"
+                                              " menor que o valor unitário do item 15.000,00");
+        EXPECT_FALSE(j.gravarItemSemEventos());
+        EXPECT_FALSE(j.GravadoSemEventos);
+        j.Cancela();
+    }, std::nullopt);
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor_base_ciap_bem FROM korva_mat.item_entrada"
+                                                  " WHERE sequencial_item_entrada = :1"), {itemDoMaterial(1006)}).toDouble(),
+                     1200);
+}
+
+TEST_F(SubabasItem, CategoriaDoBemDefineVidaUtil)
+{
+    struct Caso {
+        int categoria;
+        double taxa, vida;
+        bool depreciacao, editavel;
+    };
+    const Caso casos[] = {{2, 20, 5, true, false}, {1, 10, 10, true, false}, {4, 0, 0, true, true}, {3, 0, 0, false, true}};
+    abreNota(numeroNota(4196));
+    naJanela(true, [&](Janela& j) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.categoria);
+            f("TAXA_DEPRECIACAO_BEM").setAsFloat(0);
+            f("VIDA_UTIL_BEM").setAsFloat(0);
+            f("ID_CATEGORIA_BEM").setAsFloat(c.categoria);
+            j.Patrimonio().DBEdit22Exit();
+            EXPECT_EQ(j.Patrimonio().TabSheet4->tabVisible(), c.depreciacao);
+            if (c.depreciacao) {
+                EXPECT_DOUBLE_EQ(f("TAXA_DEPRECIACAO_BEM").asFloat(), c.taxa);
+                EXPECT_DOUBLE_EQ(f("VIDA_UTIL_BEM").asFloat(), c.vida);
+                EXPECT_EQ(j.Patrimonio().DBEdit27->isEnabled(), c.editavel);
+            }
+        }
+        f("TAXA_DEPRECIACAO_BEM").setAsFloat(0);
+        j.Patrimonio().DBEdit31Exit();
+        EXPECT_DOUBLE_EQ(f("VIDA_UTIL_BEM").asFloat(), 0);
+    });
+}
+
+TEST_F(SubabasItem, LocalizacoesDistribuemObjetosDeCustoAosBens)
+{
+    const QVariant item1006 = itemDoMaterial(1006);
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.localizacao_bem WHERE sequencial_item_entrada = :1"), {item1006});
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.localizacao_bem VALUES (korva_fis.sq_localizacao_bem.NEXTVAL, :1, 11, 1)"),
+                   {item1006});
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.localizacao_bem VALUES (korva_fis.sq_localizacao_bem.NEXTVAL, :1, 10, 0)"),
+                   {item1006});
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_DOUBLE_EQ(j.Patrimonio().qtde_objeto, 1);
+            // 1 differs from the purchase quantity 2: asked, and Yes goes on.
+            tui::dialogs().expect(MsgKind::Confirmation, "A soma das quantidades informada").answer(ModalResult::Yes);
+        },
+        std::nullopt);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT LISTAGG(codigo_objeto_custo, ',') WITHIN GROUP (ORDER BY id_bem)"
+                                           " FROM korva_fis.bem WHERE sequencial_item_entrada = :1"), {item1006}).toString(),
+              QStringLiteral("11,10"));
+}
+
+// ---------------------------------------------------------------- CIAP
+
+TEST_F(SubabasItem, VerificacaoDasParcelasDoCiap)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        const char* mensagem;   // empty: accepted
+    };
+    const Caso casos[] = {
+        {"48 parcelas que somam o crédito", [] {}, ""},
+        {"soma diferente do crédito",
+         [this] { f("VALOR_BASE_CIAP_BEM").setAsFloat(1000); },
+         "A Soma das parcelas do CIAP (R$ 1.200,00) não confere com o valor do Crédito (R$ 1.000,00). \nPor favor, verifique"
+         " os valores na aba CIAP dentro da aba Patrimônio!"},
+        {"número diferente", [this] { f("NUMERO_PARCELA_CIAP_BEM").setAsFloat(12); },
+         "A quantidade de parcelas do CIAP não confere com o número de parcelas informado."},
+        {"sem parcelas",
+         [this] {
+             conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :1"),
+                            {f("SEQUENCIAL_ITEM_ENTRADA").value()});
+         },
+         "As parcelas do CIAP não foram geradas."},
+        {"CIAP desmarcado",
+         [this] {
+             f("GERAR_CIAP_BEM").setAsFloat(0);
+             f("VALOR_BASE_CIAP_BEM").setAsFloat(1);
+         },
+         ""},
+    };
+    abreNota(numeroNota(4196));
+    const QVariant item1006 = itemDoMaterial(1006);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+        naJanela(
+            false,
+            [&](Janela& j) {
+                c.prepara();
+                if (*c.mensagem)
+                    tui::dialogs().expect(MsgKind::Information, c.mensagem);
+                EXPECT_EQ(j.validaSomaParcelaCIAPBem(), !*c.mensagem);
+                j.Cancela();
+                conn().execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada_bem_ciap.gerar_parcela_item_entrada(:1, 48,"
+                                              " 1200, 0); END;"), {item1006});
+            },
+            std::nullopt);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    }
+}
+
+TEST_F(SubabasItem, GerarParcelasEDesmarcarCiap)
+{
+    abreNota(numeroNota(4196));
+    const QVariant item1006 = itemDoMaterial(1006);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+    // Entry in November: the third instalment falls in January of the next year.
+    e().Cabecalho()->fieldByName(QStringLiteral("DATA_ENTRADA")).setValue(QDateTime(QDate(2025, 11, 20), QTime()));
+    const QString parcelas = QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :1");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            PatrimonioItem& p = j.Patrimonio();
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(100);
+            p.DBValorCreditoExit();
+            p.bGerarParcelasClick();
+            EXPECT_EQ(conta(parcelas, item1006), 48);
+            EXPECT_TRUE(j.validaSomaParcelaCIAPBem());
+            platform::db::Query& q = p.Q_CiapBem();
+            q.first();
+            q.next();
+            q.next();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("ANO")).asString() + q.fieldByName(QStringLiteral("MES")).asString(),
+                      QStringLiteral("202601"));
+            EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 2.0833);
+            // Unticking deletes the instalments at once.
+            f("GERAR_CIAP_BEM").setAsFloat(0);
+            p.cbGerarCIAPClick();
+            EXPECT_EQ(conta(parcelas, item1006), 0);
+            EXPECT_DOUBLE_EQ(f("VALOR_BASE_CIAP_BEM").asFloat(), 0);
+        },
+        ModalResult::No);
+    EXPECT_EQ(conta(parcelas, item1006), 0);
+}
+
+TEST_F(SubabasItem, GerarParcelasRecusaSemNumeroOuSemCredito)
+{
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(0);
+            tui::dialogs().expect(MsgKind::Error, "O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!");
+            EXPECT_THROW(j.Patrimonio().bGerarParcelasClick(), platform::db::Abort);
+            f("NUMERO_PARCELA_CIAP_BEM").clear();
+            j.Patrimonio().cbNumeroParcela->setCurrentIndex(0);
+            tui::dialogs().expect(MsgKind::Error, "O número de parcelas do CIAP deve ser informado. Por favor verifique!");
+            EXPECT_THROW(j.Patrimonio().bGerarParcelasClick(), platform::db::Abort);
+            j.Cancela();
+        },
+        std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// ---------------------------------------------------------------- batches
+
+TEST_F(SubabasItem, TotalDosLotesNaUnidadeDeEstoqueContaLoteTransferidoUmaVez)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_TRUE(j.TS_LoteValidade->tabVisible());
+            EXPECT_DOUBLE_EQ(j.Lotes().Total(), 100);   // 6 boxes of 10 KG and 40 KG
+            // The boxes' batch moved to the item itself: listed once and counted once.
+            conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade_transferencia SELECT 1, id_lote_validade,"
+                                          " sequencial_item_entrada, quantidade FROM korva_mat.lote_validade"
+                                          " WHERE sequencial_item_entrada = :1 AND sequencial_produto = 5002"),
+                           {temperos});
+            EXPECT_DOUBLE_EQ(j.Lotes().Total(), 100);
+            j.Lotes().AbreLotes();
+            EXPECT_EQ(j.Lotes().Q_LoteValidade().recordCount(), 2);
+        },
+        std::nullopt);
+}
+
+TEST_F(SubabasItem, LoteAcimaDaQuantidadeDoItemRecusadoAntesDeGravar)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    const QString armazenadas = QStringLiteral("SELECT SUM(quantidade) FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            platform::db::Query& q = j.Lotes().Q_LoteValidade();
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 5001));
+            j.Lotes().b_ModificaLoteClick();
+            q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(41);   // 60 + 41 > 100
+            tui::dialogs().expect(MsgKind::Error, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !");
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            EXPECT_DOUBLE_EQ(conn().scalar(armazenadas, {temperos}).toDouble(), 46);
+            q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(30);
+            q.post();
+            EXPECT_DOUBLE_EQ(conn().scalar(armazenadas, {temperos}).toDouble(), 36);
+            // The total now differs from the item's 100: the window stays open.
+            tui::dialogs().expect(MsgKind::Error, "Quantidade da Nota divergente da Quantidade do Lote!");
+            platform::ui::CloseAction acao = platform::ui::CloseAction::Hide;
+            j.FormClose(acao);
+            EXPECT_EQ(acao, platform::ui::CloseAction::None);
+            q.edit();
+            q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(40);
+            q.post();
+        },
+        std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(SubabasItem, LoteRecusadoComDadosFaltando)
+{
+    struct Caso {
+        const char* nome;
+        double quantidade;
+        int diasValidade;   // from today; 0 leaves it empty
+        const char* lote;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"quantidade zero", 0, 30, "A1", "Quantidade do Lote não pode ser zero! "},
+        {"sem validade", 10, 0, "A1", "Data de Validade não pode ser nula! "},
+        {"sem lote de fábrica", 10, 30, "", "Número do Lote não pode ser nulo! "},
+        {"validade hoje", 10, -1, "A1", "Data de Validade tem que ser maior que a Data Atual !"},
+    };
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            platform::db::Query& q = j.Lotes().Q_LoteValidade();
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 5001));
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                j.Lotes().b_ModificaLoteClick();
+                q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(c.quantidade);
+                if (c.diasValidade == 0)
+                    q.fieldByName(QStringLiteral("DATA_VALIDADE")).clear();
+                else
+                    q.fieldByName(QStringLiteral("DATA_VALIDADE"))
+                        .setValue(c.diasValidade < 0 ? QDateTime(QDate::currentDate(), QTime())
+                                                     : QDateTime(QDate::currentDate().addDays(c.diasValidade), QTime()));
+                q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).setAsString(QString::fromLatin1(c.lote));
+                tui::dialogs().expect(MsgKind::Error, c.mensagem);
+                EXPECT_THROW(q.post(), platform::db::Abort);
+                q.cancel();
+            }
+        },
+        std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// ---------------------------------------------------------------- deleting an item
+
+TEST_F(SubabasItem, ItemExcluidoLevaSeusDependentesNaMesmaTransacao)
+{
+    const QVariant item1006 = itemDoMaterial(1006);
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada_adicao VALUES (korva_mat.sq_item_entrada_adicao.NEXTVAL,"
+                                  " :1, '001', 21, 0)"), {item1006});
+    const QString dependentes = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM korva_mat.item_entrada_adicao WHERE sequencial_item_entrada = :1)"
+        " || '/' || (SELECT COUNT(*) FROM korva_mat.item_entrada_bem WHERE sequencial_item_entrada = :1)"
+        " || '/' || (SELECT COUNT(*) FROM korva_fis.localizacao_bem WHERE sequencial_item_entrada = :1)"
+        " || '/' || (SELECT COUNT(*) FROM korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :1) FROM dual");
+    ASSERT_EQ(conn().scalar(dependentes, {item1006}).toString(), QStringLiteral("1/2/1/48"));
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+    platform::db::Database& db = *platform::db::Database::byAlias(QStringLiteral("Data_Base"));
+    const auto exclui = [&] {
+        db.startTransaction();
+        try {
+            item().remove();
+            item().applyUpdates();
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            item().cancelUpdates();
+            throw;
+        }
+        item().commitUpdates();
+    };
+    // The item's own deletion fails: everything stays.
+    platform::db::SqlLines& delecao = itens().Upd_Item_Entrada().deleteSQL();
+    const QString original = delecao.text();
+    delecao.clear();
+    delecao.add(QStringLiteral("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"
+                               " AND 1 = 0"));
+    EXPECT_THROW(exclui(), platform::db::Error);
+    EXPECT_EQ(conn().scalar(dependentes, {item1006}).toString(), QStringLiteral("1/2/1/48"));
+    delecao.clear();
+    delecao.add(original);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+    exclui();
+    EXPECT_EQ(conn().scalar(dependentes, {item1006}).toString(), QStringLiteral("0/0/0/0"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1"),
+                            {item1006}).toInt(),
+              0);
+}
+
+// ---------------------------------------------------------------- import
+
+TEST_F(SubabasItem, AbaDeImportacaoSoEmCategoriaDeImportacao)
+{
+    abreNota(numeroNota(4103));
+    naJanela(false, [&](Janela& j) { EXPECT_FALSE(j.TS_Importacao->tabVisible()); }, std::nullopt);
+    abreNota(numeroNota(4220));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_TRUE(j.TS_Importacao->tabVisible());
+            EXPECT_EQ(j.Importacao().Q_Adicao().recordCount(), 2);
+            EXPECT_EQ(f("UF_DESEMBARACO_DESCRICAO").asString(), QStringLiteral("SAO PAULO"));
+            EXPECT_EQ(f("RAZAO_FORNECEDOR_EXPORTADOR").asString(), QStringLiteral("MASCHINENBAU BAVARIA GMBH"));
+            EXPECT_FALSE(j.Importacao().DBEValorAdicionalRenovacao->isHidden());   // maritime route
+            EXPECT_TRUE(j.Importacao().DBIntermediador->isHidden());               // on its own account
+        },
+        std::nullopt);
+}
+
+TEST_F(SubabasItem, SaidasDaImportacao)
+{
+    struct Caso {
+        const char* nome;
+        const char* campo;
+        QVariant valor;
+        void (ImportacaoItem::*saida)();
+        const char* campoNome;
+        QVariant nomeEsperado;
+        const char* campoId;   // empty: none
+        QVariant idEsperado;
+    };
+    const Caso casos[] = {
+        {"UF em minúsculas", "UF_DESEMBARACO", QStringLiteral("ms"), &ImportacaoItem::DBEdit66Exit,
+         "UF_DESEMBARACO_DESCRICAO", QStringLiteral("MATO GROSSO DO SUL"), "", {}},
+        {"UF EX não tem nome", "UF_DESEMBARACO", QStringLiteral("EX"), &ImportacaoItem::DBEdit66Exit,
+         "UF_DESEMBARACO_DESCRICAO", QVariant(), "", {}},
+        {"exportador ativo", "CODIGO_FORNECEDOR_EXPORTADOR", 105, &ImportacaoItem::DBEdtExportadorExit,
+         "RAZAO_FORNECEDOR_EXPORTADOR", QStringLiteral("FRIGORIFICO DEL CHACO S.A."), "ID_ENTIDADE_EXPORTADOR", 8},
+        {"exportador inativo", "CODIGO_FORNECEDOR_EXPORTADOR", 104, &ImportacaoItem::DBEdtExportadorExit,
+         "RAZAO_FORNECEDOR_EXPORTADOR", QVariant(), "ID_ENTIDADE_EXPORTADOR", QVariant()},
+        {"exportador inexistente", "CODIGO_FORNECEDOR_EXPORTADOR", 999, &ImportacaoItem::DBEdtExportadorExit,
+         "RAZAO_FORNECEDOR_EXPORTADOR", QVariant(), "ID_ENTIDADE_EXPORTADOR", QVariant()},
+        {"intermediador cadastrado", "IMPORT_ID_ENTIDADE_INTER", 5, &ImportacaoItem::DBIntermediadorExit,
+         "NOME_INTERMEDIADOR", QStringLiteral("EMBALAGENS PANTANAL LTDA"), "IMPORT_ID_ENTIDADE_INTER", 5},
+        {"intermediador inexistente", "IMPORT_ID_ENTIDADE_INTER", 777, &ImportacaoItem::DBIntermediadorExit,
+         "NOME_INTERMEDIADOR", QVariant(), "IMPORT_ID_ENTIDADE_INTER", QVariant()},
+    };
+    abreNota(numeroNota(4220));
+    naJanela(false, [&](Janela& j) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            f(c.campo).setValue(c.valor);
+            (j.Importacao().*c.saida)();
+            EXPECT_EQ(f(c.campoNome).isNull(), c.nomeEsperado.isNull());
+            if (!c.nomeEsperado.isNull())
+                EXPECT_EQ(f(c.campoNome).asString(), c.nomeEsperado.toString());
+            if (*c.campoId) {
+                EXPECT_EQ(f(c.campoId).isNull(), c.idEsperado.isNull());
+                if (!c.idEsperado.isNull())
+                    EXPECT_EQ(f(c.campoId).asInteger(), c.idEsperado.toInt());
+            }
+        }
+        EXPECT_EQ(f("UF_DESEMBARACO").asString(), QStringLiteral("EX"));
+    });
+}
+
+TEST_F(SubabasItem, IntermediadorEViaDeTransporte)
+{
+    abreNota(numeroNota(4220));
+    naJanela(false, [&](Janela& j) {
+        ImportacaoItem& imp = j.Importacao();
+        j.rgTipoIntermediador->setItemIndex(1);   // on account and order: the intermediary shows
+        EXPECT_EQ(f("IMPORT_TIPO_INTERMEDIADOR").asInteger(), 2);
+        EXPECT_FALSE(imp.DBIntermediador->isHidden());
+        f("IMPORT_ID_ENTIDADE_INTER").setAsFloat(5);
+        imp.DBIntermediadorExit();
+        j.rgTipoIntermediador->setItemIndex(0);   // own account again: the intermediary goes
+        EXPECT_TRUE(imp.DBIntermediador->isHidden());
+        EXPECT_TRUE(f("IMPORT_ID_ENTIDADE_INTER").isNull());
+        EXPECT_TRUE(f("NOME_INTERMEDIADOR").isNull());
+        EXPECT_DOUBLE_EQ(f("IMPORT_VALOR_ADICIONAL_RENOV").asFloat(), 1050);
+        imp.rgViaTransporteIntermediador->setItemIndex(3);   // by air
+        EXPECT_EQ(f("TPVIA_TRANSPORTE_INTERMEDIARIO").asInteger(), 4);
+        EXPECT_DOUBLE_EQ(f("IMPORT_VALOR_ADICIONAL_RENOV").asFloat(), 0);
+        EXPECT_TRUE(imp.DBEValorAdicionalRenovacao->isHidden());
+    });
+}
+
+TEST_F(SubabasItem, AdicoesGravadasPeloDialogoComSuasVerificacoes)
+{
+    abreNota(numeroNota(4220));
+    const QVariant motor = itemDoMaterial(1007);
+    const QString adicoes = QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada_adicao WHERE sequencial_item_entrada = :1");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            ImportacaoItem& imp = j.Importacao();
+            tui::modal().when(QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo"), [&](Form& janela) {
+                auto& dlg = static_cast<TF_NotaEntradaDetalheItemAdicao_Novo&>(janela);
+                platform::db::Query& q = imp.Q_Adicao();
+                EXPECT_EQ(q.state(), platform::db::DatasetState::Insert);
+                EXPECT_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value().toDouble(), motor.toDouble());
+                tui::dialogs().expect(MsgKind::Warning, "O campo número adição deve ser informado!");
+                EXPECT_THROW(dlg.B_GravaClick(), platform::db::Abort);
+                q.fieldByName(QStringLiteral("NUMERO_ADICAO")).setAsString(QStringLiteral("003"));
+                q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QStringLiteral("104"));   // inactive
+                dlg.DBEdtCodFabricanteExit();
+                tui::dialogs().expect(MsgKind::Warning, "Código do Fabricante inválido ou não informado!");
+                EXPECT_THROW(dlg.B_GravaClick(), platform::db::Abort);
+                q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QStringLiteral("107"));
+                dlg.DBEdtCodFabricanteExit();
+                EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_FABRICANTE")).asInteger(), 21);
+                q.fieldByName(QStringLiteral("DESCONTO")).setAsFloat(75.5);
+                dlg.B_GravaClick();
+                return ModalResult::Ok;
+            });
+            imp.SpeedButton12Click();
+            EXPECT_EQ(conta(adicoes, motor), 3);
+        },
+        std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT desconto FROM korva_mat.item_entrada_adicao"
+                                                  " WHERE sequencial_item_entrada = :1 AND numero_adicao = '003'"), {motor})
+                         .toDouble(),
+                     75.5);
+}
