@@ -450,6 +450,9 @@ void PatrimonioItem::MontaControles()
     };
     QObject::connect(cbNumeroParcela, &QComboBox::currentIndexChanged, cbNumeroParcela,
                      [this] { ui::firewall([&] { cbNumeroParcelaChange(); }); });
+    // The user's choice also settles the original value, as leaving the drop-down does.
+    QObject::connect(cbNumeroParcela, &QComboBox::activated, cbNumeroParcela,
+                     [this] { ui::firewall([&] { cbNumeroParcelaExit(); }); });
 }
 
 // ---------------------------------------------------------------- set-up and close
@@ -532,7 +535,6 @@ void PatrimonioItem::Prepara()
 
 bool PatrimonioItem::Fecha()
 {
-    LimpezaCiapArmada = false;
     if (!validaSomaParcelaCIAPBem())
         return false;
     // The locations of a stored item (a new one has none yet, nor assets to give them to).
@@ -542,12 +544,12 @@ bool PatrimonioItem::Fecha()
             && ui::dialogs().confirm(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto"
                                                     " Custo deverá ser igual a quantidade Compra do Item da Nota! Deseja"
                                                     " continuar?"))
-                   != ui::ModalResult::Yes) {
-            LimpezaCiapArmada = true;
+                   != ui::ModalResult::Yes)
             return false;
-        }
         DistribuiObjetosCusto();
     }
+    // The window closes: the CIAP box's clearing guard waits for the next showing.
+    LimpezaCiapArmada = false;
     return true;
 }
 
