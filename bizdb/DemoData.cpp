@@ -258,6 +258,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::titulosPagar(*conn);
         demo::itemEntradaEditor(*conn);
         demo::bemLoteItemEntrada(*conn);
+        demo::distribuicaoItemEntrada(*conn);
         demo::titulosNota(*conn);
         demo::titulosPagarAbas(*conn);
         demo::conectores(*conn);

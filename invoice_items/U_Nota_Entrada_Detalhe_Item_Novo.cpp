@@ -1,6 +1,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/DistribuicaoItem.h"
 #include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/LoteValidadeItem.h"
 #include "invoice_items/PatrimonioItem.h"
@@ -85,6 +86,7 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
     std::unique_ptr<PatrimonioItem> patrimonio;
     std::unique_ptr<LoteValidadeItem> lotes;
     std::unique_ptr<ImportacaoItem> importacao;
+    std::unique_ptr<DistribuicaoItem> distribuicao;
     // The purchase quantity and price of the field when its edit was entered: a refused
     // value puts them back.
     QVariant valorNaEntrada;
@@ -123,6 +125,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     d->patrimonio = std::make_unique<PatrimonioItem>(*this);
     d->lotes = std::make_unique<LoteValidadeItem>(*this);
     d->importacao = std::make_unique<ImportacaoItem>(*this);
+    d->distribuicao = std::make_unique<DistribuicaoItem>(*this);
     PageControl1->OnChange = [this] { ui::firewall([&] { PageControl1Change(); }); };
     LigaEventos();
     Tributacao = std::make_unique<TributacaoItem>(*this);
@@ -722,6 +725,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     // 21. distribution tab
     TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
                                              || campo("APLICACAO_DIRETA").asInteger() == 1);
+    if (TS_DistribuicaoFinanceira->tabVisible())
+        d->distribuicao->TabSheet2Show();
     // 22. batch tab
     const QString situacaoNota = situacao;
     TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
@@ -878,6 +883,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick()
 PatrimonioItem& TF_Nota_Entrada_Detalhe_Item_Novo::Patrimonio() const { return *d->patrimonio; }
 LoteValidadeItem& TF_Nota_Entrada_Detalhe_Item_Novo::Lotes() const { return *d->lotes; }
 ImportacaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Importacao() const { return *d->importacao; }
+DistribuicaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Distribuicao() const { return *d->distribuicao; }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
 {
@@ -1191,6 +1197,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
                          && d->Q_Categoria.fieldByName(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA")).asInteger() != 0;
     if (porItem || marcado) {
         TS_DistribuicaoFinanceira->setTabVisible(true);
+        d->distribuicao->TabSheet2Show();
         if (!porItem)
             HabilitaEdit(DBMemoDetalhes, true);
     } else {

@@ -21,6 +21,7 @@ class TributacaoItem;
 class PatrimonioItem;
 class LoteValidadeItem;
 class ImportacaoItem;
+class DistribuicaoItem;
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class TF_MsgRegraNaoLocalizada;
@@ -110,6 +111,7 @@ public:
     PatrimonioItem& Patrimonio() const;
     LoteValidadeItem& Lotes() const;          // the batch tab (LoteValidadeItem.h)
     ImportacaoItem& Importacao() const;       // the import tab (ImportacaoItem.h)
+    DistribuicaoItem& Distribuicao() const;   // the financial distribution tab (DistribuicaoItem.h)
     bool GerarBem();
     void atualizaDadosBemPatrimonio();
     void Base_Depreciacao_Bem();

@@ -50,4 +50,8 @@ void tributacaoItem(platform::db::Connection& c);
 // import invoice with its declaration and additions.
 void bemLoteItemEntrada(platform::db::Connection& c);
 
+// A direct-application item with a distribution row, distribution tables (one over 100 %)
+// and a supplier's trip expenses.
+void distribuicaoItemEntrada(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -13,6 +13,7 @@ void registerTituloPagar(platform::db::Connection& conn);   // korva_fin.pkg_tit
 void registerTitulosNota(platform::db::Connection& conn);   // korva_fin.complemento_titulo, advance offsets
 void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg_ocorrencia_pagar
 void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, assets and CIAP of an item
+void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva_ger.pkg_tabela_rateio_item
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -1,0 +1,70 @@
+#pragma once
+// The "Distribuição Financeira" tab of the item editor: how the item's value is spread over
+// cost objects and commitments (with the unified chart of accounts, accounting accounts) and
+// assets, one row of korva_mat.objeto_custo_item_entrada per destination. Rows are added and
+// changed through the detail dialog (U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h),
+// deleted at once, or filled from a distribution table; every check a row must pass when it
+// is stored runs on the list itself (before its post).
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+namespace platform::db {
+class DataSource;
+class Query;
+} // namespace platform::db
+namespace platform::ui {
+class Edit;
+class Grid;
+class Label;
+class SpeedButton;
+} // namespace platform::ui
+
+class DistribuicaoItem {
+public:
+    explicit DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela);
+    ~DistribuicaoItem();
+
+    // The item's rows read, the totals read and the columns arranged (the item editor's
+    // show and "Aplicação Direta").
+    void TabSheet2Show();
+
+    platform::db::Query& Q_Objeto_Custo_Empenho();
+    platform::db::DataSource* DS_Objeto_Custo_Empenho();
+    // The stored item's totals: VALOR_DISTRIBUIDO, VALOR_TOTAL, VALOR_MERCADORIA, A_DISTRIBUIR.
+    platform::db::Query& Q_Total_Custo();
+    void AbreTotal();
+    void AbreLista();
+    // The trip expenses linked to the current row.
+    bool LinhaDeDespesa();
+    TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& Detalhe() const;
+
+    void b_add_obj_custo_empenhoClick();
+    void b_modify_obj_custo_empenhoClick();
+    void b_exc_obj_custo_empenhoClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void Edit2Exit();
+
+    platform::ui::Grid* cxGridDistribuicaoDBTableView1 = nullptr;
+    platform::ui::SpeedButton* b_add_obj_custo_empenho = nullptr;
+    platform::ui::SpeedButton* b_modify_obj_custo_empenho = nullptr;
+    platform::ui::SpeedButton* b_exc_obj_custo_empenho = nullptr;
+    platform::ui::Edit* Edit2 = nullptr;
+    platform::ui::SpeedButton* SpeedButton1 = nullptr;
+    platform::ui::SpeedButton* SpeedButton2 = nullptr;
+    platform::ui::Label* Label29 = nullptr;
+
+private:
+    // Rows refer to a stored item: the item is saved with the invoice editor's item check in
+    // place of its full save, and returned to edit.
+    void GravaItemAntes();
+    void AntesDeGravar();
+    void LiberaMaterial();
+
+    TF_Nota_Entrada_Detalhe_Item_Novo& m_janela;
+    struct Private;
+    std::unique_ptr<Private> d;
+};

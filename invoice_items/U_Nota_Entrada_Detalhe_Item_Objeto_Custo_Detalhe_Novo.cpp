@@ -1,0 +1,441 @@
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+
+#include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+
+using namespace platform;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+// Cost objects the connected user's employee may use.
+const char* const objetosDoUsuario =
+    "O.CODIGO_OBJETO_CUSTO IN (SELECT F.CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO F"
+    " JOIN KORVA_RH.FUNCIONARIO U ON U.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO WHERE U.USERNAME = USER)";
+
+// Commitments of the company's financial groups: in the commitment mode those linked to a
+// cost object the user may use; with the unified chart those that are an account of the
+// company (or of the company it is a branch of) without child accounts.
+QString empenhos(int unificado)
+{
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"Conta Contábil\" FROM KORVA_GER.EMPENHO P"
+        " JOIN KORVA_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
+        " WHERE P.ATIVO = 1 AND P.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('D', 'I')");
+    if (unificado != 0)
+        sql += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO"
+            "   AND (CC.CODIGO_EMPRESA = :empresa OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
+            "        WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))"
+            "   AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)");
+    else
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC JOIN KORVA_GER.OBJETO_CUSTO O"
+                              "   ON O.CODIGO_OBJETO_CUSTO = EC.CODIGO_OBJETO_CUSTO"
+                              "   WHERE EC.CODIGO_EMPENHO = P.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :empresa AND ")
+               + QString::fromLatin1(objetosDoUsuario) + QStringLiteral(")");
+    return sql;
+}
+
+} // namespace
+
+TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(
+    QWidget* owner, TF_Nota_Entrada_Detalhe_Item_Novo& item, DistribuicaoItem& distribuicao)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo")), m_item(item),
+      m_distribuicao(distribuicao)
+{
+    using namespace platform::ui;
+    setCaption(QStringLiteral("Detalhes da Distribuição Financeira"));
+    resize(620, 260);
+    db::DataSource* ds = distribuicao.DS_Objeto_Custo_Empenho();
+    m_totais = std::make_unique<db::DataSource>(&distribuicao.Q_Total_Custo());
+    db::DataSource* totais = m_totais.get();
+    auto* g = new QGridLayout;
+    static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(g);
+    const auto edit = [&](const char* nome, const char* campo) {
+        auto* e = new DBEdit(Cliente(), QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+        return e;
+    };
+    const auto texto = [&](const char* nome, const char* campo, db::DataSource* fonte) {
+        auto* t = new DBText(Cliente(), QString::fromLatin1(nome));
+        t->setDataSource(fonte);
+        t->setDataField(QString::fromLatin1(campo));
+        return t;
+    };
+    const auto botao = [&](const char* nome) { return new SpeedButton(Cliente(), QString::fromLatin1(nome), QStringLiteral("...")); };
+    g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Valor")), 0, 0);
+    DBEdit3 = edit("DBEdit3", "VALOR");
+    g->addWidget(DBEdit3, 0, 1);
+    g->addWidget(new Label(Cliente(), QString(), QStringLiteral("Distribuído R$ ")), 0, 2);
+    DBText3 = texto("DBText3", "VALOR_DISTRIBUIDO", totais);
+    g->addWidget(DBText3, 0, 3);
+    g->addWidget(new Label(Cliente(), QString(), QStringLiteral("A Distribuir R$ ")), 0, 4);
+    DBText4 = texto("DBText4", "A_DISTRIBUIR", totais);
+    g->addWidget(DBText4, 0, 5);
+    GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
+    auto* dg = new QGridLayout(GroupBoxDestino);
+    g->addWidget(GroupBoxDestino, 1, 0, 1, 6);
+    const auto linha = [&](int l, const char* titulo, DBEdit* e, SpeedButton* b, DBText* t) {
+        auto* r = new Label(GroupBoxDestino, QString(), QString::fromUtf8(titulo));
+        e->setParent(GroupBoxDestino);
+        b->setParent(GroupBoxDestino);
+        t->setParent(GroupBoxDestino);
+        dg->addWidget(r, l, 0);
+        dg->addWidget(e, l, 1);
+        dg->addWidget(b, l, 2);
+        dg->addWidget(t, l, 3);
+        return r;
+    };
+    DBEdit2 = edit("DBEdit2", "CODIGO_EMPENHO");
+    b_empenho = botao("b_empenho");
+    DBText2 = texto("DBText2", "DESCRICAO_EMPENHO", ds);
+    linha(0, "Conta Contábil", DBEdit2, b_empenho, DBText2);
+    DBEdit4 = edit("DBEdit4", "CODIGO_BEM");
+    b_equipamento = botao("b_equipamento");
+    DBText5 = texto("DBText5", "DESCRICAO_BEM", ds);
+    lbBem = linha(1, "Bem", DBEdit4, b_equipamento, DBText5);
+    DBEdit1 = edit("DBEdit1", "CODIGO_OBJETO_CUSTO");
+    b_objeto_custo = botao("b_objeto_custo");
+    DBText1 = texto("DBText1", "DESCRICAO_OBJETO_CUSTO", ds);
+    linha(2, "Objeto Custo", DBEdit1, b_objeto_custo, DBText1);
+    DBEdit2->setSearchButton(b_empenho);
+    DBEdit1->setSearchButton(b_objeto_custo);
+    DBEdit4->setSearchButton(b_equipamento);
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::*f)()) {
+        disconnect(b, nullptr, this, nullptr);
+        connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
+    };
+    clique(b_empenho, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick);
+    clique(b_objeto_custo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick);
+    clique(b_equipamento, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick);
+    clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick);
+    OnShow = [this] { FormShow(); };
+    FirstTabField = DBEdit3;
+    finishCreate();
+}
+
+TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo()
+{
+    runDestroy();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Empresa() const
+{
+    return m_item.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Atualiza_Valores() { m_distribuicao.AbreTotal(); }
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
+{
+    for (QWidget* w : {static_cast<QWidget*>(b_empenho), static_cast<QWidget*>(b_objeto_custo),
+                       static_cast<QWidget*>(b_equipamento), static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit1),
+                       static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4)}) {
+        w->setEnabled(!travado);
+        if (qobject_cast<QLineEdit*>(w)) {
+            ui::setBackground(w, travado ? QColor(240, 240, 240) : QColor(Qt::white));
+            w->setStyleSheet(travado ? QStringLiteral("color: navy; font-weight: bold") : QString());
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
+{
+    plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    FirstTabField = DBEdit3;
+    TF_DetailGridComum::FormShow();
+    Atualiza_Valores();
+    m_informarEquipamento =
+        conexao()
+            .scalar(QStringLiteral("SELECT NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+                                   " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
+                                   " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
+                    {MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()})
+            .toInt()
+        == 1;
+    for (QWidget* w : {static_cast<QWidget*>(lbBem), static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(b_equipamento),
+                       static_cast<QWidget*>(DBText5)})
+        w->setVisible(m_informarEquipamento);
+    if (MainTable->state() == db::DatasetState::Edit && plano_contas_unificado == 1)
+        verifica_conta_contabil(MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
+    Trava(false);
+    // A row made from trip expenses keeps its destination and value.
+    if (MainTable->state() == db::DatasetState::Edit && m_distribuicao.LinhaDeDespesa())
+        Trava(true);
+    DBEdit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
+{
+    db::Query& t = m_distribuicao.Q_Total_Custo();
+    Atualiza_Valores();
+    if (t.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat() == 0 && t.fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat() > 0) {
+        ui::dialogs().warning(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"));
+        throw db::Abort();
+    }
+    TF_DetailGridComum::B_NovoClick();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QString& codigo_empenho)
+{
+    db::Query& q = *MainTable;
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT CC.POSSUI_CENTRO_CUSTO, CC.CODIGO_EMPRESA,"
+        " (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
+        "   AND CO.CONTA = CC.CONTA) POSSUI_OBJETO_CUSTO,"
+        " (SELECT MIN(CO.CODIGO_OBJETO_CUSTO) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
+        "   WHERE CO.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND CO.CONTA = CC.CONTA) CODIGO_OBJETO_CUSTO"
+        " FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :1 AND (CC.CODIGO_EMPRESA = :2 OR CC.CODIGO_EMPRESA IN"
+        "   (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :2))"
+        " ORDER BY CASE WHEN CC.CODIGO_EMPRESA = :2 THEN 0 ELSE 1 END"));
+    st->bind(0, codigo_empenho.trimmed());
+    st->bind(1, Empresa());
+    st->execute();
+    const bool achou = st->next();
+    m_centroCusto = achou ? int(st->asInt64(0)) : 0;
+    m_empresaConta = achou ? st->value(1) : QVariant();
+    m_objetosConta = achou ? int(st->asInt64(2)) : 0;
+    const QVariant unico = achou ? st->value(3) : QVariant();
+    st.reset();
+    if (!q.isEditing())
+        q.edit();
+    if (m_centroCusto == 1 && m_objetosConta == 1) {
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(unico);
+        q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"))
+            .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_OBJETO_CUSTO"), QString(), unico));
+        b_objeto_custo->setEnabled(false);
+        DBEdit1->setReadOnly(true);
+    } else if (m_centroCusto != 0) {
+        b_objeto_custo->setEnabled(true);
+        DBEdit1->setReadOnly(false);
+    } else {
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+        q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
+        b_objeto_custo->setEnabled(false);
+        DBEdit1->setReadOnly(true);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
+{
+    db::Query& q = *MainTable;
+    const QString codigo = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
+    if (codigo.isEmpty() || !DBEdit2->isEnabled())
+        return;
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(codigo);
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + empenhos(plano_contas_unificado)
+                        + QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo) X");
+    auto st = conexao().prepare(sql);
+    st->bind(QStringLiteral("EMPRESA"), Empresa());
+    st->bind(QStringLiteral("CODIGO"), codigo);
+    st->execute();
+    if (!st->next() || st->asInt64(0) == 0) {
+        ui::dialogs().warning(
+            plano_contas_unificado != 0
+                ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada como"
+                                 " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
+                : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
+                                 " ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!"));
+        if (ui::canFocus(DBEdit2))
+            DBEdit2->setFocus();
+        throw db::Abort();
+    }
+    if (!q.isEditing())
+        q.edit();
+    q.fieldByName(QStringLiteral("DESCRICAO_EMPENHO"))
+        .setValue(BuscaValor(QStringLiteral("KORVA_GER.EMPENHO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_EMPENHO"),
+                             QString(), codigo));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
+{
+    db::Query& q = *MainTable;
+    const QVariant objeto = q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
+    if (db::isNull(objeto) || objeto.toString().trimmed().isEmpty() || !DBEdit1->isEnabled())
+        return;
+    const QString empenho = q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(empenho);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :objeto AND ")
+                  + QString::fromLatin1(objetosDoUsuario);
+    if (plano_contas_unificado == 0)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
+                              " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
+    else if (m_objetosConta > 1)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA = :empenho"
+                              " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
+    auto st = conexao().prepare(sql);
+    st->bind(QStringLiteral("OBJETO"), objeto);
+    if (plano_contas_unificado == 0 || m_objetosConta > 1) {
+        st->bind(QStringLiteral("EMPENHO"), empenho);
+        st->bind(QStringLiteral("EMPRESA"), plano_contas_unificado == 0 ? Empresa() : m_empresaConta);
+    }
+    st->execute();
+    if (!st->next() || st->asInt64(0) == 0) {
+        ui::dialogs().warning(QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"));
+        QWidget* foco = DBEdit1->isReadOnly() ? static_cast<QWidget*>(DBEdit4) : DBEdit1;
+        if (ui::canFocus(foco))
+            foco->setFocus();
+        throw db::Abort();
+    }
+    if (!q.isEditing())
+        q.edit();
+    q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"))
+        .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                             QStringLiteral("CODIGO_OBJETO_CUSTO"), QString(), objeto));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
+{
+    db::Query& q = *MainTable;
+    const QString codigo = q.fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
+    if (codigo.isEmpty() || !DBEdit4->isEnabled())
+        return;
+    QVariant objeto;
+    if (codigo != u"0") {
+        // The assets of the company, its branches, the companies it is a branch of and their
+        // other branches.
+        auto st = conexao().prepare(QStringLiteral(
+            "SELECT B.DESCRICAO, B.DATA_BAIXA, B.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :codigo"
+            " AND (B.CODIGO_EMPRESA = :empresa"
+            "   OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA = :empresa)"
+            "   OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)"
+            "   OR B.CODIGO_EMPRESA IN (SELECT F2.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F1 JOIN KORVA_FIS.FILIAL F2"
+            "        ON F2.CODIGO_EMPRESA = F1.CODIGO_EMPRESA WHERE F1.CODIGO_EMPRESA_FILIAL = :empresa))"));
+        st->bind(QStringLiteral("CODIGO"), codigo);
+        st->bind(QStringLiteral("EMPRESA"), Empresa());
+        st->execute();
+        if (!st->next()) {
+            ui::dialogs().error(QStringLiteral("ATENÇÃO: O Bem não foi localizado !"));
+            if (ui::canFocus(DBEdit4))
+                DBEdit4->setFocus();
+            throw db::Abort();
+        }
+        if (!db::isNull(st->value(1))) {
+            ui::dialogs().error(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
+            if (ui::canFocus(DBEdit4))
+                DBEdit4->setFocus();
+            throw db::Abort();
+        }
+        if (!q.isEditing())
+            q.edit();
+        q.fieldByName(QStringLiteral("DESCRICAO_BEM")).setValue(st->value(0));
+        objeto = st->value(2);
+    }
+    if (!DBEdit1->isReadOnly()) {
+        if (!q.isEditing())
+            q.edit();
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(db::isNull(objeto) ? QVariant(0) : objeto);
+        DBEdit1Exit();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit3Exit()
+{
+    if (ui::canFocus(DBEdit3))
+        Atualiza_Valores();
+}
+
+namespace {
+QVariant pesquisa(const QString& sql, const std::vector<std::pair<QString, QVariant>>& parametros, int coluna)
+{
+    if (!F_PesquisaGlobal)
+        return {};
+    db::Query& q = *F_PesquisaGlobal->Query;
+    q.close();
+    q.sql().clear();
+    q.sql().add(sql);
+    for (const auto& [nome, valor] : parametros)
+        q.paramByName(nome).setValue(valor);
+    F_PesquisaGlobal->ResultField = coluna;
+    F_PesquisaGlobal->WordSearch = true;
+    return F_PesquisaGlobal->Open();
+}
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
+{
+    if (ui::canFocus(DBEdit2))
+        DBEdit2->setFocus();
+    const QVariant v = pesquisa(empenhos(plano_contas_unificado) + QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch"),
+                                {{QStringLiteral("empresa"), Empresa()}}, 2);
+    if (db::isNull(v))
+        return;
+    if (!MainTable->isEditing())
+        MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(v);
+    DBEdit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick()
+{
+    if (!b_objeto_custo->isEnabled())
+        return;
+    const QString empenho = MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed();
+    if (plano_contas_unificado == 1)
+        verifica_conta_contabil(empenho);
+    if (ui::canFocus(DBEdit1))
+        DBEdit1->setFocus();
+    QString sql = QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O"
+                                 " WHERE O.ATIVO = 1 AND ")
+                  + QString::fromLatin1(objetosDoUsuario);
+    std::vector<std::pair<QString, QVariant>> parametros;
+    if (plano_contas_unificado == 0) {
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
+                              " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
+        parametros = {{QStringLiteral("empenho"), empenho}, {QStringLiteral("empresa"), Empresa()}};
+    } else if (m_objetosConta > 1) {
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA = :empenho"
+                              " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
+        parametros = {{QStringLiteral("empenho"), empenho}, {QStringLiteral("empresa"), m_empresaConta}};
+    }
+    sql += QStringLiteral(" AND UPPER(O.DESCRICAO) LIKE :WordSearch");
+    const QVariant v = pesquisa(sql, parametros, 2);
+    if (db::isNull(v))
+        return;
+    if (!MainTable->isEditing())
+        MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(v);
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick()
+{
+    if (ui::canFocus(DBEdit4))
+        DBEdit4->setFocus();
+    const QVariant v = pesquisa(QStringLiteral("SELECT SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\""
+                                               " FROM KORVA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL"
+                                               " AND UPPER(B.DESCRICAO) LIKE :WordSearch ORDER BY 1"),
+                                {}, 2);
+    if (db::isNull(v))
+        return;
+    if (!MainTable->isEditing())
+        MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setValue(v);
+    DBEdit4Exit();
+}

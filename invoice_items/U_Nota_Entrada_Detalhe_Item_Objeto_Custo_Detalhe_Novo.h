@@ -1,0 +1,78 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo ("Detalhes da Distribuição
+// Financeira"): the record editor of one row of an item's financial distribution, on the
+// distribution tab's list (DistribuicaoItem.h). It chooses where the row's value goes (a
+// commitment or, with the unified chart of accounts, an account; a cost object; an asset),
+// checks each value when its field is left and shows the stored totals of the item. Saving
+// is the base window's: the row's checks run on the list before it is posted.
+#include "shell/C_DetailGrid2.h"
+
+#include <memory>
+
+class DistribuicaoItem;
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+namespace platform::db {
+class DataSource;
+}
+namespace platform::ui {
+class DBEdit;
+class DBText;
+class GroupBox;
+class Label;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public TF_DetailGrid2 {
+public:
+    TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* owner, TF_Nota_Entrada_Detalhe_Item_Novo& item,
+                                                         DistribuicaoItem& distribuicao);
+    ~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo() override;
+
+    int plano_contas_unificado = 0;   // the setting, read at every opening
+    // The category asks for the asset of each row (INFORMAR_EQUIPAMENTO_ITEM = 1).
+    bool InformarEquipamento() const { return m_informarEquipamento; }
+    // The account check of the unified chart: the row's cost object fixed, free or cleared
+    // by the account's cost centre and cost objects.
+    void verifica_conta_contabil(const QString& codigo_empenho);
+    // What the last account check read: the account's cost-centre flag, its number of cost
+    // objects and the company it belongs to.
+    int CentroDeCusto() const { return m_centroCusto; }
+    int ObjetosDaConta() const { return m_objetosConta; }
+    QVariant EmpresaDaConta() const { return m_empresaConta; }
+
+    void FormShow();
+    void B_NovoClick();
+    void DBEdit2Exit();
+    void DBEdit1Exit();
+    void DBEdit4Exit();
+    void DBEdit3Exit();
+    void b_empenhoClick();
+    void b_objeto_custoClick();
+    void b_equipamentoClick();
+
+    platform::ui::GroupBox* GroupBoxDestino = nullptr;
+    platform::ui::DBEdit* DBEdit2 = nullptr;   // commitment or account
+    platform::ui::SpeedButton* b_empenho = nullptr;
+    platform::ui::DBText* DBText2 = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;   // cost object
+    platform::ui::SpeedButton* b_objeto_custo = nullptr;
+    platform::ui::DBText* DBText1 = nullptr;
+    platform::ui::Label* lbBem = nullptr;
+    platform::ui::DBEdit* DBEdit4 = nullptr;   // asset
+    platform::ui::SpeedButton* b_equipamento = nullptr;
+    platform::ui::DBText* DBText5 = nullptr;
+    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
+    platform::ui::DBText* DBText3 = nullptr;   // distributed
+    platform::ui::DBText* DBText4 = nullptr;   // still to distribute
+
+private:
+    void Atualiza_Valores();
+    void Trava(bool travado);
+    QVariant Empresa() const;
+    TF_Nota_Entrada_Detalhe_Item_Novo& m_item;
+    DistribuicaoItem& m_distribuicao;
+    std::unique_ptr<platform::db::DataSource> m_totais;
+    bool m_informarEquipamento = false;
+    int m_centroCusto = 0, m_objetosConta = 0;
+    QVariant m_empresaConta;
+};

@@ -1,0 +1,213 @@
+// The item editor's financial distribution on the demo database: what is left to
+// distribute, a new row taking the remainder, the ceiling of a row, the unified chart's
+// account and cost-object rules, a distribution table (and one over 100 %), and the deletion
+// of a row made from a trip expense.
+#include "tests/invoice_items/EditorItemFixture.h"
+
+#include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+
+namespace {
+
+class DistribuicaoDoItem : public EditorItem {
+protected:
+    QVariant luvas()
+    {
+        return conn().scalar(QStringLiteral("SELECT MAX(sequencial_item_entrada) FROM korva_mat.item_entrada"
+                                            " WHERE codigo_material = 1008"));
+    }
+    QString linhas()
+    {
+        return conn()
+            .scalar(QStringLiteral("SELECT LISTAGG(codigo_objeto_custo || ':' || valor, ' ') WITHIN GROUP"
+                                   " (ORDER BY id_objeto_custo_item_entrada) FROM korva_mat.objeto_custo_item_entrada"
+                                   " WHERE codigo_material = 1008"))
+            .toString();
+    }
+    // The item editor on the gloves, with the steps run inside it.
+    void naLuva(const std::function<void(Janela&, DistribuicaoItem&)>& passos)
+    {
+        abreNota(numeroNota(4148));
+        ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), luvas()));
+        naJanela(false, [&](Janela& j) { passos(j, j.Distribuicao()); }, std::nullopt);
+    }
+    double aDistribuir(DistribuicaoItem& dist)
+    {
+        dist.AbreTotal();
+        return dist.Q_Total_Custo().fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
+    }
+};
+
+} // namespace
+
+TEST_F(DistribuicaoDoItem, ValorAindaADistribuirDescontaAParteDoDescontoDaNota)
+{
+    struct Caso {
+        const char* nome;
+        double descontosNota, descontoOutroItem;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {"sem desconto", 0, 0, 200},
+        // 50 x (500 x 100 / 1000) / 100 = 25 of the invoice discount is the item's
+        {"desconto da nota", 50, 0, 175},
+        {"desconto nos itens: nada da nota", 50, 10, 200},
+    };
+    const QVariant nota = conn().scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.item_entrada"
+                                                       " WHERE sequencial_item_entrada = :1"), {luvas()});
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET total_produtos = 1000, valor_servico = 0"
+                                  " WHERE sequencial_nota_entrada = :1"), {nota});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
+                                  " codigo_material, codigo_almoxarifado, codigo_empresa, valor_mercadoria, valor_total)"
+                                  " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, 1003, 1, 1, 500, 500)"), {nota});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET descontos = :1 WHERE sequencial_nota_entrada = :2"),
+                       {c.descontosNota, nota});
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_desconto_item = :1"
+                                      " WHERE sequencial_nota_entrada = :2 AND codigo_material = 1003"),
+                       {c.descontoOutroItem, nota});
+        naLuva([&](Janela&, DistribuicaoItem& dist) {
+            EXPECT_DOUBLE_EQ(aDistribuir(dist), c.esperado);
+            EXPECT_DOUBLE_EQ(dist.Q_Total_Custo().fieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).asFloat(), 300);
+        });
+    }
+}
+
+TEST_F(DistribuicaoDoItem, NovaLinhaTomaORestanteEDepoisNaoHaSaldo)
+{
+    naLuva([&](Janela& j, DistribuicaoItem& dist) {
+        EXPECT_TRUE(j.TS_DistribuicaoFinanceira->tabVisible());
+        EXPECT_FALSE(j.DBEdit1->isEnabled());   // the item has rows: its material stays
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form& f) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(f);
+            platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+            EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 200);
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3102"));
+            dlg.DBEdit2Exit();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_EMPENHO")).asString(), QStringLiteral("CUSTOS DE PRODUCAO"));
+            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(11);
+            dlg.DBEdit1Exit();
+            dlg.B_GravaClick();
+            return ModalResult::Ok;
+        });
+        dist.b_add_obj_custo_empenhoClick();
+        EXPECT_EQ(linhas(), QStringLiteral("10:300 11:200"));
+        tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
+        EXPECT_THROW(dist.b_add_obj_custo_empenhoClick(), platform::db::Abort);
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, LinhaAcimaDoSaldoDoItemRecusada)
+{
+    struct Caso {
+        double valor;
+        bool aceito;
+    };
+    // The item holds 500.00; the row is its only one: 500.00 fits, a cent more does not,
+    // and less than half a cent more is the same amount in cents.
+    const Caso casos[] = {{500, true}, {500.01, false}, {500.004, true}, {650, false}};
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.valor);
+            q.edit();
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(c.valor);
+            if (c.aceito) {
+                EXPECT_NO_THROW(q.post());
+            } else {
+                tui::dialogs().expect(MsgKind::Warning, "Valor maior que saldo a ser Distribuído!!!");
+                EXPECT_THROW(q.post(), platform::db::Abort);
+                q.cancel();
+            }
+        }
+        q.cancelUpdates();
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro,"
+                                  " codigo_grupo_empenho) VALUES ('3109', 'SEM CENTRO DE CUSTO', 1, 1, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+                                  " VALUES (1, '3109', 'SEM CENTRO DE CUSTO', 0)"));
+    struct Caso {
+        const char* nome;
+        const char* conta;
+        QVariant objeto;
+        const char* mensagem;   // empty: stored
+        QVariant objetoGravado;
+    };
+    const Caso casos[] = {
+        {"objeto da conta", "3102", 11, "", 11},
+        {"objeto fora da conta", "3102", 12, "Objeto de Custo não permitido para esta Conta Contábil!", {}},
+        {"conta sem centro de custo limpa o objeto", "3109", 10, "", QVariant()},
+        {"conta que não existe", "9999", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        naLuva([&](Janela&, DistribuicaoItem& dist) {
+            platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+            dist.Detalhe().plano_contas_unificado = 1;
+            dist.Detalhe().MainTable = &q;
+            q.edit();
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
+            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
+            if (*c.mensagem) {
+                tui::dialogs().expect(MsgKind::Error, c.mensagem);
+                EXPECT_THROW(q.post(), platform::db::Abort);
+                q.cancel();
+            } else {
+                q.post();
+                EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull(), c.objetoGravado.isNull());
+                if (!c.objetoGravado.isNull())
+                    EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), c.objetoGravado.toInt());
+            }
+            q.cancelUpdates();
+        });
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, TabelaDeRateioIncluiLinhasETabelaAcimaDeCemPorCentoERecusada)
+{
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        dist.Edit2->setText(QStringLiteral("2"));
+        dist.Edit2Exit();
+        EXPECT_EQ(dist.Label29->text(), QStringLiteral("TABELA COM 120 POR CENTO"));
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja incluir a Distribuição Financeira com base na Tabela TABELA COM 120"
+                                                     " POR CENTO?").answer(ModalResult::Yes);
+        EXPECT_THROW(dist.SpeedButton2Click(), platform::db::Error);
+        EXPECT_EQ(linhas(), QStringLiteral("10:300"));
+        dist.Edit2->setText(QStringLiteral("1"));
+        dist.Edit2Exit();
+        tui::dialogs().expect(MsgKind::Confirmation, "MANUTENCAO 60/40?").answer(ModalResult::Yes);
+        dist.SpeedButton2Click();
+        // 60 % and 40 % of the 200.00 left
+        EXPECT_EQ(linhas(), QStringLiteral("10:300 10:120 11:80"));
+        EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().recordCount(), 3);
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, ExcluirLinhaDeDespesaDevolveADespesaELiberaOMaterial)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_despesa SET id_objeto_custo_item_entrada = (SELECT"
+                                  " MAX(id_objeto_custo_item_entrada) FROM korva_mat.objeto_custo_item_entrada"
+                                  " WHERE codigo_material = 1008) WHERE id_cte_viagem_despesa = 1"));
+    naLuva([&](Janela& j, DistribuicaoItem& dist) {
+        EXPECT_TRUE(dist.LinhaDeDespesa());
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+        dist.b_exc_obj_custo_empenhoClick();
+        EXPECT_TRUE(j.DBEdit1->isEnabled());
+    });
+    EXPECT_EQ(linhas(), QString());
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_objeto_custo_item_entrada FROM korva_fis.cte_viagem_despesa"
+                                             " WHERE id_cte_viagem_despesa = 1")).isNull());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
