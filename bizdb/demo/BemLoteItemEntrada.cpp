@@ -26,9 +26,9 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " VALUES (1005, 'TEMPERO PARA LINGUICA TOSCANA', 'TEMPERO PARA LINGUICA TOSCANA', 'KG', 'KG', 3, 'M', 'D', 1, 'S')",
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1005, 1, '1')",
         "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, quantidade_caixa,"
-        " codigo_produto, descricao) VALUES (5001, 1005, 'KG', 1, 'TMP-KG', 'TEMPERO TOSCANA A GRANEL')",
+        " codigo_produto, descricao) VALUES (5001, 1005, 'KG', 1, 10051, 'TEMPERO TOSCANA A GRANEL')",
         "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, quantidade_caixa,"
-        " codigo_produto, descricao) VALUES (5002, 1005, 'CX', 10, 'TMP-CX10', 'TEMPERO TOSCANA CAIXA 10 KG')",
+        " codigo_produto, descricao) VALUES (5002, 1005, 'CX', 10, 10052, 'TEMPERO TOSCANA CAIXA 10 KG')",
         "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
         " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"

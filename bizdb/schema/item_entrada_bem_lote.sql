@@ -3,11 +3,7 @@
 -- their series and plates, locations by cost object and CIAP instalments, and the import
 -- declaration data with its additions.
 
--- ---- batches
-ALTER TABLE korva_ven.produto ADD (
-  codigo_produto VARCHAR2(20),
-  descricao      VARCHAR2(200));
-
+-- ---- batches (a product's code and description are columns of korva_ven.produto)
 ALTER TABLE korva_mat.lote_validade ADD (
   sequencial_produto        NUMBER(10),
   documento                 VARCHAR2(30),
