@@ -541,12 +541,14 @@ TEST_F(SubabasItem, SaidasDaImportacao)
             f(c.campo).setValue(c.valor);
             (j.Importacao().*c.saida)();
             EXPECT_EQ(f(c.campoNome).isNull(), c.nomeEsperado.isNull());
-            if (!c.nomeEsperado.isNull())
+            if (!c.nomeEsperado.isNull()) {
                 EXPECT_EQ(f(c.campoNome).asString(), c.nomeEsperado.toString());
+            }
             if (*c.campoId) {
                 EXPECT_EQ(f(c.campoId).isNull(), c.idEsperado.isNull());
-                if (!c.idEsperado.isNull())
+                if (!c.idEsperado.isNull()) {
                     EXPECT_EQ(f(c.campoId).asInteger(), c.idEsperado.toInt());
+                }
             }
         }
         EXPECT_EQ(f("UF_DESEMBARACO").asString(), QStringLiteral("EX"));

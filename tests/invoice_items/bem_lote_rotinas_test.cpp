@@ -54,11 +54,12 @@ TEST_F(RotinasBemLote, ParcelasDoCiapSomamOCreditoEmQuatroCasas)
                                                " FROM korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :item"),
                                 {c.credito, item}).toInt(),
                   1);
-        if (c.parcelas > 1)
+        if (c.parcelas > 1) {
             EXPECT_NEAR(conn().scalar(QStringLiteral("SELECT valor FROM korva_mat.item_entrada_bem_ciap"
                                                      " WHERE sequencial_item_entrada = :1 AND numero_parcela = 1"), {item})
                             .toDouble(),
                         c.primeira, 1e-9);
+        }
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT MIN(numero_parcela) || '-' || MAX(numero_parcela) FROM"
                                                " korva_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :1"), {item})
                       .toString(),

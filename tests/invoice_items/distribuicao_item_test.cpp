@@ -84,18 +84,19 @@ TEST_F(DistribuicaoDoItem, NovaLinhaTomaORestanteEDepoisNaoHaSaldo)
         EXPECT_FALSE(j.DBEdit1->isEnabled());   // the item has rows: its material stays
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form& f) {
             auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(f);
+            tui::showActive(&dlg);
             platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
             EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 200);
-            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3102"));
+            // The account's only cost object comes with it and cannot be changed.
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
             dlg.DBEdit2Exit();
-            EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_EMPENHO")).asString(), QStringLiteral("CUSTOS DE PRODUCAO"));
-            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(11);
-            dlg.DBEdit1Exit();
+            EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), 10);
+            EXPECT_TRUE(dlg.DBEdit1->isReadOnly());
             dlg.B_GravaClick();
             return ModalResult::Ok;
         });
         dist.b_add_obj_custo_empenhoClick();
-        EXPECT_EQ(linhas(), QStringLiteral("10:300 11:200"));
+        EXPECT_EQ(linhas(), QStringLiteral("10:300 10:200"));
         tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
         EXPECT_THROW(dist.b_add_obj_custo_empenhoClick(), platform::db::Abort);
     });
@@ -132,10 +133,20 @@ TEST_F(DistribuicaoDoItem, LinhaAcimaDoSaldoDoItemRecusada)
 
 TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
 {
-    conn().execute(QStringLiteral("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro,"
-                                  " codigo_grupo_empenho) VALUES ('3109', 'SEM CENTRO DE CUSTO', 1, 1, 1)"));
-    conn().execute(QStringLiteral("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
-                                  " VALUES (1, '3109', 'SEM CENTRO DE CUSTO', 0)"));
+    static const char* const contas[] = {
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+        " VALUES ('3109', 'SEM CENTRO DE CUSTO', 1, 1, 1)",
+        "INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+        " VALUES (1, '3109', 'SEM CENTRO DE CUSTO', 0)",
+        "INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+        " VALUES ('3103', 'MANUTENCAO', 1, 1, 1)",
+        "INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+        " VALUES (1, '3103', 'MANUTENCAO', 1)",
+        "INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 10)",
+        "INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 11)",
+    };
+    for (const char* c : contas)
+        conn().execute(QString::fromLatin1(c));
     struct Caso {
         const char* nome;
         const char* conta;
@@ -144,9 +155,11 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
         QVariant objetoGravado;
     };
     const Caso casos[] = {
-        {"objeto da conta", "3102", 11, "", 11},
-        {"objeto fora da conta", "3102", 12, "Objeto de Custo não permitido para esta Conta Contábil!", {}},
+        {"objeto da conta", "3103", 11, "", 11},
+        {"objeto fora da conta", "3103", 12, "Objeto de Custo não permitido para esta Conta Contábil!", {}},
+        {"conta de um só objeto impõe o objeto", "3101", 11, "", 10},
         {"conta sem centro de custo limpa o objeto", "3109", 10, "", QVariant()},
+        {"conta com contas filhas", "3102", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
         {"conta que não existe", "9999", 10, "Conta Contábil inválida, não pertencente á empresa", {}},
     };
     for (const Caso& c : casos) {
@@ -156,6 +169,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
             dist.Detalhe().plano_contas_unificado = 1;
             dist.Detalhe().MainTable = &q;
             q.edit();
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);
             q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
             q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
             if (*c.mensagem) {
@@ -165,8 +179,9 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoDecideOObjetoDeCusto)
             } else {
                 q.post();
                 EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull(), c.objetoGravado.isNull());
-                if (!c.objetoGravado.isNull())
+                if (!c.objetoGravado.isNull()) {
                     EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), c.objetoGravado.toInt());
+                }
             }
             q.cancelUpdates();
         });
