@@ -112,6 +112,12 @@ protected:
         else
             itens().b_modifica_itemClick();
     }
+    // What the steps left unsaved in the item row goes, so that closing asks nothing.
+    void semMudancas(Janela& j)
+    {
+        if (item().isEditing() || item().updatesPending())
+            j.Cancela();
+    }
     QVariant armazenado(double sequencialItem, const char* coluna)
     {
         return conn().scalar(QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1")

@@ -18,6 +18,14 @@ namespace {
 
 class SubabasItem : public EditorItem {
 protected:
+    void SetUp() override
+    {
+        // The asset invoice's party is out of the company's state: a new item there takes the
+        // out-of-state CFOP of its latest item.
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_natureza_operacao = 2101"
+                                      " WHERE codigo_material = 1006"));
+        EditorItem::SetUp();
+    }
     QVariant itemDoMaterial(int material)
     {
         return conn().scalar(QStringLiteral("SELECT MAX(sequencial_item_entrada) FROM korva_mat.item_entrada"
@@ -228,6 +236,7 @@ TEST_F(SubabasItem, LocalizacoesDistribuemObjetosDeCustoAosBens)
             EXPECT_DOUBLE_EQ(j.Patrimonio().qtde_objeto, 1);
             // 1 differs from the purchase quantity 2: asked, and Yes goes on.
             tui::dialogs().expect(MsgKind::Confirmation, "A soma das quantidades informada").answer(ModalResult::Yes);
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
         },
         std::nullopt);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT LISTAGG(codigo_objeto_custo, ',') WITHIN GROUP (ORDER BY id_bem)"
@@ -360,6 +369,7 @@ TEST_F(SubabasItem, TotalDosLotesNaUnidadeDeEstoqueContaLoteTransferidoUmaVez)
             EXPECT_DOUBLE_EQ(j.Lotes().Total(), 100);
             j.Lotes().AbreLotes();
             EXPECT_EQ(j.Lotes().Q_LoteValidade().recordCount(), 2);
+            semMudancas(j);
         },
         std::nullopt);
 }
@@ -391,6 +401,7 @@ TEST_F(SubabasItem, LoteAcimaDaQuantidadeDoItemRecusadoAntesDeGravar)
             q.edit();
             q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(40);
             q.post();
+            semMudancas(j);
         },
         std::nullopt);
     EXPECT_TRUE(tui::dialogs().allAnswered());
@@ -434,6 +445,7 @@ TEST_F(SubabasItem, LoteRecusadoComDadosFaltando)
                 EXPECT_THROW(q.post(), platform::db::Abort);
                 q.cancel();
             }
+            semMudancas(j);
         },
         std::nullopt);
     EXPECT_TRUE(tui::dialogs().allAnswered());
@@ -491,7 +503,13 @@ TEST_F(SubabasItem, ItemExcluidoLevaSeusDependentesNaMesmaTransacao)
 TEST_F(SubabasItem, AbaDeImportacaoSoEmCategoriaDeImportacao)
 {
     abreNota(numeroNota(4103));
-    naJanela(false, [&](Janela& j) { EXPECT_FALSE(j.TS_Importacao->tabVisible()); }, std::nullopt);
+    naJanela(
+        false,
+        [&](Janela& j) {
+            EXPECT_FALSE(j.TS_Importacao->tabVisible());
+            semMudancas(j);
+        },
+        std::nullopt);
     abreNota(numeroNota(4220));
     naJanela(
         false,
@@ -502,6 +520,7 @@ TEST_F(SubabasItem, AbaDeImportacaoSoEmCategoriaDeImportacao)
             EXPECT_EQ(f("RAZAO_FORNECEDOR_EXPORTADOR").asString(), QStringLiteral("MASCHINENBAU BAVARIA GMBH"));
             EXPECT_FALSE(j.Importacao().DBEValorAdicionalRenovacao->isHidden());   // maritime route
             EXPECT_TRUE(j.Importacao().DBIntermediador->isHidden());               // on its own account
+            semMudancas(j);
         },
         std::nullopt);
 }
@@ -607,6 +626,7 @@ TEST_F(SubabasItem, AdicoesGravadasPeloDialogoComSuasVerificacoes)
             });
             imp.SpeedButton12Click();
             EXPECT_EQ(conta(adicoes, motor), 3);
+            semMudancas(j);
         },
         std::nullopt);
     EXPECT_TRUE(tui::dialogs().allAnswered());

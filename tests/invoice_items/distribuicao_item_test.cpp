@@ -32,7 +32,7 @@ protected:
     {
         abreNota(numeroNota(4148));
         ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), luvas()));
-        naJanela(false, [&](Janela& j) { passos(j, j.Distribuicao()); }, std::nullopt);
+        naJanela(false, [&](Janela& j) { passos(j, j.Distribuicao()); semMudancas(j); }, std::nullopt);
     }
     double aDistribuir(DistribuicaoItem& dist)
     {
