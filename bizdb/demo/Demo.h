@@ -40,6 +40,10 @@ void titulosPagarAbas(platform::db::Connection& c);
 // quarters and their farm), the trip-monitoring and traceability settings of company 1,
 // notification processes with their ready-made texts and the entities' e-mail lists.
 void conectores(platform::db::Connection& c);
+// Boleto settings of two banks' accounts (Banco do Brasil numbering per account, Bradesco per
+// bank), wallets, collection species, a customer with its address, two outgoing invoices and
+// their open receivable titles.
+void boletos(platform::db::Connection& c);
 
 // Tax situations' consequences, PIS/COFINS rates and court orders, ST formats, observation
 // rates and withholding tax types and processes read by the item editor's tax tabs.

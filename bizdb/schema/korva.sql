@@ -75,4 +75,4 @@ CREATE VIEW korva.empresas_permitidas AS
 
 -- Country of the installation's companies (5860 Paraguay: own document masks) and the
 -- billing calculation read by the invoice editor.
-ALTER TABLE korva.config_korva ADD (codigo_pais_empresa NUMBER(5), calculo_faturamento VARCHAR2(1));
+ALTER TABLE korva.config_korva ADD (codigo_pais_empresa NUMBER(5), calculo_faturamento VARCHAR2(20));

@@ -5,7 +5,7 @@ CREATE TABLE korva_fin.homologacao_boleto (
   sequencial_conta_corrente NUMBER(10) NOT NULL,
   versao_patch              VARCHAR2(20),
   homologado                NUMBER(1),
-  chave_boleto              VARCHAR2(100),
+  chave_boleto              VARCHAR2(4000),
   PRIMARY KEY (id_especie_cobranca, sequencial_conta_corrente)
 );
 

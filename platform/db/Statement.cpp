@@ -253,7 +253,10 @@ void StatementImpl::execute()
         for (size_t i = 0; i + 1 < steps.size(); ++i) materialize(steps[i]);
         const Step& step = steps.back();
         if (!step.pool.empty()) {
+            // Owned from here on: when taking the write lock fails, releaseCurrent gives the
+            // statement back to its step's pool.
             m_cur = step.pool.back();
+            m_curStep = &step;
             step.pool.pop_back();
             d->beforeStep(m_cur);
         } else {

@@ -223,6 +223,23 @@ TEST_F(Routines, BlocksCallProceduresWithOutBindsAndAssignments)
     EXPECT_EQ(count(*conn), 1);
 }
 
+// A routine whose write must wait for another program's transaction fails with the lock's
+// error; its pooled statement goes back to its pool and the next call, after the other
+// program commits, writes.
+TEST_F(Routines, AWriteBlockedByAnotherTransactionFailsCleanlyAndWorksAfterwards)
+{
+    conn->execute(QStringLiteral("BEGIN korva.pkg_teste.grava(1, 'primeira'); END;"));
+    auto other = Connection::open(file);
+    other->registerSchemas({QStringLiteral("KORVA_MAT")});
+    other->startTransaction();
+    other->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (50, 'do outro')"));
+    conn->execute(QStringLiteral("PRAGMA busy_timeout = 100"));
+    EXPECT_THROW(conn->execute(QStringLiteral("BEGIN korva.pkg_teste.grava(2, 'espera'); END;")), Error);
+    other->commit();
+    conn->execute(QStringLiteral("BEGIN korva.pkg_teste.grava(2, 'depois'); END;"));
+    EXPECT_EQ(count(*conn), 3);
+}
+
 TEST_F(Routines, RoutineErrorsReachTheCallerAndUndoTheBlock)
 {
     try {

@@ -1,0 +1,1068 @@
+#include "boletos/U_EdocImpressaoBoleto.h"
+
+#include "boletos/FaixaNossoNumero.h"
+#include "boletos/HomologacaoBoleto.h"
+#include "boletos/InstrucoesBoleto.h"
+#include "connectors/U_Notify.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/files/PartialFile.h"
+#include "platform/report/Render.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Instalacao.h"
+#include "shell/U_KORVA.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace boleto {
+
+namespace {
+GerenciadorDocumentos* g_gerenciador = nullptr;
+}
+
+GerenciadorDocumentos* gerenciador() { return g_gerenciador; }
+void defineGerenciador(GerenciadorDocumentos* g) { g_gerenciador = g; }
+
+AcoesArquivo& acoesArquivo()
+{
+    static AcoesArquivo acoes{[](const QString& f) { return AbreArquivo(f); }, [](const QString& f) { return ImprimeArquivo(f); }};
+    return acoes;
+}
+
+QString SqlTitulosBoleto(bool avulso)
+{
+    // Account columns come from the title's account, else from the bank's default account;
+    // the guarantor's from the correspondent account when there is one.
+    const QString conta = QStringLiteral("cc");
+    QString s = QStringLiteral(
+        "SELECT * FROM (SELECT t.sequencial_titulo_receber, t.data_emissao,"
+        "   CASE WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
+        "        ELSE t.numero_titulo END numero_titulo,"
+        "   CASE WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
+        "        ELSE t.numero_titulo END numero_documento,"
+        "   t.numero_titulo_banco,"
+        "   CASE WHEN :OPCAO_VALOR = 2 THEN :DATA_BASE WHEN e.impressao_vencimento_fat = 'O'"
+        "        THEN NVL(t.data_vencimento_original, t.data_vencimento) ELSE t.data_vencimento END data_vencimento,"
+        "   NVL(CASE :OPCAO_VALOR WHEN 0 THEN t.valor"
+        "            WHEN 1 THEN korva_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber,"
+        "                        CASE WHEN NVL(t.codigo_indice, 1) = 1 THEN SYSDATE ELSE :DATA_BASE END)"
+        "            ELSE korva_fin.pkg_titulo_receber.valor_atualizado(t.sequencial_titulo_receber, :DATA_BASE) END, 0) valor,"
+        "   CASE WHEN ca.dias_protesto > 0 THEN TO_CHAR(t.data_vencimento + ca.dias_protesto, 'DD/MM/RRRR') END data_protesto,"
+        "   ROUND(t.valor * NVL(t.desconto, 0) / 100, 2) valor_desconto,"
+        "   TO_CHAR(t.data_vencimento, 'DDD') || SUBSTR(TO_CHAR(t.data_vencimento, 'YYYY'), 4, 1) vencimento_juliano,"
+        "   korva_fin.pkg_remessa.formata_codigo_cedente(b.codigo_banco, CASE WHEN NVL(b.tipo_numeracao_boleto, 'B') = 'B'"
+        "        THEN b.codigo_empresa_banco || b.digito_empresa_banco ELSE cc.codigo_cedente || cc.digito_cedente END)"
+        "        codigo_cedente_formatado,"
+        "   t.mora_diaria, t.desconto, t.data_desconto, e.multa, ROUND(t.valor * NVL(t.multa, 0) / 100, 2) valor_multa,"
+        "   t.percentual_mora_diaria, t.codigo_empresa empresa_local, t.codigo_empresa, emp.cgc cnpj, emp.razao_social nome_empresa,"
+        "   emp.email_financeiro, cl.razao_social, cl.razao_social nome_cliente,"
+        "   $CNPJ_CLIENTE cnpj_cliente, NVL(cl.tipo_pessoa, 'J') tipo_inscricao,"
+        "   CASE WHEN $SEM_COBRANCA THEN cl.endereco ELSE cl.endereco_cobranca END endereco,"
+        "   CASE WHEN $SEM_COBRANCA THEN cl.bairro ELSE cl.bairro_cobranca END bairro,"
+        "   REPLACE(REPLACE(CASE WHEN $SEM_COBRANCA THEN cl.cep ELSE cl.cep_cobranca END, '-', ''), '.', '') cep,"
+        "   CASE WHEN $SEM_COBRANCA THEN cl.cidade ELSE cl.cidade_cobranca END cidade,"
+        "   CASE WHEN $SEM_COBRANCA THEN cl.uf ELSE cl.uf_cobranca END uf,"
+        "   t.codigo_cliente || '/' || t.codigo_representante codigo_cliente_representante,"
+        "   t.codigo_banco, NVL(bc.local_pagamento, b.local_pagamento) local_pagamento, ca.carteira, ca.carteira_impressao,"
+        "   e.especie_boleto, NVL(ca.tipo_cobranca_carteira, 0) tipo_cobranca_carteira, ca.dias_protesto,"
+        "   b.numero_documento_boleto, e.impressao_vencimento_fat,"
+        "   cc.nome_cedente, cc.imprime_endereco_cedente, NVL(cc.endereco_cedente, emp.endereco) endereco_cedente,"
+        "   cc.complemento_cedente,"
+        "   CASE WHEN cc2.sequencial_conta_corrente IS NOT NULL THEN cc2.imprime_sacador_avalista ELSE cc.imprime_sacador_avalista END"
+        "        imprime_sacador_avalista,"
+        "   CASE WHEN cc2.sequencial_conta_corrente IS NOT NULL THEN cc2.sacador_avalista ELSE cc.sacador_avalista END sacador_avalista,"
+        "   NVL(CASE WHEN cc2.sequencial_conta_corrente IS NOT NULL THEN cc2.sacador_avalista_cnpj ELSE cc.sacador_avalista_cnpj END,"
+        "       emp.cgc) sacador_avalista_cnpj,"
+        "   cc.nome_beneficiario,"
+        "   CASE WHEN NVL(b.tipo_numeracao_boleto, 'B') = 'B' THEN b.codigo_empresa_banco ELSE cc.codigo_cedente END codigo_cedente,"
+        "   CASE WHEN NVL(b.tipo_numeracao_boleto, 'B') = 'B' THEN b.digito_empresa_banco ELSE cc.digito_cedente END digito_cedente,"
+        "   cc.codigo_empresa_banco, cc.identificacao_empresa_cobranca, cc.sequencial_conta_corrente seq_conta_corrente_default,"
+        "   cc.numero_conta conta_corrente_default, cc.digito digito_conta_corrente_default, cc.tipo_conta, cc.uso_banco_cobranca,"
+        "   cc.imprime_digito_verificador, cc.nosso_numero_regra_padrao, cc.aceite_cobranca, NVL(cc.cip, '000') cip,"
+        "   NVL(cc.boleto_responsabilidade, 'B') boleto_responsabilidade, cc.codigo_convenio_pagamento,"
+        "   cc.linha_digitavel_recib_pagador, NVL(cc.utiliza_cobrebemx, 0) utiliza_cobrebemx, cc.nosso_numero_ini,"
+        "   cc.nosso_numero_fim, cc.prefixo_boleto, cc.quantidade_resta_msg, cc.flag_mensagem,"
+        "   cc.operacao_daycoval, cc.codigo_cedente_daycoval, cc.digito_cedente_daycoval,"
+        "   cc.seq_conta_correspondente, bc.codigo_banco banco_correspondente,"
+        "   (SELECT NVL(SUM(CASE WHEN ic.tipo_modificacao = 'S' THEN -1 ELSE 1 END * TO_NUMBER(REPLACE(it.complemento, ',', '.'))), 0)"
+        "      FROM korva_fin.instrucao_titulo it"
+        "      JOIN korva_fin.instrucao_cobranca ic ON ic.codigo_instrucao = it.codigo_instrucao"
+        "     WHERE it.sequencial_titulo_receber = t.sequencial_titulo_receber"
+        "       AND ic.campo_modificacao = 'A' AND ic.tipo_complemento = 'N' $NAO_ENVIAR) desconto_abatimento,"
+        "   NVL(e.tipo_identificador_boleto, 4) tipo_identificador_boleto, NVL(e.cobranca_registrada, 1) cobranca_registrada,"
+        "   NVL(e.nao_emite_boleto_faturamento, 0) nao_emite_boleto_faturamento, e.id_especie_cobranca,"
+        "   $PARCELA parcela, ns.nota_saida, ns.sequencial_nota_saida, t.supplier_codigo_autorizacao,"
+        "   NVL(ns.situacao_aprovacao, 'A') situacao_aprovacao $TIPO_IMPRESSAO"
+        "  FROM korva_fin.titulo_receber t"
+        "  JOIN korva_fin.especie_cobranca e ON e.id_especie_cobranca = t.id_especie_cobranca AND e.tipo = 'CO'"
+        "  JOIN korva_fin.cliente cl ON cl.codigo_cliente = t.codigo_cliente"
+        "  JOIN korva_fis.empresa emp ON emp.codigo_empresa = t.codigo_empresa"
+        "  $JUNCAO_BANCO korva_fin.banco b ON b.codigo_banco = t.codigo_banco"
+        "  LEFT JOIN korva_fin.conta_corrente cc ON cc.sequencial_conta_corrente = NVL(t.sequencial_conta_corrente, b.sequencial_conta_corrente)"
+        "  LEFT JOIN korva_fin.conta_corrente cc2 ON cc2.sequencial_conta_corrente = cc.seq_conta_correspondente"
+        "  LEFT JOIN korva_fin.agencia ag2 ON ag2.sequencial_agencia = cc2.sequencial_agencia"
+        "  LEFT JOIN korva_fin.banco bc ON bc.codigo_banco = ag2.codigo_banco"
+        "  LEFT JOIN korva_fin.carteira ca ON ca.codigo_carteira = e.codigo_carteira"
+        "  $JUNCAO_NOTA (SELECT r.sequencial_titulo_receber, MAX(r.sequencial_nota_saida) sequencial_nota_saida"
+        "               FROM korva_fin.relacionamento_titulo_receber r GROUP BY r.sequencial_titulo_receber) rel"
+        "         ON rel.sequencial_titulo_receber = t.sequencial_titulo_receber"
+        "  LEFT JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = rel.sequencial_nota_saida"
+        " WHERE t.data_baixa IS NULL) t"
+        " WHERE 1 = 1"
+        " /*CRITERIO-00(I)*/ AND t.sequencial_titulo_receber IN (SELECT numero FROM korva.clausula_in WHERE chave = 10) /*CRITERIO-00(F)*/"
+        " /*CRITERIO-01(I)*/ AND t.sequencial_nota_saida IN (SELECT numero FROM korva.clausula_in WHERE chave = 9) /*CRITERIO-01(F)*/");
+    Q_UNUSED(conta);
+    s.replace(QStringLiteral("$CNPJ_CLIENTE"),
+              avulso ? QStringLiteral("cl.cgc") : QStringLiteral("REPLACE(REPLACE(REPLACE(cl.cgc, '.', ''), '/', ''), '-', '')"));
+    s.replace(QStringLiteral("$SEM_COBRANCA"),
+              avulso ? QStringLiteral("cl.endereco_cobranca IS NULL") : QStringLiteral("TRIM(cl.endereco_cobranca) IS NULL"));
+    s.replace(QStringLiteral("$NAO_ENVIAR"),
+              avulso ? QString()
+                     : QStringLiteral("AND NOT EXISTS (SELECT 1 FROM korva_fin.instrucao_banco ib WHERE ib.codigo_banco = t.codigo_banco"
+                                      " AND ib.codigo_instrucao = it.codigo_instrucao AND ib.nao_enviar = 1)"));
+    s.replace(QStringLiteral("$PARCELA"),
+              avulso ? QStringLiteral("t.parcela") : QStringLiteral("CASE WHEN t.codigo_banco = 756 THEN '001' ELSE t.parcela END"));
+    s.replace(QStringLiteral("$TIPO_IMPRESSAO"), avulso ? QString() : QStringLiteral(", NULL tipo_impressao_plugboleto"));
+    s.replace(QStringLiteral("$JUNCAO_BANCO"), avulso ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"));
+    s.replace(QStringLiteral("$JUNCAO_NOTA"), avulso ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"));
+    return s;
+}
+
+} // namespace boleto
+
+using boleto::acoesArquivo;
+using boleto::gerenciador;
+using platform::db::Query;
+
+namespace {
+
+bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+[[noreturn]] void erroEAborta(const QString& texto)
+{
+    platform::ui::dialogs().error(texto);
+    throw platform::db::Abort();
+}
+
+} // namespace
+
+TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* owner)
+    : TFilter(owner, QStringLiteral("F_eDocImpressaoBoleto"))
+{
+    setCaption(QStringLiteral("Detalhe Nota Faturada"));
+    B_ImpressaoLaser = new platform::ui::SpeedButton(Cliente(), QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"));
+    B_ImpressaoLaser->setVisible(false);
+    Q_Parametros.sql().add(QStringLiteral("SELECT valor_minimo_boleto, taxa_adicional, desconto_abatimento_boleto"
+                                          "  FROM korva_ven.parametros WHERE codigo_empresa = :codigo_empresa"));
+    Q_ParametrosFinanceiro.sql().add(QStringLiteral("SELECT imprime_comprovante_entrega, caminho_imagens_cobrebemx"
+                                                    "  FROM korva_fin.parametros WHERE codigo_empresa = :CODIGO_EMPRESA"));
+    Q_DadosCedente.sql().add(QStringLiteral("SELECT razao_social cedente, cgc, endereco, cep, bairro, cidade, uf"
+                                            "  FROM korva_fis.empresa WHERE codigo_empresa = :EMPRESA"));
+    Q_AgenciaBoleto.sql().add(QStringLiteral(
+        "SELECT MAX(codigo_agencia_default) codigo_agencia_default, MAX(digito_agencia_default) digito_agencia_default,"
+        "       MAX(numero_conta_default) numero_conta_default, MAX(digito_conta_default) digito_conta_default,"
+        "       MAX(prefixo_boleto_default) prefixo_boleto_default, MAX(codigo_agencia_correspondente) codigo_agencia_correspondente,"
+        "       MAX(digito_agencia_correspondente) digito_agencia_correspondente,"
+        "       MAX(numero_conta_correspondente) numero_conta_correspondente,"
+        "       MAX(digito_conta_correspondente) digito_conta_correspondente,"
+        "       MAX(prefixo_boleto_correspondente) prefixo_boleto_correspondente, MAX(posto_agencia) posto_agencia"
+        "  FROM (SELECT ag.codigo_agencia codigo_agencia_default, ag.digito digito_agencia_default,"
+        "               cc.numero_conta numero_conta_default, cc.digito digito_conta_default, cc.prefixo_boleto prefixo_boleto_default,"
+        "               NULL codigo_agencia_correspondente, NULL digito_agencia_correspondente, NULL numero_conta_correspondente,"
+        "               NULL digito_conta_correspondente, NULL prefixo_boleto_correspondente, cc.posto_agencia"
+        "          FROM korva_fin.conta_corrente cc JOIN korva_fin.agencia ag ON ag.sequencial_agencia = cc.sequencial_agencia"
+        "         WHERE cc.sequencial_conta_corrente = :SEQUENCIAL_CONTA_CORRENTE"
+        "        UNION ALL"
+        "        SELECT NULL, NULL, NULL, NULL, NULL, ag.codigo_agencia, ag.digito, cc.numero_conta, cc.digito, cc.prefixo_boleto,"
+        "               cc.posto_agencia"
+        "          FROM korva_fin.conta_corrente cc JOIN korva_fin.agencia ag ON ag.sequencial_agencia = cc.sequencial_agencia"
+        "         WHERE cc.sequencial_conta_corrente = :SEQ_CONTA_CORRESPONDENTE) x"));
+    montaDuplicata();
+    sql_boleto_laser = boleto::SqlTitulosBoleto(false);
+    sql_boleto_avulso = boleto::SqlTitulosBoleto(true);
+    OnCreate = [this] { FormCreate(); };
+    finishCreate();
+}
+
+TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() = default;
+
+void TF_eDocImpressaoBoleto::FormCreate()
+{
+    AvisoEmailExibido = false;
+    Empresa = 0;
+    ID_SERASA_PEFIN_ITEM = 0;
+    Imprimir = 1;
+    Faturamento = 0;
+    const QVariant metodo = LeConfiguracao(QStringLiteral("calculo_faturamento"));
+    Metodo_Faturamento = nulo(metodo) ? QString() : metodo.toString();
+    Calculo_Mora = LeConfiguracao(QStringLiteral("calculo_mora")).toString();
+    Calculo_Multa = LeConfiguracao(QStringLiteral("calculo_multa")).toString();
+    RamoAtividade = RamoAtividadeEmpresa(Empresa != 0 ? Empresa : EmpresaAtual().toDouble());
+}
+
+bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel)
+{
+    QString origem = QStringLiteral("A"), op;
+    boleto::GerenciadorDocumentos* g = gerenciador();
+    if (g && g->Showing() && g->TabSheetNFSeVisible() && Operacao == TOperacaoBoleto::opVisualizar) {
+        origem = QStringLiteral("M");
+        op = QStringLiteral("I");
+    } else {
+        op = Operacao == TOperacaoBoleto::opVisualizar ? QStringLiteral("I") : QStringLiteral("N");
+    }
+    return GerarBoleto(origem, op, 0, QDate::currentDate(), QString(), false, Enviar, SomenteLinhaDigitavel);
+}
+
+QString TF_eDocImpressaoBoleto::NomeArquivoBoleto(double SequencialTitulo) const
+{
+    QString digitos;
+    for (QChar c : QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")))
+        if (c.isDigit()) digitos += c;
+    return QStringLiteral("Tit") + QString::number(qint64(SequencialTitulo)) + digitos + QStringLiteral(".pdf");
+}
+
+QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
+{
+    Query q;
+    q.sql().add(QStringLiteral("SELECT boleto_impresso, nome_arquivo FROM korva_fin.titulo_receber_boleto"
+                               " WHERE sequencial_titulo_receber = :titulo ORDER BY data_criacao DESC, id_titulo_receber_boleto DESC"));
+    q.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    // The stored name comes from the database: only its file-name part, made safe, inside
+    // the user's temporary folder.
+    QString nome = QFileInfo(q.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().trimmed()).fileName();
+    nome = NomeArquivoValido(nome);
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        nome = NomeArquivoBoleto(SequencialTitulo);
+    const QString caminho = QDir(QDir::tempPath()).filePath(nome);
+    try {
+        platform::files::PartialFile arquivo(caminho);
+        QFile f(arquivo.path());
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        const QByteArray pdf = q.fieldByName(QStringLiteral("BOLETO_IMPRESSO")).value().toByteArray();
+        if (f.write(pdf) != pdf.size())
+            return {};
+        f.close();
+        arquivo.commit();
+    } catch (const std::exception&) {
+        return {};
+    }
+    return caminho;
+}
+
+bool TF_eDocImpressaoBoleto::BoletoExiste(double SequencialTitulo)
+{
+    Query q;
+    q.sql().add(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = :titulo"));
+    q.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+QString TF_eDocImpressaoBoleto::GeraNossoNumero()
+{
+    platform::db::Database& db = *platform::db::Database::byAlias(QStringLiteral("Data_Base"));
+    platform::db::TransactionIfNone tx(db);
+    Query q;
+    q.sql().add(QStringLiteral("BEGIN korva_fin.pkg_titulo_receber.geranossonumero(:p_sequencial_titulo_receber); END;"));
+    q.paramByName(QStringLiteral("p_sequencial_titulo_receber")).setAsFloat(Seq_Titulo);
+    q.execSQL();
+    tx.commit();
+    return BuscaValor(QStringLiteral("korva_fin.titulo_receber"), QStringLiteral("numero_titulo_banco"),
+                      QStringLiteral("sequencial_titulo_receber"), QString(), Seq_Titulo).toString();
+}
+
+void TF_eDocImpressaoBoleto::abreParametros(double empresa, double empresaLocal)
+{
+    Q_ParametrosFinanceiro.close();
+    Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    Q_ParametrosFinanceiro.open();
+    Q_Parametros.close();
+    Q_Parametros.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    Q_Parametros.open();
+    // Under the billing method E the beneficiary of companies 1 and 2 is their twin company.
+    double cedente = empresaLocal;
+    if (Metodo_Faturamento == QLatin1String("METODO_E")) {
+        if (cedente == 1) cedente = 3;
+        else if (cedente == 2) cedente = 4;
+    }
+    Q_DadosCedente.close();
+    Q_DadosCedente.paramByName(QStringLiteral("EMPRESA")).setAsFloat(cedente);
+    Q_DadosCedente.open();
+}
+
+void TF_eDocImpressaoBoleto::abreAgencia()
+{
+    Q_AgenciaBoleto.close();
+    Q_AgenciaBoleto.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"))
+        .setValue(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
+    Q_AgenciaBoleto.paramByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE"))
+        .setValue(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value());
+    Q_AgenciaBoleto.open();
+}
+
+void TF_eDocImpressaoBoleto::verificaPrimeiraLinha(bool isentaAutorizacao)
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    if (isentaAutorizacao && !t.fieldByName(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).asString().trimmed().isEmpty())
+        return;
+    if (t.fieldByName(QStringLiteral("CODIGO_BANCO")).isNull())
+        erroEAborta(QStringLiteral("O título referente a nota ") + t.fieldByName(QStringLiteral("NOTA_SAIDA")).asString()
+                    + QStringLiteral(" não esta relacionado a nenhum banco!"));
+    if (t.fieldByName(QStringLiteral("CONTA_CORRENTE_DEFAULT")).isNull())
+        erroEAborta(QStringLiteral("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"));
+}
+
+void TF_eDocImpressaoBoleto::AdicionaInstrucoes(int OpcaoValor, bool loteLaser)
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    ObservacaoSubstituida.clear();
+    V_ObservacaoBoleto.clear();
+    ObservacaoValorAbatimento = 0;
+    ObservacaoDiasProtesto = 0;
+    const QString correspondente = gbBoleto.Cedente.ContaBancaria.BancoCorrespondente;
+    Query obs;
+    obs.sql().add(QStringLiteral(
+        "SELECT CASE WHEN NVL(cc.utiliza_observacao_boleto, 0) = 1 THEN cc.observacao_boleto ELSE b.observacao_boleto END observacao_boleto,"
+        "       CASE WHEN NVL(cc.utiliza_observacao_boleto, 0) = 1 THEN NVL(cc.gerar_obs_padrao_variaveis, 0) ELSE 0 END"
+        "       gerar_obs_padrao_variaveis"
+        "  FROM korva_fin.banco b LEFT JOIN korva_fin.conta_corrente cc ON cc.sequencial_conta_corrente = :SEQUENCIAL_CONTA_CORRENTE"
+        " WHERE b.codigo_banco = :BANCO"));
+    obs.paramByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).setValue(t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
+    obs.paramByName(QStringLiteral("BANCO")).setValue(correspondente.isEmpty() ? t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()
+                                                                              : QVariant(correspondente));
+    obs.open();
+    bool adicionada = false;
+    if (!obs.isEmpty() && !obs.field(0).isNull()) {
+        V_ObservacaoBoleto = obs.field(0).asString();
+        if (correspondente != QLatin1String("320"))
+            gbBoleto.Instrucoes << QStringLiteral("  ");
+        gbBoleto.GeraObsevacaoPadraoVariaveis = int(obs.field(1).asInteger());
+        boleto::ValoresTitulo v;
+        v.SequencialTitulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
+        v.DescontoAbatimento = t.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO")).asFloat();
+        v.ValorMulta = t.fieldByName(QStringLiteral("VALOR_MULTA")).asFloat();
+        v.Multa = t.fieldByName(QStringLiteral("MULTA")).asFloat();
+        v.MoraDiaria = t.fieldByName(QStringLiteral("MORA_DIARIA")).asFloat();
+        v.PercentualMoraDiaria = t.fieldByName(QStringLiteral("PERCENTUAL_MORA_DIARIA")).asFloat();
+        v.ValorDesconto = t.fieldByName(QStringLiteral("VALOR_DESCONTO")).asFloat();
+        v.Desconto = t.fieldByName(QStringLiteral("DESCONTO")).asFloat();
+        v.DiasProtesto = t.fieldByName(QStringLiteral("DIAS_PROTESTO")).asFloat();
+        v.DataDesconto = t.fieldByName(QStringLiteral("DATA_DESCONTO")).asDateTime().date();
+        v.DataProtesto = QDate::fromString(t.fieldByName(QStringLiteral("DATA_PROTESTO")).asString(), QStringLiteral("dd/MM/yyyy"));
+        const boleto::Observacao o = boleto::SubstituiVariaveis(V_ObservacaoBoleto, v, gbBoleto.GeraObsevacaoPadraoVariaveis == 1,
+                                                                loteLaser ? 0 : OpcaoValor);
+        ObservacaoValorAbatimento = o.tinhaAbatimento ? 1 : 0;
+        if (o.tinhaDiasProtesto) ObservacaoDiasProtesto = 1;
+        ObservacaoSubstituida = o.texto;
+        gbBoleto.Instrucoes << o.texto;
+        adicionada = true;
+    }
+    // Species of the document before the fixed instructions, which may make it an invoice.
+    const QString especie = t.fieldByName(QStringLiteral("ESPECIE_BOLETO")).asString().trimmed();
+    if (especie == QLatin1String("DM"))
+        gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantil;
+    else if (especie == QLatin1String("DMI"))
+        gbBoleto.EspecieDocumento = gb::TEspecieDocumento::edDuplicataMercantialIndicacao;
+
+    boleto::ContextoInstrucoes c;
+    c.metodo = Metodo_Faturamento;
+    c.empresaLocal = int(t.fieldByName(QStringLiteral("EMPRESA_LOCAL")).asInteger());
+    c.banco = int(Codigo_Banco);
+    c.bancoCorrespondente = correspondente;
+    c.valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
+    c.multa = t.fieldByName(QStringLiteral("MULTA")).asFloat();
+    c.cgcCedente = Q_DadosCedente.active() && !Q_DadosCedente.isEmpty() ? Q_DadosCedente.fieldByName(QStringLiteral("CGC")).asString()
+                                                                         : QString();
+    c.codigoClienteRepresentante = t.fieldByName(QStringLiteral("CODIGO_CLIENTE_REPRESENTANTE")).asString();
+    c.notaSaida = t.fieldByName(QStringLiteral("NOTA_SAIDA")).asString();
+    c.observacaoAdicionada = adicionada;
+    c.observacaoDiasProtesto = ObservacaoDiasProtesto == 1;
+    c.opcaoValor = OpcaoValor;
+    c.loteLaser = loteLaser;
+    boleto::AdicionaInstrucoesFixas(c, gbBoleto.Instrucoes, gbBoleto.EspecieDocumento);
+}
+
+void TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor, bool loteLaser)
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    auto s = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asString(); };
+    auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
+    // Every title starts from the component's defaults: nothing of an earlier title stays.
+    gbBoleto.Limpa();
+    const int banco = int(Codigo_Banco);
+    gb::TCedente& ced = gbBoleto.Cedente;
+    gb::TContaBancaria& conta = ced.ContaBancaria;
+
+    if (banco == 1)
+        ced.CodigoConvenio = NumeroBoletoTitulo.size() == 17 ? NumeroBoletoTitulo.left(7) : NumeroBoletoTitulo.left(6);
+    if (!t.fieldByName(QStringLiteral("LOCAL_PAGAMENTO")).isNull())
+        gbBoleto.LocalPagamento = s("LOCAL_PAGAMENTO");
+    else
+        gbBoleto.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ") : s("CIDADE");
+    ced.LinhaDigitavelRecibPagador = n("LINHA_DIGITAVEL_RECIB_PAGADOR") == 1;
+    gbBoleto.DataVencimento = t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().date();
+    gbBoleto.DataJuliana = s("VENCIMENTO_JULIANO");
+    gbBoleto.Parcela = s("PARCELA");
+    gbBoleto.TipoIdentificadorBoleto = int(n("TIPO_IDENTIFICADOR_BOLETO"));
+    gbBoleto.CobrancaRegistrada = int(n("COBRANCA_REGISTRADA"));
+    conta.Banco.Codigo = (banco == 107 || banco == 741) ? QStringLiteral("237") : s("CODIGO_BANCO");
+
+    ced.Nome = !s("NOME_CEDENTE").isEmpty() ? s("NOME_CEDENTE")
+                                            : (Q_DadosCedente.isEmpty() ? QString() : Q_DadosCedente.fieldByName(QStringLiteral("CEDENTE")).asString());
+    if (banco == 604 && !loteLaser)
+        ced.Nome = s("NOME_BENEFICIARIO");
+    if (n("IMPRIME_ENDERECO_CEDENTE") == 1)
+        ced.EnderecoCedente = s("ENDERECO_CEDENTE");
+    ced.IdentificacaoEmpresa = s("IDENTIFICACAO_EMPRESA_COBRANCA");
+    ced.CodigoEmpresaBanco = s("CODIGO_EMPRESA_BANCO");
+    const auto zeros = [](const QString& v, int tamanho) {
+        return SomenteNumeros(v).isEmpty() ? QString() : SomenteNumeros(v).rightJustified(tamanho, QLatin1Char('0'));
+    };
+    if (loteLaser) {
+        ced.CodigoCedente = zeros(s("CODIGO_CEDENTE"), 9);
+        ced.DigitoCodigoCedente = s("DIGITO_CEDENTE");
+        ced.CodigoConvenio = s("CODIGO_EMPRESA_BANCO");
+    } else if (banco == 707) {
+        ced.CodigoCedente = zeros(s("CODIGO_CEDENTE_DAYCOVAL"), 9);
+        ced.DigitoCodigoCedente = s("DIGITO_CEDENTE_DAYCOVAL");
+        ced.CodigoConvenio = s("OPERACAO_DAYCOVAL");
+    } else if (banco == 224) {
+        ced.CodigoCedente = zeros(s("CODIGO_CEDENTE"), 9);
+        ced.DigitoCodigoCedente = s("DIGITO_CEDENTE");
+        ced.CodigoConvenio = s("OPERACAO_DAYCOVAL");
+    } else if (banco == 33 && s("CODIGO_CEDENTE").size() < 8) {
+        ced.CodigoCedente = zeros(s("CODIGO_CEDENTE"), 7);
+        ced.DigitoCodigoCedente = s("DIGITO_CEDENTE");
+        ced.CodigoConvenio = s("CODIGO_EMPRESA_BANCO");
+    } else {
+        ced.CodigoCedente = zeros(s("CODIGO_CEDENTE"), 9);
+        ced.DigitoCodigoCedente = s("DIGITO_CEDENTE");
+        if (banco != 1)
+            ced.CodigoConvenio = s("CODIGO_EMPRESA_BANCO");
+    }
+    ced.Cedente7posicoes = !loteLaser && banco == 104 && s("CODIGO_CEDENTE").size() == 7;
+
+    conta.NumeroConta = s("CONTA_CORRENTE_DEFAULT");
+    conta.DigitoConta = s("DIGITO_CONTA_CORRENTE_DEFAULT");
+    conta.TipoConta = s("TIPO_CONTA");
+    conta.BancoCorrespondente = nulo(Banco_Correspondente) ? QString() : QString::number(Banco_Correspondente.toLongLong());
+    conta.UsoBanco = s("USO_BANCO_COBRANCA");
+    conta.ImprimirDigitoBoleto = n("IMPRIME_DIGITO_VERIFICADOR") == 1;
+    conta.CIP = s("CIP");
+    conta.NossoNumeroRegraPadrao = n("NOSSO_NUMERO_REGRA_PADRAO") == 1;
+    conta.BoletoResponsabilidade = s("BOLETO_RESPONSABILIDADE").isEmpty() ? QStringLiteral("B") : s("BOLETO_RESPONSABILIDADE");
+    gbBoleto.AceiteDocumento = s("ACEITE_COBRANCA") == QLatin1String("S") ? gb::TAceiteDocumento::adSim : gb::TAceiteDocumento::adNao;
+    if (banco == 246 || banco == 643)
+        ced.CodigoConvenio = s("CODIGO_CONVENIO_PAGAMENTO");
+    if (banco == 453) {
+        const QString id = s("IDENTIFICACAO_EMPRESA_COBRANCA");
+        conta.TipoContrato = id.mid(4, 2);
+        conta.NumeroContrato = id.mid(6, 7);
+        conta.DigitoContrato = id.mid(13, 1);
+    }
+    if (conta.BancoCorrespondente == QLatin1String("320") && !Q_DadosCedente.isEmpty()) {
+        auto d = [this](const char* c) { return Q_DadosCedente.fieldByName(QString::fromLatin1(c)).asString(); };
+        ced.RazaoSocial = d("CEDENTE");
+        ced.NumeroCPFCGC = FormataQuinzeDigitos(d("CGC"));
+        ced.Endereco.Rua = d("ENDERECO");
+        ced.Endereco.CEP = d("CEP").left(8);
+        ced.Endereco.Bairro = d("BAIRRO");
+        ced.Endereco.Cidade = d("CIDADE");
+        ced.Endereco.Estado = d("UF").left(2);
+    }
+    if (conta.Banco.Numero() == QLatin1String("399") && n("COBRANCA_REGISTRADA") == 0) {
+        ced.Endereco.Rua = s("ENDERECO_CEDENTE");
+        ced.Endereco.Complemento = s("COMPLEMENTO_CEDENTE");
+    }
+
+    abreAgencia();
+    auto a = [this](const char* c) { return Q_AgenciaBoleto.fieldByName(QString::fromLatin1(c)).asString(); };
+    conta.CodigoAgencia = a("CODIGO_AGENCIA_DEFAULT");
+    conta.DigitoAgencia = a("DIGITO_AGENCIA_DEFAULT");
+    conta.CodigoAgenciaCorrespondente = a("CODIGO_AGENCIA_CORRESPONDENTE");
+    conta.DigitoAgenciaCorrespondente = a("DIGITO_AGENCIA_CORRESPONDENTE");
+    conta.NumeroContaCorrespondente = a("NUMERO_CONTA_CORRESPONDENTE");
+    conta.DigitoContaCorrespondente = a("DIGITO_CONTA_CORRESPONDENTE");
+    conta.PostoAgencia = a("POSTO_AGENCIA");
+    V_PostoAgencia = a("POSTO_AGENCIA");
+    V_DadosAgenciaBoleto = QStringList{conta.CodigoAgencia, conta.DigitoAgencia, conta.CodigoAgenciaCorrespondente,
+                                       conta.DigitoAgenciaCorrespondente, conta.NumeroContaCorrespondente, conta.DigitoContaCorrespondente}
+                               .join(QLatin1Char('|'));
+    Q_AgenciaBoleto.close();
+
+    gbBoleto.DataDocumento = t.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
+    gbBoleto.NumeroDocumento = NomeArquivoValido(s("NUMERO_TITULO"));
+    gbBoleto.DataProcessamento = QDateTime::currentDateTime();
+    gbBoleto.NossoNumero = NumeroBoletoTitulo;
+
+    const bool registrada = n("COBRANCA_REGISTRADA") == 1;
+    const bool tipoZero = n("TIPO_COBRANCA_CARTEIRA") == 0;
+    if (!t.fieldByName(QStringLiteral("CARTEIRA_IMPRESSAO")).isNull()) {
+        if (banco == 741) gbBoleto.Carteira = QStringLiteral("19");
+        else if (banco == 399 && registrada && tipoZero) gbBoleto.Carteira = QStringLiteral("CSB");
+        else if (banco == 399 && !registrada && tipoZero) gbBoleto.Carteira = QStringLiteral("CNR");
+        else gbBoleto.Carteira = s("CARTEIRA_IMPRESSAO");
+    } else {
+        if (banco == 453) gbBoleto.Carteira = QStringLiteral("CS-46");
+        else if (banco == 422 && Metodo_Faturamento == QLatin1String("METODO_H")) gbBoleto.Carteira = QStringLiteral("02");
+        else if (banco == 399) gbBoleto.Carteira = registrada ? QStringLiteral("CSB") : QStringLiteral("CNR");
+        else if (banco == 741) gbBoleto.Carteira = QStringLiteral("19");
+        else gbBoleto.Carteira = s("CARTEIRA");
+    }
+    gbBoleto.ValorDocumento = n("VALOR");
+    const bool metodoCHE = Metodo_Faturamento == QLatin1String("METODO_C") || Metodo_Faturamento == QLatin1String("METODO_H")
+        || Metodo_Faturamento == QLatin1String("METODO_E");
+    if (OpcaoValor != 2) {
+        const QDate dataDesconto = t.fieldByName(QStringLiteral("DATA_DESCONTO")).asDateTime().date();
+        if (!metodoCHE) {
+            gbBoleto.DataDesconto = dataDesconto;
+            gbBoleto.ValorDesconto = n("VALOR_DESCONTO");
+        } else {
+            gbBoleto.ValorAbatimento = n("VALOR_DESCONTO");
+            if (Metodo_Faturamento == QLatin1String("METODO_E"))
+                gbBoleto.DataAbatimento = dataDesconto;
+        }
+        gbBoleto.ValorMoraJuros = Calculo_Mora == QLatin1String("METODO_C") ? n("VALOR") * n("MORA_DIARIA") / 100.0 : n("MORA_DIARIA");
+    }
+
+    gbBoleto.GeraObsevacaoPadraoVariaveis = 0;
+    gbBoleto.Instrucoes.clear();
+    AdicionaInstrucoes(OpcaoValor, loteLaser);
+
+    gbBoleto.Sacado.Nome = s("NOME_CLIENTE");
+    if (s("TIPO_INSCRICAO") != QLatin1String("F")) {
+        gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaJuridica;
+        gbBoleto.Sacado.NumeroCPFCGC = FormataQuinzeDigitos(s("CNPJ_CLIENTE"));
+    } else {
+        gbBoleto.Sacado.TipoInscricao = gb::TTipoInscricao::tiPessoaFisica;
+        gbBoleto.Sacado.NumeroCPFCGC = s("CNPJ_CLIENTE");
+    }
+    gbBoleto.Sacado.Endereco.Rua = s("ENDERECO");
+    gbBoleto.Sacado.Endereco.CEP = s("CEP").left(8);
+    gbBoleto.Sacado.Endereco.Bairro = s("BAIRRO");
+    gbBoleto.Sacado.Endereco.Cidade = s("CIDADE");
+    gbBoleto.Sacado.Endereco.Estado = s("UF").left(2);
+
+    const bool descontaAbatimento = !Q_Parametros.isEmpty()
+        && Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
+    gbBoleto.DescontoAbatimento = (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0 : n("DESCONTO_ABATIMENTO");
+
+    if (!nulo(Banco_Correspondente) || n("IMPRIME_SACADOR_AVALISTA") == 1) {
+        gbBoleto.SacadoAvalista.Nome = s("SACADOR_AVALISTA");
+        const QString d = SomenteNumeros(s("SACADOR_AVALISTA_CNPJ"));
+        gbBoleto.SacadoAvalista.NumeroCPFCGC = d.isEmpty() ? QStringLiteral("000000000000000")
+                                                           : QString::number(d.toLongLong()).rightJustified(14, QLatin1Char('0'));
+    }
+    if (Q_ParametrosFinanceiro.active() && !Q_ParametrosFinanceiro.isEmpty())
+        gbBoleto.ImprimeComprovanteEntrega = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger() == 1
+            ? gb::TSimNao::aSim : gb::TSimNao::aNao;
+}
+
+QString TF_eDocImpressaoBoleto::sqlDoGerenciador(bool nfse) const
+{
+    boleto::GerenciadorDocumentos* g = gerenciador();
+    const bool avulso = g && g->Showing() && (g->TabSheetNFeVisible() || (nfse && g->TabSheetNFSeVisible()));
+    return avulso ? sql_boleto_avulso : sql_boleto_laser;
+}
+
+bool TF_eDocImpressaoBoleto::GravaBoletoGerado(const QString& Caminho, const QString& Origem, const QString& Mensagem,
+                                               const QString& LocalPagamento, const QStringList& Linhas, const QString& LinhaDigitavel,
+                                               const QString& Justificativa, double Valor, double SequencialTitulo)
+{
+    QFile f(Caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Não foi possível ler o boleto gerado %1.").arg(Caminho).toStdString());
+    const QByteArray pdf = f.readAll();
+    const QString nome = QFileInfo(Caminho).fileName();
+    Query q;
+    if (ID_SERASA_PEFIN_ITEM != 0) {
+        q.sql().add(QStringLiteral(
+            "UPDATE korva_fin.serasa_pefin_item SET boleto_impresso = :pdf, nome_arquivo = :nome, linha_digitavel = :linha,"
+            " linha_instrucao_1 = :l1, linha_instrucao_2 = :l2, linha_instrucao_3 = :l3, linha_instrucao_4 = :l4,"
+            " linha_instrucao_5 = :l5, linha_instrucao_6 = :l6, linha_instrucao_7 = :l7, linha_instrucao_8 = :l8,"
+            " local_pagamento = :local WHERE id_serasa_pefin_item = :id"));
+        q.paramByName(QStringLiteral("id")).setAsFloat(ID_SERASA_PEFIN_ITEM);
+    } else {
+        q.sql().add(QStringLiteral(
+            "INSERT INTO korva_fin.titulo_receber_boleto (id_titulo_receber_boleto, sequencial_titulo_receber, nome_arquivo,"
+            " boleto_impresso, usuario_criacao, data_criacao, origem, valor_boleto, linha_instrucao_1, linha_instrucao_2,"
+            " linha_instrucao_3, linha_instrucao_4, linha_instrucao_5, linha_instrucao_6, linha_instrucao_7, linha_instrucao_8,"
+            " local_pagamento, linha_digitavel, mensagem_completa, justificativa)"
+            " VALUES (korva_fin.sq_titulo_receber_boleto.NEXTVAL, :titulo, :nome, :pdf, USER, SYSDATE, :origem, :valor,"
+            " :l1, :l2, :l3, :l4, :l5, :l6, :l7, :l8, :local, :linha, :mensagem, :justificativa)"));
+        q.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+        q.paramByName(QStringLiteral("origem")).setAsString(Origem);
+        q.paramByName(QStringLiteral("valor")).setAsFloat(Valor);
+        q.paramByName(QStringLiteral("mensagem")).setAsString(Mensagem.left(4000));
+        q.paramByName(QStringLiteral("justificativa")).setAsString(Justificativa);
+    }
+    q.paramByName(QStringLiteral("pdf")).setAsBlob(pdf);
+    q.paramByName(QStringLiteral("nome")).setAsString(nome);
+    q.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
+    q.paramByName(QStringLiteral("local")).setAsString(LocalPagamento);
+    for (int i = 0; i < 8; ++i)
+        q.paramByName(QStringLiteral("l%1").arg(i + 1)).setAsString(i < Linhas.size() ? Linhas[i] : QString());
+    q.execSQL();
+    if (ID_SERASA_PEFIN_ITEM == 0) {
+        Query u;
+        u.sql().add(QStringLiteral("UPDATE korva_fin.titulo_receber SET linha_digitavel_boleto = :linha"
+                                   " WHERE sequencial_titulo_receber = :titulo"));
+        u.paramByName(QStringLiteral("linha")).setAsString(LinhaDigitavel);
+        u.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+        u.execSQL();
+    }
+    return true;
+}
+
+bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, const QDate& DataBase,
+                                         const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel)
+{
+    bool Result = true;
+    QStringList impressao;
+    Query& t = Q_Impressao_Boleto_Laser;
+    t.close();
+    t.sql().clear();
+    VDivergenciaHomologacao = false;
+
+    t.sql().setText(sqlDoGerenciador(true));
+    AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
+    if (Origem != QLatin1String("A")) {
+        AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-00")}, true);
+        t.sql().add(QStringLiteral(" ORDER BY t.sequencial_titulo_receber "));
+    } else {
+        AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-01")}, true);
+        t.sql().add(QStringLiteral(" ORDER BY t.nota_saida, t.sequencial_titulo_receber "));
+    }
+    t.paramByName(QStringLiteral("DATA_BASE")).setAsDateTime(QDateTime(DataBase, QTime(0, 0)));
+    t.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(OpcaoValor);
+    t.open();
+    t.first();
+    if (t.isEmpty())
+        erroEAborta(QStringLiteral("Não há boletos a serem impressos!"));
+    verificaPrimeiraLinha(true);
+    abreParametros(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), t.fieldByName(QStringLiteral("EMPRESA_LOCAL")).asFloat());
+
+    bool imprimeFinal = true;
+    for (; !t.eof(); t.next()) {
+        if (t.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString() != QLatin1String("A") && !SomenteLinhaDigitavel)
+            erroEAborta(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
+        const double titulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asFloat();
+        bool coleta = true, envia = Enviar;
+        if (Origem == QLatin1String("A") && Enviar && t.fieldByName(QStringLiteral("NAO_EMITE_BOLETO_FATURAMENTO")).asInteger() == 1) {
+            envia = false;
+            coleta = false;
+        } else if (FEnviaBoletoApenasSeNaoExistir == 1) {
+            coleta = imprimeFinal = !BoletoExiste(titulo);
+        } else {
+            coleta = imprimeFinal = true;
+        }
+        V_DadosAgenciaBoleto.clear();
+        V_PostoAgencia.clear();
+        V_ObservacaoBoleto.clear();
+        bool gerarNovo = regerar;
+        if (!t.fieldByName(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).asString().trimmed().isEmpty())
+            gerarNovo = false;
+
+        QString caminho;
+        bool achou = false;
+        if (!gerarNovo) {
+            caminho = carregarBoleto(titulo);
+            if (Operacao != QLatin1String("N")) {
+                achou = !caminho.isEmpty();
+            } else if (!caminho.isEmpty()) {
+                achou = true;
+                if (!GerarNotificacaoEnvioBoleto(titulo, envia)) {
+                    imprimeFinal = false;
+                    Result = false;
+                }
+            }
+        }
+        if (gerarNovo || !achou) {
+            Seq_Titulo = titulo;
+            Codigo_Banco = t.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
+            Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
+            conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
+            if (!nulo(Banco_Correspondente)) {
+                banco_NN = Banco_Correspondente.toDouble();
+                sequencial_conta = conta_correspondente.toDouble();
+            } else {
+                banco_NN = Codigo_Banco;
+                sequencial_conta = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat();
+            }
+            // The range is checked before a number is taken: a used-up range takes none.
+            if (t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString().trimmed().isEmpty()
+                && VerificaFaixaNossoNumero(banco_NN, sequencial_conta))
+                throw platform::db::Abort();
+            NumeroBoletoTitulo = GeraNossoNumero();
+            if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
+                if (Codigo_Banco == 104)
+                    NumeroBoletoTitulo.remove(0, 1);
+                ImprimeBoletoCobreBemX();
+                throw platform::db::Abort();
+            }
+            try {
+                PreencheBoleto(OpcaoValor, false);
+                const QString linha = gbBoleto.LinhaDigitavel();
+                const QString local = gbBoleto.LocalPagamento.left(70);
+                const QStringList linhas = boleto::LinhasGravadas(ObservacaoSubstituida, gbBoleto.Instrucoes);
+
+                VDivergenciaHomologacao = false;
+                FonteHomologacao fonte{&t, &Q_ParametrosFinanceiro, &Q_Parametros, V_ObservacaoBoleto, V_PostoAgencia, V_DadosAgenciaBoleto};
+                VerificaHomologacaoBoleto(fonte);
+                if (ExisteDivergenciaHomologacao()) {
+                    F_Rel_DivergenciaHomologacao = new TF_Rel_DivergenciaHomologacao(this);
+                    struct Libera {
+                        ~Libera() { delete F_Rel_DivergenciaHomologacao; F_Rel_DivergenciaHomologacao = nullptr; }
+                    } libera;
+                    platform::ui::dialogs().error(
+                        QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"));
+                    F_Rel_DivergenciaHomologacao->Pr_ImprimeDivergenciaHomologacao();
+                    VDivergenciaHomologacao = true;
+                } else {
+                    caminho = QDir(QDir::tempPath()).filePath(NomeArquivoBoleto(titulo));
+                    gbBoleto.GravaPdf(caminho);
+                    GravaBoletoGerado(caminho, Origem, gbBoleto.Instrucoes.join(QLatin1Char('\n')), local, linhas, linha, Justificativa,
+                                      gbBoleto.ValorDocumento, titulo);
+                    Result = true;
+                    if (Origem != QLatin1String("A")) {
+                        GerarNotificacaoEnvioBoleto(titulo, caminho, envia);
+                    } else if (!GerarNotificacaoEnvioBoleto(titulo, envia)) {
+                        imprimeFinal = false;
+                        Result = false;
+                    }
+                }
+            } catch (...) {
+                Result = false;
+                throw;
+            }
+        }
+        if (coleta && !caminho.isEmpty() && !VDivergenciaHomologacao)
+            impressao << caminho;
+    }
+    if (imprimeFinal && Faturamento == 0)
+        Result = ImprimeBoletosGerados(impressao);
+    return Result;
+}
+
+bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
+{
+    // Nothing collected (every title refused or skipped): there is nothing to print.
+    if (Boletos.isEmpty())
+        return true;
+    try {
+        Query q;
+        q.sql().add(QStringLiteral("SELECT modo_emissao_documento_edoc FROM korva_rh.funcionario WHERE TRIM(username) = TRIM(USER)"));
+        q.open();
+        const QString modo = q.isEmpty() ? QString() : q.field(0).asString();
+        const QString caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
+        if (modo == QLatin1String("V") || Imprimir == 0)
+            acoesArquivo().abre(caminho);
+        else
+            acoesArquivo().imprime(caminho);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar)
+{
+    try {
+        const QString caminho = carregarBoleto(SequencialTitulo);
+        if (caminho.isEmpty())
+            return false;
+        if (Visualizar)
+            acoesArquivo().abre(caminho);
+        else
+            acoesArquivo().imprime(caminho);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    t.close();
+    t.sql().clear();
+    boleto::GerenciadorDocumentos* g = gerenciador();
+    t.sql().setText(g && g->TabSheetNFeVisible() ? sql_boleto_avulso : sql_boleto_laser);
+    AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-00"), QStringLiteral("CRITERIO-01")}, false);
+    AlternaTrechoSQL(t, {QStringLiteral("CRITERIO-01")}, true);
+    t.sql().add(QStringLiteral(" ORDER BY t.nota_saida "));
+    t.paramByName(QStringLiteral("DATA_BASE")).setAsDateTime(DataHoraServidor());
+    t.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(0);
+    t.open();
+    t.first();
+    if (t.isEmpty())
+        erroEAborta(QStringLiteral("Não há boletos a serem impressos!"));
+    verificaPrimeiraLinha(false);
+    abreParametros(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(), t.fieldByName(QStringLiteral("EMPRESA_LOCAL")).asFloat());
+
+    platform::report::Document lote;
+    for (; !t.eof(); t.next()) {
+        Seq_Titulo = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asFloat();
+        Codigo_Banco = t.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat();
+        Banco_Correspondente = t.fieldByName(QStringLiteral("BANCO_CORRESPONDENTE")).value();
+        conta_correspondente = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).value();
+        banco_NN = nulo(Banco_Correspondente) ? Codigo_Banco : Banco_Correspondente.toDouble();
+        sequencial_conta = nulo(Banco_Correspondente) ? t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat()
+                                                      : conta_correspondente.toDouble();
+        if (t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString().trimmed().isEmpty()
+            && VerificaFaixaNossoNumero(banco_NN, sequencial_conta))
+            throw platform::db::Abort();
+        NumeroBoletoTitulo = GeraNossoNumero();
+        if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
+            ImprimeBoletoCobreBemX();
+            throw platform::db::Abort();
+        }
+        Q_ParametrosFinanceiro.close();
+        Q_ParametrosFinanceiro.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+        Q_ParametrosFinanceiro.open();
+        PreencheBoleto(0, true);
+        platform::report::Document d = gbBoleto.Documento();
+        for (platform::report::Page& p : d.pages)
+            lote.pages.push_back(std::move(p));
+    }
+    lote.title = QStringLiteral("Boletos");
+    const QString caminho = QDir(QDir::tempPath()).filePath(QStringLiteral("BoletosLaser.pdf"));
+    {
+        platform::files::PartialFile arquivo(caminho);
+        platform::report::writePdf(lote, arquivo.path());
+        arquivo.commit();
+    }
+    if (Imprimir != 0)
+        acoesArquivo().imprime(caminho);
+    else
+        acoesArquivo().abre(caminho);
+}
+
+bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar)
+{
+    if (!Enviar)
+        return true;
+    {
+        Query envia;
+        envia.sql().add(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber t JOIN korva_fin.parametros p"
+                                       " ON p.codigo_empresa = t.codigo_empresa WHERE t.sequencial_titulo_receber = :titulo"
+                                       " AND p.enviar_email_boleto = 1"));
+        envia.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+        envia.open();
+        if (envia.field(0).asInteger() == 0)
+            return true;   // the company does not mail its boletos
+    }
+    Query dados;
+    dados.sql().add(QStringLiteral(
+        "SELECT p.enviar_email_boleto, p.id_auto_texto, atxt.assunto, atxt.mensagem, pn.remetente_default, cl.id_entidade,"
+        "       cl.razao_social, cl.cgc cliente_cnpj, atxt.id_processo_notificacao, tr.codigo_empresa, tr.sequencial_titulo_receber,"
+        "       e.cgc empresa_cnpj, e.razao_social empresa_razao_social, e.endereco empresa_endereco, e.cep empresa_cep,"
+        "       e.uf empresa_uf, e.cidade empresa_cidade, ns.nota_saida, ns.serie, tr.data_vencimento"
+        "  FROM korva_fin.titulo_receber tr"
+        "  JOIN korva_fin.cliente cl ON cl.codigo_cliente = tr.codigo_cliente"
+        "  JOIN korva_fin.parametros p ON p.codigo_empresa = tr.codigo_empresa AND p.enviar_email_boleto = 1"
+        "  LEFT JOIN korva.auto_texto atxt ON atxt.id_auto_texto = p.id_auto_texto"
+        "  LEFT JOIN korva.processo_notificacao pn ON pn.id_processo_notificacao = atxt.id_processo_notificacao"
+        "  LEFT JOIN korva_fin.relacionamento_titulo_receber r ON r.sequencial_titulo_receber = tr.sequencial_titulo_receber"
+        "  LEFT JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida"
+        "  JOIN korva_fis.empresa e ON e.codigo_empresa = tr.codigo_empresa"
+        " WHERE tr.sequencial_titulo_receber = :SEQUENCIAL_TITULO_RECEBER"));
+    dados.paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setAsFloat(SequencialTitulo);
+    dados.open();
+    boleto::GerenciadorDocumentos* g = gerenciador();
+    if (dados.isEmpty()) {
+        if (g)
+            g->exibirLog(QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."), Qt::red);
+        else
+            platform::ui::dialogs().warning(QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
+        return true;
+    }
+    auto d = [&dados](const char* c) { return dados.fieldByName(QString::fromLatin1(c)).asString(); };
+    QStringList enderecos;
+    {
+        Query entidade;
+        entidade.sql().add(QStringLiteral("SELECT en.codigo_entidade, en.nome, em.email, em.tipo_mail"
+                                          "  FROM korva_ven.entidade en JOIN korva_ven.entidade_email em ON em.id_entidade = en.id_entidade"
+                                          " WHERE en.id_entidade = :id_entidade AND em.tipo_mail = 'FI' ORDER BY em.id_entidade_email"));
+        entidade.paramByName(QStringLiteral("id_entidade")).setValue(dados.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
+        entidade.open();
+        for (entidade.first(); !entidade.eof(); entidade.next())
+            enderecos << entidade.fieldByName(QStringLiteral("EMAIL")).asString();
+    }
+    auto n = std::make_shared<TNotificacoes>();
+    n->chave = SequencialTitulo;
+    n->tabela = QStringLiteral("KORVA_FIN.TITULO_RECEBER");
+    n->remetente = d("REMETENTE_DEFAULT");
+    n->destinatario = enderecos.join(QLatin1Char(';'));
+    n->assunto = d("ASSUNTO");
+    n->mensagem = d("MENSAGEM");
+    n->nome = d("RAZAO_SOCIAL");
+    n->codigoEmpresa = dados.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    n->idProcesso = dados.fieldByName(QStringLiteral("ID_PROCESSO_NOTIFICACAO")).value();
+    n->Entidade->idEntidade = dados.fieldByName(QStringLiteral("ID_ENTIDADE")).value();
+    const QString caminho = Caminho.isEmpty() ? carregarBoleto(SequencialTitulo) : Caminho;
+    const char* const tags[][2] = {{"<EMPRESA_CNPJ>", "EMPRESA_CNPJ"}, {"<EMPRESA_RAZAO_SOCIAL>", "EMPRESA_RAZAO_SOCIAL"},
+                                   {"<EMPRESA_ENDERECO>", "EMPRESA_ENDERECO"}, {"<EMPRESA_CEP>", "EMPRESA_CEP"},
+                                   {"<EMPRESA_UF>", "EMPRESA_UF"}, {"<EMPRESA_CIDADE>", "EMPRESA_CIDADE"},
+                                   {"<CLIENTE_CNPJ>", "CLIENTE_CNPJ"}, {"<CLIENTE_RAZAO_SOCIAL>", "RAZAO_SOCIAL"}};
+    for (const auto& t : tags)
+        n->Entidade->adicionarTag(QString::fromLatin1(t[0]), d(t[1]));
+    for (const char* vazia : {"<CLIENTE_LISTA_ATRASADOS>", "<CLIENTE_TOTAL_ATRASADOS>", "<CLIENTE_LISTA_VENCER>", "<CLIENTE_TOTAL_VENCER>",
+                              "<CLIENTE_LISTA_ABERTOS>", "<CLIENTE_TOTAL_ABERTOS>", "<CLIENTE_LIMITE_CREDITO>", "<CLIENTE_SALDO_LIMITE_CREDITO>"})
+        n->Entidade->adicionarTag(QString::fromLatin1(vazia), QString());
+    n->Entidade->adicionarTag(QStringLiteral("<TITULO_DATA_VENCIMENTO>"), d("DATA_VENCIMENTO"));
+    n->Entidade->adicionarTag(QStringLiteral("<TITULO_NUMERO_NOTA>"), d("NOTA_SAIDA"));
+    if (!caminho.isEmpty()) {
+        auto anexo = std::make_shared<TAnexo>();
+        anexo->nomeArquivo = QFileInfo(caminho).fileName();
+        anexo->caminhoArquivo = caminho;
+        anexo->tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(caminho);
+        n->ListaAnexos.adiciona(anexo->nomeArquivo.toString(), anexo);
+        n->Entidade->adicionarTag(QStringLiteral("<LISTA_ANEXO>"), anexo->nomeArquivo);
+    }
+    if (!n->destinatario.toString().trimmed().isEmpty() && !n->remetente.toString().trimmed().isEmpty()) {
+        TListaNotificacoes lista;
+        lista.adiciona(QString::number(qint64(SequencialTitulo)), n);
+        TF_Notify notify(this);
+        return notify.notificar(lista);
+    }
+    if (!AvisoEmailExibido && g) {
+        const QString nota = d("NOTA_SAIDA"), serie = d("SERIE");
+        if (n->remetente.toString().trimmed().isEmpty())
+            g->exibirLog(QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota
+                             + QStringLiteral(" série ") + serie,
+                         Qt::red);
+        if (n->destinatario.toString().trimmed().isEmpty())
+            g->exibirLog(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade) para a NFe ")
+                             + nota + QStringLiteral(" série ") + serie,
+                         Qt::red);
+        AvisoEmailExibido = true;
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- CobreBemX road
+
+void TF_eDocImpressaoBoleto::ImprimeBoletoCobreBemX()
+{
+    CobreBemX = boleto::criaCobreBemX(Q_Impressao_Boleto_Laser.fieldByName(QStringLiteral("CODIGO_BANCO")).asString());
+    ConfiguraContaCobreBemX();
+    PreencheDocumentoCobreBemX();
+    CobreBemX->ImprimeBoletosSemPreview();
+}
+
+void TF_eDocImpressaoBoleto::ConfiguraContaCobreBemX()
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    const bool semCaminho = !Q_ParametrosFinanceiro.active() || Q_ParametrosFinanceiro.isEmpty()
+        || Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).isNull();
+    if (semCaminho)
+        erroEAborta(QStringLiteral("É necessário informar o caminho das imagens nos Parâmetros Financeiro! "));
+    abreAgencia();
+    auto a = [this](const char* c) { return Q_AgenciaBoleto.fieldByName(QString::fromLatin1(c)).asString(); };
+    boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
+    QString agencia = a("CODIGO_AGENCIA_DEFAULT");
+    c.define(QStringLiteral("CodigoAgencia"), agencia);
+    if (!a("DIGITO_AGENCIA_DEFAULT").trimmed().isEmpty())
+        agencia += QLatin1Char('-') + a("DIGITO_AGENCIA_DEFAULT");
+    c.define(QStringLiteral("CodigoAgencia"), agencia);
+    const QString conta = t.fieldByName(QStringLiteral("CONTA_CORRENTE_DEFAULT")).asString() + QLatin1Char('-')
+        + t.fieldByName(QStringLiteral("DIGITO_CONTA_CORRENTE_DEFAULT")).asString();
+    c.define(QStringLiteral("NumeroContaCorrente"), conta);
+    c.define(QStringLiteral("NumeroContaCorrente"), conta);
+    c.define(QStringLiteral("CodigoCedente"), t.fieldByName(QStringLiteral("CODIGO_CEDENTE_FORMATADO")).asString().trimmed());
+    c.define(QStringLiteral("Carteira"), t.fieldByName(QStringLiteral("CARTEIRA")).asString());
+    c.define(QStringLiteral("InicioNossoNumero"), QStringLiteral("1"));
+    c.define(QStringLiteral("FimNossoNumero"), QStringLiteral("4"));
+    c.define(QStringLiteral("ProximoNossoNumero"), QStringLiteral("2"));
+    // The component is told not to send mail; its server settings come from the installation.
+    const QString email = QStringLiteral("PadroesBoleto.PadroesBoletoEmail.");
+    c.define(email + QStringLiteral("SMTP.Servidor"), QStringLiteral("localhost"));
+    c.define(email + QStringLiteral("SMTP.Porta"), 25);
+    c.define(email + QStringLiteral("SMTP.Usuario"), ConfiguracaoInstalacao(QStringLiteral("COBREBEMX_SMTP_USUARIO")));
+    c.define(email + QStringLiteral("SMTP.Senha"), ConfiguracaoInstalacao(QStringLiteral("COBREBEMX_SMTP_SENHA")));
+    c.define(email + QStringLiteral("URLImagensCodigoBarras"), ConfiguracaoInstalacao(QStringLiteral("COBREBEMX_URL_IMAGENS_CODIGO_BARRAS")));
+    c.define(email + QStringLiteral("URLLogotipo"), ConfiguracaoInstalacao(QStringLiteral("COBREBEMX_URL_LOGOTIPO")));
+    c.define(email + QStringLiteral("PadroesEmail.Assunto"), QStringLiteral("Boleto de Cobrança"));
+    c.define(email + QStringLiteral("PadroesEmail.EmailFrom.Endereco"), t.fieldByName(QStringLiteral("EMAIL_FINANCEIRO")).asString());
+    c.define(email + QStringLiteral("PadroesEmail.EmailFrom.Nome"), t.fieldByName(QStringLiteral("NOME_EMPRESA")).asString());
+    c.define(email + QStringLiteral("PadroesEmail.FormaEnvio"), 0);
+    CaminhoExe = Q_ParametrosFinanceiro.fieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).asString();
+    if (!CaminhoExe.endsWith(QLatin1Char('\\')))
+        CaminhoExe += QLatin1Char('\\');
+    const QString impresso = QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.");
+    c.define(impresso + QStringLiteral("CaminhoImagensCodigoBarras"), CaminhoExe);
+    c.define(impresso + QStringLiteral("ArquivoLogotipo"), CaminhoExe + QStringLiteral("BannerCBX.gif"));
+    c.define(impresso + QStringLiteral("MargemSuperior"), 3);
+}
+
+void TF_eDocImpressaoBoleto::PreencheDocumentoCobreBemX()
+{
+    Query& t = Q_Impressao_Boleto_Laser;
+    auto s = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asString(); };
+    auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
+    boleto::ContaCorrenteCobreBemX& c = *CobreBemX;
+    c.limpaDocumentos();
+    const QString html = BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("html_boleto_cobrebemx"),
+                                    QStringLiteral("codigo_banco"), QStringLiteral("html_boleto_cobrebemx IS NOT NULL"),
+                                    t.fieldByName(QStringLiteral("CODIGO_BANCO")).value()).toString();
+    const QString impresso = QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.");
+    if (!html.isEmpty()) {
+        c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("PadraoReciboPersonalizado"));
+        c.define(impresso + QStringLiteral("HTMLReciboPersonalizado"), html);
+    } else {
+        c.define(impresso + QStringLiteral("LayoutBoleto"), QStringLiteral("CarnetReciboTopo"));
+    }
+    boleto::DocumentoCobrancaCbx& d = c.adicionaDocumento();
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    d.define(QStringLiteral("NumeroDocumento"), NomeArquivoValido(s("NUMERO_DOCUMENTO")));
+    d.define(QStringLiteral("NomeSacado"), s("NOME_CLIENTE"));
+    d.define(s("TIPO_INSCRICAO") == QLatin1String("F") ? QStringLiteral("CPFSacado") : QStringLiteral("CNPJSacado"), s("CNPJ_CLIENTE"));
+    d.define(QStringLiteral("EnderecoSacado"), s("ENDERECO"));
+    d.define(QStringLiteral("BairroSacado"), s("BAIRRO"));
+    d.define(QStringLiteral("CidadeSacado"), s("CIDADE"));
+    d.define(QStringLiteral("EstadoSacado"), s("UF"));
+    d.define(QStringLiteral("CepSacado"), s("CEP"));
+    d.define(QStringLiteral("DataDocumento"), hoje);
+    if (!t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).isNull())
+        d.define(QStringLiteral("DataVencimento"), t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+    d.define(QStringLiteral("DataProcessamento"), hoje);
+    d.define(QStringLiteral("ValorDocumento"), n("VALOR"));
+    d.define(Calculo_Mora != QLatin1String("METODO_C") ? QStringLiteral("ValorJurosDiaAtraso") : QStringLiteral("PercentualJurosDiaAtraso"),
+             n("MORA_DIARIA"));
+    d.define(Calculo_Multa != QLatin1String("METODO_A") ? QStringLiteral("valorMultaAtraso") : QStringLiteral("PercentualMultaAtraso"),
+             n("MULTA"));
+    const bool descontaAbatimento = Q_Parametros.active() && !Q_Parametros.isEmpty()
+        && Q_Parametros.fieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).asInteger() == 1;
+    d.define(QStringLiteral("ValorDesconto"), (!descontaAbatimento || ObservacaoValorAbatimento == 1) ? 0.0 : n("DESCONTO_ABATIMENTO"));
+    d.define(QStringLiteral("PercentualJurosDiaAtraso"), 0.0);
+    d.define(QStringLiteral("ValorOutrosAcrescimos"), 0);
+    d.define(QStringLiteral("PadroesBoleto.Demonstrativo"), QString());
+    // The observation as the layout gets it, with OpcaoValor 0.
+    gbBoleto.Limpa();
+    gbBoleto.Cedente.ContaBancaria.BancoCorrespondente =
+        nulo(Banco_Correspondente) ? QString() : QString::number(Banco_Correspondente.toLongLong());
+    AdicionaInstrucoes(0, false);
+    d.define(QStringLiteral("PadroesBoleto.InstrucoesCaixa"), ObservacaoSubstituida);
+    d.emailsSacado.push_back({s("NOME_CLIENTE"), QString()});
+    d.define(QStringLiteral("ControleProcessamentoDocumento.Imprime"), 0);
+    d.define(QStringLiteral("ControleProcessamentoDocumento.EnviaEmail"), 0);
+    d.define(QStringLiteral("ControleProcessamentoDocumento.GravaRemessa"), 0);
+    const QString nosso = NumeroBoletoTitulo;
+    d.define(QStringLiteral("NossoNumero"), nosso);
+    if (!nosso.isEmpty() && nosso.size() < c.MascaraNossoNumero() + 1)
+        d.define(QStringLiteral("CalculaDacNossoNumero"), true);
+    bool ok = false;
+    const double valor = nosso.toDouble(&ok);
+    if (nosso.isEmpty() || (ok && valor == 0))
+        erroEAborta(QStringLiteral("Nosso Número em branco ou Inválido (") + nosso + QStringLiteral(")"));
+}

@@ -1,0 +1,138 @@
+#pragma once
+// TF_eDocImpressaoBoleto: generates, stores, prints and mails the boletos of the receivable
+// titles of outgoing invoices. A service object, never shown: the document manager creates it
+// for one action, sets Empresa and EnviaBoletoApenasSeNaoExistir, calls
+// GerenciarGeracaoBoleto and releases it. The invoices come under key 9 of korva.clausula_in,
+// single titles under key 10. Its checks end with the message and a silent abort.
+#include "boletos/CobreBemX.h"
+#include "boletos/gbBoleto.h"
+#include "shell/C_Filter.h"
+
+#include "platform/db/Query.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Report.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+enum class TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+namespace boleto {
+
+// What the boleto window needs of the document manager window: whether it exists and shows,
+// which of its tabs are visible, and its log panel. The manager registers itself; without one
+// the boleto window behaves as when the manager is closed.
+class GerenciadorDocumentos {
+public:
+    virtual ~GerenciadorDocumentos() = default;
+    virtual bool Showing() const = 0;
+    virtual bool TabSheetNFeVisible() const = 0;
+    virtual bool TabSheetNFSeVisible() const = 0;
+    virtual void exibirLog(const QString& texto, const QColor& cor) = 0;
+};
+GerenciadorDocumentos* gerenciador();
+void defineGerenciador(GerenciadorDocumentos* g);
+
+// How a finished PDF reaches the user: opened with the desktop's viewer or sent to the
+// printer. Replaceable (tests, batch runs); by default AbreArquivo / ImprimeArquivo.
+struct AcoesArquivo {
+    std::function<bool(const QString&)> abre;
+    std::function<bool(const QString&)> imprime;
+};
+AcoesArquivo& acoesArquivo();
+
+// The title query of the boleto road; avulso selects the text of the manager's NF-e tab.
+QString SqlTitulosBoleto(bool avulso);
+
+} // namespace boleto
+
+class TF_eDocImpressaoBoleto : public TFilter {
+public:
+    explicit TF_eDocImpressaoBoleto(QWidget* owner = nullptr);
+    ~TF_eDocImpressaoBoleto() override;
+
+    // 0: every title's boleto is collected for printing; 1: a title that already has a
+    // stored boleto is not collected and stops the final print.
+    int EnviaBoletoApenasSeNaoExistir() const { return FEnviaBoletoApenasSeNaoExistir; }
+    void SetEnviaBoletoApenasSeNaoExistir(int v) { FEnviaBoletoApenasSeNaoExistir = v; }
+
+    bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
+    bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, const QDate& DataBase,
+                     const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+    QString carregarBoleto(double SequencialTitulo);
+    bool BoletoExiste(double SequencialTitulo);
+    QString GeraNossoNumero();
+    bool GravaBoletoGerado(const QString& Caminho, const QString& Origem, const QString& Mensagem, const QString& LocalPagamento,
+                           const QStringList& Linhas, const QString& LinhaDigitavel, const QString& Justificativa, double Valor,
+                           double SequencialTitulo);
+    bool ImprimeBoletosGerados(const QStringList& Boletos);
+    bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+    void B_ImpressaoLaserClick();
+    // Mails the boleto at Caminho (or the title's stored one) through the notification queue.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar) { return GerarNotificacaoEnvioBoleto(SequencialTitulo, {}, Enviar); }
+
+    // The layout fill of the current title row (its own number in NumeroBoletoTitulo).
+    void PreencheBoleto(int OpcaoValor, bool loteLaser);
+    // The observation and fixed instructions of the current title.
+    void AdicionaInstrucoes(int OpcaoValor, bool loteLaser);
+
+    QString NomeArquivoBoleto(double SequencialTitulo) const;
+
+    // The CobreBemX road of the current title: the component is made, given the account and
+    // the document, and prints; the caller then ends the run.
+    void ImprimeBoletoCobreBemX();
+    void ConfiguraContaCobreBemX();
+    void PreencheDocumentoCobreBemX();
+    std::unique_ptr<boleto::ContaCorrenteCobreBemX> CobreBemX;
+    QString CaminhoExe;
+
+    // Public state read by the homologation check and the callers.
+    QVariant Banco_Correspondente, conta_correspondente;
+    double banco_NN = 0, sequencial_conta = 0;
+    double Empresa = 0;
+    int Imprimir = 1;
+    int Faturamento = 0;
+    double ID_SERASA_PEFIN_ITEM = 0;
+    QString V_PostoAgencia, V_DadosAgenciaBoleto, V_ObservacaoBoleto;
+    bool VDivergenciaHomologacao = false;
+    QString sql_boleto_laser, sql_boleto_avulso;
+
+    platform::db::Query Q_Impressao_Boleto_Laser;
+    platform::db::Query Q_Parametros;
+    platform::db::Query Q_ParametrosFinanceiro;
+    platform::db::Query Q_DadosCedente;
+    platform::db::Query Q_AgenciaBoleto;
+    gb::TgbTitulo gbBoleto;
+    platform::ui::SpeedButton* B_ImpressaoLaser = nullptr;
+
+    // The duplicatas of the invoices under key 8, two copies of each title on a page band;
+    // the document manager shows it in the preview when the query has rows.
+    platform::db::Query Q_Duplicata;
+    platform::report::DatasetPipeline ppBDEPpDuplicata{Q_Duplicata};
+    platform::report::Report ppRpDuplicata;
+    // Opens Q_Duplicata and previews the report when it has rows; false when it has none.
+    bool VisualizaDuplicatas();
+
+    // The observation of the current title after its replacements ("" when none).
+    QString ObservacaoSubstituida;
+
+private:
+    void FormCreate();
+    void montaDuplicata();
+    void abreParametros(double empresa, double empresaLocal);
+    void abreAgencia();
+    void verificaPrimeiraLinha(bool isentaAutorizacao);
+    QString sqlDoGerenciador(bool nfse) const;
+
+    QString Calculo_Mora, Calculo_Multa, NumeroBoletoTitulo, Metodo_Faturamento, RamoAtividade;
+    double Seq_Titulo = 0, Codigo_Banco = 0;
+    int ObservacaoValorAbatimento = 0, ObservacaoDiasProtesto = 0;
+    int FEnviaBoletoApenasSeNaoExistir = 0;
+    // The missing-address report is given once in a window's life.
+    bool AvisoEmailExibido = false;
+};

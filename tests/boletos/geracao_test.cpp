@@ -1,0 +1,463 @@
+// The boleto road on the demo database: generation, storage, reuse and printing of the boletos
+// of an invoice's titles, the laser batch, the own number under two connections, the range
+// check and the homologation of an account's settings.
+#include "boletos/FaixaNossoNumero.h"
+#include "boletos/HomologacaoBoleto.h"
+#include "boletos/U_EdocImpressaoBoleto.h"
+#include "payables/CodigoBarras.h"
+#include "platform/db/Errors.h"
+#include "shell/U_KORVA.h"
+#include "tests/boletos/BoletoPdf.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+namespace tui = korva::test::ui;
+
+namespace {
+
+class Boletos : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        qputenv("KORVA_CHAVE_CRIPTOGRAFIA", "chave-de-teste-da-instalacao-0123456789");
+        guardadas = boleto::acoesArquivo();
+        boleto::acoesArquivo().abre = [this](const QString& f) { abertos << f; return true; };
+        boleto::acoesArquivo().imprime = [this](const QString& f) { impressos << f; return true; };
+        tui::dialogs().setAutoAnswerOk(true);
+        janela = std::make_unique<TF_eDocImpressaoBoleto>(nullptr);
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        boleto::acoesArquivo() = guardadas;
+        qunsetenv("KORVA_CHAVE_CRIPTOGRAFIA");
+    }
+    void nota(double sequencial)
+    {
+        LimpaClausulaIn(9);
+        InsereClausulaIn(9, sequencial);
+    }
+    bool gera(const char* operacao = "I", bool regerar = false)
+    {
+        return janela->GerarBoleto(QStringLiteral("A"), QString::fromLatin1(operacao), 0, QDate::currentDate(), QString(), regerar, false,
+                                   false);
+    }
+    int boletos(int titulo)
+    {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = :1"),
+                             {titulo}).toInt();
+    }
+    QVariant coluna(const char* sql, const std::vector<QVariant>& v = {}) { return conn().scalar(QString::fromUtf8(sql), v); }
+
+    std::unique_ptr<TF_eDocImpressaoBoleto> janela;
+    boleto::AcoesArquivo guardadas;
+    QStringList abertos, impressos;
+};
+
+TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoUnica)
+{
+    nota(9001);
+    EXPECT_TRUE(gera());
+    EXPECT_EQ(boletos(1), 1);
+    EXPECT_EQ(boletos(2), 1);
+    // Banco do Brasil numbers per account: agreement 1234567 and the account's counter.
+    EXPECT_EQ(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").toString(),
+              QStringLiteral("12345670000000001"));
+    EXPECT_EQ(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2").toString(),
+              QStringLiteral("12345670000000002"));
+    EXPECT_EQ(coluna("SELECT numero_boleto FROM korva_fin.conta_corrente WHERE sequencial_conta_corrente = 11").toInt(), 2);
+
+    const QString linha = coluna("SELECT linha_digitavel_boleto FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").toString();
+    EXPECT_EQ(CodBar::VerificaLinhaDigitavel(linha), QString());
+    CodBar::Boleto b;
+    ASSERT_EQ(CodBar::DecompoeBoleto(linha, QDate::currentDate(), b), QString());
+    EXPECT_EQ(b.vencimento, QDate::currentDate().addDays(30));
+    EXPECT_DOUBLE_EQ(b.valor, 1500.0);
+    EXPECT_EQ(b.campoLivre, QStringLiteral("000000") + QStringLiteral("12345670000000001") + QStringLiteral("17"));
+
+    // The observation of the account, worded, with the title's values; one sentence a line.
+    EXPECT_EQ(coluna("SELECT linha_instrucao_1 || '|' || linha_instrucao_2 || '|' || linha_instrucao_3 || '|' || linha_instrucao_4"
+                     "  FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 1").toString(),
+              QStringLiteral("Referente a NF 5001.|Cliente 211.|Multa de 2,00% após o vencimento.|"
+                             "Conceder Abatimento de R$25,50 sobre o Valor do Título."));
+    EXPECT_EQ(coluna("SELECT origem FROM korva_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 1").toString(), QStringLiteral("A"));
+
+    // One merged PDF of both boletos, printed (the user's mode is not "V").
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(abertos.isEmpty());
+    EXPECT_EQ(QFileInfo(impressos[0]).fileName(), QStringLiteral("Merge.pdf"));
+    const QString texto = korva::test::textoPdf(impressos[0], 2);
+    EXPECT_TRUE(texto.contains(QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"))));
+
+    // The stored PDF is the boleto of the typed line that was stored with it.
+    janela->Faturamento = 1;
+    const QString guardado = janela->carregarBoleto(1);
+    ASSERT_FALSE(guardado.isEmpty());
+    EXPECT_EQ(QFileInfo(guardado).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(korva::test::codigoBarrasPdf(guardado), CodBar::LinhaDigitavelParaCodBarra(linha));
+}
+
+TEST_F(Boletos, UmBoletoGuardadoEhReaproveitadoEAPropriedadeUmNaoReimprime)
+{
+    nota(9001);
+    ASSERT_TRUE(gera());
+    ASSERT_EQ(impressos.size(), 1);
+    // Showing again: the stored boletos are collected, nothing is generated.
+    EXPECT_TRUE(gera());
+    EXPECT_EQ(boletos(1), 1);
+    EXPECT_EQ(boletos(2), 1);
+    EXPECT_EQ(impressos.size(), 2);
+    // Only when missing: both exist, so neither is collected and there is no final print.
+    janela->SetEnviaBoletoApenasSeNaoExistir(1);
+    EXPECT_TRUE(gera());
+    EXPECT_EQ(impressos.size(), 2);
+    // Forcing a new boleto keeps the own number and stores a newer row.
+    janela->SetEnviaBoletoApenasSeNaoExistir(0);
+    EXPECT_TRUE(gera("I", true));
+    EXPECT_EQ(boletos(1), 2);
+    EXPECT_EQ(coluna("SELECT numero_boleto FROM korva_fin.conta_corrente WHERE sequencial_conta_corrente = 11").toInt(), 2);
+}
+
+TEST_F(Boletos, AsRecusasDaGeracaoMostramAMensagemEAbortam)
+{
+    struct {
+        const char* caso;
+        const char* preparo;
+        const char* mensagem;
+    } casos[] = {
+        {"sem título", "UPDATE korva_fin.titulo_receber SET data_baixa = SYSDATE WHERE sequencial_titulo_receber IN (1, 2)",
+         "Não há boletos a serem impressos!"},
+        {"sem banco", "UPDATE korva_fin.titulo_receber SET codigo_banco = NULL WHERE sequencial_titulo_receber IN (1, 2)",
+         "O título referente a nota 5001 não esta relacionado a nenhum banco!"},
+        {"nota não autorizada", "UPDATE korva_mat.nota_saida SET situacao_aprovacao = 'P' WHERE sequencial_nota_saida = 9001",
+         "Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"},
+    };
+    for (const auto& c : casos) {
+        conn().startTransaction();
+        conn().execute(QString::fromUtf8(c.preparo));
+        nota(9001);
+        tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.mensagem));
+        EXPECT_THROW(gera(), platform::db::Abort) << c.caso;
+        EXPECT_EQ(boletos(1), 0) << c.caso;
+        conn().rollback();
+    }
+}
+
+TEST_F(Boletos, OLoteLaserImprimeTodosOsBoletosSemGuardarNada)
+{
+    nota(9001);
+    janela->B_ImpressaoLaserClick();
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_EQ(boletos(1), 0);
+    const QString primeira = korva::test::textoPdf(impressos[0], 1);
+    const QString segunda = korva::test::textoPdf(impressos[0], 2);
+    EXPECT_TRUE(primeira.contains(QStringLiteral("1.500,00")));
+    EXPECT_TRUE(segunda.contains(QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+TEST_F(Boletos, DoisUsuariosNuncaRecebemOMesmoNossoNumeroEAFaixaEsgotadaNaoDaNumero)
+{
+    auto outra = bizdb.openAnother();
+    const QString gera = QStringLiteral("BEGIN korva_fin.pkg_titulo_receber.geranossonumero(:1); END;");
+    conn().execute(gera, {3});
+    // Bradesco numbers per bank; the second connection takes the next one.
+    outra->execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                  " valor, codigo_banco, id_especie_cobranca) VALUES (50, 1, 212, 10, 237, 11)"));
+    outra->execute(gera, {50});
+    EXPECT_EQ(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 3").toString(),
+              QStringLiteral("00000000001"));
+    EXPECT_EQ(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 50").toString(),
+              QStringLiteral("00000000002"));
+    // While one user's transaction holds the counter, the other cannot take a number.
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                  " valor, codigo_banco, id_especie_cobranca) VALUES (51, 1, 212, 10, 237, 11)"));
+    outra->execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                  " valor, codigo_banco, id_especie_cobranca) VALUES (52, 1, 212, 10, 237, 11)"));
+    outra->execute(QStringLiteral("PRAGMA busy_timeout = 200"));
+    conn().startTransaction();
+    conn().execute(gera, {51});
+    EXPECT_THROW(outra->execute(gera, {52}), platform::db::Error);
+    conn().commit();
+    outra->execute(gera, {52});
+    EXPECT_EQ(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 52").toString(),
+              QStringLiteral("00000000004"));
+
+    // Range 1..500 of the Bradesco account: number 501 is refused and nothing moves.
+    conn().execute(QStringLiteral("UPDATE korva_fin.banco SET numero_boleto = 500 WHERE codigo_banco = 237"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET numero_titulo_banco = NULL WHERE sequencial_titulo_receber = 3"));
+    try {
+        conn().execute(gera, {3});
+        ADD_FAILURE() << "faixa esgotada aceita";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-20601"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(coluna("SELECT numero_boleto FROM korva_fin.banco WHERE codigo_banco = 237").toInt(), 500);
+    EXPECT_TRUE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 3").isNull());
+}
+
+TEST_F(Boletos, AFaixaDeNossoNumeroAvisaQuandoAcabaOuEstaAcabando)
+{
+    struct {
+        const char* caso;
+        int ultimo, fim, distancia, aviso;
+        const char* tipo;
+        const char* mensagem;   // empty: no window
+        bool excedida;
+    } casos[] = {
+        {"último válido", 99, 100, 0, 0, "B", "A faixa de nosso-número acabou!\rNosso-Número: \r Atual  -> 100\r Limite -> 100", false},
+        {"excedida", 100, 100, 0, 0, "B", " Atual  -> 101", true},
+        {"acabando", 90, 100, 10, 1, "B", "A faixa de nosso-número atual está acabando!!", false},
+        {"sem aviso", 90, 100, 10, 0, "B", "", false},
+        {"por conta", 99, 100, 0, 0, "C", "A faixa de nosso-número da conta corrente 0098765-1(BRADESCO COBRANCA) acabou!", false},
+    };
+    for (const auto& c : casos) {
+        conn().execute(QStringLiteral("UPDATE korva_fin.banco SET tipo_numeracao_boleto = :1, numero_boleto = :2 WHERE codigo_banco = 237"),
+                       {QString::fromLatin1(c.tipo), c.ultimo});
+        conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET numero_boleto = :1, nosso_numero_fim = :2,"
+                                      " quantidade_resta_msg = :3, flag_mensagem = :4 WHERE sequencial_conta_corrente = 12"),
+                       {c.ultimo, c.fim, c.distancia, c.aviso});
+        QString mostrada;
+        if (*c.mensagem)
+            tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), [&](platform::ui::Form&) {
+                mostrada = F_MensagemNossoNumero->lblMensagem->text();
+                return ModalResult::Ok;
+            });
+        EXPECT_EQ(VerificaFaixaNossoNumero(237, 12), c.excedida) << c.caso;
+        EXPECT_TRUE(mostrada.contains(QString::fromUtf8(c.mensagem))) << c.caso << ": " << mostrada.toStdString();
+        if (*c.mensagem)
+            EXPECT_TRUE(mostrada.endsWith(QStringLiteral("Entre em contato com o Banco BANCO BRADESCO S.A., para obter uma nova faixa.")));
+    }
+    // No end set: no check.
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET nosso_numero_fim = NULL WHERE sequencial_conta_corrente = 12"));
+    EXPECT_FALSE(VerificaFaixaNossoNumero(237, 12));
+}
+
+TEST_F(Boletos, UmaFaixaEsgotadaImpedeOBoletoAntesDeTomarNumero)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET numero_boleto = 9999999 WHERE sequencial_conta_corrente = 11"));
+    nota(9001);
+    tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), ModalResult::Ok);
+    EXPECT_THROW(gera(), platform::db::Abort);
+    EXPECT_TRUE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").isNull());
+    EXPECT_EQ(boletos(1), 0);
+}
+
+TEST_F(Boletos, EmHomologacaoGravaAChaveEDepoisDeAprovadaRecusaOQueMudou)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.homologacao_boleto (id_especie_cobranca, sequencial_conta_corrente,"
+                                  " id_homologacao_boleto, homologado) VALUES (10, 11, 20, NULL)"));
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, 1);
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("ATENÇÃO! Conta Corrente em Homologação!"));
+    ASSERT_TRUE(janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), QString(), false, false, false));
+    EXPECT_EQ(boletos(1), 1);
+    const QString chave = coluna("SELECT chave_boleto FROM korva_fin.homologacao_boleto WHERE id_homologacao_boleto = 20").toString();
+    ASSERT_FALSE(chave.isEmpty());
+    const QStringList partes = SeparaTexto(CriptografaTexto(QStringLiteral("D"), chave, QString()), QStringLiteral("|"));
+    EXPECT_EQ(partes.size(), 58);
+    EXPECT_EQ(partes.value(25), QStringLiteral("00123456"));   // Conta Corrente Default
+    EXPECT_EQ(coluna("SELECT homologado || '/' || versao_chave_boleto || '/' || usuario_chave_boleto"
+                     "  FROM korva_fin.homologacao_boleto WHERE id_homologacao_boleto = 20").toString(),
+              QStringLiteral("0/1/KORVA"));
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM korva_fin.historico_homologacao WHERE tipo = 'B' AND sequencial_titulo_receber = 1").toInt(), 1);
+
+    // Approved; then the beneficiary's name of the account changes: the next title is refused.
+    conn().execute(QStringLiteral("UPDATE korva_fin.homologacao_boleto SET homologado = 1 WHERE id_homologacao_boleto = 20"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET nome_cedente = 'OUTRO NOME' WHERE sequencial_conta_corrente = 11"));
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, 2);
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Chave inválida! Não é possível gerar o boleto"));
+    tui::modal().when(QStringLiteral("F_Preview"), ModalResult::Ok);
+    janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, QDate::currentDate(), QString(), false, false, false);
+    EXPECT_TRUE(janela->VDivergenciaHomologacao);
+    EXPECT_EQ(boletos(2), 0);
+    EXPECT_EQ(coluna("SELECT campo_alterado || '|' || NVL(valor_antigo, '-') || '|' || valor_novo"
+                     "  FROM korva_fin.divergencia_homologacao_boleto").toString(),
+              QStringLiteral("Nome Cedente|-|OUTRO NOME"));
+    EXPECT_EQ(impressos.size(), 1);   // only the first run printed
+}
+
+} // namespace
+
+namespace {
+
+// The document manager as the boleto window sees it: showing, its log kept.
+class GerenciadorDeTeste : public boleto::GerenciadorDocumentos {
+public:
+    bool Showing() const override { return true; }
+    bool TabSheetNFeVisible() const override { return false; }
+    bool TabSheetNFSeVisible() const override { return false; }
+    void exibirLog(const QString& texto, const QColor& cor) override { linhas << texto + (cor == QColor(Qt::red) ? " [vermelho]" : ""); }
+    QStringList linhas;
+};
+
+class EmailBoleto : public Boletos {
+protected:
+    void SetUp() override
+    {
+        Boletos::SetUp();
+        boleto::defineGerenciador(&gerenciador);
+    }
+    void TearDown() override
+    {
+        boleto::defineGerenciador(nullptr);
+        Boletos::TearDown();
+    }
+    int fila() { return coluna("SELECT COUNT(*) FROM korva.notificacao").toInt(); }
+    GerenciadorDeTeste gerenciador;
+};
+
+TEST_F(EmailBoleto, UmaNotificacaoPorTituloComOBoletoAnexoParaOsEnderecosFinanceiros)
+{
+    nota(9001);
+    ASSERT_TRUE(gera());
+    // Sending again: the stored boleto is mailed, nothing generated.
+    EXPECT_TRUE(janela->GerarBoleto(QStringLiteral("A"), QStringLiteral("N"), 0, QDate::currentDate(), QString(), false, true, false));
+    EXPECT_EQ(fila(), 2);
+    EXPECT_EQ(boletos(1), 1);
+    EXPECT_EQ(coluna("SELECT destinatario || '|' || remetente || '|' || tabela || '|' || chave FROM korva.notificacao"
+                     " WHERE chave = '1'").toString(),
+              QStringLiteral("contas@mercadocentral.com.br;tesouraria@mercadocentral.com.br|financeiro@valeverde.com.br|"
+                             "KORVA_FIN.TITULO_RECEBER|1"));
+    const QString anexo = coluna("SELECT a.nome_arquivo FROM korva.notificacao_anexo a JOIN korva.notificacao n"
+                                 " ON n.id_notificacao = a.id_notificacao WHERE n.chave = '1'").toString();
+    EXPECT_TRUE(anexo.startsWith(QStringLiteral("Tit1"))) << anexo.toStdString();
+    EXPECT_TRUE(coluna("SELECT mensagem FROM korva.notificacao WHERE chave = '1'").toString().contains(anexo));
+    EXPECT_TRUE(gerenciador.linhas.isEmpty());
+}
+
+TEST_F(EmailBoleto, SemEnderecoAvisaUmaVezESemParametroNaoEnvia)
+{
+    nota(9002);
+    // The second customer has no finance address: one red line with the invoice, false.
+    EXPECT_FALSE(janela->GerarBoleto(QStringLiteral("A"), QStringLiteral("N"), 0, QDate::currentDate(), QString(), false, true, false));
+    ASSERT_EQ(gerenciador.linhas.size(), 1);
+    EXPECT_EQ(gerenciador.linhas[0], QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade)"
+                                                    " para a NFe 5002 série 1 [vermelho]"));
+    EXPECT_EQ(boletos(3), 1);   // the boleto itself was generated and stored
+    // Within the same window the report is not repeated.
+    EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(3, true));
+    EXPECT_EQ(gerenciador.linhas.size(), 1);
+    EXPECT_EQ(fila(), 0);
+
+    // A company that does not mail its boletos: true, nothing queued, no message.
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET enviar_email_boleto = 0 WHERE codigo_empresa = 1"));
+    EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1, true));
+    EXPECT_EQ(fila(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Boletos, ADuplicataTemDuasViasDeCadaTituloDaNota)
+{
+    LimpaClausulaIn(8);
+    InsereClausulaIn(8, 9001);
+    tui::modal().when(QStringLiteral("F_Preview"), ModalResult::Ok);
+    ASSERT_TRUE(janela->VisualizaDuplicatas());
+    EXPECT_EQ(janela->Q_Duplicata.recordCount(), 2);
+    const platform::report::Document d = janela->ppRpDuplicata.run();
+    ASSERT_EQ(d.pageCount(), 2);
+    const QString pagina = d.pages[0].texts().join(u'\n');
+    EXPECT_TRUE(pagina.contains(QStringLiteral("1ª Via")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("2ª Via")));
+    EXPECT_EQ(pagina.count(QStringLiteral("**mil e quinhentos reais**")), 2);
+    EXPECT_TRUE(pagina.contains(QStringLiteral("5001-1")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("MERCADO CENTRAL DE CARNES LTDA")));
+    LimpaClausulaIn(8);
+    EXPECT_FALSE(janela->VisualizaDuplicatas());
+}
+
+} // namespace
+
+namespace {
+
+class PreenchimentoBoleto : public Boletos {
+protected:
+    bool geraTitulo(int titulo, int opcaoValor = 0)
+    {
+        LimpaClausulaIn(10);
+        InsereClausulaIn(10, titulo);
+        return janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), opcaoValor, QDate::currentDate().addDays(40), QString(), true,
+                                   false, false);
+    }
+};
+
+TEST_F(PreenchimentoBoleto, AsRegrasDoBancoChegamAoComponente)
+{
+    // Banco do Brasil with a 17-digit own number: the agreement is its first 7 digits; a
+    // guarantor document without digits becomes 15 zeros.
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET imprime_sacador_avalista = 1, sacador_avalista = 'AVALISTA',"
+                                  " sacador_avalista_cnpj = 'ISENTO' WHERE sequencial_conta_corrente = 11"));
+    ASSERT_TRUE(geraTitulo(1));
+    EXPECT_EQ(janela->gbBoleto.Cedente.CodigoConvenio, QStringLiteral("1234567"));
+    EXPECT_EQ(janela->gbBoleto.SacadoAvalista.NumeroCPFCGC, QStringLiteral("000000000000000"));
+    EXPECT_EQ(janela->gbBoleto.EspecieDocumento, gb::TEspecieDocumento::edDuplicataMercantil);
+    // The rebate of the instruction is on the observation, so the layout does not deduct it again.
+    EXPECT_EQ(janela->gbBoleto.DescontoAbatimento, 0);
+
+    // Bank 741 prints with Bradesco's layout in wallet 19.
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.banco (codigo_banco, nome, sequencial_conta_corrente) VALUES (741, 'BANCO RIBEIRAO PRETO', 12)"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET codigo_banco = 741 WHERE sequencial_titulo_receber = 3"));
+    ASSERT_TRUE(geraTitulo(3));
+    EXPECT_EQ(janela->gbBoleto.Cedente.ContaBancaria.Banco.Codigo, QStringLiteral("237"));
+    EXPECT_EQ(janela->gbBoleto.Carteira, QStringLiteral("19"));
+    // Nothing of the first title stays: no guarantor, no agreement of Banco do Brasil.
+    EXPECT_TRUE(janela->gbBoleto.SacadoAvalista.NumeroCPFCGC.isEmpty());
+    EXPECT_EQ(janela->gbBoleto.Cedente.CodigoConvenio, QStringLiteral("4466"));
+    EXPECT_NEAR(janela->gbBoleto.ValorDesconto, 14.71, 0.001);   // 1,5% of 980,55
+
+    // The updated value sets no discount, rebate or interest.
+    ASSERT_TRUE(geraTitulo(3, 2));
+    EXPECT_EQ(janela->gbBoleto.ValorDesconto, 0);
+    EXPECT_EQ(janela->gbBoleto.ValorAbatimento, 0);
+    EXPECT_EQ(janela->gbBoleto.ValorMoraJuros, 0);
+    EXPECT_EQ(janela->gbBoleto.DataVencimento, QDate::currentDate().addDays(40));
+    EXPECT_TRUE(janela->gbBoleto.Instrucoes.join(u'|').contains(QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.")));
+}
+
+TEST_F(PreenchimentoBoleto, UmaContaCobreBemXImprimePeloComponenteETerminaARodada)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET utiliza_cobrebemx = 1 WHERE sequencial_conta_corrente = 11"));
+    nota(9001);
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("É necessário informar o caminho das imagens nos Parâmetros Financeiro!"));
+    EXPECT_THROW(gera(), platform::db::Abort);
+
+    conn().execute(QStringLiteral("UPDATE korva_fin.parametros SET caminho_imagens_cobrebemx = 'C:\\cbx' WHERE codigo_empresa = 1"));
+    boleto::CobreBemXLocal* componente = nullptr;
+    boleto::defineFabricaCobreBemX([&](const QString& banco) {
+        auto c = std::make_unique<boleto::CobreBemXLocal>(banco);
+        componente = c.get();
+        return c;
+    });
+    struct Volta {
+        ~Volta() { boleto::defineFabricaCobreBemX({}); }
+    } volta;
+    EXPECT_THROW(gera(), platform::db::Abort);
+    ASSERT_NE(componente, nullptr);
+    EXPECT_EQ(componente->valor(QStringLiteral("CodigoAgencia")).toString(), QStringLiteral("3456-7"));
+    EXPECT_EQ(componente->valor(QStringLiteral("NumeroContaCorrente")).toString(), QStringLiteral("00123456-6"));
+    EXPECT_EQ(componente->valor(QStringLiteral("PadroesBoleto.PadroesBoletoImpresso.ArquivoLogotipo")).toString(),
+              QStringLiteral("C:\\cbx\\BannerCBX.gif"));
+    ASSERT_EQ(componente->documentos().size(), 1u);
+    const boleto::DocumentoCobrancaCbx& d = *componente->documentos()[0];
+    EXPECT_EQ(d.valor(QStringLiteral("NossoNumero")).toString(), QStringLiteral("12345670000000001"));
+    EXPECT_TRUE(d.valor(QStringLiteral("CalculaDacNossoNumero")).toBool());
+    EXPECT_EQ(d.valor(QStringLiteral("CNPJSacado")).toString(), QStringLiteral("45678901000175"));
+    // One boleto printed at once; the second title of the invoice was not treated.
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_EQ(componente->impressos(), impressos);
+    EXPECT_EQ(korva::test::codigoBarrasPdf(impressos[0]).left(3), QStringLiteral("001"));
+    EXPECT_TRUE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2").isNull());
+    EXPECT_EQ(boletos(1), 0);
+}
+
+} // namespace
