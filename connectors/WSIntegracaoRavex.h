@@ -122,6 +122,324 @@ public:
     KORVA_SOAP_CLASS(sgrCancelaProgramacaoResult2)
 };
 
+class Pessoa : public platform::soap::TRemotable {
+public:
+    Opt<QString> Cargo, Celular, Codigo, Email, Fone, Nome;
+    KORVA_SOAP_CLASS(Pessoa)
+};
+
+class Motorista : public platform::soap::TRemotable {
+public:
+    Opt<QString> Apelido, Nome, Endereco, Complemento, Cep, Cidade, Estado, RG, CPF, CNH, Categoria, TelefoneCasa,
+        Celular, Email;
+    Data DataAdmissao, DataDemissao;
+    bool Ativo = false;
+    Data LicencaMotoristaVencimento, DataLicenca;
+    Opt<QString> NomePai, NomeMae;
+    int TempoServico = 0;
+    Data DataValidadeCNH;
+    Opt<QString> TelefoneTrabalho;
+    KORVA_SOAP_CLASS(Motorista)
+};
+
+class Cliente : public platform::soap::TRemotable {
+public:
+    Decimal Latitude, Longitude;
+    Opt<QString> Nome, Cidade, Codigo, Endereco, Email, Telefone, Cep, Bairro;
+    KORVA_SOAP_CLASS(Cliente)
+};
+
+class Transportadora : public platform::soap::TRemotable {
+public:
+    Opt<QString> Nome, NomeFantasia, CNPJ, Endereco, Complemento, CEP, Cidade, Estado, Fone, Fax, Celular, Fone2,
+        Email, Skype, Email2, EmailsPanico, Observacoes, Website;
+    bool Unidade = false, Cooperativa = false;
+    KORVA_SOAP_CLASS(Transportadora)
+};
+
+class Produto : public platform::soap::TRemotable {
+public:
+    Opt<QString> Codigo, Descricao;
+    Decimal Peso, Cubagem, Valor;
+    Opt<QString> Unidade;
+    int Status = 0;
+    KORVA_SOAP_CLASS(Produto)
+};
+
+class CoordenadaRoteiro : public platform::soap::TRemotable {
+public:
+    Decimal Latitude, Longitude;
+    int Orderm = 0;
+    KORVA_SOAP_CLASS(CoordenadaRoteiro)
+};
+
+class RoteiroViagem : public platform::soap::TRemotable {
+public:
+    Opt<QString> Identificador, Placa;
+    Opt<std::vector<std::unique_ptr<CoordenadaRoteiro>>> Coordenadas;
+    Opt<QString> Observacoes;
+    KORVA_SOAP_CLASS(RoteiroViagem)
+};
+
+class DestinatarioProgramacao : public platform::soap::TRemotable {
+public:
+    Opt<QString> nrCGCCPFLocalDescarga;
+    Opt<QString> dsCliDestino;
+    Opt<QString> cdCidDestino;
+    Data dtPrevChegada;
+    Opt<QString> cdProdutoDestinatario;
+    Decimal vlProdutoDestinatario;
+    Opt<QString> nrControleProgramacao1;
+    Opt<QString> Observacao;
+    Opt<QString> flTrocaNota;
+    KORVA_SOAP_CLASS(DestinatarioProgramacao)
+};
+
+class programacao : public platform::soap::TRemotable {
+public:
+    Opt<QString> nrProgramacao;
+    Opt<QString> cdProduto;
+    Decimal vlPeso;
+    Opt<QString> cdTipoCarga;
+    Opt<QString> nrCGCCPFLocalCarregamento;
+    Data dtPrevIniCarreg;
+    Data dtPrevFimCarreg;
+    Data dtConfirmacao;
+    Opt<std::vector<std::unique_ptr<DestinatarioProgramacao>>> destinatarios;
+    KORVA_SOAP_CLASS(programacao)
+};
+
+class ReturnDataset : public platform::soap::TRemotable {
+public:
+    platform::soap::XmlText AnyContent;
+    KORVA_SOAP_CLASS(ReturnDataset)
+};
+
+class ReturnDataset2 : public platform::soap::TRemotable {
+public:
+    platform::soap::XmlText AnyContent;
+    KORVA_SOAP_CLASS(ReturnDataset2)
+};
+
+class sgrAdicionarProgramacaoResult : public platform::soap::TRemotable {
+public:
+    int ReturnID = 0;
+    Opt<QString> ReturnDescription;
+    Opt<std::unique_ptr<WSIntegracaoRavex::ReturnDataset>> ReturnDataset;
+    KORVA_SOAP_CLASS(sgrAdicionarProgramacaoResult)
+};
+
+class sgrEditarProgramacaoResult : public platform::soap::TRemotable {
+public:
+    int ReturnID = 0;
+    Opt<QString> ReturnDescription;
+    Opt<std::unique_ptr<WSIntegracaoRavex::ReturnDataset2>> ReturnDataset;
+    KORVA_SOAP_CLASS(sgrEditarProgramacaoResult)
+};
+
+class Table1 : public platform::soap::TRemotable {
+public:
+    Opt<QString> CDMONIT;
+    Opt<QString> CDPROGRAMACAO;
+    Opt<QString> NRPLACA;
+    Opt<QString> CARRETA1;
+    Opt<QString> NRCPFMOT;
+    Opt<QString> DSMOT;
+    Opt<QString> FLSITUACAO;
+    Opt<QString> DSFLSITUACAO;
+    Opt<QString> CDCIDORIG;
+    Opt<QString> DSNOMECIDORIG;
+    Opt<QString> CDCIDDEST;
+    Opt<QString> DSNOMECIDDEST;
+    Opt<QString> NRCONTROLEPROGRAMACAO1;
+    Opt<QString> NRCONTROLEPROGRAMACAO2;
+    Opt<QString> NRCONTROLEPROGRAMACAO3;
+    Opt<QString> NRCONTROLEPROGRAMACAO4;
+    Opt<QString> NRCONTROLEPROGRAMACAO6;
+    Data DTINCL;
+    Opt<QString> CARACTERISTICAVEICULO;
+    Opt<QString> DSNOMEDESTINATARIO;
+    Data DTPREVORIG;
+    Data DTPREVCHEGADA;
+    Data DTULTPOS;
+    Opt<QString> PROGRAMADORINCLUSAO;
+    KORVA_SOAP_CLASS(Table1)
+};
+
+class sgrRetornaReservasCliente : public platform::soap::TRemotable {
+public:
+    Opt<std::vector<std::unique_ptr<Table1>>> Table;
+    KORVA_SOAP_CLASS(sgrRetornaReservasCliente)
+};
+
+class sgrRetornaReservasClienteResult2 : public platform::soap::TRemotable {
+public:
+    Opt<std::unique_ptr<WSIntegracaoRavex::sgrRetornaReservasCliente>> sgrRetornaReservasCliente;
+    KORVA_SOAP_CLASS(sgrRetornaReservasClienteResult2)
+};
+
+class ItemDevolucao : public platform::soap::TRemotable {
+public:
+    Opt<QString> Codigo;
+    Decimal QtdeDevolvida;
+    Decimal ValorDevolvido;
+    Decimal PesoBrutoDevolvido;
+    Decimal PesoLiquidoDevolvido;
+    Decimal CubagemDevolida;
+    Opt<QString> NFDevolucao;
+    Opt<QString> SerieNFDevolucao;
+    KORVA_SOAP_CLASS(ItemDevolucao)
+};
+
+class RetornoDevolucao : public platform::soap::TRemotable {
+public:
+    int TipoRetorno = 0;
+    Opt<QString> SenhaControle;
+    Opt<QString> CodigoMotivo;
+    Opt<QString> Motivo;
+    Opt<QString> NumeroViagem;
+    Opt<QString> CNPJUnidade;
+    Opt<QString> NumeroNF;
+    Opt<QString> Placa;
+    int IdViagem = 0;
+    Opt<std::vector<std::unique_ptr<ItemDevolucao>>> ItensDevolvidos;
+    KORVA_SOAP_CLASS(RetornoDevolucao)
+};
+
+class Indicadores : public platform::soap::TRemotable {
+public:
+    int TripId = 0;
+    Decimal EfetividadeNF;
+    Decimal Devolucao;
+    Decimal Reentrega;
+    Decimal ViagensAprovadasFrio;
+    Decimal Homologacao;
+    Decimal Largada;
+    Opt<QString> Motivo;
+    KORVA_SOAP_CLASS(Indicadores)
+};
+
+class ItemAnomalia : public platform::soap::TRemotable {
+public:
+    Opt<QString> Codigo;
+    Decimal QtdeDevolvida;
+    Decimal PesoBrutoDevolvido;
+    Decimal PesoLiquidoDevolvido;
+    Opt<QString> NFDevolucao;
+    Opt<QString> SerieNFDevolucao;
+    Opt<QString> CodigoMotivo;
+    Opt<QString> Motivo;
+    int IdSetor = 0;
+    Opt<QString> Setor;
+    int IdArea = 0;
+    Opt<QString> Area;
+    KORVA_SOAP_CLASS(ItemAnomalia)
+};
+
+class Anomalia : public platform::soap::TRemotable {
+public:
+    int TipoRetorno = 0;
+    Opt<QString> SenhaControle;
+    Opt<QString> CodigoMotivo;
+    Opt<QString> Motivo;
+    int IdSetor = 0;
+    Opt<QString> Setor;
+    int IdArea = 0;
+    Opt<QString> Area;
+    Opt<QString> Observacao;
+    int IdUsuario = 0;
+    int IdOperador = 0;
+    Opt<QString> LoginUsuario;
+    Opt<QString> Operador;
+    Opt<QString> NumeroViagem;
+    Opt<QString> CNPJUnidade;
+    Opt<QString> NumeroNF;
+    Opt<QString> SerieNF;
+    Opt<QString> Placa;
+    int IdViagem = 0;
+    bool DevolucaoContabil = false;
+    Opt<std::vector<std::unique_ptr<ItemAnomalia>>> ItensDevolvidos;
+    KORVA_SOAP_CLASS(Anomalia)
+};
+
+class NotaEntregue : public platform::soap::TRemotable {
+public:
+    Opt<QString> Identificador;
+    int IdViagem = 0;
+    Opt<QString> Placa;
+    Opt<QString> NotaFiscal;
+    int Serie = 0;
+    Data InicioEntrega;
+    Data ConclusaoEntrega;
+    bool EntregaManual = false;
+    int IdOperador = 0;
+    Opt<QString> Operador;
+    KORVA_SOAP_CLASS(NotaEntregue)
+};
+
+class EntregaPlanejada : public platform::soap::TRemotable {
+public:
+    int Id = 0;
+    Data DataCriacao;
+    Opt<QString> CodigoCliente;
+    int IdReferencia = 0;
+    Decimal PesoTotal;
+    Decimal PesoLiquidoTotal;
+    Decimal CubagemTotal;
+    Decimal ValorTotal;
+    int QtdCaixas = 0;
+    int Sequencia = 0;
+    Opt<QString> Observacoes;
+    int Status = 0;
+    Data EstimativaInicio;
+    Data EstimativaFim;
+    KORVA_SOAP_CLASS(EntregaPlanejada)
+};
+
+class ViagemPlanejada : public platform::soap::TRemotable {
+public:
+    int Id = 0;
+    Opt<QString> Identificador;
+    Data DataCriacao;
+    Data DataEstimada;
+    Opt<QString> CodigoRota;
+    int IdVeiculo = 0;
+    Decimal PesoTotal;
+    Decimal PesoLiquidoTotal;
+    Decimal CubagemTotal;
+    Decimal ValorTotal;
+    int QtdCaixas = 0;
+    int QtdEntregas = 0;
+    Data DataConfirmacao;
+    Opt<QString> Observacoes;
+    int IdEmbarcador = 0;
+    int IdUnidade = 0;
+    int IdCooperativa = 0;
+    int IdTransportadora = 0;
+    int Status = 0;
+    Opt<QString> Placa;
+    Opt<QString> CNPJUnidade;
+    Opt<QString> OrdemEmbarque;
+    Opt<QString> Doca;
+    Opt<std::vector<std::unique_ptr<EntregaPlanejada>>> Entregas;
+    KORVA_SOAP_CLASS(ViagemPlanejada)
+};
+
+class sgrCancelaProgramacaoResult : public sgrCancelaProgramacaoResult2 {
+public:
+    KORVA_SOAP_CLASS(sgrCancelaProgramacaoResult)
+};
+
+class sgrRetornaReservasClienteResult : public sgrRetornaReservasClienteResult2 {
+public:
+    KORVA_SOAP_CLASS(sgrRetornaReservasClienteResult)
+};
+
+class StatusVeiculo : public StatusVeiculo2 {
+public:
+    KORVA_SOAP_CLASS(StatusVeiculo)
+};
+
 // The service interface; every operation takes the login and the password first.
 // Transport and SOAP failures raise platform::soap::Error (the password masked).
 class SiviraFullWebServiceSoap {
@@ -131,9 +449,36 @@ public:
         const QString& Login, const QString& Senha, const QString& CNPJUnidade, int IdUnidade,
         const QString& cdProgramacao, const QString& cdMotivoCancelaProg, const QString& dsDetalhamentoCancela,
         const QString& dsEmail) = 0;
+    virtual std::unique_ptr<sgrAdicionarProgramacaoResult> sgrImportarProgramacao(const QString& Login, const QString& Senha, const QString& CNPJUnidade, int IdUnidade, const std::unique_ptr<programacao>& programacao) = 0;
+    virtual std::unique_ptr<sgrAdicionarProgramacaoResult> sgrAdicionarProgramacao(const QString& Login, const QString& Senha, const QString& CNPJUnidade, int IdUnidade, const std::unique_ptr<programacao>& programacao) = 0;
+    virtual std::unique_ptr<sgrEditarProgramacaoResult> sgrEditarProgramacao(const QString& Login, const QString& Senha, const QString& CNPJUnidade, int IdUnidade, const std::unique_ptr<programacao>& programacao) = 0;
+    virtual std::unique_ptr<sgrRetornaReservasClienteResult2> sgrRetornaReservasCliente(const QString& Login, const QString& Senha, const QString& CNPJUnidade, int IdUnidade, const Data& dtInicial, const Data& dtFinal) = 0;
+    virtual std::vector<std::unique_ptr<RetornoDevolucao>> RetornarViagemDevolucao(const QString& Login, const QString& Senha, const QString& CNPJEmissor, bool viagemFechadas, bool viagensCanceladas, int periodoHoras) = 0;
+    virtual std::vector<std::unique_ptr<Indicadores>> ConsultaIndicadores(const QString& Login, const QString& Senha, int IdUnidade, const QString& TipoRetorno, const QString& CNPJTransportadora, const Data& InicioPeriodo, const Data& FimPeriodo) = 0;
+    virtual std::vector<std::unique_ptr<Anomalia>> RetornarAnomalias(const QString& Login, const QString& Senha, const QString& CNPJEmissor, bool viagemFechadas, bool viagensCanceladas, int periodoHoras) = 0;
+    virtual std::vector<std::unique_ptr<NotaEntregue>> RetornarNFsEntregues(const QString& Login, const QString& Senha, const QString& CNPJEmissor, bool viagemFechadas, int periodoHoras) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarViagemPlanejada(const QString& Login, const QString& Senha, const std::unique_ptr<ViagemPlanejada>& viagemPlanejada) = 0;
     virtual std::unique_ptr<Retorno2> Autenticar(const QString& Login, const QString& Senha) = 0;
     virtual std::unique_ptr<Retorno2> ImportarViagem(const QString& Login, const QString& Senha,
                                                      const std::unique_ptr<Viagem>& viagem) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarVendedor(const QString& Login, const QString& Senha,
+                                                       const std::unique_ptr<Pessoa>& Vendedor) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarGerente(const QString& Login, const QString& Senha,
+                                                      const std::unique_ptr<Pessoa>& Gerente) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarSupervisor(const QString& Login, const QString& Senha,
+                                                         const std::unique_ptr<Pessoa>& Supervisor) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarPromotor(const QString& Login, const QString& Senha,
+                                                       const std::unique_ptr<Pessoa>& Promotor) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarMotorista(const QString& Login, const QString& Senha,
+                                                        const std::unique_ptr<Motorista>& motorista) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarCliente(const QString& Login, const QString& Senha,
+                                                      const std::unique_ptr<Cliente>& cliente) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarTransportadora(const QString& Login, const QString& Senha,
+                                                             const std::unique_ptr<Transportadora>& transportadora) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarProduto(const QString& Login, const QString& Senha,
+                                                      const std::unique_ptr<Produto>& produto) = 0;
+    virtual std::unique_ptr<Retorno2> ImportarRoteiroViagem(const QString& Login, const QString& Senha,
+                                                            const std::unique_ptr<RoteiroViagem>& Roteiro) = 0;
     virtual void GravarLog(const QString& Login, const QString& Senha, const QString& Texto,
                            const QString& Arquivo) = 0;
     virtual std::unique_ptr<Retorno2> CancelarViagem(const QString& Login, const QString& Senha, int IdViagem,

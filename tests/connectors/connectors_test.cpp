@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(InterfacesSoap, CensoDoModulo, ::testing::ValuesIn(std:
     {U_RoterizacaoVisilogWS::Modulo, {1, 3, 14, 0, 0, 0, 0, 0, 0}},
     {WS_PamCard::Modulo,             {1, 1, 1, 1, 2, 2, 1, 0, 2}},
     {U_AverbacaoSeguroATM::Modulo,   {1, 7, 78, 0, 0, 0, 0, 0, 0}},
-    {WSIntegracaoRavex::Modulo,      {1, 9, 37, 0, 0, 8, 3, 0, 3}},
+    {WSIntegracaoRavex::Modulo,      {1, 27, 112, 0, 0, 35, 13, 0, 9}},
     {WSIntegracaoSafeTrace::Modulo,  {1, 1, 3, 0, 0, 0, 0, 0, 0}},
 }));
 
