@@ -58,11 +58,6 @@ void demoRows(Connection& c)
         " operacao_st_dief, operacao_st_dief_sem) VALUES (1101, 'COMPRA PARA INDUSTRIALIZACAO', 1, '1101', '101', '100')",
         "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop,"
         " operacao_st_dief, operacao_st_dief_sem) VALUES (1403, 'COMPRA PARA COMERCIALIZACAO COM ST', 2, '1403', '141', '140')",
-        "INSERT INTO korva_mat.integracao_api (id_integracao_api, nome, url, ativa) VALUES"
-        " (korva_mat.sq_integracao_api.NEXTVAL, 'GERENCIADOR DFE', 'http://127.0.0.1:8085/dfe', 1)",
-        "INSERT INTO korva_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure,"
-        " metodo, endpoint) VALUES (korva_mat.sq_integracao_recurso.NEXTVAL, korva_mat.sq_integracao_api.CURRVAL,"
-        " 'IMPORTAR_XML', 'KORVA_MAT.PKG_NOTA_ENTRADA.IMPORTAR_XML', 'POST', '/importar')",
         "INSERT INTO korva_fin.homologacao_boleto (id_especie_cobranca, sequencial_conta_corrente, versao_patch, homologado,"
         " chave_boleto) VALUES (1, 1, '2.4.0', 1, 'VV-001')",
     };
@@ -264,6 +259,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::conectores(*conn);
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);
+        demo::integracao(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -57,6 +57,7 @@ QImage LogotipoEmpresa();                        // the session company's logo; 
 QString RamoAtividadeEmpresa(double Empresa);
 int EntidadeAtiva(double IdEntidade);            // 0 when no row or null
 QString TraduzErroPacote(const QString& Erro);   // the package's wording, else the text itself
+// A resource of that name under a switched-on API with an address whose name contains NomeApi.
 bool RecursoIntegracaoExiste(const QString& NomeApi, const QString& NomeRecurso);
 // The DIEF substitution-tax operation code: the "sem" column when the tax value is 0.
 QVariant BuscaOperacaoStDief(const QString& TiposNatureza, const QString& CodigoNatureza, double ValorImposto);

@@ -58,4 +58,7 @@ void bemLoteItemEntrada(platform::db::Connection& c);
 // and a supplier's trip expenses.
 void distribuicaoItemEntrada(platform::db::Connection& c);
 
+// The integration webhook API on this machine and its reclassification resource, switched off.
+void integracao(platform::db::Connection& c);
+
 } // namespace bizdb::demo

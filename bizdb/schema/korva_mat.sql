@@ -1,5 +1,5 @@
 -- Schema KORVA_MAT: materials and purchasing; here the operation natures and the
--- registry of outside-service interfaces.
+-- sequences of the outside-service interfaces.
 
 CREATE TABLE korva_mat.natureza_operacao (
   codigo_natureza_operacao NUMBER(10) PRIMARY KEY,
@@ -10,26 +10,11 @@ CREATE TABLE korva_mat.natureza_operacao (
   operacao_st_dief_sem     VARCHAR2(10)
 );
 
-CREATE TABLE korva_mat.integracao_api (
-  id_integracao_api  NUMBER(10) PRIMARY KEY,
-  nome               VARCHAR2(100) NOT NULL,
-  url                VARCHAR2(500),
-  ativa              NUMBER(1) DEFAULT 1
-);
-
-CREATE TABLE korva_mat.integracao_recurso (
-  id_integracao_recurso NUMBER(10) PRIMARY KEY,
-  id_integracao_api     NUMBER(10) NOT NULL,
-  nome_recurso          VARCHAR2(100) NOT NULL,
-  stored_procedure      VARCHAR2(200),
-  metodo                VARCHAR2(10),
-  endpoint              VARCHAR2(500)
-);
-
-CREATE INDEX korva_mat.ix_integracao_recurso_api ON korva_mat.integracao_recurso (id_integracao_api);
-
+-- The integration APIs, their resources and the call log live in the side file
+-- (autonomous.sql): the connectors write them while a screen's transaction is open.
 CREATE SEQUENCE korva_mat.sq_integracao_api;
 CREATE SEQUENCE korva_mat.sq_integracao_recurso;
+CREATE SEQUENCE korva_mat.sq_integracao_log;
 
 -- ---------------------------------------------------------------- incoming invoices
 

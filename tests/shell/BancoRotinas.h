@@ -29,7 +29,7 @@ public:
                  " logotipo BLOB, ramo_atividade VARCHAR2(2))",
                  "CREATE TABLE korva_ven.entidade (id_entidade NUMBER(10), ativa NUMBER(1))",
                  "CREATE TABLE korva_mat.integracao_api (id_integracao_api NUMBER(10), nome VARCHAR2(60),"
-                 " url VARCHAR2(200))",
+                 " url VARCHAR2(200), ativa NUMBER(1) DEFAULT 1)",
                  "CREATE TABLE korva_mat.integracao_recurso (id_integracao_api NUMBER(10), nome_recurso VARCHAR2(60))",
                  "CREATE TABLE korva_mat.natureza_operacao (tipo_natureza VARCHAR2(2), codigo_natureza_operacao"
                  " VARCHAR2(10), operacao_st_dief VARCHAR2(10), operacao_st_dief_sem VARCHAR2(10))",

@@ -143,13 +143,16 @@ TEST_F(RotinasBanco, TraduzErroPacoteFallsBackToTheText)
 
 TEST_F(RotinasBanco, RecursoIntegracaoExisteMatchesNameResourceAndUrl)
 {
-    banco.exec(u"INSERT INTO korva_mat.integracao_api VALUES (1, 'Webhook Reclassificacao', 'http://127.0.0.1/x')"_s);
-    banco.exec(u"INSERT INTO korva_mat.integracao_api VALUES (2, 'Sem endereco', NULL)"_s);
+    banco.exec(u"INSERT INTO korva_mat.integracao_api VALUES (1, 'Webhook Reclassificacao', 'http://127.0.0.1/x', 1)"_s);
+    banco.exec(u"INSERT INTO korva_mat.integracao_api VALUES (2, 'Sem endereco', NULL, 1)"_s);
+    banco.exec(u"INSERT INTO korva_mat.integracao_api VALUES (3, 'Desligada', 'http://127.0.0.1/y', 0)"_s);
     banco.exec(u"INSERT INTO korva_mat.integracao_recurso VALUES (1, 'nota_entrada')"_s);
     banco.exec(u"INSERT INTO korva_mat.integracao_recurso VALUES (2, 'nota_entrada')"_s);
+    banco.exec(u"INSERT INTO korva_mat.integracao_recurso VALUES (3, 'nota_entrada')"_s);
     EXPECT_TRUE(RecursoIntegracaoExiste(u"reclassif"_s, u"NOTA_ENTRADA"_s));
     EXPECT_FALSE(RecursoIntegracaoExiste(u"reclassif"_s, u"titulo"_s));
     EXPECT_FALSE(RecursoIntegracaoExiste(u"sem endereco"_s, u"nota_entrada"_s));   // no url
+    EXPECT_FALSE(RecursoIntegracaoExiste(u"desligada"_s, u"nota_entrada"_s));      // switched off
 }
 
 TEST_F(RotinasBanco, BuscaOperacaoStDiefChoosesTheColumnByTheTaxValue)
