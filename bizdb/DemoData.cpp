@@ -260,6 +260,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);
         demo::integracao(*conn);
+        demo::manifestacao(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

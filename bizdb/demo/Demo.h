@@ -61,4 +61,9 @@ void distribuicaoItemEntrada(platform::db::Connection& c);
 // The integration webhook API on this machine and its reclassification resource, switched off.
 void integracao(platform::db::Connection& c);
 
+// The manager settings of company 1, documents addressed to it (NF-e 4.00 and 3.10,
+// CT-e 3.00 and 4.00, stored as received, one not XML) with their suppliers and events, and
+// Multi-CTe rows with their parameters.
+void manifestacao(platform::db::Connection& c);
+
 } // namespace bizdb::demo

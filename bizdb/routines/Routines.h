@@ -15,6 +15,7 @@ void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg
 void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, assets and CIAP of an item
 void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva_ger.pkg_tabela_rateio_item
 void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_titulo_receber, pkg_remessa
+void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -1,0 +1,79 @@
+#pragma once
+// A loopback fiscal-document manager server ("/ManagerAPIWeb/...") for the tests of its
+// clients, on 127.0.0.1 for the life of the object. It speaks the manager's protocol from
+// its own tables:
+// - credentials (cnpj, grupo, usuario, senha) it accepts, given as the manager cookie or as
+//   basic authentication with the cnpj and grupo headers; anything else is answered with
+//   "EXCEPTION<d>EspdAPIWebAuthenticationException<d>..." (d: the delimiter, "|");
+// - documents by access key (situation, number, series, XML), which answer the NF-e and
+//   CT-e consults by key and the XML requests, and which an imported NF-e joins;
+// - scripted replies per path, taken in order (the last one repeats), which go before the
+//   documents: a text, or a raw answer with its HTTP status, or a reply cut short.
+//
+//     korva::test::FakeManager manager;
+//     manager.aceita({"12345678000195", "GRUPO1", "korva", "s3nh@;x"});
+//     manager.responde("/ManagerAPIWeb/nfe/envia", {"138|Existem mais documentos", "137|Fim"});
+//     ... the client posts ...
+//     EXPECT_EQ(manager.requisicoes().at(0).campos.value("arquivo"), "Documento=dfe");
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace korva::test {
+
+struct CredencialManager {
+    QString cnpj, grupo, usuario, senha;
+};
+
+struct DocumentoManager {
+    QString chave, situacao = QStringLiteral("AUTORIZADA"), cstat = QStringLiteral("100"), motivo, numero, serie, xml;
+};
+
+// One request as the server received it; fields of a form are percent-decoded.
+struct RequisicaoManager {
+    QString metodo, caminho, consulta;     // path and query text
+    QByteArray corpo;
+    QMap<QString, QString> campos;         // the form's fields (decoded), and the query's
+    QByteArray cookie, authorization, cnpj, grupo, encode, contentType;
+    bool autenticada = false;
+};
+
+struct RespostaManager {
+    int status = 200;
+    QByteArray corpo;
+    bool cortada = false;    // announces a longer body and closes the connection early
+};
+
+class FakeManager {
+public:
+    FakeManager();
+    ~FakeManager();
+    FakeManager(const FakeManager&) = delete;
+    FakeManager& operator=(const FakeManager&) = delete;
+
+    QString host() const;    // "127.0.0.1"
+    QString porta() const;
+    QString base() const;    // "http://127.0.0.1:<port>"
+
+    void aceita(const CredencialManager& c);
+    void documento(const DocumentoManager& d);
+    void responde(const QString& caminho, const QStringList& textos);
+    void responde(const QString& caminho, const QList<RespostaManager>& respostas);
+    QString delimitador = QStringLiteral("|");
+
+    QList<RequisicaoManager> requisicoes() const;
+    QList<DocumentoManager> documentos() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Decodes a form value (percent escapes and "+" as a blank).
+QString DecodificaFormulario(const QByteArray& valor);
+
+} // namespace korva::test
