@@ -217,7 +217,9 @@ QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, 
     try {
         resposta = semBloquearPintura([&r] { return platform::net::send(r); });
     } catch (const platform::net::Error& e) {
-        throw ErroManager(ErroManager::Tipo::Transporte, e.message());
+        throw ErroManager(e.kind() == platform::net::Error::Kind::Truncated ? ErroManager::Tipo::Cortada
+                                                                             : ErroManager::Tipo::Transporte,
+                          e.message());
     }
     if (resposta.status < 200 || resposta.status >= 300) {
         const QString texto = TextoPagina(resposta.body);

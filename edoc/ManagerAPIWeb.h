@@ -65,11 +65,12 @@ bool EhRespostaExcecao(const QString& retorno);
 // dropped, fields split at the delimiter); a reply without a delimiter gives " " + reply.
 QString MensagemExcecao(const QString& retorno, const QString& delimitador);
 
-// A failure of a request: the reply never came whole, was empty, was an HTTP error page,
+// A failure of a request: no reply (Transporte), a reply cut short (Cortada), an empty one,
+// an HTTP error page,
 // or (validaException) was an exception reply.
 class ErroManager : public std::runtime_error {
 public:
-    enum class Tipo { Transporte, Vazia, PaginaErro, Excecao };
+    enum class Tipo { Transporte, Cortada, Vazia, PaginaErro, Excecao };
     ErroManager(Tipo tipo, const QString& mensagem);
     Tipo tipo() const { return m_tipo; }
     QString mensagem() const { return QString::fromUtf8(what()); }

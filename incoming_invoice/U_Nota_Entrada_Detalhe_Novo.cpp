@@ -578,6 +578,15 @@ db::Dataset* TF_Nota_Entrada_Detalhe_Novo::Cabecalho() const
     return m_lista ? m_lista->dataset() : nullptr;
 }
 
+QString TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(double sequencial_nota)
+{
+    const QVariant s = conexao().scalar(QStringLiteral("SELECT NFE.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA N"
+                                                       " JOIN KORVA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+                                                       " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
+                                        {sequencial_nota});
+    return s.isValid() && !s.isNull() ? s.toString() : QStringLiteral("D");
+}
+
 bool TF_Nota_Entrada_Detalhe_Novo::ConferirFecha() const { return !NotaFechada(texto(Cabecalho(), "SITUACAO")); }
 
 void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) const
@@ -594,6 +603,7 @@ void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) con
     e.editorVisivel = isVisible();
     e.chaveHabilitada = ui::enabledFlag(DBEdit_ChaveAcessoNFe);
     e.numeroNFe = [](double empresa, const QString& tipo) { return NumeroNFe(empresa, tipo); };
+    e.situacaoNfe = [](double sequencial) { return retornaSituacaoNfe(sequencial); };
     auto* self = const_cast<TF_Nota_Entrada_Detalhe_Novo*>(this);
     e.foca = [self](const QString& nome) {
         if (nome == QLatin1String("DBEdtModeloDocumento"))

@@ -184,6 +184,9 @@ public:
     bool NotaTemItensOuTitulos() const;
 
     platform::db::Dataset* Cabecalho() const;    // the header row (MainTable, or the list's)
+    // SITUACAO of the company's own NF-e of the invoice (korva_nfe.nota_fiscal by the
+    // invoice's ID_NOTA_FISCAL); "D" when it has none.
+    static QString retornaSituacaoNfe(double sequencial_nota);
     platform::db::DataSource* DS_Nota_Entrada() const { return m_lista; }
     const std::vector<std::unique_ptr<AbaNotaEntrada>>& Abas() const { return m_abas; }
 

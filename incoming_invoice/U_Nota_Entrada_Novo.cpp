@@ -45,6 +45,12 @@ const QString EmpresaNaoSelecionada = QStringLiteral("Empresa não foi seleciona
 const QString Informacao = QStringLiteral("Informação");
 const QString FormatoValor = QStringLiteral("###,###,##0.00");
 
+std::vector<FabricaExtensaoLista>& fabricasExtensao()
+{
+    static std::vector<FabricaExtensaoLista> f;
+    return f;
+}
+
 struct Coluna {
     const char* campo;
     const char* titulo;
@@ -131,6 +137,7 @@ struct TF_Nota_Entrada_Novo::Private {
     db::DataSource DS_MultiCTE{&Q_MultiCTE};
     QList<std::pair<double, QString>> empresas;   // the rows of Q_Empresa as the box shows them
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Novo> editor;   // F_Nota_Entrada_Detalhe_Novo
+    std::vector<std::unique_ptr<ExtensaoListaNotas>> extensoes;
     int codigoPaisEmpresa = 0;
 };
 
@@ -148,6 +155,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* owner)
     OnShow = [this] { FormShow(); };
     OnDestroy = [this] { FormDestroy(); };
     finishCreate();
+}
+
+void TF_Nota_Entrada_Novo::RegistraExtensao(FabricaExtensaoLista fabrica)
+{
+    fabricasExtensao().push_back(std::move(fabrica));
 }
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
@@ -607,6 +619,9 @@ void TF_Nota_Entrada_Novo::FormCreate()
         d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
         d->editor->Lista = this;
         F_Nota_Entrada_Detalhe_Novo = d->editor.get();
+        for (const FabricaExtensaoLista& f : fabricasExtensao())
+            if (auto e = f(*this))
+                d->extensoes.push_back(std::move(e));
     }
     AbreEmpresas();
     double empresa = d->empresas.isEmpty() ? 0 : d->empresas.first().first;
@@ -695,6 +710,7 @@ void TF_Nota_Entrada_Novo::FormDestroy()
     if (!vAtivaCadNotaEntrada)
         return;
     TF_EntryGrid2::FormDestroy();
+    d->extensoes.clear();
     if (F_Nota_Entrada_Detalhe_Novo == d->editor.get())
         F_Nota_Entrada_Detalhe_Novo = nullptr;
     d->editor.reset();
@@ -816,7 +832,7 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick()
         break;
     }
     case Aba::ImportacaoXML:
-        redtResultado->clear();
+        redtResultado->clearLines();
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(EmpresaSelecionada());
         q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DiaDoEdit(cxDataInicial));
         q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DiaDoEdit(cxDataFinal));

@@ -36,8 +36,20 @@ class ResultPanel;
 class TabSheet;
 } // namespace platform::ui
 
+// Operations that another library adds to the list's tabs (the manifestation and
+// Multi-CTe operations): made when the window is created, destroyed with it.
+class ExtensaoListaNotas {
+public:
+    virtual ~ExtensaoListaNotas() = default;
+};
+class TF_Nota_Entrada_Novo;
+using FabricaExtensaoLista = std::function<std::unique_ptr<ExtensaoListaNotas>(TF_Nota_Entrada_Novo&)>;
+
 class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
 public:
+    // Operations for every list window created afterwards (called at start-up).
+    static void RegistraExtensao(FabricaExtensaoLista fabrica);
+
     explicit TF_Nota_Entrada_Novo(QWidget* owner = nullptr);
     ~TF_Nota_Entrada_Novo() override;
 

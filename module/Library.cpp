@@ -10,6 +10,8 @@
 
 #include "connectors/InterfacesSoap.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/ConsultaSefazChave.h"
+#include "incoming_invoice/ImportacaoXMLLista.h"
 #include "transport_service/TransportService.h"
 
 #include "platform/db/Database.h"
@@ -87,6 +89,8 @@ void Inicializa()
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
+    OperacoesImportacaoXML::Registra();
+    ConsultaSefazChave::Registra();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.

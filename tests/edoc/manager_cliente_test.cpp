@@ -282,7 +282,7 @@ TEST(ClienteManagerTeste, RespostaVaziaCortadaOuPaginaDeErroLevantaErroComOMotiv
         {{200, "  \r\n", false}, ErroManager::Tipo::Vazia, "não enviou resposta"},
         {{500, "<html><body><h1>Erro interno</h1><p>Falha no banco</p></body></html>", false}, ErroManager::Tipo::PaginaErro,
          "HTTP 500: Erro interno Falha no banco"},
-        {{200, "137|uma resposta que o servidor corta no meio", true}, ErroManager::Tipo::Transporte, ""},
+        {{200, "137|uma resposta que o servidor corta no meio", true}, ErroManager::Tipo::Cortada, ""},
     };
     for (const auto& c : casos) {
         m.responde(CaminhoNFeEnvia, QList<korva::test::RespostaManager>{c.resposta});
