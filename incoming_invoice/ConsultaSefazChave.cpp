@@ -305,7 +305,7 @@ void ConsultaSefazChave::ConsultaChaveAcessoSefaz()
         if (n->chave.trimmed() != chave)
             continue;
         const QString situacao = n->situacao.trimmed();
-        if (situacao.toUpper() != QLatin1String("AUTORIZADA")) {
+        if (situacao.toUpper() != QStringLiteral("AUTORIZADA")) {
             linha(QStringLiteral("Nota Cancelada na SEFAZ!"), Qt::red);
             icones(false, true);
             m_e.ErroChaveAcessoSefaz = situacao;

@@ -29,12 +29,13 @@ QString campoMulti(const db::Dataset& q, const char* nome)
     return f && !f->isNull() ? f->asString().trimmed() : QString();
 }
 
-// One branch of the list: the CT-e rows of `tabela` (N, and I for the key as the search
+// One branch of the list (the key first: the list is read through "SELECT * FROM (...)"):
+// the CT-e rows of `tabela` (N, and I for the key as the search
 // bar names it) with the key's manifestation row and its invoice.
 QString RamoMultiCte(const char* tipo, const char* tabela, const char* id, bool complementar)
 {
     return QStringLiteral(
-               "SELECT '%1' TIPO, N.%3 ID_ITEM_MULTICTE, %4 N.INTEGRADO, N.PROTOCOLO_INTEGRACAO, %5"
+               "SELECT N.%3 ID_ITEM_MULTICTE, '%1' TIPO, %4 N.INTEGRADO, N.PROTOCOLO_INTEGRACAO, %5"
                "       N.NUMERO_DOCUMENTO CTE_NUMERO, N.CTE_SERIE, N.CTE_CHAVE_ACESSO, N.DATA_EMISSAO CTE_DATA_EMISSAO,"
                "       N.CTE_SITUACAO, N.CTE_XML, %6 N.CTE_LOG_ERROS, N.CTE_FINALIZADO,"
                "       MDE.SITUACAO_NFE SITUACAO, MDE.SERIE, MDE.NNF, MDE.CNPJ_EMITENTE CNPJ, MDE.NOME_EMITENTE NOMEEMITENTE,"
@@ -138,7 +139,7 @@ void OperacoesImportacaoXML::GravaLogErroMultiCTE(double FProtocoloIntegracao, c
 {
     const QString tipo = m_importandoMultiCte ? m_tipoMultiCte : campoMulti(j.Q_MultiCTE(), "TIPO");
     db::Query q;
-    q.setSql(tipo.toUpper() == QLatin1String("MULTICTE COMPLEMENTAR")
+    q.setSql(tipo.toUpper() == QStringLiteral("MULTICTE COMPLEMENTAR")
                  ? QStringLiteral("UPDATE KORVA_VEN.MULTICTE_COMPLEMENTAR SET CTE_LOG_ERROS = :CTE_LOG_ERROS"
                                   " WHERE PROTOCOLO_INTEGRACAO = :PROTOCOLO_INTEGRACAO")
                  : QStringLiteral("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_LOG_ERROS = :CTE_LOG_ERROS"
@@ -196,7 +197,7 @@ void OperacoesImportacaoXML::btnImportarMultiCTEClick()
                 " ORDER BY CASE WHEN P.CODIGO_EMPRESA = :EMPRESA THEN 0 ELSE 1 END"));
             p.paramByName(QStringLiteral("EMPRESA")).setAsFloat(empresa());
             p.open();
-            const bool complementar = m_tipoMultiCte.toUpper() == QLatin1String("MULTICTE COMPLEMENTAR");
+            const bool complementar = m_tipoMultiCte.toUpper() == QStringLiteral("MULTICTE COMPLEMENTAR");
             j.id_categoria_MultiCTe = p.isEmpty() ? 0
                                                   : p.fieldByName(complementar ? QStringLiteral("MULTICTE_COMP_CATEGORIA")
                                                                                : QStringLiteral("MULTICTE_CATEGORIA"))
@@ -257,7 +258,7 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
     } encerra;
     const ParametrosMultiCte& pm = m_parametrosMultiCte;
     std::unique_ptr<JanelaMapeamento> w =
-        criaMapeamento(versao == QLatin1String("3.00") ? GeracaoMapeamento::V3 : GeracaoMapeamento::V2);
+        criaMapeamento(versao == QStringLiteral("3.00") ? GeracaoMapeamento::V3 : GeracaoMapeamento::V2);
     w->CodigoEmpresa = emp;
     w->UfEmpresa = Q_ParametrosEDoc.uf;
     w->nChaveAcesso = chave;
@@ -265,7 +266,7 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
     nota_entrada::IniciaMultiCTeEmLote();
     w->CarregaXML(texto.toUtf8());
     w->ExecutaWS(QStringLiteral("CTE"));
-    if (versao == QLatin1String("3.00")) {
+    if (versao == QStringLiteral("3.00")) {
         w->HabilitaDesabilitaImpostoEntradaAutomatico();
         w->CarregaDadosNotaFiscal();
     } else {
@@ -312,6 +313,6 @@ void OperacoesImportacaoXML::btnPosicinarInconcistenciaClick()
         return;
     db::Query& n = j.Q_Nota_Entrada();
     const QString situacao = campoMulti(n, "SITUACAO");
-    if (n.active() && !n.isEmpty() && (situacao == QLatin1String("A") || situacao == QLatin1String("D")))
+    if (n.active() && !n.isEmpty() && (situacao == QStringLiteral("A") || situacao == QStringLiteral("D")))
         j.B_Altera->click();
 }

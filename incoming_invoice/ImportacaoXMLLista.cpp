@@ -70,18 +70,18 @@ void RegistraMapeamento(FabricaMapeamento fabrica)
 
 QString CodigoEventoManifestacao(const QString& evento)
 {
-    if (evento == QLatin1String("Conhecimento da Operação")) return QStringLiteral("2");
-    if (evento == QLatin1String("Confirmação da Operação")) return QStringLiteral("1");
-    if (evento == QLatin1String("Desconhecimento da Operação")) return QStringLiteral("3");
-    if (evento == QLatin1String("Operação não realizada")) return QStringLiteral("4");
-    if (evento == QLatin1String("Desacordo")) return QStringLiteral("1");
+    if (evento == QStringLiteral("Conhecimento da Operação")) return QStringLiteral("2");
+    if (evento == QStringLiteral("Confirmação da Operação")) return QStringLiteral("1");
+    if (evento == QStringLiteral("Desconhecimento da Operação")) return QStringLiteral("3");
+    if (evento == QStringLiteral("Operação não realizada")) return QStringLiteral("4");
+    if (evento == QStringLiteral("Desacordo")) return QStringLiteral("1");
     return {};
 }
 
 bool EventoLevaJustificativa(const QString& especie, const QString& evento)
 {
-    return especie.toUpper() == QLatin1String("CTE") || evento == QLatin1String("Desconhecimento da Operação")
-           || evento == QLatin1String("Operação não realizada");
+    return especie.toUpper() == QStringLiteral("CTE") || evento == QStringLiteral("Desconhecimento da Operação")
+           || evento == QStringLiteral("Operação não realizada");
 }
 
 RetornoManifestacao ClassificaRetornoManifestacao(const QString& retorno, const QString& delimitador, bool sucessoAntes)
@@ -94,15 +94,15 @@ RetornoManifestacao ClassificaRetornoManifestacao(const QString& retorno, const 
         r.linhas.push_back({QStringLiteral("Operação executada com sucesso!"), ResultColor::Green});
         r.sucesso = true;
     }
-    if (retorno.contains(QLatin1String("Duplicidade de evento"))) {
+    if (retorno.contains(QStringLiteral("Duplicidade de evento"))) {
         r.linhas.push_back({QStringLiteral("Essa operação já foi executada!"), ResultColor::Green});
         r.sucesso = true;
     }
-    if (retorno.contains(QLatin1String("REJEITADA"))) {
+    if (retorno.contains(QStringLiteral("REJEITADA"))) {
         r.linhas.push_back({retorno, ResultColor::Red});
         r.sucesso = false;
     }
-    if (retorno.contains(QLatin1String("EXCEPTION"))) {
+    if (retorno.contains(QStringLiteral("EXCEPTION"))) {
         r.linhas.push_back({retorno, ResultColor::Red});
         r.sucesso = false;
     }
@@ -111,25 +111,25 @@ RetornoManifestacao ClassificaRetornoManifestacao(const QString& retorno, const 
 
 LinhaResultado LinhaEstadoDownload(const EstadoDownload& e)
 {
-    if (e.arquivo_xml_invalido == QLatin1String("S"))
+    if (e.arquivo_xml_invalido == QStringLiteral("S"))
         return {QStringLiteral("XML não disponível!") + e.retorno, ResultColor::Red};
-    if (e.xml_download == QLatin1String("N") && e.xml_exportado == QLatin1String("N"))
+    if (e.xml_download == QStringLiteral("N") && e.xml_exportado == QStringLiteral("N"))
         return {QStringLiteral("XML não disponível ou com mais 6 meses de emissão."), ResultColor::Red};
-    if (e.xml_download == QLatin1String("S") && e.xml_exportado == QLatin1String("N"))
+    if (e.xml_download == QStringLiteral("S") && e.xml_exportado == QStringLiteral("N"))
         return {QStringLiteral("XML Autorizado o uso da NF-e e importado com falha na exportação do arquivo,aguarde alguns "
                                "minutos e solicite novamente."),
                 ResultColor::Purple};
-    if (e.xml_download == QLatin1String("S") && e.xml_exportado == QLatin1String("S"))
+    if (e.xml_download == QStringLiteral("S") && e.xml_exportado == QStringLiteral("S"))
         return {QStringLiteral("XML exportado com sucesso!"), ResultColor::Green};
     return {QStringLiteral("Nenhum documento Encontrado."), ResultColor::Red};
 }
 
 QColor CorLegenda(const QString& legenda)
 {
-    if (legenda == QLatin1String("Pendente")) return ui::toColor(ResultColor::Red);
-    if (legenda == QLatin1String("Manifestado")) return ui::toColor(ResultColor::Fuchsia);
-    if (legenda == QLatin1String("Manifestado e Confirmado")) return ui::toColor(ResultColor::Green);
-    if (legenda == QLatin1String("XML Baixado")) return ui::toColor(ResultColor::Blue);
+    if (legenda == QStringLiteral("Pendente")) return ui::toColor(ResultColor::Red);
+    if (legenda == QStringLiteral("Manifestado")) return ui::toColor(ResultColor::Fuchsia);
+    if (legenda == QStringLiteral("Manifestado e Confirmado")) return ui::toColor(ResultColor::Green);
+    if (legenda == QStringLiteral("XML Baixado")) return ui::toColor(ResultColor::Blue);
     return QColor(Qt::black);
 }
 
@@ -137,29 +137,29 @@ EstiloLinhaImportacao EstiloImportacao(const QString& situacao, const QString& m
                                        const QString& cadastrado, const QString& evento, const QString& ciencia)
 {
     EstiloLinhaImportacao e;
-    if (situacao.trimmed().toUpper() != QLatin1String("AUTORIZADA")) {
+    if (situacao.trimmed().toUpper() != QStringLiteral("AUTORIZADA")) {
         e.riscada = true;
         return e;
     }
-    const bool nao = cadastrado == QLatin1String("Não");
-    const bool sim = mde == QLatin1String("Sim"), confirmado = mde == QLatin1String("Sim/Confirmado");
-    const bool s = ciencia == QLatin1String("S"), n = ciencia == QLatin1String("N");
+    const bool nao = cadastrado == QStringLiteral("Não");
+    const bool sim = mde == QStringLiteral("Sim"), confirmado = mde == QStringLiteral("Sim/Confirmado");
+    const bool s = ciencia == QStringLiteral("S"), n = ciencia == QStringLiteral("N");
     auto em = [&](std::initializer_list<const char*> codigos) {
         for (const char* c : codigos)
-            if (evento == QLatin1String(c))
+            if (evento == QString::fromLatin1(c))
                 return true;
         return false;
     };
     const char* legenda = nullptr;
-    if (mde == QLatin1String("Não") && xml == QLatin1String("Não") && nao && n)
+    if (mde == QStringLiteral("Não") && xml == QStringLiteral("Não") && nao && n)
         legenda = "Pendente";
-    else if (sim && xml == QLatin1String("Não") && nao && em({"2", "CC"}) && s)
+    else if (sim && xml == QStringLiteral("Não") && nao && em({"2", "CC"}) && s)
         legenda = "Manifestado";
-    else if (confirmado && xml == QLatin1String("Não") && nao && em({"1", "CO"}) && s)
+    else if (confirmado && xml == QStringLiteral("Não") && nao && em({"1", "CO"}) && s)
         legenda = "Manifestado e Confirmado";
-    else if (sim && xml == QLatin1String("Não") && nao && em({"3", "4", "DO", "OR"}) && s)
+    else if (sim && xml == QStringLiteral("Não") && nao && em({"3", "4", "DO", "OR"}) && s)
         legenda = "Manifestado - Desconhecimento ou Operação não realizada";
-    else if ((sim || confirmado) && xml == QLatin1String("Sim") && nao && s)
+    else if ((sim || confirmado) && xml == QStringLiteral("Sim") && nao && s)
         legenda = "XML Baixado";
     else if ((sim || confirmado) && n)
         legenda = "Pendente";
@@ -170,13 +170,13 @@ EstiloLinhaImportacao EstiloImportacao(const QString& situacao, const QString& m
 
 QString VersaoDocumento(const QString& texto, const QString& especie)
 {
-    if (especie.toUpper() == QLatin1String("NFE")) {
+    if (especie.toUpper() == QStringLiteral("NFE")) {
         QString v;
-        if (texto.contains(QLatin1String("versao=\"2.00\"")))
+        if (texto.contains(QStringLiteral("versao=\"2.00\"")))
             v = QStringLiteral("2.00");
-        else if (texto.contains(QLatin1String("versao=\"3.10\"")))
+        else if (texto.contains(QStringLiteral("versao=\"3.10\"")))
             v = QStringLiteral("3.10");
-        if (texto.contains(QLatin1String("versao=\"4.00\"")))
+        if (texto.contains(QStringLiteral("versao=\"4.00\"")))
             v = QStringLiteral("4.00");
         return v;
     }
@@ -222,7 +222,7 @@ QStringList DestinatariosDocumento(const QString& texto, const QString& especie)
         return QString();
     };
     QStringList r;
-    const QStringList partes = especie.toUpper() == QLatin1String("NFE")
+    const QStringList partes = especie.toUpper() == QStringLiteral("NFE")
                                    ? QStringList{QStringLiteral("dest")}
                                    : QStringList{QStringLiteral("rem"), QStringLiteral("exped"), QStringLiteral("receb"),
                                                  QStringLiteral("dest"), QStringLiteral("toma4")};
@@ -340,7 +340,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
             col->buttonHint = QStringLiteral("Histórico de Manifesto");
             col->showButton = [](const GridRow& r) {
                 const QString v = r.text(QStringLiteral("MDE"));
-                return v == QLatin1String("Sim") || v == QLatin1String("Sim/Confirmado");
+                return v == QStringLiteral("Sim") || v == QStringLiteral("Sim/Confirmado");
             };
             col->onGetCellHint = [](const GridRow&) {
                 return QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação");
@@ -511,7 +511,7 @@ void OperacoesImportacaoXML::b_mdeClick()
         escreve(TituloSelecao, ResultColor::Red);
         return;
     }
-    if (chaves.back().especie.toUpper() == QLatin1String("CTE")) {
+    if (chaves.back().especie.toUpper() == QStringLiteral("CTE")) {
         dialogo->ComboBox1->setCurrentText(QStringLiteral("Desacordo"));
         dialogo->ComboBox1->setEnabled(false);
     } else {
@@ -531,9 +531,8 @@ void OperacoesImportacaoXML::executaMde(double emp, const Marcada& m, const QStr
     db::Query bloco;
     bloco.setDatabaseName(QStringLiteral("Data_Base"));
     bloco.setSql(QStringLiteral(
-        "BEGIN korva_fis.pkg_mde.pr_executar_mde(pn_cod_empresa => :pn_cod_empresa, pv_tipo_consulta => :pv_tipo_consulta,"
-        " pv_chave => :pv_chave, pv_manifesto => :pv_manifesto, pv_justificativa => :pv_justificativa,"
-        " pv_manifesto_terc => :pv_manifesto_terc, pv_xml_invalido_resolve => :pv_xml_invalido_resolve); COMMIT; END;"));
+        "BEGIN korva_fis.pkg_mde.pr_executar_mde(:pn_cod_empresa, :pv_tipo_consulta, :pv_chave, :pv_manifesto,"
+        " :pv_justificativa, :pv_manifesto_terc, :pv_xml_invalido_resolve); COMMIT; END;"));
     bloco.paramByName(QStringLiteral("pn_cod_empresa")).setAsInteger(qint64(emp));
     bloco.paramByName(QStringLiteral("pv_tipo_consulta")).setAsString(m.especie);
     bloco.paramByName(QStringLiteral("pv_chave")).setAsString(m.chave);
@@ -588,7 +587,7 @@ void OperacoesImportacaoXML::EnviaManifestacao(const TF_Notas_Destinadas_Mde& di
             escreve(l.texto, l.cor);
         sucesso = r.sucesso;
     }
-    if (sucesso && entrada == QLatin1String("Conhecimento da Operação"))
+    if (sucesso && entrada == QStringLiteral("Conhecimento da Operação"))
         escreve(QStringLiteral("O próximo passo é o Download XML, atualize a pesquisa (F3). Recomendamos aguardar alguns "
                                "minutos, porque mesmo após o manifesto, a SEFAZ pode demorar para disponibilizar o XML para "
                                "Download."),
@@ -622,7 +621,7 @@ void OperacoesImportacaoXML::b_downloadClick()
     j.redtResultado->clearLines();
     std::vector<Marcada> chaves;
     for (const Marcada& m : marcadas())
-        if (m.situacao.toUpper() == QLatin1String("AUTORIZADA"))
+        if (m.situacao.toUpper() == QStringLiteral("AUTORIZADA"))
             chaves.push_back(m);
     if (chaves.empty() || chaves.size() > 50) {
         escreve(TituloSelecao, ResultColor::Red);
@@ -641,7 +640,7 @@ void OperacoesImportacaoXML::b_downloadClick()
         if (m.chave.isEmpty())
             continue;
         const EstadoDownload antes = estadoDownload(m.chave);
-        if (antes.xml_exportado != QLatin1String("S") && antes.arquivo_xml_invalido != QLatin1String("S")) {
+        if (antes.xml_exportado != QStringLiteral("S") && antes.arquivo_xml_invalido != QStringLiteral("S")) {
             escreve(QStringLiteral("Solicitando XML a Sefaz da chave '") + m.chave + QStringLiteral("'. Aguarde..."),
                     ResultColor::Blue);
             executaMde(empresa(), m, QString(), QString(), QString());
@@ -698,7 +697,7 @@ void OperacoesImportacaoXML::SpeedButton3Click()
         return;
     }
     escreve(resposta, ResultColor::Purple);
-    if (resposta.contains(QLatin1String("OK")))
+    if (resposta.contains(QStringLiteral("OK")))
         escreve(QStringLiteral("Atualize a pesquisa (F3), e importe Notas de Entrada."), ResultColor::Blue);
 }
 
@@ -718,7 +717,7 @@ void OperacoesImportacaoXML::b_importa_notaClick()
 {
     std::vector<Marcada> chaves;
     for (const Marcada& m : marcadas())
-        if (m.situacao.toUpper() == QLatin1String("AUTORIZADA"))
+        if (m.situacao.toUpper() == QStringLiteral("AUTORIZADA"))
             chaves.push_back(m);
     if (chaves.empty()) {
         escreve(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), ResultColor::Red);
@@ -732,13 +731,13 @@ void OperacoesImportacaoXML::b_importa_notaClick()
     j.redtResultado->clearLines();
     for (const Marcada& m : chaves) {
         bool pulada = false;
-        if (m.xml == QLatin1String("Não")) {
+        if (m.xml == QStringLiteral("Não")) {
             escreve(QStringLiteral("O XML está sendo baixado. É necessário aguardar o fim do download. Chave de acesso: ") + m.chave,
                     ResultColor::Blue);
             b_downloadClick();
             escreve(QStringLiteral("XML não encontrado! Chave de acesso: ") + m.chave, ResultColor::Red);
             pulada = true;
-        } else if (m.situacao.toUpper() == QLatin1String("CANCELADA")) {
+        } else if (m.situacao.toUpper() == QStringLiteral("CANCELADA")) {
             escreve(QStringLiteral("Operação não permitida, a Nota está Cancelada. Chave de acesso: ") + m.chave, ResultColor::Red);
             pulada = true;
         } else if (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"), QStringLiteral("OR"),
@@ -767,7 +766,7 @@ void OperacoesImportacaoXML::b_importa_notaClick()
 bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QString& especie)
 {
     const QString v = VersaoDocumento(texto, especie);
-    if (v != QLatin1String("4.00") && v != QLatin1String("3.00"))
+    if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00"))
         throw db::Error(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CarregaXML(texto.toUtf8());
@@ -802,8 +801,8 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
     };
     if (!TextoEhXML(texto))
         return pula(QStringLiteral("O documento armazenado não é um arquivo XML! Chave de Acesso: ") + chave);
-    if (esp == QLatin1String("NFE")) {
-        if (VersaoDocumento(texto, esp) != QLatin1String("4.00"))
+    if (esp == QStringLiteral("NFE")) {
+        if (VersaoDocumento(texto, esp) != QStringLiteral("4.00"))
             return pula(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: ")
                         + chave);
     } else {
@@ -813,7 +812,7 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
         } catch (const std::exception& e) {
             return pula(linhaErro.arg(ui::exceptionMessage(std::current_exception())));
         }
-        if (v != QLatin1String("4.00") && v != QLatin1String("3.00")) {
+        if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00")) {
             const QString m = QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!");
             escreve(m, ResultColor::Red);
             return pula(linhaErro.arg(m));
@@ -823,7 +822,7 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
         return pula(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: ") + chave);
 
     try {
-        if (esp == QLatin1String("NFE")) {
+        if (esp == QStringLiteral("NFE")) {
             F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
             JanelaMapeamento& w = *F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
             w.CodigoEmpresa = emp;
@@ -842,7 +841,7 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
         return false;
     }
     JanelaMapeamento& w = *F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
-    if (esp == QLatin1String("NFE")) {
+    if (esp == QStringLiteral("NFE")) {
         db::Query Q_ConsultaNota;
         Q_ConsultaNota.setSql(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
                                              " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));

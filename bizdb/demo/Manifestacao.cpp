@@ -113,11 +113,11 @@ void manifestacao(platform::db::Connection& c)
         {104, "CTE", "3.00", "45723174000110", "TRANSPORTES RIO PARDO LTDA", empresa1, 8101, 1450.00, 1, "AUTORIZADA", "", "S", ""},
         {105, "CTE", "4.00", "45723174000110", "TRANSPORTES RIO PARDO LTDA", empresa1, 8102, 1625.30, 1, "AUTORIZADA", "", "S", ""},
         {106, "NFE", "4.00", "11222333000181", "AGROPECUARIA BOA ESPERANCA LTDA", empresa1, 7306, 15000.00, 5, "CANCELADA", "2", "S", ""},
-        {107, "NFE", "4.00", "33444555000172", "EMBALAGENS PANTANAL LTDA", empresa1, 7307, 640.00, 2, "AUTORIZADA", "2", "N",
+        {107, "NFE", "4.00", "33444555000172", "EMBALAGENS PANTANAL LTDA", empresa1, 7307, 640.00, 2, "AUTORIZADA", "2", "S",
          "PK\x03\x04 arquivo compactado sem XML"},
         {108, "NFE", "4.00", "60701190000104", "SAL MINERAL CERRADO S/A", "98765432000198", 7308, 2210.00, 3, "AUTORIZADA", "2", "S", ""},
         {109, "NFE", "4.00", "07526557000100", "FRIOS E CONGELADOS PAULISTA LTDA", empresa1, 7309, 5120.90, 2, "AUTORIZADA", "1", "S", ""},
-        {110, "NFE", "4.00", "33444555000172", "EMBALAGENS PANTANAL LTDA", empresa1, 7310, 777.00, 6, "AUTORIZADA", "3", "N", ""},
+        {110, "NFE", "4.00", "33444555000172", "EMBALAGENS PANTANAL LTDA", empresa1, 7310, 777.00, 6, "AUTORIZADA", "3", "S", ""},
     };
     for (const Documento& d : documentos) {
         const QDate emissao = QDate::currentDate().addDays(-d.dias);

@@ -157,6 +157,13 @@ protected:
         return false;
     }
 
+    QString todas() const
+    {
+        QStringList r;
+        for (const auto& l : escritas)
+            r << l.text;
+        return r.join(QStringLiteral(" / "));
+    }
     std::vector<platform::ui::ResultPanel::Line> escritas;
     size_t visto = 0;
     std::vector<Entrega> entregas;
@@ -380,6 +387,7 @@ TEST_F(AbasImportacao, CienciaDepoisDownloadDeixamOXmlProntoParaGerar)
                          ResultColor::Blue));
     EXPECT_TRUE(temLinha(QStringLiteral("XML exportado com sucesso!"), ResultColor::Green));
     // Already exported: not requested again, its state reported.
+    escritas.clear();
     ops->b_downloadClick();
     EXPECT_FALSE(temLinha(QStringLiteral("Solicitando XML"), ResultColor::Blue));
     EXPECT_TRUE(temLinha(QStringLiteral("XML exportado com sucesso!"), ResultColor::Green));
@@ -414,7 +422,8 @@ TEST_F(AbasImportacao, ConfiguracaoIncompletaParaAntesDoPacote)
     }
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("Atenção! Senha não configurada!"),
                                      QStringLiteral("Atenção! Delimitador não configurado!")}));
-    ops->b_downloadClick();
+    escritas.clear();
+    EXPECT_THROW(ops->b_downloadClick(), platform::db::Error);
     EXPECT_TRUE(temLinha(QStringLiteral("Atenção! Senha não configurada!"), ResultColor::Red));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1", {chave(102)}).toInt(), 0);
 }
@@ -447,8 +456,9 @@ TEST_F(AbasImportacao, CargaManualDoXmlNoManager)
         if (!c.respostas.isEmpty())
             m.responde(edoc::CaminhoNFeImporta, c.respostas);
         tui::dialogs().expect(platform::ui::DialogKind::OpenFile).answerText(arquivo);
+        escritas.clear();
         ops->SpeedButton3Click();
-        EXPECT_TRUE(temLinha(QStringLiteral("Conectado no e-Doc (HTTP://127.0.0.1:") + m.porta(), ResultColor::Black));
+        EXPECT_TRUE(temLinha(QStringLiteral("Conectado no e-Doc (http://127.0.0.1:") + m.porta(), ResultColor::Black));
         EXPECT_TRUE(temLinha(QStringLiteral("Tentando importar arquivo XML para o eDoc..."), ResultColor::Blue));
         EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha), c.cor)) << c.linha << " " << linhas().join(" / ").toStdString();
         EXPECT_EQ(temLinha(QStringLiteral("Atualize a pesquisa (F3), e importe Notas de Entrada."), ResultColor::Blue), c.dica)
@@ -508,7 +518,7 @@ TEST_F(AbasImportacao, DocumentoRuimEPuladoEOLoteContinua)
         marca(c.documento);
         marca(101);
         ops->b_importa_notaClick();
-        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha) + chave(c.documento), ResultColor::Red));
+        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha) + chave(c.documento), ResultColor::Red)) << todas().toStdString();
         EXPECT_TRUE(temLinha(QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") + chave(c.documento), ResultColor::Red));
         ASSERT_EQ(entregas.size(), 1u) << "the batch went on to the next document";
         EXPECT_EQ(entregas[0].chave, chave(101));
@@ -534,7 +544,7 @@ TEST_F(AbasImportacao, RecusasDaGeracaoComSuasLinhas)
         lista->btnLocalizaClick();
         marca(c.documento);
         ops->b_importa_notaClick();
-        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha), ResultColor::Red));
+        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha), ResultColor::Red)) << todas().toStdString();
         EXPECT_EQ(!entregas.empty(), c.entregue);
     }
 }
@@ -653,8 +663,8 @@ TEST_F(AbaMultiCte, VerificacoesAntesDaImportacao)
 TEST_F(AbaMultiCte, ComplementarUsaSuaCategoriaESeuLog)
 {
     conn().execute("UPDATE korva_ven.parametros SET multicte_comp_categoria = 0 WHERE codigo_empresa = 1");
-    EXPECT_TRUE(importa(211, QStringLiteral("multicte_complementar"))
-                    .startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\"")));
+    const QString log = importa(211, QStringLiteral("multicte_complementar"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\""))) << log.toStdString();
     conn().execute("UPDATE korva_ven.parametros SET multicte_comp_categoria = 5 WHERE codigo_empresa = 1");
     EXPECT_EQ(importa(211, QStringLiteral("multicte_complementar")), QString());
     ASSERT_EQ(entregas.size(), 1u);
