@@ -261,6 +261,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::boletos(*conn);
         demo::integracao(*conn);
         demo::manifestacao(*conn);
+        demo::documentosNotaEntrada(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

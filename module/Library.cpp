@@ -12,6 +12,7 @@
 #include "incoming_invoice/AbaTitulosPagar.h"
 #include "incoming_invoice/ConsultaSefazChave.h"
 #include "incoming_invoice/ImportacaoXMLLista.h"
+#include "incoming_invoice/AbasDocumentos.h"
 #include "transport_service/TransportService.h"
 
 #include "platform/db/Database.h"
@@ -91,6 +92,7 @@ void Inicializa()
     AbaTitulosPagar::Registra();
     OperacoesImportacaoXML::Registra();
     ConsultaSefazChave::Registra();
+    RegistraAbasDocumentos();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.

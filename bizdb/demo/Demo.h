@@ -66,4 +66,8 @@ void integracao(platform::db::Connection& c);
 // Multi-CTe rows with their parameters.
 void manifestacao(platform::db::Connection& c);
 
+// Attachments, protocol titles, suppliers' addresses, stored XML and its export folder, the
+// NF-e freight modalities and a freight invoice's goods, read by the editor's document tabs.
+void documentosNotaEntrada(platform::db::Connection& c);
+
 } // namespace bizdb::demo

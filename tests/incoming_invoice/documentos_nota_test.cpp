@@ -1,0 +1,496 @@
+// The invoice editor's document tabs on the demo database: attachments written into the
+// temporary folder under a safe name and never run, the stored-XML export into the
+// company's folder, and the payment protocol read back from its PDF.
+#include "incoming_invoice/AbasDocumentos.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaAnexos.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/NotaEntradaProtocolo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_ExportarXml.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/report/Render.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::DialogKind;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void grava(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QStringList arquivosAbaixo(const QString& pasta)
+{
+    QStringList r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) r << QDir(pasta).relativeFilePath(it.next());
+    r.sort();
+    return r;
+}
+
+// The temporary folder of the test (TMPDIR), put back afterwards.
+class PastaTemporaria {
+public:
+    PastaTemporaria() : m_anterior(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
+    ~PastaTemporaria() { m_anterior.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_anterior); }
+    QString path() const { return m_dir.path(); }
+private:
+    QByteArray m_anterior;
+    korva::test::TempDir m_dir;
+};
+
+TEST(NomeSeguroAnexo, SoOUltimoNomeSemPastasNemCaracteresEspeciais)
+{
+    struct Caso { const char* armazenado; const char* seguro; };
+    const Caso casos[] = {
+        {"relatorio.pdf", "relatorio.pdf"},
+        {"../../x.sh", "x.sh"},
+        {"..\\..\\Windows\\win.bat", "win.bat"},
+        {"/etc/passwd", "passwd"},
+        {".bashrc", "bashrc"},
+        {"...", "anexo"},
+        {"", "anexo"},
+        {"pasta/", "anexo"},
+        {"a:b*c?d|e<f>g\"h.txt", "a_b_c_d_e_f_g_h.txt"},
+        {"nota\nfiscal\t.xml", "nota_fiscal_.xml"},
+        {"  .  oculto.txt", "oculto.txt"},
+        {"Nota Fiscal nº 12.pdf", "Nota Fiscal nº 12.pdf"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(nota_entrada::NomeSeguroAnexo(QString::fromUtf8(c.armazenado)), QString::fromUtf8(c.seguro)) << c.armazenado;
+    EXPECT_EQ(nota_entrada::NomeSeguroAnexo(QString(300, u'a')).size(), 200);
+}
+
+class AnexosNota : public korva::test::BizDbTest {
+protected:
+    double anexo(const QString& nome, const QByteArray& conteudo, double nota = 9)
+    {
+        const double id = conn().scalar("SELECT korva_mat.sq_nota_entrada_anexos.NEXTVAL FROM DUAL").toDouble();
+        conn().execute("INSERT INTO korva_mat.nota_entrada_anexos (id_nota_entrada_anexos, sequencial_nota_entrada, descricao,"
+                       " nome_arquivo, arquivo) VALUES (:1, :2, 'teste', :3, :4)",
+                       {id, nota, nome, conteudo});
+        return id;
+    }
+};
+
+TEST_F(AnexosNota, ScriptComCaminhoFicaNaPastaTemporariaSemExecucao)
+{
+    db();
+    PastaTemporaria tmp;
+    const QString dentro = tmp.path() + QStringLiteral("/a/b");
+    ASSERT_TRUE(QDir().mkpath(dentro));
+    qputenv("TMPDIR", dentro.toLocal8Bit());
+    // An earlier file of that name that could be run loses that right when replaced.
+    grava(dentro + QStringLiteral("/x.sh"), "antigo");
+    QFile::setPermissions(dentro + QStringLiteral("/x.sh"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray script = "#!/bin/sh\ntouch \"$HOME/korva-executado\"\n";
+    const double id = anexo(QStringLiteral("../../x.sh"), script);
+
+    QStringList abertos;
+    nota_entrada::AbridorAnexoTemporario abridor([&](const QString& f) { abertos << f; return true; });
+    const QString caminho = nota_entrada::AbreAnexo(QStringLiteral("N"), id);
+
+    EXPECT_EQ(caminho, dentro + QStringLiteral("/x.sh"));
+    EXPECT_EQ(abertos, QStringList{caminho});
+    EXPECT_EQ(le(caminho), script);
+    const QFileInfo info(caminho);
+    EXPECT_TRUE(info.isFile());
+    EXPECT_FALSE(info.isSymLink());
+    EXPECT_FALSE(info.isExecutable());
+    EXPECT_EQ(info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther), QFileDevice::Permissions());
+    // Nothing landed above the temporary folder.
+    EXPECT_EQ(arquivosAbaixo(tmp.path()), QStringList{QStringLiteral("a/b/x.sh")});
+}
+
+TEST_F(AnexosNota, MesmoNomeSubstituiEAnexoDeTituloAbre)
+{
+    db();
+    PastaTemporaria tmp;
+    QStringList abertos;
+    nota_entrada::AbridorAnexoTemporario abridor([&](const QString& f) { abertos << f; return true; });
+    const double a = anexo(QStringLiteral("laudo.txt"), "primeiro");
+    const double b = anexo(QStringLiteral("laudo.txt"), "segundo");
+    nota_entrada::AbreAnexo(QStringLiteral("N"), a);
+    nota_entrada::AbreAnexo(QStringLiteral("N"), b);
+    EXPECT_EQ(le(tmp.path() + QStringLiteral("/laudo.txt")), "segundo");
+    // An attachment never stored opens as an empty file.
+    const double vazio = anexo(QStringLiteral("vazio.txt"), QByteArray());
+    conn().execute("UPDATE korva_mat.nota_entrada_anexos SET arquivo = NULL WHERE id_nota_entrada_anexos = :1", {vazio});
+    EXPECT_TRUE(le(nota_entrada::AbreAnexo(QStringLiteral("N"), vazio)).isEmpty());
+    // The demo title attachment of invoice 12.
+    const double t = conn().scalar("SELECT MIN(id_titulo_pagar_anexos) FROM korva_fin.titulo_pagar_anexos").toDouble();
+    EXPECT_EQ(le(nota_entrada::AbreAnexo(QStringLiteral("T"), t)), "Boleto 00190001\n");
+    EXPECT_EQ(abertos.size(), 4);
+    EXPECT_THROW(nota_entrada::AbreAnexo(QStringLiteral("N"), 999999), platform::db::Error);
+}
+
+// The editor of the list window, its document tabs registered.
+class EditorDocumentos : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        ReiniciaModos();
+        RegistraAbasDocumentos();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        ReiniciaModos();
+    }
+    TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        for (const auto& a : e.Abas()) a->FormShow();
+        return e;
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+};
+
+TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaAnexos* a = AbaAnexos::DoEditor(e);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->Q_NotaEntradaAnexos.recordCount(), 1);
+    a->ativaDesativaTela(true);
+    EXPECT_TRUE(a->B_ModificaAnexos->isEnabled());
+
+    korva::test::TempDir pasta;
+    const QString origem = pasta.file(QStringLiteral("laudo veterinario.pdf"));
+    grava(origem, "%PDF-1.4 laudo");
+    // First without a description: refused, the dialog stays; then with it.
+    tui::modal().when("F_Nota_Entrada_Detalhe_Anexos_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
+        tui::dialogs().expect(DialogKind::OpenFile).answerText(origem);
+        d.B_AnexoClick();
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("laudo veterinario.pdf"));
+        tui::dialogs().expect(MsgKind::Error, "É Obrigatório informar a Descrição do Arquivo");
+        d.B_GravaClick();
+        EXPECT_TRUE(d.MainTable->isEditing());
+        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo do lote"));
+        d.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    a->B_AdicionaAnexosClick();
+    EXPECT_EQ(conn().scalar("SELECT arquivo FROM korva_mat.nota_entrada_anexos WHERE nome_arquivo = 'laudo veterinario.pdf'"
+                            " AND descricao = 'Laudo do lote' AND sequencial_nota_entrada = 9").toByteArray(),
+              QByteArray("%PDF-1.4 laudo"));
+
+    // Changing only the description keeps the stored file.
+    ASSERT_TRUE(a->Q_NotaEntradaAnexos.locate(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("laudo veterinario.pdf")));
+    tui::modal().when("F_Nota_Entrada_Detalhe_Anexos_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
+        d.MainTable->edit();
+        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo revisto"));
+        d.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    a->B_ModificaAnexosClick();
+    EXPECT_EQ(conn().scalar("SELECT arquivo FROM korva_mat.nota_entrada_anexos WHERE descricao = 'Laudo revisto'").toByteArray(),
+              QByteArray("%PDF-1.4 laudo"));
+
+    // Without a file: refused.
+    tui::modal().when("F_Nota_Entrada_Detalhe_Anexos_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
+        d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Sem arquivo"));
+        tui::dialogs().expect(MsgKind::Error, "É Obrigatório anexar um arquivo");
+        d.B_GravaClick();
+        d.Cancela();
+        return ModalResult::Cancel;
+    });
+    a->B_AdicionaAnexosClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_anexos WHERE descricao = 'Sem arquivo'").toInt(), 0);
+}
+
+TEST_F(EditorDocumentos, AnexoDeTituloNaoSeAlteraNemExclui)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaAnexos* a = AbaAnexos::DoEditor(e);
+    const double titulo = conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar").toDouble();
+    conn().execute("UPDATE korva_fin.titulo_pagar SET sequencial_nota_entrada = 9 WHERE sequencial_titulo_pagar = :1", {titulo});
+    conn().execute("DELETE FROM korva_mat.vencimentos_nota WHERE sequencial_nota_entrada = 9");
+    conn().execute("INSERT INTO korva_fin.titulo_pagar_anexos (id_titulo_pagar_anexos, sequencial_titulo_pagar, descricao,"
+                   " nome_arquivo, arquivo) VALUES (900, :1, 'Contrato', 'contrato.txt', NULL)", {titulo});
+    a->FormShow();
+    a->ativaDesativaTela(true);
+    ASSERT_TRUE(a->Q_NotaEntradaAnexos.locate(QStringLiteral("ID_ANEXO"), 900));
+    EXPECT_EQ(a->Q_NotaEntradaAnexos.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("T"));
+    EXPECT_TRUE(a->Q_NotaEntradaAnexos.fieldByName(QStringLiteral("ORIGEM")).asString().startsWith(QStringLiteral("Título - ")));
+    EXPECT_FALSE(a->B_ModificaAnexos->isEnabled());
+    EXPECT_FALSE(a->B_ExcluiAnexos->isEnabled());
+    a->B_ExcluiAnexosClick();   // disabled: nothing asked, nothing deleted
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar_anexos WHERE id_titulo_pagar_anexos = 900").toInt(), 1);
+}
+
+// ---------------------------------------------------------------- stored-XML export
+
+QString chave(int n)
+{
+    QString c = QStringLiteral("5026121122233300018155001%1").arg(n, 9, 10, QLatin1Char('0')) + QStringLiteral("112345678");
+    int soma = 0;
+    for (int k = c.size() - 1, peso = 2; k >= 0; --k, peso = peso == 9 ? 2 : peso + 1) soma += c.at(k).digitValue() * peso;
+    const int resto = soma % 11;
+    return c + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+TEST(ExportacaoXml, PastaSoComDigitosDoCnpjEChaveConferida)
+{
+    struct Pasta { const char* cnpj; const char* esperado; };
+    const Pasta pastas[] = {
+        {"11.222.333/0001-81", "/base/11222333000181/2026-12"},
+        {"11222333000181", "/base/11222333000181/2026-12"},
+        {"../../etc", "/base/2026-12"},
+        {"12/../../34", "/base/1234/2026-12"},
+        {"", "/base/2026-12"},
+    };
+    for (const Pasta& p : pastas)
+        EXPECT_EQ(nota_entrada::PastaXmlExportado(QStringLiteral("/base"), QString::fromUtf8(p.cnpj), QDate(2026, 12, 3)),
+                  QString::fromUtf8(p.esperado)) << p.cnpj;
+
+    const QString boa = chave(4101);
+    QString digitoErrado = boa;
+    digitoErrado[43] = QChar(u'0' + (boa.at(43).digitValue() + 1) % 10);
+    struct Chave { QString chave; bool valida; };
+    const Chave chaves[] = {{boa, true}, {digitoErrado, false}, {boa.left(43), false}, {QStringLiteral("../../") + boa.mid(6), false},
+                            {QString(44, u'a'), false}, {QString(), false}};
+    for (const Chave& c : chaves) EXPECT_EQ(nota_entrada::ChaveAcessoValida(c.chave), c.valida) << c.chave.toStdString();
+}
+
+TEST(ExportacaoXml, GravaUmaVezInteiroERecusaChaveInvalida)
+{
+    korva::test::TempDir base;
+    const QString pasta = base.file(QStringLiteral("11222333000181/2026-12"));
+    const QString k = chave(7);
+    EXPECT_TRUE(nota_entrada::GravaXmlExportado(pasta, k, "<nfeProc/>"));
+    EXPECT_FALSE(nota_entrada::GravaXmlExportado(pasta, k, "<outro/>"));
+    EXPECT_EQ(le(pasta + QStringLiteral("/NF") + k + QStringLiteral(".xml")), "<nfeProc/>");
+    EXPECT_THROW(nota_entrada::GravaXmlExportado(pasta, QStringLiteral("../../../x"), "<x/>"), platform::db::Error);
+    EXPECT_EQ(arquivosAbaixo(base.path()), QStringList{QStringLiteral("11222333000181/2026-12/NF") + k + QStringLiteral(".xml")});
+    // A folder that cannot be made stops with the error; nothing half written.
+    grava(base.file(QStringLiteral("arquivo")), "x");
+    EXPECT_THROW(nota_entrada::GravaXmlExportado(base.file(QStringLiteral("arquivo/sub")), k, "<x/>"), platform::db::Error);
+}
+
+class DialogoExportarXml : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        conn().execute("UPDATE korva_fis.parametro_livros SET caminho_base = :1 WHERE codigo_empresa = 1", {base.path()});
+        janela = std::make_unique<TF_Nota_Entrada_ExportarXml>(nullptr);
+        janela->EmpresaLista = 1;
+        janela->DataInicialEd->setDate(QDate::currentDate().addDays(-70));
+        janela->DataFinalEd->setDate(QDate::currentDate());
+        janela->AtualizaDados();
+    }
+    int marcadas()
+    {
+        int n = 0;
+        auto& q = janela->Q_Nota_Entrada;
+        for (int r = 0; r < q.rowCount(); ++r) n += q.valueAt(r, q.fieldByName(QStringLiteral("CHECK")).index()).toInt();
+        return n;
+    }
+    korva::test::TempDir base;
+    std::unique_ptr<TF_Nota_Entrada_ExportarXml> janela;
+};
+
+TEST_F(DialogoExportarXml, ExportaMarcadasPorMesDeEntradaUmaVezELimpaMarcas)
+{
+    auto& q = janela->Q_Nota_Entrada;
+    const int esperadas = conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada n JOIN korva_fis.mde_xmlnfe x ON x.chave = n.chave_acesso_nfe"
+                                        " WHERE n.codigo_empresa = 1 AND n.data_entrada >= TRUNC(SYSDATE) - 70").toInt();
+    ASSERT_GT(esperadas, 2);
+    EXPECT_EQ(q.recordCount(), esperadas);
+    EXPECT_EQ(janela->lbCaminho->text(), base.path());
+
+    tui::dialogs().expect(MsgKind::Information, "Não há notas fiscais selecionadas.");
+    janela->B_GravaClick();
+
+    janela->b_SelecionarTodosClick();
+    q.first();
+    q.edit();
+    q.fieldByName(QStringLiteral("CHECK")).setAsInteger(0);    // the first one stays out
+    q.post();
+    q.setRecNo(2);
+    janela->b_InverterSelecaoClick();
+    janela->b_InverterSelecaoClick();
+    EXPECT_EQ(marcadas(), esperadas - 1);
+    EXPECT_EQ(q.recNo(), 2);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja exportar o arquivo XML das Notas selecionadas?").answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, QStringLiteral("Arquivos exportados com sucesso no caminho \"%1\"!").arg(base.path()));
+    janela->B_GravaClick();
+    EXPECT_EQ(marcadas(), 0);
+    EXPECT_EQ(q.recNo(), 2);
+
+    const QStringList escritos = arquivosAbaixo(base.path());
+    EXPECT_EQ(escritos.size(), esperadas - 1);
+    for (q.first(), q.next(); !q.eof(); q.next()) {
+        const QString rel = QStringLiteral("11222333000181/") + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().toString(QStringLiteral("yyyy-MM"))
+                            + QStringLiteral("/NF") + q.fieldByName(QStringLiteral("CHAVE")).asString() + QStringLiteral(".xml");
+        EXPECT_TRUE(escritos.contains(rel)) << rel.toStdString();
+        EXPECT_EQ(le(base.file(rel)), q.fieldByName(QStringLiteral("DOWNLOAD")).asBytes());
+    }
+
+    // A second export writes nothing new and leaves the files as they were.
+    const QString primeiro = base.file(escritos.first());
+    grava(primeiro, "alterado");
+    janela->b_SelecionarTodosClick();
+    tui::dialogs().expect(MsgKind::Confirmation).answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Information, "Arquivos exportados com sucesso");
+    janela->B_GravaClick();
+    EXPECT_EQ(arquivosAbaixo(base.path()).size(), esperadas);
+    EXPECT_EQ(le(primeiro), "alterado");
+}
+
+TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
+{
+    auto& q = janela->Q_Nota_Entrada;
+    const int daEmpresa1 = q.recordCount();
+    // An invoice a customer return points to, and one without stored XML, leave the list.
+    q.first();
+    const double devolvida = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+    q.next();
+    const QString semXml = q.fieldByName(QStringLiteral("CHAVE")).asString();
+    conn().execute("INSERT INTO korva_ven.devolucao_cliente (id_devolucao_cliente, sequencial_nota_entrada) VALUES (77, :1)", {devolvida});
+    conn().execute("DELETE FROM korva_fis.mde_xmlnfe WHERE chave = :1", {semXml});
+    janela->AtualizaDados();
+    EXPECT_EQ(q.recordCount(), daEmpresa1 - 2);
+
+    // "<Todas>": the permitted companies' invoices, no folder, no export.
+    const int todas = janela->Combo_Empresa->findData(0.0);
+    ASSERT_GE(todas, 0);
+    EXPECT_EQ(janela->Combo_Empresa->itemText(todas), QStringLiteral("<Todas>"));
+    janela->Combo_Empresa->setCurrentIndex(todas);
+    janela->Combo_EmpresaCloseUp();
+    EXPECT_GE(q.recordCount(), daEmpresa1 - 2);
+    janela->b_SelecionarTodosClick();
+    tui::dialogs().expect(MsgKind::Information, "É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais.");
+    janela->B_GravaClick();
+    EXPECT_TRUE(arquivosAbaixo(base.path()).isEmpty());
+    // A date change puts the list back on the list window's company.
+    janela->AtualizaDados();
+    EXPECT_EQ(janela->Combo_Empresa->currentData().toDouble(), 1.0);
+    EXPECT_EQ(q.recordCount(), daEmpresa1 - 2);
+}
+
+// ---------------------------------------------------------------- payment protocol
+
+QString textoPdf(const QString& pdf, int pagina)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pagina), QStringLiteral("-l"),
+                                          QString::number(pagina), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(EditorDocumentos, ProtocoloTresRecibosPorPaginaLidoDoPdf)
+{
+    platform::db::Query q(nota_entrada::SqlProtocolo());
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(12);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 4);
+    platform::report::DatasetPipeline pp(q);
+    platform::report::Report r = nota_entrada::MontaProtocolo(pp, 1058);
+    const platform::report::Document doc = r.run();
+    ASSERT_EQ(doc.pages.size(), 2u);
+    korva::test::TempDir pasta;
+    const QString pdf = pasta.file(QStringLiteral("protocolo.pdf"));
+    platform::report::writePdf(doc, pdf);
+
+    const QString p1 = textoPdf(pdf, 1), p2 = textoPdf(pdf, 2);
+    EXPECT_EQ(p1.count(QStringLiteral("Protocolo de Pagamento")), 3);
+    EXPECT_EQ(p2.count(QStringLiteral("Protocolo de Pagamento")), 1);
+    for (const char* t : {"Recepção", "Conferência", "Autorização"}) {
+        EXPECT_EQ(p1.count(QString::fromUtf8(t)), 3) << t;
+        EXPECT_EQ(p2.count(QString::fromUtf8(t)), 1) << t;
+    }
+    const QString numero = conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 12").toString();
+    EXPECT_TRUE(p1.contains(QStringLiteral("11.222.333/0001-81"))) << p1.toStdString();
+    EXPECT_TRUE(p1.contains(numero + QStringLiteral("/1")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("1.000,00")));
+    EXPECT_TRUE(p1.contains(QStringLiteral("CEP 79002000 - ZONA RURAL - CAMPO GRANDE - MS")));
+    // Supplier 101 pays to its own bank account with its salesperson; the fourth title's
+    // payee (102) has neither, so its receipt prints without them.
+    EXPECT_EQ(p1.count(QStringLiteral("Vendedor:")), 3);
+    EXPECT_EQ(p1.count(QStringLiteral("Agência:")), 3);
+    EXPECT_TRUE(p1.contains(QStringLiteral("1 - BANCO DO BRASIL S.A.")));
+    EXPECT_FALSE(p2.contains(QStringLiteral("Vendedor:")));
+    EXPECT_FALSE(p2.contains(QStringLiteral("Agência:")));
+    EXPECT_TRUE(p2.contains(QStringLiteral("250,50")));
+
+    // Cut lines between the receipts of a page, none below the third.
+    auto cortes = [](const platform::report::Page& p) {
+        int n = 0;
+        for (const auto& item : p.items) n += item.element == QLatin1String("Corte");
+        return n;
+    };
+    EXPECT_EQ(cortes(doc.pages[0]), 2);
+    EXPECT_EQ(cortes(doc.pages[1]), 1);
+}
+
+TEST_F(EditorDocumentos, ProtocoloSemTitulosAvisaEComTitulosAbrePrevia)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaProtocolo* p = AbaProtocolo::DoEditor(e);
+    ASSERT_NE(p, nullptr);
+    conn().execute("UPDATE korva_fin.titulo_pagar SET origem = 'A' WHERE sequencial_nota_entrada = 9");
+    tui::dialogs().expect(MsgKind::Warning, "Não existe Protocolo a ser impresso!");
+    p->btnProtocoloClick();
+    EXPECT_FALSE(p->Q_Protocolo.active());
+
+    conn().execute("UPDATE korva_fin.titulo_pagar SET sequencial_nota_entrada = 9, origem = 'T' WHERE sequencial_nota_entrada = 12");
+    bool mostrou = false;
+    tui::modal().when("F_Preview", [&](platform::ui::Form&) { mostrou = true; return ModalResult::Cancel; });
+    p->btnProtocoloClick();
+    EXPECT_TRUE(mostrou);
+    EXPECT_FALSE(p->Q_Protocolo.active());
+}
+
+} // namespace
