@@ -85,8 +85,7 @@ namespace {
 // The invoice's own attachments and those of its payable titles: titles of the invoice when
 // it offsets none through korva_mat.vencimentos_nota and they are in no settlement, titles
 // it offsets, and titles paid in a settlement of the invoice.
-const char* const SqlAnexos = R"(SELECT * FROM (
-SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO, A.DESCRICAO, A.NOME_ARQUIVO,
+const char* const SqlAnexos = R"(SELECT CAST('N' AS VARCHAR2(1)) TIPO, CAST('Nota Entrada' AS VARCHAR2(300)) ORIGEM, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO, A.DESCRICAO, A.NOME_ARQUIVO,
        A.ID_NOTA_ENTRADA_ANEXOS, A.SEQUENCIAL_NOTA_ENTRADA
   FROM korva_mat.nota_entrada_anexos A
  WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
@@ -107,7 +106,7 @@ SELECT 'T', 'Título - ' || T.NUMERO_TITULO, X.ID_TITULO_PAGAR_ANEXOS, X.DESCRIC
   JOIN korva_pec.acerto_forma_pagamento F ON F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
   JOIN korva_pec.acerto_nota_fiscal N ON N.ID_ACERTO = F.ID_ACERTO
  WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-) ORDER BY TIPO, ID_ANEXO)";
+ ORDER BY 1, 3)";
 
 QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaAnexos*>& abas()
 {

@@ -158,9 +158,9 @@ rpt::Report MontaProtocolo(rpt::DatasetPipeline& ppBDEProtocolo, int PaisEmpresa
     if (PaisEmpresa == 5860) {
         r.findElement(QStringLiteral("NOTA_ENTRADA"))->displayFormat = QStringLiteral("000-###-#######;0;_");
         r.findElement(QStringLiteral("TITULO"))->displayFormat = QStringLiteral("000-###-#######-#;0;");
-    } else if (PaisEmpresa != 0) {
-        r.findElement(QStringLiteral("TITULO"))->displayFormat = QStringLiteral("#;0;");
     }
+    // Other countries print the title number as stored: the one-position mask "#;0;" would
+    // keep only its first character.
     return r;
 }
 

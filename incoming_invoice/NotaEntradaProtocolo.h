@@ -16,7 +16,7 @@ QString SqlProtocolo();
 
 // The report over Q_Protocolo (through its pipeline, named "Q_Protocolo"). PaisEmpresa is
 // the installation's CODIGO_PAIS_EMPRESA, 0 when korva.config_korva has no row: 5860 prints
-// the invoice and title numbers with that country's masks.
+// the invoice and title numbers with that country's masks, any other country as stored.
 platform::report::Report MontaProtocolo(platform::report::DatasetPipeline& ppBDEProtocolo, int PaisEmpresa);
 
 } // namespace nota_entrada

@@ -158,7 +158,7 @@ protected:
     void SetUp() override
     {
         db();
-        ReiniciaModos();
+        nota_entrada::ReiniciaModos();
         RegistraAbasDocumentos();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         lista->showForm();
@@ -169,10 +169,12 @@ protected:
     void TearDown() override
     {
         lista.reset();
-        ReiniciaModos();
+        nota_entrada::ReiniciaModos();
     }
     TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
     {
+        conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
+                       " WHERE sequencial_nota_entrada = :1", {k});
         platform::db::Query& q = lista->Q_Nota_Entrada();
         q.close();
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
@@ -211,7 +213,7 @@ TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
         d.B_AnexoClick();
         EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("laudo veterinario.pdf"));
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório informar a Descrição do Arquivo");
-        d.B_GravaClick();
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
         EXPECT_TRUE(d.MainTable->isEditing());
         d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Laudo do lote"));
         d.B_GravaClick();
@@ -240,7 +242,7 @@ TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)
         auto& d = static_cast<TF_Nota_Entrada_Detalhe_Anexos_Novo&>(w);
         d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).setAsString(QStringLiteral("Sem arquivo"));
         tui::dialogs().expect(MsgKind::Error, "É Obrigatório anexar um arquivo");
-        d.B_GravaClick();
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
         d.Cancela();
         return ModalResult::Cancel;
     });
@@ -368,10 +370,12 @@ TEST_F(DialogoExportarXml, ExportaMarcadasPorMesDeEntradaUmaVezELimpaMarcas)
     EXPECT_EQ(marcadas(), 0);
     EXPECT_EQ(q.recNo(), 2);
 
+    const QString cnpj = conn().scalar("SELECT korva.so_numero(cgc) FROM korva_fis.empresa WHERE codigo_empresa = 1").toString();
+    ASSERT_FALSE(cnpj.isEmpty());
     const QStringList escritos = arquivosAbaixo(base.path());
     EXPECT_EQ(escritos.size(), esperadas - 1);
     for (q.first(), q.next(); !q.eof(); q.next()) {
-        const QString rel = QStringLiteral("11222333000181/") + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().toString(QStringLiteral("yyyy-MM"))
+        const QString rel = cnpj + u'/' + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().toString(QStringLiteral("yyyy-MM"))
                             + QStringLiteral("/NF") + q.fieldByName(QStringLiteral("CHAVE")).asString() + QStringLiteral(".xml");
         EXPECT_TRUE(escritos.contains(rel)) << rel.toStdString();
         EXPECT_EQ(le(base.file(rel)), q.fieldByName(QStringLiteral("DOWNLOAD")).asBytes());
