@@ -7,7 +7,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "shell/C_Comum.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -315,4 +317,17 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick()
     Q_Nota_Entrada.setRecNo(atual);
     Q_Nota_Entrada.enableControls();
     ui::dialogs().information(QStringLiteral("Arquivos exportados com sucesso no caminho \"%1\"!").arg(base), QStringLiteral("Informação"));
+}
+
+void RegistraExportacaoXml()
+{
+    TF_Nota_Entrada_Novo::AbreExportacaoXml = [](TF_Nota_Entrada_Novo& lista) {
+        auto F_Nota_Entrada_ExportarXml = std::make_unique<TF_Nota_Entrada_ExportarXml>(&lista);
+        const QDate hoje = DataHoraServidor().date();
+        F_Nota_Entrada_ExportarXml->DataInicialEd->setDate(hoje);
+        F_Nota_Entrada_ExportarXml->DataFinalEd->setDate(hoje);
+        F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
+        F_Nota_Entrada_ExportarXml->AtualizaDados();
+        F_Nota_Entrada_ExportarXml->showModal();
+    };
 }

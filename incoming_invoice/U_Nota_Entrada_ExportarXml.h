@@ -37,6 +37,10 @@ bool GravaXmlExportado(const QString& Pasta, const QString& Chave, const QByteAr
 
 } // namespace nota_entrada
 
+// The list window's "Exportar XML em pasta local" opens the dialog on the server's date and
+// the list's company.
+void RegistraExportacaoXml();
+
 class TF_Nota_Entrada_ExportarXml : public TF_DetailGrid5 {
 public:
     explicit TF_Nota_Entrada_ExportarXml(QWidget* owner);

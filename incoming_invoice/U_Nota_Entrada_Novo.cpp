@@ -364,7 +364,7 @@ void TF_Nota_Entrada_Novo::MontaAbaImportacaoXML()
     cxDataFinal = new DateEdit(tsImportacaoXML, QStringLiteral("cxDataFinal"));
     b_Exporta_Xml = new SpeedButton(tsImportacaoXML, QStringLiteral("b_Exporta_Xml"), QStringLiteral("XML"));
     b_Exporta_Xml->setToolTip(QStringLiteral("Exportar XML em pasta local"));
-    b_Exporta_Xml->setEnabled(false);
+    b_Exporta_Xml->setEnabled(bool(AbreExportacaoXml));
     btnExportaExcel = new SpeedButton(tsImportacaoXML, QStringLiteral("btnExportaExcel"), QStringLiteral("Excel"));
     btnExportaExcel->setToolTip(QStringLiteral("Exportar para Excel"));
     btnExportaExcel->setFocusPolicy(Qt::TabFocus);
@@ -425,6 +425,7 @@ void TF_Nota_Entrada_Novo::LigaEventos()
     AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
     AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
     AoClicar(btnExportaExcel, this, [this] { btnExportaExcelClick(); });
+    AoClicar(b_Exporta_Xml, this, [this] { if (AbreExportacaoXml) AbreExportacaoXml(*this); });
     connect(btnLocaliza, &QPushButton::clicked, this, [this] { firewall([&] { btnLocalizaClick(); }); });
     connect(ComboCampo, qOverload<int>(&QComboBox::activated), this, [this](int) { firewall([&] { ComboCampoCloseUp(); }); });
     connect(ComboOperador, qOverload<int>(&QComboBox::activated), this,

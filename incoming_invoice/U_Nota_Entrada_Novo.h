@@ -105,6 +105,9 @@ public:
     nota_entrada::EstadoGravacao EstadoGravacao() const;
     // The company of the company box (0 for "<Todas>").
     double EmpresaSelecionada() const;
+    // The stored-XML export dialog "Exportar XML em pasta local" opens (set once at
+    // start-up; the button stays off without it).
+    static inline std::function<void(TF_Nota_Entrada_Novo&)> AbreExportacaoXml;
     nota_entrada::Aba AbaAtiva() const;
 
     // ---- components

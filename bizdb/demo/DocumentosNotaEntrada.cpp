@@ -47,6 +47,18 @@ void documentosNotaEntrada(platform::db::Connection& c)
         "INSERT INTO korva_fis.modalidade_frete_nfe (codigo, descricao) VALUES (3, 'Transporte Próprio por conta do Remetente')",
         "INSERT INTO korva_fis.modalidade_frete_nfe (codigo, descricao) VALUES (4, 'Transporte Próprio por conta do Destinatário')",
         "INSERT INTO korva_fis.modalidade_frete_nfe (codigo, descricao) VALUES (9, 'Sem Ocorrência de Transporte')",
+        "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao) VALUES (501, 'TR-01', 'TRATOR DE PATIO 01')",
+        "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao) VALUES (502, 'CB-07', 'CAMINHAO BAU REFRIGERADO 07')",
+        "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao) VALUES (503, 'EMP-02', 'EMPILHADEIRA 02')",
+        "INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, valor, id_bem) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL, 9, 1, 1, 300, 501)",
+        "INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, valor, id_bem) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL, 9, 2, 1, 150, 501)",
+        "INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " codigo_almoxarifado, valor, id_bem) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL, 9, 1, 1, 80, 502)",
+        "INSERT INTO korva_mat.historico_nota_equipamento (id_historico_nota_equipamento, id_bem, sequencial_nota_entrada, observacoes)"
+        " VALUES (korva_mat.sq_historico_nota_equipamento.NEXTVAL, 501, 9, 'Troca dos pneus traseiros e revisao do sistema hidraulico')",
+        "UPDATE korva_ven.transportadora SET placa_veiculo = 'HQW3F21', uf_placa = 'MS' WHERE sequencial_transportadora = 1",
         "INSERT INTO korva_mat.frete_nota_entrada (sequencial_frete_nota_entrada, sequencial_nota_frete, sequencial_nota_entrada)"
         " VALUES (korva_mat.sq_frete_nota_entrada.NEXTVAL, 18, 9)",
     };

@@ -120,3 +120,6 @@ CREATE TABLE korva_pec.acerto_forma_pagamento (
   id_acerto                NUMBER(10) NOT NULL,
   sequencial_titulo_pagar  NUMBER(10) NOT NULL
 );
+
+-- The vehicle a transporter usually sends, copied to an invoice when it is chosen.
+ALTER TABLE korva_ven.transportadora ADD (placa_veiculo VARCHAR2(8), uf_placa VARCHAR2(2));

@@ -4,6 +4,12 @@
 #include "incoming_invoice/AbasDocumentos.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaAnexos.h"
+#include "incoming_invoice/NotaEntradaFrete.h"
+#include "incoming_invoice/U_Nota_Entrada_Frete_Novo.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "incoming_invoice/NotaEntradaHistoricoEquipamento.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/NotaEntradaProtocolo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
@@ -160,6 +166,10 @@ protected:
         db();
         nota_entrada::ReiniciaModos();
         RegistraAbasDocumentos();
+        pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr);
+        F_PesquisaGlobal = pesquisa.get();
+        pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr);
+        F_PesquisaGlobal2 = pesquisa2.get();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         lista->showForm();
         QCoreApplication::processEvents();
@@ -169,6 +179,10 @@ protected:
     void TearDown() override
     {
         lista.reset();
+        F_PesquisaGlobal = nullptr;
+        pesquisa.reset();
+        F_PesquisaGlobal2 = nullptr;
+        pesquisa2.reset();
         nota_entrada::ReiniciaModos();
     }
     TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
@@ -191,6 +205,8 @@ protected:
         for (const auto& a : e.Abas()) a->FormShow();
         return e;
     }
+    std::unique_ptr<TF_PesquisaGlobal> pesquisa;
+    std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
 
@@ -268,6 +284,202 @@ TEST_F(EditorDocumentos, AnexoDeTituloNaoSeAlteraNemExclui)
     EXPECT_FALSE(a->B_ExcluiAnexos->isEnabled());
     a->B_ExcluiAnexosClick();   // disabled: nothing asked, nothing deleted
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar_anexos WHERE id_titulo_pagar_anexos = 900").toInt(), 1);
+}
+
+// ---------------------------------------------------------------- equipment history
+
+TEST_F(EditorDocumentos, HistoricoDoBemSoDeBensLancadosNaNota)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaHistoricoEquipamento* h = AbaHistoricoEquipamento::DoEditor(e);
+    ASSERT_NE(h, nullptr);
+    h->ativaDesativaTela(true);
+    ASSERT_EQ(h->Q_HistoricoEquip.recordCount(), 1);
+    EXPECT_EQ(h->Q_HistoricoEquip.fieldByName(QStringLiteral("OBSERVACAO")).asString().size(), 50);
+
+    // The search lists the assets once per cost row; an asset of no cost row is refused on
+    // leaving the code and again before the note is stored.
+    const QString longa = QStringLiteral("Revisao geral:\tmotor, freios, embreagem e sistema eletrico completo");
+    tui::modal().when("F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo&>(w);
+        QStringList listados;
+        tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal&>(p);
+            s.Query->paramByName(QStringLiteral("WordSearch")).setAsString(QStringLiteral("%"));
+            s.Query->close();
+            s.Query->open();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next()) listados << s.Query->field(0).asString();
+            s.Query->locate(QStringLiteral("Código"), QStringLiteral("CB-07"));
+            return ModalResult::Ok;
+        });
+        d.b_equipamentoClick();
+        listados.sort();
+        EXPECT_EQ(listados, (QStringList{"CB-07", "TR-01", "TR-01"}));
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_BEM")).asFloat(), 502);
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("CAMINHAO BAU REFRIGERADO 07"));
+
+        d.MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("EMP-02"));
+        tui::dialogs().expect(MsgKind::Information, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !");
+        EXPECT_THROW(d.DBEdit4Exit(), platform::db::Abort);
+        d.MainTable->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(503);
+        tui::dialogs().expect(MsgKind::Information, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+
+        d.MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("TR-01"));
+        d.DBEdit4Exit();
+        d.MainTable->fieldByName(QStringLiteral("OBSERVACOES")).setAsString(longa);
+        d.B_GravaClick();
+        EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("OBSERVACAO")).asString(), longa.left(40));
+        return ModalResult::Ok;
+    });
+    h->b_AdicionaHistoricoClick();
+    EXPECT_EQ(conn().scalar("SELECT observacoes FROM korva_mat.historico_nota_equipamento WHERE sequencial_nota_entrada = 9"
+                            " AND id_bem = 501 AND observacoes LIKE 'Revisao%'").toString(), longa);
+
+    // Delete through the base question.
+    const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.historico_nota_equipamento WHERE sequencial_nota_entrada = 9").toInt();
+    h->Q_HistoricoEquip.first();
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    h->b_ExcluiHistoricoClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.historico_nota_equipamento WHERE sequencial_nota_entrada = 9").toInt(), antes - 1);
+}
+
+// ---------------------------------------------------------------- freight and transport
+
+TEST_F(EditorDocumentos, ModalidadesDeFretePelaVersaoDoLeiaute)
+{
+    conn().execute("INSERT INTO korva_fis.modalidade_frete_nfe (codigo, descricao) VALUES (5, 'Modalidade nova de teste')");
+    struct Caso { const char* versao; QStringList codigos; };
+    const Caso casos[] = {
+        {"3.10", {"C", "F", "2", "3", "4", "9"}},
+        {"", {"C", "F", "2", "3", "4", "9"}},
+        {"4.00", {"C", "F", "2", "3", "4", "5", "9"}},
+    };
+    for (const Caso& c : casos) {
+        platform::db::Query q(nota_entrada::SqlModalidadesFrete());
+        q.paramByName(QStringLiteral("VERSAO_XML_NFE")).setAsString(QString::fromLatin1(c.versao));
+        q.open();
+        QStringList codigos;
+        for (q.first(); !q.eof(); q.next()) codigos << q.fieldByName(QStringLiteral("CODIGO")).asString();
+        EXPECT_EQ(codigos, c.codigos) << c.versao;
+    }
+}
+
+TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(18);
+    AbaFrete* f = AbaFrete::DoEditor(e);
+    ASSERT_NE(f, nullptr);
+    f->ativaDesativaTela(true);
+    ASSERT_EQ(f->Q_Frete_Nota.recordCount(), 1);   // the demo link to invoice 9
+    // Two invoices numbered 777 of supplier 101 in company 1; one has the freight invoice's entry date.
+    const QVariant entrada = conn().scalar("SELECT data_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 18");
+    for (int k : {9101, 9102})
+        conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
+                       " serie, especie, data_emissao, data_entrada, valor_total, situacao, sequencial_categoria_entrada, codigo_indice)"
+                       " VALUES (:1, 1, 101, 777, '1', 'NFE', :2, :3, 10, 'A', 1, 1)",
+                       {k, entrada, k == 9101 ? entrada : QVariant(QDateTime(QDate(2025, 1, 2), QTime()))});
+    tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
+        d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
+        d.DBEdit1Exit();
+        EXPECT_TRUE(d.b_Nota->isEnabled());
+        d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("777"));
+        // Several: the warning naming the number, then the list; the one of another date asks.
+        tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada com o Número 777 cadastrada para este Fornecedor");
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal2&>(p);
+            EXPECT_EQ(s.Query->recordCount(), 2);
+            s.Query->locate(QStringLiteral("Sequencial"), 9102);
+            return ModalResult::Ok;
+        });
+        tui::dialogs().expect(MsgKind::Confirmation, "A nota entrada 777 a qual irá fazer o rateio possui data entrada 02/01/2025 diferente da nota do frete")
+            .answer(ModalResult::No);
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        EXPECT_TRUE(d.MainTable->isEditing());
+        // The other one has the same entry date: saved without a question.
+        tui::dialogs().expect(MsgKind::Warning, "Existe  mais de uma Nota de Entrada");
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            static_cast<TF_PesquisaGlobal2&>(p).Query->locate(QStringLiteral("Sequencial"), 9101);
+            return ModalResult::Ok;
+        });
+        d.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    f->B_Adiciona_NotaClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.frete_nota_entrada WHERE sequencial_nota_frete = 18 AND sequencial_nota_entrada = 9101").toInt(), 1);
+    EXPECT_EQ(f->Q_Frete_Nota.recordCount(), 2);
+
+    // A number of no invoice is refused; one that is not a number fails before anything is saved.
+    struct Caso { const char* numero; bool conversao; };
+    for (const Caso& c : {Caso{"123456", false}, Caso{"12a", true}}) {
+        tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
+            auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
+            d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
+            d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QString::fromLatin1(c.numero));
+            if (c.conversao) {
+                EXPECT_THROW(d.B_GravaClick(), platform::text::ConversionError);
+            } else {
+                tui::dialogs().expect(MsgKind::Warning, "Nota de entrada não encontrada");
+                EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+            }
+            d.Cancela();
+            return ModalResult::Cancel;
+        });
+        f->B_Adiciona_NotaClick();
+    }
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.frete_nota_entrada WHERE sequencial_nota_frete = 18").toInt(), 2);
+
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    f->B_Exclui_NotaClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.frete_nota_entrada WHERE sequencial_nota_frete = 18").toInt(), 1);
+}
+
+TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(9);
+    AbaTransporte* t = AbaTransporte::DoEditor(e);
+    ASSERT_NE(t, nullptr);
+    platform::db::Dataset& h = *e.Cabecalho();
+    auto campo = [&](const char* c) -> platform::db::Field& { return h.fieldByName(QString::fromLatin1(c)); };
+
+    campo("CODIGO_MODALIDADE_TRANSPORTE").setAsString(QStringLiteral("01"));
+    t->DBEdit17Exit();
+    EXPECT_EQ(campo("ID_MODALIDADE_TRANSPORTE").asInteger(), 1);
+    EXPECT_EQ(campo("DESCRICAO_MODALIDADE_TRANSP").asString(), QStringLiteral("RODOVIARIO"));
+    EXPECT_TRUE(platform::ui::visibleFlag(e.DBEdit14));
+    // Emptying the code clears the modality and leaves the plate shown.
+    campo("CODIGO_MODALIDADE_TRANSPORTE").clear();
+    t->DBEdit17Exit();
+    EXPECT_TRUE(campo("ID_MODALIDADE_TRANSPORTE").isNull());
+    EXPECT_EQ(campo("UTILIZA_PLACA").asInteger(), 0);
+    EXPECT_TRUE(platform::ui::visibleFlag(e.DBEdit14));
+    campo("CODIGO_MODALIDADE_TRANSPORTE").setAsString(QStringLiteral("99"));
+    tui::dialogs().expect(MsgKind::Warning, "Modalidade de Transporte não encontrada!");
+    EXPECT_THROW(t->DBEdit17Exit(), platform::db::Abort);
+
+    struct Caso { double codigo; const char* mensagem; const char* nome; const char* placa; };
+    conn().execute("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade) VALUES (2, 'TRANSPORTADORA INATIVA', 91)");
+    conn().execute("INSERT INTO korva_ven.entidade (id_entidade, nome, ativa) VALUES (91, 'TRANSPORTADORA INATIVA', 0)");
+    const Caso casos[] = {
+        {1, "", "TRANSPORTES RIO PARDO LTDA", "HQW3F21"},
+        {0, "", "", "HQW3F21"},
+        {55, "Tranportadora não encontrada ou não cadastrada!", "", "HQW3F21"},
+        {2, "Atenção! Essa Transportadora encontra-se inativada no Sistema.", "TRANSPORTADORA INATIVA", ""},
+    };
+    t->b_transportadora->setEnabled(true);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        campo("SEQUENCIAL_TRANSPORTADORA").setAsFloat(c.codigo);
+        if (*c.mensagem) {
+            tui::dialogs().expect(c.codigo == 2 ? MsgKind::Error : MsgKind::Warning, QString::fromUtf8(c.mensagem));
+            EXPECT_THROW(t->DBEdit13Exit(), platform::db::Abort);
+        } else {
+            t->DBEdit13Exit();
+        }
+        if (c.codigo != 55) EXPECT_EQ(campo("RAZAO_SOCIAL").asString(), QString::fromUtf8(c.nome));
+        EXPECT_EQ(campo("PLACA_VEICULO").asString(), QString::fromUtf8(c.placa));
+    }
 }
 
 // ---------------------------------------------------------------- stored-XML export
@@ -421,6 +633,23 @@ TEST_F(DialogoExportarXml, TodasListaMasNaoExportaENaoListaSemXmlOuDevolvida)
     janela->AtualizaDados();
     EXPECT_EQ(janela->Combo_Empresa->currentData().toDouble(), 1.0);
     EXPECT_EQ(q.recordCount(), daEmpresa1 - 2);
+}
+
+TEST_F(EditorDocumentos, ListaAbreExportacaoNaDataDoServidorENaEmpresaDaLista)
+{
+    ASSERT_TRUE(lista->b_Exporta_Xml->isEnabled());
+    bool mostrou = false;
+    tui::modal().when("F_Nota_Entrada_ExportarXml", [&](platform::ui::Form& w) {
+        auto& x = static_cast<TF_Nota_Entrada_ExportarXml&>(w);
+        mostrou = true;
+        EXPECT_EQ(x.EmpresaLista, lista->EmpresaSelecionada());
+        EXPECT_EQ(x.DataInicialEd->date(), QDate::currentDate());
+        EXPECT_EQ(x.DataFinalEd->date(), QDate::currentDate());
+        EXPECT_TRUE(x.Q_Nota_Entrada.active());
+        return ModalResult::Cancel;
+    });
+    lista->b_Exporta_Xml->click();
+    EXPECT_TRUE(mostrou);
 }
 
 // ---------------------------------------------------------------- payment protocol
