@@ -7,6 +7,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
@@ -24,12 +25,12 @@ namespace nota_entrada {
 QString SqlModalidadesFrete()
 {
     return QStringLiteral(
-        "SELECT CASE CODIGO WHEN 0 THEN 'C' WHEN 1 THEN 'F' ELSE TO_CHAR(CODIGO) END CODIGO,"
-        "       SUBSTR(CODIGO || ' - ' || DESCRICAO, 1, 120) DESCRICAO"
-        "  FROM korva_fis.modalidade_frete_nfe"
-        " WHERE CODIGO IN (0, 1, 2, 3, 4, 9)"
+        "SELECT CASE M.CODIGO WHEN 0 THEN 'C' WHEN 1 THEN 'F' ELSE TO_CHAR(M.CODIGO) END CODIGO,"
+        "       SUBSTR(M.CODIGO || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO"
+        "  FROM korva_fis.modalidade_frete_nfe M"
+        " WHERE M.CODIGO IN (0, 1, 2, 3, 4, 9)"
         "    OR SUBSTR(NVL(:VERSAO_XML_NFE, '3.10'), 1, 1) IN ('4', '5', '6', '7', '8', '9')"
-        " ORDER BY modalidade_frete_nfe.CODIGO");
+        " ORDER BY M.CODIGO");
 }
 
 } // namespace nota_entrada

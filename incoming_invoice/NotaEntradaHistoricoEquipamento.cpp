@@ -3,6 +3,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"

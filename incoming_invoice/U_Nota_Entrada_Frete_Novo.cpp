@@ -114,7 +114,7 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
 void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
 {
     if (!MainTable) return;
-    ui::runPendingExit(this);
+    ui::runPendingExit(*this);
     const QString texto = MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
     const qint64 numero = text::StrToInt64(texto);
     const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();

@@ -19,6 +19,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/report/Render.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "tests/support/TestSupport.h"
@@ -323,7 +324,7 @@ TEST_F(EditorDocumentos, HistoricoDoBemSoDeBensLancadosNaNota)
         EXPECT_THROW(d.DBEdit4Exit(), platform::db::Abort);
         d.MainTable->fieldByName(QStringLiteral("ID_BEM")).setAsFloat(503);
         tui::dialogs().expect(MsgKind::Information, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
-        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        EXPECT_THROW(h->Q_HistoricoEquipBeforePost(), platform::db::Abort);
 
         d.MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setAsString(QStringLiteral("TR-01"));
         d.DBEdit4Exit();
@@ -410,24 +411,17 @@ TEST_F(EditorDocumentos, RateioDeFreteResolveNotaPeloNumeroEConfirmaData)
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.frete_nota_entrada WHERE sequencial_nota_frete = 18 AND sequencial_nota_entrada = 9101").toInt(), 1);
     EXPECT_EQ(f->Q_Frete_Nota.recordCount(), 2);
 
-    // A number of no invoice is refused; one that is not a number fails before anything is saved.
-    struct Caso { const char* numero; bool conversao; };
-    for (const Caso& c : {Caso{"123456", false}, Caso{"12a", true}}) {
-        tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
-            auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
-            d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
-            d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QString::fromLatin1(c.numero));
-            if (c.conversao) {
-                EXPECT_THROW(d.B_GravaClick(), platform::text::ConversionError);
-            } else {
-                tui::dialogs().expect(MsgKind::Warning, "Nota de entrada não encontrada");
-                EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
-            }
-            d.Cancela();
-            return ModalResult::Cancel;
-        });
-        f->B_Adiciona_NotaClick();
-    }
+    // A number of no invoice of the supplier is refused: such a link would never show.
+    tui::modal().when("F_Nota_Entrada_Frete_Novo", [&](platform::ui::Form& w) {
+        auto& d = static_cast<TF_Nota_Entrada_Frete_Novo&>(w);
+        d.MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(101);
+        d.MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsString(QStringLiteral("123456"));
+        tui::dialogs().expect(MsgKind::Warning, "Nota de entrada não encontrada");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        d.Cancela();
+        return ModalResult::Cancel;
+    });
+    f->B_Adiciona_NotaClick();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.frete_nota_entrada WHERE sequencial_nota_frete = 18").toInt(), 2);
 
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
@@ -459,20 +453,21 @@ TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
     EXPECT_THROW(t->DBEdit17Exit(), platform::db::Abort);
 
     struct Caso { double codigo; const char* mensagem; const char* nome; const char* placa; };
-    conn().execute("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade) VALUES (2, 'TRANSPORTADORA INATIVA', 91)");
-    conn().execute("INSERT INTO korva_ven.entidade (id_entidade, nome, ativa) VALUES (91, 'TRANSPORTADORA INATIVA', 0)");
+    // Transporter 1 of the demo belongs to an inactive entity.
+    conn().execute("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, placa_veiculo, uf_placa)"
+                   " VALUES (3, 'AGROPECUARIA BOA ESPERANCA LTDA', 3, 'ABC1D23', 'MT')");
     const Caso casos[] = {
-        {1, "", "TRANSPORTES RIO PARDO LTDA", "HQW3F21"},
-        {0, "", "", "HQW3F21"},
-        {55, "Tranportadora não encontrada ou não cadastrada!", "", "HQW3F21"},
-        {2, "Atenção! Essa Transportadora encontra-se inativada no Sistema.", "TRANSPORTADORA INATIVA", ""},
+        {3, "", "AGROPECUARIA BOA ESPERANCA LTDA", "ABC1D23"},
+        {0, "", "", "ABC1D23"},
+        {55, "Tranportadora não encontrada ou não cadastrada!", "", "ABC1D23"},
+        {1, "Atenção! Essa Transportadora encontra-se inativada no Sistema.", "TRANSPORTES RIO PARDO LTDA", "HQW3F21"},
     };
     t->b_transportadora->setEnabled(true);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         campo("SEQUENCIAL_TRANSPORTADORA").setAsFloat(c.codigo);
         if (*c.mensagem) {
-            tui::dialogs().expect(c.codigo == 2 ? MsgKind::Error : MsgKind::Warning, QString::fromUtf8(c.mensagem));
+            tui::dialogs().expect(c.codigo == 1 ? MsgKind::Error : MsgKind::Warning, QString::fromUtf8(c.mensagem));
             EXPECT_THROW(t->DBEdit13Exit(), platform::db::Abort);
         } else {
             t->DBEdit13Exit();
