@@ -6,19 +6,16 @@ namespace bizdb::demo {
 
 // What the editor's document tabs show: an attachment of open invoice 9 and one of a title
 // of closed invoice 12; four titles of invoice 12 for the payment protocol (two pages, the
-// last one to a payee without bank or salesperson); the suppliers' addresses; the stored
+// last one to a payee without bank or salesperson); the suppliers' postal codes, districts,
+// states and salesperson; the stored
 // XML of every manual invoice of company 1 with its export folder; the NF-e freight
 // modalities; freight invoice 18 carrying the goods of invoice 9.
 void documentosNotaEntrada(platform::db::Connection& c)
 {
     const char* const rows[] = {
-        "UPDATE korva_mat.fornecedor SET endereco = 'RODOVIA BR-163', numero = 'KM 12', cep = '79002000', bairro = 'ZONA RURAL',"
-        " cidade = 'CAMPO GRANDE', estado = 'MS', nome_vendedor = 'JOAO PEREIRA', codigo_banco = 1, codigo_agencia = '3344',"
-        " digito_agencia = '5', conta_corrente_fornecedor = '102030', digito_conta_corrente = '4' WHERE codigo_fornecedor = 101",
-        "UPDATE korva_mat.fornecedor SET endereco = 'AVENIDA DAS EMBALAGENS', numero = '900', cep = '78005000', bairro = 'CENTRO',"
-        " cidade = 'CUIABA', estado = 'MT', nome_vendedor = NULL, codigo_banco = NULL WHERE codigo_fornecedor = 102",
-        "INSERT INTO korva_fin.banco (codigo_banco, nome) SELECT 1, 'BANCO DO BRASIL S.A.' FROM DUAL"
-        " WHERE NOT EXISTS (SELECT 1 FROM korva_fin.banco WHERE codigo_banco = 1)",
+        "UPDATE korva_mat.fornecedor SET cep = '79002000', bairro = 'ZONA RURAL', estado = 'MS', nome_vendedor = 'JOAO PEREIRA'"
+        " WHERE codigo_fornecedor = 101",
+        "UPDATE korva_mat.fornecedor SET cep = '78005000', bairro = 'CENTRO', estado = 'MT', nome_vendedor = NULL WHERE codigo_fornecedor = 102",
         "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, codigo_fornecedor,"
         " codigo_favorecido, sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo,"
         " origem, codigo_indice, observacao, numero_titulo_banco) SELECT korva_fin.sq_titulo_pagar.NEXTVAL, 1, 1, n.codigo_fornecedor,"

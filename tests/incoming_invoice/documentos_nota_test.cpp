@@ -688,7 +688,10 @@ TEST_F(EditorDocumentos, ProtocoloTresRecibosPorPaginaLidoDoPdf)
     // payee (102) has neither, so its receipt prints without them.
     EXPECT_EQ(p1.count(QStringLiteral("Vendedor:")), 3);
     EXPECT_EQ(p1.count(QStringLiteral("Agência:")), 3);
-    EXPECT_TRUE(p1.contains(QStringLiteral("1 - BANCO DO BRASIL S.A.")));
+    const QString banco = conn().scalar("SELECT b.codigo_banco || ' - ' || b.nome FROM korva_mat.fornecedor f JOIN korva_fin.banco b"
+                                        " ON b.codigo_banco = f.codigo_banco WHERE f.codigo_fornecedor = 101").toString();
+    ASSERT_FALSE(banco.isEmpty());
+    EXPECT_TRUE(p1.contains(banco)) << banco.toStdString();
     EXPECT_FALSE(p2.contains(QStringLiteral("Vendedor:")));
     EXPECT_FALSE(p2.contains(QStringLiteral("Agência:")));
     EXPECT_TRUE(p2.contains(QStringLiteral("250,50")));
