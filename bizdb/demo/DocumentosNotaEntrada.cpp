@@ -76,9 +76,10 @@ void documentosNotaEntrada(platform::db::Connection& c)
     while (chaves->next()) lista << chaves->asString(0);
     chaves.reset();
     for (const QString& chave : lista)
-        c.execute(QStringLiteral("INSERT INTO korva_fis.mde_xmlnfe (chave, arquivo_xml) VALUES (:1, :2)"),
+        c.execute(QStringLiteral("INSERT INTO korva_fis.mde_xmlnfe (id_mde_xmlnfe, codigo_empresa, chave, arquivo_xml, data_recebimento)"
+                                 " VALUES (korva_fis.sq_mde_xmlnfe.NEXTVAL, 1, :1, :2, SYSDATE)"),
                   {chave, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\""
-                                         " versao=\"4.00\"/></NFe></nfeProc>").arg(chave).toUtf8()});
+                                         " versao=\"4.00\"/></NFe></nfeProc>").arg(chave)});
 }
 
 } // namespace bizdb::demo

@@ -82,11 +82,8 @@ CREATE TABLE korva_mat.nota_entrada_documentos (
 CREATE INDEX korva_mat.ix_nota_entrada_documentos ON korva_mat.nota_entrada_documentos (sequencial_nota_entrada);
 CREATE SEQUENCE korva_mat.sq_nota_entrada_documentos;
 
--- The supplier XML of a document addressed to the company, by access key.
-CREATE TABLE korva_fis.mde_xmlnfe (
-  chave        VARCHAR2(44) PRIMARY KEY,
-  arquivo_xml  BLOB
-);
+-- (korva_fis.mde_xmlnfe, the supplier XML of a document addressed to the company by its key,
+-- comes with the manifestation tables.)
 
 -- Fiscal-book parameters of a company; CAMINHO_BASE is the folder stored XML is exported to.
 CREATE TABLE korva_fis.parametro_livros (
