@@ -10,8 +10,9 @@ namespace bizdb::demo {
 void boletos(platform::db::Connection& c)
 {
     const char* const rows[] = {
-        "UPDATE korva_fis.empresa SET endereco = 'RODOVIA BR-163, KM 12', bairro = 'DISTRITO INDUSTRIAL', cep = '79108000',"
-        " email_financeiro = 'financeiro@valeverde.com.br' WHERE codigo_empresa = 1",
+        // The company's street and postal code are the connectors' demo rows (the load's city comes from it).
+        "UPDATE korva_fis.empresa SET bairro = 'DISTRITO INDUSTRIAL', email_financeiro = 'financeiro@valeverde.com.br'"
+        " WHERE codigo_empresa = 1",
         "UPDATE korva_fin.banco SET tipo_numeracao_boleto = 'C', numero_documento_boleto = 'N',"
         " local_pagamento = 'PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO' WHERE codigo_banco = 1",
         "UPDATE korva_fin.banco SET tipo_numeracao_boleto = 'B', numero_documento_boleto = 'T', numero_boleto = 0,"
