@@ -262,6 +262,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::integracao(*conn);
         demo::manifestacao(*conn);
         demo::documentosNotaEntrada(*conn);
+        demo::tributacaoEntrada(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -1,6 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
 #include "shell/C_Comum.h"
@@ -482,6 +483,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
     DBEdit7->OnExit = [this] { DBEdit7Exit(); };
     DBEdit8->OnExit = [this] { DBEdit8Exit(); };
+    DBEdit6->OnExit = [this] { DBEdit6Exit(); };
     DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
     DBEdit9->OnExit = [this] { DBEdit9Exit(); };
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
@@ -1432,14 +1434,33 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
 {
-    if (emEdicao(Cabecalho()))
-        new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+    if (!emEdicao(Cabecalho()))
+        return;
+    new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+    RecalculaValoresCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit()
 {
+    if (!emEdicao(Cabecalho()))
+        return;
+    new_descontos = numero(Cabecalho(), "DESCONTOS");
+    RecalculaValoresCabecalho();
+}
+
+// The exits of the products total, the discount and the expenses: the invoice total, then
+// the items' shares.
+void TF_Nota_Entrada_Detalhe_Novo::RecalculaValoresCabecalho()
+{
+    if (numero(Cabecalho(), "TOTAL_PRODUTOS") > 0)
+        nota_entrada::Valor_Total(*this);
+    nota_entrada::RecalculaImpostoItens(*this);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit6Exit()
+{
     if (emEdicao(Cabecalho()))
-        new_descontos = numero(Cabecalho(), "DESCONTOS");
+        nota_entrada::Valor_Total(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
@@ -1449,8 +1470,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit()
 {
-    if (emEdicao(Cabecalho()))
-        new_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+    if (!emEdicao(Cabecalho()))
+        return;
+    new_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
+    RecalculaValoresCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit()

@@ -53,6 +53,9 @@ public:
     // The invoice has rows of this tab that fix its identity (items, titles).
     virtual bool FixaIdentidade() const { return false; }
     virtual void FormClose() {}
+    // The items' shares, values or tax rows were written again outside the tab (header
+    // recalculation, tax rows rebuilt): a tab showing them reads them again.
+    virtual void NotaRecalculada() {}
 };
 using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
 
@@ -147,6 +150,8 @@ public:
     void DBEdit8Exit();
     void DBEdit9Enter();
     void DBEdit9Exit();
+    void DBEdit6Exit();
+    void RecalculaValoresCabecalho();
     void DBEdit3Exit();
     void DBDateEdit1Exit();
     void b_categoriaClick();

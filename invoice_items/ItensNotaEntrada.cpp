@@ -232,7 +232,9 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     static_cast<QBoxLayout*>(aba->layout())->addLayout(barra);
     view_ItensEntrada = new Grid(aba, QStringLiteral("view_ItensEntrada"));
     view_ItensEntrada->setDataSource(&d->DS_Item_Entrada);
-    view_ItensEntrada->setReadOnly(true);
+    // Only the selection mark is typed in the grid.
+    GridColumn* selecao = view_ItensEntrada->addColumn(QStringLiteral("SELECIONADO"), QString(), GridColumn::CheckBox);
+    selecao->onValidate = [this](GridColumn&, QVariant&) { Editor.vSelecao = true; };
     struct Coluna {
         const char* campo;
         const char* titulo;
@@ -248,6 +250,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     for (const Coluna& c : colunasGrade) {
         GridColumn* col = view_ItensEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
         col->displayFormat = QString::fromLatin1(c.formato);
+        col->readOnly = true;
     }
     view_ItensEntrada->columnsChanged();
     view_ItensEntrada->onDblClick = [this] { b_modifica_itemClick(); };
@@ -257,6 +260,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
 
     d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, *this);
     F_Nota_Entrada_Detalhe_Item_Novo = d->editor.get();
+    MontaOperacoesGrade();
 }
 
 ItensNotaEntrada::~ItensNotaEntrada()

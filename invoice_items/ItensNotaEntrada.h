@@ -14,10 +14,13 @@
 class TF_Nota_Entrada_Detalhe_Item_Novo;
 namespace platform::db {
 class DataSource;
+class Dataset;
 class Query;
 class UpdateSql;
 } // namespace platform::db
 namespace platform::ui {
+class ComboBox;
+class Edit;
 class Grid;
 class SpeedButton;
 } // namespace platform::ui
@@ -58,12 +61,42 @@ public:
     void ativaDesativaTela(bool Ativa) override;
     bool FixaIdentidade() const override;
     void FormClose() override;
+    void NotaRecalculada() override;
+
+    // ---- the grid's operations (ItensNotaEntradaGrade.cpp)
+    // Delete, select-all and search controls of the tab and the item dataset's events.
+    void MontaOperacoesGrade();
+    // Display formats of the item's fields (after every opening).
+    static void FormataItens(platform::db::Dataset& ds);
+    void b_exclui_itemClick();
+    void MarcaTodosItens(int valor);
+    int ContaItensSelecionados();
+    void cbCampoPesqClick();
+    void edtPesqChange();
+    void Q_Item_EntradaAfterPost();
+    void Q_Item_EntradaBeforeDelete();
+    void Q_Item_EntradaAfterDelete();
+    // The invoice's DIFAL payable titles, when the company generates them.
+    void ExcluiTituloPagarDifal(double sequencial_nota_entrada, double codigo_empresa);
+    // Every item's unit cost derived again when the first item's taxes ask for it.
+    void atualizaDadosCustoMedioUnitario();
+
+    // ---- the checks before an item is written (ItensNotaEntradaChecagem.cpp)
+    void Q_Item_EntradaBeforePost();
+    void BeforePostItemEntrada();
+    bool Verifica_RateioItem();
 
     platform::ui::Grid* view_ItensEntrada = nullptr;
     platform::ui::SpeedButton* b_add_item = nullptr;
     platform::ui::SpeedButton* b_modifica_item = nullptr;
+    platform::ui::SpeedButton* b_exclui_item = nullptr;
+    platform::ui::SpeedButton* b_MarcarTodos = nullptr;
+    platform::ui::SpeedButton* b_DesmarcarTodos = nullptr;
+    platform::ui::ComboBox* cbCampoPesq = nullptr;
+    platform::ui::Edit* edtPesq = nullptr;
 
 private:
+    bool m_soMarca = false;   // the post under way changes only the selection mark
     struct Private;
     std::unique_ptr<Private> d;
 };

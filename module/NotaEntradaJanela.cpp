@@ -1,6 +1,8 @@
 // The incoming-invoice list window as the module's exports create it.
 #include "module/Library.h"
 
+#include "incoming_invoice/NotaEntradaImpostos.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
@@ -15,6 +17,8 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
 {
     // The invoice editor the list makes carries the items tab with the item editor.
     RegistraItensNotaEntrada();
+    RegistraImpostosNotaEntrada();
+    RegistraInvoicesNotaEntrada();
     auto* janela = new TF_Nota_Entrada_Novo(nullptr);
     F_Nota_Entrada_Novo = janela;
     RegistraNaAplicacao(janela);

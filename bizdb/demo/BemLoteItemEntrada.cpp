@@ -2,11 +2,13 @@
 //
 // Roads: invoice 4148 (company 1) carries 100 KG of the batch-controlled seasoning 1005 in
 // two batches (6 boxes of 10 KG and 40 KG loose) that add up to the item's stock quantity;
-// invoice 4196 is an asset acquisition (category 31, operation "A") of two truck scales 1006
+// invoice 4196 (supplier 103, Goiás) is an asset acquisition (category 31, operation "A") of two truck scales 1006
 // with their assets 1 and 2, series rows and 48 CIAP instalments of 1,200.00; invoice 4220
 // is an import (category 33) of an electric motor 1007 with its declaration, exporter and two
 // additions. Category 32 transfers assets (operation "T").
 #include "bizdb/demo/Demo.h"
+
+#include <QRegularExpression>
 
 namespace bizdb::demo {
 
@@ -70,7 +72,8 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         " VALUES (1007, 'MOTOR ELETRICO 75 CV', 'MOTOR ELETRICO 75 CV', 'UN', 'UN', 2, 'M', 'D', 1)",
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1006, 1, '1')",
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1007, 1, '1')",
-        "UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 31 WHERE codigo_empresa = 1 AND nota_entrada = 4196",
+        "UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 31, origem = 'M', codigo_cliente = NULL,"
+        " codigo_fornecedor = 103 WHERE codigo_empresa = 1 AND nota_entrada = 4196",
         "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
         " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
@@ -88,6 +91,14 @@ void bemLoteItemEntrada(platform::db::Connection& c)
                                                   " WHERE codigo_material = 1006"));
     const QVariant nota = c.scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
                                                   " WHERE codigo_empresa = 1 AND nota_entrada = 4196"));
+    // Its supplier 103 is in Goiás: the access key carries that state (52) and its CNPJ.
+    const QString chave = c.scalar(QStringLiteral("SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE"
+                                                  " sequencial_nota_entrada = :1"), {nota}).toString();
+    QString cnpj = c.scalar(QStringLiteral("SELECT cgc FROM korva_mat.fornecedor WHERE codigo_fornecedor = 103")).toString();
+    cnpj.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (chave.size() == 44 && cnpj.size() == 14)
+        c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = :1 WHERE sequencial_nota_entrada = :2"),
+                  {completaChaveAcesso(QStringLiteral("52") + chave.mid(2, 4) + cnpj + chave.mid(20, 23)), nota});
     c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada_bem(:1, 2); END;"), {item});
     c.execute(QStringLiteral("UPDATE korva_mat.item_entrada_bem SET numero_serie = 'TOL-80-' || id_item_entrada_bem"
                              " WHERE sequencial_item_entrada = :1"), {item});
@@ -107,13 +118,16 @@ void bemLoteItemEntrada(platform::db::Connection& c)
         "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
         " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
         " valor_unitario_item, valor_mercadoria, valor_total, id_classificacao_fiscal, codigo_natureza_operacao,"
-        " codigo_situacao_tributaria, credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao,"
+        " codigo_situacao_tributaria, codigo_tipo_tributacao, icms, base_calculo_icms, valor_icms_nfe, situacao_tributaria_ipi,"
+        " situacao_tributaria_pis, situacao_tributaria_cofins, aliquota_percentual_pis, aliquota_percentual_cofins,"
+        " base_calculo_pis, base_calculo_cofins, valor_pis_nfe, valor_cofins_nfe,"
+        " credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao,"
         " tipo_di, numero_di, data_registro_di, uf_desembaraco, local_desembaraco, data_desembaraco,"
         " codigo_fornecedor_exportador, id_entidade_exportador, base_calculo_importacao, despesas_aduaneiras,"
         " valor_imposto_importacao, iof, import_tipo_intermediador, tpvia_transporte_intermediario,"
         " import_valor_adicional_renov)"
         " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1007, 1, 1, 'UN', 'UN', 1, 1, 42000, 42000,"
-        " 42000, 2, 1101, '00', 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
+        " 42000, 2, 1101, '00', 1, 18, 42000, 7560, '03', '50', '50', 1.65, 7.6, 42000, 42000, 693, 3192, 1, 0, 0, 0, 42000, 'C', 0, '24/1234567-8', TRUNC(SYSDATE) - 12, 'SP', 'PORTO DE SANTOS',"
         " TRUNC(SYSDATE) - 10, 107, 21, 42000, 1850, 5880, 0, 1, 1, 1050"
         " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4220",
         "INSERT INTO korva_mat.item_entrada_adicao (id_item_entrada_adicao, sequencial_item_entrada, numero_adicao,"

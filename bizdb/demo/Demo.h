@@ -4,6 +4,9 @@
 
 namespace bizdb::demo {
 
+// An access key of 43 digits with its check digit (modulo 11, weights 2 to 9 from the right).
+QString completaChaveAcesso(const QString& chave43);
+
 // Materials, fiscal classifications, tax situation codes, PIS/COFINS credits and the
 // entry-tax rules of the demo companies.
 void impostosEntrada(platform::db::Connection& c);
@@ -69,5 +72,8 @@ void manifestacao(platform::db::Connection& c);
 // Attachments, protocol titles, suppliers' addresses, stored XML and its export folder, the
 // NF-e freight modalities and a freight invoice's goods, read by the editor's document tabs.
 void documentosNotaEntrada(platform::db::Connection& c);
+// Tax kinds, withholding codes and observations, invoice 4149 with three items, its shares,
+// automatic and manual tax rows, sales orders with invoices and the category that links them.
+void tributacaoEntrada(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -36,8 +36,10 @@ void tributacaoItem(platform::db::Connection& c)
         "UPDATE korva_mat.fornecedor SET liminar_excluir_icms_base_pis = 1 WHERE codigo_fornecedor = 102",
         "UPDATE korva_mat.parametro_materiais SET marcar_auto_nota_entrada_difal = 1 WHERE codigo_empresa = 1",
         "UPDATE korva_fis.classificacao_fiscal SET credito_presumido_pis_cofins = 60 WHERE id_classificacao_fiscal = 1",
-        "INSERT INTO korva_mat.observacao_imposto VALUES (1, 1101, 3, NULL, 1.65)",
-        "INSERT INTO korva_mat.observacao_imposto VALUES (2, 1101, 4, NULL, 7.6)",
+        "INSERT INTO korva_mat.observacao_imposto (id_observacao_imposto, sequencial_natureza_operacao, codigo_tipo_imposto,"
+        " codigo_empresa, aliquota) VALUES (1, 1101, 3, NULL, 1.65)",
+        "INSERT INTO korva_mat.observacao_imposto (id_observacao_imposto, sequencial_natureza_operacao, codigo_tipo_imposto,"
+        " codigo_empresa, aliquota) VALUES (2, 1101, 4, NULL, 7.6)",
         "INSERT INTO korva_fis.formato_icms_st_retido VALUES (1, 'ST RETIDO INFORMADO NO DOCUMENTO')",
         "INSERT INTO korva_fis.formato_icms_st_retido VALUES (2, 'ST RETIDO CALCULADO PELO DESTINATARIO')",
         "INSERT INTO korva_fis.formato_icms_st_retido VALUES (3, 'SEM INFORMACAO DO ST RETIDO')",

@@ -16,6 +16,7 @@ void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, a
 void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva_ger.pkg_tabela_rateio_item
 void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_titulo_receber, pkg_remessa
 void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
+void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -1,0 +1,934 @@
+#include "incoming_invoice/NotaEntradaImpostos.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Format.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QBoxLayout>
+#include <QColor>
+#include <QFormLayout>
+
+using namespace platform;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+double numero(const db::Dataset* d, const char* nome)
+{
+    db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
+    if (!f || f->isNull() || f->asString().isEmpty())
+        return 0;
+    return f->asFloat();
+}
+QString texto(const db::Dataset* d, const char* nome)
+{
+    db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
+    return f && !f->isNull() ? f->asString().trimmed() : QString();
+}
+void define(db::Dataset& d, const char* nome, const QVariant& v) { d.fieldByName(QString::fromLatin1(nome)).setValue(v); }
+
+// The rows of the tax grid: ICMS (IVA for a company of country 5860), IPI, PIS, COFINS and,
+// except on a freight invoice, ISS; taxation types 1 to 5.
+const char* const sqlGrid =
+    "SELECT /*PRG #1754*/ T.*, CASE T.CODIGO_TIPO_IMPOSTO WHEN 1 THEN CASE WHEN C.CODIGO_PAIS_EMPRESA = 5860 THEN 'IVA'"
+    " ELSE 'ICMS' END WHEN 2 THEN 'IPI' WHEN 3 THEN 'PIS' WHEN 4 THEN 'COFINS' WHEN 11 THEN 'ISS' END TIPO_IMPOSTO"
+    " FROM KORVA_MAT.V_TRIBUTACAO_ENTRADA T, KORVA.CONFIG_KORVA C"
+    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
+    "   AND ((:frete = 0 AND T.CODIGO_TIPO_IMPOSTO IN (1, 2, 3, 4, 11)) OR (:frete = 1 AND T.CODIGO_TIPO_IMPOSTO IN (1, 2, 3, 4)))"
+    "   AND T.CODIGO_TIPO_TRIBUTACAO IN (1, 2, 3, 4, 5)"
+    " ORDER BY TIPO_IMPOSTO, T.SEQUENCIAL_TRIBUTACAO_ENTRADA";
+
+// Other and withheld taxes: taxation type 1; in Brazil the kinds other than the grid's, on a
+// freight invoice also ISS; elsewhere every kind.
+const char* const sqlOutra =
+    "SELECT /*PRG #1754*/ T.*, TI.DESCRICAO NOME_IMPOSTO, TI.RETENCAO_FONTE, TI.BASE_CALCULO_CUMULATIVA,"
+    " TI.TIPO_ALIQUOTA_IMP_RETENCAO FROM KORVA_MAT.V_TRIBUTACAO_ENTRADA T"
+    " JOIN KORVA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND T.CODIGO_TIPO_TRIBUTACAO = 1"
+    "   AND ((:codigo_pais = 55 AND T.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 11)) OR :codigo_pais <> 55"
+    "        OR (:frete = 1 AND T.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4)))"
+    " ORDER BY T.SEQUENCIAL_TRIBUTACAO_ENTRADA";
+
+const char* const textosTributacao[] = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
+
+void formata(db::Dataset& d, const QString& valores, const QString& taxa)
+{
+    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
+        if (db::Field* f = d.findField(QString::fromLatin1(c)))
+            f->displayFormat = valores;
+    if (db::Field* f = d.findField(QStringLiteral("ALIQUOTA")))
+        f->displayFormat = taxa;
+}
+
+// The code typed in the operation-nature box of the tab (0 when empty or not a number).
+double naturezaDigitada(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    bool ok = false;
+    const double n = e.Edit1->currentText().trimmed().toDouble(&ok);
+    return ok ? n : 0;
+}
+
+ui::DBEdit* editDe(QWidget* pai, QFormLayout* l, const char* nome, const char* rotulo, db::DataSource* ds,
+                   const char* campo)
+{
+    auto* e = new ui::DBEdit(pai, QString::fromLatin1(nome));
+    e->setDataSource(ds);
+    e->setDataField(QString::fromLatin1(campo));
+    l->addRow(QString::fromUtf8(rotulo), e);
+    return e;
+}
+
+void pinta(QWidget* w, bool habilitado, const QColor& cor = Qt::white)
+{
+    w->setEnabled(habilitado);
+    ui::setBackground(w, habilitado ? cor : QColor(0xF0, 0xF0, 0xF0));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the tab
+
+ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Editor(editor)
+{
+    using namespace platform::ui;
+    // ICMS/IPI/PIS/COFINS/ISS
+    Q_Grid_Tributacao.sql().add(QString::fromLatin1(sqlGrid));
+    Q_Grid_Tributacao.setCachedUpdates(true);
+    Q_Grid_Tributacao.setUpdateObject(&UpdateSQL1);
+    UpdateSQL1.insertSQL().add(QStringLiteral(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO,"
+        " OBSERVACOES, REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM) VALUES"
+        " (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO,"
+        " :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS,"
+        " :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)"));
+    UpdateSQL1.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,"
+        " CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA,"
+        " IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS,"
+        " ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP,"
+        " IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO"
+        " WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    UpdateSQL1.deleteSQL().add(QStringLiteral(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    Q_Grid_Tributacao.afterOpen = [](db::Dataset& d) {
+        formata(d, QStringLiteral("#,###,###,##0.00"), QStringLiteral("#,###,###,##0.0000"));
+    };
+    Q_Grid_Tributacao.afterInsert = [this](db::Dataset& d) {
+        define(d, "SEQUENCIAL_TRIBUTACAO_ENTRADA", ProximoSequencial(QStringLiteral("korva_mat.sq_tributacao_entrada")));
+        define(d, "SEQUENCIAL_NOTA_ENTRADA", ChaveNota());
+        for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
+            define(d, c, 0);
+        define(d, "ORIGEM", QStringLiteral("M"));
+    };
+    Q_Grid_Tributacao.beforePost = [this](db::Dataset& d) {
+        define(d, "CODIGO_NATUREZA_OPERACAO", naturezaDigitada(Editor));
+        define(d, "DESCRICAO_NATUREZA_OPERACAO", Editor.Label32->text());
+        const int tipo = int(numero(&d, "CODIGO_TIPO_TRIBUTACAO"));
+        if (tipo >= 1 && tipo <= 4)
+            define(d, "TRIBUTACAO", QString::fromUtf8(textosTributacao[tipo - 1]));
+        if (d.state() == db::DatasetState::Insert && d.fieldByName(QStringLiteral("OBSERVACOES")).isNull())
+            define(d, "OBSERVACOES",
+                   Observacao_Imposto(naturezaDigitada(Editor), numero(&d, "CODIGO_TIPO_IMPOSTO"), tipo,
+                                      numero(Editor.Cabecalho(), "CODIGO_EMPRESA")));
+    };
+    ds_grid_tributacao.onDataChange = [this](db::DataSource&, db::Field*) { ds_grid_tributacaoDataChange(); };
+
+    TabSheet* aba = editor.TabSheetImpostos;
+    GroupBox* grupo = editor.GrIcmsIpi;
+    // The operation-nature line of the group stays on top, the grid under it.
+    auto* linha = new QWidget(grupo);
+    auto* linhaLayout = new QHBoxLayout(linha);
+    linhaLayout->setContentsMargins(0, 0, 0, 0);
+    if (QLayout* antigo = grupo->layout()) {
+        while (QLayoutItem* it = antigo->takeAt(0)) {
+            if (QWidget* w = it->widget())
+                linhaLayout->addWidget(w);
+            else if (it->spacerItem())
+                linhaLayout->addStretch();
+            delete it;
+        }
+        delete antigo;
+    }
+    auto* raiz = new QVBoxLayout(grupo);
+    raiz->addWidget(linha);
+    auto* barra = new QHBoxLayout;
+    b_adiciona_tributacao = new SpeedButton(grupo, QStringLiteral("b_adiciona_tributacao"), QStringLiteral("Adiciona registro"));
+    b_exclui_tributacao = new SpeedButton(grupo, QStringLiteral("b_exclui_tributacao"), QStringLiteral("Exclui registro"));
+    barra->addWidget(b_adiciona_tributacao);
+    barra->addWidget(b_exclui_tributacao);
+    barra->addStretch();
+    raiz->addLayout(barra);
+    view_Tributacao = new Grid(grupo, QStringLiteral("view_Tributacao"));
+    view_Tributacao->setDataSource(&ds_grid_tributacao);
+    view_Tributacao->setReadOnly(true);
+    const std::pair<const char*, const char*> colunas[] = {
+        {"TIPO_IMPOSTO", "Tipo Imposto"}, {"CODIGO_NATUREZA_OPERACAO", "Natureza"},
+        {"DESCRICAO_NATUREZA_OPERACAO", "Descrição"}, {"TRIBUTACAO", "Tipo"}, {"BASE_CALCULO", "Base Cálculo"},
+        {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor Imposto"}, {"OBSERVACOES", "Observações"}};
+    for (const auto& [campo, titulo] : colunas)
+        view_Tributacao->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    view_Tributacao->columnsChanged();
+    raiz->addWidget(view_Tributacao);
+    QObject::connect(view_Tributacao->view(), &QAbstractItemView::clicked, aba,
+                     [this] { ui::firewall([&] { view_TributacaoCellClick(); }); });
+    QObject::connect(editor.btnProcessar, &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
+    QObject::connect(b_adiciona_tributacao, &QToolButton::clicked, aba,
+                     [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
+    QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
+                     [this] { ui::firewall([&] { b_exclui_tributacaoClick(); }); });
+
+    // Other taxes and withholdings
+    Q_Outra_Tributacao.sql().add(QString::fromLatin1(sqlOutra));
+    Q_Outra_Tributacao.setCachedUpdates(true);
+    Q_Outra_Tributacao.setUpdateObject(&Upd_Outra_Tributacao);
+    Upd_Outra_Tributacao.insertSQL().add(QStringLiteral(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, CODIGO_NATUREZA_OPERACAO,"
+        " DESTACADO, ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM) VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA,"
+        " :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, NVL(:BASE_CALCULO, 0), NVL(:ALIQUOTA, 0),"
+        " NVL(:IMPOSTO_CREDITADO, 0), :CODIGO_NATUREZA_OPERACAO, :DESTACADO, :ID_TIPO_RETENCAO_IRRF,"
+        " :LIBERADO_IMPOSTO_CREDITADO, 'M')"));
+    Upd_Outra_Tributacao.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = NVL(:BASE_CALCULO, 0), ALIQUOTA = NVL(:ALIQUOTA, 0),"
+        " IMPOSTO_CREDITADO = NVL(:IMPOSTO_CREDITADO, 0), DESTACADO = :DESTACADO,"
+        " ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO"
+        " WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    Upd_Outra_Tributacao.deleteSQL().add(QStringLiteral(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    Q_Outra_Tributacao.afterOpen = [](db::Dataset& d) {
+        formata(d, QStringLiteral("##,###,##0.00"), QStringLiteral("##,###,##0.0000"));
+    };
+    Q_Outra_Tributacao.afterInsert = [this](db::Dataset& d) {
+        define(d, "SEQUENCIAL_TRIBUTACAO_ENTRADA",
+               conexao().scalar(QStringLiteral("SELECT KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL")));
+        define(d, "SEQUENCIAL_NOTA_ENTRADA", ChaveNota());
+        if (!Editor.Edit1->currentText().trimmed().isEmpty())
+            define(d, "CODIGO_NATUREZA_OPERACAO", naturezaDigitada(Editor));
+        define(d, "DESTACADO", 1);
+        define(d, "LIBERADO_IMPOSTO_CREDITADO", 0);
+    };
+    Q_Outra_Tributacao.beforePost = [this](db::Dataset&) { Q_Outra_TributacaoBeforePost(); };
+    Q_Outra_Tributacao.afterPost = [this](db::Dataset&) { Q_Outra_TributacaoAfterPost(); };
+    Q_Outra_Tributacao.afterScroll = [this](db::Dataset&) { habilitaEdicaoOutra(); };
+
+    GroupBox* outros = editor.GrOutrosImpostos;
+    auto* barraOutros = new QHBoxLayout;
+    b_add_tributacao = new SpeedButton(outros, QStringLiteral("b_add_tributacao"), QStringLiteral("Adiciona registro "));
+    b_modifica_tributacao = new SpeedButton(outros, QStringLiteral("b_modifica_tributacao"), QStringLiteral("Modifica registro "));
+    b_del_tributacao = new SpeedButton(outros, QStringLiteral("b_del_tributacao"), QStringLiteral("Exclui registro "));
+    for (SpeedButton* b : {b_add_tributacao, b_modifica_tributacao, b_del_tributacao})
+        barraOutros->addWidget(b);
+    barraOutros->addStretch();
+    static_cast<QBoxLayout*>(outros->layout())->addLayout(barraOutros);
+    view_OutrosImpostos = new Grid(outros, QStringLiteral("view_OutrosImpostos"));
+    view_OutrosImpostos->setDataSource(&DS_Outra_Tributacao);
+    view_OutrosImpostos->setReadOnly(true);
+    const std::pair<const char*, const char*> colunasOutros[] = {
+        {"NOME_IMPOSTO", "Imposto"}, {"BASE_CALCULO", "Base Cálculo"}, {"ALIQUOTA", "Alíquota"}, {"IMPOSTO_CREDITADO", "Valor"}};
+    for (const auto& [campo, titulo] : colunasOutros)
+        view_OutrosImpostos->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    view_OutrosImpostos->columnsChanged();
+    view_OutrosImpostos->onDblClick = [this] {
+        if (b_modifica_tributacao->isEnabled())
+            b_modifica_tributacaoClick();
+    };
+    outros->layout()->addWidget(view_OutrosImpostos);
+    QObject::connect(b_add_tributacao, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_tributacaoClick(); }); });
+    QObject::connect(b_modifica_tributacao, &QToolButton::clicked, aba,
+                     [this] { ui::firewall([&] { b_modifica_tributacaoClick(); }); });
+    QObject::connect(b_del_tributacao, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_del_tributacaoClick(); }); });
+
+    F_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr, *this);
+    F_Outra_Tributacao = std::make_unique<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr, *this);
+}
+
+ImpostosNotaEntrada::~ImpostosNotaEntrada() = default;
+
+ImpostosNotaEntrada* ImpostosNotaEntrada::De(const TF_Nota_Entrada_Detalhe_Novo& editor)
+{
+    for (const auto& a : editor.Abas())
+        if (auto* i = dynamic_cast<ImpostosNotaEntrada*>(a.get()))
+            return i;
+    return nullptr;
+}
+
+double ImpostosNotaEntrada::ChaveNota() const
+{
+    if (nota_entrada::ModoImportacaoAutomatica() && Editor.SequenceNotaEntradaImportacao > 0)
+        return Editor.SequenceNotaEntradaImportacao;
+    return numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
+}
+
+int ImpostosNotaEntrada::PaisNota() const
+{
+    const int pais = conexao()
+                         .scalar(QStringLiteral("SELECT E.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :1"),
+                                 {numero(Editor.Cabecalho(), "CODIGO_EMPRESA")})
+                         .toInt();
+    return pais == 1058 ? 55 : pais;
+}
+
+bool ImpostosNotaEntrada::NotaDeFrete() const
+{
+    return conexao()
+               .scalar(QStringLiteral("SELECT NVL(EH_FRETE, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
+                       {numero(Editor.Cabecalho(), "SEQUENCIAL_CATEGORIA_ENTRADA")})
+               .toInt()
+           != 0;
+}
+
+QVariant ImpostosNotaEntrada::Observacao_Imposto(double cfop, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa)
+{
+    const QVariant o = conexao().scalar(
+        QStringLiteral("SELECT OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :1"
+                       " AND CODIGO_TIPO_IMPOSTO = :2 AND CODIGO_TIPO_TRIBUTACAO = :3"
+                       " AND NVL(CODIGO_EMPRESA, :4) = :4 ORDER BY CODIGO_EMPRESA FETCH FIRST 1 ROWS ONLY"),
+        {cfop, Tipo_Imposto, Tipo_Tributacao, Codigo_empresa});
+    return db::isNull(o) ? QVariant(QString()) : o;
+}
+
+void ImpostosNotaEntrada::AtualizaGridTributacao()
+{
+    if (Editor.Edit1->currentText().trimmed().isEmpty())
+        return;
+    const double nota = ChaveNota();
+    const int frete = NotaDeFrete() ? 1 : 0;
+    Q_Grid_Tributacao.close();
+    Q_Grid_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
+    Q_Grid_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
+    Q_Grid_Tributacao.open();
+    Q_Outra_Tributacao.close();
+    Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
+    Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
+    Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
+    Q_Outra_Tributacao.open();
+    Editor.btnProcessar->setEnabled(Editor.Edit1->currentText().trimmed() != u"0");
+    if (!Q_Grid_Tributacao.eof()) {
+        Editor.Edit1->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
+        Editor.Edit1Exit();
+        if (!Editor.Edit1->currentText().trimmed().isEmpty())
+            Editor.Edit1Exit();
+    }
+}
+
+void ImpostosNotaEntrada::b_gera_tributacaoClick()
+{
+    if (!Editor.btnProcessar->isEnabled())
+        return;
+    nota_entrada::GeraTributacaoNota(ChaveNota());
+    AtualizaGridTributacao();
+}
+
+void ImpostosNotaEntrada::view_TributacaoCellClick()
+{
+    if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty())
+        return;
+    const QString codigo = texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO");
+    if (codigo.isEmpty() || codigo.toDouble() == naturezaDigitada(Editor))
+        return;
+    Editor.Edit1->setCurrentText(codigo);
+    Editor.Label32->setText(conexao()
+                                .scalar(QStringLiteral("SELECT DESCRICAO FROM KORVA_MAT.NATUREZA_OPERACAO"
+                                                       " WHERE CODIGO_NATUREZA_OPERACAO = :1"),
+                                        {codigo.toDouble()})
+                                .toString());
+}
+
+void ImpostosNotaEntrada::ds_grid_tributacaoDataChange()
+{
+    const bool itensVisivel = Editor.TabSheetItens->tabVisible();
+    const bool automatica = Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty()
+                            && texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
+    if (itensVisivel) {
+        b_exclui_tributacao->setEnabled(!automatica);
+    } else {
+        b_exclui_tributacao->setEnabled(true);
+        if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty())
+            b_adiciona_tributacao->setEnabled(true);
+    }
+}
+
+void ImpostosNotaEntrada::b_adiciona_tributacaoClick()
+{
+    if (!b_adiciona_tributacao->isEnabled())
+        return;
+    if (Editor.Edit1->currentText().trimmed().isEmpty()) {
+        ui::dialogs().error(QStringLiteral("Informe a Natureza de Operação!"));
+        ui::focusControl(Editor.Edit1);
+        db::abort();
+    }
+    db::Dataset* h = Editor.Cabecalho();
+    if (!h->isEditing())
+        h->edit();
+    Editor.Grava();
+    h->edit();
+    if (!Q_Grid_Tributacao.active())
+        AtualizaGridTributacao();
+    F_Tributacao->rtipoimposto->setEnabled(true);
+    F_Tributacao->Panel1->setVisible(true);
+    F_Tributacao->NovoRegistro(Q_Grid_Tributacao);
+    Editor.PageControl1Change();
+}
+
+void ImpostosNotaEntrada::b_exclui_tributacaoClick()
+{
+    if (!b_exclui_tributacao->isEnabled())
+        return;
+    if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Não existe Tributação gerada para ser removida!"), ui::captionWarning);
+        return;
+    }
+    F_Tributacao->ExcluiRegistro(Q_Grid_Tributacao);
+    AtualizaGridTributacao();
+    Editor.PageControl1Change();
+}
+
+// ---------------------------------------------------------------- other taxes
+
+void ImpostosNotaEntrada::habilitaEdicaoOutra()
+{
+    const bool automatica = texto(&Q_Outra_Tributacao, "ORIGEM") == u"A";
+    const QString situacao = texto(Editor.Cabecalho(), "SITUACAO");
+    b_modifica_tributacao->setEnabled(!automatica);
+    b_del_tributacao->setEnabled(!automatica && situacao != u"C" && situacao != u"F");
+}
+
+void ImpostosNotaEntrada::b_add_tributacaoClick()
+{
+    if (!b_add_tributacao->isEnabled())
+        return;
+    db::Dataset* h = Editor.Cabecalho();
+    if (!h->isEditing())
+        h->edit();
+    Editor.Grava();
+    h->edit();
+    if (!Q_Outra_Tributacao.active()) {
+        Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(ChaveNota());
+        Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
+        Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(NotaDeFrete() ? 1 : 0);
+        Q_Outra_Tributacao.open();
+    }
+    F_Outra_Tributacao->NovoRegistro(Q_Outra_Tributacao);
+}
+
+void ImpostosNotaEntrada::b_modifica_tributacaoClick()
+{
+    if (!b_modifica_tributacao->isEnabled() || !Q_Outra_Tributacao.active() || Q_Outra_Tributacao.isEmpty())
+        return;
+    nota_entrada::EncerraImportacaoAutomatica();
+    F_Outra_Tributacao->AlteraRegistro(Q_Outra_Tributacao);
+}
+
+void ImpostosNotaEntrada::b_del_tributacaoClick()
+{
+    if (!b_del_tributacao->isEnabled() || !Q_Outra_Tributacao.active() || Q_Outra_Tributacao.isEmpty())
+        return;
+    F_Outra_Tributacao->ExcluiRegistro(Q_Outra_Tributacao);
+}
+
+void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
+{
+    db::Query& q = Q_Outra_Tributacao;
+    db::Dataset* nota = Editor.Cabecalho();
+    db::Connection& c = conexao();
+    const int pais = PaisNota();
+    const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
+    // 1. a kind the country and the category allow on an entry
+    const QVariant permitido = c.scalar(
+        QStringLiteral("SELECT 1 FROM KORVA_FIS.PAIS_TIPO_IMPOSTO PT JOIN KORVA_FIS.TIPO_IMPOSTO T"
+                       " ON T.CODIGO_TIPO_IMPOSTO = PT.CODIGO_TIPO_IMPOSTO"
+                       " WHERE PT.CODIGO_PAIS IN (:1, CASE WHEN :1 = 55 THEN 1058 ELSE :1 END)"
+                       "   AND PT.CODIGO_TIPO_IMPOSTO = :2 AND T.ENTRADA = 1"
+                       "   AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM"
+                       "        KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TC WHERE TC.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+                       "        AND TC.SEQUENCIAL_CATEGORIA_ENTRADA = :3))"
+                       " FETCH FIRST 1 ROWS ONLY"),
+        {pais, tipo, numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")});
+    const bool frete = NotaDeFrete();
+    const bool reservado = pais == 55
+                           && (tipo == 1 || tipo == 2 || tipo == 3 || tipo == 4 || tipo == 8 || (tipo == 11 && !frete));
+    if (db::isNull(permitido) || reservado) {
+        ui::dialogs().error(QStringLiteral("Tipo imposto inválido !"));
+        ui::focusControl(F_Outra_Tributacao->DBEdit4);
+        db::abort();
+    }
+    // 2.
+    auto st = c.prepare(QStringLiteral("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0)"
+                                       " FROM KORVA_FIS.TIPO_IMPOSTO WHERE CODIGO_TIPO_IMPOSTO = :1"));
+    st->bind(0, tipo);
+    st->execute();
+    st->next();
+    const bool retido = st->asDouble(0) == 1, cumulativa = st->asDouble(1) == 1;
+    st.reset();
+    if (retido)
+        define(q, "DESTACADO", 0);
+    // 3. and 4. the withholding code
+    if (!F_Outra_Tributacao->PanelCodigoRetencao->isHidden() && q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
+        db::abort();
+    }
+    if (q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
+        define(q, "ID_TIPO_RETENCAO_IRRF", QVariant());
+    } else {
+        const QVariant id = c.scalar(
+            QStringLiteral("SELECT R.ID_TIPO_RETENCAO_IRRF FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
+                           " JOIN KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF"
+                           " WHERE R.CODIGO_RETENCAO = :1 AND P.CODIGO_TIPO_IMPOSTO = :2"),
+            {numero(&q, "CODIGO_RETENCAO"), tipo});
+        if (db::isNull(id)) {
+            ui::dialogs().warning(QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique"
+                                                 " o cadastro de Tipo Imposto!"));
+            db::abort();
+        }
+        define(q, "ID_TIPO_RETENCAO_IRRF", id);
+    }
+    // 5. a base above the invoice total, unless the kind's base is cumulative
+    if (!cumulativa) {
+        const auto arredonda = [](double v) { return text::roundHalfEven(v, 2); };
+        const double base = arredonda(numero(&q, "BASE_CALCULO")), total = arredonda(numero(nota, "VALOR_TOTAL"));
+        if (base > total) {
+            const QString formato = QStringLiteral("#.00########");
+            ui::dialogs().warning(QStringLiteral("ATENÇÃO: a base de cálculo informada (%1) está maior que o total da nota (%2)")
+                                      .arg(text::FormatFloat(formato, base), text::FormatFloat(formato, total)));
+            ui::focusControl(F_Outra_Tributacao->DBEdit1);
+            db::abort();
+        }
+    }
+}
+
+void ImpostosNotaEntrada::Q_Outra_TributacaoAfterPost()
+{
+    db::Dataset* nota = Editor.Cabecalho();
+    const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
+    db::Field* entrada = nota ? nota->findField(QStringLiteral("DATA_ENTRADA")) : nullptr;
+    Editor.DBDateEdit1->setEnabled(db::isNull(custo) || !entrada || entrada->isNull()
+                                   || !(custo.toDateTime() > entrada->asDateTime()));
+    conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
+                      {ChaveNota()});
+}
+
+bool ImpostosNotaEntrada::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada)
+{
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT T.CODIGO_TIPO_IMPOSTO, TI.DESCRICAO, SUM(T.IMPOSTO_CREDITADO) FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
+        " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+        " JOIN KORVA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :1 AND TI.RETENCAO_FONTE = 1 AND TI.GERA_TITULO_PAGAR = 1"
+        "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_TITULO P WHERE P.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+        "                   AND P.CODIGO_EMPRESA = N.CODIGO_EMPRESA)"
+        " GROUP BY T.CODIGO_TIPO_IMPOSTO, TI.DESCRICAO ORDER BY T.CODIGO_TIPO_IMPOSTO"));
+    st->bind(0, Sequencial_Nota_Entrada);
+    st->execute();
+    QString tipos;
+    while (st->next())
+        tipos += QStringLiteral("\r%1-%2").arg(st->asString(0), st->asString(1));
+    if (tipos.isEmpty())
+        return true;
+    ui::dialogs().warning(QStringLiteral("Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo"
+                                         " Imposto!\rTipo Imposto: ")
+                              + tipos,
+                          QStringLiteral("Atenção"));
+    return false;
+}
+
+void ImpostosNotaEntrada::FormShow()
+{
+    AtualizaGridTributacao();
+}
+
+void ImpostosNotaEntrada::ativaDesativaTela(bool Ativa)
+{
+    b_adiciona_tributacao->setEnabled(Ativa);
+    b_add_tributacao->setEnabled(Ativa);
+}
+
+void ImpostosNotaEntrada::NotaRecalculada()
+{
+    AtualizaGridTributacao();
+}
+
+void ImpostosNotaEntrada::FormClose()
+{
+    Q_Grid_Tributacao.close();
+    Q_Outra_Tributacao.close();
+}
+
+// ---------------------------------------------------------------- the typed tax row
+
+TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo(QWidget* owner, ImpostosNotaEntrada& aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Tributacao_Novo")), m_aba(aba)
+{
+    using namespace platform::ui;
+    setCaption(QStringLiteral("Nota Entrada Tributação Detalhe "));
+    db::DataSource* ds = &aba.ds_grid_tributacao;
+    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    auto* l = new QFormLayout(Panel1);
+    rtipoimposto = new DBRadioGroup(Panel1, QStringLiteral("rtipoimposto"), QStringLiteral("Tipo Imposto"));
+    rtipoimposto->setItems({QStringLiteral("ICMS"), QStringLiteral("IPI")});
+    rtipoimposto->setValues({QStringLiteral("1"), QStringLiteral("2")});
+    rtipoimposto->setDataSource(ds);
+    rtipoimposto->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
+    l->addRow(rtipoimposto);
+    cx = new DBRadioGroup(Panel1, QStringLiteral("cx"), QStringLiteral("Tipo Tributação"));
+    QStringList tipos;
+    for (const char* t : textosTributacao)
+        tipos << QString::fromUtf8(t);
+    cx->setItems(tipos);
+    cx->setValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    cx->setDataSource(ds);
+    cx->setDataField(QStringLiteral("CODIGO_TIPO_TRIBUTACAO"));
+    l->addRow(cx);
+    DBEdit1 = editDe(Panel1, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
+    DBEdit2 = editDe(Panel1, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
+    DBEdit3 = editDe(Panel1, l, "DBEdit3", "Valor Imposto", ds, "IMPOSTO_CREDITADO");
+    DBEdit4 = editDe(Panel1, l, "DBEdit4", "Alíquota Correspondente", ds, "ALIQUOTA_ICMS_CORRESP");
+    DBEdit5 = editDe(Panel1, l, "DBEdit5", "Observações", ds, "OBSERVACOES");
+    Cliente()->layout()->addWidget(Panel1);
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    rtipoimposto->OnClick = [this] { HabilitaCampos(); };
+    cx->OnClick = [this] {
+        if (MainTable && MainTable->state() == db::DatasetState::Insert)
+            cxExit();
+    };
+    FirstTabField = DBEdit1;
+    finishCreate();
+}
+
+TF_Nota_Entrada_Detalhe_Tributacao_Novo::~TF_Nota_Entrada_Detalhe_Tributacao_Novo()
+{
+    runDestroy();
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::FormShow()
+{
+    TF_DetailGrid2::FormShow();
+    db::Query& q = m_aba.Q_Grid_Tributacao;
+    const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
+    if (q.isEditing() && tipo != 1 && tipo != 2) {
+        define(q, "CODIGO_TIPO_IMPOSTO", 1);
+        define(q, "CODIGO_TIPO_TRIBUTACAO", 1);
+    }
+    HabilitaCampos();
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaCampos()
+{
+    db::Query& q = m_aba.Q_Grid_Tributacao;
+    const bool frete = m_aba.NotaDeFrete();
+    const bool editavel = !frete
+                          && (q.state() == db::DatasetState::Insert
+                              || (q.state() == db::DatasetState::Edit && texto(&q, "ORIGEM") == u"M"));
+    if (editavel) {
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, rtipoimposto, cx})
+            pinta(w, true);
+        if (q.state() == db::DatasetState::Insert)
+            define(q, "CODIGO_TIPO_TRIBUTACAO", 2);
+        for (int i = 0; i < cx->count(); ++i)
+            cx->setItemEnabled(i, i == 1 || i == 2);
+        pinta(DBEdit2, false);
+        pinta(DBEdit3, false);
+        pinta(DBEdit4, true);
+        pinta(DBEdit5, true);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, rtipoimposto, cx, DBEdit2, DBEdit3, DBEdit4})
+            pinta(w, false);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit()
+{
+    db::Query& q = m_aba.Q_Grid_Tributacao;
+    if (q.isEditing())
+        define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") * numero(&q, "BASE_CALCULO") / 100);
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit()
+{
+    db::Query& q = m_aba.Q_Grid_Tributacao;
+    define(q, "OBSERVACOES",
+           m_aba.Observacao_Imposto(naturezaDigitada(m_aba.Editor), numero(&q, "CODIGO_TIPO_IMPOSTO"),
+                                    numero(&q, "CODIGO_TIPO_TRIBUTACAO"), numero(m_aba.Editor.Cabecalho(), "CODIGO_EMPRESA")));
+}
+
+// ---------------------------------------------------------------- the other tax
+
+TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(QWidget* owner,
+                                                                                             ImpostosNotaEntrada& aba)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo")), m_aba(aba)
+{
+    using namespace platform::ui;
+    setCaption(QStringLiteral("Detalhes Imposto"));
+    db::DataSource* ds = &aba.DS_Outra_Tributacao;
+    auto* painel = new Panel(Cliente(), QStringLiteral("Panel1"));
+    auto* l = new QFormLayout(painel);
+    auto* linhaImposto = new QHBoxLayout;
+    DBEdit4 = new DBEdit(painel, QStringLiteral("DBEdit4"));
+    DBEdit4->setDataSource(ds);
+    DBEdit4->setDataField(QStringLiteral("CODIGO_TIPO_IMPOSTO"));
+    b_imposto = new SpeedButton(painel, QStringLiteral("b_imposto"), QStringLiteral("..."));
+    DBEdit4->setSearchButton(b_imposto);
+    DBTextImposto = new DBText(painel, QStringLiteral("DBTextImposto"));
+    DBTextImposto->setDataSource(ds);
+    DBTextImposto->setDataField(QStringLiteral("NOME_IMPOSTO"));
+    linhaImposto->addWidget(DBEdit4);
+    linhaImposto->addWidget(b_imposto);
+    linhaImposto->addWidget(DBTextImposto);
+    l->addRow(QStringLiteral("Imposto"), linhaImposto);
+    PanelCodigoRetencao = new Panel(painel, QStringLiteral("PanelCodigoRetencao"));
+    auto* linhaRetencao = new QHBoxLayout(PanelCodigoRetencao);
+    linhaRetencao->addWidget(new Label(PanelCodigoRetencao, QStringLiteral("lbCodigoRetencao"), QStringLiteral("Código Retenção")));
+    DBEdit5 = new DBEdit(PanelCodigoRetencao, QStringLiteral("DBEdit5"));
+    DBEdit5->setDataSource(ds);
+    DBEdit5->setDataField(QStringLiteral("CODIGO_RETENCAO"));
+    b_CodigoRetencao = new SpeedButton(PanelCodigoRetencao, QStringLiteral("b_CodigoRetencao"), QStringLiteral("..."));
+    DBEdit5->setSearchButton(b_CodigoRetencao);
+    DBTextRetencao = new DBText(PanelCodigoRetencao, QStringLiteral("DBTextRetencao"));
+    DBTextRetencao->setDataSource(ds);
+    DBTextRetencao->setDataField(QStringLiteral("DESCRICAO_CODIGO_RETENCAO"));
+    linhaRetencao->addWidget(DBEdit5);
+    linhaRetencao->addWidget(b_CodigoRetencao);
+    linhaRetencao->addWidget(DBTextRetencao);
+    l->addRow(PanelCodigoRetencao);
+    DBEdit1 = editDe(painel, l, "DBEdit1", "Base Cálculo", ds, "BASE_CALCULO");
+    DBEdit2 = editDe(painel, l, "DBEdit2", "Alíquota", ds, "ALIQUOTA");
+    DBEdit3 = editDe(painel, l, "DBEdit3", "Valor", ds, "IMPOSTO_CREDITADO");
+    chkLiberadoImposto = new DBCheckBox(painel, QStringLiteral("chkLiberadoImposto"), QString());
+    chkLiberadoImposto->valueChecked = QStringLiteral("1");
+    chkLiberadoImposto->valueUnchecked = QStringLiteral("0");
+    chkLiberadoImposto->setDataSource(ds);
+    chkLiberadoImposto->setDataField(QStringLiteral("LIBERADO_IMPOSTO_CREDITADO"));
+    chkLiberadoImposto->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+    l->addRow(chkLiberadoImposto);
+    Cliente()->layout()->addWidget(painel);
+    AoClicar(b_imposto, this, [this] { b_impostoClick(); });
+    AoClicar(b_CodigoRetencao, this, [this] { b_CodigoRetencaoClick(); });
+    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    chkLiberadoImposto->OnClick = [this] { chkLiberadoImpostoClick(); };
+    FirstTabField = DBEdit4;
+    finishCreate();
+}
+
+TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::~TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo()
+{
+    runDestroy();
+}
+
+bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::Fechada() const
+{
+    const QString s = texto(m_aba.Editor.Cabecalho(), "SITUACAO");
+    return s == u"F" || s == u"C";
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow()
+{
+    TF_DetailGrid2::FormShow();
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (numero(&q, "CODIGO_TIPO_IMPOSTO") > 0)
+        DBEdit4Exit();
+    const bool fechada = Fechada();
+    const bool inserindo = q.state() == db::DatasetState::Insert;
+    B_Novo->setEnabled(!fechada);
+    B_Grava->setEnabled(!fechada);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, chkLiberadoImposto})
+        pinta(w, !fechada);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit4, DBEdit5, b_imposto, b_CodigoRetencao})
+        pinta(w, !fechada && inserindo);
+    if (!fechada && !inserindo && texto(&q, "TIPO_ALIQUOTA_IMP_RETENCAO") == u"F")
+        pinta(DBEdit2, false);
+    ui::focusControl(DBEdit4->isEnabled() ? static_cast<QWidget*>(DBEdit4) : static_cast<QWidget*>(DBEdit1));
+    baseCalculo_Old = numero(&q, "BASE_CALCULO");
+    aliquota_Old = numero(&q, "ALIQUOTA");
+    baseCalculo_New = aliquota_New = 0;
+    chkLiberadoImpostoClick();
+}
+
+namespace {
+// The kinds an entry may carry, for the country and the category; a freight invoice may also
+// carry PIS, COFINS, the kind 8 and ISS.
+QString sqlTiposPermitidos(bool frete)
+{
+    return QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO \"Código\", T.DESCRICAO \"Nome\" FROM KORVA_FIS.PAIS_TIPO_IMPOSTO PT"
+                          " JOIN KORVA_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = PT.CODIGO_TIPO_IMPOSTO"
+                          " WHERE T.ENTRADA = 1 AND PT.CODIGO_PAIS = :pais"
+                          "   AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM"
+                          "        KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TC WHERE TC.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+                          "        AND TC.SEQUENCIAL_CATEGORIA_ENTRADA = :categoria))"
+                          "   AND T.CODIGO_TIPO_IMPOSTO NOT IN (%1) ORDER BY T.CODIGO_TIPO_IMPOSTO")
+        .arg(frete ? QStringLiteral("1, 2") : QStringLiteral("1, 2, 3, 4, 8, 11"));
+}
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick()
+{
+    if (!b_imposto->isEnabled() || !F_PesquisaGlobal)
+        return;
+    db::Dataset* nota = m_aba.Editor.Cabecalho();
+    const int pais = m_aba.PaisNota();
+    F_PesquisaGlobal->Query->setSql(sqlTiposPermitidos(m_aba.NotaDeFrete()));
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("pais")).setAsFloat(pais == 55 ? 1058 : pais);
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("categoria")).setAsFloat(numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    define(m_aba.Q_Outra_Tributacao, "CODIGO_TIPO_IMPOSTO", codigo);
+    DBEdit4Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit()
+{
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (!q.isEditing() && q.state() != db::DatasetState::Browse)
+        return;
+    db::Dataset* nota = m_aba.Editor.Cabecalho();
+    const bool frete = m_aba.NotaDeFrete();
+    const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
+    const bool excluido = frete ? (tipo == 1 || tipo == 2)
+                                : (tipo == 1 || tipo == 2 || tipo == 3 || tipo == 4 || tipo == 8 || tipo == 11);
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT T.DESCRICAO, NVL(T.INCLUIR_DIRF, 0), T.TIPO_ALIQUOTA_IMP_RETENCAO, T.ALIQUOTA_FIXA_IMP_RETENCAO,"
+        " NVL(T.PERMITIR_TODAS_CATEGORIAS, 1), (SELECT COUNT(*) FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TC"
+        "  WHERE TC.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND TC.SEQUENCIAL_CATEGORIA_ENTRADA = :2)"
+        " FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = :1"));
+    st->bind(0, tipo);
+    st->bind(1, numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    st->execute();
+    bool dirf = false;
+    if (!excluido && st->next()) {
+        if (q.isEditing())
+            define(q, "NOME_IMPOSTO", st->value(0));
+        if (st->asDouble(4) != 1 && st->asDouble(5) == 0) {
+            ui::dialogs().warning(QStringLiteral("Atenção! Este tipo de imposto não é permitido para esta operação de entrada!"
+                                                 " Verifique o cadastro de Tipo Imposto!"));
+            db::abort();
+        }
+        if (st->asString(2) == u"F") {
+            pinta(DBEdit2, false);
+            if (q.isEditing())
+                define(q, "ALIQUOTA", st->value(3));
+        } else if (!Fechada()) {
+            pinta(DBEdit2, true);
+        }
+        dirf = st->asDouble(1) == 1;
+    }
+    st.reset();
+    PanelCodigoRetencao->setVisible(dirf);
+    if (!dirf && q.isEditing() && !q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull())
+        define(q, "CODIGO_RETENCAO", QVariant());
+    if (!chkLiberadoImposto->hasFocus())
+        ui::focusControl(dirf ? static_cast<QWidget*>(DBEdit5) : static_cast<QWidget*>(DBEdit1));
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick()
+{
+    if (!b_CodigoRetencao->isEnabled() || !F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
+        " JOIN KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF"
+        " WHERE P.CODIGO_TIPO_IMPOSTO = :tipo ORDER BY R.CODIGO_RETENCAO"));
+    F_PesquisaGlobal->Query->paramByName(QStringLiteral("tipo")).setAsFloat(numero(&m_aba.Q_Outra_Tributacao, "CODIGO_TIPO_IMPOSTO"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!codigo.isValid() || db::isNull(codigo))
+        return;
+    define(m_aba.Q_Outra_Tributacao, "CODIGO_RETENCAO", codigo);
+    DBEdit5Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit()
+{
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (!q.isEditing())
+        return;
+    if (numero(&q, "CODIGO_RETENCAO") <= 0) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Código Retenção não localizado. Por favor verifique."));
+        db::abort();
+    }
+    const QVariant descricao = conexao().scalar(
+        QStringLiteral("SELECT R.DESCRICAO FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
+                       " JOIN KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF"
+                       " WHERE R.CODIGO_RETENCAO = :1 AND P.CODIGO_TIPO_IMPOSTO = :2"),
+        {numero(&q, "CODIGO_RETENCAO"), numero(&q, "CODIGO_TIPO_IMPOSTO")});
+    if (db::isNull(descricao)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o"
+                                             " cadastro de Tipo Imposto!"));
+        db::abort();
+    }
+    define(q, "DESCRICAO_CODIGO_RETENCAO", descricao);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit()
+{
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (!q.isEditing())
+        return;
+    baseCalculo_New = numero(&q, "BASE_CALCULO");
+    if (baseCalculo_New != baseCalculo_Old && chkLiberadoImposto->isChecked())
+        chkLiberadoImposto->setChecked(false);
+    if (numero(&q, "ALIQUOTA") != 0 && !chkLiberadoImposto->isChecked())
+        define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") / 100 * numero(&q, "BASE_CALCULO"));
+    baseCalculo_Old = baseCalculo_New;
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit()
+{
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (!q.isEditing())
+        return;
+    aliquota_New = numero(&q, "ALIQUOTA");
+    if (aliquota_New != aliquota_Old && chkLiberadoImposto->isChecked())
+        chkLiberadoImposto->setChecked(false);
+    if (numero(&q, "ALIQUOTA") != 0 && !chkLiberadoImposto->isChecked())
+        define(q, "IMPOSTO_CREDITADO", numero(&q, "ALIQUOTA") / 100 * numero(&q, "BASE_CALCULO"));
+    aliquota_Old = aliquota_New;
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick()
+{
+    db::Query& q = m_aba.Q_Outra_Tributacao;
+    if (!q.isEditing())
+        return;
+    const bool marcado = chkLiberadoImposto->isChecked();
+    define(q, "LIBERADO_IMPOSTO_CREDITADO", marcado ? 1 : 0);
+    DBEdit3->setReadOnly(!marcado);
+    ui::setBackground(DBEdit3, marcado ? QColor(0xFF, 0xFF, 0x80) : QColor(0xF0, 0xF0, 0xF0));
+    if (marcado)
+        ui::focusControl(DBEdit3);
+    else
+        DBEdit2Exit();
+}
+
+void RegistraImpostosNotaEntrada()
+{
+    static bool registrada = false;
+    if (registrada)
+        return;
+    registrada = true;
+    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
+        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<ImpostosNotaEntrada>(e); });
+}

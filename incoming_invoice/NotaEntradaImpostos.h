@@ -1,0 +1,154 @@
+#pragma once
+// The tab "Imp&ostos" of the invoice editor: the group " ICMS/IPI/PIS/COFINS/ISS " with the
+// invoice's tax rows (Q_Grid_Tributacao on korva_mat.v_tributacao_entrada), "Processar"
+// (the automatic rows rebuilt from the items, the rows typed by hand kept), adding and
+// deleting a row typed by hand in the dialog "Nota Entrada Tributação Detalhe "; and the
+// group " Outros Impostos " with the other and withheld taxes (Q_Outra_Tributacao) edited in
+// the dialog "Detalhes Imposto". Rows are written as soon as they are posted, apart from the
+// invoice's save.
+//
+// RegistraImpostosNotaEntrada() makes every invoice editor created afterwards carry the tab.
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "shell/C_DetailGrid2.h"
+
+#include <memory>
+
+namespace platform::ui {
+class CheckBox;
+class DBCheckBox;
+class DBEdit;
+class DBRadioGroup;
+class DBText;
+class Grid;
+class Label;
+class Panel;
+class SpeedButton;
+} // namespace platform::ui
+
+class ImpostosNotaEntrada;
+
+// The tax row typed by hand ("Nota Entrada Tributação Detalhe ").
+class TF_Nota_Entrada_Detalhe_Tributacao_Novo : public TF_DetailGrid2 {
+public:
+    TF_Nota_Entrada_Detalhe_Tributacao_Novo(QWidget* owner, ImpostosNotaEntrada& aba);
+    ~TF_Nota_Entrada_Detalhe_Tributacao_Novo() override;
+
+    void FormShow();
+    // Base, kind and type editable only for a new or typed row of an invoice that is not a
+    // freight invoice; of the types only "Isentas" and "Outras"; rate and value closed.
+    void HabilitaCampos();
+    void DBEdit2Exit();     // rate: value := rate x base / 100
+    void cxExit();          // taxation type chosen while inserting: its default observation
+
+    platform::ui::DBRadioGroup* rtipoimposto = nullptr;
+    platform::ui::DBRadioGroup* cx = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;   // base
+    platform::ui::DBEdit* DBEdit2 = nullptr;   // rate
+    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
+    platform::ui::DBEdit* DBEdit4 = nullptr;   // corresponding rate
+    platform::ui::DBEdit* DBEdit5 = nullptr;   // observations
+    platform::ui::Panel* Panel1 = nullptr;
+
+private:
+    ImpostosNotaEntrada& m_aba;
+};
+
+// The other or withheld tax ("Detalhes Imposto").
+class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo : public TF_DetailGrid2 {
+public:
+    TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(QWidget* owner, ImpostosNotaEntrada& aba);
+    ~TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo() override;
+
+    void FormShow();
+    void b_impostoClick();
+    void DBEdit4Exit();          // tax kind
+    void b_CodigoRetencaoClick();
+    void DBEdit5Exit();          // withholding code
+    void DBEdit1Exit();          // base
+    void DBEdit2Exit();          // rate
+    void chkLiberadoImpostoClick();
+
+    double baseCalculo_Old = 0, baseCalculo_New = 0, aliquota_Old = 0, aliquota_New = 0;
+
+    platform::ui::DBEdit* DBEdit4 = nullptr;   // tax kind
+    platform::ui::SpeedButton* b_imposto = nullptr;
+    platform::ui::DBText* DBTextImposto = nullptr;
+    platform::ui::Panel* PanelCodigoRetencao = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;   // withholding code
+    platform::ui::SpeedButton* b_CodigoRetencao = nullptr;
+    platform::ui::DBText* DBTextRetencao = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;   // base
+    platform::ui::DBEdit* DBEdit2 = nullptr;   // rate
+    platform::ui::DBEdit* DBEdit3 = nullptr;   // value
+    platform::ui::DBCheckBox* chkLiberadoImposto = nullptr;
+
+private:
+    bool Fechada() const;   // the invoice is closed ('F') or cancelled ('C')
+    ImpostosNotaEntrada& m_aba;
+};
+
+class ImpostosNotaEntrada : public AbaNotaEntrada {
+public:
+    explicit ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor);
+    ~ImpostosNotaEntrada() override;
+
+    static ImpostosNotaEntrada* De(const TF_Nota_Entrada_Detalhe_Novo& editor);
+
+    TF_Nota_Entrada_Detalhe_Novo& Editor;
+    double ChaveNota() const;   // the invoice handed over in automatic mode, else the header's
+    // The invoice company's country: 55 for Brazil (also written 1058, the register's code).
+    int PaisNota() const;
+    bool NotaDeFrete() const;   // the invoice's category is a freight category
+
+    // ---- ICMS/IPI/PIS/COFINS/ISS
+    platform::db::Query Q_Grid_Tributacao;
+    platform::db::UpdateSql UpdateSQL1;
+    platform::db::DataSource ds_grid_tributacao{&Q_Grid_Tributacao};
+    platform::ui::Grid* view_Tributacao = nullptr;
+    platform::ui::SpeedButton* b_adiciona_tributacao = nullptr;
+    platform::ui::SpeedButton* b_exclui_tributacao = nullptr;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Tributacao_Novo> F_Tributacao;
+
+    // The default observation of a row (operation, tax kind, taxation type, company); empty
+    // when there is none.
+    QVariant Observacao_Imposto(double cfop, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    void AtualizaGridTributacao();
+    void b_gera_tributacaoClick();
+    void b_adiciona_tributacaoClick();
+    void b_exclui_tributacaoClick();
+    void view_TributacaoCellClick();
+    void ds_grid_tributacaoDataChange();
+
+    // ---- other taxes and withholdings
+    platform::db::Query Q_Outra_Tributacao;
+    platform::db::UpdateSql Upd_Outra_Tributacao;
+    platform::db::DataSource DS_Outra_Tributacao{&Q_Outra_Tributacao};
+    platform::ui::Grid* view_OutrosImpostos = nullptr;
+    platform::ui::SpeedButton* b_add_tributacao = nullptr;
+    platform::ui::SpeedButton* b_modifica_tributacao = nullptr;
+    platform::ui::SpeedButton* b_del_tributacao = nullptr;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo> F_Outra_Tributacao;
+
+    void b_add_tributacaoClick();
+    void b_modifica_tributacaoClick();
+    void b_del_tributacaoClick();
+    void Q_Outra_TributacaoBeforePost();
+    void Q_Outra_TributacaoAfterPost();
+    // True when every withheld tax that generates titles has its title parameters for the
+    // invoice's company; otherwise the list of those kinds is shown and the answer is false.
+    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
+
+    void FormShow() override;
+    void ativaDesativaTela(bool Ativa) override;
+    void NotaRecalculada() override;
+    void FormClose() override;
+
+private:
+    void habilitaEdicaoOutra();
+};
+
+void RegistraImpostosNotaEntrada();

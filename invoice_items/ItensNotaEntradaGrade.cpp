@@ -1,0 +1,404 @@
+// The items grid of the invoice editor: selection marks, deleting the selected items, the
+// search by code or description, and what follows the save or the deletion of an item (the
+// item written at once, the invoice values and the automatic tax rows rebuilt).
+#include "invoice_items/ItensNotaEntrada.h"
+
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QBoxLayout>
+
+using namespace platform;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+double numero(db::Dataset& d, const char* nome)
+{
+    db::Field* f = d.findField(QString::fromLatin1(nome));
+    if (!f)
+        return 0;
+    const QVariant v = f->value();
+    return db::isNull(v) || v.toString().isEmpty() ? 0 : v.toDouble();
+}
+
+// The invoice's header row.
+double chave(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    db::Dataset* h = e.Cabecalho();
+    return h && h->active() ? numero(*h, "SEQUENCIAL_NOTA_ENTRADA") : 0;
+}
+
+// Controls of the tab switched off while a walk over the items runs, back on at the end
+// (also on failure).
+class ControlesDesligados {
+public:
+    explicit ControlesDesligados(QWidget* w) : m_w(w) { m_w->setEnabled(false); }
+    ~ControlesDesligados() { m_w->setEnabled(true); }
+
+private:
+    QWidget* m_w;
+};
+
+} // namespace
+
+void ItensNotaEntrada::MontaOperacoesGrade()
+{
+    using namespace platform::ui;
+    TabSheet* aba = Editor.TabSheetItens;
+    auto* barra = new QHBoxLayout;
+    b_exclui_item = new SpeedButton(aba, QStringLiteral("b_exclui_item"), QStringLiteral("Exclui registro "));
+    b_MarcarTodos = new SpeedButton(aba, QStringLiteral("b_MarcarTodos"), QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = new SpeedButton(aba, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    cbCampoPesq = new ComboBox(aba, QStringLiteral("cbCampoPesq"));
+    cbCampoPesq->addItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
+    cbCampoPesq->setEditable(false);
+    edtPesq = new Edit(aba, QStringLiteral("edtPesq"));
+    for (QWidget* w : std::initializer_list<QWidget*>{b_exclui_item, b_MarcarTodos, b_DesmarcarTodos, cbCampoPesq, edtPesq})
+        barra->addWidget(w);
+    barra->addStretch();
+    static_cast<QBoxLayout*>(aba->layout())->insertLayout(1, barra);
+    QObject::connect(b_exclui_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_exclui_itemClick(); }); });
+    QObject::connect(b_MarcarTodos, &QToolButton::clicked, aba, [this] { ui::firewall([&] { MarcaTodosItens(1); }); });
+    QObject::connect(b_DesmarcarTodos, &QToolButton::clicked, aba, [this] { ui::firewall([&] { MarcaTodosItens(0); }); });
+    QObject::connect(cbCampoPesq, &QComboBox::activated, aba, [this] { ui::firewall([&] { cbCampoPesqClick(); }); });
+    QObject::connect(edtPesq, &QLineEdit::textChanged, aba, [this] { ui::firewall([&] { edtPesqChange(); }); });
+
+    db::Query& q = Q_Item_Entrada();
+    // Display formats of the item's values after every opening.
+    q.afterOpen = [this, aoAbrir = q.afterOpen](db::Dataset& ds) {
+        FormataItens(ds);
+        if (aoAbrir)
+            aoAbrir(ds);
+    };
+    const auto semMarca = [this](db::Dataset&) { Editor.vSelecao = false; };
+    q.beforeEdit = semMarca;
+    q.beforeInsert = semMarca;
+    q.beforePost = [this](db::Dataset&) { Q_Item_EntradaBeforePost(); };
+    q.afterPost = [this](db::Dataset&) { Q_Item_EntradaAfterPost(); };
+    q.beforeDelete = [this](db::Dataset&) { Q_Item_EntradaBeforeDelete(); };
+    q.afterDelete = [this](db::Dataset&) { Q_Item_EntradaAfterDelete(); };
+    q.beforeScroll = [this](db::Dataset&) { view_ItensEntrada->collapseAll(); };
+}
+
+void ItensNotaEntrada::FormataItens(db::Dataset& ds)
+{
+    struct Formato {
+        const char* formato;
+        std::initializer_list<const char*> campos;
+    };
+    static const Formato formatos[] = {
+        {"###,###,##0.00",
+         {"VALOR_TOTAL", "VALOR_IPI", "VALOR_MERCADORIA", "ICMS", "IPI", "PERCENTUAL_DESCONTO", "PERCENTUAL_ACRESCIMO",
+          "VALOR_DESCONTO", "VALOR_ACRESCIMO", "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+          "BASE_CALCULO_ICMS_ST", "VALOR_ICMS_ST", "VALOR_ICMS_NFE", "BASE_CALCULO_ICMS", "VALOR_FRETE", "VALOR_IPI_NFE",
+          "BASE_CALCULO_IPI", "BASE_CALCULO_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS",
+          "BASE_CALCULO_ISS", "VALOR_ISS", "DESPESAS_ACESSORIAS", "DESPESAS_ADUANEIRAS", "IOF", "BASE_CALCULO_IMPORTACAO",
+          "VALOR_IMPOSTO_IMPORTACAO", "BASE_CALCULO_ICMS_ST_RETIDO", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO",
+          "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO",
+          "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA", "BASE_DIFERENCIAL_ALIQUOTA", "DIFERENCIAL_ALIQUOTA",
+          "VALOR_DESONERACAO", "VALOR_ICMS_DESTACADO_NFE", "VALOR_DIFERENCIAL_ALIQUOTA"}},
+        {"###,###,##0.0000", {"QUANTIDADE_CONVERSAO", "REDUCAO_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST"}},
+        {",0.0000", {"QUANTIDADE_UND", "ICMS_DIFERIDO"}},
+        {"###,##0.0000000", {"VALOR_UNITARIO"}},
+        {",0.0000000", {"VALOR_UNITARIO_ITEM"}},
+        {"###,##0.000000", {"CUSTO_MEDIO"}},
+        {",0.00", {"PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "TAXA_DEPRECIACAO_BEM", "VALOR_ORIGINAL_CIAP_BEM"}},
+        {",0.000", {"VALOR_BASE_CIAP_BEM"}},
+        {"#0.00",
+         {"ALIQUOTA_ICMS_ST", "CREDITO_PRESUMIDO_PIS_COFINS", "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_ISS",
+          "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "IMPRIME_OBS_ALIQUOTA_ICMS",
+          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPORT_VALOR_ADICIONAL_RENOV", "DIFAL_ALIQUOTA_ICMS_DESTINO",
+          "DIFAL_PERCENTUAL_PARTILHA", "DIFAL_ALIQUOTA_REDUCAO_DESTINO", "DIFAL_ALIQUOTA_INTERESTADUAL",
+          "DIFAL_PERCENTUAL_POBREZA", "ALIQUOTA_DESONERACAO", "ALIQUOTA_ESTADO_ORIGEM"}},
+        {"#0.0000", {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"}},
+    };
+    for (const Formato& f : formatos)
+        for (const char* c : f.campos)
+            if (db::Field* campo = ds.findField(QString::fromLatin1(c)))
+                campo->displayFormat = QString::fromLatin1(f.formato);
+    // boxes: with decimals when the item current at opening is a product with a composition
+    if (db::Field* caixas = ds.findField(QStringLiteral("QUANTIDADE_CAIXA")))
+        caixas->displayFormat = numero(ds, "POSSUI_COMPOSICAO") != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
+}
+
+void ItensNotaEntrada::NotaRecalculada()
+{
+    AbreItens();
+}
+
+int ItensNotaEntrada::ContaItensSelecionados()
+{
+    db::Query& q = Q_Item_Entrada();
+    if (!q.active())
+        return 0;
+    int n = 0;
+    const db::Bookmark atual = q.bookmark();
+    q.first();
+    while (!q.eof()) {
+        if (numero(q, "SELECIONADO") == 1)
+            ++n;
+        q.next();
+    }
+    if (q.bookmarkValid(atual))
+        q.gotoBookmark(atual);
+    return n;
+}
+
+void ItensNotaEntrada::MarcaTodosItens(int valor)
+{
+    db::Query& q = Q_Item_Entrada();
+    if (!q.active() || q.isEmpty())
+        return;
+    const int linha = q.recNo();
+    {
+        ControlesDesligados desligados(Editor.TabSheetItens);
+        struct Fim {
+            ItensNotaEntrada& t;
+            ~Fim() { t.Editor.vSelecao = false; }
+        } fim{*this};
+        try {
+            q.first();
+            while (!q.eof()) {
+                q.edit();
+                q.fieldByName(QStringLiteral("SELECIONADO")).setAsFloat(valor);
+                Editor.vSelecao = true;
+                q.post();
+                q.next();
+            }
+        } catch (...) {
+            q.setRecNo(linha);
+            throw;
+        }
+        q.setRecNo(linha);
+    }
+}
+
+void ItensNotaEntrada::b_exclui_itemClick()
+{
+    db::Query& q = Q_Item_Entrada();
+    if (!b_exclui_item->isEnabled() || !q.active() || q.isEmpty())
+        return;
+    db::Dataset& nota = *Editor.Cabecalho();
+    const int selecionados = ContaItensSelecionados();
+    if (numero(nota, "IMPORTADA") == 1 && selecionados != q.recordCount()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é"
+                                             " permitido excluir itens individuais quando a Nota Fiscal for importada"
+                                             " por XML"));
+        return;
+    }
+    if (selecionados == 0) {
+        ui::dialogs().information(QStringLiteral("Não há ítens selecionados!"));
+        return;
+    }
+    if (ui::dialogs().confirm(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::Buttons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
+    ControlesDesligados desligados(Editor.TabSheetItens);
+    // Each deleted row is written at once; a failure stops at that row, the rows deleted
+    // before it stay deleted.
+    q.first();
+    while (!q.eof()) {
+        if (numero(q, "SELECIONADO") == 1) {
+            q.remove();
+            q.applyUpdates();
+            q.commitUpdates();
+        } else {
+            q.next();
+        }
+    }
+}
+
+void ItensNotaEntrada::cbCampoPesqClick()
+{
+    edtPesq->clear();
+    edtPesq->setFocus();
+}
+
+void ItensNotaEntrada::edtPesqChange()
+{
+    const QString texto = edtPesq->text();
+    if (texto.isEmpty())
+        return;
+    db::Query& q = Q_Item_Entrada();
+    if (!q.active())
+        return;
+    const double nota = chave(Editor);
+    const db::LocateOptions opcoes{true, true};
+    if (cbCampoPesq->currentIndex() == 0) {
+        bool ok = false;
+        const qlonglong codigo = texto.trimmed().toLongLong(&ok);
+        if (!ok) {
+            edtPesq->clear();
+            return;
+        }
+        q.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL"), {nota, codigo}, opcoes);
+    } else {
+        q.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL"), {nota, texto}, opcoes);
+    }
+}
+
+void ItensNotaEntrada::Q_Item_EntradaAfterPost()
+{
+    db::Query& q = Q_Item_Entrada();
+    if (m_soMarca) {
+        m_soMarca = false;
+        return;
+    }
+    if (q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull() || numero(q, "VALOR_UNITARIO_ITEM") <= 0
+        || numero(q, "VALOR_MERCADORIA") <= 0)
+        return;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
+    // 1. the item reaches the database now, apart from the invoice's save
+    q.applyUpdates();
+    q.commitUpdates();
+    // 2. and 3.
+    if (!Editor.DBEdit8->isEnabled())
+        e.configurarCampoDesconto(0, 0, QStringLiteral("S"));
+    nota_entrada::AtualizaValorNota(Editor);
+    nota_entrada::Valor_Total(Editor);
+    // 4.
+    const bool grade = LeConfiguracao(QStringLiteral("compra_grade")).toInt() == 1;
+    e.Edit1->setReadOnly(!grade);
+    e.b_fornecedor->setEnabled(grade);
+    // 5. the entry date may not move before the costing date of the system
+    db::Dataset& nota = *Editor.Cabecalho();
+    const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
+    db::Field* entrada = nota.findField(QStringLiteral("DATA_ENTRADA"));
+    const bool bloqueia = !db::isNull(custo) && entrada && !entrada->isNull()
+                          && custo.toDateTime() > entrada->asDateTime();
+    Editor.DBDateEdit1->setEnabled(!bloqueia);
+    // 6. and 7.
+    const double sequencial = chave(Editor);
+    nota_entrada::GeraTributacaoNota(sequencial);
+    // 8.
+    db::Query& serie = e.Q_SeriePlaca();
+    serie.close();
+    if (serie.params().count() > 0)
+        serie.params()[0].setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value());
+    serie.open();
+    nota_entrada::AtualizaValorNota(Editor);
+    for (const auto& a : Editor.Abas())
+        if (a.get() != this)
+            a->NotaRecalculada();
+}
+
+void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
+{
+    db::Query& q = Q_Item_Entrada();
+    Editor.vSelecao = false;
+    const QVariant item = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();
+    db::Connection& c = conexao();
+    // 2. batch labels already printed
+    const QVariant etiquetas = c.scalar(QStringLiteral("SELECT 1 FROM korva_mat.lote_validade"
+                                                       " WHERE sequencial_item_entrada = :1 AND etiqueta_impressa = 1"),
+                                        {item});
+    if (!db::isNull(etiquetas)
+        && ui::dialogs().confirm(QStringLiteral("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar"
+                                                " a exclusão as etiquetas deverão ser substituídas!Deseja continuar?"),
+                                 ui::Buttons::YesNo)
+               != ui::ModalResult::Yes)
+        db::abort();
+    // 3. physical-reception adjustment of the material in the invoice
+    const QVariant ajuste = c.scalar(QStringLiteral("SELECT 1 FROM korva_mat.conta_corrente_estoque_ajuste"
+                                                    " WHERE codigo_material = :1 AND sequencial_nota_entrada = :2"),
+                                     {q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(), chave(Editor)});
+    if (!db::isNull(ajuste)
+        && ui::dialogs().confirm(QStringLiteral("Atenção! Este item possui ajuste de recepção física, e caso seja excluído"
+                                                " o ajuste será excluído também. Deseja Continuar?"),
+                                 ui::Buttons::YesNo)
+               != ui::ModalResult::Yes)
+        db::abort();
+    // 4. What the item carries (import additions, assets, asset locations, CIAP instalments,
+    // batches) is deleted with the item, in the same transaction, when the deletion is applied
+    // (ExcluiDependentesItem): a failed deletion leaves them all in place.
+    // 5. the item's discount goes back to the invoice discount
+    if (!Editor.DBEdit8->isEnabled())
+        ItemEditor().configurarCampoDesconto(0, -numero(q, "VALOR_DESCONTO_ITEM"), QStringLiteral("S"));
+}
+
+void ItensNotaEntrada::Q_Item_EntradaAfterDelete()
+{
+    db::Query& q = Q_Item_Entrada();
+    if (!q.isEmpty())
+        return;
+    db::Dataset& nota = *Editor.Cabecalho();
+    ExcluiTituloPagarDifal(chave(Editor), numero(nota, "CODIGO_EMPRESA"));
+}
+
+void ItensNotaEntrada::ExcluiTituloPagarDifal(double sequencial_nota_entrada, double codigo_empresa)
+{
+    db::Connection& c = conexao();
+    const QVariant gera = c.scalar(QStringLiteral("SELECT NVL(gerar_titulo_pagar_difal, 0) FROM korva_mat.parametro_materiais"
+                                                  " WHERE codigo_empresa = :1"),
+                                   {codigo_empresa});
+    if (gera.toInt() != 1)
+        return;
+    c.execute(QStringLiteral("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"
+                             " AND sequencial_tributacao_entrada IN (SELECT t.sequencial_tributacao_entrada"
+                             "   FROM korva_mat.tributacao_entrada t WHERE t.sequencial_nota_entrada = :1"
+                             "    AND t.codigo_tipo_tributacao = 4 AND t.diferencial_aliquota IS NOT NULL"
+                             "    AND t.codigo_tipo_imposto = 1)"),
+              {sequencial_nota_entrada});
+}
+
+void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
+{
+    AbreItens();
+    db::Query& q = Q_Item_Entrada();
+    if (q.isEmpty())
+        return;
+    q.first();
+    db::Connection& c = conexao();
+    const auto texto = [&](const char* nome) { return q.fieldByName(QString::fromLatin1(nome)).asString(); };
+    bool deriva = false;
+    auto ipi = c.prepare(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi"
+                                        " WHERE codigo_situacao_ipi = :1"));
+    ipi->bind(0, texto("SITUACAO_TRIBUTARIA_IPI"));
+    ipi->execute();
+    deriva = !ipi->next() || ipi->asDouble(0) == 1;
+    ipi.reset();
+    if (!deriva) {
+        auto icms = c.prepare(QStringLiteral("SELECT codigo_tipo_tributacao, substituicao_tributaria"
+                                             " FROM korva_fis.situacao_tributaria WHERE codigo_situacao_tributaria = :1"));
+        icms->bind(0, texto("CODIGO_SITUACAO_TRIBUTARIA"));
+        icms->execute();
+        deriva = !icms->next() || icms->asDouble(0) == 1 || icms->asDouble(1) == 1;
+    }
+    if (!deriva) {
+        auto pis = c.prepare(QStringLiteral("SELECT codigo_tipo_tributacao, tributado_aliquota_zero"
+                                            " FROM korva_fis.situacao_tributaria_pis_cofins"
+                                            " WHERE codigo_situacao_pis_cofins = :1"));
+        pis->bind(0, texto("SITUACAO_TRIBUTARIA_PIS"));
+        pis->execute();
+        deriva = !pis->next() || (pis->asDouble(0) == 1 && pis->asDouble(1) != 1);
+    }
+    if (!deriva)
+        return;
+    AbreItens();
+    Editor.solicita_boletim_ocorrencia = 0;
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
+    q.first();
+    while (!q.eof()) {
+        e.MainTable = &q;
+        q.edit();
+        e.Valor_Unitario();
+        q.post();
+        q.next();
+    }
+}

@@ -1,0 +1,763 @@
+// The items of an invoice in the invoice editor, on demo invoice 4149 (three packaging items
+// of 100.00, a discount of 10.00, automatic tax rows and one typed by hand): the shares of the
+// header discount with the rounding residue, the manual-taxation question, the invoice
+// total and its failure, the tax grid with "Processar", the checks before an item is saved
+// (a table of cases with their messages), the selection marks and the deletion of items, the
+// search, and what follows an item's save.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaImpostos.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
+#include "incoming_invoice/NotaEntradaValores.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCoreApplication>
+#include <functional>
+#include <memory>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class ItensNota : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        RegistraItensNotaEntrada();
+        RegistraImpostosNotaEntrada();
+        nota_entrada::ReiniciaModos();
+        nota = conn()
+                   .scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                          " AND nota_entrada = 4149"))
+                   .toDouble();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        ASSERT_NE(ItensNotaEntrada::De(e()), nullptr);
+        ASSERT_NE(ImpostosNotaEntrada::De(e()), nullptr);
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        nota_entrada::ReiniciaModos();
+    }
+    TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
+    ItensNotaEntrada& itens() { return *ItensNotaEntrada::De(e()); }
+    ImpostosNotaEntrada& impostos() { return *ImpostosNotaEntrada::De(e()); }
+    platform::db::Query& item() { return itens().Q_Item_Entrada(); }
+    platform::db::Query& cabecalho() { return lista->Q_Nota_Entrada(); }
+    platform::db::Field& f(const char* nome) { return item().fieldByName(QString::fromLatin1(nome)); }
+    // The editor on invoice 4149 as the list's "Altera" hands it over, its items read.
+    void abre()
+    {
+        platform::db::Query& q = cabecalho();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+            q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        e().HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e().MainTable = &q;
+        q.edit();
+        e().PreparaNota();
+        itens().FormShow();
+    }
+    // The stored items' values of a column, by item key.
+    QStringList coluna(const char* nome)
+    {
+        auto st = conn().prepare(QStringLiteral("SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                                " ORDER BY sequencial_item_entrada")
+                                     .arg(QString::fromLatin1(nome)));
+        st->bind(0, nota);
+        st->execute();
+        QStringList r;
+        while (st->next())
+            r << QString::number(st->asDouble(0));
+        return r;
+    }
+    QStringList origens()
+    {
+        auto st = conn().prepare(QStringLiteral("SELECT origem || ':' || codigo_tipo_imposto FROM korva_mat.tributacao_entrada"
+                                                " WHERE sequencial_nota_entrada = :1 ORDER BY origem, codigo_tipo_imposto"));
+        st->bind(0, nota);
+        st->execute();
+        QStringList r;
+        while (st->next())
+            r << st->asString(0);
+        return r;
+    }
+    double nota = 0;
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- shares and residue
+
+TEST_F(ItensNota, RateioDoDescontoComResiduoNoMaiorItem)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<double> itens;   // goods value = total of each item, in key order
+        double produtos, desconto;
+        QStringList partes;
+        double descontoItem = 0;     // an item discount on the first item
+    };
+    const Caso casos[] = {
+        {"tres de 100", {100, 100, 100}, 300, 10, {"3.34", "3.33", "3.33"}},   // the first of equal totals
+        {"residuo no de 33,34", {33.33, 33.33, 33.34}, 100, 10, {"3.33", "3.33", "3.34"}},
+        {"maior recebe o centavo", {100, 120, 100}, 320, 10, {"3.12", "3.76", "3.12"}},
+        {"itens nao somam a nota", {100, 100, 100}, 400, 10, {"2.5", "2.5", "2.5"}},
+        {"desconto por item", {100, 100, 100}, 300, 10, {"0", "0", "0"}, 1},
+        {"dois de 100", {100, 100}, 200, 10, {"5", "5"}},   // last: the third item goes
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                      " AND sequencial_item_entrada > (SELECT MIN(sequencial_item_entrada) + :2"
+                                      " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
+                       {nota, int(c.itens.size()) - 1});
+        const QStringList chaves = [&] {
+            QStringList k;
+            auto st = conn().prepare(QStringLiteral("SELECT sequencial_item_entrada FROM korva_mat.item_entrada"
+                                                    " WHERE sequencial_nota_entrada = :1 ORDER BY 1"));
+            st->bind(0, nota);
+            st->execute();
+            while (st->next())
+                k << st->asString(0);
+            return k;
+        }();
+        ASSERT_EQ(chaves.size(), qsizetype(c.itens.size()));
+        for (size_t i = 0; i < c.itens.size(); ++i)
+            conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_mercadoria = :1, valor_total = :1,"
+                                          " desconto_nota = 0, valor_desconto_item = :2 WHERE sequencial_item_entrada = :3"),
+                           {c.itens[i], i == 0 ? c.descontoItem : 0.0, chaves[qsizetype(i)]});
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET total_produtos = :1, descontos = 0"
+                                      " WHERE sequencial_nota_entrada = :2"),
+                       {c.produtos, nota});
+        abre();
+        // the discount typed in the header
+        cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(c.desconto);
+        e().old_descontos = 0;
+        e().DBEdit8Exit();
+        EXPECT_EQ(coluna("desconto_nota"), c.partes);
+        EXPECT_EQ(e().old_descontos, c.desconto);
+        cabecalho().cancel();
+    }
+}
+
+TEST_F(ItensNota, RecalculoZeraIcmsDeItemNaoTributadoEReconstroiImpostos)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_tipo_tributacao = 2 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
+                   {nota});
+    abre();
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(30);
+    e().old_descontos = 10;
+    e().DBEdit8Exit();
+    EXPECT_EQ(coluna("desconto_nota"), (QStringList{"10", "10", "10"}));
+    EXPECT_EQ(coluna("icms"), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(coluna("valor_icms_nfe"), (QStringList{"0", "0", "0"}));
+    // the automatic rows come back, the typed one stays
+    EXPECT_EQ(origens(), (QStringList{"A:1", "A:2", "A:3", "A:4", "M:1"}));
+    // the invoice total follows the header
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 270);
+}
+
+TEST_F(ItensNota, TributacaoManualPerguntaENaoRestauraOCabecalho)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET tributacao_alterada_manual = 1"
+                                  " WHERE sequencial_item_entrada = (SELECT MIN(sequencial_item_entrada)"
+                                  " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1)"),
+                   {nota});
+    abre();
+    e().old_descontos = 10;
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
+    tui::dialogs().expect(MsgKind::Confirmation, "alteradas manualmente").answer(ModalResult::No);
+    e().DBEdit8Exit();
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
+    EXPECT_EQ(e().new_descontos, 10);
+    EXPECT_EQ(coluna("desconto_nota"), (QStringList{"3.34", "3.33", "3.33"}));   // items as they were
+    // Yes reprocesses them
+    cabecalho().fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(20);
+    tui::dialogs().expect(MsgKind::Confirmation, "alteradas manualmente").answer(ModalResult::Yes);
+    e().DBEdit8Exit();
+    EXPECT_EQ(coluna("desconto_nota"), (QStringList{"6.66", "6.67", "6.67"}));   // 6.67 x 3 is 20.01
+    EXPECT_EQ(coluna("tributacao_alterada_manual"), (QStringList{"0", "0", "0"}));
+}
+
+TEST_F(ItensNota, DespesasSemValorDeProdutosSaoRecusadas)
+{
+    abre();
+    cabecalho().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(0);
+    cabecalho().fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).setAsFloat(5);
+    e().new_total_produtos = 0;
+    tui::dialogs().expect(MsgKind::Error, "Para informar despesas acessórias");
+    EXPECT_THROW(e().DBEdit9Exit(), platform::db::Abort);
+}
+
+// ---------------------------------------------------------------- invoice total
+
+TEST_F(ItensNota, ValorTotalDasPartesEDaNotaDeImportacaoDigitada)
+{
+    abre();
+    struct Caso {
+        double produtos, descontos, frete, despesas, ipi, st, servico, total;
+    };
+    const Caso casos[] = {
+        {300, 10, 0, 0, 0, 0, 0, 290},
+        {300, 10, 15, 5, 20, 7.5, 100, 437.5},
+        {0, 0, 0, 0, 0, 0, 50, 50},
+    };
+    const char* campos[] = {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_IPI", "SUBSTITUICAO_ICMS",
+                            "VALOR_SERVICO"};
+    for (const Caso& c : casos) {
+        const double valores[] = {c.produtos, c.descontos, c.frete, c.despesas, c.ipi, c.st, c.servico};
+        for (size_t i = 0; i < 7; ++i)
+            cabecalho().fieldByName(QString::fromLatin1(campos[i])).setAsFloat(valores[i]);
+        nota_entrada::Valor_Total(e());
+        EXPECT_DOUBLE_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), c.total);
+    }
+    // an import invoice under CAT 108 keeps the total typed
+    e().v_nf_importacao_cat108 = true;
+    cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(999);
+    nota_entrada::Valor_Total(e());
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 999);
+    e().v_nf_importacao_cat108 = false;
+}
+
+TEST_F(ItensNota, FalhaNoValorTotalEhLevantadaENaoZeraOTotal)
+{
+    abre();
+    platform::db::Field& total = cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL"));
+    total.setAsFloat(290);
+    // a total the column refuses
+    total.onValidate = [](platform::db::Field& f) {
+        if (f.asFloat() > 1e9)
+            throw platform::db::Error(QStringLiteral("valor maior que a precisão permitida para a coluna"));
+    };
+    cabecalho().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(5e9);
+    EXPECT_THROW(nota_entrada::Valor_Total(e()), platform::db::Error);
+    EXPECT_EQ(total.asFloat(), 290);
+    total.onValidate = nullptr;
+}
+
+// ---------------------------------------------------------------- tax rows
+
+TEST_F(ItensNota, ProcessarReconstroiAutomaticasEMantemAsDigitadas)
+{
+    abre();
+    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    impostos().AtualizaGridTributacao();
+    ASSERT_TRUE(e().btnProcessar->isEnabled());
+    EXPECT_EQ(impostos().Q_Grid_Tributacao.recordCount(), 5);
+    // an item changes; "Processar" rebuilds from the stored items
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_icms_nfe = 20 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    e().btnProcessar->click();
+    QStringList vistas;
+    for (auto& q = impostos().Q_Grid_Tributacao; !q.eof(); q.next())
+        vistas << q.fieldByName(QStringLiteral("TIPO_IMPOSTO")).asString() + QLatin1Char(' ')
+                      + q.fieldByName(QStringLiteral("TRIBUTACAO")).asString() + QLatin1Char(' ')
+                      + QString::number(q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).asFloat())
+                      + QLatin1Char(' ') + q.fieldByName(QStringLiteral("ORIGEM")).asString();
+    EXPECT_EQ(vistas, (QStringList{"COFINS Tributado 22.05 A", "ICMS Outras 0 M", "ICMS Tributado 60 A", "IPI Isentas 0 A",
+                                   "PIS Tributado 4.79 A"}));
+    // an automatic row cannot be deleted while the items tab shows
+    impostos().Q_Grid_Tributacao.locate(QStringLiteral("ORIGEM"), QStringLiteral("A"));
+    impostos().ds_grid_tributacaoDataChange();
+    EXPECT_FALSE(impostos().b_exclui_tributacao->isEnabled());
+    impostos().Q_Grid_Tributacao.locate(QStringLiteral("ORIGEM"), QStringLiteral("M"));
+    impostos().ds_grid_tributacaoDataChange();
+    EXPECT_TRUE(impostos().b_exclui_tributacao->isEnabled());
+    // 0 typed as the operation keeps "Processar" off
+    e().Edit1->setCurrentText(QStringLiteral("0"));
+    e().Edit1Exit();
+    EXPECT_FALSE(e().btnProcessar->isEnabled());
+}
+
+TEST_F(ItensNota, GradeDeImpostosIvaEFrete)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada,"
+                                  " sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo,"
+                                  " imposto_creditado, origem) VALUES (9001, :1, 11, 1, 100, 5, 'A')"),
+                   {nota});
+    abre();
+    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    const auto tipos = [&] {
+        QStringList t;
+        for (auto& q = impostos().Q_Grid_Tributacao; !q.eof(); q.next())
+            t << q.fieldByName(QStringLiteral("TIPO_IMPOSTO")).asString();
+        return t;
+    };
+    impostos().AtualizaGridTributacao();
+    EXPECT_EQ(tipos(), (QStringList{"COFINS", "ICMS", "ICMS", "IPI", "ISS", "PIS"}));
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET eh_frete = 1 WHERE sequencial_categoria_entrada ="
+                                  " (SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1)"),
+                   {nota});
+    impostos().AtualizaGridTributacao();
+    EXPECT_EQ(tipos(), (QStringList{"COFINS", "IPI", "IVA", "IVA", "PIS"}));   // no ISS on a freight invoice
+}
+
+TEST_F(ItensNota, ImpostosRetidosSemParametrosDeTitulo)
+{
+    abre();
+    EXPECT_TRUE(impostos().Valida_GeracaoTitPagar_ImpostosRetidos(nota));
+    for (const auto& [seq, tipo] : {std::pair{9001, 20}, std::pair{9002, 12}})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada,"
+                                      " sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao, imposto_creditado,"
+                                      " destacado, origem) VALUES (:1, :2, :3, 1, 4.5, 0, 'M')"),
+                       {seq, nota, tipo});
+    // INSS (12) has its title parameters at company 1, CSLL (20) has not
+    tui::dialogs().expect(MsgKind::Warning, "Tipo Imposto: \r20-CSLL RETIDA");
+    EXPECT_FALSE(impostos().Valida_GeracaoTitPagar_ImpostosRetidos(nota));
+}
+
+// ---------------------------------------------------------------- checks before saving an item
+
+TEST_F(ItensNota, ChecagensAntesDeGravarOItem)
+{
+    abre();
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        MsgKind tipo;
+        const char* mensagem;
+    };
+    const auto valor = [&](const char* campo, const QVariant& v) { return [&, campo, v] { f(campo).setValue(v); }; };
+    const Caso casos[] = {
+        {"quantidade de estoque", [&] { e().Estoque = true; f("QUANTIDADE_UND").setAsFloat(0); }, MsgKind::Error,
+         "Quantidade de estoque deve ser maior que ZERO!"},
+        {"diferido acima de 100", valor("ICMS_DIFERIDO", 100.01), MsgKind::Error, "não pode ser maior 100%"},
+        {"diferido negativo", valor("ICMS_DIFERIDO", -0.01), MsgKind::Error, "Menor que 0(zero)%"},
+        {"desembaraco EX", valor("UF_DESEMBARACO", QStringLiteral("EX")), MsgKind::Warning,
+         "UF do desembaraço deve ser diferente de EX!"},
+        {"observacao dos livros", valor("IMPRIME_OBS_LIVROS", 1), MsgKind::Error, "Imprime na OBS. dos Livros"},
+        {"caixas", [&] { e().utilizaQuantidadeCaixa = 1; f("QUANTIDADE_CAIXA").setAsFloat(0); }, MsgKind::Error,
+         "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"},
+        {"nota de remessa", [&] { e().vRealizaApontamentoRetornoNotaRemessa = 1; }, MsgKind::Error,
+         "torna-se obrigatório o preenchimento da Nota Remessa!"},
+        {"reducao da base", [&] {
+             conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 1"
+                                           " WHERE codigo_situacao_tributaria = '00'"));
+         }, MsgKind::Error, "é necessário informar a Aliquota de Redução."},
+        {"situacao inexistente fora do Brasil", [&] {
+             cabecalho().fieldByName(QStringLiteral("CODIGO_PAIS")).setAsFloat(5860);
+             f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QStringLiteral("77"));
+         }, MsgKind::Error, "Código Situação Tributária ICMS inválido!"},
+        {"difal de base dupla", [&] {
+             cabecalho().fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setAsString(QStringLiteral("D"));
+             f("DIFERENCIAL_ALIQUOTA").setAsFloat(5);
+             f("ALIQUOTA_ICMS_INTERNO").setAsFloat(0);
+         }, MsgKind::Error, "Para Forma de Base Calculo Dupla"},
+        {"substituicao sem base", [&] {
+             conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET substituicao_tributaria = 1"
+                                           " WHERE codigo_situacao_tributaria = '00'"));
+         }, MsgKind::Error, "Informe Base Calculo ICMS ST "},
+        {"st sem formato", valor("VALOR_ICMS_ST", 5), MsgKind::Error, "é Obrigatório Informar o Formato!"},
+        {"importacao sem DI", [&] {
+             conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET importacao = 1"
+                                           " WHERE sequencial_categoria_entrada = :1"),
+                            {cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value()});
+         }, MsgKind::Warning, "Para nota de importação é necessário informar o Tipo DI!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        item().first();
+        item().edit();
+        c.prepara();
+        tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
+        EXPECT_THROW(item().post(), platform::db::Abort);
+        EXPECT_TRUE(item().isEditing()) << "the item stays in edit with the user's values";
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        item().cancel();
+        cabecalho().fieldByName(QStringLiteral("CODIGO_PAIS")).setAsFloat(1058);
+        cabecalho().fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setValue(QVariant());
+        e().Estoque = false;
+        e().utilizaQuantidadeCaixa = 0;
+        e().vRealizaApontamentoRetornoNotaRemessa = 0;
+        conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria SET codigo_tipo_reducao = 0,"
+                                      " substituicao_tributaria = 0"));
+        conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET importacao = 0"));
+    }
+    // nothing of the refused items reached the database
+    EXPECT_EQ(coluna("icms_diferido"), (QStringList{"0", "0", "0"}));
+}
+
+TEST_F(ItensNota, ChecagemEmLoteMultiCteLevantaOErroDoLote)
+{
+    abre();
+    nota_entrada::IniciaMultiCTeEmLote();
+    e().Estoque = true;
+    item().edit();
+    f("QUANTIDADE_UND").setAsFloat(0);
+    try {
+        item().post();
+        ADD_FAILURE() << "the save went on";
+    } catch (const platform::db::Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Multi CTe importado com inconsistências."));
+    }
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty());
+    item().cancel();
+    nota_entrada::EncerraMultiCTeEmLote();
+}
+
+// ---------------------------------------------------------------- grid operations
+
+TEST_F(ItensNota, MarcarNaoChecaNemGravaEExcluirSelecionados)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET icms_diferido = 150 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    abre();
+    const QStringList automaticasAntes = origens();
+    // ticking every item, all with invalid data: no message, no after-post work
+    itens().MarcaTodosItens(1);
+    EXPECT_EQ(itens().ContaItensSelecionados(), 3);
+    EXPECT_FALSE(e().vSelecao);
+    EXPECT_EQ(origens(), automaticasAntes);
+    itens().MarcaTodosItens(0);
+    EXPECT_EQ(itens().ContaItensSelecionados(), 0);
+    tui::dialogs().expect(MsgKind::Information, "Não há ítens selecionados!");
+    itens().b_exclui_itemClick();
+    // one item ticked and deleted
+    item().first();
+    item().edit();
+    f("SELECIONADO").setAsFloat(1);
+    e().vSelecao = true;
+    item().post();
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir todos os registros selecionados?").answer(ModalResult::Yes);
+    itens().b_exclui_itemClick();
+    EXPECT_EQ(coluna("valor_total").size(), 2);
+    EXPECT_EQ(item().recordCount(), 2);
+}
+
+TEST_F(ItensNota, NotaImportadaExigeTodosOsItensParaExcluir)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"), {nota});
+    abre();
+    item().first();
+    item().edit();
+    f("SELECIONADO").setAsFloat(1);
+    e().vSelecao = true;
+    item().post();
+    tui::dialogs().expect(MsgKind::Warning, "Selecione Todos os itens para realizar a exclusão.");
+    itens().b_exclui_itemClick();
+    EXPECT_EQ(coluna("valor_total").size(), 3);
+    itens().MarcaTodosItens(1);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir todos os registros selecionados?").answer(ModalResult::Yes);
+    itens().b_exclui_itemClick();
+    EXPECT_TRUE(coluna("valor_total").isEmpty());
+}
+
+// The invoice's last item deleted with a DIFAL payable title of the invoice: whether the title
+// goes with it.
+class ItensNotaDifal : public ItensNota, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ItensNotaDifal, UltimoItemExcluidoLevaOsTitulosDifalQuandoAEmpresaOsGera)
+{
+    const int gera = GetParam();
+    conn().execute(QStringLiteral("UPDATE korva_mat.parametro_materiais SET gerar_titulo_pagar_difal = :1"), {gera});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada,"
+                                  " sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao, diferencial_aliquota,"
+                                  " imposto_creditado, origem) VALUES (9100, :1, 1, 4, 5, 15, 'A')"),
+                   {nota});
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa,"
+                                  " sequencial_nota_entrada, sequencial_tributacao_entrada, valor)"
+                                  " VALUES (99100, 1, :1, 9100, 15)"),
+                   {nota});
+    abre();
+    itens().MarcaTodosItens(1);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir todos os registros selecionados?").answer(ModalResult::Yes);
+    itens().b_exclui_itemClick();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = 99100"))
+                  .toInt(),
+              gera == 1 ? 0 : 1);
+}
+INSTANTIATE_TEST_SUITE_P(GeraTitulo, ItensNotaDifal, ::testing::Values(0, 1));
+
+TEST_F(ItensNota, PesquisaPorCodigoEDescricao)
+{
+    abre();
+    item().last();
+    itens().cbCampoPesq->setCurrentIndex(0);
+    itens().edtPesq->setText(QStringLiteral("abc"));   // letters: cleared, no move
+    EXPECT_TRUE(itens().edtPesq->text().isEmpty());
+    EXPECT_EQ(item().recNo(), 3);
+    itens().edtPesq->setText(QStringLiteral("1002"));
+    EXPECT_EQ(item().recNo(), 1);
+    item().last();
+    itens().cbCampoPesq->setCurrentIndex(1);
+    itens().edtPesq->setText(QStringLiteral("caixa"));
+    EXPECT_EQ(item().recNo(), 1);
+}
+
+// ---------------------------------------------------------------- after an item's save
+
+TEST_F(ItensNota, ItemNovoGravadoVaiAoBancoComImpostosETotais)
+{
+    abre();
+    conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_frete = 4, valor_icms_st = 2.5"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    item().append();
+    EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asFloat(), 1102);   // the last item's CFOP
+    const std::pair<const char*, QVariant> valores[] = {
+        {"CODIGO_MATERIAL", 1002}, {"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_UNIDADE_MEDIDA", QStringLiteral("UN")},
+        {"UNIDADE_ENTRADA", QStringLiteral("PCT")}, {"QUANTIDADE_CONVERSAO", 1}, {"QUANTIDADE_UND", 25},
+        {"VALOR_UNITARIO_ITEM", 100}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100},
+        {"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("00")}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ICMS", 17},
+        {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 17}, {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("03")},
+        {"BASE_CALCULO_PIS", 100}, {"SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70")}};
+    for (const auto& [campo, v] : valores)
+        f(campo).setValue(v);
+    item().post();
+    EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+    // the item is stored with what its checks completed
+    EXPECT_EQ(coluna("valor_total"), (QStringList{"100", "100", "100", "100"}));
+    EXPECT_EQ(coluna("quantidade").last(), QStringLiteral("625"));   // 25 counted in packages of 25
+    EXPECT_EQ(coluna("base_calculo_cofins").last(), QStringLiteral("100"));
+    // the automatic tax rows include it
+    auto icms = conn().prepare(QStringLiteral("SELECT base_calculo, imposto_creditado FROM korva_mat.tributacao_entrada"
+                                              " WHERE sequencial_nota_entrada = :1 AND codigo_tipo_imposto = 1 AND origem = 'A'"));
+    icms->bind(0, nota);
+    icms->execute();
+    ASSERT_TRUE(icms->next());
+    EXPECT_DOUBLE_EQ(icms->asDouble(0), 390);
+    EXPECT_DOUBLE_EQ(icms->asDouble(1), 66.29);
+    icms.reset();
+    // the header's freight and ST are the items' sums, its total follows and it was saved
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("FRETE")).asFloat(), 12);
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("SUBSTITUICAO_ICMS")).asFloat(), 7.5);
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 300 - 10 + 12 + 7.5);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT frete FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                            {nota})
+                  .toDouble(),
+              12);
+}
+
+TEST_F(ItensNota, ItemSemValorNaoRefazImpostosNemTotais)
+{
+    abre();
+    const QStringList antes = origens();
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1 AND origem = 'A'"),
+                   {nota});
+    item().first();
+    item().edit();
+    f("VALOR_UNITARIO_ITEM").setAsFloat(0);
+    item().post();
+    EXPECT_EQ(origens(), QStringList{"M:1"});   // no tax row generated
+    EXPECT_NE(antes, origens());
+}
+
+// ---------------------------------------------------------------- invoices tab
+
+TEST_F(ItensNota, InvoicesRecusamRepetidaSemApagarOVinculoGuardado)
+{
+    RegistraInvoicesNotaEntrada();
+    lista.reset();
+    lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+    lista->showForm();
+    QCoreApplication::processEvents();
+    lista->hide();
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 11 WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    for (const auto& [id, invoice, valor] : {std::tuple{901, 1, 100.0}, std::tuple{902, 2, 50.0}})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_invoice (id_nota_entrada_invoice, sequencial_nota_entrada,"
+                                      " id_invoice, valor) VALUES (:1, :2, :3, :4)"),
+                       {id, nota, invoice, valor});
+    abre();
+    InvoicesNotaEntrada* aba = InvoicesNotaEntrada::De(e());
+    ASSERT_NE(aba, nullptr);
+    ASSERT_TRUE(e().TabInvoice->tabVisible());
+    aba->AbreLinks();
+    platform::db::Query& q = aba->Q_NotaEntradaInvoice;
+    ASSERT_EQ(q.recordCount(), 2);
+    const auto guardados = [&] {
+        auto st = conn().prepare(QStringLiteral("SELECT id_nota_entrada_invoice, id_invoice FROM korva_mat.nota_entrada_invoice"
+                                                " WHERE sequencial_nota_entrada = :1 ORDER BY 1"));
+        st->bind(0, nota);
+        st->execute();
+        QStringList r;
+        while (st->next())
+            r << st->asString(0) + QLatin1Char('=') + st->asString(1);
+        return r.join(QLatin1Char(','));
+    };
+    struct Caso {
+        const char* nome;
+        bool novo;
+        int invoice;
+        bool recusa;
+        QString depois;
+    };
+    const Caso casos[] = {
+        {"nova repetida", true, 1, true, "901=1,902=2"},
+        {"guardada mudada para uma repetida", false, 1, true, "901=1,902=2"},   // link 902 keeps invoice 2
+        {"guardada mantem a sua", false, 2, false, "901=1,902=2"},
+        {"nova sem repetir", true, 3, false, "2=3,901=1,902=2"},   // the refused row used key 1
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.novo) {
+            q.append();
+        } else {
+            ASSERT_TRUE(q.locate(QStringLiteral("ID_NOTA_ENTRADA_INVOICE"), 902));
+            q.edit();
+        }
+        q.fieldByName(QStringLiteral("ID_INVOICE")).setAsFloat(c.invoice);
+        if (c.recusa) {
+            tui::dialogs().expect(MsgKind::Warning, "Selecione uma invoice que não esteja relacionada");
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            EXPECT_FALSE(q.isEditing());
+        } else {
+            q.post();
+        }
+        EXPECT_EQ(guardados(), c.depois);
+    }
+    // the shares above the invoice total warn; at the total they do not
+    const double total = cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    aba->TotalDasDespesas(total);
+    EXPECT_EQ(aba->valor_total_invoice.toDouble(), total);
+    tui::dialogs().expect(MsgKind::Error, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ");
+    aba->TotalDasDespesas(total + 0.01);
+    aba->TotalDasDespesas(-5);
+}
+
+// ---------------------------------------------------------------- other taxes
+
+TEST_F(ItensNota, OutrosImpostosChecadosAntesDeGravar)
+{
+    abre();
+    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    ImpostosNotaEntrada& t = impostos();
+    t.AtualizaGridTributacao();
+    platform::db::Query& q = t.Q_Outra_Tributacao;
+    const double total = cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();   // 290
+    struct Caso {
+        const char* nome;
+        int tipo;
+        double base;
+        QVariant retencao;
+        bool painelRetencao;
+        MsgKind kind;
+        const char* mensagem;   // empty: stored
+    };
+    const Caso casos[] = {
+        {"ICMS nao e outro imposto", 1, 10, {}, false, MsgKind::Error, "Tipo imposto inválido !"},
+        {"tipo inexistente", 77, 10, {}, false, MsgKind::Error, "Tipo imposto inválido !"},
+        {"retencao exigida", 20, 10, {}, true, MsgKind::Warning, "É obrigatório informar o Código de Retenção"},
+        {"retencao de outro imposto", 20, 10, 1708, true, MsgKind::Warning, "Este tipo de retenção não é permitido"},
+        {"base acima do total", 22, total + 0.01, {}, false, MsgKind::Warning, "está maior que o total da nota"},
+        {"base igual ao total", 22, total, {}, false, MsgKind::Information, ""},
+        {"base cumulativa acima do total", 21, total * 2, {}, false, MsgKind::Information, ""},
+        {"retido com codigo", 20, 100, 5952, true, MsgKind::Information, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setAsFloat(c.tipo);
+        q.fieldByName(QStringLiteral("BASE_CALCULO")).setAsFloat(c.base);
+        q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).setValue(c.retencao);
+        t.F_Outra_Tributacao->PanelCodigoRetencao->setVisible(c.painelRetencao);
+        if (*c.mensagem) {
+            tui::dialogs().expect(c.kind, QString::fromUtf8(c.mensagem));
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.cancel();
+        } else {
+            q.post();
+            q.applyUpdates();
+            q.commitUpdates();
+        }
+    }
+    // the withheld kinds are stored as not shown on the document, with their withholding type
+    auto st = conn().prepare(QStringLiteral("SELECT codigo_tipo_imposto, destacado, NVL(id_tipo_retencao_irrf, 0)"
+                                            " FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1"
+                                            " AND codigo_tipo_imposto > 4 ORDER BY sequencial_tributacao_entrada"));
+    st->bind(0, nota);
+    st->execute();
+    QStringList guardados;
+    while (st->next())
+        guardados << QStringLiteral("%1/%2/%3").arg(st->asString(0), st->asString(1), st->asString(2));
+    EXPECT_EQ(guardados, (QStringList{"22/0/0", "21/0/0", "20/0/1"}));
+}
+
+TEST_F(ItensNota, ObservacaoPadraoPorNaturezaTipoEEmpresa)
+{
+    abre();
+    struct Caso {
+        double cfop, imposto, tributacao, empresa;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {1102, 1, 2, 1, "ISENTO CONFORME O REGULAMENTO DO ICMS"},   // any company
+        {1102, 1, 3, 1, "OUTRAS - MATERIAL DE CONSUMO"},
+        {1102, 1, 3, 2, ""},                                        // kept for company 1
+        {1102, 2, 2, 1, ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(impostos().Observacao_Imposto(c.cfop, c.imposto, c.tributacao, c.empresa).toString(),
+                  QString::fromUtf8(c.esperado));
+}
+
+// ---------------------------------------------------------------- weights
+
+TEST_F(ItensNota, PesoDaNotaPelosProdutosDosItens)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.embalagem (id_embalagem, descricao, peso) VALUES (9, 'PALETE', 2)"));
+    abre();
+    struct Caso {
+        const char* nome;
+        const char* unidade;
+        QVariant caixas;
+        double pesoProduto, apuracao, bruto, liquido;
+    };
+    // three items of 25 units; product of 1002: 0.5 kg each, tare 1 x 0.1 + packaging 2 + 0.2
+    const Caso casos[] = {
+        {"pelo peso do produto", "UN", QVariant(), 0.5, 0, 3 * (12.5 + 2.3), 3 * 12.5},
+        {"pelas caixas", "UN", 4, 0.5, 0, 3 * (2 + 2.3), 3 * 2},
+        {"quantidade ja em peso", "UN", 4, 0.5, 1, 3 * (25 + 2.3), 3 * 25},
+        {"item em KG", "KG", 4, 0.5, 0, 3 * (25 + 2.3), 3 * 25},
+    };
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, quantidade_embalagem,"
+                                  " embalagem_individual, embalagem_coletiva, id_embalagem) VALUES (9001, 1002, 1, 0.1, 0.2, 9)"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_ven.produto SET peso_liquido = :1, apuracao_quantidade_expedida = :2"
+                                      " WHERE sequencial_produto = 9001"),
+                       {c.pesoProduto, c.apuracao});
+        conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET codigo_unidade_medida = :1, quantidade_caixa = :2"
+                                      " WHERE sequencial_nota_entrada = :3"),
+                       {QString::fromLatin1(c.unidade), c.caixas, nota});
+        nota_entrada::PesoNota(e());
+        EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), c.bruto, 1e-9);
+        EXPECT_NEAR(cabecalho().fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(), c.liquido, 1e-9);
+    }
+    // without a product the weights stay
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
+    cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).setAsFloat(7);
+    nota_entrada::PesoNota(e());
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("PESO_BRUTO")).asFloat(), 7);
+}
