@@ -181,6 +181,44 @@ TEST_F(DadosSafeTrace, SemRegistroDeAbateADataVemDaOrdemDeProducao)
     EXPECT_TRUE(r->pedidos.value()[0]->entradas->empty());   // no slaughter record behind it
 }
 
+// A plant without slaughter records that debones a quarter bought from another plant: the
+// box's slaughter date and SIF come from the gate reception of that quarter, unless the batch
+// carries its own slaughter date; a reception row that is gone leaves both empty.
+struct CasoLoteRecebido {
+    const char* nome;
+    const char* dataAbateLote;        // korva_pcp.lote_entrada.data_abate, nullptr: none
+    bool recepcaoExiste;
+    QDate inter;                      // null: empty text expected
+    const char* sif;
+};
+
+class LoteRecebido : public korva::test::BizDbTest, public ::testing::WithParamInterface<CasoLoteRecebido> {};
+
+TEST_P(LoteRecebido, AbateESifDaCaixaVemDaRecepcao)
+{
+    const CasoLoteRecebido& k = GetParam();
+    conn().execute(u"DELETE FROM KORVA_PEC.REGISTRO_ABATE"_s);
+    conn().execute(u"INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
+                   " ID_ENTIDADE) VALUES (99001, 1, 4455, '1', 3)"_s);
+    if (k.recepcaoExiste)
+        conn().execute(u"INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO,"
+                       " SEQUENCIAL_PRODUTO, PESO, DATA_ABATE, SIF) VALUES (99011, 99001, 9101, 61.5, DATE '2024-02-20', '4321')"_s);
+    conn().execute(u"UPDATE KORVA_PCP.LOTE_ENTRADA SET ID_ITEM_RECEPCAO_PRODUTO = 99011, DATA_ABATE = "_s
+                       + (k.dataAbateLote ? u"DATE '"_s + QString::fromLatin1(k.dataAbateLote) + u"'"_s : u"NULL"_s)
+                       + u" WHERE ID_LOTE_ENTRADA = 322"_s);
+
+    const auto r = CriaRomaneioSafeTrace(5001, 7002);
+    const caixa& c = *r->pedidos.value()[0]->caixas.value()[0];
+    EXPECT_EQ(c.loteDesossa->inter, k.inter.isNull() ? QString() : utc(k.inter.startOfDay(), "yyyy-MM-dd"));
+    EXPECT_EQ(c.sifFrigorifico, QString::fromLatin1(k.sif));   // never the production order's 1234
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeTrace, LoteRecebido, ::testing::Values(
+    CasoLoteRecebido{"DataDaRecepcao", nullptr, true, QDate(2024, 2, 20), "4321"},
+    CasoLoteRecebido{"DataDoProprioLote", "2024-02-22", true, QDate(2024, 2, 22), "4321"},
+    CasoLoteRecebido{"RecepcaoApagada", nullptr, false, QDate(), ""}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 TEST_F(DadosSafeTrace, CodigoDeProdutoQueNaoEhNumeroParaTudo)
 {
     conn().execute(u"DELETE FROM KORVA_VEN.PRODUTO_EAN"_s);

@@ -428,10 +428,14 @@ protected:
             " VALUES (99103, 96103, 96102, 4)",
             "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade)"
             " VALUES (99001, 1, 4455, '1', 3)",
-            "INSERT INTO korva_ven.item_recepcao_produto VALUES (99011, 99001, 96102, 5, 7, 10.5)",
-            "INSERT INTO korva_ven.item_recepcao_produto VALUES (99012, 99001, 96102, 5, NULL, 4.25)",
-            "INSERT INTO korva_ven.item_recepcao_produto VALUES (99013, 99001, 96103, 5, 9, 20)",
-            "INSERT INTO korva_ven.item_recepcao_produto VALUES (99014, 99001, 96101, 5, 1, 300)",
+            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+            " codigo_almoxarifado, quantidade, peso) VALUES (99011, 99001, 96102, 5, 7, 10.5)",
+            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+            " codigo_almoxarifado, quantidade, peso) VALUES (99012, 99001, 96102, 5, NULL, 4.25)",
+            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+            " codigo_almoxarifado, quantidade, peso) VALUES (99013, 99001, 96103, 5, 9, 20)",
+            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+            " codigo_almoxarifado, quantidade, peso) VALUES (99014, 99001, 96101, 5, 1, 300)",
         };
         for (const char* l : linhas) conn().execute(QString::fromUtf8(l));
     }
