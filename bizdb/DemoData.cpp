@@ -263,6 +263,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::manifestacao(*conn);
         demo::documentosNotaEntrada(*conn);
         demo::tributacaoEntrada(*conn);
+        demo::checkoutCartao(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -219,7 +219,6 @@ void TConexao::GravaLogIntegracao(const QString& servico, const QString& operaca
 {
     const QString palavra = PalavraOperacao(CodigoOperacao(operacaoLog));
     const QString identificador = prefixo.isEmpty() ? palavra : prefixo + u' ' + palavra;
-    const SituacaoIntegracao s = SituacaoDoStatus(status);
     const QString mensagemRetorno = mensagem.isEmpty() ? jsonRetorno : mensagem;
 
     const QString nomeRecurso = RetornaNomeRecurso(nomeApi, servico);
@@ -234,8 +233,15 @@ void TConexao::GravaLogIntegracao(const QString& servico, const QString& operaca
     if (recurso.isEmpty()) return;
     const qint64 idRecurso = recurso.fieldByName(u"ID_INTEGRACAO_RECURSO"_s).asInteger();
 
-    const qint64 id = ProximoValorSequencia(u"korva_mat.sq_integracao_log"_s);
-    platform::db::Connection& c = d->db->connection();
+    GravaLinhaLogIntegracao(idRecurso, identificador, status, chave, jsonEnvio, jsonRetorno, mensagemRetorno);
+}
+
+void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
+                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno)
+{
+    const SituacaoIntegracao s = SituacaoDoStatus(status);
+    const qint64 id = TConexao::ProximoValorSequencia(u"korva_mat.sq_integracao_log"_s);
+    platform::db::Connection& c = bancoCompartilhado().connection();
     const QDateTime agora = QDateTime::currentDateTime();
 
     // The earlier pending rows of this key and operation are settled by the new one, whether

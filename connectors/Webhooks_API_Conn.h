@@ -53,6 +53,13 @@ inline constexpr int StatusConexaoRecusada = 10061;
 // members status and message.
 QString MensagemFormato();
 
+// Writes one log row of resource idRecurso through the autonomous path (it stays after a
+// rollback of the caller's transaction): takes its id from korva_mat.sq_integracao_log,
+// settles the earlier pending rows of the same resource, identificador and key, and, when
+// there were none, stamps the resource with the time and the status's ultima_mensagem.
+void GravaLinhaLogIntegracao(qint64 idRecurso, const QString& identificador, int status, const QString& chave,
+                             const QString& jsonEnvio, const QString& jsonRetorno, const QString& mensagemRetorno);
+
 // A failed call, raised by RequestJson after its log row was written.
 class EIntegracao : public std::runtime_error {
 public:

@@ -76,4 +76,8 @@ void documentosNotaEntrada(platform::db::Connection& c);
 // automatic and manual tax rows, sales orders with invoices and the category that links them.
 void tributacaoEntrada(platform::db::Connection& c);
 
+// The card-checkout API (switched off), the charge species paid through it and sales order
+// 7101 with a paid payment link and a smaller invoice title.
+void checkoutCartao(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -17,6 +17,7 @@ void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva
 void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_titulo_receber, pkg_remessa
 void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
 void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...
+void registerCheckoutCartao(platform::db::Connection& conn);   // korva_ven.pkg_pedido (card checkout)
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -140,6 +140,12 @@ QString formatOracleNumber(double v, const QString& maskIn, const SessionState& 
         dollar = true;
         mask.remove(u'$');
     }
+    // L: the local currency symbol, which the session's Brazilian settings fix as "R$".
+    bool localCurrency = false;
+    if (mask.contains(u'L')) {
+        localCurrency = true;
+        mask.remove(u'L');
+    }
     int point = -1;
     for (int i = 0; i < mask.size(); ++i)
         if (mask[i] == u'D' || mask[i] == u'.') {
@@ -160,7 +166,7 @@ QString formatOracleNumber(double v, const QString& maskIn, const SessionState& 
     QString ip = fracDigits ? digits.section(u'.', 0, 0) : digits;
     const QString fp = fracDigits ? digits.section(u'.', 1, 1) : QString();
     if (ip == QLatin1String("0")) ip.clear();
-    if (ip.size() > intDigits) return QString(mask.size() + 1 + (dollar ? 1 : 0), u'#');
+    if (ip.size() > intDigits) return QString(mask.size() + 1 + (dollar ? 1 : 0) + (localCurrency ? 2 : 0), u'#');
 
     // Integer part, right to left.
     const int firstZero = int(intMask.indexOf(u'0'));
@@ -204,10 +210,10 @@ QString formatOracleNumber(double v, const QString& maskIn, const SessionState& 
             }
         }
     }
-    if (dollar) {
+    if (dollar || localCurrency) {
         int k = 0;
         while (k < out.size() && out[k] == u' ') ++k;
-        out.insert(k, u'$');
+        out.insert(k, dollar ? QStringLiteral("$") : QStringLiteral("R$"));
     }
     if (signLeading) {
         int k = 0;

@@ -123,6 +123,8 @@ const Case kCases[] = {
     {"SELECT TO_CHAR(1234.5, '9,999.00') FROM DUAL", " 1,234.50"},
     {"SELECT TO_CHAR(1234567.891, 'FM999G999G990D90'), TO_CHAR(0.5, 'FM999G999G990D90'), TO_CHAR(-12, 'FM999G999G990D90') FROM DUAL",
      "1.234.567,89|0,50|-12,00"},
+    {"SELECT TO_CHAR(1234.5, 'L999G999D00'), TO_CHAR(-3, 'FML990D00'), TO_CHAR(1234567, 'L999G999D00') FROM DUAL",
+     "   R$1.234,50|-R$3,00|#############"},
     {"SELECT TO_NUMBER('12,5') + 1, TO_NUMBER('1.234,5', '9G999D9') FROM DUAL", "13.5|1234.5"},
     // dates: storage, arithmetic in days, truncation, masks
     {"SELECT TO_CHAR(data, 'DD/MM/YYYY HH24:MI:SS') FROM korva_mat.item_teste WHERE id = 1", "10/01/2024 08:30:00"},
