@@ -259,6 +259,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::conectores(*conn);
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);
+        demo::bancoPaginas(*conn);
         demo::integracao(*conn);
         demo::manifestacao(*conn);
         demo::documentosNotaEntrada(*conn);

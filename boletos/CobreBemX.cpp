@@ -2,6 +2,8 @@
 
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "boletos/gbBoleto.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 
 #include <QDir>
@@ -43,15 +45,13 @@ DocumentoCobrancaCbx& CobreBemXLocal::adicionaDocumento()
 
 int CobreBemXLocal::MascaraNossoNumero() const
 {
+    // The bank's own-number length is kept by the database, where the numbering pads to it.
     gb::TBanco b;
     b.Codigo = m_banco;
-    switch (b.Numero().toInt()) {
-    case 1: case 104: return 17;
-    case 237: return 11;
-    case 341: return 8;
-    case 756: return 7;
-    default: return 10;
-    }
+    return platform::db::Database::byAlias(QStringLiteral("Data_Base"))
+        ->connection()
+        .scalar(QStringLiteral("SELECT korva_fin.pkg_titulo_receber.tamanho_nosso_numero(:1) FROM DUAL"), {b.Numero().toInt()})
+        .toInt();
 }
 
 void CobreBemXLocal::ImprimeBoletosSemPreview()

@@ -16,21 +16,35 @@ const QStringList kColunasGravadas = {
     "CODIGO_BANCO", "NOME", "HOME_PAGE", "BANCO_CORRESPONDENTE", "REMESSA_PAGAMENTO_ELETRONICO", "RETORNO_PAGAMENTO_ELETRONICO",
     "TIPO_NUMERACAO_BOLETO", "NUMERO_DOCUMENTO_BOLETO", "LEIAUTE_PAGFOR", "CODIGO_ISPB", "VERSAO_LEIAUTE_ARQUIVO_PAGFOR",
     "DENSIDADE_GRAVACAO_PAGFOR", "NUMERO_INICIAL_REMESSA_PAGFOR", "QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS",
-    "QUANTIDADE_CHEQUES", "ANO_QUANTIDADE_CASAS", "DESCRICAO_VENCIMENTO"};
+    "QUANTIDADE_CHEQUES", "ANO_QUANTIDADE_CASAS", "DESCRICAO_VENCIMENTO", "DIGITO_IMPRESSORA_CHEQUE"};
+
+// Where the pieces of a cheque print: a line and a column each, and the columns of the
+// second and third cheque of a sheet (the due date has no twins).
+QStringList colunasCheque()
+{
+    QStringList r;
+    for (const char* p : {"VALOR", "EXTENSO1", "EXTENSO2", "NOMINAL", "DATA", "ANO", "VENCIMENTO"})
+        r << QStringLiteral("LINHA_%1").arg(QLatin1String(p)) << QStringLiteral("COLUNA_%1").arg(QLatin1String(p));
+    for (const char* cheque : {"CHEQUE2", "CHEQUE3"})
+        for (const char* p : {"VALOR", "EXTENSO1", "EXTENSO2", "NOMINAL", "DATA", "ANO"})
+            r << QStringLiteral("COLUNA_%1_%2").arg(QLatin1String(p), QLatin1String(cheque));
+    return r;
+}
 } // namespace
 
 TF_Banco::TF_Banco(QWidget* owner) : TF_EntryGrid2(owner, QStringLiteral("F_Banco"))
 {
     setCaption(QStringLiteral("Bancos"));
     Q_Banco.setSql(QStringLiteral("SELECT * FROM (SELECT /*PRG# 3466*/ B.* FROM korva_fin.banco B) X ORDER BY CODIGO_BANCO"));
+    const QStringList gravadas = kColunasGravadas + colunasCheque();
     QStringList valores, sets;
-    for (const QString& c : kColunasGravadas) {
+    for (const QString& c : gravadas) {
         const QString v = c == QLatin1String("NUMERO_INICIAL_REMESSA_PAGFOR") ? QStringLiteral("NVL(:%1, 1)").arg(c) : QLatin1Char(':') + c;
         valores << v;
         sets << QStringLiteral("%1 = %2").arg(c, v);
     }
     Upd_Banco.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.banco /*PRG# 3466*/ (%1) VALUES (%2)")
-                                      .arg(kColunasGravadas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+                                      .arg(gravadas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     Upd_Banco.modifySQL().setText(QStringLiteral("UPDATE korva_fin.banco /*PRG# 3466*/ SET %1 WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")
                                       .arg(sets.join(QStringLiteral(", "))));
     Upd_Banco.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.banco /*PRG# 3466*/ WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO"));
@@ -91,6 +105,7 @@ void TF_Banco::Q_BancoAfterInsert()
     poe("TIPO_NUMERACAO_BOLETO", QStringLiteral("B"));
     poe("NUMERO_DOCUMENTO_BOLETO", QStringLiteral("T"));
     for (const char* c : {"QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS", "QUANTIDADE_CHEQUES"}) poe(c, 0);
+    for (const QString& c : colunasCheque()) Q_Banco.fieldByName(c).setValue(0);
     poe("ANO_QUANTIDADE_CASAS", 4);
     poe("DESCRICAO_VENCIMENTO", QStringLiteral("BOM PARA "));
     poe("LEIAUTE_PAGFOR", QStringLiteral("CNAB 240"));

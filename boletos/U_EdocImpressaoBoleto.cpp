@@ -37,7 +37,6 @@ QString SqlTitulosBoleto(bool avulso)
 {
     // Account columns come from the title's account, else from the bank's default account;
     // the guarantor's from the correspondent account when there is one.
-    const QString conta = QStringLiteral("cc");
     QString s = QStringLiteral(
         "SELECT * FROM (SELECT t.sequencial_titulo_receber, t.data_emissao,"
         "   CASE WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
@@ -115,7 +114,6 @@ QString SqlTitulosBoleto(bool avulso)
         " WHERE 1 = 1"
         " /*CRITERIO-00(I)*/ AND t.sequencial_titulo_receber IN (SELECT numero FROM korva.clausula_in WHERE chave = 10) /*CRITERIO-00(F)*/"
         " /*CRITERIO-01(I)*/ AND t.sequencial_nota_saida IN (SELECT numero FROM korva.clausula_in WHERE chave = 9) /*CRITERIO-01(F)*/");
-    Q_UNUSED(conta);
     s.replace(QStringLiteral("$CNPJ_CLIENTE"),
               avulso ? QStringLiteral("cl.cgc") : QStringLiteral("REPLACE(REPLACE(REPLACE(cl.cgc, '.', ''), '/', ''), '-', '')"));
     s.replace(QStringLiteral("$SEM_COBRANCA"),

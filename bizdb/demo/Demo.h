@@ -79,5 +79,8 @@ void tributacaoEntrada(platform::db::Connection& c);
 // The card-checkout API (switched off), the charge species paid through it and sales order
 // 7101 with a paid payment link and a smaller invoice title.
 void checkoutCartao(platform::db::Connection& c);
+// The cheque forms of two banks, the bank-history codes of credits and debits with their
+// movement kinds, and a bank's statement texts, read by the bank register's pages.
+void bancoPaginas(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -45,23 +45,25 @@ void pagamentos(platform::db::Connection& c)
         {"FATOR_VENCIMENTO", "Fator de Vencimento", 6, 34, 4},
         {"VALOR_DOCUMENTO", "Valor do Documento", 10, 38, 10},
     };
+    const QString campo = QStringLiteral("INSERT INTO korva_fin.config_boleto"
+                                         " (sequencial_config_boleto, id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem) VALUES ");
     int id = 1;
     for (int tipo = 1; tipo <= 5; ++tipo) {
         int ordem = 1;
         for (const Campo& f : campos) {
             for (int layout = 0; layout < 2; ++layout)
-                c.execute(QStringLiteral("INSERT INTO korva_fin.config_boleto VALUES (:1, :2, :3, :4, :5, :6, :7, :8)"),
+                c.execute(campo + QStringLiteral("(:1, :2, :3, :4, :5, :6, :7, :8)"),
                           {id++, tipo, layout, QString::fromLatin1(f.nome), QString::fromUtf8(f.descricao),
                            layout == 0 ? f.posBarra : f.posLinha, f.tamanho, ordem});
             ++ordem;
         }
         // The free field (nosso número) is positions 20-44 of the barcode; in the typed line
         // it comes in three pieces joined in order.
-        c.execute(QStringLiteral("INSERT INTO korva_fin.config_boleto VALUES (:1, :2, 0, 'NOSSO_NUMERO', 'Campo Livre', 20, 25, :3)"),
+        c.execute(campo + QStringLiteral("(:1, :2, 0, 'NOSSO_NUMERO', 'Campo Livre', 20, 25, :3)"),
                   {id++, tipo, ordem});
         const int pedacos[3][2] = {{5, 5}, {11, 10}, {22, 10}};
         for (const auto& p : pedacos)
-            c.execute(QStringLiteral("INSERT INTO korva_fin.config_boleto VALUES (:1, :2, 1, 'NOSSO_NUMERO', 'Campo Livre', :3, :4, :5)"),
+            c.execute(campo + QStringLiteral("(:1, :2, 1, 'NOSSO_NUMERO', 'Campo Livre', :3, :4, :5)"),
                       {id++, tipo, p[0], p[1], ordem++});
     }
 

@@ -20,7 +20,9 @@ namespace {
 
 bool nulo(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// Digits of the own number each bank's boleto layout carries (prefix included).
+// Digits of the own number each bank's boleto layout carries (prefix included). The one
+// table of these lengths: the numbering below pads to it and the boleto road asks it through
+// korva_fin.pkg_titulo_receber.tamanho_nosso_numero.
 int tamanhoNossoNumero(int banco)
 {
     switch (banco) {
@@ -109,8 +111,7 @@ void registerBoletos(platform::db::Connection& conn)
     // bank's default one) goes up by one in the caller's transaction — the UPDATE holds the
     // write lock until the caller commits, so two users never get the same value — and the
     // number is the account's PREFIXO_BOLETO followed by the counter, zero-filled to the
-    // length of the bank's layout (17 for banks 1 and 104, 11 for 237, 8 for 341, 7 for 756,
-    // 12 for 33, 10 otherwise). A counter beyond the account's NOSSO_NUMERO_FIM is refused
+    // length of the bank's layout (tamanho_nosso_numero below). A counter beyond the account's NOSSO_NUMERO_FIM is refused
     // (ORA-20601) before anything is written: the bank would refuse a number outside its range.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_receber.geranossonumero"), {ParamDirection::In}, false, false},
                          [](RoutineCall& c) -> QVariant {
@@ -164,6 +165,15 @@ void registerBoletos(platform::db::Connection& conn)
         db.execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET numero_titulo_banco = :1 WHERE sequencial_titulo_receber = :2"),
                    {numero, titulo});
         return {};
+    });
+
+    // Rule: (bank code) the digits of the bank's own number (prefix included): 17 for banks 1
+    // and 104, 11 for 237 and the banks printing on its layout (107, 741), 8 for 341, 7 for
+    // 756, 12 for 33, 10 otherwise.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_receber.tamanho_nosso_numero"), {}, true, true},
+                         [](RoutineCall& c) -> QVariant {
+        const QVariant banco = arg(c, 0);
+        return nulo(banco) ? QVariant() : QVariant(tamanhoNossoNumero(banco.toInt()));
     });
 
     // Rule: (title, date) the open value of a receivable title: its value while it is not

@@ -38,19 +38,23 @@ CREATE TABLE korva_fin.tipo_codbar (
 );
 
 -- Fields of a barcode type: which instruction column takes which characters of the barcode
--- (TIPO 0) or of the typed line (TIPO 1).
+-- (TIPO 0) or of the typed line (TIPO 1). CODIGO_BANCO is filled by the copy of a type to
+-- another bank; rows added in the field editor leave it empty.
 CREATE TABLE korva_fin.config_boleto (
-  id_config_boleto  NUMBER(10) PRIMARY KEY,
-  id_tipo_codbar    NUMBER(10) NOT NULL,
-  tipo              NUMBER(1) NOT NULL,
-  nome_campo        VARCHAR2(30) NOT NULL,
-  descricao         VARCHAR2(60),
-  posicao           NUMBER(3) NOT NULL,
-  tamanho           NUMBER(3) NOT NULL,
-  ordem             NUMBER(3) NOT NULL
+  sequencial_config_boleto  NUMBER(10) PRIMARY KEY,
+  id_tipo_codbar            NUMBER(10) NOT NULL,
+  tipo                      NUMBER(1) NOT NULL,
+  nome_campo                VARCHAR2(30) NOT NULL,
+  descricao                 VARCHAR2(60),
+  posicao                   NUMBER(3) NOT NULL,
+  tamanho                   NUMBER(3) NOT NULL,
+  ordem                     NUMBER(3) NOT NULL,
+  codigo_banco              NUMBER(5)
 );
 CREATE VIEW korva_fin.v_config_boleto AS
-  SELECT id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem FROM korva_fin.config_boleto;
+  SELECT sequencial_config_boleto, codigo_banco, id_tipo_codbar, tipo, nome_campo, descricao, posicao, tamanho, ordem,
+         CASE tipo WHEN 0 THEN 'Código Barra' WHEN 1 THEN 'Linha Digitável' END descricao_tipo
+    FROM korva_fin.config_boleto;
 
 -- Launch forms, purposes, service complements and TED purposes offered per bank (the banks
 -- whose lists come from the database: Banrisul, Sofisa, Sicoob).

@@ -10,6 +10,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/boletos/CadastroBancos.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,33 +19,9 @@ using namespace platform;
 using platform::ui::ModalResult;
 using platform::ui::MsgKind;
 namespace tui = korva::test::ui;
+using korva::test::CadastroBancos;
 
 namespace {
-
-class CadastroBancos : public korva::test::BizDbTest {
-protected:
-    void SetUp() override
-    {
-        db();
-        banco = std::make_unique<TF_Banco>(nullptr);
-        F_Banco = banco.get();
-        banco->Q_Banco.open();
-        if (!F_PesquisaGlobal5) pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
-    }
-    void TearDown() override
-    {
-        if (F_PesquisaGlobal5 == pesquisa.get()) F_PesquisaGlobal5 = nullptr;
-        banco.reset();
-    }
-    db::Query& q() { return banco->Q_Banco; }
-    TF_Banco_Detalhe& d() { return *banco->F_Banco_Detalhe; }
-    QVariant gravado(const char* coluna, int codigo)
-    {
-        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fin.banco WHERE codigo_banco = :1").arg(QLatin1String(coluna)), {codigo});
-    }
-    std::unique_ptr<TF_Banco> banco;
-    std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
-};
 
 TEST_F(CadastroBancos, NovoBancoComSeusPadroesEORemessaInicialNuncaAbaixoDeUm)
 {
@@ -57,6 +34,8 @@ TEST_F(CadastroBancos, NovoBancoComSeusPadroesEORemessaInicialNuncaAbaixoDeUm)
             EXPECT_EQ(q().fieldByName(QStringLiteral("NUMERO_INICIAL_REMESSA_PAGFOR")).asInteger(), 1);
             EXPECT_EQ(q().fieldByName(QStringLiteral("ANO_QUANTIDADE_CASAS")).asInteger(), 4);
             EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_VENCIMENTO")).asString(), QStringLiteral("BOM PARA "));
+            for (const char* c : {"LINHA_VALOR", "COLUNA_EXTENSO2", "LINHA_VENCIMENTO", "COLUNA_ANO_CHEQUE3", "QUANTIDADE_CHEQUES"})
+                EXPECT_TRUE(!q().fieldByName(QString::fromLatin1(c)).isNull() && q().fieldByName(QString::fromLatin1(c)).asFloat() == 0) << c;
             d().FormShowBanco();   // as showing runs it
             EXPECT_FALSE(ui::isReadOnly(d().DBEdit1));   // a new bank is never locked
             q().fieldByName(QStringLiteral("CODIGO_BANCO")).setAsInteger(c.codigo);
@@ -73,6 +52,8 @@ TEST_F(CadastroBancos, NovoBancoComSeusPadroesEORemessaInicialNuncaAbaixoDeUm)
         EXPECT_EQ(gravado("numero_inicial_remessa_pagfor", c.codigo).toInt(), c.gravado);
         EXPECT_EQ(gravado("leiaute_pagfor", c.codigo).toString(), QStringLiteral("CNAB 240"));
         EXPECT_EQ(gravado("versao_leiaute_arquivo_pagfor", c.codigo).toString(), QStringLiteral("v8a"));
+        EXPECT_EQ(gravado("coluna_nominal_cheque2", c.codigo).toInt(), 0);
+        EXPECT_EQ(gravado("ano_quantidade_casas", c.codigo).toInt(), 4);
     }
 }
 

@@ -1,6 +1,7 @@
 // The boleto road on the demo database: generation, storage, reuse and printing of the boletos
 // of an invoice's titles, the laser batch, the own number under two connections, the range
 // check and the homologation of an account's settings.
+#include "boletos/CobreBemX.h"
 #include "boletos/FaixaNossoNumero.h"
 #include "boletos/HomologacaoBoleto.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
@@ -458,6 +459,24 @@ TEST_F(PreenchimentoBoleto, UmaContaCobreBemXImprimePeloComponenteETerminaARodad
     EXPECT_EQ(korva::test::codigoBarrasPdf(impressos[0]).left(3), QStringLiteral("001"));
     EXPECT_TRUE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2").isNull());
     EXPECT_EQ(boletos(1), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The outside component's own-number mask and the numbering agree for every bank: one table.
+TEST_F(Boletos, AMascaraDoComponenteEONumeroDoBancoTemOMesmoTamanho)
+{
+    struct Caso { const char* banco; int tamanho; };
+    const Caso casos[] = {{"001", 17}, {"104", 17}, {"237", 11}, {"741", 11}, {"107", 11}, {"033", 12}, {"341", 8}, {"756", 7}, {"422", 10}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        boleto::CobreBemXLocal componente(QString::fromLatin1(c.banco));
+        EXPECT_EQ(componente.MascaraNossoNumero(), c.tamanho);
+        EXPECT_EQ(coluna("SELECT korva_fin.pkg_titulo_receber.tamanho_nosso_numero(:1) FROM DUAL", {QString::fromLatin1(c.banco).toInt()}).toInt(),
+                  c.tamanho);
+    }
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#include "boletos/U_Config_Boleto.h"
+
+#include "boletos/U_TipoCodBar.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+
+TF_Config_Boleto* F_Config_Boleto = nullptr;
+
+namespace {
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+const QString kColunasModalidade = QStringLiteral(
+    " FROM ALL_TAB_COLUMNS WHERE OWNER = 'KORVA_FIN' AND TABLE_NAME = 'TITULO_PAGAR_MODALIDADE'");
+} // namespace
+
+TF_Config_Boleto::TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Config_Boleto")), m_tipo(tipo)
+{
+    setCaption(QStringLiteral("Detalhes Pagamento Eletrônico"));
+    db::DataSource* ds = &tipo.DS_ConfigBoleto;
+    auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
+        e = new ui::DBEdit(Cliente(), QString::fromLatin1(nome));
+        e->setDataSource(ds);
+        e->setDataField(QString::fromLatin1(campo));
+        return e;
+    };
+    auto* f = new QFormLayout;
+    Cliente()->layout()->addItem(f);
+    f->addRow(QStringLiteral("Ordem"), edit(DBEditOrdem, "DBEditOrdem", "ORDEM"));
+    auto* linhaCampo = new QHBoxLayout;
+    linhaCampo->addWidget(edit(DBEditCampo, "DBEditCampo", "NOME_CAMPO"));
+    btnPesquisaCampo = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaCampo"), QStringLiteral("..."));
+    btnPesquisaCampo->setToolTip(QStringLiteral("Pesquisa Proprietário"));
+    linhaCampo->addWidget(btnPesquisaCampo);
+    f->addRow(QStringLiteral("Campo"), linhaCampo);
+    f->addRow(QStringLiteral("Descrição"), edit(DBEditDescricao, "DBEditDescricao", "DESCRICAO"));
+    f->addRow(QStringLiteral("Posição"), edit(DBEditPosicao, "DBEditPosicao", "POSICAO"));
+    f->addRow(QStringLiteral("Tamanho"), edit(DBEditTamanho, "DBEditTamanho", "TAMANHO"));
+    rgTipo = new ui::DBRadioGroup(Cliente(), QStringLiteral("rgTipo"), QStringLiteral(" Tipo "));
+    rgTipo->setItems({QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")});
+    rgTipo->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    rgTipo->setDataSource(ds);
+    rgTipo->setDataField(QStringLiteral("TIPO"));
+    f->addRow(rgTipo);
+
+    DBEditCampo->setSearchButton(btnPesquisaCampo);
+    DBEditCampo->OnExit = [this] { DBEditCampoExit(); };
+    AoClicar(btnPesquisaCampo, this, [this] { btnPesquisaCampoClick(); });
+    tipo.Q_ConfigBoleto.afterInsert = [this](db::Dataset&) { Q_ConfigBoletoAfterInsert(); };
+    tipo.Q_ConfigBoleto.beforePost = [this](db::Dataset&) { Q_ConfigBoletoBeforePost(); };
+    FirstTabField = DBEditCampo;
+    finishCreate();
+}
+
+TF_Config_Boleto::~TF_Config_Boleto()
+{
+    runDestroy();
+}
+
+bool TF_Config_Boleto::CampoValido(const QString& nome)
+{
+    try {
+        return conexao().scalar(QStringLiteral("SELECT COUNT(*)") + kColunasModalidade + QStringLiteral(" AND COLUMN_NAME = :1"), {nome})
+                   .toInt() > 0;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+void TF_Config_Boleto::btnPesquisaCampoClick()
+{
+    if (!F_PesquisaGlobal) return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral("SELECT /*PRG# 3496*/ COLUMN_NAME \"Nome do Campo\"") + kColunasModalidade +
+                                    QStringLiteral(" ORDER BY COLUMN_ID"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant nome = F_PesquisaGlobal->Open();
+    if (!nome.isValid() || db::isNull(nome)) return;
+    db::Query& c = m_tipo.Q_ConfigBoleto;
+    if (!c.isEditing()) c.edit();
+    c.fieldByName(QStringLiteral("NOME_CAMPO")).setValue(nome);
+}
+
+void TF_Config_Boleto::DBEditCampoExit()
+{
+    db::Query& c = m_tipo.Q_ConfigBoleto;
+    const QString nome = c.fieldByName(QStringLiteral("NOME_CAMPO")).asString();
+    if (nome.isEmpty()) return;
+    if (!CampoValido(nome)) {
+        ui::dialogs().error(QStringLiteral("Nome de Campo Inválido!"));
+        return;   // the text stays for the user to mend
+    }
+    if (c.state() == db::DatasetState::Insert && c.fieldByName(QStringLiteral("DESCRICAO")).isNull())
+        c.fieldByName(QStringLiteral("DESCRICAO")).setAsString(nome);
+}
+
+void TF_Config_Boleto::Q_ConfigBoletoAfterInsert()
+{
+    db::Query& c = m_tipo.Q_ConfigBoleto;
+    const QVariant tipo = m_tipo.Tipo().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value();
+    c.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_CONFIG_BOLETO")));
+    c.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(tipo);
+    c.fieldByName(QStringLiteral("TIPO")).setAsFloat(0);
+    // The next order among the type's stored barcode rows, whatever the list shows.
+    db::Query ordem;
+    ordem.setSql(QStringLiteral("SELECT NVL(MAX(ORDEM), 0) + 1 FROM korva_fin.config_boleto WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR AND TIPO = :TIPO"));
+    ordem.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(tipo.toDouble());
+    ordem.paramByName(QStringLiteral("TIPO")).setAsFloat(0);
+    ordem.open();
+    c.fieldByName(QStringLiteral("ORDEM")).setAsFloat(ordem.field(0).asFloat());
+}
+
+void TF_Config_Boleto::Q_ConfigBoletoBeforePost()
+{
+    if (!CampoValido(m_tipo.Q_ConfigBoleto.fieldByName(QStringLiteral("NOME_CAMPO")).asString())) {
+        ui::dialogs().error(QStringLiteral("Nome de Campo Inválido!"));
+        db::abort();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// TF_Config_Boleto ("Detalhes Pagamento Eletrônico"): one field of a barcode type's layout:
+// order, the column of korva_fin.titulo_pagar_modalidade that receives the piece ("Campo",
+// F3 or the button lists them), its description, first character, length and whether it is
+// read from the barcode (0) or the typed line (1). A name that is not such a column is
+// refused ("Nome de Campo Inválido!").
+#include "shell/C_DetailGrid2.h"
+
+namespace platform::ui {
+class DBEdit;
+class DBRadioGroup;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_TipoCodBar;
+
+class TF_Config_Boleto : public TF_DetailGrid2 {
+public:
+    TF_Config_Boleto(QWidget* owner, TF_TipoCodBar& tipo);
+    ~TF_Config_Boleto() override;
+
+    platform::ui::DBEdit* DBEditOrdem = nullptr;
+    platform::ui::DBEdit* DBEditCampo = nullptr;
+    platform::ui::DBEdit* DBEditDescricao = nullptr;
+    platform::ui::DBEdit* DBEditPosicao = nullptr;
+    platform::ui::DBEdit* DBEditTamanho = nullptr;
+    platform::ui::DBRadioGroup* rgTipo = nullptr;
+    platform::ui::SpeedButton* btnPesquisaCampo = nullptr;
+
+    void btnPesquisaCampoClick();
+    void DBEditCampoExit();
+    // A new layout row: its key, the type, barcode layout and the next order of the type's
+    // barcode rows.
+    void Q_ConfigBoletoAfterInsert();
+    void Q_ConfigBoletoBeforePost();
+    // Whether the name is a column of korva_fin.titulo_pagar_modalidade (an error counts as no).
+    static bool CampoValido(const QString& nome);
+
+private:
+    TF_TipoCodBar& m_tipo;
+};
+
+extern TF_Config_Boleto* F_Config_Boleto;

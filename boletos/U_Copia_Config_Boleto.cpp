@@ -1,0 +1,119 @@
+#include "boletos/U_Copia_Config_Boleto.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/NumEdit.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+using namespace platform;
+namespace ui = platform::ui;
+
+TF_Copia_Config_Boleto* F_Copia_Config_Boleto = nullptr;
+
+namespace {
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+} // namespace
+
+TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TFilter(owner, QStringLiteral("F_Copia_Config_Boleto"))
+{
+    setCaption(QStringLiteral("Copiar Configuração do Boleto de um Banco para Outro"));
+    auto* f = new QFormLayout;
+    Cliente()->layout()->addItem(f);
+    L_BancoOrigem = new ui::Label(Cliente(), QStringLiteral("L_BancoOrigem"));
+    f->addRow(QStringLiteral("Banco Origem"), L_BancoOrigem);
+    L_TipoCodBarOrigem = new ui::Label(Cliente(), QStringLiteral("L_TipoCodBarOrigem"));
+    f->addRow(QStringLiteral("Tipo CodBar"), L_TipoCodBarOrigem);
+    auto* linha = new QHBoxLayout;
+    edtBancoDestino = new ui::TNumEdit(Cliente(), QStringLiteral("edtBancoDestino"));
+    edtBancoDestino->setDecimals(0);
+    linha->addWidget(edtBancoDestino);
+    btnPesquisaBanco = new ui::SpeedButton(Cliente(), QStringLiteral("btnPesquisaBanco"), QStringLiteral("..."));
+    linha->addWidget(btnPesquisaBanco);
+    L_NomeBancoDestino = new ui::Label(Cliente(), QStringLiteral("L_NomeBancoDestino"));
+    linha->addWidget(L_NomeBancoDestino, 1);
+    f->addRow(QStringLiteral("Banco Destino"), linha);
+
+    ui::connectSearchKey(edtBancoDestino, btnPesquisaBanco);
+    edtBancoDestino->OnExit = [this] { edtBancoDestinoExit(); };
+    AoClicar(btnPesquisaBanco, this, [this] { btnPesquisaBancoClick(); });
+    finishCreate();
+}
+
+TF_Copia_Config_Boleto::~TF_Copia_Config_Boleto()
+{
+    if (::F_Copia_Config_Boleto == this) ::F_Copia_Config_Boleto = nullptr;
+}
+
+void TF_Copia_Config_Boleto::btnPesquisaBancoClick()
+{
+    if (!F_PesquisaGlobal) return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral("SELECT /*PRG #3564*/ Nome \"Nome\", codigo_banco \"Código\" FROM KORVA_FIN.Banco"
+                                                   " WHERE nome like :wordsearch"));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant codigo = F_PesquisaGlobal->Open();
+    if (!codigo.isValid() || db::isNull(codigo)) return;
+    edtBancoDestino->setValue(codigo.toDouble());
+    edtBancoDestinoExit();
+}
+
+void TF_Copia_Config_Boleto::edtBancoDestinoExit()
+{
+    const double codigo = edtBancoDestino->Value();
+    L_NomeBancoDestino->setText(codigo == 0 ? QString()
+                                            : BuscaValor(QStringLiteral("KORVA_FIN.BANCO"), QStringLiteral("NOME"),
+                                                         QStringLiteral("CODIGO_BANCO"), QString(), codigo).toString());
+}
+
+void TF_Copia_Config_Boleto::B_OKClick()
+{
+    TFilter::B_OKClick();
+    CopiaTipo();
+}
+
+void TF_Copia_Config_Boleto::CopiaTipo()
+{
+    db::Connection& c = conexao();
+    const double destino = edtBancoDestino->Value();
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.banco WHERE codigo_banco = :1"), {destino}).toInt() == 0) {
+        ui::dialogs().warning(QStringLiteral("Banco Destino informado (") + edtBancoDestino->text() +
+                              QStringLiteral(") não encontrado !\nInforme um Banco válido!"));
+        return;
+    }
+    if (!c.inTransaction()) c.startTransaction();
+    try {
+        // The type (when the source exists) and then each of its layout rows, under the new
+        // type and the destination bank; one block, so all or nothing.
+        auto st = c.prepare(QStringLiteral(
+            "BEGIN"
+            " INSERT INTO korva_fin.tipo_codbar (id_tipo_codbar, codigo_banco, descricao)"
+            "  SELECT korva_fin.sq_tipo_codbar.NEXTVAL, :Codigo_Banco_Destino, descricao FROM korva_fin.tipo_codbar"
+            "   WHERE id_tipo_codbar = :id_tipo_codbar_origem;"
+            " INSERT INTO korva_fin.config_boleto (sequencial_config_boleto, id_tipo_codbar, codigo_banco, ordem, descricao, nome_campo,"
+            "   posicao, tamanho, tipo)"
+            "  SELECT korva_fin.sq_config_boleto.NEXTVAL, korva_fin.sq_tipo_codbar.CURRVAL, :Codigo_Banco_Destino, ordem, descricao,"
+            "   nome_campo, posicao, tamanho, tipo FROM korva_fin.config_boleto"
+            "   WHERE id_tipo_codbar = :id_tipo_codbar_origem"
+            "     AND EXISTS (SELECT 1 FROM korva_fin.tipo_codbar WHERE id_tipo_codbar = :id_tipo_codbar_origem);"
+            "END;"));
+        st->bind(QStringLiteral("id_tipo_codbar_origem"), idTipoCodBarOrigem);
+        st->bind(QStringLiteral("Codigo_Banco_Destino"), destino);
+        st->execute();
+    } catch (const db::Error& e) {
+        c.rollback();
+        ui::dialogs().warning(QStringLiteral("Problemas ao Copiar Tipo. Processo Cancelado!\n\n") + e.message());
+        return;
+    }
+    if (c.inTransaction()) c.commit();
+}

@@ -1,0 +1,180 @@
+#include "boletos/U_TipoCodBar.h"
+
+#include "boletos/U_Banco_Detalhe.h"
+#include "boletos/U_Config_Boleto.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+
+TF_TipoCodBar* F_TipoCodBar = nullptr;
+
+namespace {
+// The layout columns written back (DESCRICAO_TIPO is the view's text of TIPO).
+const QStringList kColunasConfig = {"SEQUENCIAL_CONFIG_BOLETO", "CODIGO_BANCO", "ID_TIPO_CODBAR", "ORDEM", "DESCRICAO",
+                                    "NOME_CAMPO", "POSICAO", "TAMANHO", "TIPO"};
+} // namespace
+
+TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
+    : TF_DetailGrid2(owner, QStringLiteral("F_TipoCodBar")), m_banco(banco)
+{
+    setCaption(QStringLiteral("Tipo de CodBar"));
+    db::DataSource* ds = &banco.DS_TipoCodBar;
+    auto* topo = new QFormLayout;
+    Cliente()->layout()->addItem(topo);
+    DBEditCodigo = new ui::DBEdit(Cliente(), QStringLiteral("DBEditCodigo"));
+    DBEditCodigo->setDataSource(ds);
+    DBEditCodigo->setDataField(QStringLiteral("ID_TIPO_CODBAR"));
+    ui::setReadOnly(DBEditCodigo, true);
+    ui::setTabStop(DBEditCodigo, false);
+    topo->addRow(QStringLiteral("Código"), DBEditCodigo);
+    DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
+    DBEditDescricao->setDataSource(ds);
+    DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    topo->addRow(QStringLiteral("Descrição"), DBEditDescricao);
+    cbPadrao = new ui::DBCheckBox(Cliente(), QStringLiteral("cbPadrao"), QStringLiteral("Padrão"));
+    cbPadrao->valueChecked = QStringLiteral("1");
+    cbPadrao->valueUnchecked = QStringLiteral("0");
+    cbPadrao->setDataSource(ds);
+    cbPadrao->setDataField(QStringLiteral("CODIGO_BARRA_PADRAO"));
+    topo->addRow(cbPadrao);
+
+    auto* barra = new QHBoxLayout;
+    b_Adiciona = new ui::SpeedButton(Cliente(), QStringLiteral("b_Adiciona"), QStringLiteral("Adiciona"));
+    b_Modifica = new ui::SpeedButton(Cliente(), QStringLiteral("b_Modifica"), QStringLiteral("Modifica"));
+    b_Exclui = new ui::SpeedButton(Cliente(), QStringLiteral("b_Exclui"), QStringLiteral("Exclui"));
+    for (ui::SpeedButton* b : {b_Adiciona, b_Modifica, b_Exclui}) {
+        barra->addWidget(b);
+        AoClicar(b, this, [this, b] { ChamaCadastroConfigBoleto(b); });
+    }
+    barra->addStretch();
+    Cliente()->layout()->addItem(barra);
+
+    // The layout of the type, barcode rows before typed-line rows, each in its order.
+    Q_ConfigBoleto.setSql(QStringLiteral(
+        "SELECT SEQUENCIAL_CONFIG_BOLETO, CODIGO_BANCO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, NOME_CAMPO, POSICAO, TAMANHO, TIPO,"
+        " DESCRICAO_TIPO FROM korva_fin.v_config_boleto --PRG# 3467\n"
+        " WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR ORDER BY TIPO, ORDEM"));
+    QStringList valores, sets;
+    for (const QString& c : kColunasConfig) {
+        valores << QLatin1Char(':') + c;
+        sets << QStringLiteral("%1 = :%1").arg(c);
+    }
+    Upd_ConfigBoleto.insertSQL().setText(QStringLiteral("INSERT INTO korva_fin.config_boleto --PRG# 3467\n (%1) VALUES (%2)")
+                                             .arg(kColunasConfig.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    Upd_ConfigBoleto.modifySQL().setText(QStringLiteral("UPDATE korva_fin.config_boleto --PRG# 3467\n SET %1"
+                                                        " WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO")
+                                             .arg(sets.join(QStringLiteral(", "))));
+    Upd_ConfigBoleto.deleteSQL().setText(QStringLiteral("DELETE FROM korva_fin.config_boleto --PRG# 3467\n"
+                                                        " WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO"));
+    Q_ConfigBoleto.setUpdateObject(&Upd_ConfigBoleto);
+    Q_ConfigBoleto.setCachedUpdates(true);
+
+    cxGridConfig = new ui::Grid(Cliente(), QStringLiteral("cxGridConfig"));
+    cxGridConfig->setDataSource(&DS_ConfigBoleto);
+    cxGridConfig->setReadOnly(true);
+    // The grid has no grouping: the layout each row belongs to is its first column.
+    cxGridConfig->addColumn(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"));
+    cxGridConfig->addColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"));
+    cxGridConfig->addColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"));
+    cxGridConfig->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"));
+    cxGridConfig->addColumn(QStringLiteral("POSICAO"), QStringLiteral("Posição"));
+    cxGridConfig->addColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"));
+    cxGridConfig->onDblClick = [this] { ChamaCadastroConfigBoleto(b_Modifica); };
+    Cliente()->layout()->addWidget(cxGridConfig);
+
+    FirstTabField = DBEditDescricao;
+    OnShow = [this] { FormShowTipo(); };
+    banco.Q_TipoCodBar.afterInsert = [this](db::Dataset&) { Q_TipoCodBarAfterInsert(); };
+    banco.Q_TipoCodBar.beforePost = [this](db::Dataset&) { Q_TipoCodBarBeforePost(); };
+    const auto criacao = OnCreate;
+    OnCreate = [this, criacao] {
+        if (criacao) criacao();
+        F_Config_Boleto = new TF_Config_Boleto(this, *this);
+        ::F_Config_Boleto = F_Config_Boleto;
+    };
+    finishCreate();
+}
+
+TF_TipoCodBar::~TF_TipoCodBar()
+{
+    runDestroy();
+    if (::F_Config_Boleto == F_Config_Boleto) ::F_Config_Boleto = nullptr;
+    delete F_Config_Boleto;
+    if (::F_TipoCodBar == this) ::F_TipoCodBar = nullptr;
+}
+
+db::Query& TF_TipoCodBar::Tipo() const { return m_banco.Q_TipoCodBar; }
+
+void TF_TipoCodBar::abreConfig()
+{
+    Q_ConfigBoleto.close();
+    Q_ConfigBoleto.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setValue(Tipo().fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value());
+    Q_ConfigBoleto.open();
+}
+
+void TF_TipoCodBar::FormShowTipo()
+{
+    FormShow();
+    abreConfig();
+}
+
+void TF_TipoCodBar::Q_TipoCodBarAfterInsert()
+{
+    db::Query& t = Tipo();
+    t.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TIPO_CODBAR")));
+    t.fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(m_banco.Banco().fieldByName(QStringLiteral("CODIGO_BANCO")).value());
+    t.fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).setAsFloat(0);
+}
+
+void TF_TipoCodBar::Q_TipoCodBarBeforePost()
+{
+    db::Query& t = Tipo();
+    const bool padrao = t.fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).asFloat() == 1;
+    if (padrao && TF_Banco_Detalhe::ExisteOutroTipoPadrao(t.fieldByName(QStringLiteral("CODIGO_BANCO")).value(),
+                                                          t.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value())) {
+        ui::dialogs().information(QStringLiteral("Operação não permitida! Já existe um Tipo de Codigo de Barras Padrão para este Banco."),
+                                  QStringLiteral(".:: Informação ::."));
+        db::abort();
+    }
+    if (padrao) t.fieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).setAsFloat(1);
+}
+
+void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::SpeedButton* Sender)
+{
+    if (!Sender->isEnabled() || !ui::visibleFlag(Sender)) return;
+    db::Query& t = Tipo();
+    if (Sender == b_Exclui) {
+        if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
+        F_Config_Boleto->ExcluiRegistro(Q_ConfigBoleto);
+        if (t.state() == db::DatasetState::Browse) t.edit();
+        return;
+    }
+    if (t.isEditing()) {
+        Grava();
+        if (!t.isEditing()) t.edit();
+    } else if (t.state() == db::DatasetState::Browse) {
+        t.edit();
+    }
+    const QVariant lembrado = Q_ConfigBoleto.active() && !Q_ConfigBoleto.isEmpty()
+                                  ? Q_ConfigBoleto.fieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")).value()
+                                  : QVariant();
+    if (Sender == b_Adiciona) {
+        F_Config_Boleto->NovoRegistro(Q_ConfigBoleto);
+    } else {
+        if (!Q_ConfigBoleto.active() || Q_ConfigBoleto.isEmpty()) return;
+        F_Config_Boleto->AlteraRegistro(Q_ConfigBoleto);
+    }
+    abreConfig();
+    if (lembrado.isValid() && !lembrado.isNull()) Q_ConfigBoleto.locate(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), lembrado);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// TF_TipoCodBar ("Tipo de CodBar"): one barcode type of a bank (description and whether it is
+// the bank's standard one, bound to the bank editor's type list) with its field layout: which
+// characters of the barcode ("Código Barra") or of the typed line ("Linha Digitável") go into
+// which column of a payable title's payment instructions. The layout rows are edited in
+// TF_Config_Boleto and written at once; a bank has at most one standard type.
+//
+//   F_Banco_Detalhe->F_TipoCodBar->NovoRegistro(F_Banco_Detalhe->Q_TipoCodBar);
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "shell/C_DetailGrid2.h"
+
+namespace platform::ui {
+class DBCheckBox;
+class DBEdit;
+class Grid;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Banco_Detalhe;
+class TF_Config_Boleto;
+
+class TF_TipoCodBar : public TF_DetailGrid2 {
+public:
+    TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco);
+    ~TF_TipoCodBar() override;
+
+    platform::ui::DBEdit* DBEditCodigo = nullptr;      // ID_TIPO_CODBAR (display only)
+    platform::ui::DBEdit* DBEditDescricao = nullptr;   // DESCRICAO
+    platform::ui::DBCheckBox* cbPadrao = nullptr;      // CODIGO_BARRA_PADRAO
+    platform::db::Query Q_ConfigBoleto;                // the type's layout (v_config_boleto)
+    platform::db::UpdateSql Upd_ConfigBoleto;
+    platform::db::DataSource DS_ConfigBoleto{&Q_ConfigBoleto};
+    platform::ui::Grid* cxGridConfig = nullptr;
+    platform::ui::SpeedButton* b_Adiciona = nullptr;
+    platform::ui::SpeedButton* b_Modifica = nullptr;
+    platform::ui::SpeedButton* b_Exclui = nullptr;
+    TF_Config_Boleto* F_Config_Boleto = nullptr;       // owned by this window
+
+    void FormShowTipo();
+    // "Adiciona", "Modifica" and "Exclui" of the layout, told apart by the sender.
+    void ChamaCadastroConfigBoleto(platform::ui::SpeedButton* Sender);
+    // A new type: its id, the bank being edited, not standard.
+    void Q_TipoCodBarAfterInsert();
+    // A second standard type of the bank is refused.
+    void Q_TipoCodBarBeforePost();
+    void abreConfig();
+    platform::db::Query& Tipo() const;   // the bank editor's type list
+
+private:
+    TF_Banco_Detalhe& m_banco;
+};
+
+extern TF_TipoCodBar* F_TipoCodBar;
