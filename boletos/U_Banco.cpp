@@ -18,7 +18,7 @@ const QStringList kColunasGravadas = {
     "DENSIDADE_GRAVACAO_PAGFOR", "NUMERO_INICIAL_REMESSA_PAGFOR", "QUANTIDADE_LINHAS", "LARGURA", "IMPRESSAO_OITAVOS",
     "QUANTIDADE_CHEQUES", "ANO_QUANTIDADE_CASAS", "DESCRICAO_VENCIMENTO", "DIGITO_IMPRESSORA_CHEQUE"};
 
-// Where the pieces of a cheque print: a line and a column each, and the columns of the
+// Where the fields of a cheque print: a line and a column each, and the columns of the
 // second and third cheque of a sheet (the due date has no twins).
 QStringList colunasCheque()
 {

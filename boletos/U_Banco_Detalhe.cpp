@@ -147,7 +147,7 @@ void TF_Banco_Detalhe::montaCheque()
 {
     db::DataSource* ds = &m_lista.DS_Banco;
     tsCheque = PageControl1->addPage(QStringLiteral("tsCheque"), QStringLiteral("Cheque"));
-    // The drawing of a cheque: each piece's button stands where the piece prints.
+    // The drawing of a cheque: each field's button stands where the field prints.
     auto* desenho = new QFrame(tsCheque);
     desenho->setObjectName(QStringLiteral("pnDesenhoCheque"));
     desenho->setFrameShape(QFrame::Box);

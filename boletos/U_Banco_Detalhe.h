@@ -1,8 +1,8 @@
 #pragma once
 // TF_Banco_Detalhe ("Detalhes do Banco"): the record editor of one bank of the register:
 // code, name, web page and correspondent flag; the electronic-payment file settings
-// ("Pagamento Eletrônico"), where the pieces of a cheque print ("Cheque", one dialog per
-// piece), the barcode types with their field layout ("Tipos de Códigos de Barra", edited in
+// ("Pagamento Eletrônico"), where the fields of a cheque print ("Cheque", one dialog per
+// field), the barcode types with their field layout ("Tipos de Códigos de Barra", edited in
 // TF_TipoCodBar, copied to another bank with TF_Copia_Config_Boleto), the statement texts
 // and their bank-history codes ("Extrato Bancário", edited in
 // TF_Banco_Detalhe_Extrato_Bancario) and the financial products the bank offers ("Produtos
@@ -45,7 +45,7 @@ public:
     platform::ui::DBEdit* edtVersaoLeiaute = nullptr;
     platform::ui::DBEdit* edtDensidade = nullptr;
     platform::ui::DBEdit* edtNumeroInicial = nullptr;
-    // "Cheque": the form with one button per piece, and the form's settings.
+    // "Cheque": the form with one button per field, and the form's settings.
     platform::ui::TabSheet* tsCheque = nullptr;
     platform::ui::SpeedButton* btnChequeValor = nullptr;
     platform::ui::SpeedButton* btnChequeExtenso = nullptr;
@@ -91,7 +91,7 @@ public:
     void DBEdit1Exit();
     void btnAdicionaProdutoClick();
     void btnExcluiProdutoClick();
-    // The cheque piece buttons: each opens its position dialog modally.
+    // The cheque field buttons: each opens its position dialog modally.
     void btnChequeClick(platform::ui::SpeedButton* botao);
     // Barcode types: add, modify, delete (with the type's layout rows, after a question) and
     // copy to another bank.

@@ -1,6 +1,6 @@
 #pragma once
 // TF_Config_Boleto ("Detalhes Pagamento Eletrônico"): one field of a barcode type's layout:
-// order, the column of korva_fin.titulo_pagar_modalidade that receives the piece ("Campo",
+// order, the column of korva_fin.titulo_pagar_modalidade that receives those characters ("Campo",
 // F3 or the button lists them), its description, first character, length and whether it is
 // read from the barcode (0) or the typed line (1). A name that is not such a column is
 // refused ("Nome de Campo Inválido!").

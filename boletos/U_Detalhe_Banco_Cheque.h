@@ -1,5 +1,5 @@
 #pragma once
-// The position dialogs of the bank editor's "Cheque" page: where one piece of the cheque
+// The position dialogs of the bank editor's "Cheque" page: where one field of the cheque
 // prints (line and column of the text printer), bound to the current bank of F_Banco. Each
 // opens modally from its button on the drawing of the cheque; "&Sair" first lets a value
 // being typed reach the record, then closes. The year dialog also sets the digits of the

@@ -1,7 +1,7 @@
 -- The bank register's cheque layout and statement history codes, and the numbering of the
 -- barcode types and their field layout (korva_fin_pagamento.sql holds those tables).
 
--- Where each piece of a cheque prints on the bank's form (text-printer lines and columns);
+-- Where each field of a cheque prints on the bank's form (text-printer lines and columns);
 -- the _CHEQUE2/_CHEQUE3 columns place the second and third cheque of a sheet.
 ALTER TABLE korva_fin.banco ADD (
   digito_impressora_cheque   NUMBER(5) DEFAULT 0,
