@@ -91,7 +91,7 @@ void TF_Copia_Config_Boleto::CopiaTipo()
                               QStringLiteral(") não encontrado !\nInforme um Banco válido!"));
         return;
     }
-    if (!c.inTransaction()) c.startTransaction();
+    db::TransactionIfNone tx(*db::Database::byAlias(QStringLiteral("Data_Base")));
     try {
         // The type (when the source exists) and then each of its layout rows, under the new
         // type and the destination bank; one block, so all or nothing.
@@ -110,10 +110,8 @@ void TF_Copia_Config_Boleto::CopiaTipo()
         st->bind(QStringLiteral("id_tipo_codbar_origem"), idTipoCodBarOrigem);
         st->bind(QStringLiteral("Codigo_Banco_Destino"), destino);
         st->execute();
+        tx.commit();
     } catch (const db::Error& e) {
-        c.rollback();
         ui::dialogs().warning(QStringLiteral("Problemas ao Copiar Tipo. Processo Cancelado!\n\n") + e.message());
-        return;
-    }
-    if (c.inTransaction()) c.commit();
+    }   // a failed copy is rolled back with the transaction
 }

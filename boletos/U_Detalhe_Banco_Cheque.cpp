@@ -10,20 +10,35 @@
 using namespace platform;
 namespace ui = platform::ui;
 
+// The dialog of each field of the cheque: its name, caption and the bank's columns.
+struct PosicaoCheque {
+    const char* nome;
+    const char* titulo;
+    const char* linha;
+    const char* coluna;
+};
+
 namespace {
 db::DataSource* fonteBanco() { return F_Banco ? &F_Banco->DS_Banco : nullptr; }
+
+constexpr PosicaoCheque kValor{"F_Detalhe_Banco_Cheque_Valores", "Detalhes do Valor...", "LINHA_VALOR", "COLUNA_VALOR"};
+constexpr PosicaoCheque kExtenso{"F_Detalhe_Banco_Cheque_Extenso", "Detalhes do Extenso 1...", "LINHA_EXTENSO1", "COLUNA_EXTENSO1"};
+constexpr PosicaoCheque kExtenso2{"F_Detalhe_Banco_Cheque_Extenso2", "Detalhes do Extenso 2...", "LINHA_EXTENSO2", "COLUNA_EXTENSO2"};
+constexpr PosicaoCheque kNominal{"F_Detalhe_Banco_Cheque_Nominal", "Detalhes do Nominal...", "LINHA_NOMINAL", "COLUNA_NOMINAL"};
+constexpr PosicaoCheque kData{"F_Detalhe_Banco_Cheque_Data", "Detalhes da Cidade e Data...", "LINHA_DATA", "COLUNA_DATA"};
+constexpr PosicaoCheque kAno{"F_Detalhe_Banco_Cheque_Ano", "Detalhes do Ano...", "LINHA_ANO", "COLUNA_ANO"};
+constexpr PosicaoCheque kVencimento{"F_Detalhe_Banco_Cheque_Vencimento", "Detalhes Vencimento", "LINHA_VENCIMENTO", "COLUNA_VENCIMENTO"};
 } // namespace
 
-TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(QWidget* owner, const QString& name, const QString& caption, const QString& campoLinha,
-                                                 const QString& campoColuna, bool focaLinha)
-    : TF_Single_Form(owner, name), m_focaLinha(focaLinha)
+TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(QWidget* owner, const PosicaoCheque& posicao, bool focaLinha)
+    : TF_Single_Form(owner, QString::fromLatin1(posicao.nome)), m_focaLinha(focaLinha)
 {
-    setCaption(caption);
+    setCaption(QString::fromUtf8(posicao.titulo));
     m_painel = new QWidget(Cliente());
     new QFormLayout(m_painel);
     Cliente()->layout()->addWidget(m_painel);
-    SpinLinha = novoEdit(QStringLiteral("SpinLinha"), QStringLiteral("Linha"), campoLinha);
-    SpinColuna = novoEdit(QStringLiteral("SpinColuna"), QStringLiteral("Coluna"), campoColuna);
+    SpinLinha = novoEdit(QStringLiteral("SpinLinha"), QStringLiteral("Linha"), QString::fromLatin1(posicao.linha));
+    SpinColuna = novoEdit(QStringLiteral("SpinColuna"), QStringLiteral("Coluna"), QString::fromLatin1(posicao.coluna));
     OnShow = [this] { FormShowCheque(); };
 }
 
@@ -52,43 +67,37 @@ void TF_Detalhe_Banco_Cheque::B_SairClick()
 }
 
 TF_Detalhe_Banco_Cheque_Valores::TF_Detalhe_Banco_Cheque_Valores(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Valores"), QStringLiteral("Detalhes do Valor..."),
-                              QStringLiteral("LINHA_VALOR"), QStringLiteral("COLUNA_VALOR"))
+    : TF_Detalhe_Banco_Cheque(owner, kValor)
 {
     finishCreate();
 }
 
 TF_Detalhe_Banco_Cheque_Extenso::TF_Detalhe_Banco_Cheque_Extenso(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Extenso"), QStringLiteral("Detalhes do Extenso 1..."),
-                              QStringLiteral("LINHA_EXTENSO1"), QStringLiteral("COLUNA_EXTENSO1"))
+    : TF_Detalhe_Banco_Cheque(owner, kExtenso)
 {
     finishCreate();
 }
 
 TF_Detalhe_Banco_Cheque_Extenso2::TF_Detalhe_Banco_Cheque_Extenso2(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Extenso2"), QStringLiteral("Detalhes do Extenso 2..."),
-                              QStringLiteral("LINHA_EXTENSO2"), QStringLiteral("COLUNA_EXTENSO2"))
+    : TF_Detalhe_Banco_Cheque(owner, kExtenso2)
 {
     finishCreate();
 }
 
 TF_Detalhe_Banco_Cheque_Nominal::TF_Detalhe_Banco_Cheque_Nominal(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Nominal"), QStringLiteral("Detalhes do Nominal..."),
-                              QStringLiteral("LINHA_NOMINAL"), QStringLiteral("COLUNA_NOMINAL"))
+    : TF_Detalhe_Banco_Cheque(owner, kNominal)
 {
     finishCreate();
 }
 
 TF_Detalhe_Banco_Cheque_Data::TF_Detalhe_Banco_Cheque_Data(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Data"), QStringLiteral("Detalhes da Cidade e Data..."),
-                              QStringLiteral("LINHA_DATA"), QStringLiteral("COLUNA_DATA"))
+    : TF_Detalhe_Banco_Cheque(owner, kData)
 {
     finishCreate();
 }
 
 TF_Detalhe_Banco_Cheque_Ano::TF_Detalhe_Banco_Cheque_Ano(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Ano"), QStringLiteral("Detalhes do Ano..."),
-                              QStringLiteral("LINHA_ANO"), QStringLiteral("COLUNA_ANO"))
+    : TF_Detalhe_Banco_Cheque(owner, kAno)
 {
     Q_QtdCaracteres.setSql(QStringLiteral("SELECT 4 CODIGO, '4 - AAAA' DESCRICAO FROM DUAL UNION ALL SELECT 2, '2 - AA' FROM DUAL"));
     cbQtdCaracteres = new ui::DBLookupComboBox(m_painel, QStringLiteral("cbQtdCaracteres"));
@@ -110,8 +119,7 @@ TF_Detalhe_Banco_Cheque_Ano::TF_Detalhe_Banco_Cheque_Ano(QWidget* owner)
 TF_Detalhe_Banco_Cheque_Ano::~TF_Detalhe_Banco_Cheque_Ano() = default;
 
 TF_Detalhe_Banco_Cheque_Vencimento::TF_Detalhe_Banco_Cheque_Vencimento(QWidget* owner)
-    : TF_Detalhe_Banco_Cheque(owner, QStringLiteral("F_Detalhe_Banco_Cheque_Vencimento"), QStringLiteral("Detalhes Vencimento"),
-                              QStringLiteral("LINHA_VENCIMENTO"), QStringLiteral("COLUNA_VENCIMENTO"), false)
+    : TF_Detalhe_Banco_Cheque(owner, kVencimento, false)
 {
     DBEditDescricao = novoEdit(QStringLiteral("DBEditDescricao"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO_VENCIMENTO"));
     finishCreate();

@@ -16,6 +16,8 @@ class DBEdit;
 class DBLookupComboBox;
 } // namespace platform::ui
 
+struct PosicaoCheque;
+
 class TF_Detalhe_Banco_Cheque : public TF_Single_Form {
 public:
     ~TF_Detalhe_Banco_Cheque() override;
@@ -27,8 +29,7 @@ public:
     void FormShowCheque();
 
 protected:
-    TF_Detalhe_Banco_Cheque(QWidget* owner, const QString& name, const QString& caption, const QString& campoLinha,
-                            const QString& campoColuna, bool focaLinha = true);
+    TF_Detalhe_Banco_Cheque(QWidget* owner, const PosicaoCheque& posicao, bool focaLinha = true);
     platform::ui::DBEdit* novoEdit(const QString& nome, const QString& rotulo, const QString& campo);
     QWidget* m_painel = nullptr;
 
