@@ -142,6 +142,7 @@ LoteValidadeItem::LoteValidadeItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         col->readOnly = c.leitura;
     }
     DBGrid2->columnsChanged();
+    DBGrid2->onColExit = [this](GridColumn& c) { DBGrid2ColExit(c); };
     aba->layout()->addWidget(DBGrid2);
     PopupMenu3 = MenuJanela(&m_janela, QStringLiteral("PopupMenu3"));
     MenuItem* adiciona = ItemMenu(&m_janela, PopupMenu3, QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"),
@@ -351,8 +352,9 @@ void LoteValidadeItem::AntesDeGravar()
     db::Query& q = d->Q_LoteValidade;
     const auto recusa = [&](const QString& mensagem, const char* coluna) {
         ui::dialogs().error(mensagem);
+        // The grid shows the row still in edit, on the column to fix.
         if (ui::GridColumn* c = DBGrid2->column(QString::fromLatin1(coluna)))
-            (void)c;   // the grid shows the row still in edit; the column named is the one to fix
+            DBGrid2->setFocusedColumn(c);
         throw db::Abort();
     };
     if (!m_janela.ClickAdiciona) {
@@ -389,6 +391,32 @@ void LoteValidadeItem::AntesDeGravar()
             ui::dialogs().error(QStringLiteral("Quantidade do Lote não pode ser maior que a Quantidade da Nota !"));
             throw db::Abort();
         }
+    }
+}
+
+void LoteValidadeItem::DBGrid2ColExit(ui::GridColumn& coluna)
+{
+    db::Query& q = d->Q_LoteValidade;
+    if (!q.active() || q.isEmpty())
+        throw db::Abort();   // nothing to leave
+    const QString campo = coluna.fieldName;
+    if (campo == QLatin1String("NUMERO_LOTE_FABRICA") || campo == QLatin1String("REFERENCIA2")) {
+        // A row appended in the grid without a product goes again.
+        if (vazio(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
+            if (q.state() == db::DatasetState::Insert)
+                q.cancel();
+            else
+                q.remove();
+            throw db::Abort();
+        }
+        if (q.isEditing())
+            q.post();
+    } else if ((campo == QLatin1String("QUANTIDADE") || campo == QLatin1String("DATA_VALIDADE"))
+               && q.state() == db::DatasetState::Edit) {
+        if (!db::isNull(q.fieldByName(QStringLiteral("DATA_VALIDADE")).value())
+            && q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat() != 0
+            && !vazio(q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).value()))
+            q.post();
     }
 }
 

@@ -14,6 +14,7 @@ class Query;
 }
 namespace platform::ui {
 class Grid;
+class GridColumn;
 class SpeedButton;
 } // namespace platform::ui
 class QMenu;
@@ -47,6 +48,11 @@ public:
     void b_AdicionaLoteClick();
     void b_ModificaLoteClick();
     void b_ExcluiLoteClick();
+    // Leaving a batch column: no batch refuses the move; leaving the factory batch or the
+    // germination posts the row (a row without product goes again and the move is refused);
+    // leaving the quantity or the validity posts a changed row once validity, quantity and
+    // factory batch are all filled. A refused post keeps the cell where it is.
+    void DBGrid2ColExit(platform::ui::GridColumn& coluna);
 
     platform::ui::Grid* DBGrid2 = nullptr;
     platform::ui::SpeedButton* b_AdicionaLote = nullptr;

@@ -111,6 +111,8 @@ Grid::Grid(QWidget* parent, const QString& name)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { currentChangedInView(current); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) { columnChangedInView(current, previous); });
 }
 
 Grid::~Grid()
@@ -361,6 +363,22 @@ void Grid::currentChangedInView(const QModelIndex& current)
     firewall([&] { ds->moveBy(r - ds->currentRow()); });
     m_syncing = false;
     syncCurrentFromDataset();   // a refused move puts the grid back on the dataset's row
+}
+
+void Grid::columnChangedInView(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (m_columnByCode || m_syncing || !onColExit || !previous.isValid() || !current.isValid())
+        return;
+    GridColumn* leaving = m_model->columnAt(previous.column());
+    if (!leaving)
+        return;
+    if (firewall([&] { onColExit(*leaving); }))
+        return;
+    // Refused: the current cell goes back to the column left, on the row now current.
+    const int row = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : current.row();
+    m_columnByCode = true;
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, previous.column()), QItemSelectionModel::NoUpdate);
+    m_columnByCode = false;
 }
 
 void Grid::headerClicked(int section)
@@ -765,6 +783,19 @@ GridColumn* Grid::focusedColumn() const
     return m_model->columnAt(m_view->currentIndex().column());
 }
 
+void Grid::setFocusedColumn(GridColumn* column)
+{
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        if (m_model->columnAt(i) != column)
+            continue;
+        const QModelIndex cur = m_view->currentIndex();
+        m_columnByCode = true;
+        m_view->selectionModel()->setCurrentIndex(m_model->index(cur.isValid() ? cur.row() : 0, i), QItemSelectionModel::NoUpdate);
+        m_columnByCode = false;
+        return;
+    }
+}
+
 void Grid::nextColumnWrapping()
 {
     if (m_model->columnCount() == 0)
@@ -820,6 +851,8 @@ bool Grid::eventFilter(QObject* watched, QEvent* e)
             m_view->setCurrentIndex(idx);
             if (m_model->datasetRow(idx.row()) != (dataset() ? dataset()->currentRow() : -2))
                 return true;   // the move was refused
+            if (m_view->currentIndex().column() != idx.column())
+                return true;   // the column's exit refused to leave it
             if (e->type() == QEvent::MouseButtonDblClick && onDblClick) {
                 firewall([&] { onDblClick(); });
                 return true;

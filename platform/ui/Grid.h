@@ -230,6 +230,9 @@ public:
     QTableView* view() const { return m_view; }
     GridModel* model() const { return m_model; }
     GridColumn* focusedColumn() const;
+    // Puts the current cell in that column of the current row (the window's own choice: the
+    // column-exit hook does not run).
+    void setFocusedColumn(GridColumn* column);
 
     // ---- hooks
     std::function<void(const GridRow&, const GridColumn&, CellStyle&)> onCustomDrawCell;
@@ -240,6 +243,10 @@ public:
     std::function<void(GridColumn&)> onCheckChanged;   // after a tick was posted
     // Whether the user may make a row current (false keeps the current one).
     std::function<void(const GridRow&, bool& allow)> onCanFocusRecord;
+    // The current cell leaves this column for another one (click, Tab, Enter, arrow keys),
+    // after a row change the same move made. Throwing (platform::db::abort() for a silent
+    // refusal) keeps the current cell in the column left.
+    std::function<void(GridColumn& leaving)> onColExit;
 
     // Captions of the grid that come from the localizer (section [Grid]).
     static QString caption(const QString& key, const QString& fallback);
@@ -257,6 +264,7 @@ private:
     void reloadLookups();
     void syncCurrentFromDataset();
     void currentChangedInView(const QModelIndex& current);
+    void columnChangedInView(const QModelIndex& current, const QModelIndex& previous);
     void headerClicked(int section);
     void toggleCheck(const QModelIndex& index);
     void clickButton(GridColumn* column);
@@ -278,6 +286,7 @@ private:
     bool m_multiSelect = false;
     bool m_footerVisible = false;
     bool m_syncing = false;
+    bool m_columnByCode = false;           // a column move of the window's own, or a refused one going back
     std::vector<int> m_sortRows;           // dataset rows in sort order (empty: dataset order)
     GridColumn* m_sortColumn = nullptr;
     std::vector<QVariant> m_footerValues;  // per column

@@ -451,6 +451,78 @@ TEST_F(SubabasItem, LoteRecusadoComDadosFaltando)
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
+TEST_F(SubabasItem, SairDeUmaColunaDaGradeDeLotesGravaOuRecusa)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    const QString armazenada = QStringLiteral("SELECT quantidade FROM korva_mat.lote_validade WHERE sequencial_item_entrada = :1"
+                                              " AND sequencial_produto = 5001");
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            platform::ui::Grid* g = j.Lotes().DBGrid2;
+            platform::db::Query& q = j.Lotes().Q_LoteValidade();
+            // The user moves the current cell from one column to another of the grid.
+            const auto sai = [&](const char* de, const char* para) {
+                g->setFocusedColumn(g->column(QString::fromLatin1(de)));
+                const int linha = g->view()->currentIndex().row();
+                for (int c = 0; c < g->model()->columnCount(); ++c)
+                    if (g->model()->columnAt(c)->fieldName == QLatin1String(para))
+                        g->view()->selectionModel()->setCurrentIndex(g->model()->index(linha, c), QItemSelectionModel::NoUpdate);
+                return g->focusedColumn()->fieldName;
+            };
+            struct Caso {
+                const char* nome;
+                double quantidade;
+                const char* lote;
+                int diasValidade;
+                const char* de;
+                const char* mensagem;    // the batch check that refuses the post
+                bool gravada;            // the row was posted and stored
+            };
+            const Caso casos[] = {
+                {"Qtde com tudo preenchido", 35, "TT-2304", 120, "QUANTIDADE", nullptr, true},
+                {"Qtde sem lote de fábrica", 34, "", 120, "QUANTIDADE", nullptr, false},
+                {"Validade com quantidade zero", 0, "TT-2304", 120, "DATA_VALIDADE", nullptr, false},
+                {"Lote Fábrica recusado pela validade", 33, "TT-2304", -1, "NUMERO_LOTE_FABRICA",
+                 "Data de Validade tem que ser maior que a Data Atual !", false},
+                {"Germinação", 32, "TT-2304", 90, "REFERENCIA2", nullptr, true},
+            };
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 5001));
+            double guardada = 40;
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.nome);
+                j.Lotes().b_ModificaLoteClick();
+                q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(c.quantidade);
+                q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).setAsString(QString::fromLatin1(c.lote));
+                q.fieldByName(QStringLiteral("DATA_VALIDADE"))
+                    .setValue(QDateTime(QDate::currentDate().addDays(c.diasValidade < 0 ? 0 : c.diasValidade), QTime()));
+                if (c.mensagem) tui::dialogs().expect(MsgKind::Error, c.mensagem);
+                const QString onde = sai(c.de, "DOCUMENTO");
+                EXPECT_EQ(onde, QString::fromLatin1(c.mensagem ? c.de : "DOCUMENTO"));   // a refused post keeps the cell
+                EXPECT_EQ(q.isEditing(), !c.gravada);
+                if (c.gravada) guardada = c.quantidade;
+                EXPECT_DOUBLE_EQ(conn().scalar(armazenada, {temperos}).toDouble(), guardada);
+                if (q.isEditing()) q.cancel();
+            }
+            // A row appended in the grid without a product goes again when its germination is left.
+            j.Lotes().PermiteInsercao();
+            const int linhas = q.recordCount();
+            q.append();
+            EXPECT_EQ(sai("REFERENCIA2", "QUANTIDADE"), QStringLiteral("REFERENCIA2"));
+            EXPECT_EQ(q.recordCount(), linhas);
+            EXPECT_FALSE(q.isEditing());
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_PRODUTO"), 5001));
+            q.edit();
+            q.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(40);
+            q.post();
+            semMudancas(j);
+        },
+        std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
 // ---------------------------------------------------------------- deleting an item
 
 TEST_F(SubabasItem, ItemExcluidoLevaSeusDependentesNaMesmaTransacao)

@@ -1,4 +1,5 @@
 #include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ControlGrid.h"
@@ -622,4 +623,52 @@ TEST(Grid, HooksForHintsValidationAndFocusableRows)
     itens.table.post();
     EXPECT_EQ(w.grid->cellText(0, w.sel), QStringLiteral("True"));
     EXPECT_EQ(w.grid->cellText(1, w.sel), QStringLiteral("False"));
+}
+
+TEST(Grid, LeavingAColumnRunsItsExitHookWhichMayRefuseTheMove)
+{
+    Itens itens;
+    GridWindow w(itens);
+    w.form.setEnterRule(EnterRule::NextControl);
+    QStringList deixadas;
+    bool recusa = false;
+    w.grid->onColExit = [&](GridColumn& c) {
+        deixadas << c.fieldName;
+        if (recusa && &c == w.descricao)
+            platform::db::abort();
+    };
+    w.grid->view()->setFocus();
+    w.grid->setFocusedColumn(w.codigo);   // the window's own move: no exit
+    EXPECT_TRUE(deixadas.isEmpty());
+    EXPECT_EQ(w.grid->focusedColumn(), w.codigo);
+
+    struct Passo {
+        const char* como;
+        bool recusa;
+        std::function<void()> move;
+        GridColumn* coluna;   // where the current cell ends
+        int linha;
+        const char* deixada;  // the column whose exit ran (nullptr: none)
+    };
+    const Passo passos[] = {
+        {"Tab", false, [&] { QTest::keyClick(w.grid->view(), Qt::Key_Tab); }, w.descricao, 0, "CODIGO_MATERIAL"},
+        {"Tab refused", true, [&] { QTest::keyClick(w.grid->view(), Qt::Key_Tab); }, w.descricao, 0, "DESCRICAO"},
+        {"down, same column", true, [&] { QTest::keyClick(w.grid->view(), Qt::Key_Down); }, w.descricao, 1, nullptr},
+        {"click on another row and column, refused", true,
+         [&] {
+             const QRect r = w.grid->view()->visualRect(w.cell(2, w.valor));
+             QTest::mouseClick(w.grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+         },
+         w.descricao, 2, "DESCRICAO"},
+        {"Enter", false, [&] { QTest::keyClick(w.grid->view(), Qt::Key_Return); }, w.valor, 2, "DESCRICAO"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.como);
+        deixadas.clear();
+        recusa = p.recusa;
+        p.move();
+        EXPECT_EQ(w.grid->focusedColumn(), p.coluna);
+        EXPECT_EQ(itens.table.recNo(), p.linha + 1);   // the row move stands
+        EXPECT_EQ(deixadas, p.deixada ? QStringList{QString::fromLatin1(p.deixada)} : QStringList{});
+    }
 }
