@@ -807,6 +807,11 @@ void PatrimonioItem::DBEdit35Exit()
 {
     if (!Editando())
         return;
+    AtualizaAgregado();
+}
+
+void PatrimonioItem::AtualizaAgregado()
+{
     const QString codigo = Valor("CODIGO_AGREGADO").toString().trimmed();
     if (codigo.isEmpty()) {
         Define("DESC_AGREGADO", QVariant());
@@ -821,6 +826,31 @@ void PatrimonioItem::DBEdit35Exit()
         return;
     Define("DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
     Define("ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
+}
+
+void PatrimonioItem::CompletaMarcaModelo()
+{
+    if (!vazio(Valor("CODIGO_MARCA_BEM")))
+        Define("ID_MARCA_BEM", BuscaValor(QStringLiteral("KORVA_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
+                                          QStringLiteral("CODIGO_MARCA_BEM"), QString(), Valor("CODIGO_MARCA_BEM").toString()));
+    if (!vazio(Valor("CODIGO_MODELO_BEM")))
+        Define("ID_MODELO_BEM",
+               BuscaValor(QStringLiteral("KORVA_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"), QStringLiteral("CODIGO_MODELO_BEM"),
+                          vazio(Valor("ID_MARCA_BEM")) ? QStringLiteral("ID_MARCA_BEM IS NULL")
+                                                       : QStringLiteral("ID_MARCA_BEM = %1").arg(qlonglong(Numero("ID_MARCA_BEM"))),
+                          Valor("CODIGO_MODELO_BEM").toString()));
+}
+
+void PatrimonioItem::LiberaCodigoBem()
+{
+    const bool livre = vazio(Valor("CODIGO_BEM"));
+    habilita(DBEdit29, livre);
+    SpeedButton8->setEnabled(livre);
+    if (!vazio(Valor("ID_CATEGORIA_BEM")))
+        Define("CALCULAR_DEPRECIACAO", BuscaValor(QStringLiteral("KORVA_FIS.CATEGORIA"), QStringLiteral("CALCULAR_DEPRECIACAO"),
+                                                  QStringLiteral("ID_CATEGORIA"), QString(), Valor("ID_CATEGORIA_BEM").toString()));
+    if (Numero("GERAR_CIAP_BEM") == 0)
+        Define("VALOR_BASE_CIAP_BEM", 0);
 }
 
 namespace {

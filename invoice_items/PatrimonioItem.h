@@ -58,6 +58,13 @@ public:
     bool validaSomaParcelaCIAPBem();
     // Deletes the item's CIAP instalments and commits the connection's open transaction.
     void excluirCiapItem(double sequencialItemEntrada);
+    // The aggregated asset's description and id from its code (both emptied without one).
+    void AtualizaAgregado();
+    // The brand's and model's ids from their codes (the model within the brand).
+    void CompletaMarcaModelo();
+    // With asset control: the received asset's code editable only while it is empty, the
+    // depreciation flag from the asset category, no CIAP base without CIAP.
+    void LiberaCodigoBem();
 
     // ---- handlers
     void TabSheet1Enter();
