@@ -174,6 +174,78 @@ TEST_F(SubabasItem, ItemGravadoCedoGeraBensQuandoGravadoDeVez)
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
 
+// The invoice editor's own item save (its checks before the item is written) runs the asset
+// steps: the CIAP instalments checked, the assets made for a new item, the aggregated asset,
+// brand and model completed from their codes, the depreciation flag from the category.
+TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.categoria SET calcular_depreciacao = 0 WHERE id_categoria = 1"));
+    const QVariant idBem1 = conn().scalar(QStringLiteral("SELECT id_bem FROM korva_fis.bem WHERE codigo_bem = '1' AND codigo_empresa = 1"));
+    abreNota(numeroNota(4196));
+    QVariant sequencial;
+    naJanela(
+        true,
+        [&](Janela& j) {
+            preencheBalanca(j);
+            sequencial = f("SEQUENCIAL_ITEM_ENTRADA").value();
+            f("DESCRICAO_BEM").setAsString(QStringLiteral("BALANCA DE FLUXO"));
+            f("ID_CATEGORIA_BEM").setAsFloat(1);
+            f("CALCULAR_DEPRECIACAO").setAsFloat(1);
+            // Codes typed without their exits reaching the row.
+            f("CODIGO_MARCA_BEM").setAsString(QStringLiteral("TOL"));
+            f("CODIGO_MODELO_BEM").setAsString(QStringLiteral("2090"));
+            f("CODIGO_AGREGADO").setAsString(QStringLiteral("1"));
+            f("CODIGO_BEM_INICIAL").setAsString(QStringLiteral("30"));
+            j.codBemNew = QStringLiteral("30");
+            j.B_GravaClick();
+            EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+        },
+        std::nullopt);
+    EXPECT_EQ(codigosDosBens(sequencial), QStringLiteral("30,31"));
+    EXPECT_EQ(armazenado(sequencial.toDouble(), "id_marca_bem").toInt(), 1);
+    EXPECT_EQ(armazenado(sequencial.toDouble(), "id_modelo_bem").toInt(), 1);
+    EXPECT_EQ(armazenado(sequencial.toDouble(), "id_agregado"), idBem1);
+    EXPECT_EQ(armazenado(sequencial.toDouble(), "calcular_depreciacao").toInt(), 0);
+
+    // A stored scale whose credit no longer matches its 48 instalments is not saved.
+    const QVariant balancas = itemDoMaterial(1006);
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), balancas));
+    const QVariant credito = armazenado(balancas.toDouble(), "valor_base_ciap_bem");
+    naJanela(
+        false,
+        [&](Janela& j) {
+            item().edit();
+            f("VALOR_BASE_CIAP_BEM").setAsFloat(1000);
+            tui::dialogs().expect(MsgKind::Information, "A Soma das parcelas do CIAP");
+            EXPECT_THROW(j.B_GravaClick(), platform::db::Abort);
+            EXPECT_TRUE(item().isEditing());
+            semMudancas(j);
+        },
+        std::nullopt);
+    EXPECT_EQ(armazenado(balancas.toDouble(), "valor_base_ciap_bem"), credito);
+}
+
+// The lots of a stored item are compared with its stock quantity in the stock unit: 6 boxes of
+// 10 KG and 40 KG are the item's 100 KG.
+TEST_F(SubabasItem, LotesEmCaixasConferemComAQuantidadeAoGravarPeloEditorDaNota)
+{
+    const QVariant temperos = itemDoMaterial(1005);
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), temperos));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            item().edit();
+            f("DETALHES").setAsString(QStringLiteral("LOTES CONFERIDOS"));
+            j.B_GravaClick();
+            EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
+        },
+        std::nullopt);
+    EXPECT_EQ(armazenado(temperos.toDouble(), "detalhes").toString(), QStringLiteral("LOTES CONFERIDOS"));
+}
+
 TEST_F(SubabasItem, GravacaoSemEventosRecusaCiapNaoMenorQueOValorUnitario)
 {
     abreNota(numeroNota(4196));
