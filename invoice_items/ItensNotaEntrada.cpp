@@ -260,6 +260,8 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
 
     d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, *this);
     F_Nota_Entrada_Detalhe_Item_Novo = d->editor.get();
+    // The item editor's own saves (quiet save, saves before a sub-tab's rows) run this check.
+    d->editor->BeforePostItemEntrada = [this] { BeforePostItemEntrada(); };
     MontaOperacoesGrade();
 }
 

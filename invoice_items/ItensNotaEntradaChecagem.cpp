@@ -8,6 +8,8 @@
 // import the checks marked so raise "Multi CTe importado com inconsistências." instead.
 #include "invoice_items/ItensNotaEntrada.h"
 
+#include "invoice_items/LoteValidadeItem.h"
+#include "invoice_items/PatrimonioItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
 
@@ -181,6 +183,15 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numero(nota, "CODIGO_FORNECEDOR")))
             db::abort();
     }
+    // 4. the CIAP instalments of an asset item add up to its credit
+    if (!j.validaSomaParcelaCIAPBem())
+        db::abort();
+    // 5. assets: a stored item's are brought up to date (made when it has none yet), a new
+    // item's are made
+    if (item.state() == db::DatasetState::Edit)
+        j.atualizaDadosBemPatrimonio();
+    else if (item.state() == db::DatasetState::Insert)
+        j.GerarBem();
     // 6. customs state
     if (texto(item, "UF_DESEMBARACO") == u"EX") {
         mostraAba(j.TS_Importacao);
@@ -199,6 +210,8 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             item.edit();
         db::abort();
     }
+    // 9. the aggregated asset's description and id
+    j.Patrimonio().AtualizaAgregado();
     // 10. import data
     if (cat.importacao == 1) {
         struct Exigido {
@@ -353,18 +366,21 @@ void ItensNotaEntrada::BeforePostItemEntrada()
                                         valor(item, "UNIDADE_ENTRADA")})
                                   .toDouble();
     define(item, "QUANTIDADE", convertida <= 0 ? valor(item, "QUANTIDADE_CONVERSAO") : QVariant(convertida));
-    // 2. lots of a stored item
+    // 2. lots of a stored item, each converted to the material's stock unit (a box of 10 KG
+    // counts 10) by the item editor's lot total
     if (texto(item, "UTILIZA_LOTE_VALIDADE") == u"S" && item.state() == db::DatasetState::Edit && !j.ClickAdiciona) {
-        const double lotes = c.scalar(QStringLiteral("SELECT NVL(SUM(quantidade), 0) FROM korva_mat.lote_validade"
-                                                     " WHERE sequencial_item_entrada = :1"),
-                                      {valor(item, "SEQUENCIAL_ITEM_ENTRADA")})
-                                 .toDouble();
+        const double lotes = j.Lotes().Total();
         if (std::abs(lotes - numero(item, "QUANTIDADE_UND")) > 1e-9) {
             // In a Multi-CTe batch the difference does not stop the item.
             if (!nota_entrada::ImportacaoMultiCTeEmLote())
                 erro(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
         }
     }
+    // 3. the asset's brand and model ids from their codes
+    j.Patrimonio().CompletaMarcaModelo();
+    // 4. with asset control: the received asset's code, the depreciation flag, the CIAP base
+    if (j.controle_patrimonial == 1)
+        j.Patrimonio().LiberaCodigoBem();
     // 5. substitution tax, unless the category books an ST refund
     db::Dataset& nota = *Editor.Cabecalho();
     if (categoriaDa(nota).ressarcimentoSt == 0) {

@@ -62,6 +62,17 @@ protected:
         f("CODIGO_UNIDADE_MEDIDA").setAsString(QStringLiteral("UN"));
         (void)j;
     }
+    // Tax codes that the invoice editor's checks accept (taxed ICMS at 17 %, IPI and PIS/COFINS
+    // outside their taxation), for saves through those checks.
+    void tributacaoAceita()
+    {
+        f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QStringLiteral("00"));
+        f("ICMS").setAsFloat(17);
+        f("BASE_CALCULO_ICMS").setAsFloat(100);
+        f("VALOR_ICMS_NFE").setAsFloat(17);
+        f("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("03"));
+        f("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("70"));
+    }
     int gravacoesCompletas = 0;
 };
 
@@ -182,6 +193,7 @@ TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
     conn().execute(QStringLiteral("UPDATE korva_fis.categoria SET calcular_depreciacao = 0 WHERE id_categoria = 1"));
     const QVariant idBem1 = conn().scalar(QStringLiteral("SELECT id_bem FROM korva_fis.bem WHERE codigo_bem = '1' AND codigo_empresa = 1"));
+    const QVariant balancas = itemDoMaterial(1006);   // the demo's scales, with 48 CIAP instalments
     abreNota(numeroNota(4196));
     QVariant sequencial;
     naJanela(
@@ -198,6 +210,7 @@ TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
             f("CODIGO_AGREGADO").setAsString(QStringLiteral("1"));
             f("CODIGO_BEM_INICIAL").setAsString(QStringLiteral("30"));
             j.codBemNew = QStringLiteral("30");
+            tributacaoAceita();
             j.B_GravaClick();
             EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
         },
@@ -209,7 +222,6 @@ TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
     EXPECT_EQ(armazenado(sequencial.toDouble(), "calcular_depreciacao").toInt(), 0);
 
     // A stored scale whose credit no longer matches its 48 instalments is not saved.
-    const QVariant balancas = itemDoMaterial(1006);
     abreNota(numeroNota(4196));
     ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), balancas));
     const QVariant credito = armazenado(balancas.toDouble(), "valor_base_ciap_bem");
@@ -217,6 +229,7 @@ TEST_F(SubabasItem, GravacaoPeloEditorDaNotaConfereCiapGeraBensECompletaOBem)
         false,
         [&](Janela& j) {
             item().edit();
+            tributacaoAceita();
             f("VALOR_BASE_CIAP_BEM").setAsFloat(1000);
             tui::dialogs().expect(MsgKind::Information, "A Soma das parcelas do CIAP");
             EXPECT_THROW(j.B_GravaClick(), platform::db::Abort);
@@ -239,6 +252,7 @@ TEST_F(SubabasItem, LotesEmCaixasConferemComAQuantidadeAoGravarPeloEditorDaNota)
         [&](Janela& j) {
             item().edit();
             f("DETALHES").setAsString(QStringLiteral("LOTES CONFERIDOS"));
+            tributacaoAceita();
             j.B_GravaClick();
             EXPECT_TRUE(tui::dialogs().messages().isEmpty()) << tui::dialogs().messages().join(QLatin1Char('|')).toStdString();
         },
