@@ -317,7 +317,12 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             respostaGuardada = true;
             throw EIntegracao(MensagemFormato());
         }
-        GravaLogIntegracao(AServico, AMetodoLog, AStatusCode, Aid_integracao, envio, resposta, QString(), ANomeApi, resposta);
+        // The server has taken the call: a log row that cannot be written does not turn its
+        // answer into a failure (the caller would keep what the server already did undone).
+        try {
+            GravaLogIntegracao(AServico, AMetodoLog, AStatusCode, Aid_integracao, envio, resposta, QString(), ANomeApi, resposta);
+        } catch (const platform::db::Error&) {
+        }
         if (AJsonRetorno != u"N"_s) return resposta;
 
         Json j;

@@ -1,6 +1,7 @@
 #include "incoming_invoice/AbaTitulosPagar.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaRateio.h"
 #include "incoming_invoice/NotaEntradaTitulos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -201,6 +202,7 @@ void AbaTitulosPagar::salvaCabecalho()
 
 void AbaTitulosPagar::b_add_vencimentoClick()
 {
+    if (!nota_entrada::verificaDivergenciaRateioItem(nota())) return;
     if (!b_add_vencimento->isEnabled()) return;
     flag = QStringLiteral("Adiciona");
     salvaCabecalho();

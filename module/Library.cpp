@@ -10,6 +10,7 @@
 
 #include "connectors/InterfacesSoap.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/NotaEntradaFechamento.h"
 #include "incoming_invoice/ConsultaSefazChave.h"
 #include "incoming_invoice/ImportacaoXMLLista.h"
 #include "incoming_invoice/AbasDocumentos.h"
@@ -90,6 +91,7 @@ void Inicializa()
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
+    FechamentoNotaEntrada::Registra();
     OperacoesImportacaoXML::Registra();
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();

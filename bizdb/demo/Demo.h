@@ -82,5 +82,8 @@ void checkoutCartao(platform::db::Connection& c);
 // The cheque forms of two banks, the bank-history codes of credits and debits with their
 // movement kinds, and a bank's statement texts, read by the bank register's pages.
 void bancoPaginas(platform::db::Connection& c);
+// The composite products, a composite item and the gate reception of an open invoice that
+// closes with a physical-reception warning, read by the close, the settlement and the webhook.
+void fechamento(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -18,6 +18,7 @@ void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_tit
 void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
 void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...
 void registerCheckoutCartao(platform::db::Connection& conn);   // korva_ven.pkg_pedido (card checkout)
+void registerNotaEntradaFechamento(platform::db::Connection& conn);   // validar_nota, ppl_divergencia_nota, titles' observation
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -1,0 +1,905 @@
+// Saving, closing and reopening an invoice in the editor on the demo database: the D/V/F
+// classification from the divergence rows, the refusals of a close and of a reopen, the
+// plain save that classifies, the settlement of warnings (directly and through the
+// workflow), the reclassification webhook against a loopback server, and the close of a
+// ten-item invoice with the n-th write of the database failing.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/soap/LoopbackServer.h"
+#include "tests/support/sqlite/FailingVfs.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaDivergencias.h"
+#include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/NotaEntradaRateio.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
+#include "shell/U_Login_Confirmacao.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <utility>
+#include <vector>
+#include <memory>
+#include <mutex>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---------------------------------------------------------------- rules without a window
+
+TEST(SituacaoSefaz, AutorizadaSoComoPalavraDaSituacao)
+{
+    struct Caso { const char* retorno; bool autorizada; };
+    const Caso casos[] = {
+        {"AUTORIZADA", true}, {"100 - Autorizada", true}, {"Autorizado o uso: AUTORIZADA", true},
+        {"NÃO AUTORIZADA", false}, {"NAO AUTORIZADA", false}, {"não autorizada", false}, {"DESAUTORIZADA", false},
+        {"CANCELADA", false}, {"NÃO LOCALIZADA", false}, {"", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(nota_entrada::SituacaoAutorizada(QString::fromUtf8(c.retorno)), c.autorizada) << c.retorno;
+}
+
+TEST(ClassificacaoNota, ObrigatoriasAntesDasAdvertencias)
+{
+    struct Caso { int obrigatorias; bool advertencia; const char* situacao; const char* descricao; };
+    const Caso casos[] = {
+        {0, false, "F", "FECHADA"}, {0, true, "V", "ADVERTÊNCIAS"}, {1, false, "D", "DIVERGÊNCIAS"}, {3, true, "D", "DIVERGÊNCIAS"},
+    };
+    for (const Caso& c : casos) {
+        const auto r = nota_entrada::ClassificaNota(c.obrigatorias, c.advertencia);
+        EXPECT_EQ(r.situacao, QString::fromUtf8(c.situacao));
+        EXPECT_EQ(r.descricao, QString::fromUtf8(c.descricao));
+    }
+}
+
+// ---------------------------------------------------------------- the editor
+
+class Fechamento : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        nota_entrada::ReiniciaModos();
+        FechamentoNotaEntrada::Registra();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        if (!F_PesquisaGlobal5) pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
+        if (!F_PesquisaGlobal) pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisaGlobal.get();
+    }
+    void TearDown() override
+    {
+        if (F_PesquisaGlobal5 == pesquisa.get()) F_PesquisaGlobal5 = nullptr;
+        if (F_PesquisaGlobal == pesquisaGlobal.get()) F_PesquisaGlobal = nullptr;
+        lista.reset();
+        nota_entrada::ReiniciaModos();
+    }
+
+    platform::db::Query& q() { return lista->Q_Nota_Entrada(); }
+    TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
+    FechamentoNotaEntrada& f() { return *FechamentoNotaEntrada::DoEditor(e()); }
+    platform::db::Field& campo(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
+
+    // The open demo invoice 4124 of company 1 with `itens` items of 10,00 whose products total agrees.
+    double notaAberta(int itens = 10)
+    {
+        const double nota = conn().scalar(u"SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                          " AND situacao = 'A' AND importada = 0 AND origem = 'M'"
+                                          " AND data_baixa_divergencia IS NULL AND nota_entrada = 4124"_s)
+                                .toDouble();
+        conn().execute(u"DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"_s, {nota});
+        for (int i = 0; i < itens; ++i)
+            conn().execute(u"INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                           " codigo_empresa, quantidade_und, quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total)"
+                           " VALUES (:1, :2, :3, 1, 1, 1, 10, 10, 10)"_s,
+                           {970000 + nota * 20 + i, nota, 1001 + i % 3});
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET total_produtos = :1 WHERE sequencial_nota_entrada = :2"_s,
+                       {itens * 10.0, nota});
+        return nota;
+    }
+
+    // The list on that invoice only and the editor's show steps on it, in browse state.
+    void abre(double nota)
+    {
+        q().close();
+        q().paramByName(u"CODIGO_EMPRESA"_s).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q().paramByName(nome).setAsString(valor);
+        q().paramByName(u"ELIMINAR_FILTRO_DATA"_s).setAsFloat(1);
+        q().paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
+        q().open();
+        ASSERT_EQ(q().recordCount(), 1);
+        e().HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
+        e().MainTable = &q();
+        e().PreparaNota();
+    }
+
+    QString situacao(double nota)
+    {
+        return conn().scalar(u"SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toString();
+    }
+    void fecha(double nota)
+    {
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1"_s,
+                       {nota});
+    }
+    void mostraDivergencias() { tui::modal().when(u"F_Consulta_Divergencia_Detalhe_Novo"_s, ModalResult::Ok); }
+    // The gate reception of the invoice (its number, series and supplier): products of the
+    // demo (9001 is material 1001, 9002 is 1002) with their weights.
+    void recebe(double nota, std::initializer_list<std::pair<int, double>> produtos)
+    {
+        conn().execute(u"INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie,"
+                       " id_entidade) SELECT 98001, 1, nota_entrada, serie, f.id_entidade FROM korva_mat.nota_entrada n"
+                       " JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = n.codigo_fornecedor WHERE sequencial_nota_entrada = :1"_s,
+                       {nota});
+        int id = 98001;
+        for (const auto& [produto, peso] : produtos)
+            conn().execute(u"INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto,"
+                           " sequencial_produto, codigo_almoxarifado, quantidade, peso) VALUES (:1, 98001, :2, NULL, 1, :3)"_s,
+                           {id++, produto, peso});
+    }
+
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
+    std::unique_ptr<TF_PesquisaGlobal> pesquisaGlobal;
+};
+
+// ---------------------------------------------------------------- classification
+
+struct CasoClassificacao {
+    const char* nome;
+    const char* preparo;          // SQL run on the invoice (:1 is its key), or nullptr
+    const char* situacao;
+    bool lista;                   // the divergence list is shown after the close
+};
+
+class ClassificacaoPorDivergencias : public Fechamento, public ::testing::WithParamInterface<CasoClassificacao> {};
+
+TEST_P(ClassificacaoPorDivergencias, FechaComASituacaoDasLinhas)
+{
+    const CasoClassificacao& c = GetParam();
+    const double nota = notaAberta();
+    if (c.preparo) conn().execute(QString::fromUtf8(c.preparo), {nota});
+    abre(nota);
+    if (c.lista) mostraDivergencias();
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), QString::fromLatin1(c.situacao));
+    EXPECT_EQ(campo("SITUACAO").asString(), QString::fromLatin1(c.situacao));
+    EXPECT_EQ(e().Tipo_Operacao, u"I"_s);
+    EXPECT_EQ(e().EnviaWebHooks, QString::fromLatin1(c.situacao[0] == 'F' ? "S" : "N"));
+    EXPECT_EQ(e().b_baixar->isEnabled(), c.situacao[0] != 'F');
+}
+
+INSTANTIATE_TEST_SUITE_P(Linhas, ClassificacaoPorDivergencias, ::testing::Values(
+    CasoClassificacao{"SemDivergencias", nullptr, "F", false},
+    CasoClassificacao{"TotalDiferenteEhObrigatoria",
+                      "UPDATE korva_mat.nota_entrada SET total_produtos = 99 WHERE sequencial_nota_entrada = :1", "D", true},
+    CasoClassificacao{"EntradaTardiaEhAdvertencia",
+                      "UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1", "V", true},
+    CasoClassificacao{"ObrigatoriaResolvidaNaoConta",
+                      "INSERT INTO korva_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada, tipo,"
+                      " situacao, descricao) VALUES (990001, :1, 'O', 'R', 'resolvida')", "F", false},
+    CasoClassificacao{"EntradaAntesDaEmissaoEhObrigatoria",
+                      "UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao - 1 WHERE sequencial_nota_entrada = :1", "D", true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---------------------------------------------------------------- refusals
+
+struct CasoRecusa {
+    const char* nome;
+    bool reabrir;                 // the invoice is closed first
+    std::vector<const char*> preparo;   // SQL with :1 the invoice key
+    MsgKind tipo;
+    const char* mensagem;
+};
+
+class RecusaDoFechamento : public Fechamento, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(RecusaDoFechamento, MostraAMensagemENadaMuda)
+{
+    const CasoRecusa& c = GetParam();
+    const double nota = notaAberta();
+    if (c.reabrir) fecha(nota);
+    for (const char* sql : c.preparo) {
+        const QString comando = QString::fromUtf8(sql);
+        if (comando.contains(u":1"_s))
+            conn().execute(comando, {nota});
+        else
+            conn().execute(comando);
+    }
+    const QString antes = situacao(nota);
+    const qint64 divergencias = conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong();
+    abre(nota);
+    tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem)).answer(ModalResult::Ok);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), antes);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong(), divergencias);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_ven.lote_devolucao WHERE data_fim_processo IS NOT NULL"_s).toInt(), 0);
+}
+
+const CasoRecusa kRecusas[] = {
+    CasoRecusa{"SefazNaoAutorizada", false,
+               {"UPDATE korva.config_korva SET valida_situacao_ne_fechamento = 1",
+                "UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1",
+                "UPDATE korva_fis.mde_consultaretorno SET situacao_nfe = 'NÃO AUTORIZADA' WHERE chave ="
+                " (SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1)"},
+               MsgKind::Error, "não pode ser fechada, pois encontra-se com a situação na sefaz de: NÃO AUTORIZADA!"},
+    CasoRecusa{"SefazSemODocumento", false,
+               {"UPDATE korva.config_korva SET valida_situacao_ne_fechamento = 1",
+                "UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1",
+                "DELETE FROM korva_fis.mde_consultaretorno WHERE chave ="
+                " (SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1)"},
+               MsgKind::Error, "não pode ser fechada, pois encontra-se com a situação na sefaz de: NÃO LOCALIZADA!"},
+    CasoRecusa{"ImportadaPelaApiContabil", false,
+               {"UPDATE korva_mat.nota_entrada SET importacao_brivanto_api = 1 WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "importado pela API Contábil"},
+    CasoRecusa{"ApiContabilTambemNaReabertura", true,
+               {"UPDATE korva_mat.nota_entrada SET importacao_brivanto_api = 1 WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "não pode ser Reaberto"},
+    CasoRecusa{"SemDataDeEmissao", false,
+               {"UPDATE korva_mat.nota_entrada SET data_emissao = NULL WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "Data de Emissão deve ser preenchida! "},
+    CasoRecusa{"GeradaAutomaticamente", false,
+               {"UPDATE korva_mat.nota_entrada SET origem = 'A' WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Warning, "gerada automaticamente pelo sistema"},
+    CasoRecusa{"InventarioFinalizadoDepoisDaEntrada", false,
+               {"UPDATE korva_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N' WHERE sequencial_categoria_entrada = 1",
+                "INSERT INTO korva_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES (1, 1)",
+                "INSERT INTO korva_pcp.inventario (id_inventario, codigo_almoxarifado, situacao, data_base_estoque)"
+                " SELECT 77, MIN(codigo_almoxarifado), 2, TRUNC(SYSDATE) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1",
+                "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (97001, 1001)",
+                "INSERT INTO korva_pcp.inventario_produto (id_inventario, sequencial_produto) VALUES (77, 97001)",
+                // return lots of the invoice: stamped by the close and given back by the refusal
+                "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, sequencial_pedido)"
+                " VALUES (97001, 1, 97001, 97001)",
+                "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
+                " VALUES (97001, :1, 97001)",
+                "INSERT INTO korva_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (97001, 97001)",
+                "UPDATE korva_mat.nota_entrada SET regra_financeira_devolucao = 1 WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "Não é possível Fechar a Nota pois existe o Inventário 77 finalizado"},
+    CasoRecusa{"DevolucaoComNFeValida", true,
+               {"INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida) VALUES (97002, 1, 97002)",
+                "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao) VALUES (97002, 1, 97002, 'A')",
+                "INSERT INTO korva_mat.nota_devolucao (id_nota_devolucao, sequencial_nota_saida) VALUES (97002, 97002)",
+                "INSERT INTO korva_mat.entrada_nota_devolucao (id_entrada_nota_devolucao, id_nota_devolucao, sequencial_nota_entrada)"
+                " VALUES (97002, 97002, :1)"},
+               MsgKind::Error, "vinculada a uma Nota de Devolução"},
+    CasoRecusa{"ApuracaoIcmsFechada", true,
+               {"INSERT INTO korva_fis.apuracao_icms (id_apuracao_icms, codigo_empresa, data_inicial, data_final, data_fechamento)"
+                " SELECT 1, 1, data_entrada - 10, data_entrada + 10, SYSDATE FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "a Apuração ICMS/IPI deste período já está fechada"},
+    CasoRecusa{"ApuracoesIcmsEPisFechadas", true,
+               {"INSERT INTO korva_fis.apuracao_icms (id_apuracao_icms, codigo_empresa, data_inicial, data_final, data_fechamento)"
+                " SELECT 1, 1, data_entrada - 10, data_entrada + 10, SYSDATE FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                "INSERT INTO korva_fis.apuracao_pis_cofins (id_apuracao_pis_cofins, codigo_empresa, data_inicial, data_final,"
+                " data_fechamento) SELECT 1, 1, data_entrada - 10, data_entrada + 10, SYSDATE FROM korva_mat.nota_entrada"
+                " WHERE sequencial_nota_entrada = :1"},
+               MsgKind::Error, "as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas"},
+    CasoRecusa{"TitulosJaAprovados", true,
+               {"UPDATE korva.config_korva SET aprovacao_pagamento = 1",
+                "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, sequencial_nota_entrada, valor,"
+                " situacao_aprovacao, origem) VALUES (97003, 1, :1, 100, 'A', 'M')"},
+               MsgKind::Error, "já passaram por aprovação financeira"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, RecusaDoFechamento, ::testing::ValuesIn(kRecusas),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Fechamento, NotaImportadaAutorizadaRecebeAConfirmacaoAntesDeFechar)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva.config_korva SET valida_situacao_ne_fechamento = 1"_s);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    const QString chave =
+        conn().scalar(u"SELECT chave_acesso_nfe FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toString();
+    conn().execute(u"INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, situacao_nfe)"
+                   " VALUES (99001, 1, :1, 'AUTORIZADA')"_s,
+                   {chave});
+    auto confirmacoes = [&] {
+        return conn().scalar(u"SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1 AND tipo_evento = '1'"_s,
+                             {chave}).toInt();
+    };
+    abre(nota);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(confirmacoes(), 1);
+    // reopened and closed again: the confirmation is there, none is sent twice
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"A"_s);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(confirmacoes(), 1);
+}
+
+TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [](TF_Nota_Entrada_Detalhe_Novo&) {
+        throw platform::db::Error(u"custo médio indisponível"_s);
+    };
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"_s,
+                            {nota}).toInt(), 0);
+}
+
+TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
+{
+    const double nota = notaAberta();
+    fecha(nota);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET usuario_baixa_divergencia = 'KORVA', data_baixa_divergencia = SYSDATE,"
+                   " justificativa_baixa_divergen = 'ok' WHERE sequencial_nota_entrada = :1"_s,
+                   {nota});
+    abre(nota);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_TRUE(conn().scalar(u"SELECT data_baixa_divergencia FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
+                              {nota}).isNull());
+    EXPECT_EQ(e().Tipo_Operacao, u"D"_s);
+    EXPECT_EQ(e().b_conferir_nota->text(), u"&Fechar Nota"_s);
+}
+
+// ---------------------------------------------------------------- the plain save
+
+TEST_F(Fechamento, GravarNotaSemDivergenciasPassaPelasRecusasDoFechamento)
+{
+    // classified F, but generated by the system: the close refuses it, so the save keeps it open
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET origem = 'A' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    abre(nota);
+    tui::dialogs().expect(MsgKind::Warning, u"gerada automaticamente"_s).answer(ModalResult::Ok);
+    e().B_Grava->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"_s,
+                            {nota}).toInt(), 0);
+}
+
+TEST_F(Fechamento, GravarNotaSemDivergenciasAFecha)
+{
+    const double nota = notaAberta();
+    abre(nota);
+    e().B_Grava->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(campo("DESCRICAO_SITUACAO").asString(), u"FECHADA"_s);
+}
+
+TEST_F(Fechamento, NumeroAlteradoGravaAAuditoriaSoDepoisDaGravacao)
+{
+    const double nota = notaAberta(2);
+    conn().session().user = u"OPERADOR"_s;
+    LogAuditoriaAtivo = true;
+    auto alteraNumero = [&] {
+        abre(nota);
+        q().edit();
+        e().PreparaNota();   // shown in edit state: the number the window remembers
+        campo("NOTA_ENTRADA").setValue(4125);
+        e().B_Grava->click();
+    };
+    // an NF-e without its access key: the header's checks refuse the save, no audit row
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL WHERE sequencial_nota_entrada = :1"_s, {nota});
+    mostraDivergencias();   // the classification warns of the missing key
+    tui::dialogs().expect(MsgKind::Warning, u"Obrigatório Informar a Chave de Acesso"_s).answer(ModalResult::Ok);
+    alteraNumero();
+    tui::takeErrors();
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva.log_korva"_s).toInt(), 0);
+    // a paper invoice: saved under its new number, one audit row with both numbers
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET id_modelo_documento_efd = 3 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    alteraNumero();
+    LogAuditoriaAtivo = false;
+    EXPECT_EQ(conn().scalar(u"SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota}).toInt(),
+              4125);
+    const QString hoje = conn().scalar(u"SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM dual"_s).toString();
+    EXPECT_EQ(conn().scalar(u"SELECT form || '|' || action || '|' || observacao FROM korva.log_korva"_s).toString(),
+              u"F_Nota_Entrada_Detalhe|update|(Alteração) Numero Antigo da Nota: 4124 - Numero Novo da Nota: 4125 - Usuário: OPERADOR"
+              " - Data: "_s + hoje);
+}
+
+// ---------------------------------------------------------------- settlement
+
+TEST_F(Fechamento, BaixaDiretaComJustificativaFechaANota)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Chave conferida no DANFE"_s);
+        return ModalResult::Ok;
+    });
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT justificativa_baixa_divergen FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
+                            {nota}).toString(), u"Chave conferida no DANFE"_s);
+    EXPECT_EQ(e().Tipo_Operacao, u"I"_s);
+}
+
+TEST_F(Fechamento, BaixaComObrigatoriaPendenteEhRecusada)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET total_produtos = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"D"_s);
+    tui::dialogs().expect(MsgKind::Information, u"É necessário resolver todas as divergências"_s).answer(ModalResult::Ok);
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"D"_s);
+}
+
+TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 1 WHERE codigo_empresa = 1"_s);
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Aguardando o comprador"_s);
+        return ModalResult::Ok;
+    });
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT situacao || '|' || justificativa FROM korva_mat.aprovacao_divergencia_workflow"
+                            " WHERE sequencial_nota_entrada = :1"_s,
+                            {nota}).toString(),
+              u"P|Aguardando o comprador"_s);
+    EXPECT_FALSE(e().FecharNota1->isEnabled());
+    EXPECT_TRUE(e().b_reabrir->isEnabled());
+    EXPECT_TRUE(e().B_Grava->isEnabled());
+    EXPECT_FALSE(e().b_conferir_nota->isEnabled());
+}
+
+TEST_F(Fechamento, BaixaDeRecepcaoFisicaComControleDeEstoque2EhRecusada)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET tipo_divergencia = 'RF' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"UPDATE korva.config_korva SET versao_controle_estoque = 2"_s);
+    tui::dialogs().expect(MsgKind::Warning, u"Não é possível baixar divergências do tipo Recepção Física."_s).answer(ModalResult::Ok);
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    EXPECT_TRUE(conn().scalar(u"SELECT data_baixa_divergencia FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
+                              {nota}).isNull());
+}
+
+TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPendentes)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    auto anterior = [&] {
+        return conn().scalar(u"SELECT situacao_anterior FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota})
+            .toString();
+    };
+    // sent: O, the status kept; the close button closes again
+    tui::dialogs().expect(MsgKind::Confirmation, u"Confirma o envio das divergências"_s).answer(ModalResult::Yes);
+    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
+    e().b_EnviarAnalise->click();
+    EXPECT_EQ(situacao(nota), u"O"_s);
+    EXPECT_EQ(anterior(), u"V"_s);
+    EXPECT_EQ(e().b_EnviarAnalise->text(), u"Desfazer Envio"_s);
+    EXPECT_EQ(e().b_conferir_nota->text(), u"&Fechar Nota"_s);
+    // the console resolved a divergence: undoing is refused
+    conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET situacao = 'R' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    tui::dialogs().expect(MsgKind::Confirmation, u"desfazer"_s).answer(ModalResult::Yes);
+    tui::dialogs().expect(MsgKind::Error, u"É necessário desfazer a Resolução no Console"_s).answer(ModalResult::Ok);
+    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
+    e().b_EnviarAnalise->click();
+    EXPECT_EQ(situacao(nota), u"O"_s);
+    // pending again: undone, the status given back
+    conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET situacao = 'P' WHERE sequencial_nota_entrada = :1"_s, {nota});
+    tui::dialogs().expect(MsgKind::Confirmation, u"desfazer"_s).answer(ModalResult::Yes);
+    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
+    e().b_EnviarAnalise->click();
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    EXPECT_TRUE(anterior().isEmpty());
+    EXPECT_EQ(e().b_EnviarAnalise->text(), u"Enviar para Análise"_s);
+}
+
+TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
+{
+    const double nota = notaAberta(2);   // materials 1001 and 1002, one of each
+    recebe(nota, {{9001, 1}, {9002, 0.5}});
+    abre(nota);
+    AbaConferencia* aba = AbaConferencia::DoEditor(e());
+    ASSERT_NE(aba, nullptr);
+    aba->Reabre();
+    platform::db::Query& r = aba->Q_DivergenciaRecepcaoFisica();
+    ASSERT_EQ(r.recordCount(), 2);
+    r.first();
+    EXPECT_TRUE(r.fieldByName(u"PRODUTO"_s).asString().startsWith(u"1001 - "_s));
+    EXPECT_EQ(r.fieldByName(u"DIFERENCA_PESO"_s).displayText(), u"0,0000"_s);
+    EXPECT_EQ(r.fieldByName(u"TOLERANCIA_DESC"_s).asString(), u"    0,00%"_s);
+    r.next();
+    EXPECT_EQ(r.fieldByName(u"DIFERENCA_PESO"_s).displayText(), u"-0,5000"_s);
+    // the short material is a warning of the close
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT tipo || tipo_divergencia || '|' || descricao FROM korva_mat.nota_entrada_divergencia"
+                            " WHERE sequencial_nota_entrada = :1"_s,
+                            {nota}).toString(),
+              u"ARF|Peso recebido do material 1002 difere da nota"_s);
+}
+
+TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
+{
+    const double nota = notaAberta();
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"UPDATE korva_mat.parametro_materiais SET permite_baixar_divergencia_ne = 1 WHERE codigo_empresa = 1"_s);
+    abre(nota);
+    mostraDivergencias();
+    e().b_conferir_nota->click();
+    ASSERT_EQ(situacao(nota), u"V"_s);
+    auto loginDe = [](const QString& usuario) {
+        tui::modal().when(u"F_Login_Confirmacao"_s, [usuario](platform::ui::Form& d) {
+            auto& l = static_cast<TF_Login_Confirmacao&>(d);
+            l.conectou = true;
+            l.current_user = usuario;
+            return ModalResult::Ok;
+        });
+    };
+    // a confirmed user not listed in the materials parameters
+    loginDe(u"operador "_s);
+    tui::dialogs().expect(MsgKind::Warning, u"ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de"
+                                            " Materiais, aba Compras, sub-aba Usuários!"_s).answer(ModalResult::Ok);
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"V"_s);
+    // listed (the typed name trimmed and upper-cased): the justification settles it
+    conn().execute(u"INSERT INTO korva_mat.parametro_materiais_usuario_cp (codigo_empresa, usuario) VALUES (1, 'OPERADOR')"_s);
+    loginDe(u"operador "_s);
+    tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
+        static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Liberado pelo comprador"_s);
+        return ModalResult::Ok;
+    });
+    e().b_baixar->setEnabled(true);
+    e().b_baixar->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+}
+
+TEST_F(Fechamento, JustificativaVaziaEhInvalida)
+{
+    TF_Consulta_Divergencia_Baixar d;
+    tui::dialogs().expect(MsgKind::Error, u"Justificativa inválida !"_s).answer(ModalResult::Ok);
+    d.B_OK->click();
+    EXPECT_NE(d.modalResult(), ModalResult::Ok);
+}
+
+// ---------------------------------------------------------------- cost distribution of the items
+
+struct CasoRateio {
+    const char* nome;
+    int categoriaRateia;       // objeto_custo_item_nota_entrada of the invoice's category
+    int aplicacaoDireta;
+    double valorTotal, descontoItem, descontosNota, frete, despesas;
+    double objetos;            // sum of the item's cost-object rows (none when 0)
+    bool divergente;
+};
+
+class RateioDosItens : public Fechamento, public ::testing::WithParamInterface<CasoRateio> {};
+
+TEST_P(RateioDosItens, ComparaOValorDoItemComSeusObjetosDeCusto)
+{
+    const CasoRateio& c = GetParam();
+    const double nota = notaAberta(1);
+    const QVariant almoxarifado = conn().scalar(u"SELECT MIN(codigo_almoxarifado) FROM korva_mat.almoxarifado WHERE codigo_empresa = 1"_s);
+    conn().execute(u"UPDATE korva_mat.categoria_nota_entrada SET objeto_custo_item_nota_entrada = :1"
+                   " WHERE sequencial_categoria_entrada = (SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                   "  WHERE sequencial_nota_entrada = :2)"_s,
+                   {c.categoriaRateia, nota});
+    conn().execute(u"UPDATE korva_mat.item_entrada SET aplicacao_direta = :1, valor_total = :2, desconto_nota = :3, valor_frete = :4,"
+                   " despesas_acessorias = :5, codigo_almoxarifado = :6 WHERE sequencial_nota_entrada = :7"_s,
+                   {c.aplicacaoDireta, c.valorTotal, c.descontoItem, c.frete, c.despesas, almoxarifado, nota});
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET descontos = :1 WHERE sequencial_nota_entrada = :2"_s, {c.descontosNota, nota});
+    if (c.objetos > 0)
+        conn().execute(u"INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, sequencial_nota_entrada,"
+                       " codigo_material, codigo_almoxarifado, valor) SELECT 99001, :1, codigo_material, codigo_almoxarifado, :2"
+                       " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :3"_s,
+                       {nota, c.objetos, nota});
+    EXPECT_EQ(nota_entrada::ItensComDivergenciaRateio(nota), c.divergente ? QStringList{u"1001"_s} : QStringList{});
+    if (c.divergente)
+        tui::dialogs().expect(MsgKind::Information, u"Existem os itens (1001) com divergência de rateio de custo. Necessário ajustar"
+                                                    " antes de adicionar os títulos a pagar!"_s).answer(ModalResult::Ok);
+    EXPECT_EQ(nota_entrada::verificaDivergenciaRateioItem(nota), !c.divergente);
+}
+
+const CasoRateio kRateios[] = {
+    {"ObjetosSomamOValor", 1, 0, 100, 0, 0, 0, 0, 100, false},
+    {"ObjetosAbaixoDoValor", 1, 0, 100, 0, 0, 0, 0, 90, true},
+    {"SemObjetos", 1, 0, 100, 0, 0, 0, 0, 0, true},
+    {"ItemDeValorZeroSempreDiverge", 1, 0, 0, 0, 0, 0, 0, 0, true},
+    {"DescontoDaNotaSaiDoValor", 1, 0, 100, 10, 10, 0, 0, 90, false},
+    {"DescontoDoItemSemDescontoNaNotaNaoConta", 1, 0, 100, 10, 0, 0, 0, 100, false},
+    {"FreteEDespesasEntram", 1, 0, 100, 0, 0, 5, 2.5, 107.5, false},
+    {"AplicacaoDiretaTambemConfere", 0, 1, 100, 0, 0, 0, 0, 50, true},
+    {"CategoriaSemRateioNemAplicacaoDiretaNaoConfere", 0, 0, 100, 0, 0, 0, 0, 50, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Itens, RateioDosItens, ::testing::ValuesIn(kRateios),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// ---------------------------------------------------------------- webhook
+
+class FechamentoComWebhook : public Fechamento {
+protected:
+    korva::test::LoopbackServer servidor;
+    std::mutex m;
+    std::string corpo;
+    int status = 200;
+    std::string resposta = R"({"status":"OK","message":"recebido"})";
+    std::vector<std::string> corpos;        // every post, in order
+    std::function<void()> aoReceber;        // run once, by the next post, before it answers
+
+    void SetUp() override
+    {
+        Fechamento::SetUp();
+        servidor.server().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> l(m);
+            corpo = req.body;
+            corpos.push_back(req.body);
+            if (aoReceber) std::exchange(aoReceber, nullptr)();
+            res.status = status;
+            res.set_content(resposta, "application/json");
+        });
+        servidor.start();
+        conn().execute(u"UPDATE korva_mat.integracao_api SET url = :1, ativa = 1 WHERE nome = 'BrivantoWebhooks'"_s,
+                       {servidor.base() + u"/webhooks/"_s});
+    }
+
+    // A composite item (material 1001 holding 1002, the demo's composition) and the gate
+    // reception of the invoice: the parent received as itself, which the webhook leaves out,
+    // and the child.
+    double notaComposta()
+    {
+        const double nota = notaAberta(2);
+        conn().execute(u"INSERT INTO korva_mat.item_entrada_composto (id_item_entrada_composto, sequencial_item_entrada,"
+                       " sequencial_nota_entrada, codigo_material, sequencial_material)"
+                       " SELECT 98001, MIN(sequencial_item_entrada), :1, 1002, 9001 FROM korva_mat.item_entrada"
+                       " WHERE sequencial_nota_entrada = :2 AND codigo_material = 1001"_s,
+                       {nota, nota});
+        recebe(nota, {{9002, 1}, {9001, 1}});
+        return nota;
+    }
+    qint64 linhasDeLog(double nota)
+    {
+        return conn().scalar(u"SELECT COUNT(*) FROM korva_mat.integracao_log WHERE chave = :1"_s,
+                             {QString::number(nota, 'f', 0)}).toLongLong();
+    }
+};
+
+TEST_F(FechamentoComWebhook, FechamentoEnviaAReclassificacaoDentroDaGravacao)
+{
+    const double nota = notaComposta();
+    abre(nota);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_NE(corpo.find(R"("operacao":"insert")"), std::string::npos) << corpo;
+        EXPECT_NE(corpo.find(R"("codigo_produto_destino":"1002")"), std::string::npos) << corpo;
+    }
+    EXPECT_EQ(e().EnviaWebHooks, u"N"_s);
+    // the reopen posts the deletion
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"A"_s);
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_NE(corpo.find(R"("operacao":"delete")"), std::string::npos) << corpo;
+}
+
+TEST_F(FechamentoComWebhook, RecusaDoWebhookDesfazOFechamentoEGuardaOLog)
+{
+    struct Caso { int status; const char* resposta; const char* mensagem; };
+    const Caso casos[] = {
+        {200, R"({"status":"ERRO","mensagem":"Produto 1002 bloqueado"})", "Erro ao comunicar com o WebHooks Produto 1002 bloqueado"},
+        {500, "Falha interna", "Erro ao comunicar com o WebHooks Falha interna"},
+        {200, "<html>ok</html>", "Erro ao comunicar com o WebHooks Atenção Json fora do padrão"},
+    };
+    const double nota = notaComposta();
+    qint64 log = 0;
+    for (const Caso& c : casos) {
+        status = c.status;
+        resposta = c.resposta;
+        abre(nota);
+        const qint64 divergencias = conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong();
+        e().b_conferir_nota->click();
+        const QStringList erros = tui::takeErrors();
+        ASSERT_EQ(erros.size(), 1) << c.resposta;
+        EXPECT_TRUE(erros[0].startsWith(QString::fromUtf8(c.mensagem))) << erros[0].toStdString();
+        EXPECT_EQ(situacao(nota), u"A"_s);
+        EXPECT_EQ(campo("SITUACAO").asString(), u"A"_s);
+        EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong(), divergencias);
+        EXPECT_GT(linhasDeLog(nota), log);   // the call's row stays after the rollback
+        log = linhasDeLog(nota);
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+TEST_F(FechamentoComWebhook, NotaSemItensCompostosNaoEnvia)
+{
+    const double nota = notaAberta(2);
+    abre(nota);
+    e().b_conferir_nota->click();
+    EXPECT_EQ(situacao(nota), u"F"_s);
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_TRUE(corpo.empty());
+}
+
+// ---------------------------------------------------------------- fault injection
+
+// Every table of the business file and of the side file, row by row, as text; the side
+// file's sequences, the connectors' call log and the resources' last call are left out:
+// values taken from a sequence are never given back and a call's log outlives a rollback,
+// by design.
+QStringList conteudo(sqlite3* h)
+{
+    QStringList linhas;
+    for (const char* banco : {"main", "aut"}) {
+        sqlite3_stmt* t = nullptr;
+        sqlite3_prepare_v2(h, (std::string("SELECT name FROM ") + banco + ".sqlite_master WHERE type = 'table' ORDER BY name").c_str(), -1,
+                           &t, nullptr);
+        QStringList tabelas;
+        while (sqlite3_step(t) == SQLITE_ROW) tabelas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t, 0)));
+        sqlite3_finalize(t);
+        for (const QString& tabela : tabelas) {
+            if (tabela == u"ora_sequence"_s || tabela == u"korva_mat.integracao_log"_s
+                || tabela == u"korva_mat.integracao_recurso"_s)
+                continue;
+            sqlite3_stmt* s = nullptr;
+            const QByteArray sql = "SELECT * FROM " + QByteArray(banco) + ".\"" + tabela.toUtf8() + "\" ORDER BY 1, 2";
+            if (sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(s);
+                sqlite3_prepare_v2(h, ("SELECT * FROM " + QByteArray(banco) + ".\"" + tabela.toUtf8() + "\" ORDER BY 1").constData(),
+                                   -1, &s, nullptr);
+            }
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                QString linha = tabela;
+                for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                    const unsigned char* v = sqlite3_column_text(s, i);
+                    linha += u'|' + (v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : u"<null>"_s);
+                }
+                linhas << linha;
+            }
+            sqlite3_finalize(s);
+        }
+    }
+    return linhas;
+}
+
+// The rows only one of two contents holds, each marked with the side that holds it.
+QString diferenca(const QStringList& antes, const QStringList& depois)
+{
+    QStringList d;
+    for (const QString& l : antes)
+        if (!depois.contains(l)) d << u"- "_s + l;
+    for (const QString& l : depois)
+        if (!antes.contains(l)) d << u"+ "_s + l;
+    return d.join(u'\n');
+}
+
+// The failing VFS is the default one before the fixture opens its connection.
+struct ComFalhaDeEscrita {
+    korva::test::FailingVfs& vfs = korva::test::FailingVfs::install();
+};
+
+class FechamentoComFalhaDeEscrita : public ComFalhaDeEscrita, public Fechamento {};
+
+TEST_F(FechamentoComFalhaDeEscrita, CadaEscritaQueFalhaDeixaOBancoComoEstavaEONovoFechamentoGrava)
+{
+    const double nota = notaAberta(10);
+    sqlite3* h = conn().handle();
+    int n = 1;
+    for (;; ++n) {
+        abre(nota);
+        const QStringList antes = conteudo(h);
+        vfs.failNthWrite(n);
+        e().b_conferir_nota->click();
+        vfs.disarm();
+        if (!vfs.failed()) break;                       // the close needs fewer writes: it went through
+        const QStringList erros = tui::takeErrors();
+        ASSERT_EQ(erros.size(), 1) << "escrita " << n;
+        ASSERT_EQ(diferenca(antes, conteudo(h)), QString()) << "escrita " << n << ": " << erros[0].toStdString();
+        ASSERT_FALSE(db().inTransaction()) << "escrita " << n;
+        ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
+        // the same close again, without the failure, goes through; then the invoice is reopened
+        e().b_conferir_nota->click();
+        ASSERT_TRUE(tui::takeErrors().isEmpty()) << "escrita " << n;
+        ASSERT_EQ(situacao(nota), u"F"_s) << "escrita " << n;
+        e().b_conferir_nota->click();
+        ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
+    }
+    EXPECT_GT(n, 1);
+    EXPECT_EQ(situacao(nota), u"F"_s);
+}
+
+class FechamentoComWebhookEFalhaDeEscrita : public ComFalhaDeEscrita, public FechamentoComWebhook {};
+
+// The n-th write after the webhook took the close fails: in the call's log (the close goes
+// on, the server's answer stands) or in the save's commit (the close is undone and the
+// reopen is posted, so that the outside system undoes it too).
+TEST_F(FechamentoComWebhookEFalhaDeEscrita, CommitQueFalhaDepoisDoWebhookEnviaAReabertura)
+{
+    const double nota = notaComposta();
+    sqlite3* h = conn().handle();
+    bool compensou = false;
+    for (int n = 1;; ++n) {
+        abre(nota);
+        const QStringList antes = conteudo(h);
+        {
+            std::lock_guard<std::mutex> l(m);
+            corpos.clear();
+            aoReceber = [this, n] { vfs.failNthWrite(n); };
+        }
+        e().b_conferir_nota->click();
+        vfs.disarm();
+        const QStringList erros = tui::takeErrors();
+        std::vector<std::string> enviados;
+        {
+            std::lock_guard<std::mutex> l(m);
+            enviados = corpos;
+        }
+        ASSERT_FALSE(enviados.empty()) << "escrita " << n;
+        EXPECT_NE(enviados[0].find(R"("operacao":"insert")"), std::string::npos) << "escrita " << n;
+        if (situacao(nota) == u"F"_s) {
+            // only the log failed, or no write was left to fail: closed, nothing to undo
+            EXPECT_TRUE(erros.isEmpty()) << "escrita " << n;
+            EXPECT_EQ(enviados.size(), 1u) << "escrita " << n;
+            if (!vfs.failed()) break;
+            e().b_conferir_nota->click();   // reopen for the next write
+            ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
+            continue;
+        }
+        ASSERT_TRUE(vfs.failed()) << "escrita " << n;
+        ASSERT_EQ(erros.size(), 1) << "escrita " << n;
+        ASSERT_EQ(diferenca(antes, conteudo(h)), QString()) << "escrita " << n << ": " << erros[0].toStdString();
+        ASSERT_EQ(enviados.size(), 2u) << "escrita " << n;
+        EXPECT_NE(enviados[1].find(R"("operacao":"delete")"), std::string::npos) << "escrita " << n;
+        EXPECT_GT(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.integracao_log WHERE chave = :1 AND identificador LIKE '%EXCLUS%'"_s,
+                                {QString::number(nota, 'f', 0)}).toInt(),
+                  0)
+            << "escrita " << n;
+        compensou = true;
+    }
+    EXPECT_TRUE(compensou);
+    EXPECT_EQ(situacao(nota), u"F"_s);
+}
+
+} // namespace
