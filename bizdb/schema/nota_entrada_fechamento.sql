@@ -75,11 +75,7 @@ ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
   gera_recepcao_fisica       NUMBER(1) DEFAULT 1,
   id_motivo_devolucao_venda  NUMBER(10)
 );
-CREATE TABLE korva_ven.motivo_devolucao_venda (
-  id_motivo_devolucao_venda NUMBER(10) PRIMARY KEY,
-  descricao                 VARCHAR2(100),
-  quebra_peso               NUMBER(1) DEFAULT 0
-);
+-- (the return reasons, korva_ven.motivo_devolucao_venda, are in tributacao_entrada.sql)
 ALTER TABLE korva_ven.parametros ADD (limite_quebra_peso NUMBER(15,4) DEFAULT 0);
 -- Weights and quantities of the gate reception against the invoice, per material (what
 -- korva_mat.pkg_nota_entrada.ppl_divergencia_nota compares).
