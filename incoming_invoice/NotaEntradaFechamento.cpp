@@ -2,6 +2,7 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaDivergencias.h"
+#include "incoming_invoice/NotaEntradaImpostos.h"
 
 #include "connectors/Webhooks_API_Reclassificacao.h"
 #include "shell/U_KORVA.h"
@@ -478,7 +479,7 @@ bool FechamentoNotaEntrada::Conferir()
     }
     // 8. an imported invoice rebuilds its automatic tax rows
     if (numero(h, "IMPORTADA") == 1) {
-        if (auto* gera = m_e.findChild<QAbstractButton*>(u"b_gera_tributacao"_s)) gera->click();
+        if (ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(m_e)) impostos->b_gera_tributacaoClick();
     }
     // 9.
     if (texto(h, "ORIGEM") == u"A"_s)

@@ -1,6 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
@@ -21,6 +22,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/PageControl.h"
+
+#include <cmath>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -851,6 +854,19 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
         if (h && h->isEditing())
             h->cancel();
         Cancela();
+    }
+    // 1. the shares of the sales invoices must add up to the invoice total
+    if (PerguntasAoFechar && TabInvoice && TabInvoice->tabVisible()) {
+        const InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(*this);
+        if (invoices && !vazio(invoices->valor_total_invoice)
+            && std::abs(invoices->valor_total_invoice.toDouble() - numero(h, "VALOR_TOTAL")) >= 0.005
+            && ui::dialogs().confirm(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
+                                                    " Deseja continuar?"),
+                                     ui::Buttons::YesNo)
+                   != ui::ModalResult::Yes) {
+            Action = ui::CloseAction::None;
+            return;
+        }
     }
     // 2. leaving an invoice with divergences
     if (PerguntasAoFechar && situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)

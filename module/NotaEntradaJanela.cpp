@@ -1,6 +1,7 @@
 // The incoming-invoice list window as the module's exports create it.
 #include "module/Library.h"
 
+#include "incoming_invoice/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -19,6 +20,10 @@ platform::ui::Form* CriaF_Nota_Entrada_Novo()
     RegistraItensNotaEntrada();
     RegistraImpostosNotaEntrada();
     RegistraInvoicesNotaEntrada();
+    // The classification of an imported invoice updates its items' average cost.
+    FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        if (ItensNotaEntrada* itens = ItensNotaEntrada::De(e)) itens->atualizaDadosCustoMedioUnitario();
+    };
     auto* janela = new TF_Nota_Entrada_Novo(nullptr);
     F_Nota_Entrada_Novo = janela;
     RegistraNaAplicacao(janela);

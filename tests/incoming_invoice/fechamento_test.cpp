@@ -13,6 +13,7 @@
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/NotaEntradaRateio.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -78,6 +79,7 @@ protected:
     {
         nota_entrada::ReiniciaModos();
         FechamentoNotaEntrada::Registra();
+        RegistraInvoicesNotaEntrada();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         lista->showForm();
         QCoreApplication::processEvents();
@@ -594,6 +596,26 @@ TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
     e().b_baixar->setEnabled(true);
     e().b_baixar->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
+}
+
+TEST_F(Fechamento, FecharAJanelaComInvoicesQueNaoSomamOTotalPergunta)
+{
+    const double nota = notaAberta(2);
+    abre(nota);
+    InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(e());
+    ASSERT_NE(invoices, nullptr);
+    e().TabInvoice->setTabVisible(true);
+    invoices->valor_total_invoice = campo("VALOR_TOTAL").asFloat() - 1;
+    tui::dialogs().expect(MsgKind::Confirmation, u"A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
+                                                 " Deseja continuar?"_s).answer(ModalResult::No);
+    platform::ui::CloseAction acao = platform::ui::CloseAction::Hide;
+    e().FormClose(acao);
+    EXPECT_EQ(acao, platform::ui::CloseAction::None);
+    // the shares add up: no question
+    invoices->valor_total_invoice = campo("VALOR_TOTAL").asFloat();
+    acao = platform::ui::CloseAction::Hide;
+    e().FormClose(acao);
+    EXPECT_NE(acao, platform::ui::CloseAction::None);
 }
 
 TEST_F(Fechamento, JustificativaVaziaEhInvalida)
