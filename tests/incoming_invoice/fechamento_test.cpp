@@ -26,6 +26,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
 
 #include <sqlite3.h>
 
