@@ -1,7 +1,7 @@
-// The open invoice 4148 of company 1 to walk the close: three more items (materials 1001 to
-// 1003) with a products total that agrees with its items, a composite row (1001 holding
-// 1002) that the reclassification webhook posts once the integration "BrivantoWebhooks" is
-// switched on, and its gate reception, where material 1003 weighs less than invoiced: the
+// The open invoice 4148 of company 1 to walk the close: three more items (materials 1901 to
+// 1903, carcass and quarters) with a products total that agrees with its items, a composite row (1901 holding
+// 1902) that the reclassification webhook posts once the integration "BrivantoWebhooks" is
+// switched on, and its gate reception, where material 1903 weighs less than invoiced: the
 // close gives V (a physical-reception warning) to settle, which closes it F. The open
 // invoice 4124 has no items and closes D ("Nota sem itens").
 #include "bizdb/demo/Demo.h"
@@ -17,32 +17,41 @@ void fechamento(platform::db::Connection& c)
         c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                                  " codigo_material, codigo_empresa, quantidade_und, quantidade_conversao, valor_unitario_item,"
                                  " valor_mercadoria, valor_total) VALUES (:1, :2, :3, 1, 100, 1, 12.5, 1250, 1250)"),
-                  {90000 + 4148 * 10 + i, nota, 1001 + i});
+                  {90000 + 4148 * 10 + i, nota, 1901 + i});
     c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET total_produtos = (SELECT SUM(i.valor_mercadoria)"
                              " FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = :1) WHERE sequencial_nota_entrada = :2"),
               {nota, nota});
     const char* const rows[] = {
+        "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, unidade_compra,"
+        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado)"
+        " VALUES (1901, 'CARCACA BOVINA', 'CARCACA BOVINA', 'KG', 'KG', 2, 'M', 'D', 1)",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, unidade_compra,"
+        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado)"
+        " VALUES (1902, 'QUARTO TRASEIRO BOVINO', 'QUARTO TRASEIRO BOVINO', 'KG', 'KG', 2, 'M', 'D', 1)",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, unidade_compra,"
+        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado)"
+        " VALUES (1903, 'QUARTO DIANTEIRO BOVINO', 'QUARTO DIANTEIRO BOVINO', 'KG', 'KG', 2, 'M', 'D', 1)",
         "INSERT INTO korva_fis.tipo_item_efd (codigo_tipo_item_efd, descricao) VALUES ('04', 'PRODUTO ACABADO')",
-        "UPDATE korva_mat.material SET codigo_tipo_item_efd = '04' WHERE codigo_material IN (1001, 1002)",
-        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (9001, 1001)",
-        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, apuracao_quantidade_expedida) VALUES (9002, 1002, 1)",
-        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (9003, 1003)",
+        "UPDATE korva_mat.material SET codigo_tipo_item_efd = '04' WHERE codigo_material IN (1901, 1902)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (9901, 1901)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, apuracao_quantidade_expedida) VALUES (9902, 1902, 1)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_material) VALUES (9903, 1903)",
         "INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao, quantidade)"
-        " VALUES (9001, 9001, 9002, 1)",
-        "INSERT INTO korva_mat.conta_corrente_estoque (sequencial_estoque, codigo_material) VALUES (9001, 1002)",
+        " VALUES (9901, 9901, 9902, 1)",
+        "INSERT INTO korva_mat.conta_corrente_estoque (sequencial_estoque, codigo_material) VALUES (9901, 1902)",
         "INSERT INTO korva_mat.item_entrada_composto (id_item_entrada_composto, sequencial_item_entrada, sequencial_nota_entrada,"
-        " codigo_material, sequencial_material) SELECT 9001, i.sequencial_item_entrada, i.sequencial_nota_entrada, 1002, 9001"
+        " codigo_material, sequencial_material) SELECT 9901, i.sequencial_item_entrada, i.sequencial_nota_entrada, 1902, 9901"
         " FROM korva_mat.item_entrada i WHERE i.sequencial_item_entrada = 90000 + 4148 * 10",
         "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade)"
-        " SELECT 9001, 1, n.nota_entrada, n.serie, f.id_entidade FROM korva_mat.nota_entrada n"
+        " SELECT 9901, 1, n.nota_entrada, n.serie, f.id_entidade FROM korva_mat.nota_entrada n"
         " JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = n.codigo_fornecedor"
         " WHERE n.codigo_empresa = 1 AND n.nota_entrada = 4148",
-        // each material with its weight (the parent 1001 as itself); 1003 short by 10
+        // each material with its weight (the parent 1901 as itself); 1903 short by 10
         "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
-        " codigo_almoxarifado, quantidade, peso) SELECT p.sequencial_produto, 9001, p.sequencial_produto, NULL, 1,"
-        " DECODE(p.sequencial_produto, 9003, 90, 100)"
-        " FROM korva_ven.produto p WHERE p.sequencial_produto IN (9001, 9002, 9003)"
-        " AND EXISTS (SELECT 1 FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9001)",
+        " codigo_almoxarifado, quantidade, peso) SELECT p.sequencial_produto, 9901, p.sequencial_produto, NULL, 1,"
+        " DECODE(p.sequencial_produto, 9903, 90, 100)"
+        " FROM korva_ven.produto p WHERE p.sequencial_produto IN (9901, 9902, 9903)"
+        " AND EXISTS (SELECT 1 FROM korva_ven.recepcao_produto WHERE id_recepcao_produto = 9901)",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

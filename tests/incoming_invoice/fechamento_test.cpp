@@ -145,8 +145,15 @@ protected:
                        {nota});
     }
     void mostraDivergencias() { tui::modal().when(u"F_Consulta_Divergencia_Detalhe_Novo"_s, ModalResult::Ok); }
+    // The invoice's two items as the demo's carcass (1901) and hind quarter (1902).
+    void itensDeCarcaca(double nota)
+    {
+        conn().execute(u"UPDATE korva_mat.item_entrada SET codigo_material = 1901 + MOD(sequencial_item_entrada, 2)"
+                       " WHERE sequencial_nota_entrada = :1"_s,
+                       {nota});
+    }
     // The gate reception of the invoice (its number, series and supplier): products of the
-    // demo (9001 is material 1001, 9002 is 1002) with their weights.
+    // demo (9901 is material 1901, 9902 is 1902) with their weights.
     void recebe(double nota, std::initializer_list<std::pair<int, double>> produtos)
     {
         conn().execute(u"INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie,"
@@ -539,8 +546,9 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
 
 TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
 {
-    const double nota = notaAberta(2);   // materials 1001 and 1002, one of each
-    recebe(nota, {{9001, 1}, {9002, 0.5}});
+    const double nota = notaAberta(2);
+    itensDeCarcaca(nota);   // one of 1901 and one of 1902
+    recebe(nota, {{9901, 1}, {9902, 0.5}});
     abre(nota);
     AbaConferencia* aba = AbaConferencia::DoEditor(e());
     ASSERT_NE(aba, nullptr);
@@ -548,7 +556,7 @@ TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
     platform::db::Query& r = aba->Q_DivergenciaRecepcaoFisica();
     ASSERT_EQ(r.recordCount(), 2);
     r.first();
-    EXPECT_TRUE(r.fieldByName(u"PRODUTO"_s).asString().startsWith(u"1001 - "_s));
+    EXPECT_TRUE(r.fieldByName(u"PRODUTO"_s).asString().startsWith(u"1901 - "_s));
     EXPECT_EQ(r.fieldByName(u"DIFERENCA_PESO"_s).displayText(), u"0,0000"_s);
     EXPECT_EQ(r.fieldByName(u"TOLERANCIA_DESC"_s).asString(), u"    0,00%"_s);
     r.next();
@@ -560,7 +568,7 @@ TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
     EXPECT_EQ(conn().scalar(u"SELECT tipo || tipo_divergencia || '|' || descricao FROM korva_mat.nota_entrada_divergencia"
                             " WHERE sequencial_nota_entrada = :1"_s,
                             {nota}).toString(),
-              u"ARF|Peso recebido do material 1002 difere da nota"_s);
+              u"ARF|Peso recebido do material 1902 difere da nota"_s);
 }
 
 TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
@@ -708,18 +716,19 @@ protected:
                        {servidor.base() + u"/webhooks/"_s});
     }
 
-    // A composite item (material 1001 holding 1002, the demo's composition) and the gate
+    // A composite item (material 1901 holding 1902, the demo's composition) and the gate
     // reception of the invoice: the parent received as itself, which the webhook leaves out,
     // and the child.
     double notaComposta()
     {
         const double nota = notaAberta(2);
+        itensDeCarcaca(nota);
         conn().execute(u"INSERT INTO korva_mat.item_entrada_composto (id_item_entrada_composto, sequencial_item_entrada,"
                        " sequencial_nota_entrada, codigo_material, sequencial_material)"
-                       " SELECT 98001, MIN(sequencial_item_entrada), :1, 1002, 9001 FROM korva_mat.item_entrada"
-                       " WHERE sequencial_nota_entrada = :2 AND codigo_material = 1001"_s,
+                       " SELECT 98001, MIN(sequencial_item_entrada), :1, 1902, 9901 FROM korva_mat.item_entrada"
+                       " WHERE sequencial_nota_entrada = :2 AND codigo_material = 1901"_s,
                        {nota, nota});
-        recebe(nota, {{9002, 1}, {9001, 1}});
+        recebe(nota, {{9902, 1}, {9901, 1}});
         return nota;
     }
     qint64 linhasDeLog(double nota)
@@ -738,7 +747,7 @@ TEST_F(FechamentoComWebhook, FechamentoEnviaAReclassificacaoDentroDaGravacao)
     {
         std::lock_guard<std::mutex> l(m);
         EXPECT_NE(corpo.find(R"("operacao":"insert")"), std::string::npos) << corpo;
-        EXPECT_NE(corpo.find(R"("codigo_produto_destino":"1002")"), std::string::npos) << corpo;
+        EXPECT_NE(corpo.find(R"("codigo_produto_destino":"1902")"), std::string::npos) << corpo;
     }
     EXPECT_EQ(e().EnviaWebHooks, u"N"_s);
     // the reopen posts the deletion
