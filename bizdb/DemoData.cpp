@@ -266,6 +266,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::tributacaoEntrada(*conn);
         demo::checkoutCartao(*conn);
         demo::fechamento(*conn);
+        demo::custosOrdensNotaEntrada(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -2,6 +2,7 @@
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 #include "shell/C_Comum.h"
@@ -139,7 +140,8 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     b_add_obj_custo_empenho = new SpeedButton(aba, QStringLiteral("b_add_obj_custo_empenho"), QStringLiteral("Adiciona"));
     b_modify_obj_custo_empenho = new SpeedButton(aba, QStringLiteral("b_modify_obj_custo_empenho"), QStringLiteral("Modifica"));
     b_exc_obj_custo_empenho = new SpeedButton(aba, QStringLiteral("b_exc_obj_custo_empenho"), QStringLiteral("Exclui   "));
-    for (SpeedButton* b : {b_add_obj_custo_empenho, b_modify_obj_custo_empenho, b_exc_obj_custo_empenho})
+    btnDespesa = new SpeedButton(aba, QStringLiteral("btnDespesa"), QStringLiteral("Despesa"));
+    for (SpeedButton* b : {b_add_obj_custo_empenho, b_modify_obj_custo_empenho, b_exc_obj_custo_empenho, btnDespesa})
         barra->addWidget(b);
     barra->addSpacing(20);
     barra->addWidget(new Label(aba, QString(), QStringLiteral("Tabela")));
@@ -190,6 +192,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     clique(b_exc_obj_custo_empenho, &DistribuicaoItem::b_exc_obj_custo_empenhoClick);
     clique(SpeedButton1, &DistribuicaoItem::SpeedButton1Click);
     clique(SpeedButton2, &DistribuicaoItem::SpeedButton2Click);
+    clique(btnDespesa, &DistribuicaoItem::btnDespesaClick);
     QObject::connect(Edit2, &QLineEdit::editingFinished, Edit2, [this] { ui::firewall([&] { Edit2Exit(); }); });
     d->detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(nullptr, m_janela, *this);
 }
@@ -373,6 +376,22 @@ void DistribuicaoItem::SpeedButton2Click()
                        item.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(),
                        item.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()});
     AbreLista();
+    LiberaMaterial();
+}
+
+void DistribuicaoItem::btnDespesaClick()
+{
+    if (!btnDespesa->isEnabled())
+        return;
+    GravaItemAntes();
+    {
+        TF_Nota_Entrada_Detalhe_Item_Despesa_Novo despesas(nullptr, m_janela);
+        despesas.Parametros(m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+                            m_janela.Nota().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
+        despesas.showModal();
+    }
+    AbreLista();
+    AbreTotal();
     LiberaMaterial();
 }
 

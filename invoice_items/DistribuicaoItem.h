@@ -47,6 +47,8 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void Edit2Exit();
+    // "Despesa": the supplier's trip expenses picked and charged to the item.
+    void btnDespesaClick();
 
     platform::ui::Grid* cxGridDistribuicaoDBTableView1 = nullptr;
     platform::ui::SpeedButton* b_add_obj_custo_empenho = nullptr;
@@ -56,6 +58,7 @@ public:
     platform::ui::SpeedButton* SpeedButton1 = nullptr;
     platform::ui::SpeedButton* SpeedButton2 = nullptr;
     platform::ui::Label* Label29 = nullptr;
+    platform::ui::SpeedButton* btnDespesa = nullptr;
 
 private:
     // Rows refer to a stored item: the item is saved with the invoice editor's item check in

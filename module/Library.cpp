@@ -11,6 +11,9 @@
 #include "connectors/InterfacesSoap.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
 #include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/NotaEntradaComissao.h"
+#include "incoming_invoice/NotaEntradaCusto.h"
+#include "incoming_invoice/NotaEntradaOrdens.h"
 #include "incoming_invoice/ConsultaSefazChave.h"
 #include "incoming_invoice/ImportacaoXMLLista.h"
 #include "incoming_invoice/AbasDocumentos.h"
@@ -92,6 +95,9 @@ void Inicializa()
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
     FechamentoNotaEntrada::Registra();
+    AbaCustoNota::Registra();
+    AbaComissaoNota::Registra();
+    AbaOrdensNota::Registra();
     OperacoesImportacaoXML::Registra();
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();

@@ -14,6 +14,7 @@ void registerTitulosNota(platform::db::Connection& conn);   // korva_fin.complem
 void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg_ocorrencia_pagar
 void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, assets and CIAP of an item
 void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva_ger.pkg_tabela_rateio_item
+void registerCustosOrdensNotaEntrada(platform::db::Connection& conn);   // pkg_item_entrada.gera_item_entrada, pkg_ordem_compra
 void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_titulo_receber, pkg_remessa
 void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
 void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...

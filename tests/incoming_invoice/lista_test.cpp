@@ -338,7 +338,7 @@ TEST_F(ListaNotas, ExportaAListaParaPlanilha)
 
 TEST_F(ListaNotas, ExcluiComAPerguntaERecusaComOrdemDeCompra)
 {
-    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue VALUES (1, 2, 77, SYSDATE)");
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra, data_emissao) VALUES (1, 2, 77, SYSDATE)");
     auto j = abre();
     platform::db::Query& q = j->Q_Nota_Entrada();
     auto existe = [&](int seq) {

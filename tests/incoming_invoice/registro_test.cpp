@@ -181,7 +181,7 @@ TEST(RegistroNota, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
         {"ordem de compra emitida depois",
          [](Notas& n, auto& c) {
              n.estado.validarEmissaoCompra = true;
-             exec(c, "INSERT INTO korva_mat.ordem_compra_entregue VALUES (1, 1, 77, SYSDATE + 1)");
+             exec(c, "INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra, data_emissao) VALUES (1, 1, 77, SYSDATE + 1)");
          },
          MsgKind::Error, "ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !"},
         {"categoria pede recepção",
@@ -419,7 +419,7 @@ TEST_F(RegistroNotaBanco, NotaComNFeCanceladaGravaCancelada)
 
 TEST_F(RegistroNotaBanco, ExclusaoRecusadaComOrdemDeCompraEntregue)
 {
-    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue VALUES (1, 1, 77, SYSDATE)");
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra, data_emissao) VALUES (1, 1, 77, SYSDATE)");
     {
         Notas n(1);
         tui::dialogs().expect(MsgKind::Error, "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM "

@@ -1,0 +1,80 @@
+#pragma once
+// The group " Distribuição Financeira " of the invoice editor's tab "Fin&anceiro": how the
+// invoice's value is spread over commitments, cost objects and accounting accounts, one
+// row of korva_mat.nota_entrada_custo per destination, before its payable titles are made.
+// Rows are added and changed through the dialog U_Nota_Entrada_Detalhe_Custo_Novo.h and
+// deleted through its delete, each in a transaction of its own; rows made from the items'
+// distribution (ORIGEM 'A') are not changed here. While the cost system applies to the
+// invoice's entry date, the titles can only be made once the whole value is distributed.
+// Also the searches of the header's commitment and cost object on the tab "Contábil".
+// Registered once at start-up with AbaCustoNota::Registra().
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+#include <memory>
+
+namespace platform::ui {
+class Grid;
+class SpeedButton;
+class MenuItem;
+class DBText;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Custo_Novo;
+
+class AbaCustoNota : public AbaNotaEntrada {
+public:
+    explicit AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e);
+    ~AbaCustoNota() override;
+
+    static void Registra();
+    static AbaCustoNota* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
+
+    void FormShow() override;
+    void ativaDesativaTela(bool Ativa) override;
+
+    void b_AdicionaCustoClick();
+    void b_ModificaCustoClick();
+    void b_ExcluiCustoClick();
+    void Q_DistribuicaoCustoAfterScroll();
+    void Q_DistribuicaoCustoBeforePost();
+    void Q_Total_CustoAfterOpen();
+    void AbreDistribuicao();
+    void AbreTotal();
+    // Searches of the header's commitment and cost object (tab "Contábil").
+    void b_empenhoClick();
+    void b_objeto_custoClick();
+
+    TF_Nota_Entrada_Detalhe_Novo& Editor() const { return m_e; }
+    platform::db::Dataset& Cabecalho() const;
+    TF_Nota_Entrada_Detalhe_Custo_Novo& Detalhe() const { return *m_detalhe; }
+
+    platform::db::Query Q_DistribuicaoCusto;
+    platform::db::UpdateSql Upd_DistribuicaoCusto;
+    platform::db::DataSource DS_DistribuicaoCusto{&Q_DistribuicaoCusto};
+    platform::db::Query Q_Total_Custo;
+    platform::db::DataSource DS_Total_Custo{&Q_Total_Custo};
+
+    platform::ui::SpeedButton* b_AdicionaCusto = nullptr;
+    platform::ui::SpeedButton* b_ModificaCusto = nullptr;
+    platform::ui::SpeedButton* b_ExcluiCusto = nullptr;
+    platform::ui::MenuItem* MenuItem2 = nullptr;
+    platform::ui::MenuItem* MenuItem4 = nullptr;
+    platform::ui::MenuItem* MenuItem5 = nullptr;
+    platform::ui::Grid* view_DistribuicaoCusto = nullptr;
+    platform::ui::DBText* DBTextValorNota = nullptr;
+    platform::ui::DBText* DBTextDistribuido = nullptr;
+    platform::ui::DBText* DBTextADistribuir = nullptr;
+
+private:
+    // The user's right (a column of korva_rh.funcionario); missing: no row for the user.
+    QVariant direito(const char* coluna, const char* tela) const;
+    // An approved or checked title of the invoice whose origin is not 'P'.
+    bool temTituloAprovado() const;
+    void salvaCabecalho();
+
+    TF_Nota_Entrada_Detalhe_Novo& m_e;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Custo_Novo> m_detalhe;
+};

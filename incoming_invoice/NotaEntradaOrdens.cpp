@@ -1,0 +1,516 @@
+#include "incoming_invoice/NotaEntradaOrdens.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Dataset;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+QString inteiro(const QVariant& v) { return QString::number(qint64(v.toDouble())); }
+
+QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaOrdensNota*>& abas()
+{
+    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaOrdensNota*> h;
+    return h;
+}
+
+// The payment term of an order: the payment condition its supplier offered in the
+// order's quotation, else the order's agreed payment forms; at most 40 characters.
+const char* const prazoPagamento =
+    "SUBSTR(NVL((SELECT MIN(CP.DESCRICAO) FROM KORVA_MAT.COTACAO_COMPRA_FORNECEDOR CF"
+    "  JOIN KORVA_MAT.CONDICAO_PAGAMENTO_COMPRA CP ON CP.ID_CONDICAO_PAGAMENTO_COMPRA = CF.ID_CONDICAO_PAGAMENTO_COMPRA"
+    "  WHERE CF.ANO_PROCESSO = OC.ANO_PROCESSO AND CF.NUMERO_PROCESSO = OC.NUMERO_PROCESSO"
+    "    AND (OC.CODIGO_FORNECEDOR IS NULL OR CF.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR)),"
+    " KORVA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA)), 1, 40)";
+
+// The suppliers of the invoice's group for the reference tax number :cgc.
+const char* const grupoFornecedor =
+    " OC.CODIGO_FORNECEDOR IN (SELECT G.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR G WHERE G.CGC = :cgc"
+    "   OR G.CGC_MATRIZ = :cgc"
+    "   OR G.CGC_MATRIZ = (SELECT MAX(M.CGC_MATRIZ) FROM KORVA_MAT.FORNECEDOR M WHERE M.CGC = :cgc)"
+    "   OR G.CGC = (SELECT MAX(M.CGC_MATRIZ) FROM KORVA_MAT.FORNECEDOR M WHERE M.CGC = :cgc))";
+
+} // namespace
+
+void AbaOrdensNota::Registra()
+{
+    static bool registrada = false;
+    if (registrada)
+        return;
+    registrada = true;
+    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaOrdensNota>(e); });
+}
+
+AbaOrdensNota* AbaOrdensNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+
+QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
+{
+    QString sql = QStringLiteral(
+        " FROM KORVA_MAT.ORDEM_COMPRA OC JOIN KORVA_MAT.ITEM_COMPRA I ON I.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA"
+        " LEFT JOIN KORVA_FIN.INDICE X ON X.CODIGO_INDICE = OC.CODIGO_INDICE"
+        " WHERE NVL(I.QUANTIDADE_RECEBIDA, 0) < NVL(I.QUANTIDADE, 0) AND I.APROVADO = 1 AND OC.ENVIADA = 1"
+        "   AND OC.DATA_BAIXA IS NULL AND OC.APROVADO = 'S' AND");
+    sql += QString::fromLatin1(grupoFornecedor);
+    if (livres)
+        sql += QStringLiteral(
+            " AND OC.CODIGO_EMPRESA = :empresa"
+            " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.NOTA_ENTRADA N"
+            "   ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA"
+            "   WHERE E.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA AND NVL(N.SITUACAO, 'A') <> 'F')");
+    return sql;
+}
+
+AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
+{
+    abas().insert(&e, this);
+    // ---- purchase orders
+    Q_Ordem_Compra_Entregue.sql().add(
+        QStringLiteral("SELECT /*PRG #1754*/ V.ID_ORDEM_COMPRA_ENTREGUE, V.SEQUENCIAL_NOTA_ENTRADA, V.ANO_ORDEM_COMPRA,"
+                       " V.NUMERO_ORDEM_COMPRA, V.NUMERO_ORDEM, V.CODIGO_EMPENHO, V.VALOR_TOTAL, V.DATA_EMISSAO, ")
+        + QString::fromLatin1(prazoPagamento)
+        + QStringLiteral(" PRAZO_PAGAMENTO FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE V"
+                         " LEFT JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA"
+                         " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY V.ID_ORDEM_COMPRA_ENTREGUE"));
+    Q_Ordem_Compra_Entregue.setCachedUpdates(true);
+    Upd_Ordem_Compra_Entregue.insertSQL().add(QStringLiteral(
+        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+        " NUMERO_ORDEM_COMPRA, DATA_EMISSAO) VALUES (:ID_ORDEM_COMPRA_ENTREGUE, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
+        " :NUMERO_ORDEM_COMPRA, :DATA_EMISSAO)"));
+    Upd_Ordem_Compra_Entregue.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA, DATA_EMISSAO = :DATA_EMISSAO"
+        " WHERE ID_ORDEM_COMPRA_ENTREGUE = :OLD_ID_ORDEM_COMPRA_ENTREGUE"));
+    Upd_Ordem_Compra_Entregue.deleteSQL().add(
+        QStringLiteral("DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE ID_ORDEM_COMPRA_ENTREGUE = :OLD_ID_ORDEM_COMPRA_ENTREGUE"));
+    Q_Ordem_Compra_Entregue.setUpdateObject(&Upd_Ordem_Compra_Entregue);
+    Q_Ordem_Compra_Entregue.afterOpen = [](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("###,###,##0.00");
+    };
+    Q_Ordem_Compra_Entregue.afterInsert = [this](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_ENTREGUE"))
+            .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_ordem_compra_entregue")));
+        ds.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota());
+    };
+    Q_Ordem_Compra_Entregue.beforePost = [this](Dataset&) { Q_Ordem_Compra_EntregueBeforePost(); };
+    // Each change of the list is written at once; none waits for the invoice's save.
+    const auto grava = [](Dataset& ds) {
+        ds.applyUpdates();
+        ds.commitUpdates();
+    };
+    Q_Ordem_Compra_Entregue.afterPost = grava;
+    Q_Ordem_Compra_Entregue.afterDelete = grava;
+
+    // ---- cattle orders
+    qryOrdCompAnimais.sql().add(QStringLiteral(
+        "SELECT N.ID_NOTA_ENTRADA_ORD_COMP_GADO, N.SEQUENCIAL_NOTA_ENTRADA, N.ID_ORDEM_COMPRA_GADO, E.NOME PECUARISTA,"
+        " P.NOME PROPRIEDADE, O.VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO N"
+        " LEFT JOIN KORVA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_GADO"
+        " LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO"
+        " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY N.ID_NOTA_ENTRADA_ORD_COMP_GADO"));
+    qryOrdCompAnimais.setCachedUpdates(true);
+    updOrdCompAnimais.insertSQL().add(QStringLiteral(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)"));
+    updOrdCompAnimais.modifySQL().add(QStringLiteral(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO"));
+    updOrdCompAnimais.deleteSQL().add(QStringLiteral(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO"));
+    qryOrdCompAnimais.setUpdateObject(&updOrdCompAnimais);
+    qryOrdCompAnimais.afterOpen = [](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("###,###,##0.00");
+    };
+    qryOrdCompAnimais.afterInsert = [this](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("ID_NOTA_ENTRADA_ORD_COMP_GADO"))
+            .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.SQ_NOTA_ENTRADA_ORD_COMP_GADO")));
+        ds.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota());
+    };
+
+    // ---- fuelling orders
+    Q_OrdemAbastecimento.sql().add(QStringLiteral(
+        "SELECT /*PRG #1754*/ A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM, V.DATA_EMISSAO"
+        " FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO A LEFT JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM"
+        " WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.ID_CTE_VIAGEM_ABASTECIMENTO"));
+    Q_OrdemAbastecimento.afterOpen = [](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).displayFormat = QStringLiteral("#00000");
+    };
+
+    // ---- the groups
+    const auto grade = [](ui::GroupBox* g, const char* nome, db::DataSource* ds,
+                          std::initializer_list<std::pair<const char*, const char*>> colunas) {
+        auto* grid = new ui::Grid(g, QString::fromLatin1(nome));
+        grid->setDataSource(ds);
+        grid->setReadOnly(true);
+        for (const auto& [campo, titulo] : colunas)
+            grid->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        grid->columnsChanged();
+        g->layout()->addWidget(grid);
+        return grid;
+    };
+    const auto botao = [](ui::GroupBox* g, const char* nome, const char* titulo) {
+        auto* b = new ui::SpeedButton(g, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        g->layout()->addWidget(b);
+        return b;
+    };
+    b_exclui_ordem = botao(e.GroupBox1, "b_exclui_ordem", "Exclui");
+    view_Ordem_Compra = grade(e.GroupBox1, "view_Ordem_Compra", &DS_Ordem_Compra_Entregue,
+                              {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta Contábil"},
+                               {"PRAZO_PAGAMENTO", "Prazo Pagamento"}});
+    btnAdicionaOc = botao(e.groupOrdemCompraAnimais, "btnAdicionaOc", "Adiciona");
+    btnExcluiOc = botao(e.groupOrdemCompraAnimais, "btnExcluiOc", "Exclui");
+    view_OrdCompAnimais = grade(e.groupOrdemCompraAnimais, "view_OrdCompAnimais", &dsOrdCompAnimais,
+                                {{"ID_ORDEM_COMPRA_GADO", "Número"}, {"PECUARISTA", "Pecuarista"},
+                                 {"PROPRIEDADE", "Propriedade"}, {"VALOR_TOTAL", "Valor"}});
+    btnAdicionaOrdemAbastecimento = botao(e.gbOrdemAbastecimento, "btnAdicionaOrdemAbastecimento", "Adiciona");
+    btnExcluiOrdemAbastecimento = botao(e.gbOrdemAbastecimento, "btnExcluiOrdemAbastecimento", "Exclui");
+    view_OrdemAbastecimento = grade(e.gbOrdemAbastecimento, "view_OrdemAbastecimento", &DS_OrdemAbastecimento,
+                                    {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento"}, {"ID_CTE_VIAGEM", "Viagem"},
+                                     {"DATA_EMISSAO", "Data Emissão"}});
+    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupOrdemAbastecimento"));
+    MenuItem13 = ItemMenu(&e, menu, QStringLiteral("MenuItem13"), QStringLiteral("Adiciona"), QKeySequence());
+    MenuItem15 = ItemMenu(&e, menu, QStringLiteral("MenuItem15"), QStringLiteral("Exclui"), QKeySequence());
+    AoClicar(MenuItem13, e.gbOrdemAbastecimento, [this] { btnAdicionaOrdemAbastecimentoClick(); });
+    AoClicar(MenuItem15, e.gbOrdemAbastecimento, [this] { btnExcluiOrdemAbastecimentoClick(); });
+    view_OrdemAbastecimento->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.gbOrdemAbastecimento,
+                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    AoClicar(e.b_add_ordem, e.GroupBox1, [this] { b_add_ordemClick(); });
+    AoClicar(b_exclui_ordem, e.GroupBox1, [this] { b_exclui_ordemClick(); });
+    AoClicar(btnAdicionaOc, e.groupOrdemCompraAnimais, [this] { btnAdicionaOcClick(); });
+    AoClicar(btnExcluiOc, e.groupOrdemCompraAnimais, [this] { btnExcluiOcClick(); });
+    AoClicar(btnAdicionaOrdemAbastecimento, e.gbOrdemAbastecimento, [this] { btnAdicionaOrdemAbastecimentoClick(); });
+    AoClicar(btnExcluiOrdemAbastecimento, e.gbOrdemAbastecimento, [this] { btnExcluiOrdemAbastecimentoClick(); });
+
+    m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
+}
+
+AbaOrdensNota::~AbaOrdensNota() { abas().remove(&m_e); }
+
+Dataset& AbaOrdensNota::Cabecalho() const
+{
+    Dataset* h = m_e.Cabecalho();
+    if (!h)
+        throw db::Error(QStringLiteral("Nenhuma nota de entrada aberta!"));
+    return *h;
+}
+
+QVariant AbaOrdensNota::nota() const { return Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value(); }
+
+void AbaOrdensNota::abre(db::Query& q)
+{
+    q.close();
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(nota());
+    q.open();
+}
+
+void AbaOrdensNota::AbreOrdens() { abre(Q_Ordem_Compra_Entregue); }
+
+void AbaOrdensNota::FormShow()
+{
+    if (!m_e.Cabecalho())
+        return;
+    abre(Q_Ordem_Compra_Entregue);
+    abre(qryOrdCompAnimais);
+    abre(Q_OrdemAbastecimento);
+}
+
+void AbaOrdensNota::ativaDesativaTela(bool Ativa)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{b_exclui_ordem, btnAdicionaOc, btnExcluiOc, btnAdicionaOrdemAbastecimento,
+                                                      btnExcluiOrdemAbastecimento})
+        w->setEnabled(Ativa);
+    MenuItem13->setEnabled(Ativa);
+    MenuItem15->setEnabled(Ativa);
+}
+
+void AbaOrdensNota::SalvaCabecalho()
+{
+    Dataset& h = Cabecalho();
+    if (!h.isEditing())
+        h.edit();
+    m_e.Grava();
+    if (!h.isEditing())
+        h.edit();
+}
+
+QString AbaOrdensNota::CgcReferencia() const
+{
+    auto st = conexao().prepare(QStringLiteral("SELECT NVL(TRIM(CGC_MATRIZ), CGC) FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
+    st->bind(0, Cabecalho().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
+    st->execute();
+    return st->next() ? st->asString(0) : QString();
+}
+
+bool AbaOrdensNota::validar_emissao_compra() const
+{
+    return conexao()
+               .scalar(QStringLiteral("SELECT /*PRG #1754*/ NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
+                       {Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value()})
+               .toInt()
+           == 1;
+}
+
+namespace {
+const QString variasOrdens = QStringLiteral(
+    "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra para a mesma"
+    " nota fiscal. Por favor verifique.");
+
+bool permiteVariasOrdens(const QVariant& empresa)
+{
+    return conexao()
+               .scalar(QStringLiteral("SELECT NVL(MAX(PERMITE_VARIAS_ORDENS_COMPRA), 0) FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
+                                      " WHERE CODIGO_EMPRESA = :1"),
+                       {empresa})
+               .toInt()
+           == 1;
+}
+} // namespace
+
+void AbaOrdensNota::b_add_ordemClick()
+{
+    if (!m_e.b_add_ordem->isEnabled())
+        return;
+    if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota()}).toInt() > 0
+        && ui::dialogs().confirm(QStringLiteral("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"))
+               != ui::ModalResult::Yes)
+        return;
+    SalvaCabecalho();
+    if (!permiteVariasOrdens(Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value())
+        && conexao()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+                           {nota()})
+                   .toInt()
+               > 0) {
+        ui::dialogs().error(variasOrdens);
+        throw db::Abort();
+    }
+    AbreOrdens();
+    m_detalhe->NovoRegistro(Q_Ordem_Compra_Entregue);
+    m_e.DBEdit7Exit();
+    SalvaCabecalho();
+}
+
+void AbaOrdensNota::b_exclui_ordemClick()
+{
+    if (!b_exclui_ordem->isEnabled() || !Q_Ordem_Compra_Entregue.active() || Q_Ordem_Compra_Entregue.isEmpty())
+        return;
+    m_detalhe->ExcluiRegistro(Q_Ordem_Compra_Entregue);
+}
+
+void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
+{
+    db::Query& q = Q_Ordem_Compra_Entregue;
+    Dataset& h = Cabecalho();
+    const QString numero = q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed();
+    // 1. one order per invoice, when the parameters say so
+    if (!permiteVariasOrdens(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()) && !numero.isEmpty()
+        && conexao()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+                                          " AND ID_ORDEM_COMPRA_ENTREGUE <> :2"),
+                           {nota(), q.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_ENTREGUE")).value()})
+                   .toInt()
+               > 0) {
+        ui::dialogs().error(variasOrdens);
+        throw db::Abort();
+    }
+    // 2. nothing typed
+    if (numero.isEmpty())
+        throw db::Abort();
+    // 3. an order of the invoice's supplier group
+    auto st = conexao().prepare(QStringLiteral("SELECT OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA, OC.CODIGO_EMPENHO, ")
+                                + QString::fromLatin1(prazoPagamento)
+                                + QStringLiteral(", OC.DATA_EMISSAO FROM KORVA_MAT.ORDEM_COMPRA OC WHERE TRIM(OC.NUMERO_ORDEM) = :numero AND")
+                                + QString::fromLatin1(grupoFornecedor));
+    st->bind(QStringLiteral("NUMERO"), numero);
+    st->bind(QStringLiteral("CGC"), CgcReferencia());
+    st->execute();
+    if (!st->next()) {
+        st.reset();
+        ui::dialogs().error(QStringLiteral("Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"));
+        throw db::Abort();
+    }
+    const QVariant numeroOrdem = st->value(0), ano = st->value(1), empenho = st->value(2), prazo = st->value(3),
+                   emissao = st->value(4);
+    st.reset();
+    // The order is not delivered by another invoice still open (a closed invoice has received
+    // its part; an open one may still receive the same quantities).
+    const QVariant outra = conexao().scalar(
+        QStringLiteral("SELECT MIN(N.NOTA_ENTRADA) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.NOTA_ENTRADA N"
+                       " ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA WHERE E.NUMERO_ORDEM_COMPRA = :1"
+                       " AND E.SEQUENCIAL_NOTA_ENTRADA <> :2 AND NVL(N.SITUACAO, 'A') NOT IN ('F', 'C', 'R')"),
+        {numeroOrdem, nota()});
+    if (!db::isNull(outra)) {
+        ui::dialogs().error(QStringLiteral("A Ordem de Compra já está vinculada à Nota de Entrada %1, que ainda não foi fechada!")
+                                .arg(outra.toString()));
+        throw db::Abort();
+    }
+    // 4. the order's identity, account and payment term
+    q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setValue(numeroOrdem);
+    q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).setValue(ano);
+    q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(empenho);
+    q.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).setValue(prazo);
+    q.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(emissao);
+    // 5. an order issued after the invoice, when the category checks it
+    const QDateTime emissaoNota = h.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+    if (validar_emissao_compra() && !db::isNull(emissao) && emissaoNota.isValid()
+        && emissaoNota.date() < emissao.toDateTime().date()) {
+        ui::dialogs().error(QStringLiteral("A emissão da ordem compra (%1) não pode ser maior que a emissão da nota (%2) !")
+                                .arg(emissao.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                                     emissaoNota.date().toString(QStringLiteral("dd/MM/yyyy"))));
+        throw db::Abort();
+    }
+}
+
+void AbaOrdensNota::atualizaDados()
+{
+    Dataset& h = Cabecalho();
+    double desconto = 0, ipi = 0, acrescimo = 0, produtos = 0, servicos = 0;
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT CASE WHEN NVL(P.CONSIDERA_DESC_OC_NE, 0) = 1 THEN NVL(OC.VALOR_DESCONTOS, 0) ELSE 0 END, NVL(OC.IPI, 0),"
+        " NVL(OC.VALOR_ACRESCIMOS, 0),"
+        " NVL((SELECT SUM(I.VALOR_TOTAL) FROM KORVA_MAT.ITEM_COMPRA I JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+        "      WHERE I.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA AND NVL(M.TIPO_MATERIAL, ' ') <> 'S'), 0),"
+        " NVL((SELECT SUM(I.VALOR_TOTAL) FROM KORVA_MAT.ITEM_COMPRA I JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+        "      WHERE I.NUMERO_ORDEM_COMPRA = OC.NUMERO_ORDEM_COMPRA AND M.TIPO_MATERIAL = 'S'), 0)"
+        " FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+        " JOIN KORVA_MAT.PARAMETRO_MATERIAIS P ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA"
+        " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :1 ORDER BY E.ID_ORDEM_COMPRA_ENTREGUE"));
+    st->bind(0, nota());
+    st->execute();
+    while (st->next()) {
+        desconto += st->asDouble(0);
+        ipi += st->asDouble(1);
+        acrescimo += st->asDouble(2);
+        produtos += st->asDouble(3);
+        servicos += st->asDouble(4);
+    }
+    st.reset();
+    if (!h.isEditing())
+        h.edit();
+    h.fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(produtos);
+    h.fieldByName(QStringLiteral("VALOR_SERVICO")).setAsFloat(servicos);
+    h.fieldByName(QStringLiteral("VALOR_IPI")).setAsFloat(ipi);
+    if ((desconto > 0 && produtos > 0) || servicos > 0) {
+        h.fieldByName(QStringLiteral("DESCONTOS")).setAsFloat(desconto);
+        m_e.DBEdit8Exit();
+    }
+    if ((acrescimo > 0 && produtos > 0) || servicos > 0) {
+        h.fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).setAsFloat(acrescimo);
+        m_e.DBEdit9Exit();
+    }
+}
+
+// ------------------------------------------------------------------ cattle orders
+
+void AbaOrdensNota::btnAdicionaOcClick()
+{
+    if (!btnAdicionaOc->isEnabled())
+        return;
+    m_e.valida_ordem_compra_animais = false;
+    try {
+        SalvaCabecalho();
+    } catch (...) {
+        m_e.valida_ordem_compra_animais = true;
+        throw;
+    }
+    m_e.valida_ordem_compra_animais = true;
+    if (ui::canFocus(view_OrdCompAnimais))
+        view_OrdCompAnimais->setFocus();
+    QVariant escolhida;
+    if (F_PesquisaGlobal5)
+        escolhida = F_PesquisaGlobal5->Open(
+            QStringLiteral("SELECT O.ID_ORDEM_COMPRA_GADO \"Número\", TO_CHAR(O.VALOR_TOTAL, 'FM999G999G999D90') \"Valor\","
+                           " O.ID_ENTIDADE_PROPRIETARIO \"Código\", E.NOME \"Pecuarista\", P.NOME \"Propriedade\""
+                           " FROM KORVA_PEC.ORDEM_COMPRA_GADO O LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = O.ID_ENTIDADE_PROPRIETARIO"
+                           " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL"
+                           " WHERE NVL(O.VALOR_TOTAL, 0) > 0 AND O.ID_ORDEM_COMPRA_GADO NOT IN (SELECT G.ID_ORDEM_COMPRA_GADO"
+                           " FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G WHERE G.SEQUENCIAL_NOTA_ENTRADA = %1)"
+                           " ORDER BY O.DATA_EMISSAO DESC")
+                .arg(inteiro(nota())),
+            1, 4, 1, pgStyle::pgWordSearch);
+    if (!db::isNull(escolhida)) {
+        abre(qryOrdCompAnimais);
+        qryOrdCompAnimais.append();
+        qryOrdCompAnimais.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setValue(escolhida);
+        qryOrdCompAnimais.post();
+        qryOrdCompAnimais.applyUpdates();
+        qryOrdCompAnimais.commitUpdates();
+    }
+    abre(qryOrdCompAnimais);
+}
+
+void AbaOrdensNota::btnExcluiOcClick()
+{
+    if (!btnExcluiOc->isEnabled() || !qryOrdCompAnimais.active() || qryOrdCompAnimais.isEmpty())
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?")) != ui::ModalResult::Yes)
+        return;
+    qryOrdCompAnimais.remove();
+    qryOrdCompAnimais.applyUpdates();
+    qryOrdCompAnimais.commitUpdates();
+}
+
+// ------------------------------------------------------------------ fuelling orders
+
+void AbaOrdensNota::btnAdicionaOrdemAbastecimentoClick()
+{
+    if (!btnAdicionaOrdemAbastecimento->isEnabled())
+        return;
+    if (ui::canFocus(view_OrdemAbastecimento))
+        view_OrdemAbastecimento->setFocus();
+    SalvaCabecalho();
+    const QVariant fornecedor = Cabecalho().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value();
+    QVariant codigo;
+    if (F_PesquisaGlobal5)
+        codigo = F_PesquisaGlobal5->Open(
+            QStringLiteral("SELECT /*PRG #1754*/ A.CODIGO_ORDEM_ABASTECIMENTO \"Abastecimento\", A.ID_CTE_VIAGEM \"Viagem\","
+                           " V.DATA_EMISSAO \"Data Emissão\" FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO A"
+                           " LEFT JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM"
+                           " WHERE A.DATA_CANCELAMENTO IS NULL AND A.SEQUENCIAL_NOTA_ENTRADA IS NULL AND A.CODIGO_FORNECEDOR = %1")
+                .arg(inteiro(fornecedor)),
+            1, 1, 1, pgStyle::pgWordSearch);
+    if (!db::isNull(codigo))
+        // Only the supplier's free order of that code: another supplier's order with the
+        // same code is never paid by this invoice.
+        conexao().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :1"
+                                         " WHERE CODIGO_ORDEM_ABASTECIMENTO = :2 AND CODIGO_FORNECEDOR = :3"
+                                         " AND SEQUENCIAL_NOTA_ENTRADA IS NULL AND DATA_CANCELAMENTO IS NULL"),
+                          {nota(), codigo, fornecedor});
+    abre(Q_OrdemAbastecimento);
+}
+
+void AbaOrdensNota::btnExcluiOrdemAbastecimentoClick()
+{
+    // A locked invoice keeps its fuelling orders: the delete follows its button's state.
+    if (!btnExcluiOrdemAbastecimento->isEnabled() || !Q_OrdemAbastecimento.active() || Q_OrdemAbastecimento.isEmpty())
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?")) != ui::ModalResult::Yes)
+        return;
+    conexao().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
+                                     " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :1"),
+                      {Q_OrdemAbastecimento.fieldByName(QStringLiteral("ID_CTE_VIAGEM_ABASTECIMENTO")).value()});
+    abre(Q_OrdemAbastecimento);
+}

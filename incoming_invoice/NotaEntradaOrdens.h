@@ -1,0 +1,94 @@
+#pragma once
+// The orders an incoming invoice fulfils, in three groups of the editor's header:
+// - purchase orders ("Ordem Compra", korva_mat.ordem_compra_entregue) delivered by the
+//   invoice's supplier group, added through the dialog U_Nota_Entrada_Detalhe_Ordem_Novo.h,
+//   which can generate the invoice's items from the order; the invoice totals are then
+//   taken from its orders;
+// - cattle purchase orders ("Ordem Compra Animais", korva_mat.nota_entrada_ordem_compra_gado);
+// - fuelling orders of CT-e trips ("Ordem Abastecimento", korva_fis.cte_viagem_abastecimento)
+//   that the supplier charges with the invoice.
+// Every link is written as soon as it is added or removed; the header is saved before each
+// addition so that a new invoice has its key. Registered once with AbaOrdensNota::Registra().
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+#include <memory>
+
+namespace platform::ui {
+class Grid;
+class MenuItem;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+
+class AbaOrdensNota : public AbaNotaEntrada {
+public:
+    explicit AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e);
+    ~AbaOrdensNota() override;
+
+    static void Registra();
+    static AbaOrdensNota* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
+
+    void FormShow() override;
+    void ativaDesativaTela(bool Ativa) override;
+
+    // ---- purchase orders
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void Q_Ordem_Compra_EntregueBeforePost();
+    // VALIDAR_EMISSAO_ORDEM_COMPRA of the header's category is 1.
+    bool validar_emissao_compra() const;
+    // The invoice totals from its orders: products, services, IPI, and the discount and
+    // surcharge sums when they apply.
+    void atualizaDados();
+    void AbreOrdens();
+    // The statement of the orders of the invoice's supplier group that can still be
+    // delivered (`livres`: of the invoice's company and on no open invoice); its
+    // parameters are :cgc, :emissao and, with `livres`, :empresa.
+    static QString SqlOrdensEntregaveis(bool livres);
+    // The reference tax number of the invoice's supplier group: the supplier's head-office
+    // number when it has one, else its own.
+    QString CgcReferencia() const;
+
+    // ---- cattle orders
+    void btnAdicionaOcClick();
+    void btnExcluiOcClick();
+    // ---- fuelling orders
+    void btnAdicionaOrdemAbastecimentoClick();
+    void btnExcluiOrdemAbastecimentoClick();
+
+    TF_Nota_Entrada_Detalhe_Novo& Editor() const { return m_e; }
+    platform::db::Dataset& Cabecalho() const;
+    TF_Nota_Entrada_Detalhe_Ordem_Novo& Detalhe() const { return *m_detalhe; }
+    // Saves the header and puts it back in edit.
+    void SalvaCabecalho();
+
+    platform::db::Query Q_Ordem_Compra_Entregue;
+    platform::db::UpdateSql Upd_Ordem_Compra_Entregue;
+    platform::db::DataSource DS_Ordem_Compra_Entregue{&Q_Ordem_Compra_Entregue};
+    platform::db::Query qryOrdCompAnimais;
+    platform::db::UpdateSql updOrdCompAnimais;
+    platform::db::DataSource dsOrdCompAnimais{&qryOrdCompAnimais};
+    platform::db::Query Q_OrdemAbastecimento;
+    platform::db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento};
+
+    platform::ui::SpeedButton* b_exclui_ordem = nullptr;
+    platform::ui::Grid* view_Ordem_Compra = nullptr;
+    platform::ui::SpeedButton* btnAdicionaOc = nullptr;
+    platform::ui::SpeedButton* btnExcluiOc = nullptr;
+    platform::ui::Grid* view_OrdCompAnimais = nullptr;
+    platform::ui::SpeedButton* btnAdicionaOrdemAbastecimento = nullptr;
+    platform::ui::SpeedButton* btnExcluiOrdemAbastecimento = nullptr;
+    platform::ui::MenuItem* MenuItem13 = nullptr;
+    platform::ui::MenuItem* MenuItem15 = nullptr;
+    platform::ui::Grid* view_OrdemAbastecimento = nullptr;
+
+private:
+    QVariant nota() const;
+    void abre(platform::db::Query& q);
+    TF_Nota_Entrada_Detalhe_Novo& m_e;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Item_Despesa_Novo ("Distribuição Financiera de Despesa"): the trip
+// expenses of the invoice's supplier (korva_fis.cte_viagem_despesa) not yet charged, of
+// accounts of the invoice's company. The user ticks some (and may change the value charged)
+// and saves: every ticked expense becomes one row of the item's financial distribution and
+// is linked to it, all in one transaction: a failure charges nothing. Opened by the
+// "Despesa" button of the item's distribution tab (DistribuicaoItem.h).
+#include "shell/C_EntryGrid2.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+class QComboBox;
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+namespace platform::ui {
+class Button;
+class Edit;
+class Label;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public TF_EntryGrid2 {
+public:
+    TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(QWidget* owner, TF_Nota_Entrada_Detalhe_Item_Novo& item);
+    ~TF_Nota_Entrada_Detalhe_Item_Despesa_Novo() override;
+
+    // The expenses listed: of this supplier and of accounts of this company.
+    void Parametros(const QVariant& codigo_empresa, const QVariant& codigo_fornecedor);
+
+    void FormShow();
+    void btnLocalizarClick();
+    void btnMarcarTodosImportarClick();
+    void btnDesmarcarTodosImportarClick();
+    void btnInverterTodosImportarClick();
+    void ds_ViagemDespesaUpdateData();
+    void btnGravarClick();
+
+    platform::db::Query Q_ViagemDespesa;
+    platform::db::UpdateSql UpdateSQL1;
+    platform::db::DataSource ds_ViagemDespesa{&Q_ViagemDespesa};
+    platform::ui::Grid* grdClientesDBBandedTableView1 = nullptr;
+    platform::ui::SpeedButton* btnGravar = nullptr;
+    platform::ui::SpeedButton* btnLocalizar = nullptr;
+    QComboBox* ComboCampo = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    platform::ui::Edit* edPesquisa = nullptr;
+    platform::ui::Label* lblTotal = nullptr;
+    platform::ui::Button* btnMarcarTodosImportar = nullptr;
+    platform::ui::Button* btnDesmarcarTodosImportar = nullptr;
+    platform::ui::Button* btnInverterTodosImportar = nullptr;
+
+private:
+    void marca(int modo);   // 1 tick, 0 untick, -1 flip
+    TF_Nota_Entrada_Detalhe_Item_Novo& m_item;
+    QString m_sqlBase;
+};

@@ -1,0 +1,510 @@
+// The invoice editor's financial distribution and its commission and freight closing links,
+// on the demo database: a new row takes what is left, the invoice's value is a ceiling, the
+// unified and separate chart rules, the rights to change and delete rows (also with
+// approved titles), rows made from the items, and the closings a supplier may invoice.
+#include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaComissao.h"
+#include "incoming_invoice/NotaEntradaCusto.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class EditorFinanceiro : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        nota_entrada::ReiniciaModos();
+        AbaTitulosPagar::Registra();
+        AbaCustoNota::Registra();
+        AbaComissaoNota::Registra();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        if (!F_PesquisaGlobal5)
+            pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
+        usuario = conn().scalar("SELECT USER FROM dual").toString();
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        if (F_PesquisaGlobal5 == pesquisa.get())
+            F_PesquisaGlobal5 = nullptr;
+        nota_entrada::ReiniciaModos();
+    }
+    qint64 chave(int numero)
+    {
+        return conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                             " AND nota_entrada = :1", {numero}).toLongLong();
+    }
+    // The editor on that invoice, in edit, its tabs shown.
+    TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        for (const auto& a : e.Abas()) a->FormShow();
+        return e;
+    }
+    AbaCustoNota& custo(TF_Nota_Entrada_Detalhe_Novo& e)
+    {
+        AbaCustoNota* a = AbaCustoNota::DoEditor(e);
+        EXPECT_NE(a, nullptr);
+        a->ativaDesativaTela(true);
+        return *a;
+    }
+    QString linhas(qint64 k)
+    {
+        return conn().scalar("SELECT LISTAGG(NVL(codigo_empenho, '-') || '/' || NVL(TO_CHAR(codigo_objeto_custo), '-') || ':' || valor, ' ')"
+                             " WITHIN GROUP (ORDER BY id_nota_entrada_custo) FROM korva_mat.nota_entrada_custo"
+                             " WHERE sequencial_nota_entrada = :1", {k}).toString();
+    }
+    void direitos(int alterar, int excluir)
+    {
+        conn().execute("UPDATE korva_rh.funcionario SET alterar_distribuicao = :1, permite_excluir_distrib_fin = :2"
+                       " WHERE username = :3", {alterar, excluir, usuario});
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
+    QString usuario;
+};
+
+} // namespace
+
+TEST_F(EditorFinanceiro, NovaLinhaTomaORestanteDaNota)
+{
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    EXPECT_EQ(a.Q_DistribuicaoCusto.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(), 600);
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](Form& f) {
+        auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Custo_Novo&>(f);
+        dlg.FormShow();
+        platform::db::Query& q = a.Q_DistribuicaoCusto;
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 600);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QStringLiteral("M"));
+        // unified chart: the account without cost centre takes no cost object
+        EXPECT_EQ(dlg.lbEmpenho->text(), QStringLiteral("Conta Contábil"));
+        EXPECT_FALSE(dlg.Panel1->isVisibleTo(&dlg));
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("4203"));
+        dlg.DBEdit2Exit();
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).isNull());
+        EXPECT_FALSE(dlg.b_ObjetoCusto->isEnabled());
+        dlg.B_GravaClick();
+        return ModalResult::Ok;
+    });
+    a.b_AdicionaCustoClick();
+    EXPECT_EQ(linhas(k), QStringLiteral("3101/10:100 3102/10:300 4203/-:600"));
+    EXPECT_DOUBLE_EQ(a.Q_Total_Custo.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(), 0);
+    tui::dialogs().expect(MsgKind::Warning, "Não há mais Saldo a ser Distribuído!!!");
+    EXPECT_THROW(a.b_AdicionaCustoClick(), platform::db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(EditorFinanceiro, DistribuicaoAcimaDoValorDaNotaRecusada)
+{
+    // The invoice is worth 1000.00 and holds 400.00 already.
+    struct Caso {
+        double valor;
+        bool aceito;
+    };
+    const Caso casos[] = {{600, true}, {600.01, false}, {600.004, true}, {1000, false}};
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("4203"));
+        q.fieldByName(QStringLiteral("CONTA")).setAsString(QStringLiteral("4203"));
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(c.valor);
+        if (c.aceito) {
+            EXPECT_NO_THROW(q.post());
+        } else {
+            tui::dialogs().expect(MsgKind::Warning, "Valor maior que saldo a ser Distribuído!!!");
+            EXPECT_THROW(q.post(), platform::db::Abort);
+        }
+        q.cancel();
+        if (q.state() != platform::db::DatasetState::Browse) q.cancel();
+        q.cancelUpdates();
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
+{
+    struct Caso {
+        const char* nome;
+        int unificado;
+        const char* empenho;
+        QVariant objeto;
+        MsgKind tipo;
+        const char* mensagem;   // empty: the row is stored with `guardado` as its cost object
+        QVariant guardado;
+    };
+    const Caso casos[] = {
+        {"unificado: objeto da conta", 1, "3101", 10, MsgKind::Information, "", 10},
+        {"unificado: conta de um so objeto impoe o seu", 1, "3101", 11, MsgKind::Information, "", 10},
+        {"unificado: conta sem centro de custo limpa o objeto", 1, "4203", 10, MsgKind::Information, "", QVariant()},
+        {"unificado: objeto fora da conta", 1, "3103", 11, MsgKind::Error,
+         "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ", {}},
+        {"unificado: conta com filhas", 1, "3102", QVariant(), MsgKind::Error, "Conta Contábil não é do último nível !", {}},
+        {"separado: objeto do empenho", 0, "3101", 10, MsgKind::Information, "", 10},
+        {"separado: objeto fora do empenho", 0, "4203", 10, MsgKind::Warning,
+         "Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!", {}},
+        {"grupo que nao e de despesas", 0, "9001", QVariant(), MsgKind::Error,
+         "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !", {}},
+    };
+    conn().execute("INSERT INTO korva_ger.grupo_empenho (codigo_grupo_empenho, descricao, tipo) VALUES (9, 'RECEITAS', 'R')");
+    conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+                   " VALUES ('9001', 'VENDA DE SEBO', 1, 1, 9)");
+    // an account open to two cost objects, neither of them 11
+    conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+                   " VALUES ('3103', 'FRETES SOBRE COMPRAS', 1, 1, 1)");
+    conn().execute("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+                   " VALUES (1, '3103', 'FRETES SOBRE COMPRAS', 1)");
+    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 10)");
+    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 12)");
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 10000 WHERE sequencial_nota_entrada = :1", {k});
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        a.Detalhe().plano_contas_unificado = c.unificado;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
+        if (c.unificado == 1) q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.objeto);
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(10);
+        if (*c.mensagem == 0) {
+            EXPECT_NO_THROW(q.post());
+            EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().toString(), c.guardado.toString());
+        } else {
+            tui::dialogs().expect(c.tipo, c.mensagem);
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.cancel();
+        }
+        q.cancelUpdates();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    }
+}
+
+TEST_F(EditorFinanceiro, DireitosDeAlterarEExcluirComTitulosAprovados)
+{
+    struct Caso {
+        const char* nome;
+        int alterar, excluir;
+        bool aprovacao;
+        const char* aprovado;   // approval state of the invoice's second title (the first is open)
+        const char* origem;
+        const char* naAlteracao;   // empty: the dialog opens
+        const char* naExclusao;    // empty: the row is deleted
+    };
+    const Caso casos[] = {
+        {"pode tudo", 1, 1, true, "A", "M", "", ""},
+        {"alterar sem o direito de alterar", 0, 1, false, "N", "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
+        {"alterar so com o direito de alterar", 1, 0, false, "N", "M", "",
+         "Usuário não possui permissão para excluir a Distribuição Financeira !"},
+        {"excluir com um titulo aprovado que nao e o corrente", 0, 1, true, "A", "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira !",
+         "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !"},
+        {"titulo vistado", 0, 1, true, "V", "M", "Usuário não possui permissão para alterar a Distribuição Financeira !",
+         "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !"},
+        {"titulo de origem P nao bloqueia", 0, 1, true, "A", "P",
+         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
+        {"sem aprovacao de pagamento", 0, 1, false, "A", "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
+    };
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1 AND origem = 'M'", {k});
+        conn().execute("INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_empenho,"
+                       " codigo_conta_contabil, valor, origem) VALUES (korva_mat.sq_nota_entrada_custo.NEXTVAL, :1, '4203', '4203', 50, 'M')",
+                       {k});
+        for (int t = 0; t < 2; ++t)
+            conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                           " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor, situacao_aprovacao, origem)"
+                           " VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, :2, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, 100, :3, :4)",
+                           {k, QStringLiteral("T%1").arg(t), t == 0 ? QStringLiteral("N") : QString::fromLatin1(c.aprovado),
+                            QString::fromLatin1(c.origem)});
+        conn().execute("UPDATE korva.config_korva SET aprovacao_pagamento = :1", {c.aprovacao ? 1 : 0});
+        direitos(c.alterar, c.excluir);
+        TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+        AbaCustoNota& a = custo(e);
+        platform::db::Query& q = a.Q_DistribuicaoCusto;
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("4203")));
+        bool abriu = false;
+        if (*c.naAlteracao == 0) {
+            tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"), [&](Form&) {
+                abriu = true;
+                return ModalResult::Cancel;
+            });
+            a.b_ModificaCustoClick();
+            EXPECT_TRUE(abriu);
+        } else {
+            tui::dialogs().expect(MsgKind::Information, c.naAlteracao);
+            EXPECT_THROW(a.b_ModificaCustoClick(), platform::db::Abort);
+            EXPECT_FALSE(abriu);
+        }
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("4203")));
+        a.Q_DistribuicaoCustoAfterScroll();
+        if (*c.naExclusao == 0) {
+            tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+            a.b_ExcluiCustoClick();
+            EXPECT_EQ(linhas(k), QStringLiteral("3102/10:300"));
+        } else {
+            tui::dialogs().expect(MsgKind::Information, c.naExclusao);
+            EXPECT_THROW(a.b_ExcluiCustoClick(), platform::db::Abort);
+            EXPECT_EQ(linhas(k), QStringLiteral("3102/10:300 4203/-:50"));
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        e.MainTable->cancel();
+    }
+}
+
+TEST_F(EditorFinanceiro, LinhasDaDistribuicaoDosItensNaoSaoAlteradasNaNota)
+{
+    const qint64 k = chave(4148);
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    // the typed row to account 3101: no item row uses it
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("3101")));
+    a.Q_DistribuicaoCustoAfterScroll();
+    EXPECT_TRUE(a.b_ExcluiCusto->isEnabled());
+    // the gloves' row to account 3102 comes from the items: neither changed nor deleted
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("3102")));
+    a.Q_DistribuicaoCustoAfterScroll();
+    EXPECT_FALSE(a.b_ExcluiCusto->isEnabled());
+    EXPECT_FALSE(a.MenuItem5->isEnabled());
+    tui::dialogs().expect(MsgKind::Information, "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da"
+                                                " distribuição do item. Por favor, altere a distribuição pelo item !");
+    EXPECT_THROW(a.b_ModificaCustoClick(), platform::db::Abort);
+    // origin 'A' with a commitment the items do not use
+    conn().execute("UPDATE korva_mat.nota_entrada_custo SET codigo_empenho = '4203', codigo_objeto_custo = NULL"
+                   " WHERE sequencial_nota_entrada = :1 AND origem = 'A'", {k});
+    a.AbreDistribuicao();
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("4203")));
+    tui::dialogs().expect(MsgKind::Information, "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da"
+                                                " distribuição do item.\rCaso deseje alterá-lo, verifique as configurações de"
+                                                " Conta Contábil e Objeto de Custo do Material!");
+    EXPECT_THROW(a.b_ModificaCustoClick(), platform::db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(EditorFinanceiro, TitulosSoDepoisDeDistribuirTudoNoSistemaDeCusto)
+{
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 400");
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    AbaTitulosPagar* t = AbaTitulosPagar::DoEditor(e);
+    ASSERT_NE(t, nullptr);
+    a.AbreTotal();
+    EXPECT_FALSE(t->b_add_vencimento->isEnabled());
+    conn().execute("UPDATE korva_mat.nota_entrada_custo SET valor = 900 WHERE sequencial_nota_entrada = :1 AND origem = 'A'", {k});
+    a.AbreTotal();
+    EXPECT_EQ(t->b_add_vencimento->isEnabled(), e.v_credito_icms_ativo_permanente == 0);
+}
+
+// ------------------------------------------------------------------ closings
+
+namespace {
+
+class FechamentosDaNota : public EditorFinanceiro {
+protected:
+    // Invoice 4148 of `fornecedor` in `categoria`, shown in the editor.
+    TF_Nota_Entrada_Detalhe_Novo& nota(int categoria, double fornecedor = 101)
+    {
+        k = chave(4148);
+        conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = :1, codigo_fornecedor = :2"
+                       " WHERE sequencial_nota_entrada = :3", {categoria, fornecedor, k});
+        return naNota(k);
+    }
+    // The closings the search offers (their ids).
+    QStringList oferecidos(const std::function<void()>& busca)
+    {
+        QStringList ids;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
+            auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next()) ids << d.Query->field(3).asString();
+            return ModalResult::Cancel;
+        });
+        busca();
+        return ids;
+    }
+    qint64 k = 0;
+};
+
+} // namespace
+
+TEST_F(FechamentosDaNota, ComissaoDeVendaDoRepresentanteDoFornecedor)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = nota(40);
+    AbaComissaoNota& c = *AbaComissaoNota::DoEditor(e);
+    EXPECT_TRUE(e.valida_comissao);
+    EXPECT_EQ(oferecidos([&] { c.SbtContaCorrenteClick(); }), QStringList{"1"});
+    struct Caso {
+        const char* nome;
+        int id;
+        const char* aviso;   // empty: accepted
+    };
+    const Caso casos[] = {
+        {"fechamento calculado", 1, ""},
+        {"sem calculo", 2, "Comissão de Fechamento inválida ou não foi fechada a comissão!"},
+        {"inexistente", 99, "Comissão de Fechamento inválida ou não foi fechada a comissão!"},
+    };
+    for (const Caso& cs : casos) {
+        SCOPED_TRACE(cs.nome);
+        platform::db::Dataset& h = *e.Cabecalho();
+        h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).setAsFloat(cs.id);
+        if (*cs.aviso == 0) {
+            EXPECT_NO_THROW(c.DBContaCorrenteExit());
+            EXPECT_EQ(h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).asInteger(), cs.id);
+        } else {
+            tui::dialogs().expect(MsgKind::Warning, cs.aviso);
+            EXPECT_THROW(c.DBContaCorrenteExit(), platform::db::Abort);
+            EXPECT_TRUE(h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).isNull());
+        }
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(FechamentosDaNota, FechamentoDeOutraNotaNemOferecidoNemAceito)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = nota(40);
+    AbaComissaoNota& c = *AbaComissaoNota::DoEditor(e);
+    platform::db::Dataset& h = *e.Cabecalho();
+    // another invoice holds closing 1
+    conn().execute("UPDATE korva_mat.nota_entrada SET id_conta_corrente_agente = 1 WHERE sequencial_nota_entrada ="
+                   " (SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada <> :1)", {k});
+    EXPECT_TRUE(oferecidos([&] { c.SbtContaCorrenteClick(); }).isEmpty());
+    h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).setAsFloat(1);
+    tui::dialogs().expect(MsgKind::Warning, "Comissão de Fechamento inválida ou não foi fechada a comissão!");
+    EXPECT_THROW(c.DBContaCorrenteExit(), platform::db::Abort);
+    // the invoice that holds it keeps it
+    conn().execute("UPDATE korva_mat.nota_entrada SET id_conta_corrente_agente = NULL WHERE sequencial_nota_entrada <> :1", {k});
+    conn().execute("UPDATE korva_mat.nota_entrada SET id_conta_corrente_agente = 1 WHERE sequencial_nota_entrada = :1", {k});
+    EXPECT_EQ(oferecidos([&] { c.SbtContaCorrenteClick(); }), QStringList{"1"});
+    h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).setAsFloat(1);
+    EXPECT_NO_THROW(c.DBContaCorrenteExit());
+    // created on the start day, before the start time: offered, then refused
+    conn().execute("UPDATE korva_fin.conta_corrente_agente SET data_criacao = TRUNC(SYSDATE) - 90 + 2 / 24 WHERE id_conta_corrente_agente = 1");
+    EXPECT_EQ(oferecidos([&] { c.SbtContaCorrenteClick(); }), QStringList{"1"});
+    tui::dialogs().expect(MsgKind::Warning, "Comissão de Fechamento inválida ou não foi fechada a comissão!");
+    EXPECT_THROW(c.DBContaCorrenteExit(), platform::db::Abort);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(FechamentosDaNota, FechamentoDeOutroFornecedorEsvaziaOCampo)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = nota(40, 102);
+    AbaComissaoNota& c = *AbaComissaoNota::DoEditor(e);
+    EXPECT_TRUE(oferecidos([&] { c.SbtContaCorrenteClick(); }).isEmpty());
+    platform::db::Dataset& h = *e.Cabecalho();
+    h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).setAsFloat(1);
+    tui::dialogs().expect(MsgKind::Warning,
+                          "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!");
+    EXPECT_THROW(c.DBContaCorrenteExit(), platform::db::Abort);
+    EXPECT_TRUE(h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).isNull());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(FechamentosDaNota, ComissaoEFreteDeCompraPeloTipoDaCategoria)
+{
+    const QString naoLocalizado = QStringLiteral("Código de Fechamento não Localizado!\nVerifique se %1\nSe este fechamento já foi"
+                                                 " relacionado a um outra Nota Entrada ou \nSe está setado a Data de Início do"
+                                                 " Processo de Fechamento de %2 no Config do Sistema ou \nSe a Espécie de"
+                                                 " Comissão de Fechamento está configurada para gerar título a pagar!");
+    const QString comissao = naoLocalizado.arg(QStringLiteral("a Comissão Compra foi fechada ou "), QStringLiteral("Comissão de Compra"));
+    const QString frete = naoLocalizado.arg(QStringLiteral("o Frete Compra foi fechado ou "), QStringLiteral("Frete Compra"));
+    struct Caso {
+        const char* nome;
+        int categoria;
+        bool freteTambem;
+        QStringList oferta;
+        int id;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"comissao de compra", 41, false, {"11"}, 11, {}},
+        {"frete nao vale na comissao", 41, false, {"11"}, 12, comissao},
+        {"comissao mesmo com o frete ligado", 41, true, {"11"}, 12, comissao},
+        {"especie que gera titulo", 41, false, {"11"}, 14, comissao},
+        {"frete de compra", 42, false, {"12"}, 12, {}},
+        {"comissao nao vale no frete", 42, false, {"12"}, 11, frete},
+        {"outro fornecedor", 41, false, {"11"}, 13,
+         QStringLiteral("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!")},
+    };
+    for (const Caso& cs : casos) {
+        SCOPED_TRACE(cs.nome);
+        if (cs.freteTambem)
+            conn().execute("UPDATE korva_mat.categoria_nota_entrada SET valida_fechamento_frete_compra = 1"
+                           " WHERE sequencial_categoria_entrada = 41");
+        TF_Nota_Entrada_Detalhe_Novo& e = nota(cs.categoria);
+        AbaComissaoNota& c = *AbaComissaoNota::DoEditor(e);
+        EXPECT_EQ(oferecidos([&] { c.b_comissaoentidadeClick(); }), cs.oferta);
+        platform::db::Dataset& h = *e.Cabecalho();
+        h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE")).setAsFloat(cs.id);
+        if (cs.aviso.isEmpty()) {
+            EXPECT_NO_THROW(c.DBE_ComissaoEntidadeExit());
+        } else {
+            tui::dialogs().expect(MsgKind::Warning, cs.aviso);
+            EXPECT_THROW(c.DBE_ComissaoEntidadeExit(), platform::db::Abort);
+            EXPECT_TRUE(h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE")).isNull());
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        h.cancel();
+    }
+}
+
+TEST_F(FechamentosDaNota, SemFornecedorPedeOFornecedor)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = nota(40);
+    e.Cabecalho()->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
+    // the warning and no search (an unscripted search window would fail the test)
+    tui::dialogs().expect(MsgKind::Warning, "Informe o Fornecedor!");
+    AbaComissaoNota::DoEditor(e)->SbtContaCorrenteClick();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
