@@ -1,0 +1,284 @@
+// The orders of an invoice on the demo database: items generated from a purchase order and
+// the invoice totals taken from its orders, the checks of an order row (supplier group,
+// another open invoice, issue date, one order per invoice), the order search, the item
+// generation routine, and the cattle and fuelling orders.
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaOrdens.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class OrdensDaNota : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        nota_entrada::ReiniciaModos();
+        AbaOrdensNota::Registra();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        if (!F_PesquisaGlobal5)
+            p5 = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = p5.get();
+        if (!F_PesquisaGlobal)
+            p1 = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p1.get();
+        // An open invoice of supplier 101 without items or orders, that the header save accepts.
+        k = conn().scalar("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                          " AND situacao = 'A' AND importada = 0 AND data_baixa_divergencia IS NULL AND nota_entrada <> 4100")
+                .toLongLong();
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("UPDATE korva_mat.nota_entrada SET codigo_fornecedor = 101, chave_acesso_nfe = NULL,"
+                       " id_modelo_documento_efd = 3, data_emissao = TRUNC(SYSDATE) - 1 WHERE sequencial_nota_entrada = :1", {k});
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        if (F_PesquisaGlobal5 == p5.get()) F_PesquisaGlobal5 = nullptr;
+        if (F_PesquisaGlobal == p1.get()) F_PesquisaGlobal = nullptr;
+        nota_entrada::ReiniciaModos();
+    }
+    AbaOrdensNota& editor()
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        AbaOrdensNota* a = AbaOrdensNota::DoEditor(e);
+        EXPECT_NE(a, nullptr);
+        a->FormShow();
+        a->ativaDesativaTela(true);
+        e.b_add_ordem->setEnabled(true);
+        e.TabSheetItens->setTabVisible(true);
+        return *a;
+    }
+    QString itens()
+    {
+        return conn().scalar("SELECT LISTAGG(codigo_material || ':' || quantidade_und || ':' || valor_mercadoria, ' ')"
+                             " WITHIN GROUP (ORDER BY sequencial_item_entrada) FROM korva_mat.item_entrada"
+                             " WHERE sequencial_nota_entrada = :1", {k}).toString();
+    }
+    double cabecalho(const char* campo)
+    {
+        return F_Nota_Entrada_Detalhe_Novo->Cabecalho()->fieldByName(QString::fromLatin1(campo)).asFloat();
+    }
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    std::unique_ptr<TF_PesquisaGlobal5> p5;
+    std::unique_ptr<TF_PesquisaGlobal> p1;
+    qint64 k = 0;
+};
+
+} // namespace
+
+TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
+{
+    struct Caso {
+        const char* ordem;
+        const char* itens;
+        double produtos, servicos, descontos, despesas;
+        const char* prazo;
+    };
+    const Caso casos[] = {
+        // 4 of the 10 detergents were received: 6 x 85.00 come; the totals are the order's
+        {"OC-2026-501", "1008:20:1000 1004:6:510", 1850, 0, 50, 20, "28 DDL"},
+        // services only: VALOR_SERVICO, no products, discount and surcharge still copied
+        {"OC-2026-502", "1010:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        AbaOrdensNota& a = editor();
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"), [&](Form& f) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Ordem_Novo&>(f);
+            dlg.FormShow();
+            a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
+            dlg.DBEdit1Exit();
+            EXPECT_FALSE(dlg.Edit1->text().isEmpty());
+            dlg.B_GravaClick();
+            return ModalResult::Ok;
+        });
+        a.b_add_ordemClick();
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens));
+        EXPECT_DOUBLE_EQ(cabecalho("TOTAL_PRODUTOS"), c.produtos);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_SERVICO"), c.servicos);
+        EXPECT_DOUBLE_EQ(cabecalho("DESCONTOS"), c.descontos);
+        EXPECT_DOUBLE_EQ(cabecalho("DESPESAS_ACESSORIAS"), c.despesas);
+        a.AbreOrdens();
+        ASSERT_EQ(a.Q_Ordem_Compra_Entregue.recordCount(), 1);
+        EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QString::fromLatin1(c.prazo));
+        // removing the order leaves its items on the invoice
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+        a.b_exclui_ordemClick();
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens));
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
+}
+
+TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
+{
+    const qint64 nota4100 = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                          " AND nota_entrada = 4100").toLongLong();
+    struct Caso {
+        const char* nome;
+        const char* ordem;
+        std::function<void()> prepara;
+        const char* erro;   // empty: stored
+    };
+    const Caso casos[] = {
+        {"ordem de outro fornecedor", "OC-2026-504", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
+        {"ordem inexistente", "NAO-EXISTE", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
+        {"ordem em outra nota aberta", "OC-2026-505", [] {},
+         "A Ordem de Compra já está vinculada à Nota de Entrada 4100, que ainda não foi fechada!"},
+        {"ordem em outra nota ja fechada", "OC-2026-505",
+         [&] { conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {nota4100}); },
+         ""},
+        {"emitida depois da nota, categoria sem a checagem", "OC-2026-503", [] {}, ""},
+        {"emitida depois da nota, categoria com a checagem", "OC-2026-503",
+         [&] { conn().execute("UPDATE korva_mat.categoria_nota_entrada SET validar_emissao_ordem_compra = 1"); },
+         "A emissão da ordem compra ("},
+        {"segunda ordem sem varias ordens", "OC-2026-501",
+         [&] {
+             conn().execute("UPDATE korva_mat.categoria_nota_entrada SET validar_emissao_ordem_compra = 0");
+             conn().execute("UPDATE korva_mat.nota_entrada_parametros SET permite_varias_ordens_compra = 0");
+             conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                            " ano_ordem_compra, numero_ordem_compra) VALUES (99, :1, 2026, 502)", {k});
+         },
+         "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        c.prepara();
+        AbaOrdensNota& a = editor();
+        platform::db::Query& q = a.Q_Ordem_Compra_Entregue;
+        q.append();
+        q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
+        if (*c.erro == 0) {
+            EXPECT_NO_THROW(q.post());
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1",
+                                    {k}).toInt(), 1);
+        } else {
+            tui::dialogs().expect(MsgKind::Error, c.erro);
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.cancel();
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
+}
+
+TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
+{
+    AbaOrdensNota& a = editor();
+    a.Q_Ordem_Compra_Entregue.append();
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(1).asString();
+        d.Query->first();
+        return ModalResult::Ok;
+    });
+    a.Detalhe().MainTable = &a.Q_Ordem_Compra_Entregue;
+    a.Detalhe().b_pesquisaClick();
+    // 504 is another supplier's, 505 is on the open invoice 4100
+    EXPECT_EQ(oferecidas, (QStringList{"OC-2026-501", "OC-2026-502", "OC-2026-503"}));
+    EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger(), 501);
+    a.Q_Ordem_Compra_Entregue.cancel();
+}
+
+TEST_F(OrdensDaNota, GeracaoDeItensNaoRepeteEFalhaNaoDeixaNada)
+{
+    const auto gera = [&](const QVariant& nota) {
+        TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(nota, 2026, 501);
+    };
+    gera(k);
+    EXPECT_EQ(itens(), QStringLiteral("1008:20:1000 1004:6:510"));
+    gera(k);
+    EXPECT_EQ(itens(), QStringLiteral("1008:20:1000 1004:6:510"));
+    const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada").toInt();
+    EXPECT_THROW(gera(987654), platform::db::Error);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada").toInt(), antes);
+}
+
+TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
+{
+    AbaOrdensNota& a = editor();
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
+        d.Query->first();
+        return ModalResult::Ok;
+    });
+    a.btnAdicionaOrdemAbastecimentoClick();
+    // 1202 is cancelled, 1203 another supplier's, 1204 paid by invoice 4100
+    EXPECT_EQ(oferecidas, QStringList{"1201"});
+    ASSERT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
+    EXPECT_EQ(a.Q_OrdemAbastecimento.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).asInteger(), 1201);
+    // a locked invoice keeps its orders: the delete follows the button
+    a.btnExcluiOrdemAbastecimento->setEnabled(false);
+    a.btnExcluiOrdemAbastecimentoClick();
+    EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
+    a.btnExcluiOrdemAbastecimento->setEnabled(true);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja remover a Ordem de Abastecimento selecionada?").answer(ModalResult::Yes);
+    a.btnExcluiOrdemAbastecimentoClick();
+    EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 0);
+    EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fis.cte_viagem_abastecimento WHERE id_cte_viagem_abastecimento = 1").isNull());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
+{
+    AbaOrdensNota& a = editor();
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
+        d.Query->first();
+        return ModalResult::Ok;
+    });
+    a.btnAdicionaOcClick();
+    EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais);
+    // 702 has no value
+    EXPECT_EQ(oferecidas, QStringList{"701"});
+    ASSERT_EQ(a.qryOrdCompAnimais.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(a.qryOrdCompAnimais.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 48500);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    a.btnExcluiOcClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
