@@ -16,10 +16,10 @@
 //   and detergent 1004 with 4 of 10 received; a discount of 50.00 carried into the invoice,
 //   a surcharge of 20.00; term "28 DDL" from its quotation), OC-2026-502 (maintenance service
 //   1010 only; its payment forms "30 DIAS / 60 DIAS"), OC-2026-503 (issued in five days),
-//   OC-2026-505 (already delivered to the open invoice 4100); OC-2026-504 belongs to
+//   OC-2026-505 (already delivered to invoice 4151, open with divergences); OC-2026-504 belongs to
 //   supplier 102. Saving an order on an invoice generates its items (GERAR_ITEM_ENTRADA 1).
 // - Cattle order 701 (48,500.00) can be paid by an invoice; 702 has no value.
-// - Fuelling orders of supplier 101: 1201 free, 1202 cancelled, 1204 paid by invoice 4100;
+// - Fuelling orders of supplier 101: 1201 free, 1202 cancelled, 1204 paid by invoice 4151;
 //   1203 belongs to supplier 102.
 // - Trip 501's expenses of supplier 101: the toll to account 3101 (its commitment 3101, cost
 //   object 10) and the driver's daily to account 4203, which no commitment carries.
@@ -117,7 +117,7 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         " quantidade_recebida, valor_unitario, valor_total, aprovado) VALUES (5051, 2026, 505, 1008, 5, 0, 50, 250, 1)",
         "INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, ano_ordem_compra,"
         " numero_ordem_compra) SELECT korva_mat.sq_ordem_compra_entregue.NEXTVAL, sequencial_nota_entrada, 2026, 505"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4100",
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4151",
         // ---- cattle orders
         "UPDATE korva_pec.ordem_compra_gado SET valor_total = 48500, data_emissao = TRUNC(SYSDATE) - 12"
         " WHERE id_ordem_compra_gado = 701",
@@ -134,7 +134,7 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         " codigo_fornecedor) VALUES (3, 1203, 502, 102)",
         "INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento, id_cte_viagem,"
         " codigo_fornecedor, sequencial_nota_entrada) SELECT 4, 1204, 502, 101, sequencial_nota_entrada"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4100",
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4151",
         "UPDATE korva_ger.empenho SET codigo_conta_contabil = 3101 WHERE codigo_empenho = '3101'",
         "UPDATE korva_fis.cte_viagem_despesa SET codigo_conta_contabil = '3101', codigo_objeto_custo = 10, quantidade = 1"
         " WHERE id_cte_viagem_despesa = 1",

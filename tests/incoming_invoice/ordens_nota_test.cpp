@@ -45,7 +45,7 @@ protected:
             p1 = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p1.get();
         // An open invoice of supplier 101 without items or orders, that the header save accepts.
         k = conn().scalar("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
-                          " AND situacao = 'A' AND importada = 0 AND data_baixa_divergencia IS NULL AND nota_entrada <> 4100")
+                          " AND situacao = 'A' AND importada = 0 AND data_baixa_divergencia IS NULL")
                 .toLongLong();
         conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
         conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
@@ -149,8 +149,8 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
 
 TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
 {
-    const qint64 nota4100 = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
-                                          " AND nota_entrada = 4100").toLongLong();
+    const qint64 nota4151 = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                          " AND nota_entrada = 4151").toLongLong();
     struct Caso {
         const char* nome;
         const char* ordem;
@@ -161,9 +161,9 @@ TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
         {"ordem de outro fornecedor", "OC-2026-504", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
         {"ordem inexistente", "NAO-EXISTE", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
         {"ordem em outra nota aberta", "OC-2026-505", [] {},
-         "A Ordem de Compra já está vinculada à Nota de Entrada 4100, que ainda não foi fechada!"},
+         "A Ordem de Compra já está vinculada à Nota de Entrada 4151, que ainda não foi fechada!"},
         {"ordem em outra nota ja fechada", "OC-2026-505",
-         [&] { conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {nota4100}); },
+         [&] { conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {nota4151}); },
          ""},
         {"emitida depois da nota, categoria sem a checagem", "OC-2026-503", [] {}, ""},
         {"emitida depois da nota, categoria com a checagem", "OC-2026-503",
@@ -213,7 +213,7 @@ TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
     });
     a.Detalhe().MainTable = &a.Q_Ordem_Compra_Entregue;
     a.Detalhe().b_pesquisaClick();
-    // 504 is another supplier's, 505 is on the open invoice 4100
+    // 504 is another supplier's, 505 is on the open invoice 4151
     EXPECT_EQ(oferecidas, (QStringList{"OC-2026-501", "OC-2026-502", "OC-2026-503"}));
     EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger(), 501);
     a.Q_Ordem_Compra_Entregue.cancel();
@@ -245,7 +245,7 @@ TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
         return ModalResult::Ok;
     });
     a.btnAdicionaOrdemAbastecimentoClick();
-    // 1202 is cancelled, 1203 another supplier's, 1204 paid by invoice 4100
+    // 1202 is cancelled, 1203 another supplier's, 1204 paid by invoice 4151
     EXPECT_EQ(oferecidas, QStringList{"1201"});
     ASSERT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
     EXPECT_EQ(a.Q_OrdemAbastecimento.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).asInteger(), 1201);

@@ -5,6 +5,7 @@
 #include "tests/invoice_items/EditorItemFixture.h"
 
 #include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 #include "platform/db/Errors.h"
@@ -224,5 +225,125 @@ TEST_F(DistribuicaoDoItem, ExcluirLinhaDeDespesaDevolveADespesaELiberaOMaterial)
     EXPECT_EQ(linhas(), QString());
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_objeto_custo_item_entrada FROM korva_fis.cte_viagem_despesa"
                                              " WHERE id_cte_viagem_despesa = 1")).isNull());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+namespace {
+QString vinculos(platform::db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT LISTAGG(id_cte_viagem_despesa || '>' || NVL(TO_CHAR(o.valor), '-') || '/'"
+                                   " || NVL(o.codigo_empenho, '-'), ' ') WITHIN GROUP (ORDER BY id_cte_viagem_despesa)"
+                                   " FROM korva_fis.cte_viagem_despesa d LEFT JOIN korva_mat.objeto_custo_item_entrada o"
+                                   " ON o.id_objeto_custo_item_entrada = d.id_objeto_custo_item_entrada"))
+        .toString();
+}
+} // namespace
+
+TEST_F(DistribuicaoDoItem, DespesasMarcadasViramLinhasDoItem)
+{
+    struct Caso {
+        const char* nome;
+        bool marca;
+        QString total, linhas, vinculos;
+    };
+    // The toll (84.60, account 3101: commitment 3101, cost object 10) and the driver's daily
+    // (120.00, account 4203, which no commitment carries) charged at 100.00.
+    const Caso casos[] = {
+        {"nada marcado", false, QStringLiteral("0.000.000.000,00"), QStringLiteral("10:300"), QStringLiteral("1>-/- 2>-/-")},
+        {"as duas", true, QStringLiteral("00.000.184,60"), QStringLiteral("10:300 10:84,6 :100"),
+         QStringLiteral("1>84,6/3101 2>100/-")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        naLuva([&](Janela&, DistribuicaoItem& dist) {
+            tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"), [&](Form& f) {
+                auto& d = static_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
+                d.FormShow();
+                platform::db::Query& q = d.Q_ViagemDespesa;
+                EXPECT_EQ(q.recordCount(), 2);
+                EXPECT_EQ(d.ComboCampo->currentText(), QStringLiteral("Cód. Veiculo"));
+                if (c.marca) {
+                    d.btnMarcarTodosImportarClick();
+                    EXPECT_EQ(d.lblTotal->text(), QStringLiteral("00.000.204,60"));
+                    EXPECT_TRUE(q.locate(QStringLiteral("ID_CTE_VIAGEM_DESPESA"), 2));
+                    q.edit();
+                    q.fieldByName(QStringLiteral("DESPESA_VALOR")).setAsFloat(100);
+                    q.post();
+                }
+                EXPECT_EQ(d.lblTotal->text(), c.total);
+                d.btnGravarClick();
+                return ModalResult::Ok;
+            });
+            dist.btnDespesaClick();
+            EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().recordCount(), 1 + (c.marca ? 1 : 0));   // the row without commitment is not listed
+        });
+        EXPECT_EQ(linhas(), c.linhas);
+        EXPECT_EQ(vinculos(conn()), c.vinculos);
+        // the expense keeps its own value
+        EXPECT_DOUBLE_EQ(conn().scalar(QStringLiteral("SELECT valor FROM korva_fis.cte_viagem_despesa WHERE id_cte_viagem_despesa = 2")).toDouble(), 120);
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, FalhaAoGravarDespesasNaoCobraNenhuma)
+{
+    // The second row's key is taken already: its insert fails after the first one.
+    const qint64 proxima = conn().scalar(QStringLiteral("SELECT korva_mat.sq_objeto_custo_item_entrada.NEXTVAL FROM dual")).toLongLong();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                  " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, valor) VALUES (:1, 0, 1, 1, 0)"),
+                   {proxima + 2});
+    const QString antes = linhas();
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"), [&](Form& f) {
+            auto& d = static_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
+            d.FormShow();
+            d.btnMarcarTodosImportarClick();
+            EXPECT_THROW(d.btnGravarClick(), platform::db::Error);
+            return ModalResult::Ok;
+        });
+        dist.btnDespesaClick();
+    });
+    EXPECT_EQ(linhas(), antes);
+    EXPECT_EQ(vinculos(conn()), QStringLiteral("1>-/- 2>-/-"));
+    EXPECT_FALSE(conn().inTransaction());
+}
+
+TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
+{
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Despesa_Novo"), [&](Form& f) {
+            auto& d = static_cast<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
+            d.FormShow();
+            struct Caso {
+                const char* campo;
+                const char* operador;
+                const char* valor;
+                int linhas;
+            };
+            const Caso casos[] = {
+                {"Conta", "Iniciado", "31", 1},
+                {"Descrição Conta", "Contendo", "administr", 1},
+                {"Viagem", "=", "501", 2},
+                {"Valor Despesa", "=", "120", 1},
+                {"Viagem", "=", "", 2},
+            };
+            for (const Caso& c : casos) {
+                SCOPED_TRACE(c.campo);
+                d.ComboCampo->setCurrentText(QString::fromUtf8(c.campo));
+                d.ComboBox2->setCurrentText(QString::fromLatin1(c.operador));
+                d.edPesquisa->setText(QString::fromUtf8(c.valor));
+                d.btnLocalizarClick();
+                EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), c.linhas);
+            }
+            // a number column takes numbers only
+            d.ComboCampo->setCurrentText(QStringLiteral("Viagem"));
+            d.edPesquisa->setText(QStringLiteral("5x"));
+            tui::dialogs().expect(MsgKind::Error, "Valor Inválido!");
+            d.btnLocalizarClick();
+            EXPECT_EQ(d.Q_ViagemDespesa.recordCount(), 2);
+            return ModalResult::Cancel;
+        });
+        dist.btnDespesaClick();
+    });
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
