@@ -1,6 +1,8 @@
 #include "incoming_invoice/NotaEntradaOrdens.h"
 
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
 
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -11,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
@@ -157,6 +160,33 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         ds.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).displayFormat = QStringLiteral("#00000");
     };
 
+    // ---- freight letter: its CT-e, number (series and number), value and company
+    Q_CartaFrete.sql().add(QStringLiteral(
+        "SELECT CF.SEQUENCIAL_CARTA_FRETE, C.ID_CTE, C.NUMERO_DOCUMENTO,"
+        " TO_NUMBER(C.SERIE || C.NUMERO_DOCUMENTO) NUMERO_CARTA_FRETE, CF.VALOR_SUBCONTRATACAO,"
+        " C.VALOR_PRESTACAO_SERVICO_TOTAL, C.CODIGO_EMPRESA || ' - ' || E.RAZAO_SOCIAL EMPRESA"
+        " FROM KORVA_FIS.CTE_CARTA_FRETE CF JOIN KORVA_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"
+        " LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+        " WHERE CF.SEQUENCIAL_CARTA_FRETE = :SEQUENCIAL_CARTA_FRETE"));
+    Q_CartaFrete.afterOpen = [](Dataset& ds) {
+        for (const char* c : {"VALOR_SUBCONTRATACAO", "VALOR_PRESTACAO_SERVICO_TOTAL"})
+            ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("##,###,##0.00");
+    };
+    {
+        ui::GroupBox* g = e.gbCartaFrete;
+        auto* l = new QHBoxLayout;
+        for (const auto& [titulo, campo] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"Carta Frete", "NUMERO_CARTA_FRETE"}, {"Valor", "VALOR_SUBCONTRATACAO"},
+                 {"Valor CT-e", "VALOR_PRESTACAO_SERVICO_TOTAL"}, {"Empresa", "EMPRESA"}}) {
+            l->addWidget(new ui::Label(g, QString(), QString::fromUtf8(titulo)));
+            auto* t = new ui::DBText(g, QStringLiteral("DBText") + QString::fromLatin1(campo));
+            t->setDataSource(&DS_CartaFrete);
+            t->setDataField(QString::fromLatin1(campo));
+            l->addWidget(t);
+        }
+        static_cast<QBoxLayout*>(g->layout())->addLayout(l);
+    }
+
     // ---- the groups
     const auto grade = [](ui::GroupBox* g, const char* nome, db::DataSource* ds,
                           std::initializer_list<std::pair<const char*, const char*>> colunas) {
@@ -175,6 +205,25 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         return b;
     };
     b_exclui_ordem = botao(e.GroupBox1, "b_exclui_ordem", "Exclui");
+    b_Historico_OC = botao(e.GroupBox1, "b_Historico_OC", "Histórico OC");
+    b_Historico_OC->setVisible(false);
+    Q_ItensOrdemCompra.sql().add(QStringLiteral(
+        "SELECT I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.ID_ITEM_COMPRA, I.CODIGO_MATERIAL, M.DESCRICAO NOME_MATERIAL,"
+        " I.QUANTIDADE, I.QUANTIDADE_RECEBIDA, M.CODIGO_UNIDADE_MEDIDA UNIDADE, I.VALOR_UNITARIO, I.FRETE,"
+        " NVL(I.VALOR_ICMS_ST, 0) + NVL(I.VALOR_IPI, 0) IMPOSTOS, I.DESCONTO_VALOR, I.ACRESCIMO_VALOR, I.VALOR_TOTAL,"
+        " I.ANO_ORDEM_COMPRA || '/' || I.NUMERO_ORDEM_COMPRA ANO_NUMERO_ORDEM_COMPRA,"
+        " NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0) QUANTIDADE_SALDO,"
+        " I.CODIGO_MATERIAL || ' - ' || M.DESCRICAO CODIGO_DESCRICAO_MATERIAL"
+        " FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.ITEM_COMPRA I ON I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+        " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+        " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.CODIGO_MATERIAL = :MATERIAL ORDER BY E.ID_ORDEM_COMPRA_ENTREGUE"));
+    Q_ItensOrdemCompra.afterOpen = [](Dataset& ds) {
+        for (const char* c : {"VALOR_UNITARIO", "FRETE", "IMPOSTOS", "ACRESCIMO_VALOR", "DESCONTO_VALOR", "VALOR_TOTAL"})
+            ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("#,###,###,##0.00");
+        for (const char* c : {"QUANTIDADE", "QUANTIDADE_RECEBIDA", "QUANTIDADE_SALDO"})
+            ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("#,###,###,##0.0000 UN");
+    };
+    Q_ItensOrdemCompra.afterScroll = [this](Dataset&) { AtualizaBotaoHistoricoOC(); };
     view_Ordem_Compra = grade(e.GroupBox1, "view_Ordem_Compra", &DS_Ordem_Compra_Entregue,
                               {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta Contábil"},
                                {"PRAZO_PAGAMENTO", "Prazo Pagamento"}});
@@ -198,6 +247,7 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
                      [menu](const QPoint&) { menu->popup(QCursor::pos()); });
     AoClicar(e.b_add_ordem, e.GroupBox1, [this] { b_add_ordemClick(); });
     AoClicar(b_exclui_ordem, e.GroupBox1, [this] { b_exclui_ordemClick(); });
+    AoClicar(b_Historico_OC, e.GroupBox1, [this] { b_Historico_OCClick(); });
     AoClicar(btnAdicionaOc, e.groupOrdemCompraAnimais, [this] { btnAdicionaOcClick(); });
     AoClicar(btnExcluiOc, e.groupOrdemCompraAnimais, [this] { btnExcluiOcClick(); });
     AoClicar(btnAdicionaOrdemAbastecimento, e.gbOrdemAbastecimento, [this] { btnAdicionaOrdemAbastecimentoClick(); });
@@ -234,6 +284,69 @@ void AbaOrdensNota::FormShow()
     abre(Q_Ordem_Compra_Entregue);
     abre(qryOrdCompAnimais);
     abre(Q_OrdemAbastecimento);
+    AbreCartaFrete();
+    // The items tab's scroll moves the history button along.
+    if (ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e); itens && !m_ligadoAosItens) {
+        m_ligadoAosItens = true;
+        db::Query& q = itens->Q_Item_Entrada();
+        const Dataset::Event anterior = q.afterScroll;
+        q.afterScroll = [this, anterior](Dataset& ds) {
+            if (anterior)
+                anterior(ds);
+            AtualizaBotaoHistoricoOC();
+        };
+    }
+    AtualizaBotaoHistoricoOC();
+}
+
+QVariant AbaOrdensNota::materialDoItem() const
+{
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(m_e);
+    if (!itens || !itens->Q_Item_Entrada().active() || itens->Q_Item_Entrada().isEmpty())
+        return {};
+    return itens->Q_Item_Entrada().fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
+}
+
+void AbaOrdensNota::AtualizaBotaoHistoricoOC()
+{
+    if (!m_e.Cabecalho())
+        return;
+    const QVariant material = materialDoItem();
+    b_Historico_OC->setVisible(
+        !db::isNull(material)
+        && conexao()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.ITEM_COMPRA I"
+                                          " ON I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+                                          " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :1 AND I.CODIGO_MATERIAL = :2"),
+                           {nota(), material})
+                   .toInt()
+               > 0);
+}
+
+void AbaOrdensNota::b_Historico_OCClick()
+{
+    Q_ItensOrdemCompra.close();
+    Q_ItensOrdemCompra.paramByName(QStringLiteral("NOTA")).setValue(nota());
+    Q_ItensOrdemCompra.paramByName(QStringLiteral("MATERIAL")).setValue(materialDoItem());
+    Q_ItensOrdemCompra.open();
+    if (Q_ItensOrdemCompra.isEmpty())
+        return;
+    TF_Nota_Entrada_Detalhe_OC_Novo visor(nullptr, Q_ItensOrdemCompra);
+    visor.AbreNotas(Q_ItensOrdemCompra.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).value(),
+                    Q_ItensOrdemCompra.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).value(),
+                    Q_ItensOrdemCompra.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
+    visor.lbMaterial->setText(Q_ItensOrdemCompra.fieldByName(QStringLiteral("CODIGO_DESCRICAO_MATERIAL")).asString());
+    visor.showModal();
+}
+
+void AbaOrdensNota::AbreCartaFrete()
+{
+    Q_CartaFrete.close();
+    const QVariant carta = Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).value();
+    if (db::isNull(carta))
+        return;
+    Q_CartaFrete.paramByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).setValue(carta);
+    Q_CartaFrete.open();
 }
 
 void AbaOrdensNota::ativaDesativaTela(bool Ativa)

@@ -53,9 +53,17 @@ public:
     // number when it has one, else its own.
     QString CgcReferencia() const;
 
+    // "Histórico OC": shown when an item of the invoice's delivered orders has the material of
+    // the current invoice item (the items tab's current row).
+    void AtualizaBotaoHistoricoOC();
+    void b_Historico_OCClick();
+    platform::db::Query Q_ItensOrdemCompra;
+
     // ---- cattle orders
     void btnAdicionaOcClick();
     void btnExcluiOcClick();
+    // ---- freight letter (group "Carta Frete", shown when the header has one)
+    void AbreCartaFrete();
     // ---- fuelling orders
     void btnAdicionaOrdemAbastecimentoClick();
     void btnExcluiOrdemAbastecimentoClick();
@@ -76,6 +84,7 @@ public:
     platform::db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento};
 
     platform::ui::SpeedButton* b_exclui_ordem = nullptr;
+    platform::ui::SpeedButton* b_Historico_OC = nullptr;
     platform::ui::Grid* view_Ordem_Compra = nullptr;
     platform::ui::SpeedButton* btnAdicionaOc = nullptr;
     platform::ui::SpeedButton* btnExcluiOc = nullptr;
@@ -85,9 +94,13 @@ public:
     platform::ui::MenuItem* MenuItem13 = nullptr;
     platform::ui::MenuItem* MenuItem15 = nullptr;
     platform::ui::Grid* view_OrdemAbastecimento = nullptr;
+    platform::db::Query Q_CartaFrete;
+    platform::db::DataSource DS_CartaFrete{&Q_CartaFrete};
 
 private:
     QVariant nota() const;
+    QVariant materialDoItem() const;   // the current invoice item's material (null without one)
+    bool m_ligadoAosItens = false;
     void abre(platform::db::Query& q);
     TF_Nota_Entrada_Detalhe_Novo& m_e;
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Ordem_Novo> m_detalhe;

@@ -23,6 +23,8 @@
 //   1203 belongs to supplier 102.
 // - Trip 501's expenses of supplier 101: the toll to account 3101 (its commitment 3101, cost
 //   object 10) and the driver's daily to account 4203, which no commitment carries.
+// - Freight letter 1 (the subcontracted 3,150.00 of CT-e 9001, series 1, number 7788) is paid
+//   by invoice 4151.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
@@ -139,6 +141,11 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         "UPDATE korva_fis.cte_viagem_despesa SET codigo_conta_contabil = '3101', codigo_objeto_custo = 10, quantidade = 1"
         " WHERE id_cte_viagem_despesa = 1",
         "UPDATE korva_fis.cte_viagem_despesa SET codigo_conta_contabil = '4203', quantidade = 1 WHERE id_cte_viagem_despesa = 2",
+        // ---- freight letter
+        "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, serie, numero_documento, data_emissao, valor_prestacao_servico_total)"
+        " VALUES (9001, 1, 1, 7788, TRUNC(SYSDATE) - 8, 4500)",
+        "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (1, 9001, 3150)",
+        "UPDATE korva_mat.nota_entrada SET sequencial_carta_frete = 1 WHERE codigo_empresa = 1 AND nota_entrada = 4151",
     };
     for (const char* r : rows)
         c.execute(QString::fromUtf8(r));

@@ -144,3 +144,11 @@ ALTER TABLE korva_fis.cte_viagem_despesa ADD (quantidade NUMBER(15,4), id_bem NU
 
 -- The order item an invoice item was generated from.
 ALTER TABLE korva_mat.item_entrada ADD (id_item_compra NUMBER(10));
+
+-- The freight letter an invoice pays: the subcontracted part of a CT-e.
+CREATE TABLE korva_fis.cte_carta_frete (
+  sequencial_carta_frete  NUMBER(10) PRIMARY KEY,
+  id_cte                  NUMBER(10) NOT NULL,
+  valor_subcontratacao    NUMBER(15,2) DEFAULT 0
+);
+ALTER TABLE korva_mat.nota_entrada ADD (sequencial_carta_frete NUMBER(10));

@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -507,4 +508,23 @@ TEST_F(FechamentosDaNota, SemFornecedorPedeOFornecedor)
     tui::dialogs().expect(MsgKind::Warning, "Informe o Fornecedor!");
     AbaComissaoNota::DoEditor(e)->SbtContaCorrenteClick();
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(EditorFinanceiro, PesquisaDoEmpenhoDoCabecalhoNoPlanoUnificado)
+{
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(chave(4148));
+    ASSERT_EQ(e.plano_contas_unificado, 1);
+    std::unique_ptr<TF_PesquisaGlobal> p;
+    if (!F_PesquisaGlobal) p = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p.get();
+    QStringList oferecidos;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& f) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(f);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidos << d.Query->field(1).asString();
+        return ModalResult::Cancel;
+    });
+    custo(e).b_empenhoClick();
+    // 3102 has a child account: only last-level accounts are commitments here
+    oferecidos.sort();
+    EXPECT_EQ(oferecidos, (QStringList{"3101", "4203"}));
+    if (F_PesquisaGlobal == p.get()) F_PesquisaGlobal = nullptr;
 }

@@ -6,7 +6,9 @@
 #include "incoming_invoice/NotaEntradaOrdens.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
@@ -34,6 +36,7 @@ protected:
         db();
         nota_entrada::ReiniciaModos();
         AbaOrdensNota::Registra();
+        RegistraItensNotaEntrada();
         lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         lista->showForm();
         QCoreApplication::processEvents();
@@ -236,6 +239,9 @@ TEST_F(OrdensDaNota, GeracaoDeItensNaoRepeteEFalhaNaoDeixaNada)
 
 TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
 {
+    // another supplier's order under the same code is never paid by this invoice
+    conn().execute("INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento,"
+                   " id_cte_viagem, codigo_fornecedor) VALUES (9, 1201, 502, 102)");
     AbaOrdensNota& a = editor();
     QStringList oferecidas;
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
@@ -249,6 +255,7 @@ TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
     EXPECT_EQ(oferecidas, QStringList{"1201"});
     ASSERT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
     EXPECT_EQ(a.Q_OrdemAbastecimento.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).asInteger(), 1201);
+    EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fis.cte_viagem_abastecimento WHERE id_cte_viagem_abastecimento = 9").isNull());
     // a locked invoice keeps its orders: the delete follows the button
     a.btnExcluiOrdemAbastecimento->setEnabled(false);
     a.btnExcluiOrdemAbastecimentoClick();
@@ -281,4 +288,51 @@ TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
     a.btnExcluiOcClick();
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(OrdensDaNota, HistoricoDaOrdemSoParaMaterialDasOrdens)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                   " ano_ordem_compra, numero_ordem_compra) VALUES (98, :1, 2026, 501)", {k});
+    TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(k, 2026, 501);
+    // an item whose material no delivered order has
+    conn().execute("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                   " codigo_almoxarifado, codigo_empresa, quantidade_und, valor_total) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
+                   " :1, 1005, 1, 1, 2, 30)", {k});
+    AbaOrdensNota& a = editor();
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(a.Editor());
+    ASSERT_NE(itens, nullptr);
+    platform::db::Query& q = itens->Q_Item_Entrada();
+    if (!q.active()) itens->AbreItens();
+    struct Caso {
+        int material;
+        bool visivel;
+    };
+    for (const Caso& c : {Caso{1008, true}, Caso{1005, false}, Caso{1004, true}}) {
+        SCOPED_TRACE(c.material);
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+        EXPECT_EQ(platform::ui::visibleFlag(a.b_Historico_OC), c.visivel);
+    }
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1008));
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_OC_Novo"), [&](Form& f) {
+        auto& v = static_cast<TF_Nota_Entrada_Detalhe_OC_Novo&>(f);
+        EXPECT_EQ(v.lbMaterial->text(), QStringLiteral("1008 - LUVA NITRILICA CAIXA 100 UN"));
+        EXPECT_EQ(v.Q_Notas.recordCount(), 1);
+        EXPECT_EQ(v.Q_Notas.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("ABERTA"));
+        EXPECT_DOUBLE_EQ(v.Q_Notas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 20);
+        return ModalResult::Ok;
+    });
+    a.b_Historico_OCClick();
+    EXPECT_DOUBLE_EQ(a.Q_ItensOrdemCompra.fieldByName(QStringLiteral("QUANTIDADE_SALDO")).asFloat(), 20);
+}
+
+TEST_F(OrdensDaNota, CartaFreteDaNota)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_carta_frete = 1 WHERE sequencial_nota_entrada = :1", {k});
+    AbaOrdensNota& a = editor();
+    EXPECT_TRUE(platform::ui::visibleFlag(a.Editor().gbCartaFrete));
+    ASSERT_TRUE(a.Q_CartaFrete.active());
+    EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).asInteger(), 17788);
+    EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("VALOR_SUBCONTRATACAO")).displayText(), QStringLiteral("3.150,00"));
+    EXPECT_TRUE(a.Q_CartaFrete.fieldByName(QStringLiteral("EMPRESA")).asString().startsWith(QStringLiteral("1 - ")));
 }
