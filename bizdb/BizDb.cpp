@@ -16,7 +16,7 @@ QStringList schemaFiles()
             QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
             QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
             QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
-            QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"),
+            QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"), QStringLiteral("titulo_pagar_cabecalho.sql"),
             QStringLiteral("conectores.sql"), QStringLiteral("tributacao_item.sql"), QStringLiteral("titulos_nota_pedido.sql"),
             QStringLiteral("korva_fin_banco.sql"),
             QStringLiteral("item_entrada_bem_lote.sql"), QStringLiteral("item_entrada_distribuicao.sql"), QStringLiteral("boletos.sql"), QStringLiteral("reclassificacao.sql"), QStringLiteral("manifestacao.sql"), QStringLiteral("documentos_nota_entrada.sql"), QStringLiteral("tributacao_entrada.sql"), QStringLiteral("recepcao_rastreabilidade.sql"), QStringLiteral("checkout_cartao.sql"), QStringLiteral("korva_fin_banco_paginas.sql"), QStringLiteral("nota_entrada_fechamento.sql"), QStringLiteral("custos_ordens_nota_entrada.sql")};
@@ -51,6 +51,7 @@ void registerRoutines(Connection& conn)
     routines::registerBemLoteItemEntrada(conn);
     routines::registerDistribuicaoItemEntrada(conn);
     routines::registerCustosOrdensNotaEntrada(conn);
+    routines::registerTituloPagarRateio(conn);
     routines::registerBoletos(conn);
     routines::registerManifestacao(conn);
     routines::registerTributacaoEntrada(conn);

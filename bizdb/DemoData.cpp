@@ -256,6 +256,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::distribuicaoItemEntrada(*conn);
         demo::titulosNota(*conn);
         demo::titulosPagarAbas(*conn);
+        demo::titulosPagarCabecalho(*conn);
         demo::conectores(*conn);
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);

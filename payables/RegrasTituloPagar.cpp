@@ -66,6 +66,13 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
                        {t.value("CODIGO_FORNECEDOR")}).toString() == QLatin1String("I"))
         return QStringLiteral("ATENÇÃO: Este fornecedor está inativo !");
 
+    // A contract title names a contract of the supplier (titles of exchange contracts excepted).
+    if (t.value("ORIGEM").toString() == QLatin1String("T") && num(t.value("CONTRATO_CAMBIO")) == 0) {
+        if (num(t.value("ID_CONTRATO")) == 0) return QStringLiteral("É necessário informar o contrato !");
+        if (!contratoDoFornecedor(conn, t.value("ID_CONTRATO"), t.value("CODIGO_FORNECEDOR")))
+            return QStringLiteral("Este contrato não pertence a este fornecedor !");
+    }
+
     // The abatement is what the occurrences that add to it sum up to.
     const double abatimento = num(conn.scalar(
         QStringLiteral("SELECT SUM(TO_NUMBER(h.complemento)) FROM korva_fin.historico_ocorrencia h"
@@ -105,6 +112,14 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
                                   "desfaça o processo de aprovação!");
     }
     return {};
+}
+
+bool contratoDoFornecedor(Connection& conn, const QVariant& contrato, const QVariant& fornecedor)
+{
+    return existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva_fin.contrato C JOIN korva_fin.tipo_contrato TC"
+                                       " ON TC.id_tipo_contrato = C.tipo_contrato WHERE C.id_contrato = :1"
+                                       " AND TC.tipo IN ('FO', 'DP', 'CG') AND (C.codigo_fornecedor IS NULL OR C.codigo_fornecedor = :2)"),
+                  {num(contrato), vazio(fornecedor) ? QVariant() : QVariant(num(fornecedor))});
 }
 
 QString verificaExclusao(Connection& conn, qint64 titulo, const QString& origem, bool pelaOrigem)

@@ -27,6 +27,10 @@ struct ContextoGravacao {
 // title may be stored.
 QString verificaAntesDeGravar(platform::db::Connection& conn, QVariantMap& titulo, const ContextoGravacao& ctx);
 
+// A contract a title may name: of a type "FO", "DP" or "CG", and of the title's supplier or
+// of no supplier.
+bool contratoDoFornecedor(platform::db::Connection& conn, const QVariant& contrato, const QVariant& fornecedor);
+
 // The delete rules of the title list: origins M, T, A and O only through their own screens
 // (unless `pelaOrigem`, the invoice editor's road), and, with payment approval in use, no
 // approved, visaed or rejected title. Returns the refusal, empty when it may go.

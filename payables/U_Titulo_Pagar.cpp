@@ -279,6 +279,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
     DBGrid1->onDblClick = [this] { B_AlteraClick(); };
     DBGrid1->onTitleClick = [this](ui::GridColumn& c) { OnCliqueTitulo(c); };
     Cliente()->layout()->addWidget(DBGrid1);
+    montaIconesPagFor();
     Grid = DBGrid1;
     B_Print->setEnabled(true);
 
@@ -718,6 +719,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
     }
     if (!erro.isEmpty()) {
         if (erro.startsWith(QLatin1String("Data vencimento maior que"))) ui::dialogs().information(erro);
+        else if (erro.startsWith(QStringLiteral("É necessário informar o contrato")) || erro.startsWith(QLatin1String("Este contrato")))
+            ui::dialogs().warning(erro);
         else ui::dialogs().error(erro);
         if (F_Titulo_Pagar_Detalhe) {
             if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(F_Titulo_Pagar_Detalhe->DBDateEdit4);

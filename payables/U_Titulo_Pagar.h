@@ -15,7 +15,11 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Report.h"
 #include "shell/C_EntryGrid2.h"
+
+#include <QIcon>
 
 #include <QDate>
 #include <QVariant>
@@ -91,6 +95,16 @@ public:
     platform::ui::SpeedButton* B_Recibo = nullptr;
     platform::ui::SpeedButton* b_solicitacao = nullptr;
     platform::ui::Grid* DBGrid1 = nullptr;
+    // The PagFor column's pictures: no electronic payment awaiting its return (Image1), one
+    // awaiting it (Image2).
+    QIcon Image1;
+    QIcon Image2;
+
+    // The listing of the titles on the list ("Listagem de Títulos a Pagar"): the list's rows
+    // (ppBDEPipeline1) under the chosen company (ppBDEPipeline2), the state boxes copied.
+    platform::report::Report ppRelatorio;
+    platform::report::DatasetPipeline ppBDEPipeline1{Q_TituloPagar};
+    platform::report::DatasetPipeline ppBDEPipeline2{Q_Empresa};
 
     TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;   // owned by this window
     TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;   // the receipts, owned by this window
@@ -110,6 +124,12 @@ public:
     void b_solicitacaoClick();
     // The payment receipt of the selected titles (U_Titulo_Pagar_DataPagamento.h).
     void B_ReciboClick();
+    // The listing in the preview; the list's controls stay disabled while it shows.
+    void B_PrintClick() override;
+    void ppRelatorioBeforePrint();
+    // One audit row (user, server time, window, action, text) into korva.log_korva while
+    // the setting ativa_log_auditoria is 0; a database error is swallowed. `log` is emptied.
+    void Registra_Log_Korva(QString& log, const QString& action, const QString& form);
     // Not empty: the request is written into this PDF file instead of the printer.
     QString SaidaSolicitacaoCheque;
 
@@ -146,6 +166,9 @@ public:
     bool validaDataEmissao(platform::db::Dataset& DataSet, const QDate& hoje);
 
 private:
+    void montaListagem();
+    void montaIconesPagFor();
+    bool m_logoPosto = false;           // the listing's header took the logo (once)
     QList<QPair<double, QString>> m_empresas;
     QVariant m_favorecidoLido;          // CODIGO_FAVORECIDO when the change began
 };

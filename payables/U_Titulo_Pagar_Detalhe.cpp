@@ -65,6 +65,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     Cliente()->layout()->addWidget(PageControl1);
     montaDocumento();
     montaDistribuicao();
+    montaTabelaRateio();
     montaFavorecido();
     montaModalidade();
     montaHistoricoPagamento();
@@ -123,6 +124,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     DBComboBox1->OnExit = [this] { DBComboBox1Exit(); };
     DBEdit16->OnExit = [this] { DBEdit16Exit(); };
     DBDateEdit4->OnExit = [this] { DBDateEdit4Exit(); };
+
+    montaPesquisasCabecalho();
 
     OnShow = [this] { FormShowTitulo(); };
     OnClose = [this](ui::CloseAction& a) { FormCloseTitulo(a); };
@@ -372,6 +375,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     const bool semNota = !Lista.NotaEntrada.has_value();
     auto campo = [&t](const char* n) -> Field& { return t.fieldByName(QString::fromLatin1(n)); };
     const QString origem = campo("ORIGEM").asString();
+    RG_OrigemChange();
 
     FirstTabField = RG_Origem->isEnabled() ? static_cast<QWidget*>(RG_Origem)
                   : DBEdit13->isEnabled()  ? static_cast<QWidget*>(DBEdit13)
@@ -441,7 +445,10 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         }
     }
     AtivaDesativaControle();
+    aplicaMetodoC();
     if (insercao) habilita(DBEdit20, true), b_Empresa->setEnabled(true);
+    ajustaLocalCobranca();
+    ajustaPlanoUnificado();
 
     // Origin positions: conversion and payroll are never chosen by hand.
     RG_Origem->setEnabled(RG_Origem->isEnabled() && origem != QLatin1String("O"));
@@ -471,12 +478,14 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
             SpeedButton3->setEnabled(true);
         }
     }
+    habilita_origem_previsao();
     if (origem == QLatin1String("M")) {
         for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, b_Empresa, DBEdit2, b_Fornecedor}) w->setEnabled(false);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, DBEdit15, DBEdit1, DBEdit7, DBEdit2, DBEdit4, DBDateEdit1,
                                                       DBDateEdit2, DBDateEdit3})
         ui::setBackground(w, w->isEnabled() ? kBranco : kCinza);
+    travaCapitalGiro();
     habilitaDataEmissao();
     if (t.isEditing()) CalculaValorLiquido();
 }
@@ -653,7 +662,8 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit13, DBEdit15, DBEdit20, DBEdit4, DBEdit7, dbMultaPerc,
                                                       dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
                                                       dbEdtTaxaBoleto, b_Empresa, B_Local, B_Especie, b_Fornecedor, DBDateEdit2,
-                                                      DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem})
+                                                      DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem,
+                                                      DBEdit18, B_Contrato, b_indice, b_Banco})
         w->setEnabled(true);
     LbNacional->setText(QStringLiteral("Liquidado"));
     lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
@@ -888,7 +898,9 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
         ui::dialogs().warning(texto);
         db::abort();
     };
-    if (LeConfiguracao(QStringLiteral("calculo_faturamento")).toString() != QLatin1String("METODO_C") && !unificado) {
+    const bool porUsuario = LeConfiguracao(QStringLiteral("calculo_faturamento")).toString() != QLatin1String("METODO_C");
+    if (porUsuario && unificado) verificaLinhaUnificada(1);
+    if (porUsuario && !unificado) {
         const QString objetos = QStringLiteral(
             "SELECT OC.CODIGO_OBJETO_CUSTO FROM korva_ger.objeto_custo OC JOIN korva_ger.objeto_custo_funcionario OF1"
             " ON OF1.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO JOIN korva_rh.funcionario FU ON FU.CODIGO_FUNCIONARIO = OF1.CODIGO_FUNCIONARIO"
@@ -909,11 +921,15 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforePost()
                                    " AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"),
                     {empenho, empresa, objeto}).toInt() == 0)
         recusa(QStringLiteral("Empenho não cadastrado ou não permitido para o objeto de custo!"));
+    if (unificado) verificaLinhaUnificada(2);
+    verificaObjetoDoUsuarioNaConta();
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ger.empenho E JOIN korva_ger.grupo_empenho G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
                                 " WHERE E.CODIGO_EMPENHO = :1 AND G.TIPO IN ('D', 'I')"), {empenho}).toInt() == 0) {
         ui::dialogs().error(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"));
         db::abort();
     }
+    verificaPrazoMinimoDaLinha();
+    verificaContaDaLinha();
     verificaRegraNota(false);
     const QVariant codigoHistorico = l.fieldByName(QStringLiteral("CODIGO_HISTORICO")).value();
     l.fieldByName(QStringLiteral("ID_HISTORICO"))

@@ -26,6 +26,7 @@ class DBMemo;
 class DBRadioGroup;
 class DBText;
 class DBComboBox;
+class Edit;
 class Grid;
 class GroupBox;
 class Label;
@@ -79,6 +80,10 @@ public:
     platform::ui::DBText* DBTextCnpj = nullptr;
     platform::ui::DBRadioGroup* RG_Origem = nullptr;
     platform::ui::SpeedButton* b_parcela = nullptr;
+    // The contract of a contract title (origin T), shown only for that origin.
+    platform::ui::Label* Label40 = nullptr;
+    platform::ui::DBEdit* DBEdit18 = nullptr;
+    platform::ui::SpeedButton* B_Contrato = nullptr;
 
     // ---- tabs
     platform::ui::PageControl* PageControl1 = nullptr;
@@ -109,6 +114,8 @@ public:
     platform::ui::DBEdit* dbEdtTaxaBoleto = nullptr;
     platform::ui::DBEdit* DBEdit11 = nullptr;           // bank's number of the title
     platform::ui::DBEdit* DBEdit10 = nullptr;           // bank
+    platform::ui::SpeedButton* b_Banco = nullptr;
+    platform::ui::SpeedButton* b_indice = nullptr;      // the currency's search
     platform::ui::DBText* DBTextBanco = nullptr;
     platform::ui::DBText* DBTextValorLiquido = nullptr;
     platform::ui::DBMemo* edmObservacao = nullptr;
@@ -124,6 +131,13 @@ public:
     platform::ui::SpeedButton* b_adiciona = nullptr;
     platform::ui::SpeedButton* b_modifica = nullptr;
     platform::ui::SpeedButton* b_exclui = nullptr;
+    // Distribution tables (unified chart of accounts): the table, its search, its
+    // description and the button that fills the title's lines from it.
+    platform::ui::Panel* Panel12 = nullptr;
+    platform::ui::Edit* Edit2 = nullptr;
+    platform::ui::SpeedButton* SpeedButton4 = nullptr;
+    platform::ui::Label* Label44 = nullptr;
+    platform::ui::SpeedButton* SpeedButton5 = nullptr;
 
     // Modalidade Pagamento
     ConsultaTituloModalidade Modalidades;
@@ -242,6 +256,23 @@ public:
     void verificaRegraNota(bool exclusao);
     void PageControl1Change();
 
+    // ---- the cost line's checks, in the order the line is stored
+    // Unified chart: the user's account (1) and object (1, 2nd part), the objects the account
+    // takes (2), the user's object for the account (3); each refusal aborts.
+    void verificaLinhaUnificada(int passo);
+    // The number of cost objects of an account (the title's company or its head office).
+    int objetosDaConta(const QVariant& empenho) const;
+    void verificaObjetoDoUsuarioNaConta();
+    // The shortest term between emission and due date, the account's own when it has one.
+    void verificaPrazoMinimoDaLinha();
+    // Unified chart: the account's object rule and its visibility to the financial module.
+    void verificaContaDaLinha();
+    // The distribution tables and the account column's title by the chart in use.
+    void ajustaPlanoUnificado();
+    void SpeedButton4Click();
+    void Edit2Exit();
+    void SpeedButton5Click();
+
     // Cost lines of an invoice's title generated again from the invoice (when needed).
     void GeraCustoTituloPagar();
     // The cost lines must add up to the value when the species demands a distribution;
@@ -251,6 +282,31 @@ public:
     void recarregaTitulo();
     // The lines and totals of the current title.
     void AbreCustos();
+
+    // ---- header searches (a choice goes into the field and its exit runs; F3 in the
+    // field clicks its button)
+    void b_EmpresaClick();
+    void B_LocalClick();
+    void B_EspecieClick();
+    void b_FornecedorClick();
+    void b_BancoClick();
+    void b_indiceClick();
+    void B_ContratoClick();
+    void DBEdit18Exit();
+    // The collecting place of the user for an invoice's title (origin M).
+    void ajustaLocalCobranca();
+
+    // ---- origin group
+    void RG_OrigemEnter();
+    void RG_OrigemClick();
+    void RG_OrigemChange();
+    void RG_OrigemExit();
+    // A forecast title (P) still pending or visaed opens for change.
+    void habilita_origem_previsao();
+    // Billing method "METODO_C": the collecting place of an integrated or not yet due title.
+    void aplicaMetodoC();
+    // A working-capital title: only its due date may change.
+    void travaCapitalGiro();
 
     // ---- field exits
     void DBEdit20Exit();
@@ -332,6 +388,9 @@ private:
     void montaNotaEntrada();
     void montaHistoricos();
     void montaRelatorioHistorico();
+    void montaPesquisasCabecalho();
+    void montaTabelaRateio();
+    int oldOrigem = -1;                    // the origin group's position when it got the focus
     double chave() const;
     bool emAlteracao() const;
     QStringList m_letras;

@@ -39,7 +39,8 @@ public:
     virtual void B_AlteraClick() {}
     virtual void B_ExcluiClick() {}
     void B_FiltroClick();
-    void B_PrintClick();
+    // The listing of the grid; a window with a report of its own replaces it.
+    virtual void B_PrintClick();
     void B_SairClick();
     void Novo1Click();
     void Altera1Click();

@@ -38,6 +38,7 @@ void titulosNota(platform::db::Connection& c);
 // with the advance, cancelled payments and settlements, and a favoured party's account, read
 // by the title editor's tabs.
 void titulosPagarAbas(platform::db::Connection& c);
+void titulosPagarCabecalho(platform::db::Connection& c);
 
 // One shipped load (two orders of two clients, invoices, boxes traced to the slaughtered
 // quarters and their farm), the trip-monitoring and traceability settings of company 1,

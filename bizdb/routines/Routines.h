@@ -15,6 +15,7 @@ void registerTituloPagarAbas(platform::db::Connection& conn);   // korva_fin.pkg
 void registerBemLoteItemEntrada(platform::db::Connection& conn);   // batches, assets and CIAP of an item
 void registerDistribuicaoItemEntrada(platform::db::Connection& conn);   // korva_ger.pkg_tabela_rateio_item
 void registerCustosOrdensNotaEntrada(platform::db::Connection& conn);   // pkg_item_entrada.gera_item_entrada, pkg_ordem_compra
+void registerTituloPagarRateio(platform::db::Connection& conn);   // a title's lines from a distribution table
 void registerBoletos(platform::db::Connection& conn);       // korva_fin.pkg_titulo_receber, pkg_remessa
 void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_mde
 void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...

@@ -24,6 +24,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QSet>
 #include <QTableView>
 #include <functional>
@@ -99,6 +100,8 @@ public:
     db::DataSource* lookupSource = nullptr;
     QString lookupKeyField;
     QString lookupListField;
+    // A picture column: the hook's icon is shown in the cell in place of its text.
+    std::function<QIcon(const GridRow&)> onGetCellIcon;
     // Hint of a cell (an empty text: none).
     std::function<QString(const GridRow&)> onGetCellHint;
     // A typed value before it is written: may change it; throwing refuses it.

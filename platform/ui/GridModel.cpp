@@ -107,7 +107,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        if (c->kind == GridColumn::CheckBox || c->m_fieldIndex < 0)
+        if (c->kind == GridColumn::CheckBox || c->m_fieldIndex < 0 || c->onGetCellIcon)
             return {};
         return cellText(*c, ds->valueAt(r, c->m_fieldIndex));
     }
@@ -122,6 +122,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return {};
         return c->m_fieldIndex >= 0 && matchesCheckValue(db::valueToString(ds->valueAt(r, c->m_fieldIndex)), c->valueChecked)
             ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole: {
+        if (!c->onGetCellIcon)
+            return {};
+        QIcon icone;
+        firewall([&] { icone = c->onGetCellIcon(GridRow(*ds, r)); });
+        return icone.isNull() ? QVariant() : QVariant(icone);
+    }
     case Qt::TextAlignmentRole:
         return int(c->alignment);
     case Qt::ToolTipRole: {

@@ -1,0 +1,422 @@
+// TF_Titulo_Pagar_Detalhe: the header's searches (company, collecting place, species,
+// supplier, contract, bank, currency), the collecting place by user, the origin group's
+// handlers with the unlinking of the title's invoices, and the show-time locks of forecast,
+// "METODO_C" and working-capital titles.
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+
+#include "payables/RegrasTituloPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace db = platform::db;
+namespace ui = platform::ui;
+using platform::db::DatasetState;
+using platform::db::Field;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
+
+const QColor kBranco(Qt::white);
+const QColor kCinza(0xF0, 0xF0, 0xF0);   // clBtnFace
+const QColor kMenu(0xF0, 0xF0, 0xF0);    // clMenu
+
+void pinta(QWidget* w) { ui::setBackground(w, w->isEnabled() ? kBranco : kCinza); }
+
+// Puts a search button to the right of an edit of a form layout, in the edit's row.
+void botaoAoLado(QWidget* edit, ui::SpeedButton* botao)
+{
+    for (QFormLayout* form : edit->parentWidget()->findChildren<QFormLayout*>()) {
+        int linha = -1;
+        QFormLayout::ItemRole papel;
+        form->getWidgetPosition(edit, &linha, &papel);
+        if (linha < 0) continue;
+        QFormLayout::TakeRowResult r = form->takeRow(linha);
+        QWidget* rotulo = r.labelItem ? r.labelItem->widget() : nullptr;
+        delete r.labelItem;
+        delete r.fieldItem;
+        auto* h = new QHBoxLayout;
+        h->addWidget(edit);
+        h->addWidget(botao);
+        if (rotulo) form->insertRow(linha, rotulo, h);
+        else form->insertRow(linha, QString(), h);
+        return;
+    }
+}
+
+// The shared search dialog on a statement with bound values: column `resultado` of the
+// chosen row, null when cancelled (or when the program has no dialog).
+QVariant escolheEm(const QString& sql, int resultado, bool palavra, const QVariantMap& valores = {})
+{
+    if (!F_PesquisaGlobal) return {};
+    F_PesquisaGlobal->Query->setSql(sql);
+    for (auto it = valores.begin(); it != valores.end(); ++it) F_PesquisaGlobal->Query->paramByName(it.key()).setValue(it.value());
+    F_PesquisaGlobal->ResultField = resultado;
+    F_PesquisaGlobal->WordSearch = palavra;
+    return F_PesquisaGlobal->Open();
+}
+
+// The search dialog that takes its statement whole (no parameters).
+QVariant escolheEm5(const QString& sql, int resultado, int coluna, int operador)
+{
+    if (!F_PesquisaGlobal5) return {};
+    return F_PesquisaGlobal5->Open(sql, resultado, coluna, operador, pgStyle::pgWordSearch);
+}
+
+// F3 in an edit clicks its search button while the button is enabled.
+void f3Clica(ui::DBEdit* edit, ui::SpeedButton* botao, std::function<void()> clique)
+{
+    edit->OnKeyDown = [botao, clique = std::move(clique)](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && botao->isEnabled()) {
+            k = 0;
+            clique();
+        }
+    };
+}
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
+{
+    db::DataSource* ds = &Lista.DS_TituloPagar;
+    // The contract of a contract title, beside the header's rows.
+    auto* g = qobject_cast<QGridLayout*>(Panel1->layout());
+    Label40 = new ui::Label(Panel1, QStringLiteral("Label40"), QStringLiteral("Contrato"));
+    DBEdit18 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit18"));
+    DBEdit18->setDataSource(ds);
+    DBEdit18->setDataField(QStringLiteral("ID_CONTRATO"));
+    B_Contrato = new ui::SpeedButton(Panel1, QStringLiteral("B_Contrato"), QStringLiteral("..."));
+    if (g) {
+        const int r = g->rowCount();
+        g->addWidget(Label40, r, 0);
+        g->addWidget(DBEdit18, r, 1);
+        g->addWidget(B_Contrato, r, 2);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato}) w->setVisible(false);
+
+    b_Banco = new ui::SpeedButton(TabSheet1, QStringLiteral("b_Banco"), QStringLiteral("..."));
+    b_indice = new ui::SpeedButton(TabSheet1, QStringLiteral("b_indice"), QStringLiteral("..."));
+    botaoAoLado(DBEdit10, b_Banco);
+    botaoAoLado(DBEdit4, b_indice);
+
+    AoClicar(b_Empresa, this, [this] { b_EmpresaClick(); });
+    AoClicar(B_Local, this, [this] { B_LocalClick(); });
+    AoClicar(B_Especie, this, [this] { B_EspecieClick(); });
+    AoClicar(b_Fornecedor, this, [this] { b_FornecedorClick(); });
+    AoClicar(b_Banco, this, [this] { b_BancoClick(); });
+    AoClicar(b_indice, this, [this] { b_indiceClick(); });
+    AoClicar(B_Contrato, this, [this] { B_ContratoClick(); });
+    f3Clica(DBEdit20, b_Empresa, [this] { b_EmpresaClick(); });
+    f3Clica(DBEdit13, B_Local, [this] { B_LocalClick(); });
+    f3Clica(DBEdit15, B_Especie, [this] { B_EspecieClick(); });
+    f3Clica(DBEdit2, b_Fornecedor, [this] { b_FornecedorClick(); });
+    f3Clica(DBEdit10, b_Banco, [this] { b_BancoClick(); });
+    f3Clica(DBEdit4, b_indice, [this] { b_indiceClick(); });
+    f3Clica(DBEdit18, B_Contrato, [this] { B_ContratoClick(); });
+    DBEdit18->OnExit = [this] { DBEdit18Exit(); };
+
+    // The origin group: its click, and entering and leaving it (the focus moving into or
+    // out of its buttons).
+    RG_Origem->OnClick = [this] { RG_OrigemClick(); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        const bool estava = antes && (antes == RG_Origem || RG_Origem->isAncestorOf(antes));
+        const bool esta = agora && (agora == RG_Origem || RG_Origem->isAncestorOf(agora));
+        if (!estava && esta) RG_OrigemEnter();
+        if (estava && !esta) ui::firewall([&] { RG_OrigemExit(); });
+    });
+}
+
+// ------------------------------------------------------------------ searches
+
+void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
+{
+    ui::focusControl(DBEdit20);
+    const QVariant r = escolheEm5(QStringLiteral("SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\""
+                                                 " FROM korva_fis.empresa E WHERE E.CODIGO_EMPRESA IN"
+                                                 " (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)"),
+                                  1, 2, 1);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(r);
+    DBEdit20Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_LocalClick()
+{
+    ui::focusControl(DBEdit13);
+    const QVariant r = escolheEm5(QStringLiteral("SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\""
+                                                 " FROM korva_fis.empresa E WHERE E.CODIGO_EMPRESA IN"
+                                                 " (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)"),
+                                  1, 2, 1);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setValue(r);
+    DBEdit13Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_EspecieClick()
+{
+    ui::focusControl(DBEdit15);
+    const QVariant r = escolheEm(QStringLiteral("SELECT E.DESCRICAO \"Descrição\", E.CODIGO_ESPECIE \"Código\""
+                                                " FROM korva_fin.especie_titulo E WHERE EXISTS (SELECT 1 FROM korva_fin.especie_titulo_usuario U"
+                                                " WHERE U.ID_ESPECIE_TITULO = E.SEQUENCIAL_ESPECIE_TITULO AND U.USUARIO = :USUARIO)"
+                                                " ORDER BY E.DESCRICAO"),
+                                 2, false, {{QStringLiteral("USUARIO"), UsuarioAtual().trimmed().toUpper()}});
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_ESPECIE")).setAsString(r.toString());
+    DBEdit15Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_FornecedorClick()
+{
+    ui::focusControl(DBEdit2);
+    const QVariant r = escolheEm5(QStringLiteral("SELECT F.RAZAO_SOCIAL \"Nome\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CNPJ\","
+                                                 " F.NOME_FANTASIA \"Nome Fantasia\" FROM korva_mat.fornecedor F"
+                                                 " JOIN korva_ven.entidade V ON V.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.SITUACAO = 'A'"),
+                                  2, 1, 1);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(DBEdit2->dataField()).setValue(r);
+    DBEdit2Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_BancoClick()
+{
+    ui::focusControl(DBEdit10);
+    const QVariant r = escolheEm(QStringLiteral("SELECT NOME \"Banco\", CODIGO_BANCO \"Código\" FROM korva_fin.banco"
+                                                " WHERE NOME LIKE :WordSearch ORDER BY NOME"),
+                                 2, true);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_BANCO")).setValue(r);
+    DBEdit10Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::b_indiceClick()
+{
+    ui::focusControl(DBEdit4);
+    const QVariant r = escolheEm(QStringLiteral("SELECT DESCRICAO \"Descricao\", CODIGO_INDICE \"Código\" FROM korva_fin.indice"
+                                                " ORDER BY DESCRICAO"),
+                                 2, false);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).setValue(r);
+    DBEdit4Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_ContratoClick()
+{
+    // The dialog takes its statement whole: the supplier goes in as its number.
+    const Field& fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    const QString doFornecedor = fornecedor.isNull() ? QStringLiteral("C.CODIGO_FORNECEDOR IS NULL")
+                                                     : QStringLiteral("NVL(C.CODIGO_FORNECEDOR, %1) = %1").arg(qint64(fornecedor.asFloat()));
+    const QVariant r = escolheEm5(
+        QStringLiteral("SELECT C.CODIGO_EMPRESA \"Empresa\", C.ID_CONTRATO \"Contrato\","
+                       " (SELECT F.RAZAO_SOCIAL FROM korva_mat.fornecedor F WHERE F.CODIGO_FORNECEDOR = NVL(C.CODIGO_FORNECEDOR,"
+                       " TC.CODIGO_FORNECEDOR_TIT)) \"Fornecedor\", C.DATA_EMISSAO \"Emissão\", C.DATA_VENCIMENTO \"Vencimento\","
+                       " C.VALOR \"Valor\" FROM korva_fin.contrato C JOIN korva_fin.tipo_contrato TC ON TC.ID_TIPO_CONTRATO = C.TIPO_CONTRATO"
+                       " WHERE TC.TIPO IN ('FO', 'DP', 'CG') AND %1 ORDER BY C.ID_CONTRATO")
+            .arg(doFornecedor),
+        2, 2, 1);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("ID_CONTRATO")).setValue(r);
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit18Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("T")) return;
+    const Field& contrato = t.fieldByName(QStringLiteral("ID_CONTRATO"));
+    if (contrato.isNull() || contrato.asString().trimmed().isEmpty()) return;
+    if (payables::contratoDoFornecedor(conexao(), contrato.value(), t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value())) return;
+    ui::dialogs().warning(QStringLiteral("Este contrato não pertence a este fornecedor !"));
+    ui::focusControl(DBEdit18);
+    db::abort();
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaLocalCobranca()
+{
+    db::Query& t = *MainTable;
+    if (!t.active() || t.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("M")) return;
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT P.CODIGO_EMPRESA_LOCAL, E.RAZAO_SOCIAL FROM korva_fin.parametro_local_cobranca P"
+                            " LEFT JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA_LOCAL"
+                            " WHERE P.CODIGO_EMPRESA = :EMPRESA AND UPPER(P.USUARIO) = UPPER(:USUARIO)"));
+    q.paramByName(QStringLiteral("EMPRESA")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    q.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
+    q.open();
+    if (q.isEmpty()) {
+        DBEdit13->setEnabled(true);
+        B_Local->setEnabled(true);
+        ui::setBackground(DBEdit13, kBranco);
+        return;
+    }
+    Field& local = t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"));
+    if (t.state() == DatasetState::Insert || (t.isEditing() && local.asFloat() == 0)) {
+        local.setValue(q.field(0).value());
+        t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL")).setValue(q.field(1).value());
+    }
+    DBEdit13->setEnabled(false);
+    B_Local->setEnabled(false);
+    ui::setBackground(DBEdit13, kMenu);
+}
+
+// ------------------------------------------------------------------ origin group
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemEnter()
+{
+    oldOrigem = RG_Origem->itemIndex();
+}
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
+{
+    db::Query& t = *MainTable;
+    const int posicao = RG_Origem->itemIndex();
+    const bool mostraNotas = posicao >= 0 && posicao <= 2;
+    TabSheet6->setTabVisible(mostraNotas);
+    DBEdit20->setEnabled(!mostraNotas);
+    if (posicao == 0 && t.isEditing()) t.fieldByName(QStringLiteral("ORIGEM")).setAsString(QStringLiteral("M"));
+    if (t.state() == DatasetState::Edit) {
+        const bool replicacao = LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1;
+        DBEdit20->setEnabled(!replicacao);
+        b_Empresa->setEnabled(!replicacao);
+        ui::setReadOnly(DBEdit20, replicacao);
+    }
+    pinta(DBEdit2);
+    pinta(DBEdit20);
+    ajustaLocalCobranca();
+    RG_OrigemChange();
+    if (posicao <= 2 || !Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
+    // Leaving the invoice origins unlinks the title's invoices, at once and for good.
+    if (ui::dialogs().message(MsgKind::Warning, QStringLiteral("As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?"),
+                              ui::Buttons::YesNo)
+        == ModalResult::Yes) {
+        const QVariant chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value();
+        db::Connection& c = conexao();
+        c.execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
+        c.execute(QStringLiteral("DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {chave});
+        c.commit();
+        Q_NotaEntrada.close();
+        Q_NotaEntrada.open();
+        return;
+    }
+    if (t.isEditing() && oldOrigem >= 0 && oldOrigem < m_letras.size())
+        t.fieldByName(QStringLiteral("ORIGEM")).setAsString(m_letras.at(oldOrigem));
+    RG_Origem->setItemIndex(oldOrigem);
+    RG_Origem->update();
+    ui::focusControl(RG_Origem);
+    RG_OrigemChange();
+}
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
+{
+    if (!MainTable || !MainTable->active()) return;
+    db::Query& t = *MainTable;
+    const QString origem = t.fieldByName(QStringLiteral("ORIGEM")).asString();
+    TabSheet6->setTabVisible(origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A"));
+    const bool semCambio = t.fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0;
+    const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) && semCambio;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato}) w->setVisible(contrato);
+}
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
+{
+    if (!MainTable || !MainTable->active()) return;
+    if (MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("T")
+        && MainTable->fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0)
+        ui::focusControl(DBEdit18);
+}
+
+void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
+{
+    db::Query& t = Lista.Q_TituloPagar;
+    if (t.state() != DatasetState::Edit || RG_Origem->itemIndex() < 0
+        || m_letras.value(RG_Origem->itemIndex()) != QLatin1String("P"))
+        return;
+    const QString situacao = t.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
+    if (situacao != QLatin1String("N") && situacao != QLatin1String("V")) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{DBDateEdit2, DBDateEdit3, DBEdit7, DBEdit1, DBEdit15}) {
+        w->setEnabled(true);
+        ui::setBackground(w, kBranco);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{B_Especie, edmObservacao, b_adiciona, b_modifica, b_exclui}) w->setEnabled(true);
+    RG_Origem->setEnabled(true);
+    for (int i : {0, 1, 2, 4, 5, 6}) RG_Origem->setItemEnabled(i, false);
+    RG_Origem->setItemEnabled(3, true);
+    if (Lista.v_CadastroContrato) {
+        RG_Origem->setItemEnabled(0, true);
+        RG_Origem->setItemEnabled(1, true);
+    }
+}
+
+// ------------------------------------------------------------------ show-time locks
+
+void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
+{
+    if (LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != QLatin1String("METODO_C")) return;
+    if (auto* form = DBDateEdit1->parentWidget()->findChild<QFormLayout*>())
+        if (auto* rotulo = qobject_cast<QLabel*>(form->labelForField(DBDateEdit1))) rotulo->setText(QStringLiteral("Movimento"));
+    db::Query& t = *MainTable;
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT NUMERO_RECNO_DATAFLEX, SITUACAO_APROVACAO,"
+                            " TRUNC(DATA_VENCIMENTO_ORIGINAL) - TRUNC(SYSDATE) DIAS FROM korva_fin.titulo_pagar"
+                            " WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
+    q.paramByName(QStringLiteral("CHAVE")).setValue(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value());
+    q.open();
+    const bool integrado = !q.isEmpty() && !vazio(q.field(0).value());
+    auto local = [this](bool on) {
+        DBEdit13->setEnabled(on);
+        B_Local->setEnabled(on);
+    };
+    // A title that came from the integration keeps its collecting place and supplier open.
+    if (integrado) {
+        local(true);
+        DBEdit2->setEnabled(true);
+        b_Fornecedor->setEnabled(true);
+        ui::setBackground(DBEdit2, kBranco);
+    }
+    if (!t.isEditing()) return;
+    if (integrado) {
+        local(true);
+    } else if (t.state() == DatasetState::Edit) {
+        // Not yet integrated: the collecting place may change only while the title is still
+        // more than a day from its original due date.
+        local(!q.isEmpty() && !q.field(2).isNull() && q.field(2).asFloat() > 1);
+    }
+    if (t.state() == DatasetState::Edit
+        && (Lista.titulo || (!q.isEmpty() && q.field(1).asString() == QLatin1String("N"))))
+        local(true);
+}
+
+void TF_Titulo_Pagar_Detalhe::travaCapitalGiro()
+{
+    if (!Lista.vCapitalGiro) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, TabSheet1, TabSheet2, TabSheet4, TabSheet5}) HabilitaEdicao(w, 0);
+    HabilitaEdicaoControle(DBDateEdit3, 1);
+    HabilitaEdicaoControle(DBDateEdit2, 0);
+}
