@@ -658,3 +658,100 @@ Preparacao PreparaCampos(const Instrucao& in, const QString& anterior, int tipoC
 }
 
 } // namespace Despacho
+
+namespace Despacho {
+
+QList<QPair<QString, QVariant>> EfeitosFormaLancamento(const Instrucao& in, int item)
+{
+    QList<QPair<QString, QVariant>> f;
+    auto poe = [&](const char* nome, const QVariant& v) { f.append({QString::fromLatin1(nome), v}); };
+    auto novo = [&](const char* nome, const QVariant& v) {
+        if (in.novo) poe(nome, v);
+    };
+    auto limpaContribuinte = [&] {
+        poe("TIPO_CONTRIBUINTE", QVariant());
+        poe("ID_CONTRIBUINTE", QVariant());
+    };
+    auto semConta = [&] {
+        poe("CONTA_CORRENTE_FORNECEDOR", QString(""));
+        poe("DIGITO_CONTA_FORNECEDOR", QString(""));
+    };
+    auto darfSimples = [&](const char* finalidade) {
+        novo("FINALIDADE_DOC", finalidade);
+        novo("CODIGO_RECEITA_TRIBUTO", "6106");
+        novo("VALOR_RECEITA_BRUTA_ACUMULADA", 0);
+    };
+    const QString& c = in.codigo;
+    switch (in.banco) {
+    case 1:   // Banco do Brasil
+        novo("FINALIDADE_DOC", "20");
+        if (EmLista(c, "01, 03")) limpaContribuinte();
+        else if (c == "02") semConta(), limpaContribuinte();
+        else if (c == "04") poe("FINALIDADE_DOC", "30"), limpaContribuinte();
+        else if (c == "05") novo("FINALIDADE_DOC", "20");
+        else if (c == "18") darfSimples("98");
+        else if (EmLista(c, "11, 16, 17, 21, 22, 23, 24, 30, 31")) novo("FINALIDADE_DOC", "98");
+        break;
+    case 356:   // Real
+        novo("TIPO_CONTRIBUINTE", 2);
+        novo("FINALIDADE_DOC", "20");
+        if (EmLista(c, "01, 03, 41, 43")) limpaContribuinte();
+        else if (EmLista(c, "02, 10")) semConta(), limpaContribuinte();
+        else if (c == "11") novo("FINALIDADE_DOC", in.pagamentoFgts == 0 ? "98" : "22");
+        else if (c == "18") darfSimples("22");
+        else if (EmLista(c, "16, 17, 22, 23, 24, 25")) novo("FINALIDADE_DOC", "22");
+        else if (c == "26") poe("FINALIDADE_DOC", "22");
+        else if (c == "27") poe("FINALIDADE_DOC", "22"), poe("NUMERO_PARCELA_NOTIFICACAO", "5");
+        else if (c == "30") poe("FINALIDADE_DOC", "98");
+        else if (c == "31") poe("FINALIDADE_DOC", "98"), limpaContribuinte();
+        // The taxes are paid without a payee.
+        if (item >= 5 && item <= 14) {
+            poe("RAZAO_SOCIAL_FAVORECIDO", QString(""));
+            poe("TIPO_PESSOA_FAVORECIDO", QString(""));
+        }
+        break;
+    case 409:   // Unibanco, with its own codes
+        novo("CODIGO_COMPENSACAO", "5");
+        if (EmLista(c, "01, 02, 03, 04, 30, 31")) limpaContribuinte();
+        if (EmLista(c, "01, 02")) novo("FINALIDADE_DOC", "2");
+        if (c == "03") poe("FINALIDADE_DOC", QString(""));
+        if (c == "04") novo("FINALIDADE_DOC", "7");
+        if (EmLista(c, "02, 03, 04")) poe("CODIGO_BANCO_FORNECEDOR", 409);
+        if (c == "31") poe("FINALIDADE_DOC", "9");
+        if (EmLista(c, "05, 06, 07")) poe("TIPO_CONTRIBUINTE", "1"), poe("FINALIDADE_DOC", "6");
+        if (c == "05") novo("CODIGO_RECEITA_TRIBUTO", "6106");
+        break;
+    case 745:   // Citibank: the branch only for the administrative cheque
+        poe("FINALIDADE_DOC", QVariant());
+        poe("CODIGO_COMPENSACAO", QVariant());
+        if (c != "073") poe("CODIGO_FILIAL", QVariant());
+        break;
+    case 341:   // Itaú
+        novo("TIPO_CONTRIBUINTE", 2);
+        novo("FINALIDADE_DOC", "20");
+        if (EmLista(c, "45, 47")) poe("FINALIDADE_DOC", "20");   // PIX purpose "Fornecedores"
+        break;
+    case 33:   // Santander
+        novo("FINALIDADE_DOC", "20");
+        if (c == "01") poe("CODIGO_COMPENSACAO", "000");
+        else if (c == "03") poe("CODIGO_COMPENSACAO", "700");
+        break;
+    case 237:   // Bradesco: Pagfor's account credit takes no instruction text
+        if (!EhCnab240(in.leiaute)) {
+            if (c == "01") poe("INSTRUCAO", QVariant());
+            break;
+        }
+        novo("TIPO_CONTRIBUINTE", 2);
+        novo("FINALIDADE_DOC", "01");
+        if (c == "02") {
+            for (const char* n : {"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
+                poe(n, QVariant());
+        }
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+} // namespace Despacho

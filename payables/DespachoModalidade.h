@@ -96,4 +96,12 @@ struct Preparacao {
 Preparacao PreparaCampos(const Instrucao& i, const QString& modalidadeAnterior, int tipoChaveIndice,
                          const std::function<bool(const QString&)>& vazio);
 
+// What choosing a launch form of a bank's list writes into the instruction besides its code
+// (banks 1, 33, 341, 356, 409, 745, Bradesco's "CNAB 240" and Pagfor): the bank's defaults of a new
+// instruction, the item's own effects and, for Real's taxes, the payee emptied. `item` is
+// the position in the bank's list; a null QVariant clears the column, an empty QString
+// stores empty text. The payee's bank of the credit forms, the account columns of forms
+// paid without an account and the PIX columns are the editor's own rule.
+QList<QPair<QString, QVariant>> EfeitosFormaLancamento(const Instrucao& i, int item);
+
 } // namespace Despacho

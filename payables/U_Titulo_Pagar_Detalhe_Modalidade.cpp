@@ -506,6 +506,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     MontaPesquisasBanco();
     MontaPesquisasGpsUnibanco();
     MontaBotoesBoleto();
+    MontaControlesFormas();
 
     // Every panel, label, edit and group the dispatch names gets a control on its bank's
     // tab, so that the layout of each launch form can be applied and read by name.
@@ -919,6 +920,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraFormaLancamento()
     }
     if (l.montaGrade) MontaGradeBoleto();
     if (l.saidaFilialCitibank) dbeFilialCitiBankExit();
+    if (in.banco == 237 && !Despacho::EhCnab240(in.leiaute)) AplicaLinhaPagfor();
 
     AplicaPadroesFavorecido(chaveBanco(in.banco, in.leiaute));
 }
@@ -1472,6 +1474,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::EscolheFormaLancamento(int item)
                                   QStringLiteral(".:: Somente Transferência Bancária ::."));
         m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setAsFloat(33);
     }
+    AplicaEfeitosFormaLancamento(item);
     MostraFormaLancamento();
     if (banco == 399) FormaLancamentoHSBC(true);
 }

@@ -82,6 +82,22 @@ public:
 
     // Launch-form choice of the visible bank's combo (item index of its list).
     void EscolheFormaLancamento(int item);
+    // The item's effects of the bank's list (Despacho::EfeitosFormaLancamento) on the instruction.
+    void AplicaEfeitosFormaLancamento(int item);
+    // The payee-name edits of the Pagfor, Sofisa, Banrisul (DBEdit32Exit) and HSBC (DBEdit4Exit)
+    // tabs: a payee typed by name is a person.
+    void DBEdit32Exit();
+    void DBEdit4Exit();
+    // The payee-name edits and the Pagfor pages' own controls (document type, amount,
+    // DOC/TED titularity and purposes, balance-check time).
+    void MontaControlesFormas();
+    // Bradesco Pagfor: the controls of the launch form's row (at show and on a choice).
+    void AplicaLinhaPagfor();
+    void AdrockRadioGroup2Click();
+    void AdrockRadioGroup2Exit();
+    void AdrockRadioGroup3Exit();
+    void AdrockDBDateTimeEdit4Exit();
+    void MontaPaginasPagfor(platform::db::DataSource* instrucao);
 
     void B_AtualizaCadFornClick();
 

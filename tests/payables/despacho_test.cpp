@@ -251,3 +251,69 @@ TEST(ListaBanco, SofisaTributoReferenciasEExercicio)
     EXPECT_EQ(l.legenda.value("LblExercicioSofisa"), "Exercício (MMAAAA)");
     EXPECT_EQ(l.tamanhoMaximo.value("edtExercicioSofisa"), 6);
 }
+
+// What choosing a launch form writes besides its code: the bank's defaults of a new
+// instruction, the item's own columns, and Real's taxes paid without a payee.
+TEST(EfeitosFormaLancamento, PadroesDoBancoEEfeitosDoItem)
+{
+    const QVariant limpa;                       // the column cleared
+    const QVariant vazio = QString("");         // empty text
+    const QVariant intocado = QStringLiteral("<não escrito>");
+    struct Caso {
+        int banco;
+        const char* codigo;
+        int item;
+        bool novo;
+        QString leiaute;
+        int fgts;
+        std::vector<std::pair<const char*, QVariant>> esperado;
+    };
+    const Caso casos[] = {
+        // Banco do Brasil: "20" for a new one, the item's purpose replaces it.
+        {1, "01", 0, true, {}, 0, {{"FINALIDADE_DOC", "20"}, {"TIPO_CONTRIBUINTE", limpa}, {"ID_CONTRIBUINTE", limpa}}},
+        {1, "02", 1, false, {}, 0, {{"CONTA_CORRENTE_FORNECEDOR", vazio}, {"DIGITO_CONTA_FORNECEDOR", vazio}, {"FINALIDADE_DOC", intocado}}},
+        {1, "04", 3, false, {}, 0, {{"FINALIDADE_DOC", "30"}, {"TIPO_CONTRIBUINTE", limpa}}},
+        {1, "18", 11, true, {}, 0, {{"FINALIDADE_DOC", "98"}, {"CODIGO_RECEITA_TRIBUTO", "6106"}, {"VALOR_RECEITA_BRUTA_ACUMULADA", 0}}},
+        {1, "18", 11, false, {}, 0, {{"FINALIDADE_DOC", intocado}, {"CODIGO_RECEITA_TRIBUTO", intocado}}},
+        {1, "31", 7, true, {}, 0, {{"FINALIDADE_DOC", "98"}, {"TIPO_CONTRIBUINTE", intocado}}},
+        // Real: contributor 2 for a new one; its taxes (items 5 to 14) empty the payee.
+        {356, "01", 0, true, {}, 0, {{"TIPO_CONTRIBUINTE", limpa}, {"FINALIDADE_DOC", "20"}, {"RAZAO_SOCIAL_FAVORECIDO", intocado}}},
+        {356, "16", 5, true, {}, 0, {{"TIPO_CONTRIBUINTE", 2}, {"FINALIDADE_DOC", "22"}, {"RAZAO_SOCIAL_FAVORECIDO", vazio},
+                                     {"TIPO_PESSOA_FAVORECIDO", vazio}}},
+        {356, "27", 14, false, {}, 0, {{"FINALIDADE_DOC", "22"}, {"NUMERO_PARCELA_NOTIFICACAO", "5"}, {"TIPO_PESSOA_FAVORECIDO", vazio}}},
+        {356, "30", 15, false, {}, 0, {{"FINALIDADE_DOC", "98"}, {"RAZAO_SOCIAL_FAVORECIDO", intocado}}},
+        {356, "11", 4, true, {}, 0, {{"FINALIDADE_DOC", "98"}}},
+        {356, "11", 4, true, {}, 1, {{"FINALIDADE_DOC", "22"}}},
+        {356, "10", 3, false, {}, 0, {{"CONTA_CORRENTE_FORNECEDOR", vazio}, {"TIPO_CONTRIBUINTE", limpa}}},
+        // Unibanco's own codes.
+        {409, "02", 1, true, {}, 0, {{"CODIGO_COMPENSACAO", "5"}, {"FINALIDADE_DOC", "2"}, {"CODIGO_BANCO_FORNECEDOR", 409}}},
+        {409, "03", 2, false, {}, 0, {{"FINALIDADE_DOC", vazio}, {"CODIGO_BANCO_FORNECEDOR", 409}, {"TIPO_CONTRIBUINTE", limpa}}},
+        {409, "06", 7, false, {}, 0, {{"TIPO_CONTRIBUINTE", "1"}, {"FINALIDADE_DOC", "6"}, {"CODIGO_RECEITA_TRIBUTO", intocado}}},
+        {409, "05", 6, true, {}, 0, {{"CODIGO_RECEITA_TRIBUTO", "6106"}}},
+        // Citibank keeps the branch only for the administrative cheque.
+        {745, "071", 0, false, {}, 0, {{"CODIGO_FILIAL", limpa}, {"FINALIDADE_DOC", limpa}, {"CODIGO_COMPENSACAO", limpa}}},
+        {745, "073", 2, false, {}, 0, {{"CODIGO_FILIAL", intocado}}},
+        // Itaú, Santander, Bradesco CNAB 240 (Pagfor's own list writes nothing here).
+        {341, "01", 0, true, {}, 0, {{"TIPO_CONTRIBUINTE", 2}, {"FINALIDADE_DOC", "20"}}},
+        {341, "45", 21, false, {}, 0, {{"FINALIDADE_DOC", "20"}}},
+        {33, "01", 0, false, {}, 0, {{"CODIGO_COMPENSACAO", "000"}}},
+        {33, "03", 1, true, {}, 0, {{"CODIGO_COMPENSACAO", "700"}, {"FINALIDADE_DOC", "20"}}},
+        {237, "02", 2, true, "CNAB 240", 0, {{"TIPO_CONTRIBUINTE", 2}, {"FINALIDADE_DOC", "01"}, {"CONTA_CORRENTE_FORNECEDOR", limpa}}},
+        {237, "01", 0, true, "PAGFOR", 0, {{"TIPO_CONTRIBUINTE", intocado}, {"FINALIDADE_DOC", intocado}, {"INSTRUCAO", limpa}}},
+        {237, "03", 2, true, "PAGFOR", 0, {{"INSTRUCAO", intocado}}},
+    };
+    for (const Caso& c : casos) {
+        Instrucao i = instrucao(c.banco, QString::fromLatin1(c.codigo), c.leiaute);
+        i.novo = c.novo;
+        i.editando = true;
+        i.pagamentoFgts = c.fgts;
+        Layout l;
+        l.campos = EfeitosFormaLancamento(i, c.item);
+        for (const auto& [nome, valor] : c.esperado) {
+            const QVariant v = campo(l, QString::fromLatin1(nome));
+            SCOPED_TRACE(testing::Message() << c.banco << " " << c.codigo << (c.novo ? " novo " : " ") << nome);
+            EXPECT_EQ(v.isValid(), valor.isValid());
+            if (valor.isValid()) EXPECT_EQ(v.toString(), valor.toString());
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // search buttons.
 #include "boletos/U_Banco.h"
 #include "payables/ConsultaTituloModalidade.h"
+#include "payables/DespachoModalidade.h"
 #include "payables/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Leitor.h"
@@ -913,3 +914,111 @@ TEST_F(EditorModalidade, LeiauteDoBoletoPagforRotuladoERodaASaidaDoBanco)
 }
 
 } // namespace
+
+// Choosing a launch form writes its effects into the instruction: Real's taxes empty the
+// payee, Banco do Brasil's taxes and a new instruction's purpose; a payee typed by name on the
+// Pagfor, Sofisa, Banrisul and HSBC tabs is a person.
+TEST_F(EditorModalidade, FormaEscolhidaGravaSeusEfeitosENomeDoFavorecidoEhPessoa)
+{
+    nova(356, "01");
+    f("RAZAO_SOCIAL_FAVORECIDO").setAsString("AGROPECUARIA BOA ESPERANCA LTDA");
+    f("TIPO_CONTRIBUINTE").setAsInteger(1);
+    janela->EscolheFormaLancamento(0);   // "Crédito em Conta Corrente"
+    EXPECT_TRUE(f("TIPO_CONTRIBUINTE").isNull());
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "20");
+    EXPECT_EQ(f("RAZAO_SOCIAL_FAVORECIDO").asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+    janela->EscolheFormaLancamento(5);   // "Tributo - DARF Normal"
+    EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), "16");
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "22");
+    EXPECT_EQ(f("TIPO_CONTRIBUINTE").asInteger(), 2);
+    EXPECT_TRUE(f("RAZAO_SOCIAL_FAVORECIDO").asString().isEmpty());
+    EXPECT_TRUE(f("TIPO_PESSOA_FAVORECIDO").asString().isEmpty());
+    q().cancel();
+
+    nova(1, "01");
+    janela->EscolheFormaLancamento(11);  // "Tributo - DARF Simples"
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "98");
+    EXPECT_EQ(f("CODIGO_RECEITA_TRIBUTO").asString(), "6106");
+    q().cancel();
+
+    struct Caso { int banco; QString leiaute; const char* edit; };
+    const Caso casos[] = {{237, QStringLiteral("PAGFOR"), "DBEdit32"}, {637, {}, "edtSofisaFavorecido"},
+                          {41, {}, "edtBanrisulFavorecido"}, {399, {}, "DBEdit4"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.edit);
+        nova(c.banco, "01");
+        janela->leiaute_pagfor = c.leiaute;
+        auto* e = w<ui::DBEdit>(c.edit);
+        EXPECT_EQ(e->dataField(), "RAZAO_SOCIAL_FAVORECIDO");
+        f("TIPO_PESSOA_FAVORECIDO").setAsString("J");
+        f("RAZAO_SOCIAL_FAVORECIDO").clear();
+        e->OnExit();
+        EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), "J");   // no name, nothing changes
+        f("RAZAO_SOCIAL_FAVORECIDO").setAsString("JOAO DA SILVA");
+        e->OnExit();
+        EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), "F");
+        q().cancel();
+    }
+}
+
+// Bradesco Pagfor: each launch form shows its own controls; the DOC/TED titularity picks the
+// purpose group, and leaving the groups and the balance time fills their defaults.
+TEST_F(EditorModalidade, FormasDoPagforMostramSeusControles)
+{
+    nova(237, "01");
+    janela->leiaute_pagfor = "PAGFOR";
+    janela->MostraFormaLancamento();
+    auto visivel = [&](const char* nome) { return !w(nome)->isHidden(); };
+    auto soLeitura = [&] { return ui::isReadOnly(w("DBEditValorPagfor")); };
+    struct Caso {
+        int item;
+        const char* codigo;
+        bool tipoDocumento, horaCC, horaDoc, valorSoLeitura;
+    };
+    const Caso casos[] = {
+        {0, "01", true, false, false, false}, {3, "05", false, true, false, false}, {2, "03", false, true, false, false},
+        {4, "07", false, true, true, true},   {5, "08", false, true, true, false},  {1, "02", false, true, true, true},
+    };
+    f("INSTRUCAO").setAsString("PAGAR NO CAIXA");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        janela->EscolheFormaLancamento(c.item);
+        EXPECT_EQ(f("MODALIDADE_PAGAMENTO").asString(), c.codigo);
+        if (QString::fromLatin1(c.codigo) == "01" || QString::fromLatin1(c.codigo) == "05") {
+            EXPECT_EQ(visivel("rgTipoDocumentoPagfor"), c.tipoDocumento);
+            EXPECT_EQ(visivel("edtHoraSaldoCC"), c.horaCC);
+        }
+        if (Despacho::EmLista(QString::fromLatin1(c.codigo), "03, 07, 08")) {
+            EXPECT_EQ(visivel("AdrockDBDateTimeEdit4"), c.horaDoc);
+            EXPECT_TRUE(w("AdrockRadioGroup2")->isEnabled());
+        }
+        EXPECT_EQ(soLeitura(), c.valorSoLeitura);
+    }
+    EXPECT_TRUE(f("INSTRUCAO").isNull()) << "the account credit takes no instruction text";
+    // TED CIP of a new instruction is of another holder; "D" switches the purpose group.
+    janela->EscolheFormaLancamento(4);
+    EXPECT_EQ(f("CAMPO_LIVRE").asString(), "C");
+    EXPECT_TRUE(visivel("AdrockRadioGroup3"));
+    EXPECT_FALSE(visivel("AdrockRadioGroup4"));
+    f("CAMPO_LIVRE").setAsString("D");
+    janela->AdrockRadioGroup2Click();
+    EXPECT_FALSE(visivel("AdrockRadioGroup3"));
+    EXPECT_TRUE(visivel("AdrockRadioGroup4"));
+    // Leaving: the purpose, the account type and the titularity get their defaults.
+    f("FINALIDADE_DOC").clear();
+    janela->AdrockRadioGroup2Exit();
+    EXPECT_EQ(f("FINALIDADE_DOC").asString(), "1");
+    struct Conta { const char* antes; const char* depois; };
+    for (const Conta& t : {Conta{"", "01"}, Conta{"2", "01"}, Conta{"11", "11"}}) {
+        f("TIPO_CONTA").setAsString(t.antes);
+        janela->AdrockRadioGroup3Exit();
+        EXPECT_EQ(f("TIPO_CONTA").asString(), t.depois);
+    }
+    struct Titularidade { const char* antes; const char* depois; };
+    for (const Titularidade& t : {Titularidade{"D", "D"}, Titularidade{"", "C"}, Titularidade{"X", "C"}}) {
+        f("CAMPO_LIVRE").setAsString(t.antes);
+        janela->AdrockDBDateTimeEdit4Exit();
+        EXPECT_EQ(f("CAMPO_LIVRE").asString(), t.depois);
+    }
+    q().cancel();
+}
