@@ -19,6 +19,7 @@
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -140,7 +141,11 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
 
     // The origin group: its click, and entering and leaving it (the focus moving into or
     // out of its buttons).
-    RG_Origem->OnClick = [this] { RG_OrigemClick(); };
+    // The user's click (a button's own signal, after the group wrote the value) and every
+    // change of the value, also by the record moving.
+    for (int i = 0; i < RG_Origem->count(); ++i)
+        connect(RG_Origem->button(i), &QAbstractButton::clicked, this, [this] { ui::firewall([&] { RG_OrigemClick(); }); });
+    RG_Origem->OnClick = [this] { RG_OrigemChange(); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         const bool estava = antes && (antes == RG_Origem || RG_Origem->isAncestorOf(antes));
         const bool esta = agora && (agora == RG_Origem || RG_Origem->isAncestorOf(agora));
@@ -310,7 +315,6 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
     pinta(DBEdit2);
     pinta(DBEdit20);
     ajustaLocalCobranca();
-    RG_OrigemChange();
     if (posicao <= 2 || !Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
     // Leaving the invoice origins unlinks the title's invoices, at once and for good.
     if (ui::dialogs().message(MsgKind::Warning, QStringLiteral("As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?"),
@@ -330,7 +334,6 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
     RG_Origem->setItemIndex(oldOrigem);
     RG_Origem->update();
     ui::focusControl(RG_Origem);
-    RG_OrigemChange();
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()

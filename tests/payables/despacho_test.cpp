@@ -313,7 +313,9 @@ TEST(EfeitosFormaLancamento, PadroesDoBancoEEfeitosDoItem)
             const QVariant v = campo(l, QString::fromLatin1(nome));
             SCOPED_TRACE(testing::Message() << c.banco << " " << c.codigo << (c.novo ? " novo " : " ") << nome);
             EXPECT_EQ(v.isValid(), valor.isValid());
-            if (valor.isValid()) EXPECT_EQ(v.toString(), valor.toString());
+            if (valor.isValid()) {
+                EXPECT_EQ(v.toString(), valor.toString());
+            }
         }
     }
 }
