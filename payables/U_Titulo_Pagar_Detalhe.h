@@ -390,6 +390,10 @@ private:
     void montaRelatorioHistorico();
     void montaPesquisasCabecalho();
     void montaTabelaRateio();
+    // The minimum term of the collecting place, or the smallest of the accounts named by
+    // `empenhos` (a condition on PE.CODIGO_EMPENHO; :1 the title's key) when they have one;
+    // `prazo` gets the title's term between emission and due date.
+    int PrazoMinimo(const QString& empenhos, const std::vector<QVariant>& valores, double& prazo);
     int oldOrigem = -1;                    // the origin group's position when it got the focus
     double chave() const;
     bool emAlteracao() const;

@@ -808,10 +808,9 @@ void TF_Titulo_Pagar_Detalhe::b_imprimirClick()
 
 // ------------------------------------------------------------------ minimum term
 
-bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
+int TF_Titulo_Pagar_Detalhe::PrazoMinimo(const QString& empenhos, const std::vector<QVariant>& valores, double& prazo)
 {
     db::Query& t = *MainTable;
-    const QVariant k = chave();
     db::Query p;
     p.setSql(QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO, TRUNC(:VENCIMENTO) - TRUNC(:EMISSAO) PRAZO FROM korva_fin.parametros P"
                             " WHERE P.CODIGO_EMPRESA = :LOCAL"));
@@ -819,15 +818,24 @@ bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
     p.paramByName(QStringLiteral("EMISSAO")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
     p.paramByName(QStringLiteral("LOCAL")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).value());
     p.open();
-    int limite = p.isEmpty() ? 0 : p.field(0).asInteger();
-    const double prazo = p.isEmpty() ? 0 : p.field(1).asFloat();
-    // The commitments of the stored cost lines, by the stored title's company.
+    const int limite = p.isEmpty() ? 0 : p.field(0).asInteger();
+    prazo = p.isEmpty() ? 0 : p.field(1).asFloat();
+    // The accounts' own minimum, by the stored title's company (:1 is the title's key).
     const int porEmpenho = conexao().scalar(QStringLiteral(
         "SELECT NVL(MIN(PE.DIAS_MINIMO_VENCIMENTO), -1) FROM korva_fin.parametros_empenho PE"
         " WHERE PE.CODIGO_EMPRESA = (SELECT T.CODIGO_EMPRESA FROM korva_fin.titulo_pagar T WHERE T.SEQUENCIAL_TITULO_PAGAR = :1)"
-        " AND PE.CODIGO_EMPENHO IN (SELECT C.CODIGO_EMPENHO FROM korva_fin.custo_titulo_pagar C WHERE C.SEQUENCIAL_TITULO_PAGAR = :1)"),
-        {k}).toInt();
-    if (porEmpenho >= 0) limite = porEmpenho;
+        " AND PE.CODIGO_EMPENHO ") + empenhos, valores).toInt();
+    return porEmpenho >= 0 ? porEmpenho : limite;
+}
+
+bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
+{
+    db::Query& t = *MainTable;
+    const QVariant k = chave();
+    double prazo = 0;
+    // The commitments of the stored cost lines.
+    const int limite = PrazoMinimo(
+        QStringLiteral("IN (SELECT C.CODIGO_EMPENHO FROM korva_fin.custo_titulo_pagar C WHERE C.SEQUENCIAL_TITULO_PAGAR = :1)"), {k}, prazo);
     if (limite <= 0 || prazo >= limite || t.modified()) return true;
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.item_conversao_pagar WHERE sequencial_titulo_destino = :1"), {k}).toInt() > 0)
         return true;

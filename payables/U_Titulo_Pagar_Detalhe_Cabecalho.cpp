@@ -87,17 +87,6 @@ QVariant escolheEm5(const QString& sql, int resultado, int coluna, int operador)
     return F_PesquisaGlobal5->Open(sql, resultado, coluna, operador, pgStyle::pgWordSearch);
 }
 
-// F3 in an edit clicks its search button while the button is enabled.
-void f3Clica(ui::DBEdit* edit, ui::SpeedButton* botao, std::function<void()> clique)
-{
-    edit->OnKeyDown = [botao, clique = std::move(clique)](int& k, Qt::KeyboardModifiers) {
-        if (k == Qt::Key_F3 && botao->isEnabled()) {
-            k = 0;
-            clique();
-        }
-    };
-}
-
 } // namespace
 
 void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
@@ -130,13 +119,11 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
     AoClicar(b_Banco, this, [this] { b_BancoClick(); });
     AoClicar(b_indice, this, [this] { b_indiceClick(); });
     AoClicar(B_Contrato, this, [this] { B_ContratoClick(); });
-    f3Clica(DBEdit20, b_Empresa, [this] { b_EmpresaClick(); });
-    f3Clica(DBEdit13, B_Local, [this] { B_LocalClick(); });
-    f3Clica(DBEdit15, B_Especie, [this] { B_EspecieClick(); });
-    f3Clica(DBEdit2, b_Fornecedor, [this] { b_FornecedorClick(); });
-    f3Clica(DBEdit10, b_Banco, [this] { b_BancoClick(); });
-    f3Clica(DBEdit4, b_indice, [this] { b_indiceClick(); });
-    f3Clica(DBEdit18, B_Contrato, [this] { B_ContratoClick(); });
+    // F3 in a field clicks its search button while the button is enabled.
+    for (const auto& [campo, botao] : std::initializer_list<std::pair<QWidget*, ui::SpeedButton*>>{
+             {DBEdit20, b_Empresa}, {DBEdit13, B_Local}, {DBEdit15, B_Especie}, {DBEdit2, b_Fornecedor},
+             {DBEdit10, b_Banco}, {DBEdit4, b_indice}, {DBEdit18, B_Contrato}})
+        ui::connectSearchKey(campo, botao);
     DBEdit18->OnExit = [this] { DBEdit18Exit(); };
 
     // The origin group: its click, and entering and leaving it (the focus moving into or

@@ -128,23 +128,11 @@ void TF_Titulo_Pagar_Detalhe::verificaObjetoDoUsuarioNaConta()
 
 void TF_Titulo_Pagar_Detalhe::verificaPrazoMinimoDaLinha()
 {
-    db::Query& t = *MainTable;
-    db::Query p;
-    p.setSql(QStringLiteral("SELECT P.DIAS_MINIMO_VENCIMENTO, TRUNC(:VENCIMENTO) - TRUNC(:EMISSAO) PRAZO FROM korva_fin.parametros P"
-                            " WHERE P.CODIGO_EMPRESA = :LOCAL"));
-    p.paramByName(QStringLiteral("VENCIMENTO")).setValue(t.fieldByName(QStringLiteral("DATA_VENCIMENTO")).value());
-    p.paramByName(QStringLiteral("EMISSAO")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
-    p.paramByName(QStringLiteral("LOCAL")).setValue(t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).value());
-    p.open();
-    int minimo = p.isEmpty() ? 0 : p.field(0).asInteger();
-    const double prazo = p.isEmpty() ? 0 : p.field(1).asFloat();
-    // The line's account may ask a term of its own (parameters of the stored title's company).
-    const int daConta = conexao().scalar(QStringLiteral(
-        "SELECT NVL(MIN(PE.DIAS_MINIMO_VENCIMENTO), -1) FROM korva_fin.parametros_empenho PE WHERE PE.CODIGO_EMPENHO = :1"
-        " AND PE.CODIGO_EMPRESA = (SELECT T.CODIGO_EMPRESA FROM korva_fin.titulo_pagar T WHERE T.SEQUENCIAL_TITULO_PAGAR = :2)"),
-        {Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value()})
-                            .toInt();
-    if (daConta >= 0) minimo = daConta;
+    double prazo = 0;
+    const int minimo = PrazoMinimo(QStringLiteral("= :2"),
+                                   {MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value(),
+                                    Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value()},
+                                   prazo);
     if (minimo > 0 && prazo < minimo) {
         ui::dialogs().information(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(minimo));
         db::abort();
