@@ -52,6 +52,18 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
                                   {t.value("SEQUENCIAL_TITULO_PAGAR")});
     if (vazio(t.value("FAVORECIDO"))) t["FAVORECIDO"] = t.value("RAZAO_SOCIAL_FORNECEDOR").toString().left(40);
 
+    // An academic title names an enrolment of a course of the title's company.
+    if (t.value("ORIGEM").toString() == QLatin1String("C")) {
+        bool inteiro = false;
+        const qlonglong matricula = t.value("DOCUMENTO").toString().trimmed().toLongLong(&inteiro);
+        if (!inteiro
+            || !existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva_acad.matricula M JOIN korva_acad.serie S ON S.id_serie = M.id_serie"
+                                            " JOIN korva_acad.curso C ON C.id_curso = S.id_curso WHERE M.id_matricula = :1"
+                                            " AND C.codigo_empresa = :2"),
+                       {matricula, t.value("CODIGO_EMPRESA")}))
+            return QStringLiteral("A matrícula informada não pertence a mesma empresa do título!");
+    }
+
     if (ctx.temCustos) {
         const qint64 limite = conn.scalar(QStringLiteral("SELECT NVL(dias_vencimento_futuro_pagar, 0) FROM korva_fin.parametros"
                                                          " WHERE codigo_empresa = :1"),

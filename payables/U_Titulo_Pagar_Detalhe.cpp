@@ -455,6 +455,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
     if (t.isEditing()) RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
     RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
+    travaFolhaPagamento();
     if (origem == QLatin1String("A")) {
         for (QWidget* w : std::initializer_list<QWidget*>{RG_Origem, DBEdit2, b_Fornecedor, b_parcela}) w->setEnabled(false);
     }
@@ -511,7 +512,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
             Novo1->setEnabled(true);
         }
         for (QWidget* w : encargos) w->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{b_parcela, b_adiciona, b_modifica, b_exclui, DBEdit1}) w->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{b_parcela, b_adiciona, b_modifica, b_exclui, DBEdit1, b_Matricula}) w->setEnabled(true);
         ui::setReadOnly(edmObservacao, false);
         return;
     }
@@ -527,7 +528,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     const bool altera = Lista.Q_BloqueiaAlteracaoTitulo.active() && !Lista.Q_BloqueiaAlteracaoTitulo.isEmpty()
                      && Lista.Q_BloqueiaAlteracaoTitulo.field(0).asFloat() != 0;
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit15, B_Especie, DBEdit2, b_Fornecedor, DBDateEdit2, DBDateEdit3, DBEdit7,
-                                                      AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4, DBEdit1})
+                                                      AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4, DBEdit1, b_Matricula})
         w->setEnabled(altera);
     if (!altera) DBDateEdit1->setEnabled(false);
     ui::setReadOnly(edmObservacao, !altera);
@@ -663,7 +664,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
                                                       dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
                                                       dbEdtTaxaBoleto, b_Empresa, B_Local, B_Especie, b_Fornecedor, DBDateEdit2,
                                                       DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem,
-                                                      DBEdit18, B_Contrato, b_indice, b_Banco})
+                                                      DBEdit18, B_Contrato, b_indice, b_Banco, dbdtDocumento, b_Matricula})
         w->setEnabled(true);
     LbNacional->setText(QStringLiteral("Liquidado"));
     lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));

@@ -84,6 +84,10 @@ public:
     platform::ui::Label* Label40 = nullptr;
     platform::ui::DBEdit* DBEdit18 = nullptr;
     platform::ui::SpeedButton* B_Contrato = nullptr;
+    // The enrolment of an academic title (origin C), in DOCUMENTO.
+    platform::ui::Label* lblDocumento = nullptr;
+    platform::ui::DBEdit* dbdtDocumento = nullptr;
+    platform::ui::SpeedButton* b_Matricula = nullptr;
 
     // ---- tabs
     platform::ui::PageControl* PageControl1 = nullptr;
@@ -292,6 +296,7 @@ public:
     void b_BancoClick();
     void b_indiceClick();
     void B_ContratoClick();
+    void b_MatriculaClick();
     void DBEdit18Exit();
     // The collecting place of the user for an invoice's title (origin M).
     void ajustaLocalCobranca();
@@ -307,6 +312,8 @@ public:
     void aplicaMetodoC();
     // A working-capital title: only its due date may change.
     void travaCapitalGiro();
+    // A payroll title (origin L): only its electronic-payment observation may change.
+    void travaFolhaPagamento();
 
     // ---- field exits
     void DBEdit20Exit();

@@ -105,7 +105,19 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
         g->addWidget(DBEdit18, r, 1);
         g->addWidget(B_Contrato, r, 2);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato}) w->setVisible(false);
+    lblDocumento = new ui::Label(Panel1, QStringLiteral("lblDocumento"), QStringLiteral("Documento"));
+    dbdtDocumento = new ui::DBEdit(Panel1, QStringLiteral("dbdtDocumento"));
+    dbdtDocumento->setDataSource(ds);
+    dbdtDocumento->setDataField(QStringLiteral("DOCUMENTO"));
+    b_Matricula = new ui::SpeedButton(Panel1, QStringLiteral("b_Matricula"), QStringLiteral("..."));
+    if (g) {
+        const int r = g->rowCount();
+        g->addWidget(lblDocumento, r, 0);
+        g->addWidget(dbdtDocumento, r, 1);
+        g->addWidget(b_Matricula, r, 2);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato, lblDocumento, dbdtDocumento, b_Matricula})
+        w->setVisible(false);
 
     b_Banco = new ui::SpeedButton(TabSheet1, QStringLiteral("b_Banco"), QStringLiteral("..."));
     b_indice = new ui::SpeedButton(TabSheet1, QStringLiteral("b_indice"), QStringLiteral("..."));
@@ -119,10 +131,11 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
     AoClicar(b_Banco, this, [this] { b_BancoClick(); });
     AoClicar(b_indice, this, [this] { b_indiceClick(); });
     AoClicar(B_Contrato, this, [this] { B_ContratoClick(); });
+    AoClicar(b_Matricula, this, [this] { b_MatriculaClick(); });
     // F3 in a field clicks its search button while the button is enabled.
     for (const auto& [campo, botao] : std::initializer_list<std::pair<QWidget*, ui::SpeedButton*>>{
              {DBEdit20, b_Empresa}, {DBEdit13, B_Local}, {DBEdit15, B_Especie}, {DBEdit2, b_Fornecedor},
-             {DBEdit10, b_Banco}, {DBEdit4, b_indice}, {DBEdit18, B_Contrato}})
+             {DBEdit10, b_Banco}, {DBEdit4, b_indice}, {DBEdit18, B_Contrato}, {dbdtDocumento, b_Matricula}})
         ui::connectSearchKey(campo, botao);
     DBEdit18->OnExit = [this] { DBEdit18Exit(); };
 
@@ -239,6 +252,22 @@ void TF_Titulo_Pagar_Detalhe::B_ContratoClick()
     MainTable->fieldByName(QStringLiteral("ID_CONTRATO")).setValue(r);
 }
 
+void TF_Titulo_Pagar_Detalhe::b_MatriculaClick()
+{
+    ui::focusControl(dbdtDocumento);
+    // The dialog takes its statement whole: the company goes in as its number.
+    const QVariant r = escolheEm5(
+        QStringLiteral("SELECT M.ID_MATRICULA \"Matricula\", M.ANO \"Ano\", A.CODIGO_ALUNO \"Código\", A.NOME \"Aluno\","
+                       " M.SITUACAO \"Situação\" FROM korva_acad.matricula M JOIN korva_acad.aluno A ON A.CODIGO_ALUNO = M.CODIGO_ALUNO"
+                       " JOIN korva_acad.serie S ON S.ID_SERIE = M.ID_SERIE JOIN korva_acad.curso C ON C.ID_CURSO = S.ID_CURSO"
+                       " WHERE C.CODIGO_EMPRESA = %1")
+            .arg(qint64(MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat())),
+        1, 4, 1);
+    if (!escolhido(r)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("DOCUMENTO")).setAsString(r.toString());
+}
+
 void TF_Titulo_Pagar_Detalhe::DBEdit18Exit()
 {
     db::Query& t = *MainTable;
@@ -332,6 +361,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
     const bool semCambio = t.fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0;
     const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) && semCambio;
     for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato}) w->setVisible(contrato);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDocumento, dbdtDocumento, b_Matricula}) w->setVisible(origem == QLatin1String("C"));
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
@@ -409,4 +439,15 @@ void TF_Titulo_Pagar_Detalhe::travaCapitalGiro()
     for (QWidget* w : std::initializer_list<QWidget*>{Panel1, TabSheet1, TabSheet2, TabSheet4, TabSheet5}) HabilitaEdicao(w, 0);
     HabilitaEdicaoControle(DBDateEdit3, 1);
     HabilitaEdicaoControle(DBDateEdit2, 0);
+}
+
+void TF_Titulo_Pagar_Detalhe::travaFolhaPagamento()
+{
+    if (!MainTable || MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("L")) return;
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit13, DBEdit15, DBEdit18, DBEdit20, DBEdit4, DBEdit7, dbMultaPerc,
+                                                      dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
+                                                      dbEdtTaxaBoleto, dbdtDocumento, B_Local, b_Empresa, B_Especie, b_Fornecedor,
+                                                      B_Contrato, b_Matricula, b_indice, b_Banco, DBDateEdit1, DBDateEdit2, DBDateEdit3,
+                                                      DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem})
+        w->setEnabled(false);
 }

@@ -322,4 +322,47 @@ TEST_F(CabecalhoTitulo, PrevisaoPendenteEHCapitalDeGiro)
     q().cancel();
 }
 
+TEST_F(CabecalhoTitulo, MatriculaDoTituloAcademicoDaEmpresaDoTitulo)
+{
+    comPesquisas();
+    abre("numero_titulo = 'INV-2026-118'");   // company 1
+    f("ORIGEM").setAsString(QStringLiteral("C"));
+    e().RG_OrigemChange();
+    EXPECT_TRUE(e().dbdtDocumento->isVisibleTo(&e()));
+    EXPECT_FALSE(e().DBEdit18->isVisibleTo(&e()));
+    // The search lists the enrolments of the company's courses; the id goes in as text.
+    QStringList oferecidos;
+    escolhe("F_PesquisaGlobal5", 0, 1, &oferecidos);
+    e().b_MatriculaClick();
+    EXPECT_EQ(oferecidos, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(f("DOCUMENTO").asString(), "1");
+    struct Caso { const char* documento; bool aceito; };
+    for (const Caso& c : {Caso{"2", false}, Caso{"ABC", false}, Caso{"", false}, Caso{"1", true}}) {
+        SCOPED_TRACE(c.documento);
+        f("DOCUMENTO").setAsString(QString::fromLatin1(c.documento));
+        if (c.aceito) {
+            EXPECT_NO_THROW(q().post());
+        } else {
+            tui::dialogs().expect(MsgKind::Error, "A matrícula informada não pertence a mesma empresa do título!");
+            EXPECT_THROW(q().post(), db::Abort);
+        }
+    }
+    // Another origin hides the enrolment.
+    q().edit();
+    f("ORIGEM").setAsString(QStringLiteral("D"));
+    e().RG_OrigemChange();
+    EXPECT_FALSE(e().dbdtDocumento->isVisibleTo(&e()));
+    q().cancel();
+}
+
+TEST_F(CabecalhoTitulo, TituloDaFolhaDePagamentoFicaTravado)
+{
+    conn().execute("UPDATE korva_fin.titulo_pagar SET origem = 'L' WHERE numero_titulo = 'INV-2026-118'");
+    abre("numero_titulo = 'INV-2026-118'");
+    for (QWidget* w : std::initializer_list<QWidget*>{e().DBEdit1, e().DBEdit2, e().DBEdit7, e().DBEdit4, e().DBDateEdit3, e().b_Banco,
+                                                      e().b_Fornecedor, e().RG_Origem, e().edmObservacao})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    q().cancel();
+}
+
 } // namespace
