@@ -84,6 +84,9 @@ public:
     void EscolheFormaLancamento(int item);
     // The item's effects of the bank's list (Despacho::EfeitosFormaLancamento) on the instruction.
     void AplicaEfeitosFormaLancamento(int item);
+    // Santander, any form but the account credit: the payee's bank back from the stored
+    // instruction, the supplier or the supplier's first active account.
+    void RestauraBancoFornecedorSantander(int item);
     // The payee-name edits of the Pagfor, Sofisa, Banrisul (DBEdit32Exit) and HSBC (DBEdit4Exit)
     // tabs: a payee typed by name is a person.
     void DBEdit32Exit();

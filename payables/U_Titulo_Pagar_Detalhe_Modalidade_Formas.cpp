@@ -7,9 +7,11 @@
 #include "payables/DespachoModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/PageControl.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/ui/Firewall.h"
 
@@ -163,10 +165,40 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockDBDateTimeEdit4Exit()
     ui::focusControl(component<QWidget>(QStringLiteral("AdrockRadioGroup2")));
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::RestauraBancoFornecedorSantander(int item)
+{
+    Dataset& m = Instrucao();
+    if (!m.isEditing() || item == 0 || m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger() != 33) return;
+    // The supplier's own bank after the account credit forced Santander's: the stored
+    // instruction's, else the supplier's, else that of the supplier's first active account.
+    QVariant fornecedor;
+    if (auto* e = findComponent<ui::DBEdit>(QStringLiteral("dbeObservacaoPagfor")); e && e->dataSource() && e->dataSource()->dataset())
+        if (db::Field* f = e->dataSource()->dataset()->findField(QStringLiteral("CODIGO_FORNECEDOR"))) fornecedor = f->value();
+    db::Query q;
+    q.setSql(QStringLiteral(
+        "SELECT NVL(NVL((SELECT TM.CODIGO_BANCO_FORNECEDOR FROM korva_fin.titulo_pagar_modalidade TM"
+        " WHERE TM.ID_TITULO_PAGAR_MODALIDADE = :ID),"
+        " (SELECT F.CODIGO_BANCO FROM korva_mat.fornecedor F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)),"
+        " (SELECT CC.CODIGO_BANCO FROM korva_fin.conta_corrente_entidade CC WHERE CC.ID_CONTA_CORRENTE_ENTIDADE ="
+        "  (SELECT MIN(C2.ID_CONTA_CORRENTE_ENTIDADE) FROM korva_fin.conta_corrente_entidade C2"
+        "   JOIN korva_mat.fornecedor F2 ON F2.ID_ENTIDADE = C2.ID_ENTIDADE WHERE F2.CODIGO_FORNECEDOR = :FORNECEDOR2 AND C2.ATIVA = 1)))"
+        " BANCO FROM dual"));
+    q.paramByName(QStringLiteral("ID")).setValue(m.fieldByName(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE")).value());
+    q.paramByName(QStringLiteral("FORNECEDOR")).setValue(fornecedor);
+    q.paramByName(QStringLiteral("FORNECEDOR2")).setValue(fornecedor);
+    q.open();
+    if (q.isEmpty() || q.field(0).isNull()) return;
+    const QVariant banco = q.field(0).value();
+    m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).setValue(banco);
+    m.fieldByName(QStringLiteral("BANCO_CREDITO"))
+        .setValue(BuscaValor(QStringLiteral("korva_fin.banco"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), {}, banco));
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaEfeitosFormaLancamento(int item)
 {
     Dataset& m = Instrucao();
     if (!m.isEditing()) return;
+    RestauraBancoFornecedorSantander(item);
     Despacho::Instrucao in;
     in.banco = m.fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asInteger();
     in.leiaute = leiaute_pagfor;

@@ -1022,3 +1022,29 @@ TEST_F(EditorModalidade, FormasDoPagforMostramSeusControles)
     }
     q().cancel();
 }
+
+// Santander: the account credit forces Santander as the payee's bank; any other form gives
+// the supplier's own bank back (the stored instruction's, the supplier's, its first account's).
+TEST_F(EditorModalidade, SantanderDevolveOBancoDoFornecedorForaDoCreditoEmConta)
+{
+    nova(33, "01");
+    tui::dialogs().expect(MsgKind::Information, "possua uma conta no Banco Santander");
+    janela->EscolheFormaLancamento(0);
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 33);
+    janela->EscolheFormaLancamento(2);   // "Crédito em Conta Poupança"
+    EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 237);
+    EXPECT_EQ(f("BANCO_CREDITO").asString(),
+              conn().scalar("SELECT nome FROM korva_fin.banco WHERE codigo_banco = 237").toString());
+    // Without a bank in the supplier's register: its first active account.
+    conn().execute("UPDATE korva_mat.fornecedor SET codigo_banco = NULL WHERE codigo_fornecedor = 101");
+    tui::dialogs().expect(MsgKind::Information, "possua uma conta no Banco Santander");
+    janela->EscolheFormaLancamento(0);
+    janela->EscolheFormaLancamento(1);
+    const QVariant daConta = conn().scalar(
+        "SELECT codigo_banco FROM korva_fin.conta_corrente_entidade WHERE id_conta_corrente_entidade = (SELECT MIN(c.id_conta_corrente_entidade)"
+        " FROM korva_fin.conta_corrente_entidade c JOIN korva_mat.fornecedor f ON f.id_entidade = c.id_entidade"
+        " WHERE f.codigo_fornecedor = 101 AND c.ativa = 1)");
+    if (daConta.isNull()) EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 33);
+    else EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), daConta.toInt());
+    q().cancel();
+}
