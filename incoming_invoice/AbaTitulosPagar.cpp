@@ -2,6 +2,7 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaRateio.h"
+#include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/NotaEntradaTitulos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -204,6 +205,9 @@ void AbaTitulosPagar::b_add_vencimentoClick()
 {
     if (!nota_entrada::verificaDivergenciaRateioItem(nota())) return;
     if (!b_add_vencimento->isEnabled()) return;
+    // Withheld taxes that generate titles need their title parameters for the company.
+    if (ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(m_e); impostos && !impostos->Valida_GeracaoTitPagar_ImpostosRetidos(nota()))
+        return;
     flag = QStringLiteral("Adiciona");
     salvaCabecalho();
     db::Connection& c = conexao();

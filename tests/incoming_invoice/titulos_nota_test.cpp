@@ -2,6 +2,7 @@
 // withheld taxes, the carrier's freight instalments, the advances offset against the
 // invoice, and the editor's titles group driving the payable-title windows.
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaTitulos.h"
@@ -322,6 +323,27 @@ protected:
     }
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
+
+// A withheld tax that generates titles without its title parameters for the company stops
+// the add button before anything is saved or asked.
+TEST_F(GrupoTitulos, RetencaoSemParametrosDeTituloNaoAdicionaTitulo)
+{
+    lista.reset();
+    RegistraImpostosNotaEntrada();
+    lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+    lista->showForm();
+    QCoreApplication::processEvents();
+    lista->hide();
+    const qint64 k = notaDemo(800);
+    conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                   " codigo_tipo_imposto, codigo_tipo_tributacao, imposto_creditado, destacado, origem)"
+                   " VALUES (9001, :1, 20, 1, 4.5, 0, 'M')", {k});   // CSLL withheld: no title parameters at company 1
+    AbaTitulosPagar& a = naNota(k);
+    tui::dialogs().expect(MsgKind::Warning, "Tipo Imposto: \r20-CSLL RETIDA");
+    a.b_add_vencimentoClick();
+    EXPECT_EQ(soma(k), 0);
+    EXPECT_NE(a.flag, QStringLiteral("Adiciona"));
+}
 
 TEST_F(GrupoTitulos, TituloAutomaticoRecusadoAoFecharNaoFica)
 {
