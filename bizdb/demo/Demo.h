@@ -90,4 +90,9 @@ void fechamento(platform::db::Connection& c);
 // their items, cattle and fuelling orders and the trips' expenses of the demo suppliers.
 void custosOrdensNotaEntrada(platform::db::Connection& c);
 
+// The suppliers' product codes of the documents addressed to company 1, the categories'
+// mapping tables, a freight material with its CT-e import parameter and freight's
+// entry-tax rules, read by the XML import's mapping window.
+void importacaoXml(platform::db::Connection& c);
+
 } // namespace bizdb::demo

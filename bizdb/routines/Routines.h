@@ -21,6 +21,7 @@ void registerManifestacao(platform::db::Connection& conn);   // korva_fis.pkg_md
 void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.pkg_tributacao_entrada, custo_medio, ...
 void registerCheckoutCartao(platform::db::Connection& conn);   // korva_ven.pkg_pedido (card checkout)
 void registerNotaEntradaFechamento(platform::db::Connection& conn);   // validar_nota, ppl_divergencia_nota, titles' observation
+void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_ordem_transferencia, AtualizaOrdemCompra
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -170,23 +171,40 @@ XmlParseError parseError(const std::string& text, size_t offset, std::string rea
     return XmlParseError(std::move(reason), line, sourceExcerpt(text, offset));
 }
 
-bool validReference(std::string_view rest)
+// A character XML 1.0 allows in a document (production Char): a reference to any other
+// (&#0;, &#x1;, a surrogate, &#xFFFE;) is not well-formed.
+bool xmlChar(uint64_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+enum class Reference { Valid, Malformed, ForbiddenCharacter };
+
+Reference checkReference(std::string_view rest)
 {
     // rest starts at '&'
     const auto semi = rest.find(';');
     if (semi == std::string_view::npos || semi < 2 || semi > 12)
-        return false;
+        return Reference::Malformed;
     const std::string_view body = rest.substr(1, semi - 1);
     if (body == "lt" || body == "gt" || body == "amp" || body == "apos" || body == "quot")
-        return true;
+        return Reference::Valid;
     if (body[0] != '#' || body.size() < 2)
-        return false;
-    if (body[1] == 'x') {
-        if (body.size() < 3)
-            return false;
-        return std::all_of(body.begin() + 2, body.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        return Reference::Malformed;
+    const bool hex = body[1] == 'x';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return Reference::Malformed;
+    uint64_t code = 0;
+    for (const char c : digits) {   // at most 10 digits: no overflow
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (hex ? !std::isxdigit(u) : !(c >= '0' && c <= '9'))
+            return Reference::Malformed;
+        const int d = c <= '9' ? c - '0' : (std::tolower(u) - 'a' + 10);
+        code = code * (hex ? 16 : 10) + uint64_t(d);
     }
-    return std::all_of(body.begin() + 1, body.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return xmlChar(code) ? Reference::Valid : Reference::ForbiddenCharacter;
 }
 
 // Whether offset lies inside a comment, CDATA section or processing instruction, where
@@ -1142,8 +1160,11 @@ void TXMLDocument::checkText() const
     // Undefined entity references: the parser would keep them as literal text.
     const std::string_view text(m_text);
     for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
-        if (!validReference(text.substr(at)) && !insideVerbatim(text, at))
-            throw parseError(m_text, at, "Undefined or malformed entity reference");
+        const Reference r = checkReference(text.substr(at));
+        if (r != Reference::Valid && !insideVerbatim(text, at))
+            throw parseError(m_text, at,
+                             r == Reference::ForbiddenCharacter ? "Reference to a character XML does not allow"
+                                                                : "Undefined or malformed entity reference");
     }
 }
 

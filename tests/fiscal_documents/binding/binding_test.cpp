@@ -246,8 +246,33 @@ INSTANTIATE_TEST_SUITE_P(Binding, Refused, testing::Values(
     BadText{"dtd", R"(<!DOCTYPE doc [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;">]>)" + doc("<head><a>&b;</a></head>")},
     BadText{"undefinedEntity", doc("<head><a>&nbsp;</a></head>")},
     BadText{"bareAmpersand", doc("<head><a>A & B</a></head>")},
-    BadText{"twoRoots", doc("") + doc("")}),
+    BadText{"twoRoots", doc("") + doc("")},
+    BadText{"nulReference", doc("<head><a>ab&#0;cd</a></head>")},
+    BadText{"nulHexReference", doc("<head><a>ab&#x0;cd</a></head>")},
+    BadText{"controlReference", doc("<head><a>&#x1F;</a></head>")},
+    BadText{"surrogateReference", doc("<head><a>&#xD800;</a></head>")},
+    BadText{"nonCharacterReference", doc("<head><a>&#xFFFE;</a></head>")},
+    BadText{"beyondUnicodeReference", doc("<head><a>&#1114112;</a></head>")},
+    BadText{"nulReferenceInAttribute", doc(R"(<item n="&#0;"/>)")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Binding, ForbiddenCharacterReferenceNamesItsPlace)
+{
+    fiscal::TXMLDocument d(doc("<head><a>ab&#0;cd</a></head>"));
+    try {
+        d.SetActive(true);
+        FAIL() << "parsed";
+    } catch (const fiscal::XmlParseError& e) {
+        EXPECT_EQ(e.reason(), "Reference to a character XML does not allow");
+        EXPECT_EQ(e.source().substr(0, 4), "&#0;");
+    }
+}
+
+TEST(Binding, AllowedCharacterReferencesRead)
+{
+    Loaded d(doc("<head><a>&#9;&#x41;&#10;&#xE9;&#x1F600;&#xD7FF;</a></head>"));
+    EXPECT_EQ(d.root()->Get_head()->Get_a(), "\tA\n\xC3\xA9\xF0\x9F\x98\x80\xED\x9F\xBF");
+}
 
 TEST(Binding, AmpersandInsideCdataOrCommentIsText)
 {

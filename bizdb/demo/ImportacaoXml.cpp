@@ -1,0 +1,72 @@
+// Demo rows of the supplier XML import: what makes the documents addressed to company 1
+// (demo/Manifestacao.cpp) map in full in the mapping window, in both of its modes: the
+// suppliers' product codes, the mapping tables of the three entry categories, a freight
+// service material with its CT-e import parameter and the entry-tax rules of freight.
+#include "bizdb/demo/Demo.h"
+
+namespace bizdb::demo {
+
+void importacaoXml(platform::db::Connection& c)
+{
+    const char* const linhas[] = {
+        // The service a freight CT-e is recorded as, and the operation code of freight bought
+        // inside the state.
+        "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, unidade_compra,"
+        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado, aplicacao_direta)"
+        " VALUES (1010, 'FRETE SOBRE COMPRAS', 'FRETE SOBRE COMPRAS', 'UN', 'UN', 2, 'S', 'D', 1, 0)",
+        "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1010, 1, '1')",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, nome, tipo_natureza, operacao, cfop)"
+        " VALUES (1352, 'AQUISICAO DE SERVICO DE TRANSPORTE', 'AQUISICAO DE SERVICO DE TRANSPORTE', 'DE', 'E', '1352')",
+
+        // The suppliers' codes of the demo documents (cProd SUP-<number>), as they give them.
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1001, 101, 'SUP-7301')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1001, 101, 'SUP-7306')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7302')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7307')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'SUP-7310')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1003, 103, 'SUP-7303')",
+        "INSERT INTO korva_mat.material_fornecedor VALUES (1003, 103, 'SUP-7308')",
+
+        // Mapping tables (used while automatic entry taxation is off, for entry dates before
+        // its start): cattle deferred, packaging taxed, freight taxed; no IPI on any of them.
+        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (1, 5101, 1101)",
+        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (2, 5101, 1101)",
+        "INSERT INTO korva_mat.depara_natureza_operacao VALUES (3, 5352, 1352)",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (1, '000', '51')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (2, '000', '00')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria VALUES (3, '00', '00')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (1, '000', '02')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '000', '03')",
+        "INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (3, '000', '03')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (1, '01', '50')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (2, '01', '50')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (2, '07', '70')",
+        "INSERT INTO korva_mat.depara_st_pis_cofins VALUES (3, '01', '50')",
+
+        // Freight: the CT-e's service "FRETE" is the freight material, taxed at 12 % with
+        // PIS/COFINS credit; the category takes the carrier's instalments when the freight
+        // closing is on.
+        "INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
+        " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+        " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (korva_mat.sq_parametro_import_xml_cte.NEXTVAL, 3, 'FRETE',"
+        " 1010, 'UN', '00', 12, '03', 0, '50', 1.65, 7.6)",
+        "UPDATE korva_mat.categoria_nota_entrada SET frete = 1 WHERE sequencial_categoria_entrada = 3",
+        "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
+        " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
+        " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 3, 'MS', 'MS',"
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1352, '00', 12, 1, 'KORVA', SYSDATE)",
+        "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
+        " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
+        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '03', 0, 0, 0,"
+        " 'KORVA', SYSDATE)",
+        "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+        " data_inicial, codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"
+        " credito_presumido, credita_pis, credita_cofins, usuario_criacao, data_criacao) VALUES"
+        " (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2, 101, '50', 1.65,"
+        " 7.6, 0, 1, 1, 'KORVA', SYSDATE)",
+    };
+    for (const char* l : linhas)
+        c.execute(QString::fromUtf8(l));
+}
+
+} // namespace bizdb::demo

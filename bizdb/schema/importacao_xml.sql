@@ -1,0 +1,73 @@
+-- Supplier XML import: what the mapping window reads to turn a supplier's NF-e or CT-e into
+-- the company's terms, and what it learns on saving.
+
+-- The company's code for a supplier's code, per entry category ("DE" -> "PARA"): the
+-- operation code (CFOP) and the ICMS, IPI and PIS/COFINS situations.
+CREATE TABLE korva_mat.depara_natureza_operacao (
+  sequencial_categoria_entrada   NUMBER(10) NOT NULL,
+  codigo_natureza_operacao_de    NUMBER(10) NOT NULL,
+  codigo_natureza_operacao_para  NUMBER(10) NOT NULL,
+  PRIMARY KEY (sequencial_categoria_entrada, codigo_natureza_operacao_de)
+);
+CREATE TABLE korva_mat.depara_situacao_tributaria (
+  sequencial_categoria_entrada  NUMBER(10) NOT NULL,
+  codigo_st_de                  VARCHAR2(3) NOT NULL,
+  codigo_st_para                VARCHAR2(3) NOT NULL,
+  PRIMARY KEY (sequencial_categoria_entrada, codigo_st_de)
+);
+CREATE TABLE korva_mat.depara_situacao_tributaria_ipi (
+  sequencial_categoria_entrada  NUMBER(10) NOT NULL,
+  codigo_situacao_ipi_de        VARCHAR2(3) NOT NULL,
+  codigo_situacao_ipi_para      VARCHAR2(3) NOT NULL,
+  PRIMARY KEY (sequencial_categoria_entrada, codigo_situacao_ipi_de)
+);
+CREATE TABLE korva_mat.depara_st_pis_cofins (
+  sequencial_categoria_entrada  NUMBER(10) NOT NULL,
+  codigo_st_pis_cofins_de       VARCHAR2(3) NOT NULL,
+  codigo_st_pis_cofins_para     VARCHAR2(3) NOT NULL,
+  PRIMARY KEY (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
+);
+
+-- Per entry category and upper-cased service description of a CT-e component: the
+-- material, unit, situations and rates its next CT-e takes.
+CREATE TABLE korva_mat.parametro_import_xml_cte (
+  id_parametro_import_xml_cte   NUMBER(10) PRIMARY KEY,
+  sequencial_categoria_entrada  NUMBER(10) NOT NULL,
+  material_descricao_de         VARCHAR2(100) NOT NULL,
+  codigo_material               NUMBER(10) NOT NULL,
+  unidade_medida                VARCHAR2(6),
+  cst_icms                      VARCHAR2(3),
+  aliquota_icms                 NUMBER(7,4) DEFAULT 0,
+  cst_ipi                       VARCHAR2(3),
+  aliquota_ipi                  NUMBER(7,4) DEFAULT 0,
+  cst_pis_cofins                VARCHAR2(3),
+  aliquota_pis                  NUMBER(7,4) DEFAULT 0,
+  aliquota_cofins               NUMBER(7,4) DEFAULT 0
+);
+CREATE UNIQUE INDEX korva_mat.ux_parametro_import_xml_cte
+  ON korva_mat.parametro_import_xml_cte (sequencial_categoria_entrada, material_descricao_de);
+CREATE SEQUENCE korva_mat.sq_parametro_import_xml_cte;
+
+-- FRETE 1: a freight category, whose CT-e titles follow the carrier's instalment plan when
+-- the freight closing is on.
+ALTER TABLE korva_mat.categoria_nota_entrada ADD (frete NUMBER(1) DEFAULT 0);
+
+-- Materials as the window lists and checks them: SITUACAO 'D' free, anything else blocked.
+CREATE VIEW korva_mat.v_material AS
+  SELECT m.codigo_material, NVL(m.nome, m.descricao) nome, m.situacao, m.codigo_unidade_medida,
+         m.aplicacao_direta, m.codigo_almoxarifado, m.id_classificacao_fiscal, m.codigo_grupo
+    FROM korva_mat.material m
+   WHERE NVL(m.ativo, 1) = 1;
+
+-- The registered conversions of a material (its own unit with factor 1 and its purchase units).
+CREATE VIEW korva_mat.v_conversao_unidade AS
+  SELECT c.codigo_material, c.unidade_medida_conversao, c.fator_conversao
+    FROM korva_mat.conversao_unidade c;
+
+-- NF-e the company issued or received through the electronic-document module:
+-- TIPO_DOCUMENTO 1 outgoing, 0 incoming.
+ALTER TABLE korva_nfe.nota_fiscal ADD (tipo_documento NUMBER(1) DEFAULT 1);
+
+-- A rural producer's invoice (paper, model 04, or its electronic form) by its data.
+ALTER TABLE korva_pec.nota_fiscal_produtor ADD (especie VARCHAR2(7), serie VARCHAR2(5), data_emissao DATE,
+  chave_acesso VARCHAR2(44), valor_total NUMBER(15,2));
