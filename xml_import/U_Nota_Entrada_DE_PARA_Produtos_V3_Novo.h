@@ -175,7 +175,66 @@ public:
     // ---- Multi-CTe road (set by its creator; JanelaMapeamento holds MultiCte_CONTA & co.)
 
     // ==== the mapping pass and its supporting routines (DeParaV3*.cpp)
-    // (declared below by their own files' owner, kept together in this block)
+    // Chains the handlers below onto fields, datasets and buttons; the constructor calls
+    // it after its own (DeParaV3Grade.cpp).
+    void ligaEventosMapeamento();
+
+    // Category mapping of the supplier's items (DeParaV3Mapeamento.cpp): builds RxMemoryData
+    // from the document for the category of edt_CategoriaEntrada, once per document.
+    void buscaDeParaCategoria();
+
+    // Tax groups into CstICMS ... ValorPIS (DeParaV3Tributacao.cpp): of the NF-e item at
+    // that index of DocXML's det list, or of the CT-e's imp/ICMS.
+    void retornaIcmsNFe(int item);
+    void retornaIcmsCTe();
+    void retornaIpiNFe(int item);
+    void retornaPisNFe(int item);
+    void retornaCofinsNFe(int item);
+    // The automatic entry-tax sub-steps on the item row being built; each raises
+    // "Ocorreu um erro ao buscar as Regras de Impostos de ...: " CR + the cause.
+    void regraImpostoICMS(bool itemNFe);
+    void regraImpostoIPI();
+    void regraImpostoPISCOFINS();
+    QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
+    QString GrupoICMS;                // the ICMS group the item carries ("" none)
+
+    // Grid edits (DeParaV3Grade.cpp).
+    void rxmDataProdutoChange();
+    void atualizaDadosMateriais();
+    void validaUnidadeMedida(const QString& unidade_medida);
+    double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
+    void defineRegraCfop();
+    void HabilitaDesabilitaImpostoEntradaAutomatico() override;
+    void HabilitaDesabilitaColunasImpostoAuto();
+    void RxMemoryDataProdutoParaValidate(const QString& novoCodigo);
+    void RxMemoryDataUnidadeMaterialValidate(const QString& unidade);
+    void RxMemoryDataIcmsParaChange();
+    void RxMemoryDataCofinsParaChange();
+    void RxMemoryDataAfterScroll();
+    bool ImportacaoEmLote() const;    // the Multi-CTe batch: errors instead of message boxes
+
+    // Payable titles of a CT-e (DeParaV3Titulos.cpp).
+    void geraTitulosAutomaticos();
+    void sbInserirTituloClick();
+    void sbExcluirTituloClick();
+    void RxMTitulosFornecedorChange();
+
+    // Cost distribution (DeParaV3Rateio.cpp).
+    void geraRateioOrdemCompra();
+    void geraRateioMultiCte();
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void RxMDistribuicaoCustoContaChange();
+    void RxMDistribuicaoCustoObjetoChange();
+    void RxMDistribuicaoCustoBeforePost();
+    void filtraDistribuicaoMaterial(double material);   // the save's per-material view
+    double CodigoProdutoAux = 0;
+
+    // Referenced documents and CT-e import parameters (DeParaV3Referenciados.cpp).
+    void gravaDocumentosReferenciados(double SequencialNota);
+    void gravaParametrosCte();
+    void abreParametrosCte(const QString& descricao);
+    platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
     // ==== end of the mapping pass block
 
 private:

@@ -1,0 +1,98 @@
+#include "xml_import/DeParaV3Comum.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Types.h"
+#include "platform/text/Format.h"
+
+namespace xml_import {
+
+using namespace platform;
+
+db::Connection& conexao()
+{
+    db::Database* d = db::Database::byAlias(QStringLiteral("Data_Base"));
+    if (!d)
+        throw db::Error(QStringLiteral("Banco de dados Data_Base não está aberto."));
+    return d->connection();
+}
+
+namespace {
+
+QVariantMap linhaAtual(db::Statement& st)
+{
+    QVariantMap m;
+    for (int i = 0; i < st.columnCount(); ++i)
+        m.insert(st.columnName(i).toUpper(), st.isNull(i) ? QVariant() : st.value(i));
+    return m;
+}
+
+std::unique_ptr<db::Statement> executa(const QString& sql, const std::vector<QVariant>& valores)
+{
+    auto st = conexao().prepare(sql);
+    for (size_t i = 0; i < valores.size(); ++i)
+        st->bind(int(i), valores[i]);
+    st->execute();
+    return st;
+}
+
+} // namespace
+
+std::optional<QVariantMap> primeiraLinha(const QString& sql, const std::vector<QVariant>& valores)
+{
+    auto st = executa(sql, valores);
+    if (!st->next())
+        return std::nullopt;
+    return linhaAtual(*st);
+}
+
+std::vector<QVariantMap> linhas(const QString& sql, const std::vector<QVariant>& valores)
+{
+    auto st = executa(sql, valores);
+    std::vector<QVariantMap> r;
+    while (st->next())
+        r.push_back(linhaAtual(*st));
+    return r;
+}
+
+bool nulo(const QVariant& v) { return db::isNull(v); }
+
+double valorDocumento(const QString& texto, const QString& membro)
+{
+    if (texto.trimmed().isEmpty())
+        return 0;
+    try {
+        return text::StrToFloat(QString(texto).replace(QLatin1Char('.'), QLatin1Char(',')));
+    } catch (const text::ConversionError&) {
+        throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um número.").arg(texto, membro));
+    }
+}
+
+void encadeia(std::function<void(db::Field&)>& slot, std::function<void(db::Field&)> meu)
+{
+    auto anterior = slot;
+    slot = [anterior, meu](db::Field& f) {
+        if (anterior)
+            anterior(f);
+        meu(f);
+    };
+}
+
+void encadeia(db::Dataset::Event& slot, db::Dataset::Event meu)
+{
+    auto anterior = slot;
+    slot = [anterior, meu](db::Dataset& d) {
+        if (anterior)
+            anterior(d);
+        meu(d);
+    };
+}
+
+void emEdicao(db::Dataset& t)
+{
+    if (!t.isEditing())
+        t.edit();
+}
+
+} // namespace xml_import

@@ -1,0 +1,43 @@
+#pragma once
+// What the mapping pass and its supporting routines of the third mapping window share:
+// single-row lookups on "Data_Base", the conversion of document texts into numbers, and
+// handlers chained onto fields and datasets.
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform::db {
+class Connection;
+}
+
+namespace xml_import {
+
+platform::db::Connection& conexao();
+
+// The first row a statement returns (columns by their upper-case names), none without rows.
+std::optional<QVariantMap> primeiraLinha(const QString& sql, const std::vector<QVariant>& valores);
+// Every row.
+std::vector<QVariantMap> linhas(const QString& sql, const std::vector<QVariant>& valores);
+
+bool nulo(const QVariant& v);
+
+// A document amount (decimal point) as a number: every "." becomes "," and the text is read
+// with the decimal comma. An empty text is 0. A text that is no number is refused with an
+// error naming the member it came from ("det nItem=2 / prod / vProd").
+double valorDocumento(const QString& texto, const QString& membro);
+
+// Runs `meu` after whatever handler the slot already holds.
+void encadeia(std::function<void(platform::db::Field&)>& slot, std::function<void(platform::db::Field&)> meu);
+void encadeia(platform::db::Dataset::Event& slot, platform::db::Dataset::Event meu);
+
+// The row in edit (insert keeps inserting).
+void emEdicao(platform::db::Dataset& t);
+
+} // namespace xml_import

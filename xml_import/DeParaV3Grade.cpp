@@ -1,0 +1,455 @@
+// Mapping-grid edits of the third mapping window: the material of a row and of all rows,
+// the unit check and the stock quantity of the save, the CFOP search rule, the rate columns
+// after a code change and the automatic entry-taxation switch.
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "shell/C_Comum.h"
+#include "invoice_items/U_Regras_Imposto_Entrada.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Controls.h"
+
+#include <QDateTime>
+
+using namespace platform;
+using namespace xml_import;
+
+namespace {
+
+// The window's own routines of the purchase orders and conversion factors, called when the
+// window has them.
+template <class W>
+void atualizaFator(W& w, const QString& material, const QString& unidade)
+{
+    if constexpr (requires { w.AtualizaFatorConversao(material, unidade); })
+        w.AtualizaFatorConversao(material, unidade);
+}
+
+template <class W>
+void verificaDireta(W& w)
+{
+    if constexpr (requires { w.verificaOrdemCompraDireta(); })
+        w.verificaOrdemCompraDireta();
+}
+
+template <class W>
+void rateioOrdemCompraMaterial(W& w, double material)
+{
+    if constexpr (requires { w.geraRateioOrdemCompraMaterial(material); })
+        w.geraRateioOrdemCompraMaterial(material);
+}
+
+// The purchase orders typed in the memo, one "year/number" per non-blank line.
+QStringList pedidosDigitados(const ui::Memo* memo)
+{
+    QStringList r;
+    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            r << l.trimmed();
+    return r;
+}
+
+// ":1, :2, ..." from position `inicio` on: every typed order travels as a bound value.
+QString marcadores(int quantos, int inicio)
+{
+    QStringList m;
+    for (int i = 0; i < quantos; ++i)
+        m << QStringLiteral(":%1").arg(inicio + i);
+    return m.join(QStringLiteral(", "));
+}
+
+struct Destino {
+    double almoxarifado = 0;
+    int aplicacaoDireta = 0;
+};
+
+} // namespace
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ImportacaoEmLote() const { return nota_entrada::ImportacaoMultiCTeEmLote(); }
+
+// ---------------------------------------------------------------- material of one row
+
+namespace {
+
+// Rule W: warehouse and direct application of a row's material.
+Destino destinoMaterial(double material, double empresa, const QStringList& pedidos, bool direta)
+{
+    std::vector<QVariant> v{material};
+    for (const QString& p : pedidos)
+        v.push_back(p);
+    const QString emPedidos = QStringLiteral("(ic.ano_ordem_compra || '/' || ic.numero_ordem_compra) IN (%1)")
+                                  .arg(marcadores(int(pedidos.size()), 2));
+    std::optional<QVariantMap> l;
+    if (!pedidos.isEmpty() && direta) {
+        v.push_back(empresa);
+        l = primeiraLinha(
+            QStringLiteral("SELECT CASE ic.tipo_aplicacao WHEN 'A' THEN 1 WHEN 'E' THEN 0 ELSE m.aplicacao_direta END aplicacao_direta,"
+                           "       m.codigo_almoxarifado"
+                           "  FROM korva_mat.item_compra ic JOIN korva_mat.material m ON m.codigo_material = ic.codigo_material"
+                           " WHERE ic.codigo_material = :1 AND ")
+                + emPedidos
+                + QStringLiteral(" AND m.codigo_almoxarifado IN (SELECT a.codigo_almoxarifado FROM korva_mat.almoxarifado a"
+                                 "                                WHERE a.codigo_empresa = :%1)")
+                      .arg(pedidos.size() + 2),
+            v);
+    } else if (!pedidos.isEmpty()) {
+        l = primeiraLinha(
+            QStringLiteral("SELECT CASE WHEN s.tipo = 2 THEN 1 ELSE 0 END aplicacao_direta,"
+                           "       NVL(s.codigo_almoxarifado, m.codigo_almoxarifado) codigo_almoxarifado"
+                           "  FROM korva_mat.item_compra ic JOIN korva_mat.material m ON m.codigo_material = ic.codigo_material"
+                           "  LEFT JOIN korva_mat.solicitacao_compra s ON s.id_item_compra = ic.id_item_compra"
+                           " WHERE ic.codigo_material = :1 AND ")
+                + emPedidos,
+            v);
+        if (!l)
+            l = primeiraLinha(QStringLiteral("SELECT aplicacao_direta, codigo_almoxarifado FROM korva_mat.material"
+                                             " WHERE codigo_material = :1"),
+                              {material});
+    } else {
+        l = primeiraLinha(QStringLiteral("SELECT m.aplicacao_direta, m.codigo_almoxarifado FROM korva_mat.material m"
+                                         " WHERE m.codigo_material = :1 AND m.codigo_almoxarifado IN"
+                                         "   (SELECT a.codigo_almoxarifado FROM korva_mat.v_almoxarifado a WHERE a.codigo_empresa = :2)"),
+                          {material, empresa});
+        if (!l)
+            l = primeiraLinha(
+                QStringLiteral("SELECT m.aplicacao_direta,"
+                               "       NVL((SELECT MIN(a.codigo_almoxarifado) FROM korva_mat.v_almoxarifado a"
+                               "              JOIN korva_mat.estoque e ON e.codigo_almoxarifado = a.codigo_almoxarifado"
+                               "             WHERE e.codigo_material = m.codigo_material"
+                               "               AND (a.codigo_empresa IS NULL OR a.codigo_empresa = :1)),"
+                               "           m.codigo_almoxarifado) codigo_almoxarifado"
+                               "  FROM korva_mat.material m WHERE m.codigo_material = :2"),
+                {empresa, material});
+    }
+    Destino d;
+    if (l) {
+        d.almoxarifado = l->value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble();
+        d.aplicacaoDireta = l->value(QStringLiteral("APLICACAO_DIRETA")).toInt();
+    }
+    return d;
+}
+
+struct Material {
+    QString nome, unidadePrincipal, unidadeRegistro;
+};
+
+// The material when it is free (SITUACAO 'D'), with the unit its row records: the
+// document's unit when the material has a conversion to it, else the material's own.
+std::optional<Material> leMaterial(const QString& codigo, const QString& unidadeDocumento)
+{
+    const auto l = primeiraLinha(
+        QStringLiteral("SELECT m.nome, m.codigo_unidade_medida,"
+                       "       (SELECT MIN(c.unidade_medida_conversao) FROM korva_mat.conversao_unidade c"
+                       "          JOIN korva_mat.unidade_medida u ON u.codigo_unidade_medida = c.unidade_medida_conversao"
+                       "         WHERE c.codigo_material = m.codigo_material AND u.codigo_unidade_medida = :1) unidade_documento"
+                       "  FROM korva_mat.v_material m WHERE m.codigo_material = :2 AND m.situacao = 'D'"),
+        {unidadeDocumento, codigo});
+    if (!l)
+        return std::nullopt;
+    Material m;
+    m.nome = l->value(QStringLiteral("NOME")).toString();
+    m.unidadePrincipal = l->value(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).toString();
+    const QString doc = l->value(QStringLiteral("UNIDADE_DOCUMENTO")).toString();
+    m.unidadeRegistro = doc.isEmpty() ? m.unidadePrincipal : doc;
+    return m;
+}
+
+bool codigoValido(const QString& codigo)
+{
+    bool ok = false;
+    codigo.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
+{
+    db::MemTable& d = RxMemoryData;
+    const QString codigo = d[QStringLiteral("ProdutoPara")].asString();
+    if (codigo.isEmpty())
+        return;
+    const auto m = codigoValido(codigo) ? leMaterial(codigo, d[QStringLiteral("UnidadeMedida")].asString().toUpper())
+                                        : std::nullopt;
+    if (!m) {
+        emEdicao(d);
+        d[QStringLiteral("ProdutoPara")].clear();
+        d[QStringLiteral("DescricaoProdutoPara")].clear();
+        throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
+    }
+    emEdicao(d);
+    d[QStringLiteral("DescricaoProdutoPara")].setAsString(m->nome);
+    d[QStringLiteral("UnidadeEstoque")].setAsString(m->unidadePrincipal);
+    d[QStringLiteral("UnidadeMaterial")].setAsString(m->unidadeRegistro);
+    if (!m->unidadeRegistro.isEmpty())
+        atualizaFator(*this, codigo, m->unidadeRegistro);
+    verificaDireta(*this);
+    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidosDigitados(Memo_OrdemCompra), ordemCompraDireta == 1);
+    emEdicao(d);
+    d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
+    d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
+    d.post();
+    atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)
+{
+    if (novoCodigo.trimmed().isEmpty())
+        return;
+    const QVariant aplicacao = codigoValido(novoCodigo)
+        ? conexao().scalar(QStringLiteral("SELECT aplicacao_direta FROM korva_mat.material WHERE codigo_material = :1"),
+                           {novoCodigo.trimmed()})
+        : QVariant();
+    RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(nulo(aplicacao) ? QVariant() : QVariant(aplicacao.toInt()));
+    RxMemoryDataAfterScroll();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
+{
+    if (unidade.isEmpty())
+        return;
+    const int existe = conexao()
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.conversao_unidade"
+                                                  " WHERE codigo_material = :1 AND unidade_medida_conversao = :2"),
+                                   {RxMemoryData[QStringLiteral("ProdutoPara")].asString(), unidade})
+                           .toInt();
+    if (existe == 0)
+        throw db::Error(QStringLiteral("Unidade de Medida não cadastrada para este material!"));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosMateriais()
+{
+    db::MemTable& d = RxMemoryData;
+    if (!d.active() || d.isEmpty() || d[QStringLiteral("ProdutoPara")].asString().isEmpty())
+        return;
+    d.post();
+    const db::Bookmark atual = d.bookmark();
+    const QStringList pedidos = pedidosDigitados(Memo_OrdemCompra);
+    d.disableControls();
+    try {
+        for (d.first(); !d.eof(); d.next()) {
+            const QString codigo = d[QStringLiteral("ProdutoPara")].asString();
+            if (codigo.isEmpty())
+                continue;
+            const auto m = codigoValido(codigo) ? leMaterial(codigo, d[QStringLiteral("UnidadeMedida")].asString()) : std::nullopt;
+            if (!m) {
+                if (ImportacaoEmLote())
+                    throw db::Error(QStringLiteral("Material não existe ou está bloqueado!"));
+                ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+                d.edit();
+                d[QStringLiteral("ProdutoPara")].clear();
+                d[QStringLiteral("DescricaoProdutoPara")].clear();
+                d.post();
+                continue;
+            }
+            d.edit();
+            d[QStringLiteral("DescricaoProdutoPara")].setAsString(m->nome);
+            d[QStringLiteral("UnidadeEstoque")].setAsString(m->unidadePrincipal);
+            d[QStringLiteral("UnidadeMaterial")].setAsString(m->unidadeRegistro);
+            if (!m->unidadeRegistro.isEmpty())
+                atualizaFator(*this, codigo, m->unidadeRegistro);
+            verificaDireta(*this);
+            const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidos, ordemCompraDireta == 1);
+            emEdicao(d);
+            d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
+            d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
+            d.post();
+            atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
+            if (d[QStringLiteral("AplicacaoDireta")].asInteger() == 1) {
+                if (RxMemoryOrdemCompra.isEmpty() && !pedidos.isEmpty()) {
+                    for (const QString& p : pedidos) {
+                        RxMemoryOrdemCompra.append();
+                        RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(p);
+                        RxMemoryOrdemCompra.post();
+                    }
+                }
+                rateioOrdemCompraMaterial(*this, codigo.toDouble());
+            }
+        }
+    } catch (...) {
+        d.enableControls();
+        throw;
+    }
+    if (d.bookmarkValid(atual))
+        d.gotoBookmark(atual);
+    d.enableControls();
+}
+
+// ---------------------------------------------------------------- the save's unit and quantity
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidade_medida)
+{
+    const int existe = conexao()
+                           .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.unidade_medida WHERE codigo_unidade_medida = :1"),
+                                   {unidade_medida.toUpper()})
+                           .toInt();
+    if (existe == 0)
+        throw db::Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
+                                                           const QString& unidade)
+{
+    if (calcula_qtd != 0)
+        return qtdeConvertida;
+    const QVariant fator = conexao().scalar(QStringLiteral("SELECT korva_mat.f_fator_conversao_compra(:1, :2) FROM dual"),
+                                            {codigoMaterial, unidade});
+    return fator.toDouble() * produtoQtde;
+}
+
+// ---------------------------------------------------------------- tax codes
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::defineRegraCfop()
+{
+    if (EspecieDocumento() != QStringLiteral("NFe"))
+        return;
+    bool ok = false;
+    const qint64 cfop = RxMemoryData[QStringLiteral("CfopDe")].asString().trimmed().toLongLong(&ok);
+    const QString primeiro = ok ? QString::number(cfop).left(1) : QString();
+    const QString entrada = primeiro == QStringLiteral("5") ? QStringLiteral("1")
+        : primeiro == QStringLiteral("6")                    ? QStringLiteral("2")
+        : primeiro == QStringLiteral("7")                    ? QStringLiteral("3")
+                                                             : QString();
+    ExisteRegraNFE = !entrada.isEmpty();
+    if (ExisteRegraNFE)
+        SQLRegraCFOPNFE = QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", NOME \"Descrição\""
+                                         " FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
+                                         " AND SUBSTR(TO_CHAR(CODIGO_NATUREZA_OPERACAO), 1, 1) = '%1'")
+                              .arg(entrada);
+}
+
+namespace {
+
+void editavel(ui::Grid* grade, const char* coluna, bool sim)
+{
+    if (!grade)
+        return;
+    if (ui::GridColumn* c = grade->column(QString::fromLatin1(coluna))) {
+        c->readOnly = !sim;
+        grade->columnsChanged();
+    }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange()
+{
+    if (!Confere)
+        return;
+    db::MemTable& d = RxMemoryData;
+    if (EspecieDocumento() == QStringLiteral("NFe")) {
+        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", false);
+        return;
+    }
+    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria"
+                                                          " WHERE codigo_situacao_tributaria = :1"),
+                                           {d[QStringLiteral("IcmsPara")].asString()});
+    if (!nulo(tipo) && tipo.toString() == QStringLiteral("1")) {
+        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", true);
+    } else {
+        emEdicao(d);
+        d[QStringLiteral("AliquotaIcms")].setAsFloat(0);
+        editavel(cxGrid1DBBandedTableView1, "AliquotaIcms", false);
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaChange()
+{
+    if (!Confere)
+        return;
+    db::MemTable& d = RxMemoryData;
+    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
+                                                          " WHERE codigo_situacao_pis_cofins = :1"),
+                                           {d[QStringLiteral("CofinsPara")].asString()});
+    const bool tributado = !nulo(tipo) && tipo.toString() == QStringLiteral("1");
+    if (!tributado) {
+        emEdicao(d);
+        d[QStringLiteral("AliquotaPis")].setAsFloat(0);
+        d[QStringLiteral("AliquotaCofins")].setAsFloat(0);
+    }
+    const bool abre = tributado || permiteAlterarAliqPISCOFINS;
+    editavel(cxGrid1DBBandedTableView1, "AliquotaPis", abre);
+    editavel(cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
+}
+
+// ---------------------------------------------------------------- automatic entry taxation
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
+{
+    vImpostoEntradaAutomatico = ImpostoEntradaAutomaticoAtivo();
+    if (vImpostoEntradaAutomatico) {
+        vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
+        QDate entrada;
+        try {
+            entrada = edt_Data->date();
+        } catch (const std::exception&) {
+            entrada = QDate();   // a text that is no date counts as empty
+        }
+        const QDate inicio = vDataImpostoEntradaAutomatico.toDateTime().date();
+        if (!entrada.isValid() || entrada < inicio) {
+            vImpostoEntradaAutomatico = false;
+            btnVisualizaRegrasImpostos->setVisible(false);
+        } else {
+            btnVisualizaRegrasImpostos->setVisible(true);
+        }
+    } else {
+        btnVisualizaRegrasImpostos->setVisible(false);
+    }
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoAuto()
+{
+    // While the rules give the codes and rates, their columns take no typing; the "DE"
+    // columns never do.
+    for (const char* c : {"CfopPara", "IcmsPara", "AliquotaIcms", "IpiPara", "AliquotaIPI", "CofinsPara", "AliquotaPis",
+                          "AliquotaCofins", "PisPara"})
+        editavel(cxGrid1DBBandedTableView1, c, !vImpostoEntradaAutomatico);
+    for (const char* c : {"CfopDe", "IcmsDe", "IpiDe", "CofinsDe", "PisDe"})
+        editavel(cxGrid1DBBandedTableView1, c, false);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosMapeamento()
+{
+    db::MemTable& d = RxMemoryData;
+    encadeia(d[QStringLiteral("ProdutoPara")].onValidate, [this](db::Field& f) {
+        if (Confere)
+            RxMemoryDataProdutoParaValidate(f.asString());
+    });
+    encadeia(d[QStringLiteral("ProdutoPara")].onChange, [this](db::Field&) {
+        if (Confere)
+            rxmDataProdutoChange();
+    });
+    encadeia(d[QStringLiteral("UnidadeMaterial")].onValidate, [this](db::Field& f) {
+        if (Confere)
+            RxMemoryDataUnidadeMaterialValidate(f.asString());
+    });
+    encadeia(d[QStringLiteral("IcmsPara")].onChange, [this](db::Field&) { RxMemoryDataIcmsParaChange(); });
+    encadeia(d[QStringLiteral("CofinsPara")].onChange, [this](db::Field&) { RxMemoryDataCofinsParaChange(); });
+    encadeia(d.afterScroll, [this](db::Dataset&) { RxMemoryDataAfterScroll(); });
+
+    // Codes checked before they reach the row: a refused code leaves the former value.
+    encadeia(RxMTitulos[QStringLiteral("Fornecedor")].onValidate, [this](db::Field&) { RxMTitulosFornecedorChange(); });
+    encadeia(RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].onValidate,
+             [this](db::Field&) { RxMDistribuicaoCustoContaChange(); });
+    encadeia(RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].onValidate,
+             [this](db::Field&) { RxMDistribuicaoCustoObjetoChange(); });
+    encadeia(RxMDistribuicaoCusto.beforePost, [this](db::Dataset&) { RxMDistribuicaoCustoBeforePost(); });
+    RxMDistribuicaoCusto[QStringLiteral("Valor")].displayFormat = QStringLiteral(",0.00");
+    RxMTitulos[QStringLiteral("Valor")].displayFormat = QStringLiteral("###,###,###,##0.00");
+
+    AoClicar(sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
+    AoClicar(sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });
+    AoClicar(BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
+    AoClicar(BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });
+}

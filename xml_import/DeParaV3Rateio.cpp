@@ -1,0 +1,222 @@
+// Cost distribution of the direct-application items of the third mapping window: the rows
+// the user types, the shares of the typed purchase orders and the Multi-CTe batch's account.
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+
+#include <cmath>
+
+using namespace platform;
+using namespace xml_import;
+
+namespace {
+
+double r2(double v) { return text::roundHalfEven(v, 2); }
+
+double inteiro(const QString& codigo)
+{
+    bool ok = false;
+    const double v = codigo.trimmed().toDouble(&ok);
+    return ok ? std::trunc(v) : -1;
+}
+
+QString textoConta(double conta) { return QString::number(conta, 'f', 0); }
+
+QStringList pedidos(const ui::Memo* memo)
+{
+    QStringList r;
+    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            r << l.trimmed();
+    return r;
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataAfterScroll()
+{
+    db::MemTable& d = RxMemoryData;
+    if (!d.active() || d.isEmpty() || d[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
+        GBDistribuicao->setVisible(false);
+        return;
+    }
+    const double material = inteiro(d[QStringLiteral("ProdutoPara")].asString());
+    RxMDistribuicaoCusto.setFilter(
+        [material](db::Dataset& t) { return inteiro(t[QStringLiteral("ProdutoPara")].asString()) == material; });
+    RxMDistribuicaoCusto.setFiltered(true);
+    GBDistribuicao->setVisible(true);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick()
+{
+    db::MemTable& c = RxMDistribuicaoCusto;
+    if (!c.active())
+        c.open();
+    c.append();
+    c[QStringLiteral("Valor")].setAsFloat(0);
+    c[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
+    c[QStringLiteral("ProdutoPara")].setValue(RxMemoryData[QStringLiteral("ProdutoPara")].value());
+    c[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
+    c.post();
+    if (cxGridDistribuicao && cxGridDistribuicao->isVisible())
+        cxGridDistribuicao->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BExcluirDistribuicaoClick()
+{
+    if (RxMDistribuicaoCusto.active() && !RxMDistribuicaoCusto.isEmpty())
+        RxMDistribuicaoCusto.remove();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoContaChange()
+{
+    db::MemTable& c = RxMDistribuicaoCusto;
+    if (c[QStringLiteral("CodigoContaContabil")].isNull())
+        return;
+    // The account of the company, or of a company it is a branch of.
+    const auto conta = primeiraLinha(
+        QStringLiteral("SELECT descricao FROM korva_fis.conta_contabil WHERE conta = :1"
+                       "   AND (codigo_empresa = :2 OR codigo_empresa IN (SELECT f.codigo_empresa FROM korva_fis.filial f"
+                       "                                                  WHERE f.codigo_empresa_filial = :3))"),
+        {textoConta(c[QStringLiteral("CodigoContaContabil")].asFloat()), CodigoEmpresa, CodigoEmpresa});
+    if (!conta)
+        throw db::Error(QStringLiteral("Conta Contábil não existe!"));
+    emEdicao(c);
+    c[QStringLiteral("ContaContabil")].setAsString(conta->value(QStringLiteral("DESCRICAO")).toString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoObjetoChange()
+{
+    db::MemTable& c = RxMDistribuicaoCusto;
+    const QString codigo = c[QStringLiteral("CodigoObjetoCusto")].asString();
+    if (codigo.isEmpty())
+        return;
+    const auto objeto = inteiro(codigo) < 0
+        ? std::nullopt
+        : primeiraLinha(QStringLiteral("SELECT descricao FROM korva_ger.objeto_custo WHERE codigo_objeto_custo = :1"),
+                        {inteiro(codigo)});
+    if (!objeto)
+        throw db::Error(QStringLiteral("Objeto de Custo não existe!"));
+    emEdicao(c);
+    c[QStringLiteral("ObjetoCusto")].setAsString(objeto->value(QStringLiteral("DESCRICAO")).toString());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoBeforePost()
+{
+    db::MemTable& c = RxMDistribuicaoCusto;
+    if (c[QStringLiteral("Valor")].asFloat() == 0 && c[QStringLiteral("CodigoContaContabil")].asFloat() > 0)
+        throw db::Error(QStringLiteral("É necessário informar o Valor! "));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompra()
+{
+    db::MemTable& c = RxMDistribuicaoCusto;
+    if (!c.active())
+        c.open();
+    c.setFiltered(false);
+    const QStringList ordens = pedidos(Memo_OrdemCompra);
+    if (!c.isEmpty() || ordens.isEmpty())
+        return;
+    db::MemTable& d = RxMemoryData;
+    d.post();
+    QStringList marcas;
+    for (int i = 0; i < ordens.size(); ++i)
+        marcas << QStringLiteral(":%1").arg(i + 2);
+    const QString emOrdens = QStringLiteral("(ic.ano_ordem_compra || '/' || ic.numero_ordem_compra) IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+    const QString sql = ordemCompraDireta == 1
+        ? QStringLiteral("SELECT ic.codigo_material, cc.codigo_empenho, cc.codigo_objeto_custo, e.descricao descricao_empenho,"
+                         "       o.descricao descricao_objeto, SUM(cc.valor) valor_total"
+                         "  FROM korva_mat.item_compra ic"
+                         "  JOIN korva_mat.item_compra_custo cc ON cc.id_item_compra = ic.id_item_compra"
+                         "  LEFT JOIN korva_ger.empenho e ON e.codigo_empenho = cc.codigo_empenho"
+                         "  LEFT JOIN korva_ger.objeto_custo o ON o.codigo_objeto_custo = cc.codigo_objeto_custo"
+                         " WHERE ic.codigo_material = :1 AND ")
+              + emOrdens
+              + QStringLiteral(" GROUP BY ic.codigo_material, cc.codigo_empenho, cc.codigo_objeto_custo, e.descricao, o.descricao"
+                               " ORDER BY cc.codigo_empenho, cc.codigo_objeto_custo")
+        : QStringLiteral("SELECT ic.codigo_material, s.codigo_empenho, s.codigo_objeto_custo, e.descricao descricao_empenho,"
+                         "       o.descricao descricao_objeto, SUM(ic.valor_total) valor_total"
+                         "  FROM korva_mat.item_compra ic"
+                         "  LEFT JOIN korva_mat.solicitacao_compra s ON s.id_item_compra = ic.id_item_compra"
+                         "  LEFT JOIN korva_ger.empenho e ON e.codigo_empenho = s.codigo_empenho"
+                         "  LEFT JOIN korva_ger.objeto_custo o ON o.codigo_objeto_custo = s.codigo_objeto_custo"
+                         " WHERE ic.codigo_material = :1 AND ")
+              + emOrdens
+              + QStringLiteral(" GROUP BY ic.codigo_material, s.codigo_empenho, s.codigo_objeto_custo, e.descricao, o.descricao"
+                               " ORDER BY s.codigo_empenho, s.codigo_objeto_custo");
+    const db::Bookmark atual = d.bookmark();
+    for (d.first(); !d.eof(); d.next()) {
+        if (d[QStringLiteral("AplicacaoDireta")].asInteger() != 1)
+            continue;
+        std::vector<QVariant> v{d[QStringLiteral("ProdutoPara")].asString()};
+        for (const QString& o : ordens)
+            v.push_back(o);
+        const auto grupos = linhas(sql, v);
+        double total = 0;
+        for (const QVariantMap& g : grupos)
+            total += g.value(QStringLiteral("VALOR_TOTAL")).toDouble();
+        for (const QVariantMap& g : grupos) {
+            const double parte = total != 0 ? g.value(QStringLiteral("VALOR_TOTAL")).toDouble() / total : 0;
+            auto R = [&](const char* coluna) { return r2(parte * d[QString::fromLatin1(coluna)].asFloat()); };
+            c.append();
+            c[QStringLiteral("Valor")].setAsFloat(0);
+            c[QStringLiteral("id_item")].setValue(d[QStringLiteral("id_item")].value());
+            c[QStringLiteral("CodigoAlmoxarifado")].setValue(d[QStringLiteral("CodigoAlmoxarifado")].value());
+            c[QStringLiteral("ProdutoPara")].setAsString(g.value(QStringLiteral("CODIGO_MATERIAL")).toString());
+            const QString empenho = g.value(QStringLiteral("CODIGO_EMPENHO")).toString();
+            bool numero = false;
+            const double conta = empenho.toDouble(&numero);
+            c[QStringLiteral("CodigoContaContabil")].setAsFloat(numero ? conta : 0);
+            c[QStringLiteral("ContaContabil")].setAsString(g.value(QStringLiteral("DESCRICAO_EMPENHO")).toString());
+            if (g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toDouble() > 0)
+                c[QStringLiteral("CodigoObjetoCusto")].setAsString(g.value(QStringLiteral("CODIGO_OBJETO_CUSTO")).toString());
+            c[QStringLiteral("ObjetoCusto")].setAsString(g.value(QStringLiteral("DESCRICAO_OBJETO")).toString());
+            c[QStringLiteral("Valor")].setAsFloat(R("ProdutoValor") - R("DescontoItem") + R("DespesasAcessorias") + R("ValorFrete")
+                                                 + R("ValorIPI") + R("VALOR_ICMS_ST_RETIDO"));
+            c.post();
+        }
+    }
+    if (d.bookmarkValid(atual))
+        d.gotoBookmark(atual);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioMultiCte()
+{
+    if (!ImportacaoEmLote())
+        return;
+    db::MemTable& c = RxMDistribuicaoCusto;
+    if (!c.active())
+        c.open();
+    c.setFiltered(false);
+    db::MemTable& d = RxMemoryData;
+    if (d.isEmpty())
+        return;
+    d.post();
+    d.first();
+    c.append();
+    c[QStringLiteral("Valor")].setAsFloat(0);
+    c[QStringLiteral("id_item")].setValue(d[QStringLiteral("id_item")].value());
+    c[QStringLiteral("ProdutoPara")].setValue(d[QStringLiteral("ProdutoPara")].value());
+    c[QStringLiteral("CodigoAlmoxarifado")].setValue(d[QStringLiteral("CodigoAlmoxarifado")].value());
+    c[QStringLiteral("CodigoContaContabil")].setAsFloat(MultiCte_CONTA);
+    c[QStringLiteral("ContaContabil")].setAsString(MultiCte_DESCR_CONTA_CONTABIL_MC);
+    if (MultiCte_OBJETO_CUSTO > 0)
+        c[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(MultiCte_OBJETO_CUSTO, 'f', 0));
+    c[QStringLiteral("ObjetoCusto")].setAsString(MultiCte_DESCR_OBJETO_CUSTO_MC);
+    c[QStringLiteral("Valor")].setAsFloat(r2(d[QStringLiteral("ProdutoValor")].asFloat()));
+    c.post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::filtraDistribuicaoMaterial(double material)
+{
+    CodigoProdutoAux = material;
+    const double alvo = std::trunc(material);
+    RxMDistribuicaoCustoAux.setFilter(
+        [alvo](db::Dataset& t) { return inteiro(t[QStringLiteral("ProdutoPara")].asString()) == alvo; });
+    RxMDistribuicaoCustoAux.setFiltered(true);
+}

@@ -1,0 +1,165 @@
+// Payable titles of an imported CT-e in the third mapping window: the CT-e's own billing or
+// the carrier's instalment plan, and the titles the user adds and removes.
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "fiscal_documents/binding/Binding.h"
+#include "fiscal_documents/procCTe_v200/procCTe_v200.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/text/Format.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/NumEdit.h"
+
+using namespace platform;
+using namespace xml_import;
+
+namespace {
+
+QDate dataEmissao(const QString& texto) { return text::StrToDateDef(texto, QDate()); }
+
+QString filho(fiscal::TXMLNode* no, const char* nome)
+{
+    fiscal::TXMLNode* c = no->ChildNodes().FindNode(nome);
+    return c ? QString::fromStdString(c->Text()) : QString();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
+{
+    if (EspecieDocumento() == QStringLiteral("NFe") || !DocXMLCTe)
+        return;
+    const double categoria = edt_CategoriaEntrada ? edt_CategoriaEntrada->Value() : 0;
+    const auto plano = linhas(
+        QStringLiteral("SELECT CASE WHEN NVL(c.frete, 0) = 1 AND NVL(t.id_transp_parametros_regras, 0) > 0"
+                       "             AND NVL(k.utiliza_fechamento_fin_frete, 0) = 1 THEN 1 ELSE 0 END gera_titulo_frete_auto,"
+                       "       p.numero, p.percentual, p.dias_vencimento, t.razao_social,"
+                       "       NVL(t.criterio_aprovacao_parcelas, 'T') criterio_aprovacao_parcelas,"
+                       "       (SELECT MAX(u.numero) FROM korva_ven.transp_parametros_parcelas u"
+                       "         WHERE u.id_transp_parametros_regras = t.id_transp_parametros_regras) ultima_parcela"
+                       "  FROM korva_mat.categoria_nota_entrada c"
+                       "  JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = :1"
+                       "  LEFT JOIN korva_ven.transportadora t ON t.id_entidade = f.id_entidade"
+                       "  LEFT JOIN korva_ven.transp_parametros_parcelas p ON p.id_transp_parametros_regras = t.id_transp_parametros_regras"
+                       "  CROSS JOIN korva.config_korva k"
+                       " WHERE c.sequencial_categoria_entrada = :2"
+                       " ORDER BY p.numero"),
+        {codFornec, categoria});
+
+    sbInserirTitulo->setEnabled(true);
+    sbExcluirTitulo->setEnabled(true);
+    cxGridTitulos->setReadOnly(false);
+    db::MemTable& t = RxMTitulos;
+    if (!t.active())
+        t.open();
+    t.emptyTable();
+    int contador = 0;
+    const QString razao = plano.empty() ? QString() : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    const QDate emissao = dataEmissao(DataEmissao);
+    auto titulo = [&](const QVariant& valor, const QString& numero, const QDate& vencimento, int aprovado) {
+        t.append();
+        t[QStringLiteral("Valor")].setValue(valor);
+        t[QStringLiteral("NumeroDuplicata")].setAsString(numero);
+        t[QStringLiteral("DataVencimento")].setValue(vencimento.isValid() ? QVariant(QDateTime(vencimento, QTime())) : QVariant());
+        t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
+        t[QStringLiteral("RazaoSocial")].setAsString(razao);
+        t[QStringLiteral("Sequencial")].setAsInteger(contador);
+        t[QStringLiteral("Aprovado")].setAsInteger(aprovado);
+        t.post();
+        ++contador;
+    };
+
+    if (plano.empty() || plano.front().value(QStringLiteral("GERA_TITULO_FRETE_AUTO")).toInt() != 1) {
+        // The CT-e's own billing: its instalments (dup) when it lists them with values, else
+        // one title of the invoice (fat).
+        fiscal::TXMLNode* norm = DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
+        fiscal::TXMLNode* cobr = norm ? norm->ChildNodes().FindNode("cobr") : nullptr;
+        if (!cobr)
+            return;
+        std::vector<fiscal::TXMLNode*> duplicatas;
+        for (fiscal::TXMLNode* c = cobr->ChildNodes().First(); c; c = c->NextSibling())
+            if (c->GetNodeType() == fiscal::NodeType::Element && c->LocalName() == "dup" && !filho(c, "vDup").isEmpty())
+                duplicatas.push_back(c);
+        if (!duplicatas.empty()) {
+            for (fiscal::TXMLNode* dup : duplicatas) {
+                const QString numero = filho(dup, "nDup");
+                const QDate venc = QDate::fromString(filho(dup, "dVenc"), Qt::ISODate);
+                titulo(valorDocumento(filho(dup, "vDup"), QStringLiteral("infCTeNorm / cobr / dup / vDup")),
+                       numero.isEmpty() ? NumeroNota : numero, venc.isValid() ? venc : emissao, 0);
+            }
+            return;
+        }
+        if (fiscal::TXMLNode* fat = cobr->ChildNodes().FindNode("fat")) {
+            const QString orig = filho(fat, "vOrig");
+            titulo(orig.isEmpty() ? QVariant() : QVariant(valorDocumento(orig, QStringLiteral("infCTeNorm / cobr / fat / vOrig"))),
+                   NumeroNota, emissao, 0);
+        }
+        return;
+    }
+
+    // The carrier's plan: the instalments by their share, the last one the remainder.
+    sbInserirTitulo->setEnabled(false);
+    sbExcluirTitulo->setEnabled(false);
+    cxGridTitulos->setReadOnly(true);
+    const double total = valorDocumento(ValorTotal, QStringLiteral("vPrest / vTPrest"));
+    double soma = 0;
+    for (const QVariantMap& p : plano) {
+        if (nulo(p.value(QStringLiteral("NUMERO"))))
+            continue;
+        const int numero = p.value(QStringLiteral("NUMERO")).toInt();
+        const int ultima = p.value(QStringLiteral("ULTIMA_PARCELA")).toInt();
+        double valor;
+        if (numero != ultima) {
+            valor = text::roundHalfAwayFromZero(p.value(QStringLiteral("PERCENTUAL")).toDouble() * total / 100, 2);
+            soma += valor;
+        } else {
+            valor = text::roundHalfEven(total - soma, 2);
+        }
+        if (valor > 0)
+            titulo(valor, NumeroNota, emissao.isValid() ? emissao.addDays(p.value(QStringLiteral("DIAS_VENCIMENTO")).toInt()) : emissao,
+                   numero == 1 && ultima > 1 ? 1 : 0);
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
+{
+    if (EspecieDocumento() == QStringLiteral("NFe"))
+        return;
+    db::MemTable& t = RxMTitulos;
+    if (!t.active())
+        t.open();
+    t.append();
+    t[QStringLiteral("Valor")].setAsFloat(0);
+    t[QStringLiteral("NumeroDuplicata")].setAsString(QStringLiteral("0"));
+    const QDate emissao = dataEmissao(DataEmissao);
+    t[QStringLiteral("DataVencimento")].setValue(emissao.isValid() ? QVariant(QDateTime(emissao, QTime())) : QVariant());
+    t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
+    t[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
+    t.post();
+    if (cxGridTitulos && cxGridTitulos->isVisible())
+        cxGridTitulos->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()
+{
+    if (EspecieDocumento() == QStringLiteral("NFe") || !RxMTitulos.active() || RxMTitulos.isEmpty())
+        return;
+    RxMTitulos.remove();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMTitulosFornecedorChange()
+{
+    db::MemTable& t = RxMTitulos;
+    if (t[QStringLiteral("Fornecedor")].isNull())
+        return;
+    const auto f = primeiraLinha(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
+                                 {t[QStringLiteral("Fornecedor")].asFloat()});
+    if (!f)
+        throw db::Error(QStringLiteral("Fornecedor não existe!"));
+    emEdicao(t);
+    t[QStringLiteral("RazaoSocial")].setAsString(f->value(QStringLiteral("RAZAO_SOCIAL")).toString());
+}

@@ -1,0 +1,228 @@
+// Tax groups of a mapped item and the automatic entry-tax step of the third mapping window.
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "fiscal_documents/impostos/GruposImposto.h"
+#include "fiscal_documents/procCTe_v200/procCTe_v200.h"
+#include "fiscal_documents/procNFe_v400/procNFe_v400.h"
+
+#include "invoice_items/U_Regras_Imposto_Entrada.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Controls.h"
+
+#include <QDateTime>
+
+using namespace platform;
+using namespace xml_import;
+
+namespace {
+
+QString t(const std::string& s) { return QString::fromStdString(s); }
+
+procNFe_v400::IXMLImposto* impostoItem(procNFe_v400::IXMLTNfeProc* doc, int item)
+{
+    return doc->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(item)->Get_imposto();
+}
+
+// A rule's value into a column: a number stays a number, a null empties the column.
+void copiaRegra(db::Field& campo, const TRetornaRegra& regra, int posicao)
+{
+    const QVariant v = posicao < regra.size() ? regra.at(posicao) : QVariant();
+    if (nulo(v))
+        campo.clear();
+    else
+        campo.setValue(v);
+}
+
+const QString CR = QStringLiteral("\r");
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(int item)
+{
+    const auto r = fiscal::impostos::icmsNFe(impostoItem(DocXML, item)->Get_ICMS());
+    GrupoICMS = t(r.grupo);
+    CstICMS = t(r.cst);
+    AliquotaICMS = t(r.aliquota);
+    AliquotaICMSST = t(r.aliquotaST);
+    BaseICMS = t(r.base);
+    BaseICMSST = t(r.baseST);
+    ValorICMS = t(r.valor);
+    ValorICMSST = t(r.valorST);
+    AliquotaICMSReducao = t(r.reducao);
+    AliquotaICMSReducaoST = t(r.reducaoST);
+    CreditoICMS.clear();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
+{
+    const auto r = fiscal::impostos::icmsCTe(DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
+    GrupoICMS = t(r.grupo);
+    CstICMS = t(r.cst);
+    AliquotaICMS = t(r.aliquota);
+    AliquotaICMSST = t(r.aliquotaST);
+    BaseICMS = t(r.base);
+    BaseICMSST = t(r.baseST);
+    ValorICMS = t(r.valor);
+    ValorICMSST = t(r.valorST);
+    AliquotaICMSReducao = t(r.reducao);
+    AliquotaICMSReducaoST = t(r.reducaoST);
+    CreditoICMS = t(r.credito);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(int item)
+{
+    const auto r = fiscal::impostos::ipiNFe(impostoItem(DocXML, item)->Get_IPI());
+    CstIPI = t(r.cst);
+    AliquotaIPI = t(r.aliquota);
+    BaseIPI = t(r.base);
+    ValorIPI = t(r.valor);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(int item)
+{
+    const auto r = fiscal::impostos::pisNFe(impostoItem(DocXML, item)->Get_PIS());
+    CstPIS = t(r.cst);
+    AliquotaPIS = t(r.aliquota);
+    BasePIS = t(r.base);
+    ValorPIS = t(r.valor);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(int item)
+{
+    const auto r = fiscal::impostos::cofinsNFe(impostoItem(DocXML, item)->Get_COFINS());
+    CstCOFINS = t(r.cst);
+    AliquotaCOFINS = t(r.aliquota);
+    BaseCOFINS = t(r.base);
+    ValorCOFINS = t(r.valor);
+}
+
+namespace {
+
+// The category's name and return flag, read anew for each message.
+struct Categoria {
+    QString descricao;
+    bool devolucao = false;
+};
+
+Categoria categoria(const QVariant& seq)
+{
+    Categoria c;
+    if (auto l = primeiraLinha(QStringLiteral("SELECT nome_categoria, NVL(devolucao, 0) devolucao"
+                                              " FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = :1"),
+                               {seq})) {
+        c.descricao = l->value(QStringLiteral("NOME_CATEGORIA")).toString();
+        c.devolucao = l->value(QStringLiteral("DEVOLUCAO")).toInt() == 1;
+    }
+    return c;
+}
+
+// Runs one sub-step; any failure comes back as one error naming the tax.
+template <class F>
+void guardado(const QString& imposto, F&& passo)
+{
+    try {
+        passo();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString causa = [&] {
+            if (auto* d = dynamic_cast<const db::Error*>(&e))
+                return d->message();
+            return QString::fromUtf8(e.what());
+        }();
+        throw db::Error(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ").arg(imposto) + CR + causa);
+    }
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
+{
+    guardado(QStringLiteral("ICMS"), [&] {
+        const int cat = int(SeqCategoriaEntrada().toDouble());
+        const Categoria c = categoria(cat);
+        const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
+        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+        const QDate data = edt_Data->date();
+        const TRetornaRegra regra = BuscaRegraICMS(cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento,
+                                                   int(IdClassificacaoFiscal), QDateTime(data, QTime()));
+        db::MemTable& d = RxMemoryData;
+        if (!RegraEncontrada(regra))
+            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR
+                            + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
+                            + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
+                            + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR + QStringLiteral(" UF Origem: ") + UF
+                            + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR + QStringLiteral(" Natureza: ")
+                            + QString::number(NaturezaEstabelecimento) + CR + QStringLiteral(" Enquadramento: ")
+                            + enquadramentoDescricao + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text());
+        copiaRegra(d[QStringLiteral("id_parametro_imp_ent_ICMS")], regra, 0);
+        copiaRegra(d[QStringLiteral("CfopPara")], regra, 8);
+        copiaRegra(d[QStringLiteral("IcmsPara")], regra, 9);
+        copiaRegra(d[QStringLiteral("AliquotaIcms")], regra, 10);
+        copiaRegra(d[QStringLiteral("ReducaoIcms")], regra, 11);
+        copiaRegra(d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")], regra, 25);
+        if (itemNFe) {
+            auto retido = [&](const char* coluna, const QString& texto) {
+                if (!texto.isEmpty())
+                    d[QString::fromLatin1(coluna)].setAsFloat(valorDocumento(texto, QStringLiteral("imposto / ICMS")));
+            };
+            retido("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST);
+            retido("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST);
+            retido("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST);
+            retido("VALOR_ICMS_ST_RETIDO", ValorICMSST);
+        }
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
+{
+    guardado(QStringLiteral("IPI"), [&] {
+        const int cat = int(SeqCategoriaEntrada().toDouble());
+        const TRetornaRegra regra =
+            BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(edt_Data->date(), QTime()));
+        db::MemTable& d = RxMemoryData;
+        if (!RegraEncontrada(regra))
+            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR
+                            + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
+                            + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
+                            + QString::number(cat) + QStringLiteral(" - ") + categoria(cat).descricao + CR
+                            + QStringLiteral(" Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
+                            + NomeRemetente + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text() + CR
+                            + QStringLiteral("Classificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
+        copiaRegra(d[QStringLiteral("id_parametro_imp_ent_IPI")], regra, 0);
+        copiaRegra(d[QStringLiteral("IpiPara")], regra, 5);
+        copiaRegra(d[QStringLiteral("AliquotaIPI")], regra, 6);
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
+{
+    guardado(QStringLiteral("PISCOFINS"), [&] {
+        const int cat = int(SeqCategoriaEntrada().toDouble());
+        const Categoria c = categoria(cat);
+        const int enquadramento = c.devolucao ? EnquadramentoCliente : EnquadramentoFornecedor;
+        const QString enquadramentoDescricao = c.devolucao ? EnquadramentoClienteDescricao : EnquadramentoFornecedorDescricao;
+        const TRetornaRegra regra = BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade),
+                                                        QDateTime(edt_Data->date(), QTime()));
+        db::MemTable& d = RxMemoryData;
+        if (!RegraEncontrada(regra))
+            throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
+                            + CR + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString()
+                            + QStringLiteral(" - ") + d[QStringLiteral("ProdutoDescricao")].asString() + CR
+                            + QStringLiteral(" Categoria: ") + QString::number(cat) + QStringLiteral(" - ") + c.descricao + CR
+                            + QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR
+                            + QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR
+                            + QStringLiteral(" Enquadramento: ") + enquadramentoDescricao);
+        copiaRegra(d[QStringLiteral("id_parametro_imp_ent_PISCOFINS")], regra, 0);
+        // One rule situation for both taxes: PIS first, so the COFINS change step runs last.
+        if (db::Field* pis = d.findField(QStringLiteral("PisPara")))
+            copiaRegra(*pis, regra, 8);
+        copiaRegra(d[QStringLiteral("CofinsPara")], regra, 8);
+        copiaRegra(d[QStringLiteral("AliquotaPis")], regra, 9);
+        copiaRegra(d[QStringLiteral("AliquotaCofins")], regra, 10);
+    });
+    btnVisualizaRegrasImpostos->setVisible(true);
+}
