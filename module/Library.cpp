@@ -18,6 +18,7 @@
 #include "incoming_invoice/ImportacaoXMLLista.h"
 #include "incoming_invoice/AbasDocumentos.h"
 #include "transport_service/TransportService.h"
+#include "xml_import/ImportacaoXmlAutomatica.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -99,6 +100,7 @@ void Inicializa()
     AbaComissaoNota::Registra();
     AbaOrdensNota::Registra();
     OperacoesImportacaoXML::Registra();
+    xml_import::RegistraJanelasMapeamento();
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();
     transport_service::InicializaModulos();

@@ -23,6 +23,8 @@
 #include "platform/db/Query.h"
 
 #include <QDate>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -48,6 +50,15 @@ class SpeedButton;
 class TNumEdit;
 } // namespace platform::ui
 
+class TF_Nota_Entrada_Detalhe_Novo;
+
+// Set by the last save of a mapping window: false at its commit, true when the invoice
+// editor refused to close the new invoice.
+bool& ImportadoComInconsistencias();
+// The invoice editor's close of an imported invoice, run in automatic mode (no dialogs);
+// raises when the invoice cannot be closed.
+void FechaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor);
+
 // "NFe" or "CTe": the kind of the document the last mapping window loaded; every routine
 // that treats the two kinds differently reads it.
 QString& EspecieDocumento();
@@ -64,9 +75,109 @@ public:
     void CarregaDadosNotaFiscal() override;
     void FormShow() override;
     void DefineDatas(const QDate& emissao) override;       // edt_DataEmi and edt_Data
+    void DefineDataEntrada(const QDate& entrada);          // edt_Data alone
+    // The access key the bound document carries (the Id of infNFe or infCte, as written).
+    QString ChaveDoDocumento() const;
     void DefineCategoria(const QString& categoria) override;   // edt_CategoriaEntrada and its exit
     void B_GravaClick() override;
     void MostraModal() override;
+
+    // The hint "* Preencher a Data de Entrada e Categoria...": shown while the entry date is
+    // empty or the category field does not hold a whole number other than 0.
+    void AtualizaDicaPreenchimento();
+
+    // An import that shows nothing: the Multi-CTe batch or the library's automatic mode
+    // (korva-host --import-xml). Checks raise instead of showing message boxes.
+    bool Unseen() const;
+    bool ModoAutomatico = false;                           // set by the unseen import
+
+    // ---- header (entry category, date, searches, DANFE, rule viewer)
+    void edt_CategoriaEntradaExit();
+    void edt_CategoriaEntradaKeyDown(int& key);
+    void b_PesquisaClick();
+    void edt_DataPropertiesEditValueChanged();
+    void btnPreviewClick();
+    void btnVisualizaRegrasImpostosClick();
+    void exibeColunaNotaRemessa();
+    // The search list of a kind (0 to 10); the code chosen, empty when none.
+    QString retornaPesquisa(int Tipo);
+    QVariant abrePesquisa(const QString& sql);             // empty text when nothing was chosen
+    bool categoriaObrigaOrdemCompra(double categoria);
+    void verificaOrdemCompraDireta();
+    // True when the material may be stocked in the warehouse; otherwise tells why (raises
+    // in an unseen import) and answers false.
+    bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    void gravaXMLNotaEntrada(double SequencialNota);
+    QString retornaNumeroOrdem(const QString& ordem);
+    // A key of the key table KORVA.CLAUSULA_IN that belongs to this window alone (drawn
+    // once from a sequence): lists of values travel there, never into statement text.
+    int chaveClausula(int lista);
+
+    // ---- item grid: searches, checks of the company's codes, conversion factor
+    void ligaChecagens();
+    void cxGrid1DBBandedTableView1EditKeyDown(int& key);
+    void botaoCodigoPara(int tipo, const char* coluna);   // CFOP, ICMS, IPI, PIS/COFINS buttons
+    void cxGrid1DBBandedTableView1Column2PropertiesButtonClick();   // material
+    void cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor);
+    bool materialEmOrdemDireta(const QString& material);
+    void RxMemoryDataNewRecord();
+    void RxMemoryDataFatorConversaoChange();
+    void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
+    void RxMemoryDataCfopParaValidate(platform::db::Field& f);
+    void RxMemoryDataIcmsParaValidate(platform::db::Field& f);
+    void RxMemoryDataIpiParaValidate(platform::db::Field& f);
+    void RxMemoryDataIpiParaChange();
+    void RxMemoryDataCofinsParaValidate(platform::db::Field& f);
+    void RxMemoryDataNotaRemessaValidate(platform::db::Field& f);
+    // The first digit of the company's CFOP against the operation (state of the parties,
+    // or the supplier's CFOP); raises the system's message when it does not fit.
+    void verificaRegraCfop();
+
+    // ---- the save
+    struct ResultadoImportacao {
+        double sequencial = 0;       // SEQUENCIAL_NOTA_ENTRADA of the new invoice
+        QString numero;              // the document's number
+    };
+    // Checks and writes the invoice in one transaction and commits it (only a transaction it
+    // opened itself); raises "Erro ao importar nota <n> - <cause>" with nothing written.
+    ResultadoImportacao Grava();
+    // After the commit: the list shows the new invoice alone and the editor closes it
+    // without dialogs; a refused close marks the import as inconsistent.
+    void EntregaAoEditor(const ResultadoImportacao& r);
+    ResultadoImportacao Resultado;             // of the last save that ended well
+    QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
+    void verificaDatasCategoria();
+    void verificaGrade();
+    void copiaDistribuicao();
+    void verificaDistribuicao();
+    void verificaTitulos();
+    double verificaEntidade();                 // the client code of a return invoice
+    double gravaCabecalho(double cliente);
+    void gravaVinculosFornecedor();
+    void agrupaItens();
+    void gravaConversoesEMapeamentos();
+    void gravaItens(double nota);
+    void gravaDistribuicao(double nota);
+    void gravaOrdensEntregues(double nota);
+    void gravaTitulos(double nota);
+    QStringList linhasOrdemCompra() const;
+    TF_Nota_Entrada_Detalhe_Novo* editorNotas() const;
+    double SequencialNota = 0;
+    double ultimoAlmoxarifado = 0;
+
+    // ---- purchase orders and their cost split
+    void atualizaOrdensCompra();
+    void carregaDistribuicaoOrdem(double material);
+    void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
+    QString pesquisaCodigo(int Indice);                     // retornaPesquisa
+    QString pesquisaOutros(int Tipo);
+
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    int vCategoriaServico = 0;
+    int vIdModalidadeTransporte = 0;
+    bool geraCustoMedio = false;
 
     // ---- life cycle
     void FormCreate();
@@ -238,7 +349,10 @@ public:
     // ==== end of the mapping pass block
 
 private:
+    QList<int> m_chavesClausula;
+    QString m_motivoInconsistencia;
     void criaTabelas();
     void criaControles();
+    void montaGradeItens();
     void ligaEventos();
 };

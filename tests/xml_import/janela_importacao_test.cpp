@@ -1,0 +1,283 @@
+// The third mapping window on the demo database: loading a processed NF-e or CT-e, the
+// checks of its grid and the save that writes the invoice in one transaction.
+#include "xml_import/ImportacaoXmlAutomatica.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/DocumentosFiscais.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/NumEdit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Janela = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+namespace xt = korva::test::xml;
+
+class JanelaImportacao : public korva::test::BizDbTest {
+protected:
+    void SetUp() override { nota_entrada::ReiniciaModos(); }
+    void TearDown() override { nota_entrada::ReiniciaModos(); }
+
+    std::unique_ptr<Janela> abre(const QString& texto, const QString& especie, bool carrega = true)
+    {
+        auto w = std::make_unique<Janela>(nullptr);
+        w->ModoAutomatico = true;
+        w->CodigoEmpresa = 1;
+        w->UfEmpresa = QStringLiteral("MS");
+        w->nEspecie = especie;
+        w->CarregaXML(texto.toUtf8());
+        w->ExecutaWS(especie);
+        if (carrega)
+            w->CarregaDadosNotaFiscal();
+        return w;
+    }
+    QVariant valor(const QString& sql) { return conn().scalar(sql); }
+    int conta(const QString& sql) { return valor(sql).toInt(); }
+};
+
+std::vector<xt::ItemNFe> tresItens()
+{
+    xt::ItemNFe boi;   // deferred ICMS
+    xt::ItemNFe caixa;
+    caixa.cProd = QStringLiteral("SUP-7302");
+    caixa.xProd = QStringLiteral("CAIXA DE PAPELAO");
+    caixa.uCom = QStringLiteral("UN");
+    caixa.qCom = 50;
+    caixa.vUnCom = 4;
+    caixa.grupoIcms = QStringLiteral("ICMS20");
+    caixa.cstIcms = QStringLiteral("20");
+    caixa.pRedBC = 10;
+    xt::ItemNFe sal;
+    sal.cProd = QStringLiteral("SUP-7303");
+    sal.xProd = QStringLiteral("SAL MINERAL");
+    sal.qCom = 30;
+    sal.vUnCom = 3;
+    sal.grupoIcms = QStringLiteral("ICMS60");
+    sal.cstIcms = QStringLiteral("60");
+    return {boi, caixa, sal};
+}
+
+TEST_F(JanelaImportacao, NFeCarregaCabecalhoFornecedorEDuplicatas)
+{
+    const QDate hoje = QDate::currentDate();
+    const QString texto = xt::nfe(9101, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 600}, {QStringLiteral("002"), hoje.addDays(60), 690}});
+    auto w = abre(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(EspecieDocumento(), QStringLiteral("NFe"));
+    EXPECT_EQ(w->NumeroNota, QStringLiteral("9101"));
+    EXPECT_EQ(w->Especie, QStringLiteral("55"));
+    EXPECT_EQ(w->DataEmissao, hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w->ValorTotal, QStringLiteral("1290.00"));
+    EXPECT_TRUE(w->ChaveAcessoNFe.startsWith(QStringLiteral("NFe")));   // an NF-e Id is taken as written
+    EXPECT_EQ(w->codFornec, 101);
+    EXPECT_EQ(w->NomeRemetente, QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+    EXPECT_EQ(w->UF, QStringLiteral("MS"));
+    EXPECT_EQ(w->UfDestinatario, QStringLiteral("MS"));
+    EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
+    EXPECT_TRUE(w->Confere);
+    EXPECT_FALSE(w->edt_DataEmi->isEnabled());
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    w->RxMTitulos.first();
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("NumeroDuplicata")].asString(), QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 600);
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), hoje.addDays(30));
+    w->RxMTitulos.next();
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 2);
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Fornecedor")].asFloat(), 101);
+    EXPECT_TRUE(w->RxMemoryData.isEmpty());   // the items come with the category
+}
+
+TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
+{
+    const QString chaveNFe = xt::chaveAcesso(55, QStringLiteral("11222333000181"), 9102, 1, QDate::currentDate());
+    auto w = abre(xt::cte(QStringLiteral("3.00"), 8201, 350, {{QStringLiteral("FRETE"), 350}}, {chaveNFe}), QStringLiteral("CTE"));
+    EXPECT_EQ(EspecieDocumento(), QStringLiteral("CTe"));
+    EXPECT_EQ(w->ChaveAcessoNFe.size(), 44);   // "CTe" and the key: the key alone
+    EXPECT_EQ(w->Especie, QStringLiteral("57"));
+    EXPECT_EQ(w->ValorTotal, QStringLiteral("350.00"));
+    EXPECT_EQ(w->cMunicipioOrigem, QStringLiteral("5003702"));
+    EXPECT_FALSE(w->Memo_OrdemCompra->isVisibleTo(w.get()));
+    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 1);
+    w->RxMemoryDocRelacionados.first();
+    EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].asString(), chaveNFe);
+    EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("especie")].asString(), QStringLiteral("NFe"));
+    // The CT-e's bill gives the title.
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    w->RxMTitulos.first();
+    EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 350);
+}
+
+TEST_F(JanelaImportacao, DocumentoRuimERecusadoNomeandoOMembro)
+{
+    // An issuer without entity, an amount that is no number, a date that is no date.
+    QString semEntidade = xt::nfe(9103, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166"));
+    auto w = abre(semEntidade, QStringLiteral("NFE"), false);
+    try {
+        w->CarregaDadosNotaFiscal();
+        FAIL() << "sem entidade";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Entidade não cadastrada"));
+    }
+    QString valorRuim = xt::nfe(9104, tresItens(), {{QStringLiteral("001"), QDate::currentDate(), 10}});
+    valorRuim.replace(QStringLiteral("<vDup>10.00</vDup>"), QStringLiteral("<vDup>dez</vDup>"));
+    auto w2 = abre(valorRuim, QStringLiteral("NFE"), false);
+    try {
+        w2->CarregaDadosNotaFiscal();
+        FAIL() << "valor";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("vDup"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(abre(QStringLiteral("<nfeProc><NFe>"), QStringLiteral("NFE"), false), std::exception);
+}
+
+TEST_F(JanelaImportacao, RegraDoCfopPeloPrimeiroDigito)
+{
+    struct Caso {
+        const char* especie;
+        const char* de;
+        const char* para;
+        const char* ufFornecedor;
+        const char* recusa;   // "" passes
+    };
+    const Caso casos[] = {
+        {"NFe", "6102", "1102", "MS", "Fora do Estado"},
+        {"NFe", "6102", "2102", "MS", ""},
+        {"NFe", "5101", "1101", "MS", ""},
+        {"NFe", "5101", "2101", "MS", "Dentro do Estado"},
+        {"NFe", "7101", "1101", "MS", "em Exportação"},
+        {"NFe", "1102", "2102", "MS", ""},                 // no rule for a first digit 1
+        {"CTe", "5352", "2353", "MS", "Dentro do Estado"}, // carrier of the company's own state
+        {"CTe", "6352", "2353", "SP", ""},
+    };
+    auto w = abre(xt::nfe(9105, tresItens(), {}), QStringLiteral("NFE"));
+    w->Confere = false;   // the values go in without their checks
+    for (const Caso& c : casos) {
+        EspecieDocumento() = QString::fromLatin1(c.especie);
+        w->UF = QString::fromLatin1(c.ufFornecedor);
+        w->RxMemoryData.append();
+        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(c.de));
+        w->RxMemoryData[QStringLiteral("CfopPara")].setAsString(QString::fromLatin1(c.para));
+        if (*c.recusa) {
+            try {
+                w->verificaRegraCfop();
+                ADD_FAILURE() << c.de << " -> " << c.para;
+            } catch (const platform::db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.recusa))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("O CFOP informado ") + QString::fromLatin1(c.para)));
+            }
+        } else {
+            EXPECT_NO_THROW(w->verificaRegraCfop()) << c.de << " -> " << c.para;
+        }
+        w->RxMemoryData.cancel();
+    }
+}
+
+TEST_F(JanelaImportacao, ChavesDaTabelaDeChavesSaoDeCadaJanela)
+{
+    auto a = abre(xt::nfe(9106, tresItens(), {}), QStringLiteral("NFE"));
+    auto b = abre(xt::nfe(9107, tresItens(), {}), QStringLiteral("NFE"));
+    EXPECT_NE(a->chaveClausula(1), b->chaveClausula(1));
+    EXPECT_NE(a->chaveClausula(1), a->chaveClausula(2));
+    EXPECT_EQ(a->chaveClausula(1), a->chaveClausula(1));
+    for (int fixa : {0, 98, 99})
+        EXPECT_NE(a->chaveClausula(1), fixa);
+}
+
+// The demo's supplier 101 also sells the packaging and the salt under its own codes.
+void fornecedorVendeTresMateriais(platform::db::Connection& c)
+{
+    c.execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
+                             " VALUES (1002, 101, 'SUP-7302')"));
+    c.execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
+                             " VALUES (1003, 101, 'SUP-7303')"));
+}
+
+TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    QString texto = xt::nfe(9110, tresItens(), {{QStringLiteral("002"), hoje.addDays(60), 690}, {QStringLiteral("001"), hoje.addDays(30), 600}});
+    // A long document is stored whole, as received.
+    texto.replace(QStringLiteral("<transp>"), QStringLiteral("<transp>") + QString(6000, u' '));
+    auto w = abre(texto, QStringLiteral("NFE"));
+    w->DefineDataEntrada(hoje);
+    w->DefineCategoria(QStringLiteral("1"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    const auto r = w->Grava();
+    ASSERT_GT(r.sequencial, 0);
+    const QString n = QString::number(qlonglong(r.sequencial));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT especie || '/' || situacao || '/' || importada FROM korva_mat.nota_entrada"
+                                   " WHERE sequencial_nota_entrada = ") + n).toString(),
+              QStringLiteral("NFe/A/1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
+              texto);
+    // Titles numbered by due date.
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
+                    + QStringLiteral(" AND valor = 600")).toString(),
+              QStringLiteral("9110-1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
+                    + QStringLiteral(" AND valor = 690")).toString(),
+              QStringLiteral("9110-2"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
+{
+    fornecedorVendeTresMateriais(conn());
+    const auto notas = [&] { return conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")); };
+    const int antes = notas();
+    auto w = abre(xt::nfe(9111, tresItens(), {{QStringLiteral("001"), QDate::currentDate(), 1290}}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("1"));
+    // The last item's unit has no conversion: the save fails after the header was written.
+    w->RxMemoryData.last();
+    w->RxMemoryData.edit();
+    w->RxMemoryData[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("TON"));
+    w->RxMemoryData.post();
+    try {
+        w->Grava();
+        FAIL();
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao importar nota 9111 - Atenção! Para a conversão de unidade")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+    // A transaction the caller holds is joined: neither committed nor rolled back here.
+    db().startTransaction();
+    w->RxMemoryData.edit();
+    w->RxMemoryData[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("KG"));
+    w->RxMemoryData.post();
+    w->Grava();
+    EXPECT_TRUE(db().inTransaction());
+    db().rollback();
+    EXPECT_EQ(notas(), antes);
+}
+
+TEST_F(JanelaImportacao, TitulosConferemComOTotalEmCentavos)
+{
+    struct Caso {
+        double a, b;
+        bool confere;
+    };
+    for (const Caso c : {Caso{100.0, 99.996, true}, Caso{100.0, 99.99, false}}) {
+        auto w = abre(xt::nfe(9112, tresItens(), {{QStringLiteral("001"), QDate::currentDate(), c.a}, {QStringLiteral("002"), QDate::currentDate(), c.b}}),
+                      QStringLiteral("NFE"));
+        w->ValorTotal = QStringLiteral("200.00");
+        if (c.confere)
+            EXPECT_NO_THROW(w->verificaTitulos());
+        else
+            EXPECT_THROW(w->verificaTitulos(), platform::db::Error);
+    }
+}
+
+} // namespace

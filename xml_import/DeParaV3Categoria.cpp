@@ -1,0 +1,199 @@
+// The header of the third mapping window: entry category (where the items are first
+// mapped), entry date, the search lists, the DANFE preview, the rule viewer and the
+// routines of the save that read the category, the purchase orders and the warehouses.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/NumEdit.h"
+
+#include <QCoreApplication>
+
+using namespace platform;
+
+namespace {
+
+// The category number of the field: a whole number, 0 when the text holds none.
+double numeroCategoria(const ui::TNumEdit* e)
+{
+    return e->Value();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
+{
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    vIdModalidadeTransporte = 0;
+    vCategoriaServico = 0;
+    const double categoria = numeroCategoria(edt_CategoriaEntrada);
+    lblCategoria->setText(BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("NOME_CATEGORIA"),
+                                     QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), categoria)
+                              .toString());
+    if (categoria > 0) {
+        if (categoria != old_Categoria) {
+            permiteAlterarAliqPISCOFINS = false;
+            q_CategoriaEntrada.close();
+            q_CategoriaEntrada.setSql(QStringLiteral(
+                "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", NOME_CATEGORIA \"Descrição\", RELACIONAR_DOCUMENTOS, DEVOLUCAO,"
+                " NVL(REALIZAR_APONTAMENTO_RET_REM, 0) REALIZAR_APONTAMENTO_RET_REM, UTILIZA_QUANTIDADE_CAIXA,"
+                " NOTA_COMPLEMENTO, NVL(SERVICOS, 0) SERVICOS, ID_MODALIDADE_TRANSPORTE"
+                " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
+            q_CategoriaEntrada.paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(categoria);
+            q_CategoriaEntrada.open();
+            if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("QtdeCxPc"))) {
+                c->visible = !q_CategoriaEntrada.isEmpty()
+                             && q_CategoriaEntrada[QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")].asInteger() == 1;
+                cxGrid1DBBandedTableView1->columnsChanged();
+            }
+            if (q_CategoriaEntrada.isEmpty()) {
+                ui::focusControl(edt_CategoriaEntrada);
+                throw db::Error(QStringLiteral("Categoria de entrada não cadastrada"));
+            }
+            setSeqCategoriaEntrada(categoria);
+            if (old_Categoria == 0) {
+                // A pass that fails leaves nothing behind: the category can be left again
+                // to map the document once the cause is mended.
+                try {
+                    buscaDeParaCategoria();
+                } catch (...) {
+                    old_Categoria = 0;
+                    if (RxMemoryData.isEditing())
+                        RxMemoryData.cancel();
+                    RxMemoryData.emptyTable();
+                    RxMemoryOrdemCompra.emptyTable();
+                    throw;
+                }
+                atualizaOrdensCompra();
+            }
+            vRealizaApontamentoRetornoNotaRemessa = int(q_CategoriaEntrada[QStringLiteral("REALIZAR_APONTAMENTO_RET_REM")].asInteger());
+            vCategoriaServico = int(q_CategoriaEntrada[QStringLiteral("SERVICOS")].asInteger());
+            vIdModalidadeTransporte = int(q_CategoriaEntrada[QStringLiteral("ID_MODALIDADE_TRANSPORTE")].asInteger());
+        }
+        geraTitulosAutomaticos();
+    }
+    exibeColunaNotaRemessa();
+    if (!RxMemoryData.isEmpty()) {
+        db::Query q(QStringLiteral("SELECT TIPO_TRIBUTACAO_ICMS, TIPO_REDUCAO_ICMS FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                   " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
+        const QString de = RxMemoryData[QStringLiteral("IcmsDe")].asString();
+        q.paramByName(QStringLiteral("CODIGO")).setAsString(de.isEmpty() ? QStringLiteral("0") : de);
+        q.open();
+        const bool tributado = !q.isEmpty() && q[QStringLiteral("TIPO_TRIBUTACAO_ICMS")].asInteger() == 1;
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("ReducaoIcms"))) {
+            c->visible = tributado && q[QStringLiteral("TIPO_REDUCAO_ICMS")].asInteger() != 0;
+            cxGrid1DBBandedTableView1->columnsChanged();
+        }
+    }
+    AtualizaDicaPreenchimento();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::exibeColunaNotaRemessa()
+{
+    if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
+        c->visible = vRealizaApontamentoRetornoNotaRemessa == 1;
+        cxGrid1DBBandedTableView1->columnsChanged();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaKeyDown(int& key)
+{
+    if (key == Qt::Key_F3)
+        b_Pesquisa->click();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick()
+{
+    const QString codigo = abrePesquisa(QStringLiteral(
+                                            "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", NOME_CATEGORIA \"Descrição\""
+                                            " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY NOME_CATEGORIA"))
+                               .toString();
+    if (codigo.isEmpty())
+        return;
+    edt_CategoriaEntrada->setText(codigo);
+    edt_CategoriaEntradaExit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChanged()
+{
+    AtualizaDicaPreenchimento();
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
+{
+    if (RxMemoryData.isEmpty())
+        return;
+    auto viewer = std::make_unique<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(this);
+    viewer->ChamaTela(RxMemoryData[QStringLiteral("id_parametro_imp_ent_ICMS")].asFloat(),
+                     RxMemoryData[QStringLiteral("id_parametro_imp_ent_IPI")].asFloat(),
+                     RxMemoryData[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].asFloat());
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaObrigaOrdemCompra(double categoria)
+{
+    db::Query q(QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                               " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"));
+    q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
+    q.open();
+    return !q.isEmpty() && q[QStringLiteral("OBRIGATORIO_ORDEM_COMPRA")].asInteger() == 1;
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double almoxarifado, double material)
+{
+    db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :ALMOXARIFADO"
+                               " AND CODIGO_MATERIAL = :MATERIAL"));
+    q.paramByName(QStringLiteral("ALMOXARIFADO")).setAsFloat(almoxarifado);
+    q.paramByName(QStringLiteral("MATERIAL")).setAsFloat(material);
+    q.open();
+    if (!q.isEmpty())
+        return true;
+    const QString texto = QStringLiteral("ATENÇÃO: O almoxarifado %1 não está permitido para o material/produto %2!\r\n"
+                                         "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.")
+                              .arg(qlonglong(almoxarifado))
+                              .arg(qlonglong(material));
+    if (Unseen())
+        throw db::Error(texto);
+    ui::dialogs().information(texto);
+    return false;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double SequencialNota)
+{
+    // The document exactly as received, whatever its length; inside the save's transaction,
+    // so that an invoice is never committed without it.
+    db::Query q(QStringLiteral("UPDATE KORVA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML"
+                               " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("ARQUIVO_XML")).setKind(db::FieldKind::Clob);
+    q.paramByName(QStringLiteral("ARQUIVO_XML")).setAsString(QString::fromUtf8(XMLRecebido));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(SequencialNota);
+    q.execSQL();
+}
+
+QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(const QString& sql)
+{
+    const QVariant v = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgStyle::pgWordSearch, QString());
+    return v.isNull() || !v.isValid() ? QVariant(QString()) : v;
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Unseen() const
+{
+    return ModoAutomatico || nota_entrada::ImportacaoMultiCTeEmLote();
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::chaveClausula(int lista)
+{
+    while (m_chavesClausula.size() <= lista)
+        m_chavesClausula << int(ProximoSequencial(QStringLiteral("KORVA.SQ_CHAVE_CLAUSULA_IN")));
+    return m_chavesClausula[lista];
+}

@@ -1,0 +1,385 @@
+// Editing the item grid of the third mapping window: the search buttons and F3 of the
+// "Para" columns, the checks of the company's codes, the ICMS base reduction, the unit
+// conversion factor, the remittance invoice and the CFOP rule of the operation.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+
+
+using namespace platform;
+
+namespace {
+
+QString campo(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
+
+// Puts the current row in edit unless it is being edited already.
+void editaLinha(db::Dataset& t)
+{
+    if (!t.isEditing())
+        t.edit();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
+{
+    auto liga = [this](const char* nome, void (TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::*f)(db::Field&)) {
+        RxMemoryData[QString::fromLatin1(nome)].onValidate = [this, f](db::Field& c) { (this->*f)(c); };
+    };
+    liga("CfopPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate);
+    liga("IcmsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate);
+    liga("IpiPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate);
+    liga("CofinsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate);
+    liga("NotaRemessa", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate);
+    RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
+    RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
+
+    ui::Grid* g = cxGrid1DBBandedTableView1;
+    auto botao = [g](const char* campo, std::function<void()> f) {
+        g->column(QString::fromLatin1(campo))->onButtonClick = [f](ui::GridColumn&) { f(); };
+    };
+    botao("ProdutoPara", [this] { cxGrid1DBBandedTableView1Column2PropertiesButtonClick(); });
+    botao("CfopPara", [this] { botaoCodigoPara(1, "CfopPara"); });
+    botao("IcmsPara", [this] { botaoCodigoPara(2, "IcmsPara"); });
+    botao("IpiPara", [this] { botaoCodigoPara(3, "IpiPara"); });
+    botao("CofinsPara", [this] { botaoCodigoPara(4, "CofinsPara"); });
+    botao("PisPara", [this] { botaoCodigoPara(4, "PisPara"); });
+    botao("NotaRemessa", [this] { cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick(); });
+    botao("CodigoAlmoxarifado", [this] { cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(); });
+    g->column(QStringLiteral("ReducaoIcms"))->onValidate = [this](ui::GridColumn&, QVariant& v) {
+        cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(v);
+    };
+    g->onKeyDown = [this](int& key, Qt::KeyboardModifiers) { cxGrid1DBBandedTableView1EditKeyDown(key); };
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(int& key)
+{
+    // F3 opens the search of a column with a button (the grid's own rule) only for an
+    // NF-e whose codes are typed by hand.
+    if (key == Qt::Key_F3 && (EspecieDocumento() != QStringLiteral("NFe") || vImpostoEntradaAutomatico))
+        key = 0;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoCodigoPara(int tipo, const char* coluna)
+{
+    if (vImpostoEntradaAutomatico)
+        return;
+    const QString codigo = retornaPesquisa(tipo);
+    if (codigo.isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    RxMemoryData[QString::fromLatin1(coluna)].setAsString(codigo);
+    RxMemoryData.post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick()
+{
+    const QString codigo = retornaPesquisa(10);
+    if (codigo.isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("NotaRemessa")].setAsString(codigo);
+    RxMemoryData.post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick()
+{
+    const QString codigo = retornaPesquisa(5);
+    if (codigo.isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].setAsString(codigo);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
+{
+    const QString codigo = retornaPesquisa(0);
+    if (codigo.isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(codigo);
+    {
+        db::Query q(QStringLiteral("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :MATERIAL"));
+        q.paramByName(QStringLiteral("MATERIAL")).setAsString(codigo);
+        q.open();
+        editaLinha(RxMemoryData);
+        RxMemoryData[QStringLiteral("AplicacaoDireta")].setValue(q.isEmpty() ? QVariant() : q.field(0).value());
+    }
+    if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 0 && !RxMemoryOrdemCompra.isEmpty()
+        && materialEmOrdemDireta(codigo)) {
+        editaLinha(RxMemoryData);
+        RxMemoryData[QStringLiteral("AplicacaoDireta")].setAsInteger(1);
+    }
+    const bool direta = RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1;
+    if (direta && !RxMemoryOrdemCompra.isEmpty())
+        carregaDistribuicaoOrdem(codigo.toDouble());
+    if (direta) {
+        RxMDistribuicaoCusto.setFilter([codigo](db::Dataset& d) {
+            return d[QStringLiteral("ProdutoPara")].asString() == codigo;
+        });
+        RxMDistribuicaoCusto.setFiltered(true);
+    }
+    GBDistribuicao->setVisible(direta);
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::materialEmOrdemDireta(const QString& material)
+{
+    // The typed orders travel through this window's own key of the key table.
+    const int chave = chaveClausula(0);
+    LimpaClausulaIn(chave);
+    for (const QString& linha : Memo_OrdemCompra->toPlainText().split(u'\n'))
+        if (!linha.trimmed().isEmpty())
+            InsereClausulaIn(chave, linha.trimmed());
+    db::Query q(QStringLiteral(
+        "SELECT 1 FROM KORVA_MAT.ORDEM_COMPRA O"
+        " JOIN KORVA_MAT.SOLICITACAO_COMPRA S ON S.NUMERO_PROCESSO = O.NUMERO_PROCESSO AND S.ANO_PROCESSO = O.ANO_PROCESSO"
+        " WHERE S.TIPO = 2 AND S.CODIGO_MATERIAL = :MATERIAL AND O.CODIGO_FORNECEDOR = :FORNECEDOR"
+        " AND O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA IN"
+        " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+    q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.open();
+    return !q.isEmpty();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor)
+{
+    if (db::isNull(valor) || valor.toString().isEmpty())
+        return;
+    const QString icms = campo(RxMemoryData, "IcmsPara");
+    QString recusa;
+    if (icms.isEmpty())
+        recusa = QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
+    else if (icms != QStringLiteral("020") && icms != QStringLiteral("070"))
+        recusa = QStringLiteral("Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!");
+    if (recusa.isEmpty())
+        return;
+    if (Unseen())
+        throw db::Error(recusa);
+    ui::dialogs().error(recusa);
+    valor = QVariant();
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("ReducaoIcms")].clear();
+    db::abort();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord()
+{
+    for (const char* n : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+        RxMemoryData[QString::fromLatin1(n)].setAsFloat(0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataFatorConversaoChange()
+{
+    db::Field& fator = RxMemoryData[QStringLiteral("FatorConversao")];
+    if (fator.asString().isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    const double qtde = RxMemoryData[QStringLiteral("ProdutoQtde")].asFloat();
+    RxMemoryData[QStringLiteral("QuantidadeCompra")].setAsFloat(qtde);
+    RxMemoryData[QStringLiteral("QuantidadeConvertida")].setAsFloat(text::roundHalfEven(qtde * fator.asFloat(), 3));
+    // The row is posted by whoever is editing it: posting here would end an edit the
+    // caller is still writing (the material change step writes further columns).
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)
+{
+    db::Query q(QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
+                               " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+    q.paramByName(QStringLiteral("MATERIAL")).setAsString(CodigoMaterial);
+    q.paramByName(QStringLiteral("UNIDADE")).setAsString(UnidadeDANFE.toUpper());
+    q.open();
+    if (q.isEmpty())
+        return;
+    const bool emEdicao = RxMemoryData.isEditing();
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("FatorConversao")].setValue(q[QStringLiteral("FATOR_CONVERSAO")].value());
+    if (!emEdicao)
+        RxMemoryData.post();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(db::Field& f)
+{
+    db::Query fornecedor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE CGC = :CNPJ"));
+    fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
+    fornecedor.open();
+    const double codigoFornecedor = fornecedor.isEmpty() ? 0 : fornecedor.field(0).asFloat();
+    if (!Confere)
+        return;
+    const QString cfop = f.asString();
+    defineRegraCfop();
+    db::Query q;
+    if (ExisteRegraNFE) {
+        q.setSql(QStringLiteral("SELECT * FROM (") + SQLRegraCFOPNFE
+                 + QStringLiteral(") R WHERE R.CODIGO_NATUREZA_OPERACAO = :CFOP"));
+    } else {
+        q.setSql(QStringLiteral(
+            "SELECT N.CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.NATUREZA_OPERACAO N"
+            " WHERE N.OPERACAO = 'E' AND N.CODIGO_NATUREZA_OPERACAO = :CFOP"
+            " AND N.TIPO_NATUREZA = CASE WHEN (SELECT MAX(F.UF) FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)"
+            " = (SELECT MAX(E.UF) FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :EMPRESA) THEN 'DE' ELSE 'FE' END"));
+        q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codigoFornecedor);
+        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+    }
+    q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
+    q.open();
+    if (q.isEmpty() && !cfop.isEmpty()) {
+        verificaRegraCfop();
+        throw db::Error(QStringLiteral("CFOP Inválido, ou não cadastrado!"));
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaRegraCfop()
+{
+    // First digits of the numbers the codes hold: zeros in front do not count.
+    auto primeiro = [](const QString& codigo, const char* membro) {
+        if (codigo.trimmed().isEmpty())
+            return QChar();
+        bool ok = false;
+        const qlonglong n = codigo.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw db::Error(QStringLiteral("'%1' não é um valor inteiro válido (%2)").arg(codigo, QString::fromLatin1(membro)));
+        const QString t = QString::number(n);
+        return t.isEmpty() ? QChar() : t.at(0);
+    };
+    const QString para = campo(RxMemoryData, "CfopPara");
+    const QChar dPara = primeiro(para, "CfopPara");
+    QChar exigido;
+    QString onde;
+    if (EspecieDocumento() == QStringLiteral("CTe")) {
+        const bool dentro = UF == UfDestinatario;
+        exigido = dentro ? u'1' : u'2';
+        onde = dentro ? QStringLiteral("Dentro do Estado") : QStringLiteral("Fora do Estado");
+    } else {
+        const QChar dDe = primeiro(campo(RxMemoryData, "CfopDe"), "CfopDe");
+        if (dDe == u'5') {
+            exigido = u'1';
+            onde = QStringLiteral("Dentro do Estado");
+        } else if (dDe == u'6') {
+            exigido = u'2';
+            onde = QStringLiteral("Fora do Estado");
+        } else if (dDe == u'7') {
+            exigido = u'3';
+            onde = QStringLiteral("em Exportação");
+        } else {
+            return;
+        }
+    }
+    if (dPara != exigido)
+        throw db::Error(nNF + QStringLiteral(" - O CFOP informado ") + para
+                        + QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de Entrada para "
+                                         "utilização ")
+                        + onde + QStringLiteral("! Por favor, verifique!"));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(db::Field& f)
+{
+    if (!Confere || f.asString().isEmpty())
+        return;
+    db::Query q(QStringLiteral("SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
+    q.paramByName(QStringLiteral("CODIGO")).setAsString(f.asString());
+    q.open();
+    if (q.isEmpty())
+        throw db::Error(QStringLiteral("ICMS inválido."));
+}
+
+namespace {
+
+// The entry IPI situation's tax type; empty when the code is not registered.
+QVariant tipoTributacaoIpi(const QString& codigo)
+{
+    db::Query q(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                               " WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"));
+    q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
+    q.open();
+    return q.isEmpty() ? QVariant() : QVariant(q.field(0).asString());
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(db::Field& f)
+{
+    if (!Confere || f.asString().isEmpty())
+        return;
+    if (!tipoTributacaoIpi(f.asString()).isValid())
+        throw db::Error(QStringLiteral("IPI inválido."));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange()
+{
+    if (!Confere)
+        return;
+    const QString codigo = campo(RxMemoryData, "IpiPara");
+    const QVariant tipo = tipoTributacaoIpi(codigo);
+    if (!tipo.isValid() && !codigo.isEmpty())
+        throw db::Error(QStringLiteral("IPI inválido."));
+    ui::GridColumn* aliquota = cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
+    if (EspecieDocumento() == QStringLiteral("NFe")) {
+        aliquota->readOnly = true;
+    } else if (tipo.toString() == QStringLiteral("1")) {
+        aliquota->readOnly = false;
+    } else {
+        RxMemoryData[QStringLiteral("AliquotaIPI")].setAsFloat(0);
+        aliquota->readOnly = true;
+    }
+    cxGrid1DBBandedTableView1->columnsChanged();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(db::Field& f)
+{
+    if (!Confere)
+        return;
+    db::Query q(QStringLiteral(
+        "SELECT NVL(NVL(ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_PIS,"
+        " NVL(NVL(ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO), CASE WHEN CODIGO_TIPO_TRIBUTACAO = 1 THEN NULL ELSE 0 END) ALIQ_COFINS"
+        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"));
+    q.paramByName(QStringLiteral("CODIGO")).setAsString(f.asString());
+    q.open();
+    if (q.isEmpty()) {
+        if (!f.asString().isEmpty())
+            throw db::Error(QStringLiteral("PIS/Cofins inválido."));
+        return;
+    }
+    const auto aplica = [this](const QVariant& aliquota, const char* colAliquota, const char* colBase) {
+        if (db::isNull(aliquota))
+            return;
+        RxMemoryData[QString::fromLatin1(colAliquota)].setValue(aliquota);
+        if (RxMemoryData[QString::fromLatin1(colBase)].asFloat() == 0 && aliquota.toDouble() > 0)
+            RxMemoryData[QString::fromLatin1(colBase)].setAsFloat(RxMemoryData[QStringLiteral("ProdutoValorLiquido")].asFloat());
+    };
+    aplica(q[QStringLiteral("ALIQ_PIS")].value(), "AliquotaPis", "BaseCalculoPIS");
+    aplica(q[QStringLiteral("ALIQ_COFINS")].value(), "AliquotaCofins", "BaseCalculoCofins");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate(db::Field& f)
+{
+    if (f.asString().isEmpty()) {
+        RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
+        return;
+    }
+    db::Query q(QStringLiteral(
+        "SELECT NS.SEQUENCIAL_NOTA_SAIDA FROM KORVA_MAT.NOTA_SAIDA NS"
+        " JOIN KORVA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO AND CP.REMESSA_ARMAZENAGEM = 1"
+        " JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
+        " JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE AND F.CODIGO_FORNECEDOR = :FORNECEDOR"
+        " JOIN KORVA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
+        " JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND P.CODIGO_MATERIAL = :MATERIAL"
+        " WHERE NS.SITUACAO = 'I' AND NS.NOTA_SAIDA = :NOTA"));
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codigo_fornecedor);
+    q.paramByName(QStringLiteral("MATERIAL")).setAsString(campo(RxMemoryData, "ProdutoPara"));
+    q.paramByName(QStringLiteral("NOTA")).setAsString(f.asString());
+    q.open();
+    if (q.isEmpty()) {
+        RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();
+        throw db::Error(QStringLiteral("Nota Remessa inválido ou não localizada."));
+    }
+    RxMemoryData[QStringLiteral("SequencialNotaSaida")].setValue(q.field(0).value());
+}

@@ -1,0 +1,992 @@
+// The save of the third mapping window: the checks, then in one transaction the invoice
+// header, the supplier-product links, the learned mappings, the items with their tax
+// treatment, the cost distribution, the delivered purchase orders, the payable titles with
+// their cost, the referenced documents and the stored XML; the commit; then the hand-over
+// to the invoice editor, which closes the invoice without dialogs.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "fiscal_documents/procNFe_v400/procNFe_v400.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Format.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/NumEdit.h"
+
+#include <QApplication>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+bool& importadoComInconsistencias()
+{
+    static bool v = false;
+    return v;
+}
+
+double cents(double v) { return text::roundHalfEven(v, 2); }
+
+// An amount of the window's texts: empty is 0, "." becomes ",".
+double valorTexto(const QString& t, const char* membro)
+{
+    if (t.trimmed().isEmpty())
+        return 0;
+    try {
+        return text::XmlAmountToFloat(t);
+    } catch (const text::ConversionError&) {
+        throw db::Error(QStringLiteral("O elemento %1 do documento não contém um número válido: \"%2\"")
+                            .arg(QString::fromLatin1(membro), t));
+    }
+}
+
+QString pad3(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, u'0'); }
+
+db::Field& f(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)]; }
+double num(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
+QString txt(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
+bool agrupado(db::Dataset& t) { return txt(t, "AgruparMaterial") == QStringLiteral("1"); }
+
+db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
+
+// Runs a statement with named values bound by their kind (a null QVariant binds NULL).
+void executa(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& valores)
+{
+    db::Query q(sql);
+    for (const auto& [nome, valor] : valores) {
+        db::Param& p = q.paramByName(QString::fromLatin1(nome));
+        if (db::isNull(valor))
+            p.clear();
+        else
+            p.setValue(valor);
+    }
+    q.execSQL();
+}
+
+// Freezes the grid while rows are walked, whatever way the walk ends.
+struct GradeCongelada {
+    db::Dataset& t;
+    explicit GradeCongelada(db::Dataset& d) : t(d) { t.disableControls(); }
+    ~GradeCongelada() { t.enableControls(); }
+};
+
+} // namespace
+
+bool& ImportadoComInconsistencias() { return importadoComInconsistencias(); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDatasCategoria()
+{
+    geraCustoMedio = false;
+    if (edt_CategoriaEntrada->Value() != 0)
+        setSeqCategoriaEntrada(edt_CategoriaEntrada->Value());
+    const QDate hoje = QDate::currentDate();
+    if (edt_Data->isEmpty()) {
+        ui::focusControl(edt_Data);
+        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada."));
+    }
+    if (edt_Data->date() > hoje) {
+        ui::focusControl(edt_Data);
+        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."));
+    }
+    if (edt_DataEmi->isEmpty() || edt_DataEmi->date() > hoje) {
+        ui::focusControl(edt_DataEmi);
+        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data "
+                                             "Emissão não informada."));
+    }
+    if (edt_CategoriaEntrada->text().trimmed().isEmpty() || edt_CategoriaEntrada->Value() == 0) {
+        ui::focusControl(edt_CategoriaEntrada);
+        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."));
+    }
+    if (ui::visibleFlag(Memo_OrdemCompra) && categoriaObrigaOrdemCompra(edt_CategoriaEntrada->Value())
+        && Memo_OrdemCompra->toPlainText().trimmed().isEmpty())
+        throw db::Error(nNF + QStringLiteral(" - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
+                                             "Informada é Obrigatório."));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaGrade()
+{
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    GradeCongelada congelada(RxMemoryData);
+    static const std::pair<const char*, const char*> obrigatorios[] = {
+        {"ProdutoPara", " - Existe campo Para do produto que deve ser informado."},
+        {"CfopPara", " - Existe campo Para do CFOP que deve ser informado."},
+        {"IcmsPara", " - Existe campo Para do ICMS que deve ser informado."},
+        {"IpiPara", " - Existe campo Para do IPI que deve ser informado."},
+        {"CofinsPara", " - Existe campo Para do Pis/Cofins que deve ser informado."}};
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+        if (!agrupado(RxMemoryData)) {
+            for (const auto& [coluna, mensagem] : obrigatorios)
+                if (txt(RxMemoryData, coluna).isEmpty())
+                    throw db::Error(nNF + QString::fromUtf8(mensagem));
+            verificaRegraCfop();
+        }
+        if (f(RxMemoryData, "SequencialNotaSaida").isNull() && vRealizaApontamentoRetornoNotaRemessa == 1)
+            throw db::Error(nNF + QStringLiteral(" - Existe campo Nota Remessa que deve ser informado."));
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::copiaDistribuicao()
+{
+    RxMDistribuicaoCustoAux.close();
+    RxMDistribuicaoCustoAux.open();
+    RxMDistribuicaoCusto.setFiltered(false);
+    for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
+        RxMDistribuicaoCustoAux.append();
+        for (const char* c : {"id_item", "ProdutoPara", "CodigoAlmoxarifado", "CodigoContaContabil", "Valor"})
+            f(RxMDistribuicaoCustoAux, c).setValue(f(RxMDistribuicaoCusto, c).value());
+        if (!txt(RxMDistribuicaoCusto, "CodigoObjetoCusto").isEmpty())
+            f(RxMDistribuicaoCustoAux, "CodigoObjetoCusto").setValue(f(RxMDistribuicaoCusto, "CodigoObjetoCusto").value());
+        RxMDistribuicaoCustoAux.post();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDistribuicao()
+{
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    CodigoProdutoAux = 0;
+    QStringList materiais;
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+        if (f(RxMemoryData, "AplicacaoDireta").asInteger() == 1) {
+            const QString p = text::FloatToStr(num(RxMemoryData, "ProdutoPara"));
+            if (!materiais.contains(p))
+                materiais << p;
+        }
+    struct SemFiltro {
+        db::Dataset& t;
+        ~SemFiltro() { t.setFiltered(false); }
+    } semFiltro{RxMemoryData};
+    for (const QString& p : materiais) {
+        const double material = p.toDouble();
+        RxMemoryData.setFilter([material](db::Dataset& d) { return num(d, "ProdutoPara") == material; });
+        RxMemoryData.setFiltered(true);
+        double itens = 0;
+        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+            itens += num(RxMemoryData, "ProdutoValorLiquido") + num(RxMemoryData, "ValorIcmsST");
+        CodigoProdutoAux = material;
+        RxMDistribuicaoCustoAux.setFilter([this](db::Dataset& d) {
+            return f(d, "ProdutoPara").asInteger() == qint64(CodigoProdutoAux);
+        });
+        RxMDistribuicaoCustoAux.setFiltered(true);
+        double distribuido = 0;
+        for (RxMDistribuicaoCustoAux.first(); !RxMDistribuicaoCustoAux.eof(); RxMDistribuicaoCustoAux.next())
+            distribuido += num(RxMDistribuicaoCustoAux, "Valor");
+        // Compared as the 15-digit texts of both sums.
+        if (text::FloatToStr(distribuido) != text::FloatToStr(itens))
+            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira ") + text::FloatToStr(distribuido)
+                            + QStringLiteral(" não confere com os itens da nota. Item:") + p + QStringLiteral(" = ")
+                            + text::FloatToStr(itens));
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaTitulos()
+{
+    if (RxMTitulos.isEmpty())
+        return;
+    double soma = 0;
+    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next())
+        soma += num(RxMTitulos, "Valor");
+    if (cents(soma) != cents(valorTexto(ValorTotal, "vNF")))
+        throw db::Error(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaEntidade()
+{
+    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
+    double cliente = 0;
+    if (devolucao) {
+        db::Query q(QStringLiteral("SELECT CODIGO_CLIENTE FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE"));
+        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+        q.open();
+        if (q.isEmpty())
+            throw db::Error(nNF + QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
+        cliente = q.field(0).asFloat();
+    } else {
+        db::Query q(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"
+                                   " ORDER BY CODIGO_FORNECEDOR"));
+        q.paramByName(QStringLiteral("ID_ENTIDADE")).setAsFloat(IdEntidade);
+        q.open();
+        if (q.isEmpty()) {
+            codFornec = 0;
+            throw db::Error(nNF + QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
+        }
+        codFornec = codigo_fornecedor = q.field(0).asFloat();
+    }
+    if (!EntidadeAtiva(IdEntidade))
+        throw db::Error(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                             "Entidades!"));
+    return cliente;
+}
+
+double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
+{
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    const double nota = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_NOTA_ENTRADA"));
+    SequencialNota = nota;
+    if (TF_Nota_Entrada_Detalhe_Novo* e = editorNotas())
+        e->SequenceNotaEntradaImportacao = nota;
+
+    db::Query modelo(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO_MODELO_DOCUMENTO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
+                                    " WHERE CODIGO_MODELO_DOCUMENTO = :CODIGO"));
+    modelo.paramByName(QStringLiteral("CODIGO")).setAsString(Especie);
+    modelo.open();
+    const double idModelo = modelo.isEmpty() ? 0 : modelo.field(0).asFloat();
+    const QString codigoModelo = modelo.isEmpty() ? QString() : modelo.field(1).asString();
+
+    const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() != 0;
+    const bool cte = EspecieDocumento() == QStringLiteral("CTe");
+    QString especie = QStringLiteral("NF");
+    if (Especie == QStringLiteral("55") || Especie == QStringLiteral("NFe"))
+        especie = QStringLiteral("NFe");
+    else if (Especie == QStringLiteral("57") || Especie == QStringLiteral("CTe"))
+        especie = QStringLiteral("CTe");
+    QString tipoFrete = QStringLiteral("C");
+    if (!cte)
+        tipoFrete = QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_transp()->Get_modFrete()) == QStringLiteral("0")
+                        ? QStringLiteral("C")
+                        : QStringLiteral("F");
+    const auto cidade = [](const QString& ibge) -> QVariant {
+        if (ibge.trimmed().isEmpty())
+            return {};
+        db::Query q(QStringLiteral("SELECT CODIGO_CIDADE FROM KORVA_FIN.CIDADE WHERE CODIGO_IBGE = :IBGE"));
+        q.paramByName(QStringLiteral("IBGE")).setAsFloat(TextoParaValor(ibge, 0));
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0).value();
+    };
+    const bool energia = codigoModelo == QStringLiteral("06") || codigoModelo == QStringLiteral("28")
+                         || codigoModelo == QStringLiteral("29");
+    const auto parametroMaterial = [&](const char* c) -> QVariant {
+        if (!energia || !Q_ParametrosMateriais.active() || Q_ParametrosMateriais.isEmpty())
+            return {};
+        return Q_ParametrosMateriais[QString::fromLatin1(c)].value();
+    };
+    const QDateTime entrada(edt_Data->date(), QTime());
+    const QVariant nulo;
+    executa(QStringLiteral(
+                "BEGIN INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"
+                " NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"
+                " TOTAL_PRODUTOS, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI,"
+                " ALIQUOTA_IPI, VALOR_IPI, ISENTOS_IPI, OUTRAS_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO,"
+                " SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO,"
+                " SUBSTITUICAO_ICMS, ORIGEM, UF, COMPLEMENTO, VALOR_SERVICO, IMPRESSAO_BASE_ICMS, PLACA_VEICULO, CODIGO_INDICE,"
+                " NECESSITA_AJUSTE_MANUAL, CHAVE_ACESSO_NFE, UF_PLACA, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO,"
+                " ID_MODELO_DOCUMENTO_EFD, SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO,"
+                " ORIGEM_FRETE, DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE)"
+                " VALUES (:NOTA, :FORNECEDOR, :CLIENTE, :EMPRESA, :NUMERO, :SERIE, :ESPECIE, :EMISSAO, :ENTRADA, :DESPESAS,"
+                " :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, 'N', 0, 0, 0, 0, 0, 0, 0, :VALOR_IPI,"
+                " 0, 0, :FRETE, 'A', 0, :CATEGORIA, :USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO, :ESPECIE_VOLUMES,"
+                " :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0, :VALOR_SERVICO, 0, :PLACA, 1, 0, :CHAVE, :UF_PLACA, 0, 0,"
+                " :MODELO, NULL, 1, :TIPO_LIGACAO, :GRUPO_TENSAO, :ORIGEM_FRETE, :DESTINO_FRETE, :MODALIDADE); END;"),
+            {{"NOTA", nota},
+             {"FORNECEDOR", devolucao ? nulo : QVariant(codFornec)},
+             {"CLIENTE", devolucao ? QVariant(cliente) : nulo},
+             {"EMPRESA", CodigoEmpresa},
+             {"NUMERO", NumeroNota},
+             {"SERIE", Serie},
+             {"ESPECIE", especie},
+             {"EMISSAO", QDateTime(edt_DataEmi->date(), QTime())},
+             {"ENTRADA", entrada},
+             {"DESPESAS", valorTexto(DespesasAcessorias, "vOutro")},
+             {"VALOR_TOTAL", valorTexto(ValorTotal, cte ? "vTPrest" : "vNF")},
+             {"DESCONTOS", valorTexto(Descontos, "vDesc")},
+             {"TOTAL_PRODUTOS", vCategoriaServico == 0 ? valorTexto(TotalProdutos, "vProd") : 0.0},
+             {"VALOR_IPI", valorTexto(ValorIPINota, "vIPI")},
+             {"FRETE", valorTexto(ValorFrete, "vFrete")},
+             {"CATEGORIA", SeqCategoriaEntrada()},
+             {"USUARIO", UsuarioAtual()},
+             {"TIPO_FRETE", tipoFrete},
+             {"PESO_BRUTO", valorTexto(PesoBruto, "pesoB")},
+             {"PESO_LIQUIDO", valorTexto(PesoLiquido, "pesoL")},
+             {"ESPECIE_VOLUMES", EspVol},
+             {"DATA_LIVRO", entrada},
+             {"SUBSTITUICAO_ICMS", valorTexto(SubstituicaoICMS, "vST")},
+             {"UF", UF},
+             {"VALOR_SERVICO", vCategoriaServico == 0 ? 0.0 : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
+             {"PLACA", PlacaTransporte},
+             {"CHAVE", QString(ChaveAcessoNFe).remove(QStringLiteral("NFe"))},
+             {"UF_PLACA", UFTransportadora},
+             {"MODELO", idModelo},
+             {"TIPO_LIGACAO", parametroMaterial("CODIGO_TIPO_LIGACAO")},
+             {"GRUPO_TENSAO", parametroMaterial("CODIGO_GRUPO_TENSAO")},
+             {"ORIGEM_FRETE", cidade(cMunicipioOrigem)},
+             {"DESTINO_FRETE", cidade(cMunicipioDestino)},
+             {"MODALIDADE", vIdModalidadeTransporte > 0 ? QVariant(vIdModalidadeTransporte) : nulo}});
+    verificaOrdemCompraDireta();
+    return nota;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaVinculosFornecedor()
+{
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+        // The supplier's code is kept as the document gives it; a material keeps one code
+        // per supplier, and a code names one material of the supplier.
+        const QString de = txt(RxMemoryData, "ProdutoDe");
+        if (de.trimmed().isEmpty())
+            continue;
+        const QString material = SomenteNumeros(txt(RxMemoryData, "ProdutoPara"));
+        db::Query q(QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+                                   " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
+                                   " WHERE MF.CODIGO_MATERIAL = :MATERIAL AND MF.CODIGO_FORNECEDOR = :FORNECEDOR"));
+        q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
+        q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(codFornec);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            if (q.field(0).asString() == de)
+                break;
+        if (!q.isEmpty() && !q.eof())
+            continue;   // the link holds the code already
+        executa(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
+                               " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
+                {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
+        if (q.isEmpty())
+            executa(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
+                                   " CODIGO_MATERIAL_FORNECEDOR) SELECT M.CODIGO_MATERIAL, :FORNECEDOR, :CODIGO"
+                                   " FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
+                    {{"FORNECEDOR", codFornec}, {"CODIGO", de}, {"MATERIAL", material}});
+        else
+            executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
+                                   " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL"
+                                   " AND CODIGO_MATERIAL_FORNECEDOR = :ANTIGO"),
+                    {{"CODIGO", de}, {"FORNECEDOR", codFornec}, {"MATERIAL", material}, {"ANTIGO", (q.first(), q.field(0).asString())}});
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agrupaItens()
+{
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    RxMemoryDataAux.close();
+    RxMemoryDataAux.open();
+    const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
+    const bool nfe = EspecieDocumento() == QStringLiteral("NFe");
+    const auto chave = [this] {
+        return std::make_pair(num(RxMemoryData, "ProdutoPara"), num(RxMemoryData, "SequencialNotaSaida"));
+    };
+    static const char* const somas[] = {"ProdutoValor", "BaseCalculoIcms", "ValorIcms", "BaseCalculoIcmsST", "ValorIcmsST",
+                                        "BaseCalculoIPI", "ValorIPI", "BaseCalculoPIS", "BaseCalculoCofins", "DescontoItem",
+                                        "DespesasAcessorias", "ALIQUOTA_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                                        "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO", "ValorPIS", "ValorCofins"};
+    static const char* const aliquotas[] = {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"};
+    RxMemoryData.first();
+    while (!RxMemoryData.eof()) {
+        const auto atual = chave();
+        if (!complemento && num(RxMemoryData, "QuantidadeConvertida") == 0 && !agrupado(RxMemoryData))
+            throw db::Error(QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
+                                           "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+        RxMemoryDataAux.append();
+        for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "FatorConversao", "QuantidadeCompra",
+                              "AplicacaoDireta", "QtdeCxPc"})
+            f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+        if (vImpostoEntradaAutomatico)
+            for (const char* c : {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})
+                f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+        if (vRealizaApontamentoRetornoNotaRemessa == 1)
+            f(RxMemoryDataAux, "SequencialNotaSaida").setValue(f(RxMemoryData, "SequencialNotaSaida").value());
+        btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
+        if (!nfe)
+            for (const char* c : aliquotas)
+                f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+        std::map<QString, double> soma;
+        double qtde = 0, convertida = 0;
+        QVariant almox, unidade, unidadeMaterial, unidadeEstoque, frete, cfop, icms, cofins, pis, ipi, reducao, formato;
+        while (!RxMemoryData.eof() && chave() == atual) {
+            if (agrupado(RxMemoryData)) {
+                qtde = num(RxMemoryData, "ProdutoQtde");
+                convertida = num(RxMemoryData, "QuantidadeConvertida");
+                if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
+                    almox = f(RxMemoryData, "CodigoAlmoxarifado").value();
+                if (!txt(RxMemoryData, "UnidadeMedida").isEmpty())
+                    unidade = f(RxMemoryData, "UnidadeMedida").value();
+                if (!txt(RxMemoryData, "UnidadeMaterial").isEmpty())
+                    unidadeMaterial = f(RxMemoryData, "UnidadeMaterial").value();
+                if (!txt(RxMemoryData, "UnidadeEstoque").isEmpty())
+                    unidadeEstoque = f(RxMemoryData, "UnidadeEstoque").value();
+            } else {
+                qtde += num(RxMemoryData, "ProdutoQtde");
+                convertida += num(RxMemoryData, "QuantidadeConvertida");
+                almox = f(RxMemoryData, "CodigoAlmoxarifado").value();
+                unidade = f(RxMemoryData, "UnidadeMedida").value();
+                unidadeMaterial = f(RxMemoryData, "UnidadeMaterial").value();
+                unidadeEstoque = f(RxMemoryData, "UnidadeEstoque").value();
+                frete = f(RxMemoryData, "ValorFrete").value();
+                cfop = f(RxMemoryData, "CfopPara").value();
+                icms = f(RxMemoryData, "IcmsPara").value();
+                cofins = f(RxMemoryData, "CofinsPara").value();
+                pis = f(RxMemoryData, "PisPara").value();
+                ipi = f(RxMemoryData, "IpiPara").value();
+            }
+            if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
+                ultimoAlmoxarifado = num(RxMemoryData, "CodigoAlmoxarifado");
+            for (const char* c : somas)
+                soma[QString::fromLatin1(c)] += num(RxMemoryData, c);
+            if (nfe)
+                for (const char* c : aliquotas)
+                    f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
+            reducao = f(RxMemoryData, "ReducaoIcms").value();
+            formato = f(RxMemoryData, "FORMATO_ICMS_ST_RETIDO").value();
+            RxMemoryData.next();
+        }
+        for (const char* c : somas)
+            f(RxMemoryDataAux, c).setAsFloat(soma[QString::fromLatin1(c)]);
+        for (const auto& [valor, base, aliq] : {std::tuple{"ValorPIS", "BaseCalculoPIS", "AliquotaPis"},
+                                                std::tuple{"ValorCofins", "BaseCalculoCofins", "AliquotaCofins"}})
+            if (num(RxMemoryDataAux, valor) == 0 && num(RxMemoryDataAux, aliq) > 0)
+                f(RxMemoryDataAux, valor).setAsFloat(num(RxMemoryDataAux, base) * num(RxMemoryDataAux, aliq) / 100);
+        f(RxMemoryDataAux, "ProdutoQtde").setAsFloat(qtde);
+        f(RxMemoryDataAux, "QuantidadeConvertida").setAsFloat(convertida);
+        f(RxMemoryDataAux, "CodigoAlmoxarifado").setValue(almox);
+        f(RxMemoryDataAux, "UnidadeMedida").setValue(unidade);
+        f(RxMemoryDataAux, "UnidadeMaterial").setValue(unidadeMaterial);
+        f(RxMemoryDataAux, "UnidadeEstoque").setValue(unidadeEstoque);
+        f(RxMemoryDataAux, "ValorFrete").setValue(frete);
+        f(RxMemoryDataAux, "CfopPara").setValue(cfop);
+        f(RxMemoryDataAux, "IcmsPara").setValue(icms);
+        f(RxMemoryDataAux, "CofinsPara").setValue(cofins);
+        f(RxMemoryDataAux, "PisPara").setValue(pis);
+        f(RxMemoryDataAux, "IpiPara").setValue(ipi);
+        f(RxMemoryDataAux, "ReducaoIcms").setValue(reducao);
+        if (vImpostoEntradaAutomatico)
+            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(formato);
+        else
+            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(num(RxMemoryDataAux, "ValorIcmsST") > 0 ? QVariant(1.0) : QVariant());
+        f(RxMemoryDataAux, "ProdutoUnitario").setAsFloat(qtde > 0 ? num(RxMemoryDataAux, "ProdutoValor") / qtde : 0);
+        RxMemoryDataAux.post();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
+{
+    const double categoria = edt_CategoriaEntrada->Value();
+    struct Mapa {
+        const char* tabela;
+        const char* colunaDe;
+        const char* colunaPara;
+        const char* id;
+        const char* sequencia;
+    };
+    const auto grava = [categoria](const Mapa& m, const QString& de, const QString& para) {
+        db::Query q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
+                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe)));
+        q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
+        q.paramByName(QStringLiteral("DE")).setAsString(de);
+        q.open();
+        if (q.field(0).asInteger() > 0)
+            executa(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
+                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
+                    {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+        else
+            executa(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (%5.NEXTVAL, :CATEGORIA, :DE, :PARA)")
+                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara),
+                             QString::fromLatin1(m.id), QString::fromLatin1(m.sequencia)),
+                    {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+    };
+    static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
+                           "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO"};
+    static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA", "ID_DEPARA_ST",
+                           "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA"};
+    static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
+                          "ID_DEPARA_ST_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI"};
+    static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+                                "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS"};
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+        const QString unidade = txt(RxMemoryData, "UnidadeMedida").toUpper();
+        if (!unidade.isEmpty()) {
+            db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
+                                       " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+            q.paramByName(QStringLiteral("MATERIAL")).setAsString(txt(RxMemoryData, "ProdutoPara"));
+            q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
+            q.open();
+            if (q.isEmpty())
+                throw db::Error(QStringLiteral("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de "
+                                               "unidade ")
+                                + unidade + QStringLiteral(" ou informar manualmente um tipo de unidade já cadastrado."));
+            // The purchase units keep the factor typed here; the stock unit's is always 1.
+            if (!f(RxMemoryData, "FatorConversao").isNull())
+                executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
+                                       " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
+                        {{"FATOR", num(RxMemoryData, "FatorConversao")},
+                         {"MATERIAL", txt(RxMemoryData, "ProdutoPara")},
+                         {"UNIDADE", unidade}});
+        }
+        if (agrupado(RxMemoryData))
+            continue;
+        grava(cfop, txt(RxMemoryData, "CfopDe"), txt(RxMemoryData, "CfopPara"));
+        const QString icmsDe = txt(RxMemoryData, "IcmsDe");
+        grava(icms, icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe, txt(RxMemoryData, "IcmsPara"));
+        const QString ipiDe = txt(RxMemoryData, "IpiDe");
+        grava(ipi, ipiDe.isEmpty() ? QStringLiteral("049") : pad3(ipiDe), pad3(txt(RxMemoryData, "IpiPara")));
+        if (!txt(RxMemoryData, "CofinsDe").isEmpty())
+            grava(piscofins, txt(RxMemoryData, "CofinsDe"), txt(RxMemoryData, "CofinsPara"));
+        // PIS keeps its own mapping when the document's PIS code differs from COFINS's.
+        const QString pisDe = txt(RxMemoryData, "PisDe");
+        if (!pisDe.isEmpty() && pisDe != txt(RxMemoryData, "CofinsDe") && !txt(RxMemoryData, "PisPara").isEmpty())
+            grava(piscofins, pisDe, txt(RxMemoryData, "PisPara"));
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
+{
+    const bool cte = EspecieDocumento() == QStringLiteral("CTe");
+    const double totalDocumento = valorTexto(ValorTotal, cte ? "vTPrest" : "vNF");
+    for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next()) {
+        db::Dataset& g = RxMemoryDataAux;
+        const double item = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"));
+        if (!validaAlmoxarifadoMaterial(num(g, "CodigoAlmoxarifado"), num(g, "ProdutoPara")))
+            db::abort();
+        validaUnidadeMedida(txt(g, "UnidadeMaterial"));
+        // The base computed from the item's parts, each rounded to the cent first.
+        const double baseCalculada = cents(num(g, "ProdutoValor")) - cents(num(g, "DescontoItem"))
+                                     + cents(num(g, "DespesasAcessorias")) + cents(num(g, "ValorFrete"));
+        const auto escreve = [&g](const char* c, double v) {
+            if (!g.isEditing())
+                g.edit();
+            f(g, c).setAsFloat(v);
+        };
+
+        // IPI
+        db::Query sIpi(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                      " WHERE CODIGO_SITUACAO_IPI = :CODIGO"));
+        sIpi.paramByName(QStringLiteral("CODIGO")).setAsString(pad3(txt(g, "IpiPara")));
+        sIpi.open();
+        const double valorIpi = num(g, "ValorIPI");
+        double aliquotaIpiNfe = 0, baseIpi = 0;
+        int creditaIpi = 0;
+        if (sIpi.isEmpty() || sIpi.field(0).asInteger() == 1) {
+            creditaIpi = 1;
+            aliquotaIpiNfe = num(g, "AliquotaIPI");
+            if (cte) {
+                baseIpi = totalDocumento;
+            } else {
+                baseIpi = num(g, "BaseCalculoIPI");
+                if (baseIpi == 0) {
+                    baseIpi = baseCalculada;
+                    escreve("BaseCalculoIPI", baseIpi);
+                }
+            }
+            geraCustoMedio = true;
+        }
+        if (aliquotaIpiNfe > 0)
+            escreve("ValorIPI", aliquotaIpiNfe * baseIpi / 100);
+        const double valorIpiNfe = num(g, "ValorIPI");
+
+        // ICMS
+        db::Query sIcms(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                       " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
+        sIcms.paramByName(QStringLiteral("CODIGO")).setAsString(pad3(txt(g, "IcmsPara")));
+        sIcms.open();
+        double icms = 0, valorIcmsNfe = 0;
+        int creditaIcms = 0, creditaIcmsSt = 0;
+        if (sIcms.isEmpty() || sIcms.field(0).asInteger() == 1) {
+            icms = num(g, "AliquotaIcms");
+            valorIcmsNfe = num(g, "ValorIcms");
+            creditaIcms = 1;
+            geraCustoMedio = true;
+        }
+        if (!sIcms.isEmpty() && sIcms.field(1).asInteger() == 1) {
+            creditaIcmsSt = 1;
+            geraCustoMedio = true;
+        }
+        double baseIcms = cte ? totalDocumento : num(g, "BaseCalculoIcms");
+        if (!cte && baseIcms == 0) {
+            baseIcms = baseCalculada;
+            escreve("BaseCalculoIcms", baseIcms);
+        }
+
+        // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
+        const QString cofins = txt(g, "CofinsPara");
+        const QString pis = txt(g, "PisPara").isEmpty() ? cofins : txt(g, "PisPara");
+        const auto credito = [](const QString& codigo) {
+            db::Query q(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                       " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"));
+            q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
+            q.open();
+            return q.isEmpty() || (q.field(0).asInteger() == 1 && q.field(1).asInteger() != 1);
+        };
+        const bool creditaPis = credito(pis), creditaCofins = credito(cofins);
+        const double aliquotaPis = creditaPis ? num(g, "AliquotaPis") : 0;
+        const double aliquotaCofins = creditaCofins ? num(g, "AliquotaCofins") : 0;
+        if (creditaPis || creditaCofins)
+            geraCustoMedio = true;
+        double basePis = num(g, "BaseCalculoPIS"), baseCofins = num(g, "BaseCalculoCofins");
+        if (!cte) {
+            if (basePis == 0) {
+                basePis = baseCalculada;
+                escreve("BaseCalculoPIS", basePis);
+            }
+            if (baseCofins == 0) {
+                baseCofins = baseCalculada;
+                escreve("BaseCalculoCofins", baseCofins);
+            }
+        }
+        double valorPisNfe = creditaPis ? num(g, "ValorPIS") : 0;
+        double valorCofinsNfe = creditaCofins ? num(g, "ValorCofins") : 0;
+        if (aliquotaPis > 0) {
+            valorPisNfe = aliquotaPis * basePis / 100;
+            escreve("ValorPIS", valorPisNfe);
+        }
+        if (aliquotaCofins > 0) {
+            valorCofinsNfe = aliquotaCofins * baseCofins / 100;
+            escreve("ValorCofins", valorCofinsNfe);
+        }
+        if (g.isEditing())
+            g.post();
+
+        const double convertida = num(g, "QuantidadeConvertida");
+        const double valor = num(g, "ProdutoValor");
+        const double desconto = num(g, "DescontoItem");
+        const QVariant nulo;
+        const auto credPisCofins = [](const QString& cfop) -> std::pair<QVariant, QVariant> {
+            db::Query q(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
+                                       " WHERE T.CODIGO_NATUREZA_OPERACAO = :CFOP),"
+                                       " (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
+                                       " WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP) FROM DUAL"));
+            q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
+            q.open();
+            return {q.field(0).value(), q.field(1).value()};
+        };
+        const auto [tipoCredito, baseCredito] = credPisCofins(txt(g, "CfopPara"));
+        db::Query destaca(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
+        destaca.paramByName(QStringLiteral("M")).setAsString(txt(g, "ProdutoPara"));
+        destaca.open();
+        const int liberado = vImpostoEntradaAutomatico ? 0 : 1;
+        const double seqSaida = num(g, "SequencialNotaSaida");
+        executa(QStringLiteral(
+                    "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
+                    " VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"
+                    " CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI,"
+                    " SEQUENCIAL_ITEM_ENTRADA, VALOR_UNITARIO_ITEM, PERCENTUAL_DESCONTO_ITEM, VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA,"
+                    " QUANTIDADE_UND, APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS,"
+                    " CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE,"
+                    " VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI,"
+                    " ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS,"
+                    " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA, ACRESCIMO_NOTA,"
+                    " CREDITA_ICMS_ST, ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO,"
+                    " CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS,"
+                    " TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESTACA_IPI_BASE_CALCULO_ICMS,"
+                    " DESPESAS_ADUANEIRAS, BASE_CALCULO_IMPORTACAO, VALOR_IMPOSTO_IMPORTACAO, IOF, VALOR_IPI_NFE,"
+                    " LIBERADO_VALOR_ICMS_NFE, LIBERADO_VALOR_IPI_NFE, LIBERADO_VALOR_PIS_NFE, LIBERADO_VALOR_COFINS_NFE,"
+                    " LIBERADO_VALOR_ISS, SEQUENCIAL_NOTA_SAIDA, QUANTIDADE_CAIXA, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI,"
+                    " ID_PARAMETRO_IMP_ENT_PISCOFINS, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, ALIQUOTA_RED_ICMS_ST_RETIDO,"
+                    " FORMATO_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO)"
+                    " VALUES (:ALMOX, :MATERIAL, :NOTA, :EMPRESA, :VALOR_UNITARIO, :VALOR_TOTAL, :IPI, :ICMS, 0, 0, 0, 0, :UNIDADE,"
+                    " :QTDE_CONVERSAO, :REDUCAO, :CREDITA_IPI, :CREDITA_ICMS, :MERCADORIA, :VALOR_IPI, :ITEM, :UNITARIO_ITEM, 0,"
+                    " :DESCONTO_ITEM, :UNIDADE_ENTRADA, :QTDE_UND, :APLICACAO_DIRETA, :CFOP, :CST_ICMS, :CREDITA_PIS, :CREDITA_COFINS,"
+                    " :ALIQ_PIS, :ALIQ_COFINS, NULL, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
+                    " :CST_IPI, :BASE_IPI, :ALIQ_IPI_NFE, :CST_PIS, :CST_COFINS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS,"
+                    " :ALIQ_COFINS, :VALOR_COFINS, 0, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
+                    " :DESPESAS, 0, 0, 0, :DESTACA, 0, 0, 0, 0, :VALOR_IPI_NFE, :LIB, :LIB, :LIB, :LIB, :LIB, :SEQ_SAIDA, :CAIXA,"
+                    " :REGRA_ICMS, :REGRA_IPI, :REGRA_PISCOFINS, :ST_RET_BASE, :ST_RET_ALIQ, :ST_RET_RED, :ST_RET_FORMATO,"
+                    " :ST_RET_VALOR)"),
+                {{"ALMOX", f(g, "CodigoAlmoxarifado").value()},
+                 {"MATERIAL", txt(g, "ProdutoPara")},
+                 {"NOTA", nota},
+                 {"EMPRESA", CodigoEmpresa},
+                 {"VALOR_UNITARIO", convertida > 0 ? valor / convertida : valor},
+                 {"VALOR_TOTAL", valor - desconto + (valorIpi > 0 ? valorIpi : 0)},
+                 {"IPI", num(g, "AliquotaIPI")},
+                 {"ICMS", icms},
+                 {"UNIDADE", txt(g, "UnidadeMaterial")},
+                 {"QTDE_CONVERSAO", num(g, "ProdutoQtde")},
+                 {"REDUCAO", f(g, "ReducaoIcms").value()},
+                 {"CREDITA_IPI", creditaIpi},
+                 {"CREDITA_ICMS", creditaIcms},
+                 {"MERCADORIA", valor - desconto},
+                 {"VALOR_IPI", valorIpi},
+                 {"ITEM", item},
+                 {"UNITARIO_ITEM", num(g, "ProdutoUnitario")},
+                 {"DESCONTO_ITEM", desconto},
+                 {"UNIDADE_ENTRADA", txt(g, "UnidadeEstoque")},
+                 {"QTDE_UND", retornaQtd(num(g, "ProdutoPara"), num(g, "ProdutoQtde"), convertida, txt(g, "UnidadeMaterial"))},
+                 {"APLICACAO_DIRETA", f(g, "AplicacaoDireta").value()},
+                 {"CFOP", txt(g, "CfopPara")},
+                 {"CST_ICMS", txt(g, "IcmsPara")},
+                 {"CREDITA_PIS", creditaPis ? 1 : 0},
+                 {"CREDITA_COFINS", creditaCofins ? 1 : 0},
+                 {"ALIQ_PIS", aliquotaPis},
+                 {"ALIQ_COFINS", aliquotaCofins},
+                 {"BASE_ICMS", baseIcms},
+                 {"ALIQ_ICMS_NFE", icms},
+                 {"VALOR_ICMS_NFE", valorIcmsNfe},
+                 {"BASE_ST", num(g, "BaseCalculoIcmsST")},
+                 {"ALIQ_ST", num(g, "AliquotaIcmsST")},
+                 {"VALOR_ST", num(g, "ValorIcmsST")},
+                 {"CST_IPI", txt(g, "IpiPara")},
+                 {"BASE_IPI", baseIpi},
+                 {"ALIQ_IPI_NFE", aliquotaIpiNfe},
+                 {"CST_PIS", pis},
+                 {"CST_COFINS", cofins},
+                 {"BASE_PIS", basePis},
+                 {"VALOR_PIS", valorPisNfe},
+                 {"BASE_COFINS", baseCofins},
+                 {"VALOR_COFINS", valorCofinsNfe},
+                 {"CREDITA_ST", creditaIcmsSt},
+                 {"FRETE", num(g, "ValorFrete")},
+                 {"TIPO_CREDITO", tipoCredito},
+                 {"BASE_CREDITO", baseCredito},
+                 {"DESPESAS", num(g, "DespesasAcessorias")},
+                 {"DESTACA", destaca.isEmpty() ? nulo : destaca.field(0).value()},
+                 {"VALOR_IPI_NFE", valorIpiNfe},
+                 {"LIB", liberado},
+                 {"SEQ_SAIDA", vRealizaApontamentoRetornoNotaRemessa == 1 && seqSaida != 0 ? QVariant(seqSaida) : nulo},
+                 {"CAIXA", f(g, "QtdeCxPc").value()},
+                 {"REGRA_ICMS", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_ICMS").value() : nulo},
+                 {"REGRA_IPI", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_IPI").value() : nulo},
+                 {"REGRA_PISCOFINS", vImpostoEntradaAutomatico ? f(g, "id_parametro_imp_ent_PISCOFINS").value() : nulo},
+                 {"ST_RET_BASE", num(g, "BASE_CALCULO_ICMS_ST_RETIDO")},
+                 {"ST_RET_ALIQ", num(g, "ALIQUOTA_ICMS_ST_RETIDO")},
+                 {"ST_RET_RED", num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO")},
+                 {"ST_RET_FORMATO", f(g, "FORMATO_ICMS_ST_RETIDO").value()},
+                 {"ST_RET_VALOR", num(g, "VALOR_ICMS_ST_RETIDO")}});
+        if (cte)
+            gravaParametrosCte();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
+{
+    RxMDistribuicaoCusto.setFiltered(false);
+    for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
+        const double almox = num(RxMDistribuicaoCusto, "CodigoAlmoxarifado");
+        const QString objeto = txt(RxMDistribuicaoCusto, "CodigoObjetoCusto");
+        executa(QStringLiteral("BEGIN INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, CODIGO_MATERIAL,"
+                               " CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                               " VALUES (KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL, :MATERIAL, :ALMOX, :NOTA, :OBJETO,"
+                               " :EMPENHO, :VALOR); END;"),
+                {{"MATERIAL", num(RxMDistribuicaoCusto, "ProdutoPara")},
+                 {"ALMOX", almox != 0 ? almox : ultimoAlmoxarifado},
+                 {"NOTA", nota},
+                 {"OBJETO", objeto.isEmpty() ? QVariant() : QVariant(TextoParaValor(objeto, 0))},
+                 {"EMPENHO", f(RxMDistribuicaoCusto, "CodigoContaContabil").value()},
+                 {"VALOR", num(RxMDistribuicaoCusto, "Valor")}});
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaOrdensEntregues(double nota)
+{
+    const QStringList linhas = linhasOrdemCompra();
+    if (linhas.isEmpty())
+        return;
+    const int chave = chaveClausula(0);
+    LimpaClausulaIn(chave);
+    for (const QString& l : linhas)
+        InsereClausulaIn(chave, l);
+    db::Query q(QStringLiteral("SELECT ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA FROM KORVA_MAT.ORDEM_COMPRA"
+                               " WHERE ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA IN"
+                               " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        executa(QStringLiteral(
+                    "DECLARE v_inicio DATE; BEGIN"
+                    " INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+                    " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA, :ANO, :NUMERO);"
+                    " SELECT MAX(INICIO_BAIXA_OC_FECHAMENTO) INTO v_inicio FROM KORVA.CONFIG_KORVA;"
+                    " IF v_inicio IS NULL OR :P_DATA_ENTRADA < v_inicio THEN"
+                    " KORVA_MAT.PKG_NOTA_ENTRADA.ATUALIZAORDEMCOMPRA(:NOTA); END IF; END;"),
+                {{"NOTA", nota},
+                 {"ANO", q.field(0).value()},
+                 {"NUMERO", q.field(1).value()},
+                 {"P_DATA_ENTRADA", QDateTime(edt_Data->date(), QTime())}});
+    LimpaClausulaIn(chave);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulos(double nota)
+{
+    db::Query cobranca(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.PARAMETRO_LOCAL_COBRANCA"
+                                      " WHERE USUARIO = :USUARIO AND CODIGO_EMPRESA = :EMPRESA"));
+    cobranca.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual().trimmed());
+    cobranca.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+    cobranca.open();
+    const double empresaLocal = cobranca.isEmpty() ? CodigoEmpresa : cobranca.field(0).asFloat();
+    // Numbered in due-date order.
+    RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
+    db::Query especie(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E"));
+    especie.paramByName(QStringLiteral("E")).setAsFloat(CodigoEmpresa);
+    especie.open();
+    const QVariant especieTitulo = especie.isEmpty() ? QVariant() : especie.field(0).value();
+    int i = 0;
+    for (RxMTitulos.first(); !RxMTitulos.eof(); RxMTitulos.next()) {
+        ++i;
+        const QVariant entidade = BuscaValor(QStringLiteral("KORVA_MAT.FORNECEDOR"), QStringLiteral("ID_ENTIDADE"),
+                                             QStringLiteral("CODIGO_FORNECEDOR"), QString(), num(RxMTitulos, "Fornecedor"));
+        if (db::isNull(entidade))
+            throw db::Error(nNF + QStringLiteral(" - O fornecedor %1 do título %2 não está cadastrado.")
+                                      .arg(txt(RxMTitulos, "Fornecedor"))
+                                      .arg(i));
+        if (!EntidadeAtiva(entidade.toDouble()))
+            throw db::Error(nNF + QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro "
+                                                 "de Entidades! "));
+        const QDateTime vencimento = f(RxMTitulos, "DataVencimento").asDateTime();
+        if (!vencimento.isValid())
+            throw db::Error(nNF + QStringLiteral(" - O título %1 não tem data de vencimento.").arg(i));
+        const double titulo = ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR"));
+        executa(QStringLiteral(
+                    "BEGIN INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"
+                    " DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO,"
+                    " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO,"
+                    " DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA, JUROS_MULTA, JUROS_MORA, CODIGO_EMPRESA_LOCAL)"
+                    " SELECT :TITULO, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO, 0, 0, 0, 0, :ESPECIE, 'M', 0,"
+                    " 0, :EMPRESA, N.CODIGO_INDICE, '.', 0, :NOTA, 0, 0, :LOCAL FROM KORVA_MAT.NOTA_ENTRADA N"
+                    " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA; END;"),
+                {{"TITULO", titulo},
+                 {"FORNECEDOR", num(RxMTitulos, "Fornecedor")},
+                 {"EMISSAO", QDateTime(edt_Data->date(), QTime())},
+                 {"VENCIMENTO", QDateTime(vencimento.date(), QTime())},
+                 {"VALOR", text::roundHalfAwayFromZero(num(RxMTitulos, "Valor"), 2)},
+                 {"NUMERO", NumeroNota + u'-' + QString::number(i)},
+                 {"ESPECIE", especieTitulo},
+                 {"EMPRESA", CodigoEmpresa},
+                 {"NOTA", nota},
+                 {"LOCAL", empresaLocal}});
+        QString bloco = QStringLiteral("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:NOTA, :TITULO);");
+        if (f(RxMTitulos, "Aprovado").asInteger() == 1)
+            bloco += QStringLiteral(" KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;"
+                                    " UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A'"
+                                    " WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO AND NVL(SITUACAO_APROVACAO, ' ') <> 'A';"
+                                    " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;");
+        executa(bloco + QStringLiteral(" END;"), {{"NOTA", nota}, {"TITULO", titulo}});
+    }
+}
+
+QStringList TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::linhasOrdemCompra() const
+{
+    QStringList linhas;
+    for (const QString& l : Memo_OrdemCompra->toPlainText().split(u'\n'))
+        if (!l.trimmed().isEmpty())
+            linhas << l.trimmed();
+    return linhas;
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Grava()
+{
+    verificaDatasCategoria();
+    db::Database& db = banco();
+    // A transaction someone else opened stays theirs: the save joins it and neither commits
+    // nor rolls it back.
+    const bool propria = !db.inTransaction();
+    if (propria)
+        db.startTransaction();
+    ResultadoImportacao r;
+    try {
+        if (RxMemoryData.isEditing())
+            RxMemoryData.post();
+        if (RxMDistribuicaoCusto.isEditing())
+            RxMDistribuicaoCusto.post();
+        verificaGrade();
+        geraRateioOrdemCompra();
+        geraRateioMultiCte();
+        copiaDistribuicao();
+        verificaDistribuicao();
+        verificaTitulos();
+        const double cliente = verificaEntidade();
+        const double nota = gravaCabecalho(cliente);
+        gravaVinculosFornecedor();
+        agrupaItens();
+        gravaConversoesEMapeamentos();
+        gravaItens(nota);
+        gravaDistribuicao(nota);
+        gravaOrdensEntregues(nota);
+        gravaTitulos(nota);
+        gravaDocumentosReferenciados(nota);
+        executa(QStringLiteral("BEGIN KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA(:P_SEQUENCIAL_NOTA_ENTRADA); END;"),
+                {{"P_SEQUENCIAL_NOTA_ENTRADA", nota}});
+        gravaXMLNotaEntrada(nota);
+        ImportadoComInconsistencias() = false;
+        nota_entrada::IniciaImportacaoAutomatica();
+        if (propria)
+            db.commit();
+        r.sequencial = nota;
+    } catch (...) {
+        if (propria && db.inTransaction())
+            db.rollback();
+        throw db::Error(QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ")
+                        + ui::exceptionMessage(std::current_exception()));
+    }
+    r.numero = NumeroNota;
+    return r;
+}
+
+TF_Nota_Entrada_Detalhe_Novo* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editorNotas() const
+{
+    return F_Nota_Entrada_Detalhe_Novo;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoImportacao& r)
+{
+    TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
+    TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
+    if (!lista || !editor)
+        return;
+    struct Painel {
+        ui::Panel* p;
+        ~Painel() { p->setVisible(false); }
+    } painel{pnlGerandoNota};
+    if (!Unseen()) {
+        pnlGerandoNota->move(Cliente()->width() / 2 - pnlGerandoNota->width() / 2,
+                             Cliente()->height() / 2 - pnlGerandoNota->height() / 2);
+        pnlGerandoNota->setVisible(true);
+        pnlGerandoNota->repaint();
+    }
+    editor->SequenceNotaEntradaImportacao = r.sequencial;
+    db::Query& q = lista->Q_Nota_Entrada();
+    q.close();
+    q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsInteger(1);
+    for (const char* s : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA"})
+        if (q.params().findParam(QString::fromLatin1(s)))
+            q.paramByName(QString::fromLatin1(s)).setAsString(QStringLiteral("S"));
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(r.sequencial);
+    q.open();
+    editor->MainTable = &q;
+    if (!Unseen())
+        pnlGerandoNota->repaint();
+    try {
+        FechaNotaImportada(*editor);
+    } catch (...) {
+        ImportadoComInconsistencias() = true;
+        m_motivoInconsistencia = ui::exceptionMessage(std::current_exception());
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
+{
+    ExecutaOnExit();
+    const ResultadoImportacao r = Grava();
+    // From here the invoice is committed: a failure is reported as one after the save.
+    try {
+        EntregaAoEditor(r);
+        if (!Unseen()) {
+            if (ImportadoComInconsistencias())
+                ui::dialogs().warning(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Importado com inconsistências!"),
+                                      QStringLiteral("Atenção"));
+            else
+                ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
+                                          QStringLiteral("Informação"));
+        } else if (nota_entrada::ImportacaoMultiCTeEmLote() && ImportadoComInconsistencias()) {
+            throw db::Error(QStringLiteral("Multi CTe importado com inconsistências"));
+        }
+        if (F_Nota_Entrada_Novo && !ModoAutomatico)
+            editorNotas()->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
+    } catch (const db::Abort&) {
+        throw;
+    } catch (...) {
+        throw db::Error(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
+                                                                        .arg(qlonglong(r.sequencial))
+                        + ui::exceptionMessage(std::current_exception()));
+    }
+    Resultado = r;
+    closeForm();
+}

@@ -1,0 +1,300 @@
+// Purchase orders of the third mapping window (the header memo, the orders the items
+// carry, the direct-order flag, the cost split of a direct-application material over its
+// orders), the search lists of the grids and the DANFE preview.
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "edoc/ManagerAPIWeb.h"
+#include "platform/net/HttpClient.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+using namespace platform;
+
+namespace {
+
+QString txt(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
+double num(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
+double cents(double v) { return text::roundHalfEven(v, 2); }
+
+} // namespace
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QString& ordem)
+{
+    const double ano = TextoParaValor(ordem.left(4), 0);
+    const double numero = TextoParaValor(ordem.mid(5), 0);
+    db::Query q(QStringLiteral("SELECT NUMERO_ORDEM FROM KORVA_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA = :ANO"
+                               " AND NUMERO_ORDEM_COMPRA = :NUMERO"));
+    q.paramByName(QStringLiteral("ANO")).setAsFloat(ano);
+    q.paramByName(QStringLiteral("NUMERO")).setAsFloat(numero);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
+{
+    ordemCompraDireta = 0;
+    const QStringList linhas = linhasOrdemCompra();
+    if (linhas.isEmpty())
+        return;
+    const int chave = chaveClausula(0);
+    LimpaClausulaIn(chave);
+    for (const QString& l : linhas)
+        InsereClausulaIn(chave, l);
+    db::Query q(QStringLiteral("SELECT DIRETA FROM KORVA_MAT.ORDEM_COMPRA WHERE ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA IN"
+                               " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.open();
+    ordemCompraDireta = !q.isEmpty() && q.field(0).asInteger() == 1 ? 1 : 0;
+    LimpaClausulaIn(chave);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaOrdensCompra()
+{
+    if (RxMemoryOrdemCompra.isEmpty())
+        return;
+    // The window's own two keys: another user's window never reads or clears them.
+    const int digitadas = chaveClausula(1), dosItens = chaveClausula(2);
+    RxMemoryOrdemCompra.first();
+    LimpaClausulaIn(dosItens);
+    LimpaClausulaIn(digitadas);
+    for (const QString& l : linhasOrdemCompra())
+        InsereClausulaIn(digitadas, l);
+    Memo_OrdemCompra->clear();
+    for (RxMemoryOrdemCompra.first(); !RxMemoryOrdemCompra.eof(); RxMemoryOrdemCompra.next()) {
+        const QString numero = retornaNumeroOrdem(txt(RxMemoryOrdemCompra, "NUMERO_ORDEM_COMPRA"));
+        if (!numero.isEmpty())
+            InsereClausulaIn(dosItens, numero);
+    }
+    db::Query q(QStringLiteral("SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (:DIGITADAS, :ITENS) GROUP BY CARACTER"));
+    q.paramByName(QStringLiteral("DIGITADAS")).setAsInteger(digitadas);
+    q.paramByName(QStringLiteral("ITENS")).setAsInteger(dosItens);
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << q.field(0).asString();
+    Memo_OrdemCompra->setPlainText(linhas.join(u'\n'));
+    LimpaClausulaIn(dosItens);
+    LimpaClausulaIn(digitadas);
+    atualizaDadosMateriais();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompraMaterial(double material)
+{
+    carregaDistribuicaoOrdem(material);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double material)
+{
+    // The distribution of the current item's material: kept once it has rows.
+    const double atual = TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0);
+    RxMDistribuicaoCusto.setFilter([atual](db::Dataset& d) { return qint64(num(d, "ProdutoPara")) == qint64(atual); });
+    RxMDistribuicaoCusto.setFiltered(false);
+    RxMDistribuicaoCusto.setFiltered(true);
+    if (!RxMDistribuicaoCusto.isEmpty())
+        return;
+    const QStringList linhas = linhasOrdemCompra();
+    if (linhas.isEmpty())
+        return;
+    const int chave = chaveClausula(0);
+    LimpaClausulaIn(chave);
+    for (const QString& l : linhas)
+        InsereClausulaIn(chave, l);
+    db::Query q(QStringLiteral(
+        "SELECT G.CODIGO_MATERIAL, G.CODIGO_EMPENHO, G.DESC_EMPENHO, G.CODIGO_OBJETO_CUSTO, G.DESC_OBJETO_CUSTO, G.VALOR_TOTAL,"
+        " G.VALOR_TOTAL / SUM(G.VALOR_TOTAL) OVER () RATEIO FROM ("
+        " SELECT IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO DESC_EMPENHO, S.CODIGO_OBJETO_CUSTO,"
+        " OC.DESCRICAO DESC_OBJETO_CUSTO, SUM(IC.VALOR_TOTAL) VALOR_TOTAL"
+        " FROM KORVA_MAT.ITEM_COMPRA IC"
+        " LEFT JOIN KORVA_MAT.SOLICITACAO_COMPRA S ON S.ID_ITEM_COMPRA = IC.ID_ITEM_COMPRA"
+        " LEFT JOIN KORVA_GER.EMPENHO E ON E.CODIGO_EMPENHO = S.CODIGO_EMPENHO"
+        " LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = S.CODIGO_OBJETO_CUSTO"
+        " WHERE IC.CODIGO_MATERIAL = :CODIGO_MATERIAL"
+        " AND IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"
+        " GROUP BY IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO) G"));
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material);
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const double rateio = q[QStringLiteral("RATEIO")].asFloat();
+        RxMDistribuicaoCusto.append();
+        RxMDistribuicaoCusto[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
+        RxMDistribuicaoCusto[QStringLiteral("ProdutoPara")].setAsString(q[QStringLiteral("CODIGO_MATERIAL")].asString());
+        RxMDistribuicaoCusto[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
+        RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(TextoParaValor(q[QStringLiteral("CODIGO_EMPENHO")].asString(), 0));
+        RxMDistribuicaoCusto[QStringLiteral("ContaContabil")].setAsString(q[QStringLiteral("DESC_EMPENHO")].asString());
+        const double objeto = q[QStringLiteral("CODIGO_OBJETO_CUSTO")].asFloat();
+        if (objeto > 0)
+            RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(qlonglong(objeto)));
+        RxMDistribuicaoCusto[QStringLiteral("ObjetoCusto")].setAsString(q[QStringLiteral("DESC_OBJETO_CUSTO")].asString());
+        RxMDistribuicaoCusto[QStringLiteral("Valor")].setAsFloat(
+            cents(rateio * num(RxMemoryData, "ProdutoValor")) - cents(rateio * num(RxMemoryData, "DescontoItem"))
+            + cents(rateio * num(RxMemoryData, "DespesasAcessorias")) + cents(rateio * num(RxMemoryData, "ValorFrete"))
+            + cents(rateio * num(RxMemoryData, "ValorIPI")) + cents(rateio * num(RxMemoryData, "VALOR_ICMS_ST_RETIDO")));
+        RxMDistribuicaoCusto.post();
+    }
+    LimpaClausulaIn(chave);
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaCodigo(int Indice)
+{
+    return retornaPesquisa(Indice);
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPesquisa(int Tipo)
+{
+    // Values of the window go through the window's own key of the key table; the lists
+    // paste no value into their text.
+    const int chave = chaveClausula(3);
+    LimpaClausulaIn(chave);
+    const auto valor = [&](const QVariant& v) { InsereClausulaIn(chave, v); };
+    const QString k = QString::number(chave);
+    const QString em = QStringLiteral(" (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    const QString numeroEm = QStringLiteral(" (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    QString sql;
+    const QString material = txt(RxMemoryData, "ProdutoPara");
+    switch (Tipo) {
+    case 0: {
+        const QStringList linhas = linhasOrdemCompra();
+        if (linhas.isEmpty()) {
+            sql = QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM KORVA_MAT.V_MATERIAL"
+                                 " WHERE SITUACAO = 'D' ORDER BY CODIGO_MATERIAL");
+        } else {
+            for (const QString& l : linhas)
+                valor(l);
+            sql = QStringLiteral(
+                      "SELECT * FROM (SELECT M.CODIGO_MATERIAL \"Código\", SUBSTR(IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA, 1, 15)"
+                      " \"Ordem Compra\", M.NOME \"Descrição\" FROM KORVA_MAT.ITEM_COMPRA IC"
+                      " JOIN KORVA_MAT.V_MATERIAL M ON M.CODIGO_MATERIAL = IC.CODIGO_MATERIAL"
+                      " WHERE M.SITUACAO = 'D' AND IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA IN")
+                  + em
+                  + QStringLiteral(" UNION ALL SELECT M.CODIGO_MATERIAL, NULL, M.NOME FROM KORVA_MAT.V_MATERIAL M"
+                                   " WHERE M.SITUACAO = 'D') ORDER BY 2, 1");
+        }
+        break;
+    }
+    case 1: {
+        db::Query f(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.UF FROM KORVA_MAT.FORNECEDOR F"
+                                   " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
+        f.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
+        f.open();
+        defineRegraCfop();
+        if (ExisteRegraNFE) {
+            sql = SQLRegraCFOPNFE;
+        } else {
+            db::Query e(QStringLiteral("SELECT UF FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E"));
+            e.paramByName(QStringLiteral("E")).setAsFloat(CodigoEmpresa);
+            e.open();
+            const bool dentro = !f.isEmpty() && !e.isEmpty() && f.field(1).asString() == e.field(0).asString();
+            valor(dentro ? QStringLiteral("DE") : QStringLiteral("FE"));
+            sql = QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_MAT.NATUREZA_OPERACAO"
+                                 " WHERE OPERACAO = 'E' AND TIPO_NATUREZA IN")
+                  + em + QStringLiteral(" ORDER BY 1");
+        }
+        break;
+    }
+    case 2:
+        sql = QStringLiteral("SELECT CODIGO_SITUACAO_TRIBUTARIA \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                             " ORDER BY 1");
+        break;
+    case 3:
+        sql = QStringLiteral("SELECT CODIGO_SITUACAO_IPI \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                             " WHERE OPERACAO = 'E' ORDER BY 1");
+        break;
+    case 4:
+        sql = QStringLiteral("SELECT CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\""
+                             " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' ORDER BY 1");
+        break;
+    case 5:
+        valor(CodigoEmpresa);
+        InsereClausulaIn(chave, TextoParaValor(material, 0));
+        sql = QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.DESCRICAO \"Descrição\" FROM KORVA_MAT.ALMOXARIFADO A"
+                             " WHERE NVL(A.CODIGO_EMPRESA, (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+              + k
+              + QStringLiteral(")) = (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
+              + QStringLiteral(") AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
+                               " AND S.CODIGO_MATERIAL IN")
+              + numeroEm + QStringLiteral(") ORDER BY 1");
+        break;
+    case 6:
+        sql = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_MAT.FORNECEDOR ORDER BY 1");
+        break;
+    case 7:
+        valor(TextoParaValor(material, 0));
+        sql = QStringLiteral("SELECT U.CODIGO_UNIDADE_MEDIDA \"Código\", U.DESCRICAO \"Descrição\" FROM KORVA_MAT.UNIDADE_MEDIDA U"
+                             " WHERE EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C WHERE C.UNIDADE_MEDIDA_CONVERSAO ="
+                             " U.CODIGO_UNIDADE_MEDIDA AND C.CODIGO_MATERIAL IN")
+              + numeroEm + QStringLiteral(") ORDER BY 1");
+        break;
+    default:
+        // The accounts, cost objects and remittance invoices are listed by their own
+        // routines; any other kind lists nothing.
+        return pesquisaOutros(Tipo);
+    }
+    const QString codigo = abrePesquisa(sql).toString();
+    LimpaClausulaIn(chave);
+    return codigo;
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaOutros(int Tipo)
+{
+    if (Tipo != 10)
+        return {};
+    const int chave = chaveClausula(3);
+    LimpaClausulaIn(chave);
+    InsereClausulaIn(chave, codigo_fornecedor);
+    const QString material = txt(RxMemoryData, "ProdutoPara");
+    InsereClausulaIn(chave, TextoParaValor(material, 0));
+    const QString k = QString::number(chave);
+    const QString sql = QStringLiteral(
+                            "SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\" FROM KORVA_MAT.NOTA_SAIDA NS"
+                            " JOIN KORVA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO"
+                            " AND CP.REMESSA_ARMAZENAGEM = 1"
+                            " JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
+                            " JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE"
+                            " JOIN KORVA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
+                            " JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                            " WHERE NS.SITUACAO = 'I' AND F.CODIGO_FORNECEDOR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+                        + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
+                        + QStringLiteral(") ORDER BY 2");
+    const QString codigo = abrePesquisa(sql).toString();
+    LimpaClausulaIn(chave);
+    return codigo;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick()
+{
+    // The DANFE of the document, asked of the fiscal-document manager server as the list
+    // window asks it (basic authentication of the company's settings).
+    const QString arquivo = QDir(QDir::tempPath()).filePath(nChaveAcesso + QStringLiteral(".pdf"));
+    edoc::ClienteManager cliente;
+    cliente.configura(edoc::LeParametrosManager(CodigoEmpresa), edoc::Autenticacao::Basica);
+    const QString endereco =
+        cliente.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromUtf8(edoc::CodificaValor(nChaveAcesso))
+                    + QStringLiteral("&Url=1"))
+            .trimmed();
+    try {
+        net::HttpRequest pedido;
+        pedido.url = endereco;
+        const net::HttpReply r = net::send(pedido);
+        if (r.status == 200) {
+            QFile f(arquivo);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(r.body);
+        }
+    } catch (const net::Error&) {
+        // A failed download leaves the viewer to report the missing file.
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+}

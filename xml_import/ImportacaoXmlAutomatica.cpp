@@ -1,0 +1,188 @@
+#include "xml_import/ImportacaoXmlAutomatica.h"
+
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "edoc/ManagerAPIWeb.h"
+#include "incoming_invoice/ImportacaoXMLLista.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/Rotinas.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace platform;
+
+namespace xml_import {
+
+namespace {
+
+QString raiz(const QString& texto)
+{
+    static const QRegularExpression re(QStringLiteral("<\\s*(?:[A-Za-z_][\\w.-]*:)?(nfeProc|cteProc)[\\s>]"));
+    const QRegularExpressionMatch m = re.match(texto);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+void RegistraJanelasMapeamento()
+{
+    RegistraMapeamento([](GeracaoMapeamento g, TF_Nota_Entrada_Novo& lista) -> std::unique_ptr<JanelaMapeamento> {
+        if (g != GeracaoMapeamento::V3)
+            return nullptr;
+        return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(&lista);
+    });
+}
+
+double CategoriaDoFornecedor(double empresa, double fornecedor)
+{
+    db::Query q(QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                               " WHERE CODIGO_EMPRESA = :EMPRESA AND CODIGO_FORNECEDOR = :FORNECEDOR AND IMPORTADA = 1"
+                               " AND SEQUENCIAL_CATEGORIA_ENTRADA IS NOT NULL ORDER BY SEQUENCIAL_NOTA_ENTRADA DESC"));
+    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(empresa);
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedor);
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asFloat();
+}
+
+QString TextoDoDocumento(const QString& arquivoOuChave)
+{
+    QFile f(arquivoOuChave);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivoOuChave, f.errorString()));
+        return QString::fromUtf8(f.readAll());
+    }
+    static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
+    if (!chave.match(arquivoOuChave).hasMatch())
+        throw db::Error(QStringLiteral("Arquivo %1 não encontrado.").arg(arquivoOuChave));
+    db::Query q(QStringLiteral("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE ID_MDE_XMLNFE ="
+                               " (SELECT MAX(ID_MDE_XMLNFE) FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE)"));
+    q.paramByName(QStringLiteral("CHAVE")).setAsString(arquivoOuChave);
+    q.open();
+    if (q.isEmpty())
+        throw db::Error(QStringLiteral("Chave de Acesso: %1 não encontrada!").arg(arquivoOuChave));
+    return q.field(0).asString();
+}
+
+ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria)
+{
+    ResultadoImportacaoXml r;
+    const auto recusa = [&r](const QString& linha) {
+        r.erros << linha;
+        return r;
+    };
+    if (!TextoEhXML(texto))
+        return recusa(QStringLiteral("O documento não é um arquivo XML!"));
+    const QString tag = raiz(texto);
+    if (tag.isEmpty())
+        return recusa(QStringLiteral("O documento não é uma NF-e nem um CT-e processado (nfeProc ou cteProc)."));
+    const QString especie = tag == QStringLiteral("nfeProc") ? QStringLiteral("NFE") : QStringLiteral("CTE");
+    QString versao;
+    try {
+        versao = VersaoDocumento(texto, especie);
+    } catch (...) {
+        return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
+    }
+    if (especie == QStringLiteral("NFE") ? versao != QStringLiteral("4.00")
+                                         : versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+        return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
+    const edoc::ParametrosManager parametros = edoc::LeParametrosManager(empresa);
+    if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
+        return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
+
+    // A list window, never shown, gives the window its editor for the close.
+    std::unique_ptr<TF_Nota_Entrada_Novo> listaPropria;
+    TF_Nota_Entrada_Novo* listaAntes = F_Nota_Entrada_Novo;
+    if (!F_Nota_Entrada_Novo) {
+        listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        F_Nota_Entrada_Novo = listaPropria.get();
+    }
+    struct Restaura {
+        TF_Nota_Entrada_Novo* antes;
+        bool propria;
+        ~Restaura()
+        {
+            if (propria)
+                F_Nota_Entrada_Novo = antes;
+        }
+    } restaura{listaAntes, bool(listaPropria)};
+    // Nothing is shown: any message box becomes a line of the result.
+    ui::ScriptedDialogs caixas;
+    caixas.setAutoAnswerOk(true);
+    const auto caixasMostradas = [&caixas, &r] {
+        for (const ui::DialogCall& c : caixas.calls())
+            if (c.dialog == ui::DialogKind::Message && (c.kind == ui::MsgKind::Error || c.kind == ui::MsgKind::Warning))
+                r.erros << c.text;
+    };
+
+    auto janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w = *janela;
+    w.ModoAutomatico = true;
+    try {
+        w.CodigoEmpresa = empresa;
+        w.UfEmpresa = parametros.uf;
+        w.nEspecie = especie;
+        w.CarregaXML(texto.toUtf8());
+        w.ExecutaWS(especie);
+        w.nChaveAcesso = SomenteNumeros(w.ChaveDoDocumento());
+        {
+            db::Query existe(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                                            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
+            existe.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+            existe.paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(w.nChaveAcesso);
+            existe.open();
+            if (!existe.isEmpty())
+                return recusa(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema - Documento: ")
+                              + existe.field(0).asString() + QStringLiteral(" - Data de Entrada: ") + existe.field(1).asString()
+                              + QStringLiteral(" - Chave de Acesso: ") + w.nChaveAcesso);
+        }
+        db::Query fornecedor(QStringLiteral("SELECT MIN(F.CODIGO_FORNECEDOR) CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
+                                            " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CNPJ"));
+        fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(w.CNPJEmitente());
+        fornecedor.open();
+        if (fornecedor.field(0).isNull())
+            return recusa(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + w.nChaveAcesso);
+        w.codigo_fornecedor = fornecedor.field(0).asFloat();
+        if (categoria <= 0)
+            categoria = CategoriaDoFornecedor(empresa, w.codigo_fornecedor);
+        if (categoria <= 0)
+            return recusa(QStringLiteral("Nenhuma nota importada deste fornecedor indica a categoria de entrada: importe o primeiro "
+                                         "documento dele pela janela de importação. Chave de Acesso: ")
+                          + w.nChaveAcesso);
+        w.FormShow();
+        w.DefineDataEntrada(QDate::currentDate());
+        w.DefineCategoria(QString::number(qlonglong(categoria)));
+        w.B_GravaClick();
+    } catch (const db::Abort&) {
+        caixasMostradas();
+        if (r.erros.isEmpty())
+            r.erros << QStringLiteral("Importação interrompida.");
+    } catch (...) {
+        caixasMostradas();
+        r.erros << ui::exceptionMessage(std::current_exception());
+    }
+    r.sequencial = w.SequencialNota;
+    r.numero = w.NumeroNota;
+    if (r.sequencial > 0) {
+        db::Query s(QStringLiteral("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"));
+        s.paramByName(QStringLiteral("S")).setAsFloat(r.sequencial);
+        s.open();
+        r.situacao = s.isEmpty() ? QString() : s.field(0).asString();
+        if (s.isEmpty())
+            r.sequencial = 0;   // rolled back
+    }
+    if (r.erros.isEmpty() && ImportadoComInconsistencias())
+        r.erros << QStringLiteral("Documento ") + r.numero + QStringLiteral(" - Importado com inconsistências! ")
+                       + w.MotivoInconsistencia();
+    return r;
+}
+
+} // namespace xml_import

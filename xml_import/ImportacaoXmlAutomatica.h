@@ -1,0 +1,40 @@
+#pragma once
+// The unseen import of one processed supplier document (NF-e 4.00, CT-e 3.00 or 4.00) into a
+// closed incoming invoice, as the list's "Gerar Nota Entrada" generates it, with the third
+// mapping window never shown: the window loads the document, maps every item from the
+// mappings already recorded for the entry category and saves; the invoice editor then
+// closes the invoice without dialogs. `korva-host --import-xml` and the benchmark use it.
+//
+//     auto r = xml_import::ImportaDocumento(texto, 1);
+//     if (r.erros.isEmpty()) printf("%s %g", r.numero, r.sequencial);
+//
+// A document that cannot be imported writes nothing: r.erros holds the lines that say why
+// (the list's own messages, or the window's "Erro ao importar nota ..."). An error after
+// the commit (the invoice is there) is reported as such; r.sequencial is then set.
+#include <QString>
+#include <QStringList>
+
+namespace xml_import {
+
+struct ResultadoImportacaoXml {
+    double sequencial = 0;         // SEQUENCIAL_NOTA_ENTRADA of the new invoice, 0 when none
+    QString numero;                // the document's number
+    QString situacao;              // the invoice's SITUACAO after the close ('F', 'D', 'V', 'A')
+    QStringList erros;             // red lines; empty when the import went through
+};
+
+// The entry category an unseen import maps a document with: the category of the supplier's
+// last imported invoice in that company; 0 when the supplier has none.
+double CategoriaDoFornecedor(double empresa, double fornecedor);
+
+ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria = 0);
+
+// The document text of a file (UTF-8 or with its own encoding declaration) or, for a
+// 44-digit access key, the processed document stored for that key. Raises when neither.
+QString TextoDoDocumento(const QString& arquivoOuChave);
+
+// The list window's generation of entries gets the third mapping window (NF-e 4.00,
+// CT-e 3.00 and 4.00) from here; called once at start-up.
+void RegistraJanelasMapeamento();
+
+} // namespace xml_import
