@@ -218,8 +218,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(db::
     defineRegraCfop();
     db::Query q;
     if (ExisteRegraNFE) {
-        q.setSql(QStringLiteral("SELECT * FROM (") + SQLRegraCFOPNFE
-                 + QStringLiteral(") R WHERE R.CODIGO_NATUREZA_OPERACAO = :CFOP"));
+        // The rule's list names its code column "Código".
+        q.setSql(QStringLiteral("SELECT R.\"Código\" FROM (") + SQLRegraCFOPNFE + QStringLiteral(") R WHERE R.\"Código\" = :CFOP"));
     } else {
         q.setSql(QStringLiteral(
             "SELECT N.CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.NATUREZA_OPERACAO N"

@@ -174,6 +174,7 @@ bool codigoValido(const QString& codigo)
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
 {
     db::MemTable& d = RxMemoryData;
+    const bool jaEditava = d.isEditing();
     const QString codigo = d[QStringLiteral("ProdutoPara")].asString();
     if (codigo.isEmpty())
         return;
@@ -196,7 +197,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
-    d.post();
+    if (!jaEditava)
+        d.post();
     atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
 }
 

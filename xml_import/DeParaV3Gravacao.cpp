@@ -470,12 +470,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agrupaItens()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
 {
     const double categoria = edt_CategoriaEntrada->Value();
+    // Each table is keyed by the category and the supplier's code.
     struct Mapa {
         const char* tabela;
         const char* colunaDe;
         const char* colunaPara;
-        const char* id;
-        const char* sequencia;
     };
     const auto grava = [categoria](const Mapa& m, const QString& de, const QString& para) {
         db::Query q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
@@ -488,19 +487,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
                     {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
         else
-            executa(QStringLiteral("INSERT INTO %1 (%4, SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (%5.NEXTVAL, :CATEGORIA, :DE, :PARA)")
-                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara),
-                             QString::fromLatin1(m.id), QString::fromLatin1(m.sequencia)),
+            executa(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
+                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
                     {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
     };
-    static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
-                           "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO"};
-    static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA", "ID_DEPARA_ST",
-                           "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA"};
-    static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
-                          "ID_DEPARA_ST_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI"};
-    static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
-                                "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS"};
+    static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA"};
+    static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA"};
+    static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA"};
+    static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA"};
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         const QString unidade = txt(RxMemoryData, "UnidadeMedida").toUpper();
         if (!unidade.isEmpty()) {

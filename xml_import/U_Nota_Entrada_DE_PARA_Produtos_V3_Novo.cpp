@@ -135,6 +135,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
     texto(Q_FormatoST, "DESCRICAO", 60);
     inteiro(Q_FormatoST, "ORDEM");
 
+    // Opened at once: the fields (and the handlers hung on them) live from here on.
+    for (db::MemTable* t : {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMemoryDocRelacionados, &RxMDistribuicaoCusto,
+                            &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra, &Q_FormatoST})
+        t->open();
     DS_RxMemoryData.setDataset(&RxMemoryData);
     DS_RxMTitulos.setDataset(&RxMTitulos);
     DS_RxMemoryDocRelacionados.setDataset(&RxMemoryDocRelacionados);

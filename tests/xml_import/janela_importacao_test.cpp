@@ -210,7 +210,7 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     texto.replace(QStringLiteral("<transp>"), QStringLiteral("<transp>") + QString(6000, u' '));
     auto w = abre(texto, QStringLiteral("NFE"));
     w->DefineDataEntrada(hoje);
-    w->DefineCategoria(QStringLiteral("1"));
+    w->DefineCategoria(QStringLiteral("2"));
     ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
     const auto r = w->Grava();
     ASSERT_GT(r.sequencial, 0);
@@ -238,7 +238,7 @@ TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
     const int antes = notas();
     auto w = abre(xt::nfe(9111, tresItens(), {{QStringLiteral("001"), QDate::currentDate(), 1290}}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
-    w->DefineCategoria(QStringLiteral("1"));
+    w->DefineCategoria(QStringLiteral("2"));
     // The last item's unit has no conversion: the save fails after the header was written.
     w->RxMemoryData.last();
     w->RxMemoryData.edit();
