@@ -52,6 +52,7 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             else if (!err)
                 out.item = double(n);
         }
+        else if (a == "--import-xml") err = value(out.importXml);
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -67,7 +68,7 @@ QString hostUsage()
 {
     return QStringLiteral(
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
-        "                [--screenshot ARQUIVO.png] [--invoice N [--item K]]\n"
+        "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -78,6 +79,10 @@ QString hostUsage()
         "                        permissão nela\n"
         "  --modeless            abre a janela sem esperar que ela feche\n"
         "  --screenshot ARQUIVO  desenha a janela fora da tela num PNG e termina\n"
+        "  --import-xml DOC.xml  gera a nota de entrada de uma NF-e 4.00 ou CT-e 3.00/4.00 processada\n"
+        "                        (arquivo, ou a chave de acesso de um documento armazenado) sem\n"
+        "                        mostrar janelas, com os mapeamentos já gravados, e fecha a nota;\n"
+        "                        imprime o número e o sequencial da nota, ou os erros\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"
         "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"

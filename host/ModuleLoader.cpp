@@ -38,7 +38,9 @@ bool ModuleLoader::load(const QString& path)
     m_lastError = reinterpret_cast<KorvaLastErrorFn>(m_lib.resolve("KorvaLastError"));
     m_openEditor = reinterpret_cast<KorvaOpenInvoiceEditorFn>(m_lib.resolve("KorvaOpenInvoiceEditor"));
     m_openItem = reinterpret_cast<KorvaOpenInvoiceItemFn>(m_lib.resolve("KorvaOpenInvoiceItem"));
-    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem) {
+    m_importXml = reinterpret_cast<KorvaImportXmlFn>(m_lib.resolve("KorvaImportXml"));
+    if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem
+        || !m_importXml) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -85,6 +87,18 @@ bool ModuleLoader::openInvoiceItem(double sequencial, double item)
 {
     m_started = true;
     m_openItem(sequencial, item);
+    return check();
+}
+
+bool ModuleLoader::importXml(const QString& documento, QString& resultado)
+{
+    m_started = true;
+    const char* r = m_importXml(documento.toUtf8().constData());
+    if (!r) {
+        check();
+        return false;
+    }
+    resultado = QString::fromUtf8(r);
     return check();
 }
 

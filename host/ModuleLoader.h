@@ -31,6 +31,9 @@ public:
     bool openInvoiceEditor(double sequencial);
     // The editor on one invoice and the item editor on one of its items (0: a new item), modal.
     bool openInvoiceItem(double sequencial, double item);
+    // KorvaImportXml: the new invoice's "<number> <sequence>" in `resultado`; false with
+    // error() holding the module's lines otherwise.
+    bool importXml(const QString& documento, QString& resultado);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -50,4 +53,5 @@ private:
     KorvaLastErrorFn m_lastError = nullptr;
     KorvaOpenInvoiceEditorFn m_openEditor = nullptr;
     KorvaOpenInvoiceItemFn m_openItem = nullptr;
+    KorvaImportXmlFn m_importXml = nullptr;
 };

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(hostUsage()), stdout);
         return 0;
     }
-    if (!opt.screenshot.isEmpty())
+    if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {
         std::fputs("korva-host: nenhuma tela disponível (DISPLAY e WAYLAND_DISPLAY não estão definidas).\n"
@@ -192,6 +192,22 @@ int main(int argc, char** argv)
         module.unload();
         if (!written)
             return fail(QStringLiteral("--screenshot: %1").arg(why));
+        return 0;
+    }
+
+    if (!opt.importXml.isEmpty()) {
+        // Nothing is shown: the new invoice's number and sequence, or the red lines.
+        QString resultado;
+        const bool ok = module.importXml(opt.importXml, resultado);
+        const QString erro = module.error();
+        module.unload();
+        if (!ok) {
+            for (const QString& linha : erro.split(u'\n'))
+                std::fprintf(stderr, "%s\n", qPrintable(linha));
+            return 1;
+        }
+        const QStringList partes = resultado.split(u' ');
+        std::printf("Nota de entrada %s importada: sequencial %s\n", qPrintable(partes.value(0)), qPrintable(partes.value(1)));
         return 0;
     }
 

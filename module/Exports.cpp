@@ -84,6 +84,17 @@ KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequ
     protegido([&] { korva::modulo::AbreItemNota(sequencialNotaEntrada, sequencialItemEntrada); });
 }
 
+KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8)
+{
+    static std::string resultado;
+    bool ok = false;
+    protegido([&] {
+        resultado = korva::modulo::ImportaXml(QString::fromUtf8(documentUtf8 ? documentUtf8 : "")).toStdString();
+        ok = true;
+    });
+    return ok ? resultado.c_str() : nullptr;
+}
+
 KORVA_EXPORT const char* KorvaLastError(void)
 {
     return ultimoErro.c_str();

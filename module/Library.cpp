@@ -238,6 +238,16 @@ void AbreEditorNota(double sequencial)
     AbreNotaNoEditor(lista.janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
 }
 
+QString ImportaXml(const QString& documento)
+{
+    ListaDoEditor lista;
+    const xml_import::ResultadoImportacaoXml r =
+        xml_import::ImportaDocumento(xml_import::TextoDoDocumento(documento), EmpresaAtual().toDouble());
+    if (!r.erros.isEmpty())
+        throw platform::db::Error(r.erros.join(u'\n'));
+    return r.numero + u' ' + QString::number(qlonglong(r.sequencial));
+}
+
 void AbreItemNota(double sequencial, double item)
 {
     ListaDoEditor lista;

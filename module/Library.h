@@ -58,6 +58,11 @@ void AbreItemNota(double sequencial, double item);
 // the item editor is handed to `aberto` while it is open.
 void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWidget*)>& aberto);
 
+// The unseen import of one processed document (a file or a stored access key) into a closed
+// invoice of the session's company, with a list window created but not shown: "<number>
+// <sequence>" of the new invoice; the reasons, one per line, raised as an error otherwise.
+QString ImportaXml(const QString& documento);
+
 // The window Ex_F_Nota_Entrada_Novo or AbreEditorNota opened last while it is alive (the
 // editor while it is open), else nullptr.
 QWidget* JanelaAberta();

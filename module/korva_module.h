@@ -66,6 +66,12 @@
  *                      argument in the item editor as the items tab's "Modifica" does (0: a
  *                      new item, as "Adiciona" does). An item that is not on the invoice is
  *                      a failure.
+ *   KorvaImportXml     imports one processed NF-e 4.00 or CT-e 3.00/4.00 (a file, or the
+ *                      access key of a stored document; UTF-8 path) into a closed incoming
+ *                      invoice of the session's company, showing no window. Returns
+ *                      "<number> <sequence>" of the new invoice (owned by the module, valid
+ *                      until the next call), or null with KorvaLastError() holding the lines
+ *                      that say why, one per line.
  */
 
 #ifdef __cplusplus
@@ -96,6 +102,7 @@ KORVA_EXPORT int KorvaScreenshot(const char* pngPathUtf8);
 KORVA_EXPORT const char* KorvaLastError(void);
 KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
+KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -106,6 +113,7 @@ typedef int (*KorvaScreenshotFn)(const char*);
 typedef const char* (*KorvaLastErrorFn)(void);
 typedef void (*KorvaOpenInvoiceEditorFn)(double);
 typedef void (*KorvaOpenInvoiceItemFn)(double, double);
+typedef const char* (*KorvaImportXmlFn)(const char*);
 
 #ifdef __cplusplus
 }
