@@ -7,6 +7,7 @@
 
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/NumEdit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -666,7 +668,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
                     " CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE,"
                     " VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI,"
                     " ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS,"
-                    " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA, ACRESCIMO_NOTA,"
+                    " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE, DESCONTO_NOTA,"
                     " CREDITA_ICMS_ST, ALIQUOTA_REDUCAO_ICMS_ST, VALOR_FRETE, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO,"
                     " CREDITO_PRESUMIDO_PIS_COFINS, BASE_CALCULO_ISS, ALIQUOTA_ISS, VALOR_ISS, DESPESAS_ACESSORIAS,"
                     " TRIBUTACAO_ALTERADA_MANUAL, NUMERO_PARCELA_CIAP_BEM, VALOR_ORIGINAL_CIAP_BEM, DESTACA_IPI_BASE_CALCULO_ICMS,"
@@ -680,7 +682,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
                     " :DESCONTO_ITEM, :UNIDADE_ENTRADA, :QTDE_UND, :APLICACAO_DIRETA, :CFOP, :CST_ICMS, :CREDITA_PIS, :CREDITA_COFINS,"
                     " :ALIQ_PIS, :ALIQ_COFINS, NULL, :BASE_ICMS, :ALIQ_ICMS_NFE, :VALOR_ICMS_NFE, :BASE_ST, :ALIQ_ST, :VALOR_ST,"
                     " :CST_IPI, :BASE_IPI, :ALIQ_IPI_NFE, :CST_PIS, :CST_COFINS, :BASE_PIS, :ALIQ_PIS, :VALOR_PIS, :BASE_COFINS,"
-                    " :ALIQ_COFINS, :VALOR_COFINS, 0, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
+                    " :ALIQ_COFINS, :VALOR_COFINS, 0, :CREDITA_ST, :REDUCAO, :FRETE, :TIPO_CREDITO, :BASE_CREDITO, 0, 0, 0, 0,"
                     " :DESPESAS, 0, 0, 0, :DESTACA, 0, 0, 0, 0, :VALOR_IPI_NFE, :LIB, :LIB, :LIB, :LIB, :LIB, :SEQ_SAIDA, :CAIXA,"
                     " :REGRA_ICMS, :REGRA_IPI, :REGRA_PISCOFINS, :ST_RET_BASE, :ST_RET_ALIQ, :ST_RET_RED, :ST_RET_FORMATO,"
                     " :ST_RET_VALOR)"),
@@ -938,9 +940,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoIm
     db::Query& q = lista->Q_Nota_Entrada();
     q.close();
     q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsInteger(1);
-    for (const char* s : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA"})
-        if (q.params().findParam(QString::fromLatin1(s)))
-            q.paramByName(QString::fromLatin1(s)).setAsString(QStringLiteral("S"));
+    // Every status admitted: the new invoice shows whatever its status and date.
+    for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+        q.paramByName(nome).setAsString(valor);
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(r.sequencial);
     q.open();
@@ -961,7 +963,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
     const ResultadoImportacao r = Grava();
     // From here the invoice is committed: a failure is reported as one after the save.
     try {
+        QElapsedTimer relogio;
+        relogio.start();
         EntregaAoEditor(r);
+        MsEntrega = double(relogio.nsecsElapsed()) / 1e6;
         if (!Unseen()) {
             if (ImportadoComInconsistencias())
                 ui::dialogs().warning(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Importado com inconsistências!"),

@@ -14,6 +14,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -123,6 +124,8 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
                 r.erros << c.text;
     };
 
+    QElapsedTimer relogio;
+    relogio.start();
     auto janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w = *janela;
     w.ModoAutomatico = true;
@@ -159,8 +162,14 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
                           + w.nChaveAcesso);
         w.FormShow();
         w.DefineDataEntrada(QDate::currentDate());
+        r.msCarga = double(relogio.nsecsElapsed()) / 1e6;
+        relogio.restart();
         w.DefineCategoria(QString::number(qlonglong(categoria)));
+        r.msMapeamento = double(relogio.nsecsElapsed()) / 1e6;
+        relogio.restart();
         w.B_GravaClick();
+        r.msFechamento = w.MsEntrega;
+        r.msGravacao = double(relogio.nsecsElapsed()) / 1e6 - r.msFechamento;
     } catch (const db::Abort&) {
         caixasMostradas();
         if (r.erros.isEmpty())

@@ -21,6 +21,9 @@ struct ResultadoImportacaoXml {
     QString numero;                // the document's number
     QString situacao;              // the invoice's SITUACAO after the close ('F', 'D', 'V', 'A')
     QStringList erros;             // red lines; empty when the import went through
+    // Where the time went, in milliseconds: reading and loading the document, mapping the
+    // items, the save up to its commit, the hand-over with the editor's close.
+    double msCarga = 0, msMapeamento = 0, msGravacao = 0, msFechamento = 0;
 };
 
 // The entry category an unseen import maps a document with: the category of the supplier's

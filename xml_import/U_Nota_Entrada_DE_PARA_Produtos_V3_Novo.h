@@ -147,6 +147,7 @@ public:
     // without dialogs; a refused close marks the import as inconsistent.
     void EntregaAoEditor(const ResultadoImportacao& r);
     ResultadoImportacao Resultado;             // of the last save that ended well
+    double MsEntrega = 0;                      // how long the hand-over to the editor took
     QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
     void verificaDatasCategoria();
     void verificaGrade();

@@ -33,7 +33,6 @@ ALTER TABLE korva_mat.item_entrada ADD (
   percentual_acrescimo      NUMBER(7,4) DEFAULT 0,
   valor_desconto            NUMBER(15,2) DEFAULT 0,
   valor_acrescimo           NUMBER(15,2) DEFAULT 0,
-  acrescimo_nota            NUMBER(15,2) DEFAULT 0,
   situacao_tributaria_icms  VARCHAR2(3),
   aliquota_icms_nfe         NUMBER(7,4),
   aliquota_ipi_nfe          NUMBER(7,4));

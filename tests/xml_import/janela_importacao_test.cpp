@@ -263,6 +263,37 @@ TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
     EXPECT_EQ(notas(), antes);
 }
 
+TEST_F(JanelaImportacao, PassagemQueFalhouPodeSerRefeitaSemReabrirAJanela)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = abre(xt::nfe(9113, tresItens(), {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    // Category 1 (cattle) has no ICMS rule for the packaging: the pass stops on it.
+    try {
+        w->DefineCategoria(QStringLiteral("1"));
+        FAIL();
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Regra de impostos de ICMS"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(w->RxMemoryData.isEmpty());
+    EXPECT_EQ(w->old_Categoria, 0);
+    // The rules are added; leaving the field again maps the whole document.
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
+        " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
+        " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 1, 'MS', 'MS',"
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1101, '00', 17, 1, 'KORVA', SYSDATE)"));
+    conn().execute(QStringLiteral(
+        "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+        " data_inicial, codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"
+        " credito_presumido, credita_pis, credita_cofins, usuario_criacao, data_criacao) VALUES"
+        " (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 1, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2, 101, '70', 0, 0, 0, 0, 0,"
+        " 'KORVA', SYSDATE)"));
+    w->DefineCategoria(QStringLiteral("1"));
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+    EXPECT_EQ(w->old_Categoria, 1);
+}
+
 TEST_F(JanelaImportacao, TitulosConferemComOTotalEmCentavos)
 {
     struct Caso {
