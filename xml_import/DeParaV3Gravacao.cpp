@@ -945,6 +945,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoIm
         q.paramByName(nome).setAsString(valor);
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(r.sequencial);
+    // A list never shown has not given its search values yet: none of them filters here.
+    if (db::Param* p = q.params().findParam(QStringLiteral("CHAVE")); p && !p->bound())
+        p->setAsFloat(0);
+    for (const char* data : {"DATA_INICIAL", "DATA_FINAL"})
+        if (db::Param* p = q.params().findParam(QString::fromLatin1(data)); p && !p->bound())
+            p->setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
     q.open();
     editor->MainTable = &q;
     if (!Unseen())
