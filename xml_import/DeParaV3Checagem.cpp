@@ -208,7 +208,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(db::Field& f)
 {
-    db::Query fornecedor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR WHERE CGC = :CNPJ"));
+    // CGC is kept formatted: compared by its digits.
+    db::Query fornecedor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR"
+                                        " WHERE KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:CNPJ) ORDER BY CODIGO_FORNECEDOR"));
     fornecedor.paramByName(QStringLiteral("CNPJ")).setAsString(FCNPJEmitente);
     fornecedor.open();
     const double codigoFornecedor = fornecedor.isEmpty() ? 0 : fornecedor.field(0).asFloat();

@@ -95,6 +95,8 @@ TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
 
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
 {
+    // The demo's carrier is an inactive entity: active here, so that its CT-e can be taken.
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     for (const QString versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto r = ImportaDocumento(xt::cte(versao, versao == QStringLiteral("3.00") ? 8301 : 8302, 350, {{QStringLiteral("FRETE"), 350}}), 1, 3);
@@ -136,7 +138,7 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
         {v310, "Versão de XML não suportada"},
         {outraEmpresa, "CNPJ do Destinatário da Nota não confere"},
         {xt::nfe(9206, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166")), "Fornecedor não cadastrado"},
-        {xt::nfe(9207, tresItens(), {}), "Nenhuma nota importada deste fornecedor"},
+        {xt::cte(QStringLiteral("3.00"), 8399, 100, {}), "Nenhuma nota importada deste fornecedor"},
     };
     for (const Caso& c : casos) {
         const auto r = ImportaDocumento(c.texto, 1);
