@@ -103,6 +103,7 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     std::unique_ptr<TF_Nota_Entrada_Novo> listaPropria;
     TF_Nota_Entrada_Novo* listaAntes = F_Nota_Entrada_Novo;
     if (!F_Nota_Entrada_Novo) {
+        RegistraFechamentoNota();
         listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         F_Nota_Entrada_Novo = listaPropria.get();
     }

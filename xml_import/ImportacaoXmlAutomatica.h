@@ -39,5 +39,8 @@ QString TextoDoDocumento(const QString& arquivoOuChave);
 // The list window's generation of entries gets the third mapping window (NF-e 4.00,
 // CT-e 3.00 and 4.00) from here; called once at start-up.
 void RegistraJanelasMapeamento();
+// The invoice editor's close for every editor created afterwards (the module's start-up does
+// it; an unseen import outside the module calls this first).
+void RegistraFechamentoNota();
 
 } // namespace xml_import
