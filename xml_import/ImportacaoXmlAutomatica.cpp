@@ -189,9 +189,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         if (s.isEmpty())
             r.sequencial = 0;   // rolled back
     }
-    if (r.erros.isEmpty() && ImportadoComInconsistencias())
+    if (r.erros.isEmpty() && ImportadoComInconsistencias()) {
         r.erros << QStringLiteral("Documento ") + r.numero + QStringLiteral(" - Importado com inconsistências! ")
                        + w.MotivoInconsistencia();
+        caixasMostradas();   // what the editor's close said before it refused
+    }
     return r;
 }
 

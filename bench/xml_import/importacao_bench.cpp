@@ -127,8 +127,9 @@ struct Bruto {
                            " 0, 0, ?, ?, 0, 0)",
                            -1, &item, nullptr);
         sqlite3_prepare_v2(h,
-                           "INSERT INTO \"korva_mat.item_entrada_bem\" (id_item_entrada_bem, sequencial_item_entrada) VALUES (?, ?)", -1,
-                           &imposto, nullptr);
+                           "INSERT INTO \"korva_mat.tributacao_entrada\" (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                           " codigo_tipo_imposto, imposto_creditado) VALUES (?, ?, 1, ?)",
+                           -1, &imposto, nullptr);
         sqlite3_prepare_v2(h,
                            "INSERT INTO \"korva_fin.titulo_pagar\" (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
                            " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor)"
@@ -147,7 +148,9 @@ struct Bruto {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
     }
-    void grava(int itens, const QByteArray& xml)
+    // The rows an import of `itens` items left: its header, items, `impostos` tax rows and
+    // two titles.
+    void grava(int itens, int impostos, const QByteArray& xml)
     {
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         const qint64 n = ++chave;
@@ -173,9 +176,11 @@ struct Bruto {
             sqlite3_bind_double(item, 9, v);
             sqlite3_bind_double(item, 10, v);
             roda(item);
-            // one tax row per item
-            sqlite3_bind_int64(imposto, 1, it);
-            sqlite3_bind_int64(imposto, 2, it);
+        }
+        for (int t = 0; t < impostos; ++t) {
+            sqlite3_bind_int64(imposto, 1, n * 1000 + t);
+            sqlite3_bind_int64(imposto, 2, n);
+            sqlite3_bind_double(imposto, 3, 17);
             roda(imposto);
         }
         for (int t = 1; t <= 2; ++t) {
@@ -230,9 +235,17 @@ int main(int argc, char** argv)
             mapa[k].push_back(r.msMapeamento);
             grava[k].push_back(r.msGravacao);
             fecha[k].push_back(r.msFechamento);
+            const int impostos = c.conn->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.tributacao_entrada"
+                                                               " WHERE sequencial_nota_entrada = :1"),
+                                                {r.sequencial})
+                                     .toInt();
+            if (r.situacao.isEmpty() || r.situacao == QStringLiteral("A")) {
+                std::fprintf(stderr, "the invoice of %d items was not closed\n", kItens[k]);
+                return 1;
+            }
             const QByteArray xml = texto.toUtf8();
             const double t2 = agora();
-            b.grava(kItens[k], xml);
+            b.grava(kItens[k], impostos, xml);
             bruto[k].push_back(agora() - t2);
         }
     std::printf("%-6s %12s %12s %12s %12s %12s %12s\n", "items", "import_ms", "import_min", "import_max", "raw_ms", "raw_min", "raw_max");

@@ -95,8 +95,9 @@ TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
 
 TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
 {
-    // The demo's carrier is an inactive entity: active here, so that its CT-e can be taken.
+    // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
     conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
     for (const QString versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto r = ImportaDocumento(xt::cte(versao, versao == QStringLiteral("3.00") ? 8301 : 8302, 350, {{QStringLiteral("FRETE"), 350}}), 1, 3);
