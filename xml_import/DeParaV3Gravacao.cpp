@@ -30,6 +30,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 using namespace platform;
@@ -497,46 +498,78 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
     static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA"};
     static const Mapa ipi{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA"};
     static const Mapa piscofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA"};
+    // Each material and unit, and each supplier code of a table, is written once, with the
+    // value of its last row: the outcome of writing them row after row.
+    std::map<std::pair<QString, QString>, QVariant> fatores;   // (material, unit) -> factor
+    std::map<const Mapa*, std::map<QString, QString>> mapas;    // table -> DE -> PARA
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         const QString unidade = txt(RxMemoryData, "UnidadeMedida").toUpper();
         if (!unidade.isEmpty()) {
-            db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
-                                       " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
-            q.paramByName(QStringLiteral("MATERIAL")).setAsString(txt(RxMemoryData, "ProdutoPara"));
-            q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
-            q.open();
-            if (q.isEmpty())
-                throw db::Error(QStringLiteral("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de "
-                                               "unidade ")
-                                + unidade + QStringLiteral(" ou informar manualmente um tipo de unidade já cadastrado."));
-            // The purchase units keep the factor typed here; the stock unit's is always 1.
-            if (!f(RxMemoryData, "FatorConversao").isNull())
-                executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
-                                       " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
-                        {{"FATOR", num(RxMemoryData, "FatorConversao")},
-                         {"MATERIAL", txt(RxMemoryData, "ProdutoPara")},
-                         {"UNIDADE", unidade}});
+            const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
+            if (!fatores.count(chave)) {
+                db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
+                                           " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+                q.paramByName(QStringLiteral("MATERIAL")).setAsString(chave.first);
+                q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
+                q.open();
+                if (q.isEmpty())
+                    throw db::Error(QStringLiteral("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de "
+                                                   "unidade ")
+                                    + unidade + QStringLiteral(" ou informar manualmente um tipo de unidade já cadastrado."));
+            }
+            fatores[chave] = f(RxMemoryData, "FatorConversao").value();
         }
         if (agrupado(RxMemoryData))
             continue;
-        grava(cfop, txt(RxMemoryData, "CfopDe"), txt(RxMemoryData, "CfopPara"));
+        mapas[&cfop][txt(RxMemoryData, "CfopDe")] = txt(RxMemoryData, "CfopPara");
         const QString icmsDe = txt(RxMemoryData, "IcmsDe");
-        grava(icms, icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe, txt(RxMemoryData, "IcmsPara"));
+        mapas[&icms][icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe] = txt(RxMemoryData, "IcmsPara");
         const QString ipiDe = txt(RxMemoryData, "IpiDe");
-        grava(ipi, ipiDe.isEmpty() ? QStringLiteral("049") : pad3(ipiDe), pad3(txt(RxMemoryData, "IpiPara")));
+        mapas[&ipi][ipiDe.isEmpty() ? QStringLiteral("049") : pad3(ipiDe)] = pad3(txt(RxMemoryData, "IpiPara"));
         if (!txt(RxMemoryData, "CofinsDe").isEmpty())
-            grava(piscofins, txt(RxMemoryData, "CofinsDe"), txt(RxMemoryData, "CofinsPara"));
+            mapas[&piscofins][txt(RxMemoryData, "CofinsDe")] = txt(RxMemoryData, "CofinsPara");
         // PIS keeps its own mapping when the document's PIS code differs from COFINS's.
         const QString pisDe = txt(RxMemoryData, "PisDe");
         if (!pisDe.isEmpty() && pisDe != txt(RxMemoryData, "CofinsDe") && !txt(RxMemoryData, "PisPara").isEmpty())
-            grava(piscofins, pisDe, txt(RxMemoryData, "PisPara"));
+            mapas[&piscofins][pisDe] = txt(RxMemoryData, "PisPara");
     }
+    // The purchase units keep the factor typed here; the stock unit's is always 1.
+    for (const auto& [chave, fator] : fatores)
+        if (!db::isNull(fator))
+            executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
+                                   " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
+                    {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
+    for (const auto& [mapa, pares] : mapas)
+        for (const auto& [de, para] : pares)
+            grava(*mapa, de, para);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
 {
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     const double totalDocumento = valorTexto(ValorTotal, cte ? "vTPrest" : "vNF");
+    // The situations and CFOPs of the items repeat: each is read once per save.
+    struct Situacao {
+        bool existe = false;
+        qint64 tipo = 0, outro = 0;
+    };
+    std::map<QString, Situacao> situacoesIpi, situacoesIcms, situacoesPisCofins;
+    const auto situacao = [](std::map<QString, Situacao>& cache, const QString& sql, const QString& codigo) {
+        auto it = cache.find(codigo);
+        if (it != cache.end())
+            return it->second;
+        db::Query q(sql);
+        q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
+        q.open();
+        Situacao r;
+        if (!q.isEmpty()) {
+            r.existe = true;
+            r.tipo = q.field(0).asInteger();
+            r.outro = q.fieldCount() > 1 ? q.field(1).asInteger() : 0;
+        }
+        return cache[codigo] = r;
+    };
+    std::map<QString, std::pair<QVariant, QVariant>> creditosCfop;
     for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next()) {
         db::Dataset& g = RxMemoryDataAux;
         const double item = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_ITEM_ENTRADA"));
@@ -553,14 +586,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         };
 
         // IPI
-        db::Query sIpi(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                                      " WHERE CODIGO_SITUACAO_IPI = :CODIGO"));
-        sIpi.paramByName(QStringLiteral("CODIGO")).setAsString(pad3(txt(g, "IpiPara")));
-        sIpi.open();
+        const Situacao sIpi = situacao(situacoesIpi,
+                                       QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                                      " WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
+                                       pad3(txt(g, "IpiPara")));
         const double valorIpi = num(g, "ValorIPI");
         double aliquotaIpiNfe = 0, baseIpi = 0;
         int creditaIpi = 0;
-        if (sIpi.isEmpty() || sIpi.field(0).asInteger() == 1) {
+        if (!sIpi.existe || sIpi.tipo == 1) {
             creditaIpi = 1;
             aliquotaIpiNfe = num(g, "AliquotaIPI");
             if (cte) {
@@ -579,19 +612,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         const double valorIpiNfe = num(g, "ValorIPI");
 
         // ICMS
-        db::Query sIcms(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                       " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"));
-        sIcms.paramByName(QStringLiteral("CODIGO")).setAsString(pad3(txt(g, "IcmsPara")));
-        sIcms.open();
+        const Situacao sIcms = situacao(situacoesIcms,
+                                        QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                                       " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
+                                        pad3(txt(g, "IcmsPara")));
         double icms = 0, valorIcmsNfe = 0;
         int creditaIcms = 0, creditaIcmsSt = 0;
-        if (sIcms.isEmpty() || sIcms.field(0).asInteger() == 1) {
+        if (!sIcms.existe || sIcms.tipo == 1) {
             icms = num(g, "AliquotaIcms");
             valorIcmsNfe = num(g, "ValorIcms");
             creditaIcms = 1;
             geraCustoMedio = true;
         }
-        if (!sIcms.isEmpty() && sIcms.field(1).asInteger() == 1) {
+        if (sIcms.existe && sIcms.outro == 1) {
             creditaIcmsSt = 1;
             geraCustoMedio = true;
         }
@@ -604,12 +637,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         // PIS and COFINS, each by its own situation code (COFINS's when PIS has none).
         const QString cofins = txt(g, "CofinsPara");
         const QString pis = txt(g, "PisPara").isEmpty() ? cofins : txt(g, "PisPara");
-        const auto credito = [](const QString& codigo) {
-            db::Query q(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
-                                       " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"));
-            q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
-            q.open();
-            return q.isEmpty() || (q.field(0).asInteger() == 1 && q.field(1).asInteger() != 1);
+        const auto credito = [&](const QString& codigo) {
+            const Situacao sp = situacao(situacoesPisCofins,
+                                         QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO"
+                                                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
+                                         codigo);
+            return !sp.existe || (sp.tipo == 1 && sp.outro != 1);
         };
         const bool creditaPis = credito(pis), creditaCofins = credito(cofins);
         const double aliquotaPis = creditaPis ? num(g, "AliquotaPis") : 0;
@@ -644,14 +677,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         const double valor = num(g, "ProdutoValor");
         const double desconto = num(g, "DescontoItem");
         const QVariant nulo;
-        const auto credPisCofins = [](const QString& cfop) -> std::pair<QVariant, QVariant> {
+        const auto credPisCofins = [&creditosCfop](const QString& cfop) -> std::pair<QVariant, QVariant> {
+            if (auto it = creditosCfop.find(cfop); it != creditosCfop.end())
+                return it->second;
             db::Query q(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
                                        " WHERE T.CODIGO_NATUREZA_OPERACAO = :CFOP),"
                                        " (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
                                        " WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP) FROM DUAL"));
             q.paramByName(QStringLiteral("CFOP")).setAsString(cfop);
             q.open();
-            return {q.field(0).value(), q.field(1).value()};
+            return creditosCfop[cfop] = {q.field(0).value(), q.field(1).value()};
         };
         const auto [tipoCredito, baseCredito] = credPisCofins(txt(g, "CfopPara"));
         db::Query destaca(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
