@@ -63,6 +63,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
             if (old_Categoria == 0) {
                 // A pass that fails leaves nothing behind: the category can be left again
                 // to map the document once the cause is mended.
+                // The grid hears of the rows once they are all built.
+                struct GradeCongelada {
+                    db::Dataset& t;
+                    ~GradeCongelada() { t.enableControls(); }
+                } congelada{(RxMemoryData.disableControls(), RxMemoryData)};
                 try {
                     buscaDeParaCategoria();
                 } catch (...) {

@@ -324,15 +324,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange()
     if (!tipo.isValid() && !codigo.isEmpty())
         throw db::Error(QStringLiteral("IPI inválido."));
     ui::GridColumn* aliquota = cxGrid1DBBandedTableView1->column(QStringLiteral("AliquotaIPI"));
-    if (EspecieDocumento() == QStringLiteral("NFe")) {
-        aliquota->readOnly = true;
-    } else if (tipo.toString() == QStringLiteral("1")) {
-        aliquota->readOnly = false;
-    } else {
-        RxMemoryData[QStringLiteral("AliquotaIPI")].setAsFloat(0);
-        aliquota->readOnly = true;
+    bool somenteLeitura = true;
+    if (EspecieDocumento() == QStringLiteral("CTe")) {
+        somenteLeitura = tipo.toString() != QStringLiteral("1");
+        if (somenteLeitura)
+            RxMemoryData[QStringLiteral("AliquotaIPI")].setAsFloat(0);
     }
-    cxGrid1DBBandedTableView1->columnsChanged();
+    if (aliquota->readOnly != somenteLeitura) {
+        aliquota->readOnly = somenteLeitura;
+        cxGrid1DBBandedTableView1->columnsChanged();
+    }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(db::Field& f)

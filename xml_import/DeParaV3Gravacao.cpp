@@ -67,20 +67,6 @@ bool agrupado(db::Dataset& t) { return txt(t, "AgruparMaterial") == QStringLiter
 
 db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
 
-// Runs a statement with named values bound by their kind (a null QVariant binds NULL).
-void executa(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& valores)
-{
-    db::Query q(sql);
-    for (const auto& [nome, valor] : valores) {
-        db::Param& p = q.paramByName(QString::fromLatin1(nome));
-        if (db::isNull(valor))
-            p.clear();
-        else
-            p.setValue(valor);
-    }
-    q.execSQL();
-}
-
 // Freezes the grid while rows are walked, whatever way the walk ends.
 struct GradeCongelada {
     db::Dataset& t;
@@ -91,6 +77,30 @@ struct GradeCongelada {
 } // namespace
 
 bool& ImportadoComInconsistencias() { return importadoComInconsistencias(); }
+
+platform::db::Query& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consulta(const QString& sql)
+{
+    // The save runs the same statements for every item: each is prepared once per window.
+    std::unique_ptr<db::Query>& q = m_consultas[sql];
+    if (!q)
+        q = std::make_unique<db::Query>(sql);
+    q->close();
+    return *q;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executaSql(const QString& sql,
+                                                          const std::vector<std::pair<const char*, QVariant>>& valores)
+{
+    db::Query& q = consulta(sql);
+    for (const auto& [nome, valor] : valores) {
+        db::Param& p = q.paramByName(QString::fromLatin1(nome));
+        if (db::isNull(valor))
+            p.clear();
+        else
+            p.setValue(valor);
+    }
+    q.execSQL();
+}
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDatasCategoria()
 {
@@ -279,7 +289,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
     };
     const QDateTime entrada(edt_Data->date(), QTime());
     const QVariant nulo;
-    executa(QStringLiteral(
+    executaSql(QStringLiteral(
                 "BEGIN INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"
                 " NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"
                 " TOTAL_PRODUTOS, SENHA, CONFERIDA, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI,"
@@ -341,7 +351,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaVinculosFornecedor()
         if (de.trimmed().isEmpty())
             continue;
         const QString material = SomenteNumeros(txt(RxMemoryData, "ProdutoPara"));
-        db::Query q(QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
+        db::Query& q = consulta(QStringLiteral("SELECT MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
                                    " JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
                                    " WHERE MF.CODIGO_MATERIAL = :MATERIAL AND MF.CODIGO_FORNECEDOR = :FORNECEDOR"));
         q.paramByName(QStringLiteral("MATERIAL")).setAsString(material);
@@ -352,16 +362,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaVinculosFornecedor()
                 break;
         if (!q.isEmpty() && !q.eof())
             continue;   // the link holds the code already
-        executa(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
+        executaSql(QStringLiteral("DELETE FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = :FORNECEDOR"
                                " AND CODIGO_MATERIAL_FORNECEDOR = :CODIGO"),
                 {{"FORNECEDOR", codFornec}, {"CODIGO", de}});
         if (q.isEmpty())
-            executa(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
+            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
                                    " CODIGO_MATERIAL_FORNECEDOR) SELECT M.CODIGO_MATERIAL, :FORNECEDOR, :CODIGO"
                                    " FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :MATERIAL"),
                     {{"FORNECEDOR", codFornec}, {"CODIGO", de}, {"MATERIAL", material}});
         else
-            executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
+            executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO"
                                    " WHERE CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_MATERIAL = :MATERIAL"
                                    " AND CODIGO_MATERIAL_FORNECEDOR = :ANTIGO"),
                     {{"CODIGO", de}, {"FORNECEDOR", codFornec}, {"MATERIAL", material}, {"ANTIGO", (q.first(), q.field(0).asString())}});
@@ -479,18 +489,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
         const char* colunaDe;
         const char* colunaPara;
     };
-    const auto grava = [categoria](const Mapa& m, const QString& de, const QString& para) {
+    const auto grava = [this, categoria](const Mapa& m, const QString& de, const QString& para) {
         db::Query q(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe)));
         q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
         q.paramByName(QStringLiteral("DE")).setAsString(de);
         q.open();
         if (q.field(0).asInteger() > 0)
-            executa(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
+            executaSql(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
                     {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
         else
-            executa(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
+            executaSql(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
                         .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
                     {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
     };
@@ -507,7 +517,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
         if (!unidade.isEmpty()) {
             const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
             if (!fatores.count(chave)) {
-                db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
+                db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
                                            " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
                 q.paramByName(QStringLiteral("MATERIAL")).setAsString(chave.first);
                 q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
@@ -536,7 +546,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
     // The purchase units keep the factor typed here; the stock unit's is always 1.
     for (const auto& [chave, fator] : fatores)
         if (!db::isNull(fator))
-            executa(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
+            executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
                                    " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
                     {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
     for (const auto& [mapa, pares] : mapas)
@@ -554,11 +564,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         qint64 tipo = 0, outro = 0;
     };
     std::map<QString, Situacao> situacoesIpi, situacoesIcms, situacoesPisCofins;
-    const auto situacao = [](std::map<QString, Situacao>& cache, const QString& sql, const QString& codigo) {
+    const auto situacao = [this](std::map<QString, Situacao>& cache, const QString& sql, const QString& codigo) {
         auto it = cache.find(codigo);
         if (it != cache.end())
             return it->second;
-        db::Query q(sql);
+        db::Query& q = consulta(sql);
         q.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
         q.open();
         Situacao r;
@@ -677,10 +687,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
         const double valor = num(g, "ProdutoValor");
         const double desconto = num(g, "DescontoItem");
         const QVariant nulo;
-        const auto credPisCofins = [&creditosCfop](const QString& cfop) -> std::pair<QVariant, QVariant> {
+        const auto credPisCofins = [this, &creditosCfop](const QString& cfop) -> std::pair<QVariant, QVariant> {
             if (auto it = creditosCfop.find(cfop); it != creditosCfop.end())
                 return it->second;
-            db::Query q(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
+            db::Query& q = consulta(QStringLiteral("SELECT (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
                                        " WHERE T.CODIGO_NATUREZA_OPERACAO = :CFOP),"
                                        " (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
                                        " WHERE B.CODIGO_NATUREZA_OPERACAO = :CFOP) FROM DUAL"));
@@ -689,12 +699,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
             return creditosCfop[cfop] = {q.field(0).value(), q.field(1).value()};
         };
         const auto [tipoCredito, baseCredito] = credPisCofins(txt(g, "CfopPara"));
-        db::Query destaca(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
+        db::Query& destaca = consulta(QStringLiteral("SELECT DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M"));
         destaca.paramByName(QStringLiteral("M")).setAsString(txt(g, "ProdutoPara"));
         destaca.open();
         const int liberado = vImpostoEntradaAutomatico ? 0 : 1;
         const double seqSaida = num(g, "SequencialNotaSaida");
-        executa(QStringLiteral(
+        executaSql(QStringLiteral(
                     "INSERT INTO KORVA_MAT.ITEM_ENTRADA (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
                     " VALOR_UNITARIO, VALOR_TOTAL, IPI, ICMS, PERCENTUAL_DESCONTO, PERCENTUAL_ACRESCIMO, VALOR_DESCONTO, VALOR_ACRESCIMO,"
                     " CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO, REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI,"
@@ -792,7 +802,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
     for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
         const double almox = num(RxMDistribuicaoCusto, "CodigoAlmoxarifado");
         const QString objeto = txt(RxMDistribuicaoCusto, "CodigoObjetoCusto");
-        executa(QStringLiteral("BEGIN INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, CODIGO_MATERIAL,"
+        executaSql(QStringLiteral("BEGIN INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, CODIGO_MATERIAL,"
                                " CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
                                " VALUES (KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL, :MATERIAL, :ALMOX, :NOTA, :OBJETO,"
                                " :EMPENHO, :VALOR); END;"),
@@ -820,7 +830,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaOrdensEntregues(double nota)
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
     for (q.first(); !q.eof(); q.next())
-        executa(QStringLiteral(
+        executaSql(QStringLiteral(
                     "DECLARE v_inicio DATE; BEGIN"
                     " INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
                     " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA, :ANO, :NUMERO);"
@@ -864,7 +874,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulos(double nota)
         if (!vencimento.isValid())
             throw db::Error(nNF + QStringLiteral(" - O título %1 não tem data de vencimento.").arg(i));
         const double titulo = ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_TITULO_PAGAR"));
-        executa(QStringLiteral(
+        executaSql(QStringLiteral(
                     "BEGIN INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"
                     " DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO,"
                     " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO,"
@@ -888,7 +898,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulos(double nota)
                                     " UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A'"
                                     " WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO AND NVL(SITUACAO_APROVACAO, ' ') <> 'A';"
                                     " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;");
-        executa(bloco + QStringLiteral(" END;"), {{"NOTA", nota}, {"TITULO", titulo}});
+        executaSql(bloco + QStringLiteral(" END;"), {{"NOTA", nota}, {"TITULO", titulo}});
     }
 }
 
@@ -932,7 +942,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE
         gravaOrdensEntregues(nota);
         gravaTitulos(nota);
         gravaDocumentosReferenciados(nota);
-        executa(QStringLiteral("BEGIN KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA(:P_SEQUENCIAL_NOTA_ENTRADA); END;"),
+        executaSql(QStringLiteral("BEGIN KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA(:P_SEQUENCIAL_NOTA_ENTRADA); END;"),
                 {{"P_SEQUENCIAL_NOTA_ENTRADA", nota}});
         gravaXMLNotaEntrada(nota);
         ImportadoComInconsistencias() = false;

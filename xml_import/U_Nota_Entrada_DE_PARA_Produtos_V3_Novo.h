@@ -28,7 +28,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace fiscal {
 class TXMLDocument;
@@ -165,6 +167,9 @@ public:
     void gravaTitulos(double nota);
     QStringList linhasOrdemCompra() const;
     TF_Nota_Entrada_Detalhe_Novo* editorNotas() const;
+    // A statement of the save, prepared once for the window (closed, parameters to bind).
+    platform::db::Query& consulta(const QString& sql);
+    void executaSql(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& valores);
     double SequencialNota = 0;
     double ultimoAlmoxarifado = 0;
 
@@ -352,6 +357,7 @@ public:
 private:
     QList<int> m_chavesClausula;
     QString m_motivoInconsistencia;
+    std::map<QString, std::unique_ptr<platform::db::Query>> m_consultas;
     void criaTabelas();
     void criaControles();
     void montaGradeItens();

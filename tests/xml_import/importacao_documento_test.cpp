@@ -37,6 +37,21 @@ protected:
     }
 };
 
+// The invoice the import leaves: closed ('F', or 'D'/'V' with divergence rows) by the
+// editor's close; open ('A') with the import marked inconsistent in a build without it.
+void esperaFechada(const xml_import::ResultadoImportacaoXml& r)
+{
+#if KORVA_FECHAMENTO_NOTA
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(QStringList({QStringLiteral("F"), QStringLiteral("D"), QStringLiteral("V")}).contains(r.situacao))
+        << r.situacao.toStdString();
+#else
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    ASSERT_FALSE(r.erros.isEmpty());
+    EXPECT_TRUE(r.erros.first().contains(QStringLiteral("Importado com inconsistências"))) << r.erros.first().toStdString();
+#endif
+}
+
 std::vector<xt::ItemNFe> tresItens()
 {
     xt::ItemNFe boi;
@@ -62,18 +77,16 @@ TEST_F(ImportacaoDocumento, NFeDeTresItensEDuasParcelasViraNotaFechada)
     const QDate hoje = QDate::currentDate();
     const QString texto = xt::nfe(9201, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 600}, {QStringLiteral("002"), hoje.addDays(60), 690}});
     const auto r = ImportaDocumento(texto, 1, 2);
-    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
-    ASSERT_GT(r.sequencial, 0);
+    ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
     EXPECT_EQ(r.numero, QStringLiteral("9201"));
-    EXPECT_TRUE(QStringList({QStringLiteral("F"), QStringLiteral("D"), QStringLiteral("V")}).contains(r.situacao))
-        << r.situacao.toStdString();
+    esperaFechada(r);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"), r.sequencial), 3);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = %1"), r.sequencial), 2);
     // The three items carry the company's ICMS situations the rules gave.
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT codigo_material) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"),
                     r.sequencial),
               3);
-    if (r.situacao != QStringLiteral("F"))
+    if (r.situacao == QStringLiteral("D") || r.situacao == QStringLiteral("V"))
         EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = %1"),
                         r.sequencial),
                   0);
@@ -84,6 +97,7 @@ TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
     const QString texto = xt::nfe(9202, tresItens(), {{QStringLiteral("001"), QDate::currentDate().addDays(30), 1290}});
     const auto primeira = ImportaDocumento(texto, 1, 2);
     ASSERT_GT(primeira.sequencial, 0) << primeira.erros.join(u'\n').toStdString();
+    esperaFechada(primeira);
     const int notas = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
     // The second time the category comes from the supplier's last import.
     const auto segunda = ImportaDocumento(texto, 1);
@@ -101,8 +115,8 @@ TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
     for (const QString versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto r = ImportaDocumento(xt::cte(versao, versao == QStringLiteral("3.00") ? 8301 : 8302, 350, {{QStringLiteral("FRETE"), 350}}), 1, 3);
-        ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
-        EXPECT_TRUE(QStringList({QStringLiteral("F"), QStringLiteral("D"), QStringLiteral("V")}).contains(r.situacao));
+        ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+        esperaFechada(r);
         EXPECT_EQ(valor(QStringLiteral("SELECT especie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
                             .arg(qlonglong(r.sequencial)))
                       .toString(),
