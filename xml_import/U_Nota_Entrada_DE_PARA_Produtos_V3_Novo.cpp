@@ -56,7 +56,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaTabelas()
     // the material's description of 40 characters).
     for (db::MemTable* t : {&RxMemoryData, &RxMemoryDataAux}) {
         const bool aux = t == &RxMemoryDataAux;
-        texto(*t, "ProdutoDe");
+        // The supplier's code whole (cProd holds up to 60 characters): the link the save
+        // learns must match the next document's code.
+        texto(*t, "ProdutoDe", 60);
         texto(*t, "ProdutoPara");
         texto(*t, "ProdutoDescricao", 40);
         real(*t, "ProdutoQtde");
