@@ -423,6 +423,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoA
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosMapeamento()
 {
+    if (eventosMapeamentoLigados)
+        return;
+    eventosMapeamentoLigados = true;
     db::MemTable& d = RxMemoryData;
     encadeia(d[QStringLiteral("ProdutoPara")].onValidate, [this](db::Field& f) {
         if (Confere)

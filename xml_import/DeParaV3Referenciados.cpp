@@ -111,9 +111,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreParametrosCte(const QString& 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
 {
     // The item just written is the save's current working row; a description the
-    // category already has a parameter for is left as it is.
-    if (Q_parametros_cte.active() && !Q_parametros_cte.isEmpty())
-        return;
+    // category already has a parameter for is left as it is. Every item is looked up anew
+    // (no flag kept between saves or items), so each new description of a save is learnt.
     db::MemTable& a = RxMemoryDataAux;
     const QString descricao = a[QStringLiteral("ProdutoDescricao")].asString();
     abreParametrosCte(descricao);

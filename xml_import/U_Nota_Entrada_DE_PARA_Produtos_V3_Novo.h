@@ -294,7 +294,8 @@ public:
     // ==== the mapping pass and its supporting routines (DeParaV3*.cpp)
     // Chains the handlers below onto fields, datasets and buttons; the constructor calls
     // it after its own (DeParaV3Grade.cpp).
-    void ligaEventosMapeamento();
+    void ligaEventosMapeamento();   // once per window: later calls do nothing
+    bool eventosMapeamentoLigados = false;
 
     // Category mapping of the supplier's items (DeParaV3Mapeamento.cpp): builds RxMemoryData
     // from the document for the category of edt_CategoriaEntrada, once per document.

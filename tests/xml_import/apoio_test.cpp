@@ -1,0 +1,348 @@
+// The supporting routines of the third mapping window: grid edits, CT-e titles, cost
+// distribution, referenced documents and CT-e import parameters.
+#include "tests/xml_import/JanelaTeste.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace xml_import_teste;
+using korva::test::BizDbTest;
+namespace tui = korva::test::ui;
+
+std::string erro(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::db::Error& e) {
+        return e.message().toStdString();
+    }
+    return "(sem erro)";
+}
+
+const std::string umItem = nfe(det(1, prod("SUP-7302", "10.00"), icms00));
+
+class Apoio : public BizDbTest {};
+
+// ---------------------------------------------------------------- grid edits
+
+TEST_F(Apoio, MaterialChangeFillsTheRowAndRefusesABlockedOne)
+{
+    auto w = janela(umItem);
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("UnidadeMedida")].setAsString(QStringLiteral("pct"));
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "CAIXA DE PAPELAO 20 KG");
+    EXPECT_EQ(d[QStringLiteral("UnidadeEstoque")].asString(), "UN");
+    EXPECT_EQ(d[QStringLiteral("UnidadeMaterial")].asString(), "PCT");   // the document's unit, upper-cased
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 1);
+    EXPECT_EQ(d.state(), platform::db::DatasetState::Browse);
+
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'B' WHERE codigo_material = 1003"));
+    d.edit();
+    EXPECT_EQ(erro([&] { d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003")); }),
+              "Material não existe ou está bloqueado!");
+    EXPECT_EQ(d[QStringLiteral("ProdutoPara")].asString(), "");
+    EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "");
+}
+
+TEST_F(Apoio, UnitOfTheSaveAndStockQuantity)
+{
+    auto w = janela(umItem);
+    EXPECT_NO_THROW(w->validaUnidadeMedida(QStringLiteral("kg")));
+    EXPECT_EQ(erro([&] { w->validaUnidadeMedida(QStringLiteral("XYZ")); }),
+              "Unidade de Medida informada não existe! Por Favor verifique!");
+    w->calcula_qtd = 1;
+    EXPECT_DOUBLE_EQ(w->retornaQtd(1002, 4, 7.5, QStringLiteral("PCT")), 7.5);
+    w->calcula_qtd = 0;
+    EXPECT_DOUBLE_EQ(w->retornaQtd(1002, 4, 7.5, QStringLiteral("PCT")), 100);   // factor 25 of the demo
+}
+
+struct Cfop {
+    const char* de;
+    bool regra;
+    const char* primeiro;
+};
+
+class RegraCfop : public Apoio, public testing::WithParamInterface<Cfop> {};
+
+TEST_P(RegraCfop, FirstDigitChoosesTheEntryNatures)
+{
+    auto w = janela(umItem);
+    w->RxMemoryData.append();
+    w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(GetParam().de));
+    w->defineRegraCfop();
+    EXPECT_EQ(w->ExisteRegraNFE, GetParam().regra);
+    if (GetParam().regra)
+        EXPECT_TRUE(w->SQLRegraCFOPNFE.contains(QStringLiteral("= '%1'").arg(QString::fromLatin1(GetParam().primeiro))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apoio, RegraCfop,
+                         testing::Values(Cfop{"5102", true, "1"}, Cfop{"6102", true, "2"}, Cfop{"7101", true, "3"},
+                                         Cfop{"1202", false, ""}),
+                         [](const auto& info) { return std::string(info.param.de); });
+
+TEST_F(Apoio, AutomaticTaxationFromItsStartDay)
+{
+    auto w = janela(umItem);
+    w->edt_Data->setDate(QDate(2023, 12, 31));
+    w->HabilitaDesabilitaImpostoEntradaAutomatico();
+    EXPECT_FALSE(w->vImpostoEntradaAutomatico);
+    EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
+    w->edt_Data->setDate(QDate(2024, 1, 1));
+    w->HabilitaDesabilitaImpostoEntradaAutomatico();
+    EXPECT_TRUE(w->vImpostoEntradaAutomatico);
+    EXPECT_FALSE(w->btnVisualizaRegrasImpostos->isHidden());
+}
+
+// ---------------------------------------------------------------- titles of a CT-e
+
+TEST_F(Apoio, CTeTitlesFromItsBilling)
+{
+    const std::string fat = "<cobr><fat><nFat>8101</nFat><vOrig>1450.00</vOrig><vLiq>1450.00</vLiq></fat></cobr>";
+    const std::string dup = "<cobr><fat><nFat>8101</nFat><vOrig>1000.00</vOrig></fat><dup><nDup>001</nDup>"
+                            "<dVenc>2025-06-10</dVenc><vDup>400.00</vDup></dup><dup><nDup>002</nDup><dVenc>2025-07-10</dVenc>"
+                            "<vDup>600.00</vDup></dup></cobr>";
+    for (const auto& [norm, esperado] : std::vector<std::pair<std::string, QStringList>>{
+             {fat, {"8101|1450|10/05/2025|0"}}, {dup, {"001|400|10/06/2025|0", "002|600|10/07/2025|1"}}, {"", {}}}) {
+        auto w = janela(cte("<vTPrest>1450.00</vTPrest>", "", norm), freteCte());
+        w->NumeroNota = QStringLiteral("8101");
+        w->DataEmissao = QStringLiteral("10/05/2025");
+        w->geraTitulosAutomaticos();
+        QStringList titulos;
+        auto& t = w->RxMTitulos;
+        for (t.first(); !t.eof(); t.next())
+            titulos << t[QStringLiteral("NumeroDuplicata")].asString() + u'|' + t[QStringLiteral("Valor")].asString() + u'|'
+                    + t[QStringLiteral("DataVencimento")].asString() + u'|' + t[QStringLiteral("Sequencial")].asString();
+        EXPECT_EQ(titulos, esperado) << norm;
+        if (!titulos.isEmpty()) {
+            t.first();
+            EXPECT_DOUBLE_EQ(t[QStringLiteral("Fornecedor")].asFloat(), 104);
+        }
+    }
+}
+
+// The carrier's plan when the category is a freight one and the freight closing is on:
+// shares rounded half away from zero, the last instalment the remainder.
+TEST_F(Apoio, CTeTitlesFromTheCarrierPlan)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.transp_parametros_parcelas WHERE id_transp_parametros_regras = 1"));
+    for (const auto& [n, p, dias] : std::vector<std::tuple<int, double, int>>{{1, 30, 10}, {2, 30, 20}, {3, 40, 30}})
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas VALUES (1, :1, :2, :3)"), {n, p, dias});
+    auto w = janela(cte("<vTPrest>100.01</vTPrest>", "", "<cobr><fat><vOrig>100.01</vOrig></fat></cobr>"), freteCte());
+    w->NumeroNota = QStringLiteral("8101");
+    w->DataEmissao = QStringLiteral("10/05/2025");
+    w->ValorTotal = QStringLiteral("100.01");
+    w->geraTitulosAutomaticos();
+    QStringList titulos;
+    auto& t = w->RxMTitulos;
+    for (t.first(); !t.eof(); t.next())
+        titulos << t[QStringLiteral("Valor")].asString() + u'|' + t[QStringLiteral("DataVencimento")].asString() + u'|'
+                + t[QStringLiteral("Aprovado")].asString();
+    EXPECT_EQ(titulos, (QStringList{"30|20/05/2025|1", "30|30/05/2025|0", "40,01|09/06/2025|0"}));
+    EXPECT_FALSE(w->sbInserirTitulo->isEnabled());
+    EXPECT_TRUE(w->cxGridTitulos->isReadOnly());
+}
+
+TEST_F(Apoio, TitleByHandAndSupplierCheck)
+{
+    auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
+    w->DataEmissao = QStringLiteral("10/05/2025");
+    w->sbInserirTituloClick();
+    auto& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t[QStringLiteral("NumeroDuplicata")].asString(), "0");
+    EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "TRANSPORTES RIO PARDO LTDA");
+    t.edit();
+    EXPECT_EQ(erro([&] { t[QStringLiteral("Fornecedor")].setAsFloat(99999); }), "Fornecedor não existe!");
+    EXPECT_DOUBLE_EQ(t[QStringLiteral("Fornecedor")].asFloat(), 104);   // refused: the former code stays
+    t[QStringLiteral("Fornecedor")].setAsFloat(101);
+    EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+    t.post();
+    w->sbExcluirTituloClick();
+    EXPECT_EQ(t.recordCount(), 0);
+
+    auto n = janela(umItem);   // an NF-e's titles are its duplicates: the buttons do nothing
+    n->sbInserirTituloClick();
+    EXPECT_EQ(n->RxMTitulos.recordCount(), 0);
+}
+
+// ---------------------------------------------------------------- cost distribution
+
+TEST_F(Apoio, DistributionRowChecks)
+{
+    auto w = janela(umItem);
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // a direct-application material
+    ASSERT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+    w->RxMemoryDataAfterScroll();
+    EXPECT_FALSE(w->GBDistribuicao->isHidden());
+
+    w->BIncluirDistribuicaoClick();
+    auto& c = w->RxMDistribuicaoCusto;
+    ASSERT_EQ(c.recordCount(), 1);
+    EXPECT_EQ(c[QStringLiteral("ProdutoPara")].asString(), "1008");
+    c.edit();
+    EXPECT_EQ(erro([&] { c[QStringLiteral("CodigoContaContabil")].setAsFloat(99999); }), "Conta Contábil não existe!");
+    EXPECT_TRUE(c[QStringLiteral("CodigoContaContabil")].isNull());
+    c[QStringLiteral("CodigoContaContabil")].setAsFloat(4203);
+    EXPECT_EQ(c[QStringLiteral("ContaContabil")].asString(), "DESPESAS ADMINISTRATIVAS");
+    EXPECT_EQ(erro([&] { c[QStringLiteral("CodigoObjetoCusto")].setAsString(QStringLiteral("987654")); }),
+              "Objeto de Custo não existe!");
+    EXPECT_EQ(erro([&] { c.post(); }), "É necessário informar o Valor! ");
+    c[QStringLiteral("Valor")].setAsFloat(10);
+    c.post();
+
+    // another item's material hides its rows; a stocked one hides the box
+    d.append();
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
+    w->RxMemoryDataAfterScroll();
+    EXPECT_TRUE(w->GBDistribuicao->isHidden());
+}
+
+TEST_F(Apoio, MultiCteBatchAddsItsAccount)
+{
+    auto w = janela(cte("<vTPrest>1450.005</vTPrest>", "<ICMS00><CST>00</CST></ICMS00>"), freteCte());
+    w->buscaDeParaCategoria();
+    w->MultiCte_CONTA = 4203;
+    w->MultiCte_DESCR_CONTA_CONTABIL_MC = QStringLiteral("(4203) DESPESAS ADMINISTRATIVAS");
+    w->geraRateioMultiCte();
+    EXPECT_EQ(w->RxMDistribuicaoCusto.recordCount(), 0);   // only inside the batch
+    nota_entrada::IniciaMultiCTeEmLote();
+    w->geraRateioMultiCte();
+    nota_entrada::EncerraMultiCTeEmLote();
+    auto& c = w->RxMDistribuicaoCusto;
+    ASSERT_EQ(c.recordCount(), 1);
+    EXPECT_EQ(c[QStringLiteral("ProdutoPara")].asString(), "1010");
+    EXPECT_EQ(c[QStringLiteral("ContaContabil")].asString(), "(4203) DESPESAS ADMINISTRATIVAS");
+    EXPECT_EQ(c[QStringLiteral("CodigoObjetoCusto")].asString(), "");
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("Valor")].asFloat(), 1450.00);
+}
+
+// ---------------------------------------------------------------- referenced documents
+
+class Referenciados : public Apoio {
+protected:
+    void documento(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, double nota, const char* data, const char* especie,
+                   const char* serie, const char* chave, const char* mod, const char* valor)
+    {
+        auto& r = w.RxMemoryDocRelacionados;
+        r.append();
+        r[QStringLiteral("Nota")].setAsFloat(nota);
+        r[QStringLiteral("DataEmissao")].setAsString(QString::fromLatin1(data));
+        r[QStringLiteral("especie")].setAsString(QString::fromLatin1(especie));
+        r[QStringLiteral("serie")].setAsString(QString::fromLatin1(serie));
+        r[QStringLiteral("chaveacesso")].setAsString(QString::fromLatin1(chave));
+        r[QStringLiteral("Mod")].setAsString(QString::fromLatin1(mod));
+        r[QStringLiteral("Valor")].setAsString(QString::fromLatin1(valor));
+        r.post();
+    }
+    QStringList gravados(double nota)
+    {
+        QStringList l;
+        auto st = conn().prepare(QStringLiteral(
+            "SELECT tipo, modelo, chave_acesso, nota_entrada_relacionada, nota_saida_relacionada, id_nota_fiscal_produtor,"
+            " numero_documento, serie, TO_CHAR(data_emissao, 'DD/MM/YYYY') FROM korva_mat.nota_entrada_documentos"
+            " WHERE sequencial_nota_entrada = :1 ORDER BY id_nota_entrada_documentos"));
+        st->bind(0, nota);
+        st->execute();
+        while (st->next()) {
+            QStringList c;
+            for (int i = 0; i < 9; ++i)
+                c << st->asString(i);
+            l << c.join(u'|');
+        }
+        return l;
+    }
+};
+
+TEST_F(Referenciados, ResolvedByKeyOrAsAProducerInvoice)
+{
+    const QString saida = QStringLiteral("50250512345678000195550010000099011000000011");
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso,"
+                                  " tipo_documento) VALUES (9901, 1, 77001, :1, 1)"),
+                   {saida});
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso,"
+                                  " tipo_documento) VALUES (9902, 2, 77002, :1, 0)"),
+                   {QStringLiteral("50250512345678000195550010000099021000000022")});
+    for (const auto& [id, valor] : std::vector<std::pair<int, double>>{{9801, 1500.00}, {9802, 2300.50}})
+        conn().execute(QStringLiteral("INSERT INTO korva_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_recebimento_gado,"
+                                      " numero_nota_fiscal_produtor, especie, serie, data_emissao, valor_total)"
+                                      " VALUES (:1, 1, '455', 'NFP', '1', TO_DATE('02/05/2025', 'DD/MM/YYYY'), :2)"),
+                       {id, valor});
+    auto w = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
+    documento(*w, 99001, "", "NFe", "", saida.toLatin1().constData(), "NFe", "");
+    documento(*w, 0, "", "NFe", "", "50250512345678000195550010000099021000000022", "NFe", "");   // of company 2
+    documento(*w, 455, "02/05/2025", "NFP", "1", "", "04", "2300.50");
+    documento(*w, 455, "02/05/2025", "NFP", "1", "", "4", "1500.00");
+    documento(*w, 456, "03/05/2025", "NFP", "1", "", "04", "0");
+    documento(*w, 77, "04/05/2025", "NF", "2", "", "01", "10.00");
+    documento(*w, 88, "05/05/2025", "CT", "3", "", "57", "10.00");
+    w->gravaDocumentosReferenciados(555001);
+    EXPECT_EQ(gravados(555001),
+              (QStringList{"S|NFE|" + saida + "||77001||||", "I||||||||", "R|NFP||||9802|||", "R|NFP||||9801|||",
+                           "I|NFP|||||456|1|03/05/2025", "I|NF|||||77|2|04/05/2025", "I||||||88|3|05/05/2025"}));
+}
+
+TEST_F(Referenciados, NothingForACategoryThatRelatesNoDocuments)
+{
+    auto w = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte(2));
+    documento(*w, 455, "02/05/2025", "NFP", "1", "", "04", "0");
+    w->gravaDocumentosReferenciados(555002);
+    EXPECT_TRUE(gravados(555002).isEmpty());
+}
+
+// ---------------------------------------------------------------- CT-e import parameters
+
+TEST_F(Apoio, CTeParameterWrittenOnceAndFoundWhateverTheCase)
+{
+    auto w = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
+    auto& a = w->RxMemoryDataAux;
+    auto linha = [&](const char* descricao) {
+        a.append();
+        a[QStringLiteral("ProdutoDescricao")].setAsString(QString::fromLatin1(descricao));
+        a[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1010"));
+        a[QStringLiteral("UnidadeMaterial")].setAsString(QStringLiteral("UN"));
+        a[QStringLiteral("IcmsPara")].setAsString(QStringLiteral("00"));
+        a[QStringLiteral("AliquotaIcms")].setAsFloat(12);
+        a[QStringLiteral("IpiPara")].setAsString(QStringLiteral("03"));
+        a[QStringLiteral("CofinsPara")].setAsString(QStringLiteral("50"));
+        a[QStringLiteral("AliquotaPis")].setAsFloat(1.65);
+        a[QStringLiteral("AliquotaCofins")].setAsFloat(7.6);
+        a.post();
+    };
+    auto contagem = [&] {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.parametro_import_xml_cte"
+                                            " WHERE sequencial_categoria_entrada = 3 AND material_descricao_de = 'FRETE PESO'"))
+            .toInt();
+    };
+    linha("Frete Peso");
+    w->gravaParametrosCte();
+    EXPECT_EQ(contagem(), 1);
+    linha("Pedagio");   // a second description of the same save is written too
+    w->gravaParametrosCte();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.parametro_import_xml_cte"
+                                           " WHERE material_descricao_de = 'PEDAGIO'")).toInt(),
+              1);
+
+    auto outra = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
+    outra->abreParametrosCte(QStringLiteral("frete PESO"));
+    EXPECT_FALSE(outra->Q_parametros_cte.isEmpty());
+    outra->RxMemoryDataAux.append();
+    outra->RxMemoryDataAux[QStringLiteral("ProdutoDescricao")].setAsString(QStringLiteral("frete PESO"));
+    outra->RxMemoryDataAux.post();
+    outra->gravaParametrosCte();
+    EXPECT_EQ(contagem(), 1);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// The category mapping pass of the third mapping window: item rows of an NF-e and of a
+// CT-e, in table mode and with the entry-tax rules, and the documents it refuses.
+#include "tests/xml_import/JanelaTeste.h"
+
+#include "platform/db/Errors.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace xml_import_teste;
+using korva::test::BizDbTest;
+
+QString texto(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const char* campo)
+{
+    return w.RxMemoryData[QString::fromLatin1(campo)].asString();
+}
+double numero(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const char* campo)
+{
+    return w.RxMemoryData[QString::fromLatin1(campo)].asFloat();
+}
+
+std::string erroDoPasso(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w)
+{
+    try {
+        w.buscaDeParaCategoria();
+    } catch (const platform::db::Error& e) {
+        return e.message().toStdString();
+    }
+    return "(sem erro)";
+}
+
+class Mapeamento : public BizDbTest {};
+
+// Table mode: a packaging item of Embalagens Pantanal with discount, expenses, freight, IPI
+// and its own PIS and COFINS situations.
+TEST_F(Mapeamento, NFeItemByTheCategoryTables)
+{
+    const std::string imposto = icms00
+        + "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>995.00</vBC><pIPI>5.00</pIPI><vIPI>49.75</vIPI></IPITrib></IPI>"
+          "<PIS><PISAliq><CST>01</CST><vBC>995.00</vBC><pPIS>1.65</pPIS><vPIS>16.42</vPIS></PISAliq></PIS>"
+          "<COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS>";
+    auto w = janela(nfe(det(1, prod("SUP-7302", "1000.00", "<vFrete>7.00</vFrete><vDesc>10.00</vDesc><vOutro>5.00</vOutro>"
+                                                           "<xPed>2024/15</xPed>"),
+                            imposto)
+                        + det(2, prod("SEM-VINCULO", "50.00"), icms00)));
+    ASSERT_FALSE(w->vImpostoEntradaAutomatico);
+    w->buscaDeParaCategoria();
+    EXPECT_EQ(w->old_Categoria, 2);
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    w->RxMemoryData.first();
+    EXPECT_EQ(texto(*w, "ProdutoDe"), "SUP-7302");
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
+    EXPECT_EQ(texto(*w, "DescricaoProdutoPara"), "CAIXA DE PAPELAO 20 KG");
+    EXPECT_EQ(texto(*w, "CfopDe"), "5101");
+    EXPECT_EQ(texto(*w, "CfopPara"), "1101");
+    EXPECT_EQ(texto(*w, "IcmsDe"), "000");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_EQ(texto(*w, "IpiDe"), "50");
+    EXPECT_EQ(texto(*w, "IpiPara"), "");   // looked up as "050": no mapping
+    EXPECT_EQ(texto(*w, "CofinsDe"), "07");   // COFINS keeps its own situation
+    if (w->RxMemoryData.findField(QStringLiteral("PisDe")))
+        EXPECT_EQ(texto(*w, "PisDe"), "01");
+    EXPECT_EQ(texto(*w, "CofinsPara"), "70");
+    EXPECT_DOUBLE_EQ(numero(*w, "ValorFrete"), 7.00);
+    EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValorLiquido"), 1000.00 - 10.00 + 5.00 + 49.75);
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 17);
+    EXPECT_DOUBLE_EQ(numero(*w, "ValorIPI"), 49.75);
+    // PIS: the mapped code's non-cumulative default rate on the document's base, the base then
+    // carrying the IPI.
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
+    EXPECT_DOUBLE_EQ(numero(*w, "ValorPIS"), 16.42);
+    EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoPIS"), 995.00 + 49.75);
+    EXPECT_TRUE(w->RxMemoryData[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull());
+    ASSERT_EQ(w->RxMemoryOrdemCompra.recordCount(), 1);
+    EXPECT_EQ(w->RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].asString(), "2024/15");
+    w->RxMemoryData.next();
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "");
+    EXPECT_EQ(texto(*w, "CfopPara"), "1101");
+    EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
+}
+
+// The supplier's code is looked up exactly as given: a code that only shares its digits
+// with a linked one is not linked.
+TEST_F(Mapeamento, SupplierCodeAsGiven)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor VALUES (1002, 102, 'AB-0012/X')"));
+    auto w = janela(nfe(det(1, prod("AB-0012/X", "10.00"), icms00) + det(2, prod("AB0012X", "10.00"), icms00)
+                        + det(3, prod("0012", "10.00"), icms00)));
+    w->buscaDeParaCategoria();
+    w->RxMemoryData.first();
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "1002");
+    w->RxMemoryData.next();
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "");
+    w->RxMemoryData.next();
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "");
+}
+
+TEST_F(Mapeamento, RetainedSubstitutionOfASimplesNacionalSupplier)
+{
+    auto w = janela(nfe(det(1, prod("SUP-7302", "100.00"),
+                            "<ICMS><ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>120.00</vBCSTRet><pST>18.00</pST>"
+                            "<vICMSSTRet>21.60</vICMSSTRet></ICMSSN500></ICMS>")));
+    w->buscaDeParaCategoria();
+    w->RxMemoryData.first();
+    EXPECT_EQ(texto(*w, "IcmsDe"), "500");
+    EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), 0);
+    EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcmsST"), 120.00);
+    EXPECT_DOUBLE_EQ(numero(*w, "ValorIcmsST"), 21.60);
+    EXPECT_DOUBLE_EQ(numero(*w, "BASE_CALCULO_ICMS_ST_RETIDO"), 120.00);
+    EXPECT_DOUBLE_EQ(numero(*w, "VALOR_ICMS_ST_RETIDO"), 21.60);
+    EXPECT_DOUBLE_EQ(numero(*w, "FORMATO_ICMS_ST_RETIDO"), 1);
+}
+
+// With automatic entry taxation the rules give codes and rates, and the document's bases
+// stay out of the row.
+TEST_F(Mapeamento, NFeItemByTheEntryTaxRules)
+{
+    Abertura a;
+    a.entrada = comRegras;
+    auto w = janela(nfe(det(1, prod("SUP-7302", "1000.00"), icms00)), a);
+    ASSERT_TRUE(w->vImpostoEntradaAutomatico);
+    w->buscaDeParaCategoria();
+    w->RxMemoryData.first();
+    EXPECT_GT(numero(*w, "id_parametro_imp_ent_ICMS"), 0);
+    EXPECT_GT(numero(*w, "id_parametro_imp_ent_IPI"), 0);
+    EXPECT_GT(numero(*w, "id_parametro_imp_ent_PISCOFINS"), 0);
+    EXPECT_EQ(texto(*w, "CfopPara"), "1101");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 17);
+    EXPECT_EQ(texto(*w, "IpiPara"), "00");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIPI"), 5);
+    EXPECT_EQ(texto(*w, "CofinsPara"), "50");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);
+    EXPECT_TRUE(w->RxMemoryData[QStringLiteral("BaseCalculoIcms")].isNull());
+    EXPECT_FALSE(w->btnVisualizaRegrasImpostos->isHidden());
+}
+
+TEST_F(Mapeamento, MissingIcmsRuleEndsThePass)
+{
+    Abertura a;
+    a.entrada = comRegras;
+    a.categoria = 5;   // no entry-tax rules
+    auto w = janela(nfe(det(1, prod("SUP-7302", "10.00"), icms00) + det(2, prod("SUP-7310", "10.00"), icms00)), a);
+    const std::string erro = erroDoPasso(*w);
+    EXPECT_EQ(erro.rfind("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \r"
+                         "Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r"
+                         " Produto: 1002 - ITEM SUP-7302\r Categoria: 5 - COMPLEMENTO DE PRECO\r UF Origem: MS\r"
+                         " UF Destino: MS\r Natureza: 0\r Enquadramento: Nulo\r Data Entrada: 01/06/2025",
+                         0),
+              0u)
+        << erro;
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 0);   // the first row stays unposted, the second never built
+    EXPECT_EQ(w->old_Categoria, 5);
+}
+
+struct Recusa {
+    const char* nome;
+    std::string dets;
+    std::string mensagem;
+};
+
+class DocumentoRecusado : public Mapeamento, public testing::WithParamInterface<Recusa> {};
+
+TEST_P(DocumentoRecusado, NamesTheMember)
+{
+    auto w = janela(nfe(GetParam().dets));
+    EXPECT_EQ(erroDoPasso(*w), GetParam().mensagem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mapeamento, DocumentoRecusado, testing::Values(
+    Recusa{"itemWithoutProd", "<det nItem=\"1\"><imposto>" + icms00 + "</imposto></det>",
+           "Documento inválido: det nItem=\"1\" não tem o grupo prod."},
+    Recusa{"valueNotANumber", det(2, prod("SUP-7302", "12,5"), icms00),
+           "Documento inválido: o valor \"12,5\" de det nItem=\"2\" / prod / vUnCom não é um número."},
+    Recusa{"quantityNotANumber",
+           det(1, "<cProd>X</cProd><xProd>X</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>dez</qCom>", icms00),
+           "Documento inválido: o valor \"dez\" de det nItem=\"1\" / prod / qCom não é um número."},
+    Recusa{"operationCodeNotANumber", det(1, prod("SUP-7302", "1.00", "", "51O1"), icms00),
+           "Documento inválido: o valor \"51O1\" de det nItem=\"1\" / prod / CFOP não é um código numérico."},
+    Recusa{"unknownIcmsGroup", det(1, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>"),
+           "Documento inválido: grupo de ICMS desconhecido \"ICMS99\" em det nItem=\"1\" / imposto / ICMS."}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// A CT-e without components is one "FRETE" row; its description has an import parameter
+// in the freight category, which gives material and codes.
+TEST_F(Mapeamento, CTeFreightByItsImportParameter)
+{
+    auto w = janela(cte("<vTPrest>1450.00</vTPrest><vRec>1450.00</vRec>",
+                        "<ICMS00><CST>00</CST><vBC>1450.00</vBC><pICMS>12.00</pICMS><vICMS>174.00</vICMS></ICMS00>"),
+                    freteCte());
+    w->buscaDeParaCategoria();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    w->RxMemoryData.first();
+    EXPECT_EQ(texto(*w, "ProdutoDescricao"), "FRETE");
+    EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_item")].asInteger(), 0);
+    EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 1);
+    EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValor"), 1450.00);
+    EXPECT_EQ(texto(*w, "ProdutoDe"), "");
+    EXPECT_EQ(texto(*w, "ProdutoPara"), "1010");
+    EXPECT_EQ(texto(*w, "CfopPara"), "1352");
+    EXPECT_EQ(texto(*w, "IcmsDe"), "00");
+    EXPECT_EQ(texto(*w, "IcmsPara"), "00");
+    EXPECT_EQ(texto(*w, "IpiPara"), "03");
+    EXPECT_EQ(texto(*w, "CofinsPara"), "50");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 12);
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);
+    EXPECT_EQ(texto(*w, "UnidadeMedida"), "");
+}
+
+// Components without parameter in table mode: each takes its own share of the CT-e's ICMS
+// base and value (the rows add up to the document), and the reduction of ICMS90 is the
+// base reduction, never a substitution value.
+TEST_F(Mapeamento, CTeComponentsEachTakeTheirOwnBase)
+{
+    auto w = janela(cte("<vTPrest>1000.01</vTPrest><vRec>1000.01</vRec><Comp><xNome>FRETE PESO</xNome><vComp>600.00</vComp></Comp>"
+                        "<Comp><xNome>PEDAGIO</xNome><vComp>300.00</vComp></Comp><Comp><xNome>GRIS</xNome><vComp>100.01</vComp></Comp>",
+                        "<ICMS90><CST>90</CST><pRedBC>10.00</pRedBC><vBC>900.01</vBC><pICMS>12.00</pICMS><vICMS>108.00</vICMS>"
+                        "<vCred>5.00</vCred></ICMS90>"),
+                    freteCte(2));
+    w->buscaDeParaCategoria();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    const double bases[] = {540.00, 270.00, 90.01}, valores[] = {64.80, 32.40, 10.80};
+    int i = 0;
+    double somaBase = 0;
+    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next(), ++i) {
+        EXPECT_EQ(w->RxMemoryData[QStringLiteral("id_item")].asInteger(), i);
+        EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 1);
+        EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), bases[i]);
+        EXPECT_DOUBLE_EQ(numero(*w, "ValorIcms"), valores[i]);
+        EXPECT_DOUBLE_EQ(numero(*w, "ReducaoIcms"), 10);
+        EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcmsST"), 0);
+        EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcmsST"), 0);
+        EXPECT_DOUBLE_EQ(numero(*w, "ValorIcmsST"), 0);
+        EXPECT_EQ(texto(*w, "IpiDe"), i == 0 ? "" : "053");
+        somaBase += numero(*w, "BaseCalculoIcms");
+    }
+    EXPECT_NEAR(somaBase, 900.01, 1e-9);
+}
+
+} // namespace
