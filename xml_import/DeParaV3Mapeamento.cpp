@@ -199,6 +199,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                 campo("ProdutoQtde").setAsFloat(1);
                 campo("UnidadeMedida").setAsString(p[QStringLiteral("UNIDADE_MEDIDA")].asString());
                 campo("ProdutoPara").setAsString(p[QStringLiteral("CODIGO_MATERIAL")].asString());
+                emEdicao(d);   // the material step posts the row
                 campo("DescricaoProdutoPara").setAsString(p[QStringLiteral("MATERIAL_DESCRICAO_DE")].asString());
                 campo("CfopDe").setAsString(cfop);
                 const auto cfopPara = mapeamentoCfop(cfop, categoria);
@@ -352,6 +353,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         if (vinculo) {
             IdClassificacaoFiscal = vinculo->value(QStringLiteral("ID_CLASSIFICACAO_FISCAL")).toDouble();
             campo("ProdutoPara").setAsString(vinculo->value(QStringLiteral("CODIGO_MATERIAL")).toString());
+            emEdicao(d);   // the material step posts the row
         } else {
             IdClassificacaoFiscal = 0;
             for (const char* c0 : {"ProdutoPara", "DescricaoProdutoPara", "CodigoAlmoxarifado", "AplicacaoDireta"})

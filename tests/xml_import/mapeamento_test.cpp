@@ -153,7 +153,7 @@ TEST_F(Mapeamento, MissingIcmsRuleEndsThePass)
                          0),
               0u)
         << erro;
-    EXPECT_EQ(w->RxMemoryData.recordCount(), 0);   // the first row stays unposted, the second never built
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 1);   // the first row stays as far as it got, the second is never built
     EXPECT_EQ(w->old_Categoria, 5);
 }
 
