@@ -69,6 +69,23 @@ double valorDocumento(const QString& texto, const QString& membro)
     }
 }
 
+QStringList ordensDigitadas(const QString& memo)
+{
+    QStringList r;
+    for (const QString& l : memo.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            r << l.trimmed();
+    return r;
+}
+
+QString condicaoOrdens(int quantas, int inicio)
+{
+    QStringList m;
+    for (int i = 0; i < quantas; ++i)
+        m << QStringLiteral(":%1").arg(inicio + i);
+    return QStringLiteral("(ic.ano_ordem_compra || '/' || ic.numero_ordem_compra) IN (%1)").arg(m.join(QStringLiteral(", ")));
+}
+
 void encadeia(std::function<void(db::Field&)>& slot, std::function<void(db::Field&)> meu)
 {
     auto anterior = slot;

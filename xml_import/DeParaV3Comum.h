@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -32,6 +33,12 @@ bool nulo(const QVariant& v);
 // with the decimal comma. An empty text is 0. A text that is no number is refused with an
 // error naming the member it came from ("det nItem=2 / prod / vProd").
 double valorDocumento(const QString& texto, const QString& membro);
+
+// The purchase orders typed in the window's memo: one "year/number" per non-blank line.
+QStringList ordensDigitadas(const QString& memo);
+// The condition "(ano/numero of the order item) IN (:inicio, ...)" with one bound value per
+// typed order, for an order item aliased `ic`.
+QString condicaoOrdens(int quantas, int inicio);
 
 // Runs `meu` after whatever handler the slot already holds.
 void encadeia(std::function<void(platform::db::Field&)>& slot, std::function<void(platform::db::Field&)> meu);

@@ -47,25 +47,6 @@ void rateioOrdemCompraMaterial(W& w, double material)
         w.geraRateioOrdemCompraMaterial(material);
 }
 
-// The purchase orders typed in the memo, one "year/number" per non-blank line.
-QStringList pedidosDigitados(const ui::Memo* memo)
-{
-    QStringList r;
-    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            r << l.trimmed();
-    return r;
-}
-
-// ":1, :2, ..." from position `inicio` on: every typed order travels as a bound value.
-QString marcadores(int quantos, int inicio)
-{
-    QStringList m;
-    for (int i = 0; i < quantos; ++i)
-        m << QStringLiteral(":%1").arg(inicio + i);
-    return m.join(QStringLiteral(", "));
-}
-
 struct Destino {
     double almoxarifado = 0;
     int aplicacaoDireta = 0;
@@ -85,8 +66,7 @@ Destino destinoMaterial(double material, double empresa, const QStringList& pedi
     std::vector<QVariant> v{material};
     for (const QString& p : pedidos)
         v.push_back(p);
-    const QString emPedidos = QStringLiteral("(ic.ano_ordem_compra || '/' || ic.numero_ordem_compra) IN (%1)")
-                                  .arg(marcadores(int(pedidos.size()), 2));
+    const QString emPedidos = condicaoOrdens(int(pedidos.size()), 2);
     std::optional<QVariantMap> l;
     if (!pedidos.isEmpty() && direta) {
         v.push_back(empresa);
@@ -193,7 +173,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     if (!m->unidadeRegistro.isEmpty())
         atualizaFator(*this, codigo, m->unidadeRegistro);
     verificaDireta(*this);
-    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, pedidosDigitados(Memo_OrdemCompra), ordemCompraDireta == 1);
+    const Destino w = destinoMaterial(codigo.toDouble(), CodigoEmpresa, ordensDigitadas(Memo_OrdemCompra->toPlainText()), ordemCompraDireta == 1);
     emEdicao(d);
     d[QStringLiteral("CodigoAlmoxarifado")].setAsFloat(w.almoxarifado);
     d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
@@ -234,7 +214,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosMateriais()
         return;
     d.post();
     const db::Bookmark atual = d.bookmark();
-    const QStringList pedidos = pedidosDigitados(Memo_OrdemCompra);
+    const QStringList pedidos = ordensDigitadas(Memo_OrdemCompra->toPlainText());
     d.disableControls();
     try {
         for (d.first(); !d.eof(); d.next()) {
@@ -363,23 +343,50 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange()
     }
 }
 
+namespace {
+
+bool pisCofinsTributado(const QString& codigo)
+{
+    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
+                                                          " WHERE codigo_situacao_pis_cofins = :1"),
+                                           {codigo});
+    return !nulo(tipo) && tipo.toString() == QStringLiteral("1");
+}
+
+} // namespace
+
+// A PIS/COFINS situation that is not taxed clears its rate and locks the rate column. With
+// the PIS situation kept apart (PisPara), the COFINS code governs the COFINS rate only.
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaChange()
 {
     if (!Confere)
         return;
     db::MemTable& d = RxMemoryData;
-    const QVariant tipo = conexao().scalar(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_pis_cofins"
-                                                          " WHERE codigo_situacao_pis_cofins = :1"),
-                                           {d[QStringLiteral("CofinsPara")].asString()});
-    const bool tributado = !nulo(tipo) && tipo.toString() == QStringLiteral("1");
+    const bool pisProprio = d.findField(QStringLiteral("PisPara")) != nullptr;
+    const bool tributado = pisCofinsTributado(d[QStringLiteral("CofinsPara")].asString());
     if (!tributado) {
         emEdicao(d);
-        d[QStringLiteral("AliquotaPis")].setAsFloat(0);
+        if (!pisProprio)
+            d[QStringLiteral("AliquotaPis")].setAsFloat(0);
         d[QStringLiteral("AliquotaCofins")].setAsFloat(0);
     }
     const bool abre = tributado || permiteAlterarAliqPISCOFINS;
-    editavel(cxGrid1DBBandedTableView1, "AliquotaPis", abre);
+    if (!pisProprio)
+        editavel(cxGrid1DBBandedTableView1, "AliquotaPis", abre);
     editavel(cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaChange()
+{
+    if (!Confere)
+        return;
+    db::MemTable& d = RxMemoryData;
+    const bool tributado = pisCofinsTributado(d[QStringLiteral("PisPara")].asString());
+    if (!tributado) {
+        emEdicao(d);
+        d[QStringLiteral("AliquotaPis")].setAsFloat(0);
+    }
+    editavel(cxGrid1DBBandedTableView1, "AliquotaPis", tributado || permiteAlterarAliqPISCOFINS);
 }
 
 // ---------------------------------------------------------------- automatic entry taxation
@@ -441,6 +448,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosMapeamento()
     });
     encadeia(d[QStringLiteral("IcmsPara")].onChange, [this](db::Field&) { RxMemoryDataIcmsParaChange(); });
     encadeia(d[QStringLiteral("CofinsPara")].onChange, [this](db::Field&) { RxMemoryDataCofinsParaChange(); });
+    if (db::Field* pis = d.findField(QStringLiteral("PisPara")))
+        encadeia(pis->onChange, [this](db::Field&) { RxMemoryDataPisParaChange(); });
     encadeia(d.afterScroll, [this](db::Dataset&) { RxMemoryDataAfterScroll(); });
 
     // Codes checked before they reach the row: a refused code leaves the former value.

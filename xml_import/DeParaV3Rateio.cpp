@@ -27,15 +27,6 @@ double inteiro(const QString& codigo)
 
 QString textoConta(double conta) { return QString::number(conta, 'f', 0); }
 
-QStringList pedidos(const ui::Memo* memo)
-{
-    QStringList r;
-    for (const QString& l : memo->toPlainText().split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
-            r << l.trimmed();
-    return r;
-}
-
 } // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataAfterScroll()
@@ -119,15 +110,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompra()
     if (!c.active())
         c.open();
     c.setFiltered(false);
-    const QStringList ordens = pedidos(Memo_OrdemCompra);
+    const QStringList ordens = ordensDigitadas(Memo_OrdemCompra->toPlainText());
     if (!c.isEmpty() || ordens.isEmpty())
         return;
     db::MemTable& d = RxMemoryData;
     d.post();
-    QStringList marcas;
-    for (int i = 0; i < ordens.size(); ++i)
-        marcas << QStringLiteral(":%1").arg(i + 2);
-    const QString emOrdens = QStringLiteral("(ic.ano_ordem_compra || '/' || ic.numero_ordem_compra) IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+    const QString emOrdens = condicaoOrdens(int(ordens.size()), 2);
     const QString sql = ordemCompraDireta == 1
         ? QStringLiteral("SELECT ic.codigo_material, cc.codigo_empenho, cc.codigo_objeto_custo, e.descricao descricao_empenho,"
                          "       o.descricao descricao_objeto, SUM(cc.valor) valor_total"

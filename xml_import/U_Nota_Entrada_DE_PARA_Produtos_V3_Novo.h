@@ -328,6 +328,7 @@ public:
     void RxMemoryDataUnidadeMaterialValidate(const QString& unidade);
     void RxMemoryDataIcmsParaChange();
     void RxMemoryDataCofinsParaChange();
+    void RxMemoryDataPisParaChange();
     void RxMemoryDataAfterScroll();
     bool ImportacaoEmLote() const;    // the Multi-CTe batch: errors instead of message boxes
 

@@ -42,7 +42,7 @@ TEST_F(Apoio, MaterialChangeFillsTheRowAndRefusesABlockedOne)
     EXPECT_EQ(d[QStringLiteral("DescricaoProdutoPara")].asString(), "CAIXA DE PAPELAO 20 KG");
     EXPECT_EQ(d[QStringLiteral("UnidadeEstoque")].asString(), "UN");
     EXPECT_EQ(d[QStringLiteral("UnidadeMaterial")].asString(), "PCT");   // the document's unit, upper-cased
-    EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 1);
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 3);   // its own warehouse, of company 1
     EXPECT_EQ(d.state(), platform::db::DatasetState::Browse);
 
     conn().execute(QStringLiteral("UPDATE korva_mat.material SET situacao = 'B' WHERE codigo_material = 1003"));
@@ -160,7 +160,7 @@ TEST_F(Apoio, TitleByHandAndSupplierCheck)
     auto& t = w->RxMTitulos;
     ASSERT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t[QStringLiteral("NumeroDuplicata")].asString(), "0");
-    EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "TRANSPORTES RIO PARDO LTDA");
+    EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "FORNECEDOR DO TESTE");   // the sender shown in the header
     t.edit();
     EXPECT_EQ(erro([&] { t[QStringLiteral("Fornecedor")].setAsFloat(99999); }), "Fornecedor não existe!");
     EXPECT_DOUBLE_EQ(t[QStringLiteral("Fornecedor")].asFloat(), 104);   // refused: the former code stays

@@ -41,11 +41,14 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     const std::string imposto = icms00
         + "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>995.00</vBC><pIPI>5.00</pIPI><vIPI>49.75</vIPI></IPITrib></IPI>"
           "<PIS><PISAliq><CST>01</CST><vBC>995.00</vBC><pPIS>1.65</pPIS><vPIS>16.42</vPIS></PISAliq></PIS>"
+          "<COFINS><COFINSAliq><CST>01</CST><vBC>995.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>75.62</vCOFINS></COFINSAliq></COFINS>";
+    const std::string pisCofinsApart = icms00
+        + "<PIS><PISAliq><CST>01</CST><vBC>50.00</vBC><pPIS>1.65</pPIS><vPIS>0.83</vPIS></PISAliq></PIS>"
           "<COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS>";
     auto w = janela(nfe(det(1, prod("SUP-7302", "1000.00", "<vFrete>7.00</vFrete><vDesc>10.00</vDesc><vOutro>5.00</vOutro>"
                                                            "<xPed>2024/15</xPed>"),
                             imposto)
-                        + det(2, prod("SEM-VINCULO", "50.00"), icms00)));
+                        + det(2, prod("SEM-VINCULO", "50.00"), pisCofinsApart)));
     ASSERT_FALSE(w->vImpostoEntradaAutomatico);
     w->buscaDeParaCategoria();
     EXPECT_EQ(w->old_Categoria, 2);
@@ -60,10 +63,9 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_EQ(texto(*w, "IcmsPara"), "00");
     EXPECT_EQ(texto(*w, "IpiDe"), "50");
     EXPECT_EQ(texto(*w, "IpiPara"), "");   // looked up as "050": no mapping
-    EXPECT_EQ(texto(*w, "CofinsDe"), "07");   // COFINS keeps its own situation
-    if (w->RxMemoryData.findField(QStringLiteral("PisDe")))
-        EXPECT_EQ(texto(*w, "PisDe"), "01");
-    EXPECT_EQ(texto(*w, "CofinsPara"), "70");
+    EXPECT_EQ(texto(*w, "CofinsDe"), "01");
+    EXPECT_EQ(texto(*w, "CofinsPara"), "50");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 7.6);
     EXPECT_DOUBLE_EQ(numero(*w, "ValorFrete"), 7.00);
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoValorLiquido"), 1000.00 - 10.00 + 5.00 + 49.75);
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcms"), 17);
@@ -79,6 +81,15 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     w->RxMemoryData.next();
     EXPECT_EQ(texto(*w, "ProdutoPara"), "");
     EXPECT_EQ(texto(*w, "CfopPara"), "1101");
+    // PIS and COFINS under different situations: each keeps its own code.
+    EXPECT_EQ(texto(*w, "CofinsDe"), "07");
+    EXPECT_EQ(texto(*w, "CofinsPara"), "70");
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 0);
+    if (w->RxMemoryData.findField(QStringLiteral("PisDe"))) {
+        EXPECT_EQ(texto(*w, "PisDe"), "01");
+        EXPECT_EQ(texto(*w, "PisPara"), "50");
+        EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
+    }
     EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
 }
 
@@ -174,8 +185,8 @@ TEST_P(DocumentoRecusado, NamesTheMember)
 INSTANTIATE_TEST_SUITE_P(Mapeamento, DocumentoRecusado, testing::Values(
     Recusa{"itemWithoutProd", "<det nItem=\"1\"><imposto>" + icms00 + "</imposto></det>",
            "Documento inválido: det nItem=\"1\" não tem o grupo prod."},
-    Recusa{"valueNotANumber", det(2, prod("SUP-7302", "12,5"), icms00),
-           "Documento inválido: o valor \"12,5\" de det nItem=\"2\" / prod / vUnCom não é um número."},
+    Recusa{"valueNotANumber", det(2, prod("SUP-7302", "1O.00"), icms00),
+           "Documento inválido: o valor \"1O.00\" de det nItem=\"2\" / prod / vUnCom não é um número."},
     Recusa{"quantityNotANumber",
            det(1, "<cProd>X</cProd><xProd>X</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>dez</qCom>", icms00),
            "Documento inválido: o valor \"dez\" de det nItem=\"1\" / prod / qCom não é um número."},
