@@ -71,3 +71,29 @@ ALTER TABLE korva_nfe.nota_fiscal ADD (tipo_documento NUMBER(1) DEFAULT 1);
 -- A rural producer's invoice (paper, model 04, or its electronic form) by its data.
 ALTER TABLE korva_pec.nota_fiscal_produtor ADD (especie VARCHAR2(7), serie VARCHAR2(5), data_emissao DATE,
   chave_acesso VARCHAR2(44), valor_total NUMBER(15,2));
+
+-- Purchase orders as the import reads them: DIRETA 1 a direct order (its items carry their
+-- own cost lines); a request of the purchase process (TIPO 2 a direct-application request)
+-- with the warehouse, commitment and cost object it was made for; the cost lines of an
+-- order item.
+ALTER TABLE korva_mat.ordem_compra ADD (direta NUMBER(1) DEFAULT 0);
+CREATE TABLE korva_mat.solicitacao_compra (
+  id_solicitacao_compra  NUMBER(10) PRIMARY KEY,
+  id_item_compra         NUMBER(10),
+  ano_processo           NUMBER(4),
+  numero_processo        NUMBER(10),
+  codigo_material        NUMBER(10),
+  tipo                   NUMBER(1) DEFAULT 1,
+  codigo_almoxarifado    NUMBER(10),
+  codigo_empenho         VARCHAR2(30),
+  codigo_objeto_custo    NUMBER(10)
+);
+CREATE INDEX korva_mat.ix_solicitacao_compra_item ON korva_mat.solicitacao_compra (id_item_compra);
+CREATE TABLE korva_mat.item_compra_custo (
+  id_item_compra_custo  NUMBER(10) PRIMARY KEY,
+  id_item_compra        NUMBER(10) NOT NULL,
+  codigo_empenho        VARCHAR2(30),
+  codigo_objeto_custo   NUMBER(10),
+  valor                 NUMBER(15,2) DEFAULT 0
+);
+CREATE INDEX korva_mat.ix_item_compra_custo_item ON korva_mat.item_compra_custo (id_item_compra);
