@@ -210,6 +210,64 @@ TEST_F(Apoio, DistributionRowChecks)
     EXPECT_TRUE(w->GBDistribuicao->isHidden());
 }
 
+// The purchasing module's order items (created by its own schema when it is there).
+void garanteItensCompra(platform::db::Connection& c)
+{
+    try {
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_compra"));
+    } catch (const platform::db::Error&) {
+        c.execute(QStringLiteral("CREATE TABLE korva_mat.item_compra (id_item_compra NUMBER(10) PRIMARY KEY,"
+                                 " ano_ordem_compra NUMBER(4), numero_ordem_compra NUMBER(10) NOT NULL,"
+                                 " codigo_material NUMBER(10) NOT NULL, valor_total NUMBER(15,2) DEFAULT 0)"));
+    }
+}
+
+// Two typed orders whose items of a direct-application material were requested for two
+// commitments (700.00 and 300.00): the item's value, discount and freight are shared 0.7 /
+// 0.3, each share rounded to the cent.
+TEST_F(Apoio, DistributionFromTheTypedOrders)
+{
+    garanteItensCompra(conn());
+    for (const auto& [id, numero, valor, empenho, objeto] :
+         std::vector<std::tuple<int, int, double, const char*, int>>{{95001, 501, 700, "4203", 0}, {95002, 502, 300, "3102", 11}}) {
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                                      " codigo_material, valor_total) VALUES (:1, 2025, :2, 1008, :3)"),
+                       {id, numero, valor});
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.solicitacao_compra (id_solicitacao_compra, id_item_compra,"
+                                      " codigo_material, tipo, codigo_empenho, codigo_objeto_custo) VALUES (:1, :2, 1008, 2, :3, :4)"),
+                       {id, id, QString::fromLatin1(empenho), objeto > 0 ? QVariant(objeto) : QVariant()});
+    }
+    auto w = janela(umItem);
+    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2025/501\n2025/502\n"));
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("ProdutoValor")].setAsFloat(1000);
+    d[QStringLiteral("DescontoItem")].setAsFloat(10);
+    d[QStringLiteral("ValorFrete")].setAsFloat(5);
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (d.isEditing())
+        d.post();
+    ASSERT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1);   // requested for direct application
+    w->geraRateioOrdemCompra();
+    QStringList linhas;
+    auto& c = w->RxMDistribuicaoCusto;
+    for (c.first(); !c.eof(); c.next())
+        linhas << c[QStringLiteral("CodigoContaContabil")].asString() + u'|' + c[QStringLiteral("ContaContabil")].asString() + u'|'
+                + c[QStringLiteral("CodigoObjetoCusto")].asString() + u'|' + c[QStringLiteral("Valor")].asString();
+    EXPECT_EQ(linhas, (QStringList{"3102|CUSTOS DE PRODUCAO|11|298,5", "4203|DESPESAS ADMINISTRATIVAS||696,5"}));
+    w->geraRateioOrdemCompra();   // never rebuilt once it has rows
+    EXPECT_EQ(c.recordCount(), 2);
+
+    auto vazio = janela(umItem);   // without typed orders nothing is distributed
+    vazio->RxMemoryData.append();
+    vazio->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (vazio->RxMemoryData.isEditing())
+        vazio->RxMemoryData.post();
+    vazio->geraRateioOrdemCompra();
+    EXPECT_EQ(vazio->RxMDistribuicaoCusto.recordCount(), 0);
+}
+
 TEST_F(Apoio, MultiCteBatchAddsItsAccount)
 {
     auto w = janela(cte("<vTPrest>1450.005</vTPrest>", "<ICMS00><CST>00</CST></ICMS00>"), freteCte());
