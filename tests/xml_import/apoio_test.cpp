@@ -268,6 +268,46 @@ TEST_F(Apoio, DistributionFromTheTypedOrders)
     EXPECT_EQ(vazio->RxMDistribuicaoCusto.recordCount(), 0);
 }
 
+// The save's routine of the delivered orders: every item of a delivered order takes as
+// received the stock quantity of its material over the invoices that delivered the order.
+TEST_F(Apoio, DeliveredOrdersTakeTheReceivedQuantities)
+{
+    garanteItensCompra(conn());
+    try {
+        conn().scalar(QStringLiteral("SELECT quantidade_recebida FROM korva_mat.item_compra WHERE 1 = 0"));
+    } catch (const platform::db::Error&) {
+        conn().execute(QStringLiteral("ALTER TABLE korva_mat.item_compra ADD (quantidade_recebida NUMBER(15,4) DEFAULT 0)"));
+    }
+    for (int n : {96001, 96002})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
+                                      " nota_entrada, serie, data_entrada, situacao) VALUES (:1, 1, 102, :2, '1', TRUNC(SYSDATE), 'A')"),
+                       {n, QString::number(n)});
+    const std::vector<std::tuple<int, int, int, double>> itens{{97001, 96001, 1002, 40}, {97002, 96002, 1002, 25},
+                                                               {97003, 96001, 1003, 7}};
+    for (const auto& [id, nota, material, qtd] : itens)
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
+                                      " codigo_material, quantidade_und) VALUES (:1, :2, :3, :4)"),
+                       {id, nota, material, qtd});
+    for (const auto& [nota, ordem] : std::vector<std::pair<int, int>>{{96001, 701}, {96002, 701}, {96002, 702}})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                                      " numero_ordem_compra) VALUES (:1, :2, :3)"),
+                       {nota * 10 + ordem, nota, ordem});
+    for (const auto& [id, ordem, material] : std::vector<std::tuple<int, int, int>>{{98001, 701, 1002}, {98002, 702, 1002}, {98003, 703, 1002}})
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra,"
+                                      " codigo_material) VALUES (:1, 2025, :2, :3)"),
+                       {id, ordem, material});
+    conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.AtualizaOrdemCompra(:1); END;"), {96001});
+    auto recebido = [&](int id) {
+        return conn().scalar(QStringLiteral("SELECT quantidade_recebida FROM korva_mat.item_compra WHERE id_item_compra = :1"), {id})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(recebido(98001), 65);   // order 701: both invoices delivered it
+    EXPECT_DOUBLE_EQ(recebido(98002), 0);    // order 702 is not one of this invoice's
+    EXPECT_DOUBLE_EQ(recebido(98003), 0);
+    EXPECT_THROW(conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.AtualizaOrdemCompra(:1); END;"), {-1}),
+                 platform::db::Error);
+}
+
 TEST_F(Apoio, MultiCteBatchAddsItsAccount)
 {
     auto w = janela(cte("<vTPrest>1450.005</vTPrest>", "<ICMS00><CST>00</CST></ICMS00>"), freteCte());
