@@ -18,6 +18,7 @@
 
 #include <QRegularExpression>
 
+#include <map>
 #include <set>
 
 using namespace platform;
@@ -113,6 +114,24 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 
 double r2(double v) { return text::roundHalfEven(v, 2); }
 
+// The mapping rows of one pass by their key: items of a document repeat their codes, and
+// the tables do not change while the pass runs.
+class Memoria {
+public:
+    template <class F>
+    const std::optional<QVariantMap>& busca(const QString& tabela, const QString& chave, F&& consulta)
+    {
+        const QString k = tabela + QChar(0x1F) + chave;
+        auto it = m_linhas.find(k);
+        if (it == m_linhas.end())
+            it = m_linhas.emplace(k, consulta()).first;
+        return it->second;
+    }
+
+private:
+    std::map<QString, std::optional<QVariantMap>> m_linhas;
+};
+
 } // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
@@ -124,6 +143,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     db::MemTable& d = RxMemoryData;
     if (!d.active())
         d.open();
+    Memoria memoria;
+    auto mapeamentoCfop = [&](const QString& cfop, const QVariant& cat) {
+        return memoria.busca(QStringLiteral("cfop"), cfop, [&] { return ::mapeamentoCfop(cfop, cat); });
+    };
+    auto mapeamentoIcms = [&](const QString& cst, const QVariant& cat) {
+        return memoria.busca(QStringLiteral("icms"), cst, [&] { return ::mapeamentoIcms(cst, cat); });
+    };
+    auto mapeamentoIpi = [&](const QString& cst, const QVariant& cat) {
+        return memoria.busca(QStringLiteral("ipi"), cst, [&] { return ::mapeamentoIpi(cst, cat); });
+    };
+    auto mapeamentoPisCofins = [&](const QString& cst, const QVariant& cat, double empresa) {
+        return memoria.busca(QStringLiteral("piscofins"), cst, [&] { return ::mapeamentoPisCofins(cst, cat, empresa); });
+    };
     auto campo = [&d](const char* nome) -> db::Field& { return d[QString::fromLatin1(nome)]; };
     auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
         if (!valor.isEmpty())
