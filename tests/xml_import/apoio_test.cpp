@@ -5,6 +5,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -378,6 +379,8 @@ TEST_F(Referenciados, ResolvedByKeyOrAsAProducerInvoice)
                                       " numero_nota_fiscal_produtor, especie, serie, data_emissao, valor_total)"
                                       " VALUES (:1, 1, '455', 'NFP', '1', TO_DATE('02/05/2025', 'DD/MM/YYYY'), :2)"),
                        {id, valor});
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET relacionar_documentos = 1"
+                                  " WHERE sequencial_categoria_entrada = 3"));
     auto w = janela(cte("<vTPrest>10.00</vTPrest>", ""), freteCte());
     documento(*w, 99001, "", "NFe", "", saida.toLatin1().constData(), "NFe", "");
     documento(*w, 0, "", "NFe", "", "50250512345678000195550010000099021000000022", "NFe", "");   // of company 2
