@@ -1,6 +1,7 @@
 #include "incoming_invoice/AbasDocumentos.h"
 
 #include "incoming_invoice/NotaEntradaAnexos.h"
+#include "incoming_invoice/NotaEntradaDocumentosRelacionados.h"
 #include "incoming_invoice/NotaEntradaFrete.h"
 #include "incoming_invoice/NotaEntradaHistoricoEquipamento.h"
 #include "incoming_invoice/NotaEntradaProtocolo.h"
@@ -13,5 +14,6 @@ void RegistraAbasDocumentos()
     AbaHistoricoEquipamento::Registra();
     AbaFrete::Registra();
     AbaTransporte::Registra();
+    AbaDocumentosRelacionados::Registra();
     RegistraExportacaoXml();
 }

@@ -94,5 +94,8 @@ void custosOrdensNotaEntrada(platform::db::Connection& c);
 // mapping tables, a freight material with its CT-e import parameter and freight's
 // entry-tax rules, read by the XML import's mapping window.
 void importacaoXml(platform::db::Connection& c);
+// Invoices relating outgoing invoices and romaneios, incoming invoices by hand
+// apportionment, CT-e, cattle receipts and producer notes, with the documents to relate.
+void documentosRelacionados(platform::db::Connection& c);
 
 } // namespace bizdb::demo

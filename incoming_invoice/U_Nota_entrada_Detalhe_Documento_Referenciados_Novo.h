@@ -1,0 +1,141 @@
+#pragma once
+// TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo ("Detalhes Documentos Relacionados"):
+// one document related to the invoice open in the editor, typed on the page of the
+// invoice's kind of relations: "Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota
+// Fiscal Produtor" or "CT-e". It edits the current row of the editor's
+// q_DocumentosRelacionados; each key field's exit looks its document up and fills the row,
+// and the editor checks the row before it is saved (AbaDocumentosRelacionados). Every search
+// binds the row's and the invoice's values as parameters.
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "shell/C_DetailGrid5.h"
+
+#include <QVariant>
+
+namespace platform::ui {
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class Label;
+class PageControl;
+class SpeedButton;
+class TabSheet;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo : public TF_DetailGrid5 {
+public:
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(TF_Nota_Entrada_Detalhe_Novo& editor, platform::db::DataSource* ds);
+    ~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo() override;
+
+    void FormShow();
+    void pc_NotasChange();               // a page chosen by hand
+    void B_NovoClick();
+    void B_GravaClick();
+
+    // page "Nota Entrada"
+    void edt_fornecedor_cliente_neEnter();
+    void edt_fornecedor_cliente_neExit();
+    void b_fornecedor_cliente_neClick();
+    void edt_numero_nota_neEnter();
+    void edt_numero_nota_neExit();
+    void b_numero_nota_neClick();
+    // page "Nota Saída"
+    void edt_romaneio_nsEnter();
+    void edt_romaneio_nsExit();
+    void b_romaneio_nsClick();
+    void edt_numero_nota_nsEnter();
+    void edt_numero_nota_nsExit(bool DaPesquisa = false);
+    void b_numero_nota_nsClick();
+    // page "Recebimento de Gado"
+    void edtfornExit();
+    void B_FORNClick();
+    void EDTnfpExit();
+    void BT_NFPClick();
+    void edtRecebimentoExit();
+    void b_recebimentoClick();
+    // page "Nota Fiscal Produtor"
+    void DBLookupComboBox1CloseUp();
+    void DBEdit2Enter();
+    void DBEdit2Exit();
+    void SpeedButton3Click();
+    void DBEdit3Exit();
+    void SpeedButton12Click();
+    // page "CT-e"
+    void edtNumeroCTeEnter();
+    void edtNumeroCTeExit();
+    void spbBuscaCTeClick();
+
+    // Keys chosen on the NE and NS pages; read by the editor's save checks.
+    QVariant nota_entrada_relacionada;
+    QVariant nota_saida_relacionada;
+    QVariant result;
+    QString seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual, cte_anterior;
+    QString sql_busca;
+    double vPecuaristaOld = 0;
+
+    platform::db::Query Q_modeloDocumentoFiscal;
+    platform::db::DataSource DS_modeloDocumentoFiscal{&Q_modeloDocumentoFiscal};
+
+    platform::ui::PageControl* pc_Notas = nullptr;
+    platform::ui::TabSheet* ts_nota_entrada = nullptr;
+    platform::ui::TabSheet* ts_nota_saida = nullptr;
+    platform::ui::TabSheet* TabNFP = nullptr;
+    platform::ui::TabSheet* TabNP = nullptr;
+    platform::ui::TabSheet* TabCTe = nullptr;
+
+    platform::ui::DBEdit* edt_fornecedor_cliente_ne = nullptr;
+    platform::ui::SpeedButton* b_fornecedor_cliente_ne = nullptr;
+    platform::ui::Label* lbRazaoSocialNE = nullptr;
+    platform::ui::DBEdit* edt_numero_nota_ne = nullptr;
+    platform::ui::SpeedButton* b_numero_nota_ne = nullptr;
+    platform::ui::Label* lbValorRateio = nullptr;
+    platform::ui::DBEdit* DBEditValorRateio = nullptr;
+
+    platform::ui::DBEdit* edt_romaneio_ns = nullptr;
+    platform::ui::SpeedButton* b_romaneio_ns = nullptr;
+    platform::ui::DBEdit* edt_numero_nota_ns = nullptr;
+    platform::ui::SpeedButton* b_numero_nota_ns = nullptr;
+    platform::ui::Label* lbClienteNS = nullptr;
+
+    platform::ui::DBEdit* edtforn = nullptr;
+    platform::ui::SpeedButton* B_FORN = nullptr;
+    platform::ui::DBEdit* EDTnfp = nullptr;
+    platform::ui::SpeedButton* BT_NFP = nullptr;
+    platform::ui::DBEdit* edtRecebimento = nullptr;
+    platform::ui::SpeedButton* b_recebimento = nullptr;
+    platform::ui::DBEdit* edtSerieNFP = nullptr;
+    platform::ui::DBEdit* edtValorNFP = nullptr;
+
+    platform::ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
+    platform::ui::DBComboBox* DBComboEspecieNP = nullptr;
+    platform::ui::DBEdit* DBEdit10ChaveAcesso = nullptr;
+    platform::ui::DBEdit* DBEditNumeroNP = nullptr;
+    platform::ui::DBEdit* DBEditSerieNP = nullptr;
+    platform::ui::DBDateEdit* DBDateEmissaoNP = nullptr;
+    platform::ui::DBEdit* DBEdit2 = nullptr;
+    platform::ui::SpeedButton* SpeedButton3 = nullptr;
+    platform::ui::DBEdit* DBEdit3 = nullptr;
+    platform::ui::SpeedButton* SpeedButton12 = nullptr;
+
+    platform::ui::DBEdit* edtNumeroCTe = nullptr;
+    platform::ui::SpeedButton* spbBuscaCTe = nullptr;
+
+private:
+    platform::db::Dataset& row() const;
+    platform::db::Dataset& cabecalho() const;
+    double nota() const;
+    double fornecedorDaNota() const;    // the code in the editor's party field
+    double entidadeDaParte() const;      // the entity of the invoice's supplier, else client
+    void mostraPagina(platform::ui::TabSheet* pagina);
+    void limpaPagina();
+    void removeMarcadorRomaneio(double proprio);
+    // The search dialog on a statement with bound values; the chosen column or null.
+    QVariant pesquisa(const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores, int resultado,
+                      int campo = 1, int operador = 1);
+
+    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    bool m_mostrando = false;
+};
