@@ -1,6 +1,7 @@
 #include "incoming_invoice/AbasDocumentos.h"
 
 #include "incoming_invoice/NotaEntradaAnexos.h"
+#include "incoming_invoice/NotaEntradaBoletimOcorrencia.h"
 #include "incoming_invoice/NotaEntradaDocumentosRelacionados.h"
 #include "incoming_invoice/NotaEntradaFrete.h"
 #include "incoming_invoice/NotaEntradaHistoricoEquipamento.h"
@@ -15,5 +16,6 @@ void RegistraAbasDocumentos()
     AbaFrete::Registra();
     AbaTransporte::Registra();
     AbaDocumentosRelacionados::Registra();
+    AbaBoletimOcorrencia::Registra();
     RegistraExportacaoXml();
 }

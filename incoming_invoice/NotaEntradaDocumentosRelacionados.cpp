@@ -219,6 +219,8 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
         {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"}, {"DATA_ENTRADA", "Data Entrada"},
         {"DATA_EMISSAO", "Data Emissão"}, {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor"}, {"VALOR_TOTAL", "Valor Documento"}};
     for (const auto& [campo, titulo] : colunas) view_DocRelacionados->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    colDataEntrada = view_DocRelacionados->column(QStringLiteral("DATA_ENTRADA"));
+    colDataEmissao = view_DocRelacionados->column(QStringLiteral("DATA_EMISSAO"));
     colValorFrete = view_DocRelacionados->addColumn(QStringLiteral("VALOR_FRETE"), QStringLiteral("Valor Frete"));
     view_DocRelacionados->addColumn(QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneio"));
     // Only the freight value is typed in the grid, and it is not stored: the relation has
@@ -273,6 +275,16 @@ void AbaDocumentosRelacionados::FormShow()
     colRateio->visible = cabecalho().fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger() == 1;
     view_DocRelacionados->columnsChanged();
     AplicaRegraTipo();
+}
+
+void AbaDocumentosRelacionados::PageControl1Change()
+{
+    if (!m_e.PageControl1 || m_e.PageControl1->activePage() != m_e.tsDocumentosRelacionados || !m_e.Cabecalho()) return;
+    // CT-e have an issue date; the other documents show when they entered.
+    const bool cte = cabecalho().fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString() == QLatin1String("CT");
+    colDataEmissao->visible = cte;
+    colDataEntrada->visible = !cte;
+    view_DocRelacionados->columnsChanged();
 }
 
 void AbaDocumentosRelacionados::ativaDesativaTela(bool Ativa)

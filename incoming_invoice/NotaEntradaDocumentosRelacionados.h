@@ -31,6 +31,7 @@ public:
     static AbaDocumentosRelacionados* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
 
     void dbcomboTipoCloseUp();
@@ -69,6 +70,8 @@ public:
     platform::ui::Grid* view_DocRelacionados = nullptr;
     platform::ui::GridColumn* colRateio = nullptr;
     platform::ui::GridColumn* colValorFrete = nullptr;
+    platform::ui::GridColumn* colDataEntrada = nullptr;
+    platform::ui::GridColumn* colDataEmissao = nullptr;
     // The relate dialog while a row is added or changed (nullptr otherwise).
     TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* D = nullptr;
     // Called with the relate dialog before it is shown (tests drive the dialog here).

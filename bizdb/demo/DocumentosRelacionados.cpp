@@ -13,7 +13,10 @@ namespace bizdb::demo {
 // - cattle invoice 9 relates cattle receipts ('RG'): producer note 1 of receipt 711 (order
 //   701 of entity 3) with its freight, and a second receipt 712 of the same order;
 // - cattle invoice 17 relates producer notes typed by hand ('NP'): entity 3 is a cattle
-//   farmer (entity type 5) owning property 10, FAZENDA SANTA RITA in Cuiabá (MT).
+//   farmer (entity type 5) owning property 10, FAZENDA SANTA RITA in Cuiabá (MT);
+// - return invoice 11 (category 4, client 201) takes occurrence bulletins: 301 (order 7001,
+//   partial, 2,360.35) and 302 (order 7070, whole, 1,250.00) are free, 303 has no items, and
+//   returns since a year ago choose their financial rule.
 void documentosRelacionados(platform::db::Connection& c)
 {
     const char* const rows[] = {
@@ -71,6 +74,20 @@ void documentosRelacionados(platform::db::Connection& c)
         "INSERT INTO korva_ven.relacionamento_entidade (id_entidade, id_tipo_entidade) VALUES (3, 5)",
         "UPDATE korva_pec.propriedade_rural SET inscricao_produtor = '283945710', endereco = 'RODOVIA MT-251 KM 18',"
         " numero_endereco = 'S/N', telefone = '6533221100' WHERE id_propriedade_rural = 10",
+
+        "UPDATE korva.config_korva SET inicio_nova_dev_financeira = ADD_MONTHS(TRUNC(SYSDATE), -12)",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa, codigo_cliente, data,"
+        " sequencial_pedido, operacao, gera_recepcao_fisica) VALUES (301, 7001, 1, 201, TRUNC(SYSDATE) - 2, 7001, 'P', 1)",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa, codigo_cliente, data,"
+        " sequencial_pedido, operacao, gera_recepcao_fisica) VALUES (302, 7070, 1, 201, TRUNC(SYSDATE) - 1, 7070, 'I', 0)",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa, codigo_cliente, data,"
+        " sequencial_pedido, operacao) VALUES (303, 7001, 1, 201, TRUNC(SYSDATE), 7001, 'P')",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, sequencial_produto,"
+        " codigo_unidade_medida, peso, quantidade, valor_unitario) VALUES (1, 301, 5001, 'KG', 85.5, 3, 21.4)",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, sequencial_produto,"
+        " codigo_unidade_medida, peso, quantidade, valor_unitario) VALUES (2, 301, 5002, 'CX', 40, 5, 106.13)",
+        "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, sequencial_produto,"
+        " codigo_unidade_medida, peso, quantidade, valor_unitario) VALUES (3, 302, 5001, NULL, 50, 2, 25)",
     };
     for (const char* r : rows) c.execute(QString::fromUtf8(r));
 }

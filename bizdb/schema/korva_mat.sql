@@ -140,7 +140,7 @@ CREATE TABLE korva_mat.nota_entrada (
   voucher_utilizado            NUMBER(1) DEFAULT 0,
   origem_frete                 NUMBER(10),
   destino_frete                NUMBER(10),
-  regra_financeira_devolucao   NUMBER(2),
+  regra_financeira_devolucao   VARCHAR2(1),
   usuario_baixa_divergencia    VARCHAR2(30),
   data_baixa_divergencia       DATE,
   justificativa_baixa_divergen VARCHAR2(4000),

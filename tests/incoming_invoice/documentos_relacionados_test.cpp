@@ -15,6 +15,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal2.h"
+#include "shell/Rotinas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -344,9 +345,183 @@ TEST_F(DocumentosRelacionados, CTeDaParteLivreSeRelacionaOutroNao)
         d.B_GravaClick();
     });
     EXPECT_EQ(relacoes(18, QStringLiteral("tipo = 'C' AND id_cte = 1")), 1);
+    // The tab shows a CT-e's issue date, not an entry date.
+    F_Nota_Entrada_Detalhe_Novo->PageControl1->setActivePage(F_Nota_Entrada_Detalhe_Novo->tsDocumentosRelacionados);
+    a.PageControl1Change();
+    EXPECT_TRUE(a.colDataEmissao->visible);
+    EXPECT_FALSE(a.colDataEntrada->visible);
     ASSERT_EQ(a.q_DocumentosRelacionados.recordCount(), 1);
     EXPECT_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("CT-e"));
     EXPECT_DOUBLE_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 350);
+}
+
+TEST_F(DocumentosRelacionados, TipoDecideRateioEFreteEMenuModificaAbreNovo)
+{
+    struct Caso {
+        const char* tipo;
+        int fechamentoFrete;
+        bool rateioVisivel, freteVisivel;
+    };
+    const Caso casos[] = {
+        {"NE", 1, true, false},
+        {"NS", 0, false, false},
+        {"NS", 1, false, true},
+        {"CT", 1, false, false},
+    };
+    conn().execute("DELETE FROM korva_mat.nota_entrada_documentos WHERE sequencial_nota_entrada = 6");
+    conn().execute("UPDATE korva_mat.nota_entrada SET rateio_manual = 1 WHERE sequencial_nota_entrada = 6");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + std::to_string(c.fechamentoFrete));
+        conn().execute("UPDATE korva_ven.parametros SET fechamento_frete_faturamento = :1", {c.fechamentoFrete});
+        AbaDocumentosRelacionados& a = naNota(6);
+        platform::db::Dataset& h = *F_Nota_Entrada_Detalhe_Novo->Cabecalho();
+        h.fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).setAsString(QString::fromLatin1(c.tipo));
+        h.fieldByName(QStringLiteral("RATEIO_MANUAL")).setAsInteger(1);
+        a.dbcomboTipoCloseUp();
+        EXPECT_TRUE(a.dbcomboTipo->isEnabled());
+        EXPECT_EQ(platform::ui::visibleFlag(a.checkRateioManual), c.rateioVisivel);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger(), c.rateioVisivel ? 1 : 0);
+        EXPECT_EQ(a.colValorFrete->visible, c.freteVisivel);
+    }
+    // The menu's "Modifica" adds, as "Adiciona" does.
+    AbaDocumentosRelacionados& a = naNota(6);
+    auto* modifica = F_Nota_Entrada_Detalhe_Novo->findChild<platform::ui::MenuItem*>(QStringLiteral("ModificaDoc1"));
+    ASSERT_NE(modifica, nullptr);
+    bool novo = false;
+    tui::modal().when(NomeDialogo, [&](platform::ui::Form& w) {
+        novo = static_cast<Dialogo&>(w).MainTable->state() == platform::db::DatasetState::Insert;
+        static_cast<Dialogo&>(w).Cancela();
+        return ModalResult::Cancel;
+    });
+    modifica->trigger();
+    EXPECT_TRUE(novo);
+    EXPECT_EQ(a.q_DocumentosRelacionados.recordCount(), 0);
+}
+
+TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
+{
+    AbaDocumentosRelacionados& a = naNota(9);
+    // A producer note of another farmer's order, with its own receipt.
+    conn().execute("INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario)"
+                   " VALUES (702, 10, 6)");
+    conn().execute("INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, valor_frete) VALUES (721, 702, 90)");
+    conn().execute("INSERT INTO korva_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_recebimento_gado, numero_nota_fiscal_produtor,"
+                   " data_emissao, serie, valor_total) VALUES (2, 721, '77', TRUNC(SYSDATE) - 1, '2', 900)");
+    noDialogo(a, [&](Dialogo& d) {
+        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNFP);
+        digita(d.edtforn, QString());
+        EXPECT_EQ(campo(d, "CODIGO_FORNECEDOR").asString(), QStringLiteral("0"));
+        EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("<Todos>"));
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal2&>(p);
+            EXPECT_EQ(s.Query->recordCount(), 2);
+            s.Query->locate(QStringLiteral("Código"), 1);
+            return ModalResult::Ok;
+        });
+        d.BT_NFPClick();
+        EXPECT_EQ(campo(d, "ID_NOTA_FISCAL_PRODUTOR").asInteger(), 1);
+        EXPECT_EQ(campo(d, "ID_RECEBIMENTO_GADO").asInteger(), 711);
+        EXPECT_TRUE(campo(d, "DESCRICAO_NOTA").asString().startsWith(QStringLiteral("4521 - ")));
+        EXPECT_EQ(campo(d, "SERIE").asString(), QStringLiteral("1"));
+        EXPECT_DOUBLE_EQ(campo(d, "VALOR_TOTAL").asFloat(), 48250);
+        EXPECT_DOUBLE_EQ(campo(d, "VALOR_FRETE").asFloat(), 1200);
+        EXPECT_FALSE(d.b_recebimento->isEnabled());
+        EXPECT_TRUE(platform::ui::isReadOnly(d.edtValorNFP));
+        // The order's second receipt gives its own freight.
+        digita(d.edtRecebimento, QStringLiteral("712"));
+        EXPECT_DOUBLE_EQ(campo(d, "VALOR_FRETE").asFloat(), 800);
+        d.B_GravaClick();
+    });
+    EXPECT_EQ(relacoes(9, QStringLiteral("tipo = 'R' AND id_nota_fiscal_produtor = 1 AND id_recebimento_gado = 712"
+                                         " AND nota_entrada_relacionada IS NULL AND nota_saida_relacionada IS NULL")), 1);
+    ASSERT_EQ(a.q_DocumentosRelacionados.recordCount(), 1);
+    EXPECT_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Recebimento"));
+    EXPECT_DOUBLE_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("VALOR_FRETE")).asFloat(), 800);
+    EXPECT_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).asString(),
+              QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+
+    // A supplier given: only the notes of its entity.
+    noDialogo(a, [&](Dialogo& d) {
+        digita(d.edtforn, QStringLiteral("103"));
+        EXPECT_EQ(campo(d, "DESCRICAO_FORNECEDOR").asString(), QStringLiteral("SAL MINERAL CERRADO S/A"));
+        tui::modal().when("F_PesquisaGlobal2", [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal2&>(p);
+            EXPECT_EQ(s.Query->recordCount(), 1);
+            EXPECT_EQ(s.Query->fieldByName(QStringLiteral("Número")).asString(), QStringLiteral("77"));
+            return ModalResult::Cancel;
+        });
+        d.BT_NFPClick();
+        EXPECT_TRUE(campo(d, "ID_NOTA_FISCAL_PRODUTOR").isNull());
+        d.Cancela();
+    });
+}
+
+// An NF-e key of the farm's state (MT, 51) for the farmer's CNPJ, or another.
+QString chaveNFe(const QString& cnpj, const QDate& emissao)
+{
+    const QString base = QStringLiteral("51") + emissao.toString(QStringLiteral("yyMM")) + cnpj + QStringLiteral("55")
+                         + QStringLiteral("001") + QStringLiteral("000000123") + QStringLiteral("1") + QStringLiteral("00000123");
+    return base + DigitoModulo11(base, 9);
+}
+
+TEST_F(DocumentosRelacionados, NotaFiscalProdutorDigitadaComChaveDoPecuarista)
+{
+    AbaDocumentosRelacionados& a = naNota(17);
+    const QDate hoje = conn().scalar("SELECT TRUNC(SYSDATE) FROM DUAL").toDateTime().date();
+    noDialogo(a, [&](Dialogo& d) {
+        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNP);
+        EXPECT_EQ(campo(d, "NP_MODELO_DOCUMENTO_FISCAL").asInteger(), 4);
+        EXPECT_EQ(campo(d, "ESPECIE").asString(), QStringLiteral("NFP"));
+        EXPECT_EQ(campo(d, "TIPO").asString(), QStringLiteral("P"));
+        EXPECT_EQ(campo(d, "DATA_EMISSAO").value().toDateTime().date(), hoje);
+        EXPECT_TRUE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+        campo(d, "NP_MODELO_DOCUMENTO_FISCAL").setAsInteger(5);
+        d.DBLookupComboBox1CloseUp();
+        EXPECT_EQ(campo(d, "ESPECIE").asString(), QStringLiteral("NFe"));
+        EXPECT_FALSE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+
+        // Entity 2 is no cattle farmer; entity 3 is, with its farm.
+        tui::dialogs().expect(MsgKind::Information, "O Código selecionado não é um pecuarista válido! ");
+        EXPECT_THROW(digita(d.DBEdit2, QStringLiteral("2")), platform::db::Abort);
+        digita(d.DBEdit2, QStringLiteral("3"));
+        EXPECT_EQ(campo(d, "CLIENTE_FORNECEDOR").asString(), QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA"));
+        EXPECT_EQ(campo(d, "NP_ID_PROPRIEDADE_RURAL").asInteger(), 10);
+        EXPECT_EQ(campo(d, "DESC_PROPRIEDADE_RURAL").asString(), QStringLiteral("FAZENDA SANTA RITA"));
+
+        campo(d, "NUMERO_DOCUMENTO").setAsString(QStringLiteral("123"));
+        campo(d, "SERIE").setAsString(QStringLiteral("1"));
+        campo(d, "CHAVE_ACESSO").setAsString(chaveNFe(QStringLiteral("33444555000172"), hoje));
+        tui::dialogs().expect(MsgKind::Error, "O CNPJ 33444555000172 informado na chave de acesso diverge do CNPJ cadastrado na"
+                                              " Propriedade rural ou Entidade 11222333000181 !");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        campo(d, "CHAVE_ACESSO").setAsString(chaveNFe(QStringLiteral("11222333000181"), hoje.addMonths(-1)));
+        tui::dialogs().expect(MsgKind::Error, "Mês Inválido");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        campo(d, "CHAVE_ACESSO").setAsString(chaveNFe(QStringLiteral("11222333000181"), hoje));
+        d.B_GravaClick();
+    });
+    EXPECT_EQ(relacoes(17, QStringLiteral("tipo = 'P' AND np_numero_nota_fiscal_produtor = 123 AND np_serie = '1' AND np_especie = 'NFe'"
+                                          " AND np_modelo_documento_fiscal = 5 AND np_id_propriedade_rural = 10 AND np_id_entidade = 3"
+                                          " AND np_chave_acesso IS NOT NULL AND np_data_emissao = TRUNC(SYSDATE)")), 1);
+    ASSERT_EQ(a.q_DocumentosRelacionados.recordCount(), 1);
+    EXPECT_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Nota Fiscal Produtor"));
+    EXPECT_EQ(a.q_DocumentosRelacionados.fieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")).asString(), QStringLiteral("FAZENDA SANTA RITA"));
+
+    // A property that is not the farmer's; changing the row keeps it a producer note.
+    noDialogo(a, [&](Dialogo& d) {
+        EXPECT_EQ(d.pc_Notas->activePage(), d.TabNP);
+        EXPECT_FALSE(platform::ui::isReadOnly(d.DBEdit10ChaveAcesso));
+        campo(d, "NP_ID_PROPRIEDADE_RURAL").setAsInteger(99);
+        tui::dialogs().expect(MsgKind::Information, "Propriedade Rural inválida para o Pecuarista informado ! ");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        campo(d, "NP_ID_PROPRIEDADE_RURAL").setAsInteger(10);
+        campo(d, "SERIE").setAsString(QString());
+        tui::dialogs().expect(MsgKind::Information, "A Série deve ser informada ! ");
+        EXPECT_THROW(d.B_GravaClick(), platform::db::Abort);
+        campo(d, "SERIE").setAsString(QStringLiteral("1"));
+        d.B_GravaClick();
+    }, false);
+    EXPECT_EQ(relacoes(17, QStringLiteral("tipo = 'P' AND np_especie = 'NFe' AND np_id_propriedade_rural = 10")), 1);
 }
 
 } // namespace

@@ -1,0 +1,186 @@
+// The occurrence bulletins of a return invoice on the demo database: the bulletin's value,
+// linking and unlinking with the invoice's products total, and which bulletins are offered.
+#include "incoming_invoice/AbasDocumentos.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaBoletimOcorrencia.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class BoletimOcorrencia : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        nota_entrada::ReiniciaModos();
+        RegistraAbasDocumentos();
+        pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr);
+        F_PesquisaGlobal = pesquisa.get();
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        lista->hide();
+        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        F_PesquisaGlobal = nullptr;
+        pesquisa.reset();
+        nota_entrada::ReiniciaModos();
+    }
+    AbaBoletimOcorrencia& naNota(qint64 k)
+    {
+        conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
+                       " WHERE sequencial_nota_entrada = :1", {k});
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        q.close();
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
+        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
+        e.MainTable = &q;
+        q.edit();
+        e.PreparaNota();
+        for (const auto& a : e.Abas()) a->FormShow();
+        AbaBoletimOcorrencia* aba = AbaBoletimOcorrencia::DoEditor(e);
+        EXPECT_NE(aba, nullptr);
+        return *aba;
+    }
+    platform::db::Dataset& cabecalho() { return *F_Nota_Entrada_Detalhe_Novo->Cabecalho(); }
+    double valor(const char* campo) { return cabecalho().fieldByName(QString::fromLatin1(campo)).asFloat(); }
+    // The bulletin search: the numbers it offers, and the one chosen (0: none).
+    QList<int> escolhe(AbaBoletimOcorrencia& a, int bo)
+    {
+        QList<int> oferecidos;
+        tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& w) {
+            auto& p = static_cast<TF_PesquisaGlobal&>(w);
+            for (p.Query->first(); !p.Query->eof(); p.Query->next()) oferecidos << int(p.Query->field(0).asInteger());
+            if (bo == 0) return ModalResult::Cancel;
+            p.Query->locate(QStringLiteral("Número"), bo);
+            return ModalResult::Ok;
+        });
+        a.SpeedButton8Click();
+        return oferecidos;
+    }
+    int vinculadoA(int bo)
+    {
+        return conn().scalar("SELECT NVL(sequencial_nota_entrada, 0) FROM korva_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = :1", {bo}).toInt();
+    }
+
+    std::unique_ptr<TF_PesquisaGlobal> pesquisa;
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+};
+
+class ValorBoletim : public korva::test::BizDbTest {};
+
+TEST_F(ValorBoletim, PesoOuQuantidadePeloPrecoPorGrupoArredondado)
+{
+    db();
+    struct Caso {
+        int bo;
+        double valor;
+    };
+    // 301: 85.5 kg x 21.40 = 1,829.70 and 5 boxes x 106.13 = 530.65; 302: no unit counts as KG.
+    conn().execute("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, operacao)"
+                         " VALUES (310, 1, 201, 'P')");
+    // Two lines of one product and price are one group: 0.333 kg x 1.5 twice is 1.00, not 0.50 + 0.50.
+    for (int i : {11, 12})
+        conn().execute("INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev,"
+                             " sequencial_produto, codigo_unidade_medida, peso, valor_unitario) VALUES (:1, 310, 5001, 'KG', 0.333, 1.5)",
+                             {i});
+    const Caso casos[] = {{301, 2360.35}, {302, 1250}, {303, 0}, {310, 1}};
+    for (const Caso& c : casos) EXPECT_DOUBLE_EQ(nota_entrada::ValorBoletim(c.bo), c.valor) << c.bo;
+}
+
+TEST_F(BoletimOcorrencia, VincularSomaAoTotalEDesvincularSubtrai)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET data_emissao = NULL WHERE sequencial_nota_entrada = 11");
+    AbaBoletimOcorrencia& a = naNota(11);
+    ASSERT_TRUE(F_Nota_Entrada_Detalhe_Novo->SpeedButton8->isEnabled());
+    EXPECT_EQ(a.Q_BO.recordCount(), 0);
+
+    // The first bulletin sets the products total and an empty issue date, and saves the invoice.
+    EXPECT_EQ(escolhe(a, 301), (QList<int>{301, 302, 303}));
+    EXPECT_EQ(vinculadoA(301), 11);
+    EXPECT_EQ(conn().scalar("SELECT nota_entrada FROM korva_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 301").toInt(), 1);
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 2360.35);
+    EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 2360.35);
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).value().toDateTime().date(),
+              conn().scalar("SELECT TRUNC(SYSDATE) FROM DUAL").toDateTime().date());
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).asInteger(), 201);
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT total_produtos FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 11").toDouble(), 2360.35);
+    ASSERT_EQ(a.Q_BO.recordCount(), 1);
+    EXPECT_EQ(a.Q_BO.fieldByName(QStringLiteral("NF")).asInteger(), 15001);
+    EXPECT_EQ(a.Q_BO.fieldByName(QStringLiteral("TIPO_DEVOLUCAO")).asString(), QStringLiteral("Parcial"));
+    EXPECT_EQ(a.Q_BO.fieldByName(QStringLiteral("DESC_RECEPCAO_FISICA")).asString(), QStringLiteral("Sim"));
+
+    // A second one adds its value; 301 is no longer offered.
+    EXPECT_EQ(escolhe(a, 302), (QList<int>{302, 303}));
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 3610.35);
+    EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 3610.35);
+    EXPECT_EQ(a.Q_BO.recordCount(), 2);
+
+    // Unlinking: No keeps it; Yes takes its value off.
+    ASSERT_TRUE(a.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 301));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir o registro selecionado?").answer(ModalResult::No);
+    a.SpeedButton9Click();
+    EXPECT_EQ(a.Q_BO.recordCount(), 2);
+    ASSERT_TRUE(a.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 301));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir o registro selecionado?").answer(ModalResult::Yes);
+    a.SpeedButton9Click();
+    EXPECT_EQ(vinculadoA(301), 0);
+    EXPECT_EQ(conn().scalar("SELECT nota_entrada FROM korva_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 301").toInt(), 0);
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 1250);
+    EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 1250);
+    EXPECT_EQ(a.Q_BO.recordCount(), 1);
+}
+
+TEST_F(BoletimOcorrencia, SemItensNaoSeVinculaENemOsDeOutraNotaValida)
+{
+    // 302 belongs to closed invoice 44 (without the flag an own-numbering invoice would set);
+    // a bulletin of a cancelled invoice is free again.
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 44 WHERE id_boletim_ocorrencia_dev = 302");
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 47 WHERE id_boletim_ocorrencia_dev = 301");
+    AbaBoletimOcorrencia& a = naNota(11);
+    const double produtos = valor("TOTAL_PRODUTOS");
+    tui::dialogs().expect(MsgKind::Warning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ");
+    QList<int> oferecidos;
+    tui::modal().when("F_PesquisaGlobal", [&](platform::ui::Form& w) {
+        auto& p = static_cast<TF_PesquisaGlobal&>(w);
+        for (p.Query->first(); !p.Query->eof(); p.Query->next()) oferecidos << int(p.Query->field(0).asInteger());
+        p.Query->locate(QStringLiteral("Número"), 303);
+        return ModalResult::Ok;
+    });
+    EXPECT_THROW(a.SpeedButton8Click(), platform::db::Abort);
+    EXPECT_EQ(oferecidos, (QList<int>{301, 303}));
+    EXPECT_EQ(vinculadoA(303), 0);
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), produtos);
+    EXPECT_EQ(a.Q_BO.recordCount(), 0);
+
+    // Cancelling the search changes nothing.
+    EXPECT_EQ(escolhe(a, 0), (QList<int>{301, 303}));
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), produtos);
+}
+
+} // namespace
