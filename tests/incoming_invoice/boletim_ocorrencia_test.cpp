@@ -183,4 +183,33 @@ TEST_F(BoletimOcorrencia, SemItensNaoSeVinculaENemOsDeOutraNotaValida)
     EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), produtos);
 }
 
+TEST_F(BoletimOcorrencia, DevolucaoDePedidoPagoComCartaoEhReembolso)
+{
+    // Orders paid by card, as the card checkout tells: order 7070 (bulletin 302).
+    AbaBoletimOcorrencia::DevolucaoPedidoCartao = [&](double nota) {
+        return conn().scalar("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"
+                             " AND sequencial_pedido = 7070", {nota}).toInt() > 0;
+    };
+    struct Solta {
+        ~Solta() { AbaBoletimOcorrencia::DevolucaoPedidoCartao = nullptr; }
+    } solta;
+    AbaBoletimOcorrencia& a = naNota(11);
+    ASSERT_TRUE(platform::ui::visibleFlag(F_Nota_Entrada_Detalhe_Novo->GRB_RegraFinanceira));
+    cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).setAsString(QStringLiteral("C"));
+    escolhe(a, 301);
+    EXPECT_TRUE(a.cxDB_RegraFinanceira->isEnabled());
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).asString(), QStringLiteral("C"));
+    escolhe(a, 302);
+    EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).asString(), QStringLiteral("R"));
+    EXPECT_EQ(a.cxDB_RegraFinanceira->itemIndex(), 0);
+    EXPECT_FALSE(a.cxDB_RegraFinanceira->isEnabled());
+    // Unlinking the other one: the card-paid return still fixes the rule.
+    ASSERT_TRUE(a.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 301));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir o registro selecionado?").answer(ModalResult::Yes);
+    a.SpeedButton9Click();
+    EXPECT_TRUE(a.cxDB_RegraFinanceira->isEnabled());
+    EXPECT_TRUE(platform::ui::isReadOnly(a.cxDB_RegraFinanceira));
+    EXPECT_EQ(a.cxDB_RegraFinanceira->itemIndex(), 0);
+}
+
 } // namespace
