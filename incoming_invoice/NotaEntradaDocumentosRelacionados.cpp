@@ -223,8 +223,8 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     colDataEmissao = view_DocRelacionados->column(QStringLiteral("DATA_EMISSAO"));
     colValorFrete = view_DocRelacionados->addColumn(QStringLiteral("VALOR_FRETE"), QStringLiteral("Valor Frete"));
     view_DocRelacionados->addColumn(QStringLiteral("SEQUENCIAL_ROMANEIO"), QStringLiteral("Romaneio"));
-    // Only the freight value is typed in the grid, and it is not stored: the relation has
-    // no column for it, and the save checks belong to the relate dialog.
+    // Every column is read-only: the freight shown comes from the documents' orders and a
+    // relation has no column to keep a typed one; rows change only through the relate dialog.
     for (int i = 0; i < view_DocRelacionados->columnCount(); ++i) view_DocRelacionados->column(i)->readOnly = true;
     view_DocRelacionados->setFooterVisible(true);
     aba->layout()->addWidget(view_DocRelacionados);
