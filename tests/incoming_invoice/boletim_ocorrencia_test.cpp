@@ -212,4 +212,19 @@ TEST_F(BoletimOcorrencia, DevolucaoDePedidoPagoComCartaoEhReembolso)
     EXPECT_EQ(a.cxDB_RegraFinanceira->itemIndex(), 0);
 }
 
+TEST_F(BoletimOcorrencia, FalhaAoVincularDesfazOVinculoEOsTotais)
+{
+    AbaBoletimOcorrencia& a = naNota(11);
+    const double produtos = valor("TOTAL_PRODUTOS"), total = valor("VALOR_TOTAL");
+    // The bulletin's client turned inactive: the client lookup of the first bulletin refuses it.
+    conn().execute("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 7");
+    tui::dialogs().expect(MsgKind::Error, "Atenção! Esse Cliente encontra-se inativado no Sistema.");
+    tui::dialogs().expect(MsgKind::Error, "Problemas ao adicionar o B.O.! ");
+    escolhe(a, 302);
+    EXPECT_EQ(vinculadoA(302), 0);
+    EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), produtos);
+    EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), total);
+    EXPECT_EQ(a.Q_BO.recordCount(), 0);
+}
+
 } // namespace
