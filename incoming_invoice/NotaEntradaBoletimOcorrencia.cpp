@@ -56,6 +56,18 @@ QString mensagem(const std::exception& erro)
 
 namespace nota_entrada {
 
+bool DevolucaoPedidoCartao(double sequencial_nota_entrada)
+{
+    return conexao()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev B"
+                                      "  JOIN korva_ven.pedido P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO"
+                                      "  JOIN korva_fin.especie_cobranca E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA"
+                                      " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :1 AND E.TIPO = 'CT'"),
+                       {sequencial_nota_entrada})
+               .toInt()
+           > 0;
+}
+
 double ValorBoletim(double id_boletim)
 {
     // Each group's value is rounded half away from zero to cents, as the database rounds.
@@ -187,7 +199,7 @@ void AbaBoletimOcorrencia::aplicaRegraFinanceira(bool gravaReembolso)
     if (!ui::visibleFlag(m_e.GRB_RegraFinanceira)) return;
     cxDB_RegraFinanceira->setEnabled(true);
     ui::setReadOnly(cxDB_RegraFinanceira, false);
-    if (!DevolucaoPedidoCartao || !DevolucaoPedidoCartao(nota())) return;
+    if (!nota_entrada::DevolucaoPedidoCartao(nota())) return;
     // A return of an order paid by card is refunded.
     Dataset& h = cabecalho();
     if (gravaReembolso && h.fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).asString() != QLatin1String("R")) {

@@ -8,14 +8,15 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
-#include <functional>
-
 namespace platform::ui {
 class DBRadioGroup;
 class Grid;
 } // namespace platform::ui
 
 namespace nota_entrada {
+// True when a bulletin linked to the invoice comes from a sales order whose collection
+// species has TIPO 'CT' (paid by card): the return is then refunded.
+bool DevolucaoPedidoCartao(double sequencial_nota_entrada);
 // The products value of a bulletin: per product, unit price and unit, the weight (unit KG,
 // the default) or the quantity times the unit price, rounded to 2 decimals, summed.
 double ValorBoletim(double id_boletim);
@@ -39,9 +40,6 @@ public:
     platform::db::DataSource DS_BO{&Q_BO};
     platform::ui::Grid* view_BO = nullptr;
     platform::ui::DBRadioGroup* cxDB_RegraFinanceira = nullptr;
-    // True when a bulletin linked to the invoice comes from a sales order paid by card: the
-    // return is then refunded. Unset, no return counts as paid by card.
-    static inline std::function<bool(double sequencial_nota_entrada)> DevolucaoPedidoCartao;
 
 private:
     platform::db::Dataset& cabecalho() const;

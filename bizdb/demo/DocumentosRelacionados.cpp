@@ -15,8 +15,8 @@ namespace bizdb::demo {
 // - cattle invoice 17 relates producer notes typed by hand ('NP'): entity 3 is a cattle
 //   farmer (entity type 5) owning property 10, FAZENDA SANTA RITA in Cuiabá (MT);
 // - return invoice 11 (category 4, client 201) takes occurrence bulletins: 301 (order 7001,
-//   partial, 2,360.35) and 302 (order 7070, whole, 1,250.00) are free, 303 has no items, and
-//   returns since a year ago choose their financial rule.
+//   partial, 2,360.35) and 302 (order 7070 paid by card, whole, 1,250.00: refunded) are
+//   free, 303 has no items, and returns since a year ago choose their financial rule.
 void documentosRelacionados(platform::db::Connection& c)
 {
     const char* const rows[] = {
@@ -76,6 +76,8 @@ void documentosRelacionados(platform::db::Connection& c)
         " numero_endereco = 'S/N', telefone = '6533221100' WHERE id_propriedade_rural = 10",
 
         "UPDATE korva.config_korva SET inicio_nova_dev_financeira = ADD_MONTHS(TRUNC(SYSDATE), -12)",
+        "INSERT INTO korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (15, 'CARTAO DE DEBITO', 'CT')",
+        "UPDATE korva_ven.pedido SET id_especie_cobranca = 15 WHERE sequencial_pedido = 7070",
         "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa, codigo_cliente, data,"
         " sequencial_pedido, operacao, gera_recepcao_fisica) VALUES (301, 7001, 1, 201, TRUNC(SYSDATE) - 2, 7001, 'P', 1)",
         "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, codigo_empresa, codigo_cliente, data,"

@@ -8,14 +8,9 @@
 ALTER TABLE korva_mat.ordem_compra ADD (frete NUMBER(15,2) DEFAULT 0);
 ALTER TABLE korva_ven.pedido ADD (valor_frete_pagar NUMBER(15,2));
 
--- A producer note of a cattle purchase and the receipt it came with: its order is the
--- receipt's (korva_pec.recebimento_gado), its issuer the order's owner.
-ALTER TABLE korva_pec.nota_fiscal_produtor ADD (
-  data_emissao  DATE,
-  especie       VARCHAR2(10) DEFAULT 'NFP',
-  serie         VARCHAR2(5),
-  valor_total   NUMBER(15,2)
-);
+-- The receipt a producer note of a cattle purchase came with (the note's species, series,
+-- date and value are in importacao_xml.sql): its date and freight. The note's order is the
+-- receipt's, its issuer the order's owner.
 ALTER TABLE korva_pec.recebimento_gado ADD (data_emissao DATE, valor_frete NUMBER(15,2) DEFAULT 0);
 
 -- The producer registration, address and telephone of a rural property.
@@ -44,15 +39,12 @@ ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
 );
 CREATE INDEX korva_ven.ix_boletim_ocorrencia_nota ON korva_ven.boletim_ocorrencia_dev (sequencial_nota_entrada);
 
--- The products a bulletin returns: weight or quantity (by the item's unit, KG when empty)
--- at the unit price of the sale.
-CREATE TABLE korva_ven.boletim_ocorrencia_dev_item (
-  id_boletim_ocorrencia_dev_item  NUMBER(10) PRIMARY KEY,
-  id_boletim_ocorrencia_dev       NUMBER(10) NOT NULL,
-  sequencial_produto              NUMBER(10),
-  codigo_unidade_medida           VARCHAR2(6),
-  peso                            NUMBER(15,3),
-  quantidade                      NUMBER(15,3),
-  valor_unitario                  NUMBER(15,4)
+-- What a bulletin's returned product (tributacao_entrada.sql) is worth: weight or quantity
+-- (by the item's unit, KG when empty) at the unit price of the sale.
+ALTER TABLE korva_ven.boletim_ocorrencia_dev_item ADD (
+  codigo_unidade_medida  VARCHAR2(6),
+  peso                   NUMBER(15,3),
+  quantidade             NUMBER(15,3),
+  valor_unitario         NUMBER(15,4)
 );
 CREATE INDEX korva_ven.ix_boletim_ocorrencia_item ON korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev);

@@ -185,21 +185,16 @@ TEST_F(BoletimOcorrencia, SemItensNaoSeVinculaENemOsDeOutraNotaValida)
 
 TEST_F(BoletimOcorrencia, DevolucaoDePedidoPagoComCartaoEhReembolso)
 {
-    // Orders paid by card, as the card checkout tells: order 7070 (bulletin 302).
-    AbaBoletimOcorrencia::DevolucaoPedidoCartao = [&](double nota) {
-        return conn().scalar("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"
-                             " AND sequencial_pedido = 7070", {nota}).toInt() > 0;
-    };
-    struct Solta {
-        ~Solta() { AbaBoletimOcorrencia::DevolucaoPedidoCartao = nullptr; }
-    } solta;
+    // Order 7070 (bulletin 302) was paid by card (species 15, TIPO 'CT'); order 7001 was not.
     AbaBoletimOcorrencia& a = naNota(11);
+    EXPECT_FALSE(nota_entrada::DevolucaoPedidoCartao(11));
     ASSERT_TRUE(platform::ui::visibleFlag(F_Nota_Entrada_Detalhe_Novo->GRB_RegraFinanceira));
     cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).setAsString(QStringLiteral("C"));
     escolhe(a, 301);
     EXPECT_TRUE(a.cxDB_RegraFinanceira->isEnabled());
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).asString(), QStringLiteral("C"));
     escolhe(a, 302);
+    EXPECT_TRUE(nota_entrada::DevolucaoPedidoCartao(11));
     EXPECT_EQ(cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).asString(), QStringLiteral("R"));
     EXPECT_EQ(a.cxDB_RegraFinanceira->itemIndex(), 0);
     EXPECT_FALSE(a.cxDB_RegraFinanceira->isEnabled());
