@@ -29,13 +29,15 @@ ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
   codigo_empresa           NUMBER(5),
   codigo_cliente           NUMBER(10),
   data                     DATE,
-  sequencial_pedido        NUMBER(10),
   sequencial_nota_saida    NUMBER(10),
-  sequencial_nota_entrada  NUMBER(10),
   nota_entrada             NUMBER(1) DEFAULT 0,
   operacao                 VARCHAR2(1),
-  opcao_devolucao          VARCHAR2(1),
-  gera_recepcao_fisica     NUMBER(1) DEFAULT 0
+  opcao_devolucao          VARCHAR2(1)
+);
+ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
+  sequencial_nota_entrada  NUMBER(10),
+  sequencial_pedido        NUMBER(10),
+  gera_recepcao_fisica     NUMBER(1) DEFAULT 1
 );
 CREATE INDEX korva_ven.ix_boletim_ocorrencia_nota ON korva_ven.boletim_ocorrencia_dev (sequencial_nota_entrada);
 
