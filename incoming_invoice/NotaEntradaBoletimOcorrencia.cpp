@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaBoletimOcorrencia.h"
 
+#include "incoming_invoice/NotaEntradaValores.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -273,6 +274,10 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
             ui::dialogs().error(QStringLiteral("Problemas ao adicionar o B.O.! ") + mensagem(erro));
         }
     }
+    // The header's totals and weights follow the items and the values typed.
+    nota_entrada::AtualizaValorNota(m_e);
+    nota_entrada::Valor_Total(m_e);
+    nota_entrada::PesoNota(m_e);
     aplicaRegraFinanceira(true);
 }
 
