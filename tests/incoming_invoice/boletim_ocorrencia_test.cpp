@@ -215,7 +215,9 @@ TEST_F(BoletimOcorrencia, FalhaAoVincularDesfazOVinculoEOsTotais)
     conn().execute("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade = 7");
     tui::dialogs().expect(MsgKind::Error, "Atenção! Esse Cliente encontra-se inativado no Sistema.");
     tui::dialogs().expect(MsgKind::Error, "Problemas ao adicionar o B.O.! ");
-    escolhe(a, 302);
+    // The totals are computed again in any case: that saves the invoice, refused for the same client.
+    tui::dialogs().expect(MsgKind::Error, "Atenção! Esse Cliente encontra-se inativado no Sistema.");
+    EXPECT_THROW(escolhe(a, 302), platform::db::Abort);
     EXPECT_EQ(vinculadoA(302), 0);
     EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), produtos);
     EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), total);
