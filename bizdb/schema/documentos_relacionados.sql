@@ -34,11 +34,7 @@ ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
   operacao                 VARCHAR2(1),
   opcao_devolucao          VARCHAR2(1)
 );
-ALTER TABLE korva_ven.boletim_ocorrencia_dev ADD (
-  sequencial_nota_entrada  NUMBER(10),
-  sequencial_pedido        NUMBER(10),
-  gera_recepcao_fisica     NUMBER(1) DEFAULT 1
-);
+-- Its invoice, sales order and reception flag come from nota_entrada_fechamento.sql.
 CREATE INDEX korva_ven.ix_boletim_ocorrencia_nota ON korva_ven.boletim_ocorrencia_dev (sequencial_nota_entrada);
 
 -- What a bulletin's returned product (tributacao_entrada.sql) is worth: weight or quantity
