@@ -568,6 +568,23 @@ TEST_F(Checkout, CriarLinkEnviaOProdutoGravaOPedidoEEnfileiraOEmail)
     EXPECT_FALSE(e->next());
 }
 
+TEST_F(Checkout, ClienteSemEnderecoRecebeOLinkSemEmail)
+{
+    // client 202's entity has no e-mail address; the species has no ready-made text
+    conn().execute(u"UPDATE korva_fin.especie_cobranca SET id_auto_texto_integracao = NULL WHERE id_especie_cobranca = 13"_s);
+    conn().execute(u"UPDATE korva_ven.pedido SET codigo_cliente = 202 WHERE sequencial_pedido = 7101"_s);
+    resposta = R"({"id":"f00d-2","shortUrl":"https://cielo.link/f00d2","price":308000})";
+    QString retorno;
+    EXPECT_EQ(TCieloCheckout().CriarLinkPagamento(u"7101"_s, retorno), u"OK"_s);
+    EXPECT_EQ(pedido().idLink, u"f00d-2"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva.notificacao WHERE tabela = 'KORVA_VEN.PEDIDO'"_s).toInt(), 0);
+    // back to the customer with addresses: the plain text carries the link
+    conn().execute(u"UPDATE korva_ven.pedido SET codigo_cliente = 201 WHERE sequencial_pedido = 7101"_s);
+    EXPECT_EQ(TCieloCheckout().ConsultarLinkPagamento(u"7101"_s, retorno), u"OK"_s);
+    EXPECT_EQ(conn().scalar(u"SELECT mensagem FROM korva.notificacao WHERE tabela = 'KORVA_VEN.PEDIDO'"_s).toString(),
+              u"Para pagar o pedido 7101 com cartão de crédito, acesse: https://cielo.link/f00d2"_s);
+}
+
 TEST_F(Checkout, DescricaoDeDezMilQuilosOuMaisNaoViraCerquilha)
 {
     // order 7001 of the shipped demo load: 10,000 kg at 28.50
