@@ -15,7 +15,7 @@
 // - Purchase orders of supplier 101 (company 1, sent and approved): OC-2026-501 (gloves 1008
 //   and detergent 1004 with 4 of 10 received; a discount of 50.00 carried into the invoice,
 //   a surcharge of 20.00; term "28 DDL" from its quotation), OC-2026-502 (maintenance service
-//   1010 only; its payment forms "30 DIAS / 60 DIAS"), OC-2026-503 (issued in five days),
+//   1011 only; its payment forms "30 DIAS / 60 DIAS"), OC-2026-503 (issued in five days),
 //   OC-2026-505 (already delivered to invoice 4151, open with divergences); OC-2026-504 belongs to
 //   supplier 102. Saving an order on an invoice generates its items (GERAR_ITEM_ENTRADA 1).
 // - Cattle order 701 (48,500.00) can be paid by an invoice; 702 has no value.
@@ -76,7 +76,7 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         "UPDATE korva.config_korva SET gerar_item_entrada = 1",
         "UPDATE korva_mat.parametro_materiais SET considera_desc_oc_ne = 1 WHERE codigo_empresa = 1",
         "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, unidade_compra,"
-        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado) VALUES (1010,"
+        " id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado) VALUES (1011,"
         " 'SERVICO DE MANUTENCAO DE CAMARA FRIA', 'SERVICO DE MANUTENCAO DE CAMARA FRIA', 'UN', 'UN', 2, 'S', 'D', 1)",
         "INSERT INTO korva_mat.condicao_pagamento_compra (id_condicao_pagamento_compra, descricao) VALUES (1, '28 DDL')",
         "INSERT INTO korva_mat.cotacao_compra (ano_processo, numero_processo) VALUES (2026, 31)",
@@ -101,7 +101,7 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         " enviada, aprovado, ano_processo, numero_processo) VALUES (502, 2026, 'OC-2026-502', TRUNC(SYSDATE) - 15, 1, 101, 1,"
         " '4203', 1200, 100, 30, TRUNC(SYSDATE) + 10, 1, 'S', 2026, 32)",
         "INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material, quantidade,"
-        " quantidade_recebida, valor_unitario, valor_total, aprovado) VALUES (5021, 2026, 502, 1010, 1, 0, 1200, 1200, 1)",
+        " quantidade_recebida, valor_unitario, valor_total, aprovado) VALUES (5021, 2026, 502, 1011, 1, 0, 1200, 1200, 1)",
         "INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, ano_ordem_compra, numero_ordem, data_emissao, codigo_empresa,"
         " codigo_fornecedor, codigo_indice, codigo_empenho, valor_total, enviada, aprovado) VALUES (503, 2026, 'OC-2026-503',"
         " TRUNC(SYSDATE) + 5, 1, 101, 1, '3101', 500, 1, 'S')",

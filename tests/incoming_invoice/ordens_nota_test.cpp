@@ -115,7 +115,7 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
         // 4 of the 10 detergents were received: 6 x 85.00 come; the totals are the order's
         {"OC-2026-501", "1008:20:1000 1004:6:510", 1850, 0, 50, 20, "28 DDL"},
         // services only: VALOR_SERVICO, no products, discount and surcharge still copied
-        {"OC-2026-502", "1010:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS"},
+        {"OC-2026-502", "1011:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ordem);
