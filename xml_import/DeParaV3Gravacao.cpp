@@ -400,8 +400,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agrupaItens()
             throw db::Error(QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
                                            "quantidade esteja preenchida! Por Favor Verifique os itens!"));
         RxMemoryDataAux.append();
-        for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "FatorConversao", "QuantidadeCompra",
-                              "AplicacaoDireta", "QtdeCxPc"})
+        // The supplier's description goes along: a CT-e component learnt as a parameter is keyed by it.
+        for (const char* c : {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
+                              "QuantidadeCompra", "AplicacaoDireta", "QtdeCxPc"})
             f(RxMemoryDataAux, c).setValue(f(RxMemoryData, c).value());
         if (vImpostoEntradaAutomatico)
             for (const char* c : {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})

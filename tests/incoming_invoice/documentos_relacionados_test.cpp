@@ -403,8 +403,8 @@ TEST_F(DocumentosRelacionados, RecebimentoDeGadoDeTodosOsFornecedores)
     AbaDocumentosRelacionados& a = naNota(9);
     // A producer note of another farmer's order, with its own receipt.
     conn().execute("INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario)"
-                   " VALUES (702, 10, 6)");
-    conn().execute("INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, valor_frete) VALUES (721, 702, 90)");
+                   " VALUES (703, 10, 6)");
+    conn().execute("INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, valor_frete) VALUES (721, 703, 90)");
     conn().execute("INSERT INTO korva_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_recebimento_gado, numero_nota_fiscal_produtor,"
                    " data_emissao, serie, valor_total) VALUES (2, 721, '77', TRUNC(SYSDATE) - 1, '2', 900)");
     noDialogo(a, [&](Dialogo& d) {
