@@ -83,8 +83,8 @@ TF_TipoCodBar::TF_TipoCodBar(QWidget* owner, TF_Banco_Detalhe& banco)
     cxGridConfig = new ui::Grid(Cliente(), QStringLiteral("cxGridConfig"));
     cxGridConfig->setDataSource(&DS_ConfigBoleto);
     cxGridConfig->setReadOnly(true);
-    // The grid has no grouping: the layout each row belongs to is its first column.
-    cxGridConfig->addColumn(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"));
+    // The rows gather under the layout they belong to (barcode or typed line).
+    cxGridConfig->setGroupField(QStringLiteral("DESCRICAO_TIPO"));
     cxGridConfig->addColumn(QStringLiteral("ORDEM"), QStringLiteral("Ordem"));
     cxGridConfig->addColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"));
     cxGridConfig->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"));
@@ -127,6 +127,8 @@ void TF_TipoCodBar::FormShowTipo()
 {
     FormShow();
     abreConfig();
+    if (!Q_ConfigBoleto.isEmpty())
+        cxGridConfig->expandAllGroups();
 }
 
 void TF_TipoCodBar::Q_TipoCodBarAfterInsert()

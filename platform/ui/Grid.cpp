@@ -236,6 +236,7 @@ void Grid::rebuildRows()
     m_syncing = true;
     m_model->rebuild();
     layoutColumns();
+    placeGroups();
     m_footerDirty = true;
     m_footer->update();
     placeDetails();
@@ -440,22 +441,22 @@ bool Grid::isSortedAscending(GridColumn* column) const
 
 int Grid::shownRowCount() const
 {
-    if (m_expanded.isEmpty())
-        return m_model->rowCount();   // no detail rows among them
+    if (m_expanded.isEmpty() && m_groupField.isEmpty())
+        return m_model->rowCount();   // no detail or group rows among them
     int n = 0;
     for (int i = 0; i < m_model->rowCount(); ++i)
-        if (!m_model->isDetailRow(i))
+        if (m_model->datasetRow(i) >= 0)
             ++n;
     return n;
 }
 
 int Grid::datasetRow(int shownRow) const
 {
-    if (m_expanded.isEmpty())
+    if (m_expanded.isEmpty() && m_groupField.isEmpty())
         return m_model->datasetRow(shownRow);
     int n = -1;
     for (int i = 0; i < m_model->rowCount(); ++i)
-        if (!m_model->isDetailRow(i) && ++n == shownRow)
+        if (m_model->datasetRow(i) >= 0 && ++n == shownRow)
             return m_model->datasetRow(i);
     return -1;
 }
@@ -491,8 +492,8 @@ void Grid::forEachShownRow(const std::function<void()>& f)
 {
     std::vector<int> rows;
     for (int i = 0; i < m_model->rowCount(); ++i)
-        if (!m_model->isDetailRow(i))
-            rows.push_back(m_model->datasetRow(i));
+        if (int r = m_model->datasetRow(i); r >= 0)
+            rows.push_back(r);
     visitRows(dataset(), rows, f);
 }
 
@@ -608,9 +609,12 @@ void Grid::recomputeFooter()
     if (!ds || !ds->active())
         return;
     std::vector<int> rows;
-    for (int i = 0; i < m_model->rowCount(); ++i)
-        if (!m_model->isDetailRow(i))
-            rows.push_back(m_model->datasetRow(i));
+    if (!m_groupField.isEmpty() && !m_model->m_identity)
+        rows = m_model->m_filtered;   // collapsed groups count too
+    else
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            if (int r = m_model->datasetRow(i); r >= 0)
+                rows.push_back(r);
     for (size_t ci = 0; ci < m_columns.size(); ++ci) {
         GridColumn& c = *m_columns[ci];
         if (c.footer.kind == GridSummary::None)
@@ -711,6 +715,47 @@ void Grid::collapseAll()
         d->collapseAll();
     for (int r : rows)
         setExpanded(r, false);
+}
+
+void Grid::setGroupField(const QString& fieldName, const QString& caption)
+{
+    m_groupField = fieldName;
+    m_groupCaption = caption;
+    rebuildRows();
+}
+
+QStringList Grid::groupValues() const
+{
+    return m_groupField.isEmpty() ? QStringList() : m_model->m_groups;
+}
+
+void Grid::setGroupExpanded(const QString& value, bool on)
+{
+    if (on == m_expandedGroups.contains(value))
+        return;
+    if (on)
+        m_expandedGroups.insert(value);
+    else
+        m_expandedGroups.remove(value);
+    rebuildRows();
+}
+
+void Grid::expandAllGroups()
+{
+    for (const QString& g : m_model->m_groups)
+        m_expandedGroups.insert(g);
+    rebuildRows();
+}
+
+void Grid::placeGroups()
+{
+    if (m_groupField.isEmpty())
+        return;
+    // Spans stay on their row numbers when the rows change: put them again.
+    m_view->clearSpans();
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        if (m_model->isGroupRow(i))
+            m_view->setSpan(i, 0, 1, std::max(1, m_model->columnCount()));
 }
 
 void Grid::placeDetails()
@@ -845,6 +890,13 @@ bool Grid::eventFilter(QObject* watched, QEvent* e)
             auto* me = static_cast<QMouseEvent*>(e);
             const QModelIndex idx = m_view->indexAt(me->position().toPoint());
             GridColumn* c = m_model->columnAt(idx.column());
+            if (idx.isValid() && me->button() == Qt::LeftButton && m_model->isGroupRow(idx.row())) {
+                if (e->type() == QEvent::MouseButtonPress) {
+                    const QString value = m_model->groupValue(idx.row());
+                    setGroupExpanded(value, !isGroupExpanded(value));
+                }
+                return true;
+            }
             if (!idx.isValid() || !c || me->button() != Qt::LeftButton || m_model->isDetailRow(idx.row()))
                 return false;
             m_view->setFocus(Qt::MouseFocusReason);

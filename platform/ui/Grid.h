@@ -143,9 +143,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     GridColumn* columnAt(int modelColumn) const;
-    int datasetRow(int viewRow) const;   // -1 for a detail row
+    int datasetRow(int viewRow) const;   // -1 for a detail row or a group's header row
     int viewRow(int datasetRow) const;   // -1 when not shown
     bool isDetailRow(int viewRow) const;
+    bool isGroupRow(int viewRow) const;
+    QString groupValue(int viewRow) const;   // the text a group's header row stands for
 
 private:
     friend class Grid;
@@ -153,7 +155,10 @@ private:
     QString cellText(const GridColumn& c, const QVariant& v) const;
     Grid& m_grid;
     std::vector<GridColumn*> m_columns;   // shown, in band order
-    std::vector<int> m_rows;              // shown dataset rows (-1: a detail row); empty + m_identity: all
+    std::vector<int> m_rows;              // shown dataset rows (-1: a detail row, -2 - g: group g's header);
+                                          // empty + m_identity: all
+    std::vector<int> m_filtered;          // grouped: every row the filters let through, collapsed or not
+    QStringList m_groups;                 // grouped: the groups' texts in their order
     std::vector<int> m_viewOf;            // dataset row -> shown row (-1), when not m_identity
     bool m_identity = true;
     int m_datasetRows = 0;
@@ -225,6 +230,17 @@ public:
     std::function<void(int datasetRow)> onExpanded;
     std::function<void(int datasetRow)> onCollapsed;
 
+    // ---- grouping: the rows gather under one header row per text of a field (which need not
+    // be a column), groups in ascending order of that text, rows in their own order inside.
+    // A group starts collapsed; a click on its header opens or closes it. The footer sums
+    // the rows of collapsed groups too.
+    void setGroupField(const QString& fieldName, const QString& caption = {});
+    QString groupField() const { return m_groupField; }
+    QStringList groupValues() const;   // the groups shown, in order
+    void setGroupExpanded(const QString& value, bool on);
+    bool isGroupExpanded(const QString& value) const { return m_expandedGroups.contains(value); }
+    void expandAllGroups();
+
     // ---- behaviour
     void bestFitColumns();
     void setReadOnly(bool on) override;
@@ -274,6 +290,7 @@ private:
     void rebuildRows();
     void recomputeFooter();
     void placeDetails();
+    void placeGroups();
     void layoutColumns();
 
     db::DataSource* m_source = nullptr;
@@ -301,6 +318,10 @@ private:
     QString m_detailKey;
     QSet<int> m_expanded;                  // dataset rows
     std::function<bool(int)> m_rowPredicate;   // detail grids: the rows of their master
+
+    QString m_groupField;
+    QString m_groupCaption;
+    QSet<QString> m_expandedGroups;        // group texts
 };
 
 } // namespace platform::ui

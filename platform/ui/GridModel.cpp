@@ -5,6 +5,8 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
 
+#include <QMap>
+
 namespace platform::ui {
 
 using db::DataChange;
@@ -56,7 +58,7 @@ int GridModel::datasetRow(int viewRow) const
         return -1;
     if (m_identity)
         return viewRow < m_datasetRows ? viewRow : -1;
-    return viewRow < int(m_rows.size()) ? m_rows[size_t(viewRow)] : -1;
+    return viewRow < int(m_rows.size()) ? std::max(-1, m_rows[size_t(viewRow)]) : -1;
 }
 
 int GridModel::viewRow(int datasetRow) const
@@ -70,7 +72,17 @@ int GridModel::viewRow(int datasetRow) const
 
 bool GridModel::isDetailRow(int viewRow) const
 {
-    return !m_identity && viewRow >= 0 && viewRow < int(m_rows.size()) && m_rows[size_t(viewRow)] < 0;
+    return !m_identity && viewRow >= 0 && viewRow < int(m_rows.size()) && m_rows[size_t(viewRow)] == -1;
+}
+
+bool GridModel::isGroupRow(int viewRow) const
+{
+    return !m_identity && viewRow >= 0 && viewRow < int(m_rows.size()) && m_rows[size_t(viewRow)] <= -2;
+}
+
+QString GridModel::groupValue(int viewRow) const
+{
+    return isGroupRow(viewRow) ? m_groups.value(-2 - m_rows[size_t(viewRow)]) : QString();
 }
 
 QString GridModel::cellText(const GridColumn& c, const QVariant& v) const
@@ -100,6 +112,19 @@ QString GridModel::cellText(const GridColumn& c, const QVariant& v) const
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
+    if (isGroupRow(index.row())) {
+        const QString value = groupValue(index.row());
+        if (role == Qt::DisplayRole && index.column() == 0) {
+            const QString marker = m_grid.isGroupExpanded(value) ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ");
+            return marker + (m_grid.m_groupCaption.isEmpty() ? value : m_grid.m_groupCaption + QStringLiteral(": ") + value);
+        }
+        if (role == Qt::FontRole) {
+            QFont f = m_grid.m_view->font();
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
     const int r = datasetRow(index.row());
     GridColumn* c = columnAt(index.column());
     db::Dataset* ds = m_grid.dataset();
@@ -211,6 +236,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isGroupRow(index.row()))
+        return Qt::ItemIsEnabled;
     GridColumn* c = columnAt(index.column());
     db::Dataset* ds = m_grid.dataset();
     if (!c || !ds || isDetailRow(index.row()) || m_grid.m_readOnly || c->readOnly || c->m_fieldIndex < 0)
@@ -239,10 +266,13 @@ void GridModel::rebuild()
             m_columns.push_back(c);
     }
     m_datasetRows = active ? ds->rowCount() : 0;
-    bool filtered = bool(m_grid.m_rowPredicate) || !m_grid.m_sortRows.empty() || !m_grid.m_expanded.isEmpty();
+    db::Field* groupField = active && !m_grid.m_groupField.isEmpty() ? ds->findField(m_grid.m_groupField) : nullptr;
+    bool filtered = bool(m_grid.m_rowPredicate) || !m_grid.m_sortRows.empty() || !m_grid.m_expanded.isEmpty() || groupField;
     for (GridColumn* c : m_columns)
         filtered = filtered || c->m_filter.has_value();
     m_rows.clear();
+    m_filtered.clear();
+    m_groups.clear();
     m_identity = !filtered;
     if (filtered && active) {
         std::vector<int> order;
@@ -265,9 +295,33 @@ void GridModel::rebuild()
                 }
             if (!shown)
                 continue;
+            if (groupField) {
+                m_filtered.push_back(r);
+                continue;
+            }
             m_rows.push_back(r);
             if (m_grid.m_expanded.contains(r))
                 m_rows.push_back(-1);   // the detail row under its master
+        }
+        if (groupField) {
+            // One header per text, in ascending order; the rows keep their order inside.
+            QMap<QString, std::vector<int>> groups;
+            for (int r : m_filtered)
+                groups[db::valueToString(ds->valueAt(r, groupField->index()))].push_back(r);
+            QStringList texts = groups.keys();
+            std::stable_sort(texts.begin(), texts.end(),
+                             [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+            for (const QString& text : texts) {
+                m_rows.push_back(-2 - int(m_groups.size()));
+                m_groups << text;
+                if (!m_grid.m_expandedGroups.contains(text))
+                    continue;
+                for (int r : groups[text]) {
+                    m_rows.push_back(r);
+                    if (m_grid.m_expanded.contains(r))
+                        m_rows.push_back(-1);
+                }
+            }
         }
     }
     m_viewOf.assign(m_identity ? 0 : size_t(m_datasetRows), -1);

@@ -10,6 +10,7 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/boletos/CadastroBancos.h"
@@ -79,6 +80,12 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
         ASSERT_TRUE(d().Q_TipoCodBar.locate(QStringLiteral("ID_TIPO_CODBAR"), 1));
         tui::modal().when("F_TipoCodBar", [&](ui::Form&) {
             tipo().FormShowTipo();
+            // The layout's rows under their two groups, both open.
+            ui::Grid& grade = *tipo().cxGridConfig;
+            EXPECT_EQ(grade.groupValues(), (QStringList{QStringLiteral("Código Barra"), QStringLiteral("Linha Digitável")}));
+            EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Código Barra")));
+            EXPECT_TRUE(grade.isGroupExpanded(QStringLiteral("Linha Digitável")));
+            EXPECT_EQ(grade.shownRowCount(), tipo().Q_ConfigBoleto.recordCount());
             tui::modal().when("F_Config_Boleto", [&](ui::Form&) {
                 db::Query& c = tipo().Q_ConfigBoleto;
                 EXPECT_EQ(c.fieldByName(QStringLiteral("TIPO")).asInteger(), 0);

@@ -429,6 +429,89 @@ TEST(Grid, DetailRowsShowTheMastersOwnRows)
     EXPECT_EQ(w.grid->model()->rowCount(), itens.table.rowCount());
 }
 
+TEST(Grid, GroupedRowsGatherUnderAHeaderPerTextAndTheHeaderOpensAndClosesThem)
+{
+    // A barcode layout: each field belongs to the barcode or to the typed line.
+    platform::db::MemTable campos;
+    campos.addFieldDef(QStringLiteral("DESCRICAO_TIPO"), FieldKind::Text, 20);
+    campos.addFieldDef(QStringLiteral("NOME_CAMPO"), FieldKind::Text, 20);
+    campos.addFieldDef(QStringLiteral("TAMANHO"), FieldKind::Float);
+    campos.open();
+    auto add = [&](const char* tipo, const char* campo, double tamanho) {
+        campos.append();
+        campos[QStringLiteral("DESCRICAO_TIPO")].setAsString(QString::fromUtf8(tipo));
+        campos[QStringLiteral("NOME_CAMPO")].setAsString(QString::fromLatin1(campo));
+        campos[QStringLiteral("TAMANHO")].setAsFloat(tamanho);
+        campos.post();
+    };
+    add("Linha Digitável", "BANCO", 3);
+    add("Código de Barra", "MOEDA", 1);
+    add("Linha Digitável", "VALOR", 10);
+    add("Código de Barra", "FATOR", 4.5);
+    campos.first();
+    platform::db::DataSource ds(&campos);
+    Form form(nullptr, QStringLiteral("F_Campos"));
+    auto* grid = new Grid(&form, QStringLiteral("cxGridConfig"));
+    (new QVBoxLayout(&form))->addWidget(grid);
+    GridColumn* nome = grid->addColumn(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"));
+    GridColumn* tamanho = grid->addColumn(QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"));
+    tamanho->footer = {GridSummary::Sum, QStringLiteral("0.0")};
+    grid->setDataSource(&ds);
+    grid->setGroupField(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"));
+    form.resize(500, 300);
+    tui::showActive(&form);
+    GridModel& m = *grid->model();
+    auto text = [&](int row, int col) { return m.index(row, col).data(Qt::DisplayRole).toString(); };
+
+    // Collapsed at first: one header per text, in ascending order; the footer counts every row.
+    EXPECT_EQ(grid->groupValues(), (QStringList{QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")}));
+    ASSERT_EQ(m.rowCount(), 2);
+    EXPECT_TRUE(m.isGroupRow(0));
+    EXPECT_EQ(m.datasetRow(0), -1);
+    EXPECT_EQ(text(0, 0), QStringLiteral("\u25B8 Tipo: Código de Barra"));
+    EXPECT_EQ(grid->shownRowCount(), 0);
+    EXPECT_EQ(grid->footerText(tamanho), QStringLiteral("18,5"));
+
+    // Opened: the rows of each group in their own order, under their header.
+    grid->expandAllGroups();
+    ASSERT_EQ(m.rowCount(), 6);
+    const std::vector<std::pair<int, const char*>> esperado{{-1, nullptr}, {1, "MOEDA"}, {3, "FATOR"},
+                                                            {-1, nullptr}, {0, "BANCO"}, {2, "VALOR"}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.datasetRow(i), esperado[size_t(i)].first);
+        EXPECT_EQ(m.isGroupRow(i), esperado[size_t(i)].second == nullptr);
+        if (esperado[size_t(i)].second) {
+            EXPECT_EQ(text(i, 0), QString::fromLatin1(esperado[size_t(i)].second));
+        }
+    }
+    EXPECT_EQ(text(3, 0), QStringLiteral("\u25BE Tipo: Linha Digitável"));
+    EXPECT_EQ(grid->shownRowCount(), 4);
+    EXPECT_EQ(grid->datasetRow(1), 3);
+    EXPECT_EQ(grid->cellText(2, nome), QStringLiteral("BANCO"));
+
+    // A click on a row moves the cursor; a click on a header closes its group and leaves the cursor.
+    auto click = [&](int row) {
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                          grid->view()->visualRect(m.index(row, 1)).center());
+    };
+    click(5);
+    EXPECT_EQ(campos[QStringLiteral("NOME_CAMPO")].asString(), QStringLiteral("VALOR"));
+    click(0);
+    EXPECT_FALSE(grid->isGroupExpanded(QStringLiteral("Código de Barra")));
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(campos[QStringLiteral("NOME_CAMPO")].asString(), QStringLiteral("VALOR"));
+    EXPECT_EQ(m.viewRow(2), 3);
+
+    // A row of a new text brings its group, collapsed; the open one stays open.
+    add("Cheque", "CONTA", 8);
+    EXPECT_EQ(grid->groupValues().front(), QStringLiteral("Cheque"));
+    EXPECT_FALSE(grid->isGroupExpanded(QStringLiteral("Cheque")));
+    EXPECT_TRUE(grid->isGroupExpanded(QStringLiteral("Linha Digitável")));
+    EXPECT_EQ(m.rowCount(), 5);
+    EXPECT_EQ(grid->footerText(tamanho), QStringLiteral("26,5"));
+}
+
 TEST(Grid, BestFitWidensColumnsToTheirTexts)
 {
     Itens itens;
