@@ -18,6 +18,7 @@
 #include "shell/Rotinas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -60,18 +61,8 @@ protected:
         conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
                        " WHERE sequencial_nota_entrada = :1", {k});
         platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
-        q.edit();
-        e.PreparaNota();
+        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
         for (const auto& a : e.Abas()) a->FormShow();
         AbaDocumentosRelacionados* aba = AbaDocumentosRelacionados::DoEditor(e);
         EXPECT_NE(aba, nullptr);

@@ -4,6 +4,7 @@
 // window run modally with the steps of a test (naJanela).
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
@@ -77,18 +78,8 @@ protected:
     void abreNota(double sequencial)
     {
         platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
-            q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
-        q.open();
-        ASSERT_EQ(q.recordCount(), 1);
-        e().HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e().MainTable = &q;
-        q.edit();   // as the list's "Altera" hands it over
-        e().PreparaNota();
+        ASSERT_EQ(korva::test::abreSoANota(q, sequencial), 1);
+        korva::test::editaNotaDaLista(q);
         itens().FormShow();
     }
     // Runs `passos` on the item window while it is open, shown and active, for a new item
