@@ -12,9 +12,12 @@
 namespace platform::db { class Query; class DataSource; }
 namespace platform::ui { class Grid; class GroupBox; class Memo; class Panel; }
 
-// The divergence rows of the invoice in the "Conferência" tab (grd_Conferencia over Q_Compra:
-// "Tipo", "Ocorrência", "Valor A", "Valor B"; obligatory rows in red), the settlement's
-// justification and the workflow rows (pnlWorkflow over qryWorkflow). Registered with the
+// The "Conferência" tab: the divergence rows of the invoice ("Divergências Nota": grd_Conferencia
+// over Q_Compra, "Tipo", "Ocorrência", "Valor A", "Valor B"; obligatory rows in red), the
+// settlement's justification, the workflow rows (pnlWorkflow over qryWorkflow) and the
+// physical reception; with the purchasing console in use (utiliza_console_divergencia 1) also
+// the divergences sent to it ("Divergências Compra", Q_DivergenciaCompra) and those of its
+// resolved occurrences ("Divergências Resolvidas", Q_ItensOcorencias). Registered with the
 // close (FechamentoNotaEntrada::Registra).
 class AbaConferencia : public AbaNotaEntrada {
 public:
@@ -23,23 +26,51 @@ public:
     ~AbaConferencia() override;
 
     void FormShow() override;
+    // The main tab changed: the reception grid's bands follow the occurrence bulletin of the
+    // category; "Conferência" reads its rows again.
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
-    // Reads the invoice's divergence and workflow rows again.
+    // Reads the invoice's divergence, reception and workflow rows again.
     void Reabre();
+
+    // Events of the tab and its inner tabs.
+    void TabSheetConferenciaShow();
+    void tbsDivergenciaNotaShow();
+    void tbsDivergenciaCompraShow();
+    void tbsDivergenciaResolvidaShow();
+    void pgcConferenciaChange();
+
+    // True when an item of the invoice is of a product shipped as its composition
+    // (romaneio_composicao 1) or of one with a composition in korva_ven.composicao: the
+    // reception grid then shows its product level.
+    static bool existemItensCompostos(double nota);
 
     platform::db::Query& Q_Compra();
     platform::db::Query& qryWorkflow();
+    platform::db::Query& Q_DivergenciaCompra();
+    platform::db::Query& Q_ItensOcorencias();
     platform::ui::Grid* grd_Conferencia = nullptr;
+    platform::ui::Grid* grd_DivergenciaCompra = nullptr;
+    platform::ui::Grid* grd_DivergenciaResolvida = nullptr;
     platform::ui::Memo* MemoJustificativa = nullptr;
     platform::ui::Panel* pnlWorkflow = nullptr;
     platform::ui::Panel* Panel36 = nullptr;
     platform::ui::Grid* grdWorkflow = nullptr;
-    // "Detalhes da Recepção Física": the invoice against the gate reception, per product.
+    // "Detalhes da Recepção Física": the invoice against the gate reception, per material of
+    // the invoice, and below each one (the product level lvl_RecepcaoFisica2) per product received.
     platform::ui::GroupBox* grpDetalhesRecepcao = nullptr;
     platform::ui::Grid* view_RecepcaoFisica = nullptr;
+    platform::ui::Grid* view_RecepcaoFisicaDet = nullptr;   // the columns of the product level
     platform::db::Query& Q_DivergenciaRecepcaoFisica();
+    platform::db::Query& Q_DivergenciaRecepcaoFisicaDet();
+    bool lvl_RecepcaoFisica2Visivel() const;
 
 private:
+    void Q_DivergenciaRecepcaoFisicaAfterOpen();
+    void Q_DivergenciaRecepcaoFisicaDetAfterOpen();
+    void AjustaBandasRecepcao();
+    void ReabreRecepcao();
+    void ReabreConsole(platform::db::Query& q);
     struct Private;
     std::unique_ptr<Private> d;
     TF_Nota_Entrada_Detalhe_Novo& m_e;

@@ -4,12 +4,70 @@
 // switched on, and its gate reception, where material 1903 weighs less than invoiced: the
 // close gives V (a physical-reception warning) to settle, which closes it F. The open
 // invoice 4124 has no items and closes D ("Nota sem itens").
+//
+// The purchasing divergence console (company 1 uses it: utiliza_console_divergencia 1):
+// invoice 4136, sent for analysis (status O, previously V), has a warning not sent to the
+// console (tab "Divergências Nota"), a weight divergence on a pending occurrence ("Divergências
+// Compra") and a price divergence on a resolved occurrence, approved with its justification
+// ("Divergências Resolvidas"). The console resolved one of its divergences, so "Desfazer
+// Envio" is refused until that resolution is undone.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
 
+namespace {
+
+void consoleDivergencias(platform::db::Connection& c)
+{
+    const QVariant nota = c.scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
+                                                  " WHERE codigo_empresa = 1 AND nota_entrada = 4136 AND situacao = 'O'"));
+    if (!nota.isValid() || nota.isNull()) return;
+    c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao_anterior = 'V' WHERE sequencial_nota_entrada = :1"), {nota});
+    const char* const ocorrencias[] = {
+        "INSERT INTO korva_mat.ocorrencias_compras (id_ocorrencias_compras, descricao, necessita_justificativa,"
+        " necessita_aprovacao, operacao) VALUES (9301, 'DIVERGENCIA DE PRECO COM A ORDEM DE COMPRA', 1, 1, 'NO')",
+        "INSERT INTO korva_mat.ocorrencias_compras (id_ocorrencias_compras, descricao, necessita_justificativa,"
+        " necessita_aprovacao, operacao) VALUES (9302, 'DIVERGENCIA DE PESO NA RECEPCAO', 1, 0, 'NF')",
+    };
+    for (const char* r : ocorrencias) c.execute(QString::fromUtf8(r));
+    // One divergence row of the invoice; answers its key.
+    auto divergencia = [&](const char* tipo, const char* situacao, const char* regra, const char* descricao, const char* a,
+                           const char* b) {
+        const QVariant id = c.scalar(QStringLiteral("SELECT korva_mat.sq_nota_entrada_divergencia.NEXTVAL FROM DUAL"));
+        c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_divergencia (id_nota_entrada_divergencia,"
+                                 " sequencial_nota_entrada, tipo, situacao, tipo_divergencia, descricao, valor_a, valor_b)"
+                                 " VALUES (:1, :2, :3, :4, :5, :6, :7, :8)"),
+                  {id, nota, QString::fromLatin1(tipo), QString::fromLatin1(situacao), QString::fromLatin1(regra),
+                   QString::fromUtf8(descricao), QString::fromUtf8(a), QString::fromUtf8(b)});
+        return id;
+    };
+    divergencia("A", "P", "DE", "Entrada mais de 30 dias depois da emissão", "", "");
+    const QVariant peso = divergencia("A", "P", "RF", "Peso recebido do material 1001 difere da nota", "1.000,00", "962,50");
+    const QVariant preco = divergencia("O", "R", "VL", "Preço do item difere da ordem de compra", "12,50", "13,10");
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_ocorrencia (id_nota_entrada_ocorrencia, sequencial_nota_entrada,"
+                             " id_ocorrencias_compras, situacao) VALUES (9301, :1, 9302, 'P')"),
+              {nota});
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_ocorrencia (id_nota_entrada_ocorrencia, sequencial_nota_entrada,"
+                             " id_ocorrencias_compras, situacao) VALUES (9302, :1, 9301, 'R')"),
+              {nota});
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_ocorr_item (id_nota_entrada_ocorr_item, id_nota_entrada_ocorrencia,"
+                             " id_nota_entrada_divergencia, tipo_divergencia, situacao, justificativa, usuario_justificativa,"
+                             " data_justificativa) VALUES (9301, 9301, :1, 'NF', 'N', 'Quebra de peso no transporte', 'KORVA',"
+                             " TRUNC(SYSDATE) - 1)"),
+              {peso});
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_ocorr_item (id_nota_entrada_ocorr_item, id_nota_entrada_ocorrencia,"
+                             " id_nota_entrada_divergencia, tipo_divergencia, situacao, justificativa, usuario_justificativa,"
+                             " data_justificativa, usuario_aprovacao, data_aprovacao, justificativa_aprovacao)"
+                             " VALUES (9302, 9302, :1, 'NO', 'A', 'Reajuste do fornecedor aceito pelo comprador', 'KORVA',"
+                             " TRUNC(SYSDATE) - 2, 'SUPERVISOR', TRUNC(SYSDATE) - 1, 'Reajuste previsto em contrato')"),
+              {preco});
+}
+
+} // namespace
+
 void fechamento(platform::db::Connection& c)
 {
+    consoleDivergencias(c);
     const QVariant nota = c.scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
                                                   " WHERE codigo_empresa = 1 AND nota_entrada = 4148"));
     if (!nota.isValid() || nota.isNull()) return;

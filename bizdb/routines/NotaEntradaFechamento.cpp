@@ -64,9 +64,43 @@ SELECT x.codigo_material, m.descricao,
   LEFT JOIN korva_mat.material m ON m.codigo_material = x.codigo_material
  ORDER BY x.codigo_material)";
 
-void linhasRecepcaoFisica(RoutineCall& c)
+// The same comparison product by product of the gate reception, under the material of the
+// invoice it belongs to (CODIGO_MATERIAL, the key of the rows above): the received products
+// of that material and the products of their compositions (korva_ven.composicao, the parts
+// the gate weighs of a composite product). The invoice's weight and quantity stand on the
+// products of the material itself (a part of a composition was not invoiced on its own: 0);
+// re-invoicing, returns, complements and adjustments read 0 as above.
+const char* const kRecepcaoFisicaProduto = R"(
+SELECT a.codigo_material, p.sequencial_produto, p.codigo_material codigo_material_produto, mp.descricao,
+       CASE WHEN p.codigo_material = a.codigo_material THEN a.peso_nota ELSE 0 END peso_nota,
+       NVL(SUM(irp.peso), 0) peso_recepcao, 0 peso_refaturamento, 0 peso_nf_devolucao, 0 peso_nf_complemento,
+       0 ajuste_entrada, 0 ajuste_saida,
+       NVL(SUM(irp.peso), 0) - CASE WHEN p.codigo_material = a.codigo_material THEN a.peso_nota ELSE 0 END diferenca_peso,
+       CASE WHEN p.codigo_material = a.codigo_material THEN a.qtde_nota ELSE 0 END qtde_nota,
+       NVL(SUM(irp.quantidade), 0) qtde_recepcao, 0 qtde_refaturamento, 0 qtde_nf_devolucao, 0 qtde_nf_complemento,
+       0 ajuste_entrada_pc, 0 ajuste_saida_pc,
+       NVL(SUM(irp.quantidade), 0) - CASE WHEN p.codigo_material = a.codigo_material THEN a.qtde_nota ELSE 0 END diferenca_qtde
+  FROM (SELECT i.codigo_material, n.nota_entrada, n.serie, n.codigo_fornecedor,
+               NVL(SUM(i.quantidade_und), 0) peso_nota, NVL(SUM(i.quantidade_conversao), 0) qtde_nota
+          FROM korva_mat.nota_entrada n
+          JOIN korva_mat.item_entrada i ON i.sequencial_nota_entrada = n.sequencial_nota_entrada
+         WHERE n.sequencial_nota_entrada = :1
+         GROUP BY i.codigo_material, n.nota_entrada, n.serie, n.codigo_fornecedor) a
+  JOIN korva_ven.recepcao_produto rp ON rp.numero_nota_entrada = a.nota_entrada AND rp.serie = a.serie
+  JOIN korva_mat.fornecedor f ON f.id_entidade = rp.id_entidade AND f.codigo_fornecedor = a.codigo_fornecedor
+  JOIN korva_ven.item_recepcao_produto irp ON irp.id_recepcao_produto = rp.id_recepcao_produto
+  JOIN korva_ven.produto p ON p.sequencial_produto = irp.sequencial_produto
+  LEFT JOIN korva_mat.material mp ON mp.codigo_material = p.codigo_material
+ WHERE p.codigo_material = a.codigo_material
+    OR EXISTS (SELECT 1 FROM korva_ven.composicao k JOIN korva_ven.produto pp ON pp.sequencial_produto = k.sequencial_produto
+                WHERE pp.codigo_material = a.codigo_material AND k.sequencial_produto_composicao = p.sequencial_produto)
+ GROUP BY a.codigo_material, p.sequencial_produto, p.codigo_material, mp.descricao, a.peso_nota, a.qtde_nota
+ ORDER BY a.codigo_material, p.sequencial_produto)";
+
+// Fills the routine's result with the rows of a statement taking the invoice key.
+void linhas(RoutineCall& c, const char* sql)
 {
-    auto st = c.connection.prepare(QString::fromUtf8(kRecepcaoFisica));
+    auto st = c.connection.prepare(QString::fromUtf8(sql));
     st->bind(0, arg(c, 0));
     st->execute();
     for (int i = 0; i < st->columnCount(); ++i) c.columns << st->columnName(i);
@@ -76,6 +110,8 @@ void linhasRecepcaoFisica(RoutineCall& c)
         c.rows.push_back(std::move(linha));
     }
 }
+
+void linhasRecepcaoFisica(RoutineCall& c) { linhas(c, kRecepcaoFisica); }
 
 QString numero(double v) { return QString::number(v, 'f', 2).replace(u'.', u','); }
 
@@ -164,6 +200,13 @@ void registerNotaEntradaFechamento(Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.ppl_divergencia_nota"), {}, true, false},
                          [](RoutineCall& c) -> QVariant {
         linhasRecepcaoFisica(c);
+        return {};
+    });
+
+    // Rule: (invoice) the physical-reception rows product by product, as described above.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.ppl_divergencia_nota_produto"), {}, true, false},
+                         [](RoutineCall& c) -> QVariant {
+        linhas(c, kRecepcaoFisicaProduto);
         return {};
     });
 

@@ -19,11 +19,23 @@ CREATE TABLE korva_mat.nota_entrada_divergencia (
 CREATE INDEX korva_mat.ix_nota_entrada_divergencia ON korva_mat.nota_entrada_divergencia (sequencial_nota_entrada);
 CREATE SEQUENCE korva_mat.sq_nota_entrada_divergencia;
 
--- The purchasing divergence console (read here): occurrences of an invoice and the
--- divergences sent to them.
+-- The purchasing divergence console (read here): the kinds of occurrence purchasing
+-- handles, the occurrences of an invoice (SITUACAO 'P' pending, 'A' awaiting approval,
+-- 'R' resolved) and the divergences sent to them (TIPO_DIVERGENCIA 'NO' invoice against
+-- purchase order, 'NF' invoice against the physical reception; SITUACAO 'P' pending, 'N'
+-- awaiting approval, 'A' approved, 'R' rejected), with the buyer's justification and the
+-- approver's decision.
+CREATE TABLE korva_mat.ocorrencias_compras (
+  id_ocorrencias_compras  NUMBER(10) PRIMARY KEY,
+  descricao               VARCHAR2(100) NOT NULL,
+  necessita_justificativa NUMBER(1) DEFAULT 0,
+  necessita_aprovacao     NUMBER(1) DEFAULT 0,
+  operacao                VARCHAR2(2)
+);
 CREATE TABLE korva_mat.nota_entrada_ocorrencia (
   id_nota_entrada_ocorrencia NUMBER(10) PRIMARY KEY,
   sequencial_nota_entrada    NUMBER(10) NOT NULL,
+  id_ocorrencias_compras     NUMBER(10),
   situacao                   VARCHAR2(1) DEFAULT 'P'
 );
 CREATE TABLE korva_mat.nota_entrada_ocorr_item (
@@ -32,7 +44,12 @@ CREATE TABLE korva_mat.nota_entrada_ocorr_item (
   id_nota_entrada_divergencia NUMBER(12) NOT NULL,
   tipo_divergencia            VARCHAR2(2),
   situacao                    VARCHAR2(1) DEFAULT 'P',
-  justificativa               VARCHAR2(400)
+  justificativa               VARCHAR2(400),
+  usuario_justificativa       VARCHAR2(30),
+  data_justificativa          DATE,
+  usuario_aprovacao           VARCHAR2(30),
+  data_aprovacao              DATE,
+  justificativa_aprovacao     VARCHAR2(400)
 );
 CREATE INDEX korva_mat.ix_nota_entrada_ocorr_item ON korva_mat.nota_entrada_ocorr_item (id_nota_entrada_divergencia);
 

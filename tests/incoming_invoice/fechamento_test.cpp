@@ -24,8 +24,10 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <sqlite3.h>
@@ -33,6 +35,7 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 #include <memory>
@@ -633,6 +636,245 @@ TEST_F(Fechamento, JustificativaVaziaEhInvalida)
     tui::dialogs().expect(MsgKind::Error, u"Justificativa inválida !"_s).answer(ModalResult::Ok);
     d.B_OK->click();
     EXPECT_NE(d.modalResult(), ModalResult::Ok);
+}
+
+// ---------------------------------------------------------------- the "Conferência" tab
+
+class Conferencia : public Fechamento {
+protected:
+    AbaConferencia& aba() { return *AbaConferencia::DoEditor(e()); }
+    platform::ui::PageControl& paginas() { return *e().pgcConferencia; }
+    // The demo invoice 4136 of company 1: sent for analysis, with divergences on the console.
+    double notaNoConsole()
+    {
+        return conn().scalar(u"SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                             " AND nota_entrada = 4136"_s)
+            .toDouble();
+    }
+    void usaConsole(int console)
+    {
+        conn().execute(u"UPDATE korva_mat.nota_entrada_parametros SET utiliza_console_divergencia = :1 WHERE codigo_empresa = 1"_s,
+                       {console});
+    }
+    // The inner tab as the user picks it: its show step, then the page control's change.
+    void escolhe(int pagina)
+    {
+        paginas().setActivePageIndex(pagina);
+        aba().pgcConferenciaChange();
+    }
+    static QStringList coluna(platform::db::Dataset& q, const char* campo)
+    {
+        QStringList v;
+        for (int r = 0; r < q.rowCount(); ++r) v << platform::db::valueToString(q.valueAt(r, q.fieldByName(QString::fromLatin1(campo)).index()));
+        return v;
+    }
+};
+
+TEST_F(Conferencia, AbasDoConsoleSoComOConsoleEmUso)
+{
+    // rows of 4136: one warning only on the invoice, one on a pending occurrence, one on a resolved one
+    struct Caso { int console; bool abas; qsizetype linhasNota; };
+    const Caso casos[] = {{0, false, 3}, {1, true, 1}};
+    const double nota = notaNoConsole();
+    for (const Caso& c : casos) {
+        usaConsole(c.console);
+        abre(nota);
+        EXPECT_EQ(paginas().page(1)->tabVisible(), c.abas) << c.console;
+        EXPECT_EQ(paginas().page(2)->tabVisible(), c.abas) << c.console;
+        EXPECT_EQ(aba().Q_Compra().recordCount(), c.linhasNota) << c.console;
+    }
+    EXPECT_EQ(coluna(aba().Q_Compra(), "OCORRENCIA"), QStringList{u"Entrada mais de 30 dias depois da emissão"_s});
+}
+
+TEST_F(Conferencia, DivergenciasNoConsoleEResolvidas)
+{
+    const double nota = notaNoConsole();
+    abre(nota);
+    escolhe(1);
+    platform::db::Query& compra = aba().Q_DivergenciaCompra();
+    ASSERT_EQ(compra.recordCount(), 1);
+    EXPECT_EQ(compra.fieldByName(u"TIPO_DIVERGENCIA"_s).asString(), u"Nota Entrada x Físico"_s);
+    EXPECT_EQ(compra.fieldByName(u"SITUACAO_OCORRENCIA"_s).asString(), u"Pendente"_s);
+    EXPECT_EQ(compra.fieldByName(u"SITUACAO"_s).asString(), u"P"_s);
+    // approved on the console: resolved for the invoice
+    conn().execute(u"UPDATE korva_mat.nota_entrada_ocorr_item SET situacao = 'A' WHERE id_nota_entrada_ocorr_item = 9301"_s);
+    escolhe(1);
+    EXPECT_EQ(compra.fieldByName(u"SITUACAO"_s).asString(), u"R"_s);
+    escolhe(2);
+    platform::db::Query& resolvidas = aba().Q_ItensOcorencias();
+    ASSERT_EQ(resolvidas.recordCount(), 1);
+    EXPECT_EQ(resolvidas.fieldByName(u"DESCRICAO_OCORRENCIA"_s).asString(), u"DIVERGENCIA DE PRECO COM A ORDEM DE COMPRA"_s);
+    EXPECT_EQ(resolvidas.fieldByName(u"TIPO_DIVERGENCIA"_s).asString(), u"Nota Entrada x Ordem Compra"_s);
+    EXPECT_EQ(resolvidas.fieldByName(u"SITUACAO"_s).asString(), u"Aprovada"_s);
+    EXPECT_EQ(resolvidas.fieldByName(u"JUSTIFICATIVA_APROVACAO"_s).asString(), u"Reajuste previsto em contrato"_s);
+    // the console resolves the weight occurrence too: it leaves "Divergências Compra" for "Resolvidas"
+    conn().execute(u"UPDATE korva_mat.nota_entrada_ocorrencia SET situacao = 'R' WHERE id_nota_entrada_ocorrencia = 9301"_s);
+    escolhe(2);
+    EXPECT_EQ(coluna(resolvidas, "ID_NOTA_ENTRADA_OCORRENCIA"), (QStringList{u"9301"_s, u"9302"_s}));
+    escolhe(1);
+    EXPECT_EQ(compra.recordCount(), 0);
+}
+
+TEST_F(Conferencia, MostrarDivergenciasCompraFiltraAsPendentesEATrocaDeAbaTiraOFiltro)
+{
+    // a closed invoice: its rows are resolved ('R'), so the filter to pending rows leaves none
+    const double nota = notaAberta(2);
+    conn().execute(u"UPDATE korva_mat.nota_entrada SET total_produtos = 99 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    conn().execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s, {nota});
+    fecha(nota);
+    abre(nota);
+    platform::db::Query& q = aba().Q_Compra();
+    ASSERT_EQ(q.recordCount(), 1);
+    e().b_EnviarAnalise->setEnabled(false);
+    paginas().setActivePageIndex(1);
+    EXPECT_TRUE(q.filtered());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_TRUE(e().b_EnviarAnalise->isEnabled());
+    aba().pgcConferenciaChange();
+    EXPECT_FALSE(q.filtered());
+    EXPECT_EQ(q.recordCount(), 1);
+    // "Divergências Nota" shown again: no filter either
+    paginas().setActivePageIndex(1);
+    paginas().setActivePageIndex(0);
+    EXPECT_FALSE(q.filtered());
+}
+
+TEST_F(Conferencia, EnvioParaAnaliseTemALegendaDaSituacaoLida)
+{
+    struct Caso { const char* situacao; bool itensNoConsole; const char* legenda; bool habilitado; };
+    const Caso casos[] = {
+        {"O", true, "Desfazer Envio", true},
+        {"V", true, "Enviar para Análise", true},
+        {"V", false, "Enviar para Análise", false},
+    };
+    const double nota = notaNoConsole();
+    for (const Caso& c : casos) {
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = :2"_s,
+                       {QString::fromLatin1(c.situacao), nota});
+        if (!c.itensNoConsole)
+            conn().execute(u"UPDATE korva_mat.nota_entrada_ocorrencia SET situacao = 'R' WHERE sequencial_nota_entrada = :1"_s, {nota});
+        abre(nota);
+        paginas().setActivePageIndex(1);
+        e().b_EnviarAnalise->setEnabled(false);   // the change alone: enabled only with rows on the console
+        aba().pgcConferenciaChange();
+        EXPECT_EQ(e().b_EnviarAnalise->text(), QString::fromUtf8(c.legenda)) << c.situacao;
+        EXPECT_EQ(e().b_EnviarAnalise->isEnabled(), c.habilitado) << c.situacao << c.itensNoConsole;
+    }
+}
+
+TEST_F(Conferencia, GradesDoConsolePintamALinhaFocadaEAsObrigatorias)
+{
+    struct Caso { bool focada; const char* tipo; QColor fundo; QColor texto; };
+    const Caso casos[] = {
+        {true, "O", QColor(10, 36, 106), Qt::white},
+        {false, "O", QColor(), Qt::red},
+        {false, "A", QColor(), Qt::black},
+    };
+    platform::db::MemTable linhas;
+    linhas.addFieldDef(u"TIPO"_s, platform::db::FieldKind::Text, 1);
+    linhas.open();
+    abre(notaNoConsole());
+    for (platform::ui::Grid* g : {aba().grd_DivergenciaCompra, aba().grd_DivergenciaResolvida}) {
+        ASSERT_TRUE(g->onCustomDrawCell) << g->objectName().toStdString();
+        for (const Caso& c : casos) {
+            linhas.append();
+            linhas.fieldByName(u"TIPO"_s).setAsString(QString::fromLatin1(c.tipo));
+            linhas.post();
+            platform::ui::CellStyle s;
+            s.selected = c.focada;
+            g->onCustomDrawCell(platform::ui::GridRow(linhas, linhas.currentRow()), *g->column(u"OCORRENCIA"_s), s);
+            EXPECT_EQ(s.background, c.fundo) << g->objectName().toStdString() << c.tipo;
+            EXPECT_EQ(s.text, c.texto) << g->objectName().toStdString() << c.tipo << c.focada;
+        }
+    }
+}
+
+TEST_F(Conferencia, ItensCompostosDecidemONivelDosProdutos)
+{
+    // an invoice of the fore quarter (product 9903, no composition in the demo)
+    struct Caso { int romaneioComposicao; bool composicao; bool compostos; };
+    const Caso casos[] = {{1, false, true}, {0, true, true}, {0, false, false}};
+    const double nota = notaAberta(1);
+    conn().execute(u"UPDATE korva_mat.item_entrada SET codigo_material = 1903 WHERE sequencial_nota_entrada = :1"_s, {nota});
+    for (const Caso& c : casos) {
+        conn().execute(u"UPDATE korva_ven.produto SET romaneio_composicao = :1 WHERE sequencial_produto = 9903"_s,
+                       {c.romaneioComposicao});
+        conn().execute(u"DELETE FROM korva_ven.composicao WHERE sequencial_produto = 9903"_s);
+        if (c.composicao)
+            conn().execute(u"INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao,"
+                           " quantidade) VALUES (99031, 9903, 9902, 1)"_s);
+        EXPECT_EQ(AbaConferencia::existemItensCompostos(nota), c.compostos) << c.romaneioComposicao << c.composicao;
+    }
+}
+
+TEST_F(Conferencia, RecepcaoPorProdutoAbertaSobCadaMaterial)
+{
+    const double nota = notaAberta(2);
+    itensDeCarcaca(nota);   // one of 1901 (whose product 9901 holds 9902) and one of 1902
+    recebe(nota, {{9901, 1}, {9902, 0.5}});
+    abre(nota);
+    e().PageControl1->setActivePage(e().TabSheetConferencia);
+    e().PageControl1Change();
+    AbaConferencia& a = aba();
+    ASSERT_TRUE(a.lvl_RecepcaoFisica2Visivel());
+    platform::db::Query& det = a.Q_DivergenciaRecepcaoFisicaDet();
+    // 1901: its own product and the part of its composition; 1902: its own product
+    struct Linha { const char* material; const char* produto; const char* pesoNota; const char* pesoRecepcao; const char* qtdeNota;
+                   const char* qtdeRefaturamento; const char* diferencaPeso; };
+    const Linha linhas[] = {
+        {"1901", "1901 - CARCACA BOVINA", "1,000", "1,000", "1,00", "0", "0,000"},
+        {"1901", "1902 - QUARTO TRASEIRO BOVINO", "0,000", "0,500", "0,00", "0", "0,500"},
+        {"1902", "1902 - QUARTO TRASEIRO BOVINO", "1,000", "0,500", "1,00", "0", "-0,500"},
+    };
+    ASSERT_EQ(det.recordCount(), int(std::size(linhas)));
+    det.first();
+    for (const Linha& l : linhas) {
+        EXPECT_EQ(det.fieldByName(u"CODIGO_MATERIAL"_s).asString(), QString::fromLatin1(l.material));
+        EXPECT_EQ(det.fieldByName(u"PRODUTO"_s).asString(), QString::fromLatin1(l.produto));
+        EXPECT_EQ(det.fieldByName(u"PESO_NOTA"_s).displayText(), QString::fromLatin1(l.pesoNota)) << l.produto;
+        EXPECT_EQ(det.fieldByName(u"PESO_RECEPCAO"_s).displayText(), QString::fromLatin1(l.pesoRecepcao)) << l.produto;
+        EXPECT_EQ(det.fieldByName(u"QTDE_NOTA"_s).displayText(), QString::fromLatin1(l.qtdeNota)) << l.produto;
+        EXPECT_EQ(det.fieldByName(u"QTDE_REFATURAMENTO"_s).displayText(), QString::fromLatin1(l.qtdeRefaturamento)) << l.produto;
+        EXPECT_EQ(det.fieldByName(u"DIFERENCA_PESO"_s).displayText(), QString::fromLatin1(l.diferencaPeso)) << l.produto;
+        det.next();
+    }
+    // every material open on its products, the first one focused
+    platform::db::Query& mestre = a.Q_DivergenciaRecepcaoFisica();
+    ASSERT_EQ(mestre.recordCount(), 2);
+    EXPECT_TRUE(a.view_RecepcaoFisica->isExpanded(0));
+    EXPECT_TRUE(a.view_RecepcaoFisica->isExpanded(1));
+    EXPECT_EQ(mestre.currentRow(), 0);
+    // without a composition the product level stays closed
+    conn().execute(u"DELETE FROM korva_ven.composicao WHERE sequencial_produto = 9901"_s);
+    e().PageControl1Change();
+    EXPECT_FALSE(a.lvl_RecepcaoFisica2Visivel());
+    EXPECT_FALSE(a.view_RecepcaoFisica->isExpanded(0));
+    EXPECT_FALSE(a.view_RecepcaoFisica->isExpanded(1));
+}
+
+TEST_F(Conferencia, BandasDaRecepcaoSeguemOBoletimDeOcorrencia)
+{
+    struct Caso { int boletim; bool conferencia; bool saida; };
+    const Caso casos[] = {{1, true, true}, {1, false, false}, {0, true, false}};
+    abre(notaAberta(1));
+    platform::ui::Grid* g = aba().view_RecepcaoFisica;
+    auto banda = [&](const QString& titulo) -> platform::ui::GridBand& {
+        for (int b = 0; b < g->bandCount(); ++b)
+            if (g->band(b).caption == titulo) return g->band(b);
+        throw std::runtime_error("banda");
+    };
+    for (const Caso& c : casos) {
+        e().PageControl1->setActivePage(c.conferencia ? e().TabSheetConferencia : e().TabSheetItens);
+        e().solicita_boletim_ocorrencia = c.boletim;
+        aba().PageControl1Change();
+        EXPECT_EQ(banda(u"NF Saída"_s).visible, c.saida) << c.boletim << c.conferencia;
+        EXPECT_EQ(g->column(u"PESO_SAIDA"_s)->visible, c.saida);
+        EXPECT_EQ(banda(u"NF Compl."_s).visible, !c.saida);
+        EXPECT_EQ(banda(u"NF Dev."_s).visible, !c.saida);
+        EXPECT_EQ(g->column(u"PESO_NF_DEVOLUCAO"_s)->visible, !c.saida);
+        EXPECT_EQ(g->column(u"TOLERANCIA_DESC"_s)->visible, !c.saida);
+        EXPECT_EQ(g->column(u"PRODUTO"_s)->width, 193 + (c.saida ? g->column(u"TOLERANCIA_DESC"_s)->width : 0));
+    }
 }
 
 // ---------------------------------------------------------------- cost distribution of the items
