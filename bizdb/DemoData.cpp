@@ -257,6 +257,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::titulosNota(*conn);
         demo::titulosPagarAbas(*conn);
         demo::titulosPagarCabecalho(*conn);
+        demo::titulosPagarHistorico(*conn);
         demo::conectores(*conn);
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);

@@ -73,10 +73,16 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
             return QStringLiteral("Data vencimento maior que %1 dias!").arg(limite);
     }
 
-    if (!vazio(t.value("CODIGO_FORNECEDOR"))
-        && conn.scalar(QStringLiteral("SELECT situacao FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
-                       {t.value("CODIGO_FORNECEDOR")}).toString() == QLatin1String("I"))
-        return QStringLiteral("ATENÇÃO: Este fornecedor está inativo !");
+    // The supplier itself, then its entity, must be active.
+    if (!vazio(t.value("CODIGO_FORNECEDOR"))) {
+        const std::vector<QVariant> fornecedor = {t.value("CODIGO_FORNECEDOR")};
+        if (conn.scalar(QStringLiteral("SELECT situacao FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"), fornecedor).toString()
+            == QLatin1String("I"))
+            return QStringLiteral("ATENÇÃO: Este fornecedor está inativo !");
+        const QVariant entidade = conn.scalar(QStringLiteral("SELECT id_entidade FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
+                                              fornecedor);
+        if (const QString erro = verificaEntidadeDoFornecedor(conn, entidade); !erro.isEmpty()) return erro;
+    }
 
     // A contract title names a contract of the supplier (titles of exchange contracts excepted).
     if (t.value("ORIGEM").toString() == QLatin1String("T") && num(t.value("CONTRATO_CAMBIO")) == 0) {
@@ -124,6 +130,14 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
                                   "desfaça o processo de aprovação!");
     }
     return {};
+}
+
+QString verificaEntidadeDoFornecedor(Connection& conn, const QVariant& idEntidade)
+{
+    if (vazio(idEntidade)) return {};
+    const QVariant ativa = conn.scalar(QStringLiteral("SELECT ativa FROM korva_ven.entidade WHERE id_entidade = :1"), {num(idEntidade)});
+    if (num(ativa) != 0) return {};
+    return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
 }
 
 bool contratoDoFornecedor(Connection& conn, const QVariant& contrato, const QVariant& fornecedor)

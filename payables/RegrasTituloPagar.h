@@ -27,6 +27,11 @@ struct ContextoGravacao {
 // title may be stored.
 QString verificaAntesDeGravar(platform::db::Connection& conn, QVariantMap& titulo, const ContextoGravacao& ctx);
 
+// The refusal for a supplier whose entity (korva_ven.entidade by `idEntidade`) is not
+// active; empty for an active entity or a supplier without one. The title editor's supplier
+// exit and the check before storing a title both show it.
+QString verificaEntidadeDoFornecedor(platform::db::Connection& conn, const QVariant& idEntidade);
+
 // A contract a title may name: of a type "FO", "DP" or "CG", and of the title's supplier or
 // of no supplier.
 bool contratoDoFornecedor(platform::db::Connection& conn, const QVariant& contrato, const QVariant& fornecedor);

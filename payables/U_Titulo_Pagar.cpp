@@ -305,6 +305,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         }
     };
     setKeyPreview(true);
+    // Enter walks to the next control, and inside the grid to the next column, wrapping to
+    // the first: the browse base's Enter rule, kept on for this window.
+    setEnterRule(ui::EnterRule::NextControl);
 
     // FormCreate: the editor, the list as its MainTable, the company lock parameter.
     const auto criacao = OnCreate;

@@ -130,6 +130,9 @@ public:
     // One audit row (user, server time, window, action, text) into korva.log_korva while
     // the setting ativa_log_auditoria is 0; a database error is swallowed. `log` is emptied.
     void Registra_Log_Korva(QString& log, const QString& action, const QString& form);
+    // A placeholder of the title list's public interface: it shows the warning "Teste" and
+    // does nothing with the title.
+    void InserirTituloPagar(double Id_Titulo_Pagar);
     // Not empty: the request is written into this PDF file instead of the printer.
     QString SaidaSolicitacaoCheque;
 

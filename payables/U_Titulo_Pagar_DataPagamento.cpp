@@ -16,6 +16,7 @@
 
 #include <QFormLayout>
 #include <QLayout>
+#include <algorithm>
 #include <map>
 
 using namespace platform;
@@ -37,6 +38,11 @@ const QString kTitulosEscolhidos = QStringLiteral(
 
 // Settlement kinds counted as payments of a payable title.
 const QString kTiposPagamento = QStringLiteral("TB.PAGAR = 1 AND TB.TIPO IN ('B', 'C', 'D')");
+
+// The payments of a title a receipt states: its direct payments and its statement payments
+// (no bank; their document is the title's species and number). A reversed payment left
+// korva_fin.pagamento_titulo when it was reversed: the payment and its reversal cancel.
+const char* const kTabelasPagamento[] = {"korva_fin.pagamento_titulo", "korva_fin.pagamento_fatura"};
 
 struct Empresa {
     QString razao, filial, endereco, fone, inscricao, cnpj, cidade, uf;
@@ -237,8 +243,9 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
         " LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE WHERE %1%2 ORDER BY 2, 1 /*PRG #4043*/")
                  .arg(kTitulosEscolhidos,
-                      doDia ? QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-                                             " AND TRUNC(P.DATA_PAGAMENTO) = :DATA)")
+                      doDia ? QStringLiteral(" AND (EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                                             " AND TRUNC(P.DATA_PAGAMENTO) = :DATA) OR EXISTS (SELECT 1 FROM korva_fin.pagamento_fatura F"
+                                             " WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND TRUNC(F.DATA_PAGAMENTO) = :DATA))")
                             : QString()));
     if (doDia) t.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
     t.open();
@@ -276,8 +283,10 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         const Fornecedor& f = fornecedores[codigo];
         const QString chaves = f.chaves.join(QLatin1Char(','));   // whole numbers read from the titles
         // Paid: the titles' payments and, with the flag "N", the abatements their occurrences gave.
-        double pago = c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1)")
-                                   .arg(chaves)).toDouble();
+        double pago = 0;
+        for (const char* tabela : kTabelasPagamento)
+            pago += c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)")
+                                 .arg(QLatin1String(tabela), chaves)).toDouble();
         if (v_lista_valor_liquidado == QLatin1String("N"))
             pago += c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0) FROM korva_fin.historico_ocorrencia H"
                                             " JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
@@ -286,54 +295,86 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         // The first receipt must state a payment; the others print what their titles had.
         if (pago <= 0 && codigo == ordem.front()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
 
-        // The payments of the day (C, D) or all of them (F), one line each.
-        db::Query p;
-        p.setSql(QStringLiteral(
-            "SELECT P.DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR, P.DOCUMENTO, P.CODIGO_BANCO, B.NOME, TB.CODIGO_TIPO_BAIXA, TB.DESCRICAO,"
-            " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR,"
-            " (SELECT COUNT(*) FROM korva_fin.pagamento_titulo P2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P2.CODIGO_TIPO_BAIXA"
-            "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %2) QTD_BAIXAS"
-            " FROM korva_fin.pagamento_titulo P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
-            " JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = P.CODIGO_BANCO"
-            " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
-            " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %2%3 ORDER BY P.DATA_PAGAMENTO, P.ID_PAGAMENTO_TITULO /*PRG #4044*/")
-                     .arg(chaves, kTiposPagamento, doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA") : QString()));
-        if (doDia) p.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
-        p.open();
+        // The payments of the day (C, D) or all of them (F), one line each, in date order.
+        struct Pagamento {
+            QDate data, baixa;
+            double valor = 0;
+            QString documento, banco, nomeBanco, descricao, numero, observacao, cifra;
+            int tipo = 0, qtd = 0, ordem = 0;
+        };
+        std::vector<Pagamento> lidos;
+        const QString qtdBaixas = QStringLiteral(
+            "(SELECT COUNT(*) FROM korva_fin.pagamento_titulo P2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P2.CODIGO_TIPO_BAIXA"
+            "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1)"
+            " + (SELECT COUNT(*) FROM korva_fin.pagamento_fatura F2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = F2.CODIGO_TIPO_BAIXA"
+            "  WHERE F2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1) QTD_BAIXAS").arg(kTiposPagamento);
+        for (int fatura = 0; fatura < 2; ++fatura) {
+            db::Query p;
+            p.setSql(QStringLiteral(
+                "SELECT P.DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR, %4 DOCUMENTO, %5 CODIGO_BANCO, %6 NOME, TB.CODIGO_TIPO_BAIXA, TB.DESCRICAO,"
+                " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR, %2"
+                " FROM %7 P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
+                " JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA%8"
+                " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+                " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
+                " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %3%9 ORDER BY P.DATA_PAGAMENTO /*PRG #4044*/")
+                         .arg(chaves, qtdBaixas, kTiposPagamento,
+                              fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO") : QStringLiteral("P.DOCUMENTO"),
+                              fatura ? QStringLiteral("CAST(NULL AS NUMBER(5))") : QStringLiteral("NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
+                              fatura ? QStringLiteral("CAST(NULL AS VARCHAR2(60))") : QStringLiteral("B.NOME"),
+                              QLatin1String(kTabelasPagamento[fatura]),
+                              // a direct payment's bank: its own, else that of the account its bank movement moved
+                              fatura ? QString()
+                                     : QStringLiteral(" LEFT JOIN korva_fin.movimento_bancario M ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO"
+                                                      " LEFT JOIN korva_fin.conta_corrente CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
+                                                      " LEFT JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
+                                                      " LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
+                              doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA") : QString()));
+            if (doDia) p.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
+            p.open();
+            for (p.first(); !p.eof(); p.next()) {
+                auto s = [&p](const char* campo) { return p.fieldByName(QString::fromLatin1(campo)).asString(); };
+                Pagamento pg;
+                pg.data = p.fieldByName(QStringLiteral("DATA_PAGAMENTO")).asDateTime().date();
+                pg.baixa = p.fieldByName(QStringLiteral("DATA_BAIXA")).asDateTime().date();
+                pg.valor = p.fieldByName(QStringLiteral("VALOR")).asFloat();
+                pg.documento = s("DOCUMENTO");
+                pg.banco = s("CODIGO_BANCO");
+                pg.nomeBanco = s("NOME");
+                pg.descricao = s("DESCRICAO");
+                pg.numero = s("NUMERO_TITULO");
+                pg.observacao = s("OBSERVACAO");
+                pg.cifra = s("CIFRA");
+                pg.tipo = p.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asInteger();
+                pg.qtd = p.fieldByName(QStringLiteral("QTD_BAIXAS")).asInteger();
+                pg.ordem = int(lidos.size());
+                lidos.push_back(pg);
+            }
+        }
+        std::stable_sort(lidos.begin(), lidos.end(), [](const Pagamento& a, const Pagamento& b) { return a.data < b.data; });
         QStringList pagamentos, observacoes;
         QString referencia = doDia ? QString() : QStringLiteral("referente ao pagamento do(s):");
         double totalDia = 0;
         QString tituloAnterior;
         int n = 0;
         const int limite = layout == QLatin1String("LAYOUT_C") ? 4 : 1 << 30;
-        for (p.first(); !p.eof(); p.next(), ++n) {
-            const int qtd = p.fieldByName(QStringLiteral("QTD_BAIXAS")).asInteger();
-            if (n == 0 && doDia)
-                referencia = TextoReferencia(qtd, p.fieldByName(QStringLiteral("DATA_BAIXA")).asDateTime().date()
-                                                      == p.fieldByName(QStringLiteral("DATA_PAGAMENTO")).asDateTime().date());
-            totalDia += p.fieldByName(QStringLiteral("VALOR")).asFloat();
-            const QString banco = QStringLiteral(" do Banco %1 - %2").arg(p.fieldByName(QStringLiteral("CODIGO_BANCO")).asString(),
-                                                                         p.fieldByName(QStringLiteral("NOME")).asString());
-            QString descricao = p.fieldByName(QStringLiteral("DESCRICAO")).asString()
-                              + (p.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asInteger() == 29
-                                     ? banco
-                                     : QStringLiteral(" Nº ") + p.fieldByName(QStringLiteral("DOCUMENTO")).asString() + banco);
-            if (qtd > 1)
-                descricao += QStringLiteral(" no valor de ") + p.fieldByName(QStringLiteral("CIFRA")).asString()
-                           + text::FormatFloat(QStringLiteral("#,##0.00"), p.fieldByName(QStringLiteral("VALOR")).asFloat());
+        for (const Pagamento& pg : lidos) {
+            if (n == 0 && doDia) referencia = TextoReferencia(pg.qtd, pg.baixa == pg.data);
+            totalDia += pg.valor;
+            // A statement payment moved no bank: its line names none.
+            const QString banco = pg.banco.isEmpty() ? QString() : QStringLiteral(" do Banco %1 - %2").arg(pg.banco, pg.nomeBanco);
+            QString descricao = pg.descricao + (pg.tipo == 29 ? banco : QStringLiteral(" Nº ") + pg.documento + banco);
+            if (pg.qtd > 1) descricao += QStringLiteral(" no valor de ") + pg.cifra + text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor);
             if (layout == QLatin1String("LAYOUT_F"))
                 descricao = QStringLiteral("Tipo: %1Documento: %2Data: %3  Valor : %4")
-                                .arg(p.fieldByName(QStringLiteral("DESCRICAO")).asString().leftJustified(30),
-                                     p.fieldByName(QStringLiteral("DOCUMENTO")).asString().leftJustified(35),
-                                     dataTexto(p.fieldByName(QStringLiteral("DATA_PAGAMENTO")).value()),
-                                     text::FormatFloat(QStringLiteral("#,##0.00"), p.fieldByName(QStringLiteral("VALOR")).asFloat()));
+                                .arg(pg.descricao.leftJustified(30), pg.documento.leftJustified(35),
+                                     pg.data.toString(QStringLiteral("dd/MM/yyyy")), text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor));
             if (n < limite) pagamentos << descricao;
-            const QString obs = p.fieldByName(QStringLiteral("OBSERVACAO")).asString();
-            if (!obs.isEmpty() && observacoes.size() < 4) {
-                const QString numero = p.fieldByName(QStringLiteral("NUMERO_TITULO")).asString();
-                observacoes << (numero != tituloAnterior ? QStringLiteral("Título No. %1: ").arg(numero) : QStringLiteral("  ")) + obs;
-                tituloAnterior = numero;
+            if (!pg.observacao.isEmpty() && observacoes.size() < 4) {
+                observacoes << (pg.numero != tituloAnterior ? QStringLiteral("Título No. %1: ").arg(pg.numero) : QStringLiteral("  ")) + pg.observacao;
+                tituloAnterior = pg.numero;
             }
+            ++n;
         }
         if (doDia) v_valor_titulo = totalDia;
         // The words spell the amount the receipt states, also when only part of the titles'
@@ -467,15 +508,20 @@ void TF_Titulo_Pagar::B_ReciboClick()
     const QString layout = LeConfiguracao(QStringLiteral("IMPRIME_RECIBO_PAGAR")).toString().trimmed().toUpper();
     TF_Titulo_Pagar_DataPagamento& dialogo = *F_Titulo_Pagar_DataPagamento;
     if (layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D")) {
-        const QVariant ultima = conexao().scalar(
-            QStringLiteral("SELECT MAX(TRUNC(P.DATA_PAGAMENTO)) FROM korva_fin.pagamento_titulo P JOIN korva_fin.tipo_baixa TB"
-                           " ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA WHERE P.SEQUENCIAL_TITULO_PAGAR = :1 AND ") + kTiposPagamento,
-            {titulo});
-        if (ultima.isNull() || !ultima.isValid()) {
+        QDate ultima;
+        for (const char* tabela : kTabelasPagamento) {
+            const QVariant d = conexao().scalar(
+                QStringLiteral("SELECT MAX(TRUNC(P.DATA_PAGAMENTO)) FROM %1 P JOIN korva_fin.tipo_baixa TB"
+                               " ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA WHERE P.SEQUENCIAL_TITULO_PAGAR = :1 AND ").arg(QLatin1String(tabela))
+                    + kTiposPagamento,
+                {titulo});
+            if (!d.isNull() && d.isValid() && (!ultima.isValid() || d.toDateTime().date() > ultima)) ultima = d.toDateTime().date();
+        }
+        if (!ultima.isValid()) {
             ui::dialogs().warning(QStringLiteral("Não existe Pagamento nesta data!"));
             return;
         }
-        dialogo.data_pagamento->setDate(ultima.toDateTime().date());
+        dialogo.data_pagamento->setDate(ultima);
         dialogo.setModalResult(ui::ModalResult::None);
         if (dialogo.showModal() != ui::ModalResult::Ok) return;
     }

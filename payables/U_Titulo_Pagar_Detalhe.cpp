@@ -1,6 +1,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "payables/GeracaoParcelas.h"
+#include "payables/RegrasTituloPagar.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
@@ -1124,8 +1125,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setValue(s.field(0).value());
     t.fieldByName(QStringLiteral("CGC_FORNECEDOR")).setValue(s.field(1).value());
     t.fieldByName(QStringLiteral("TIPO_PESSOA_FORNECEDOR")).setAsString(s.field(1).asString().size() > 11 ? "J" : "F");
-    if (!s.field(2).isNull() && EntidadeAtiva(s.field(2).asFloat()) == 0) {
-        ui::dialogs().error(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    if (const QString erro = payables::verificaEntidadeDoFornecedor(conexao(), s.field(2).value()); !erro.isEmpty()) {
+        ui::dialogs().error(erro);
         db::abort();
     }
 }

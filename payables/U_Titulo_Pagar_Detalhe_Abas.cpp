@@ -121,35 +121,105 @@ void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
 {
     TabSheet3 = PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
-    // The title's payments: bank, agency and account of a payment without bank movement are
-    // 0; the open value by the title's currency, the liquidated value the sum of the rows.
+    // The title's payment history, five kinds of rows:
+    //  - direct payments (korva_fin.pagamento_titulo): bank, agency and account of the bank
+    //    movement that paid them ("0" without one), "*" when that movement is reconciled, the
+    //    document as "(movement species) document";
+    //  - statement payments (korva_fin.pagamento_fatura) and those still waiting for approval
+    //    (korva_ger.pagamento_fatura_wf, "P"): no bank, the document "(title species) title
+    //    number" or "(DEV-NF: number)" when a return invoice gave them, in the title's currency
+    //    when that is the installation's first foreign one, else in the national one;
+    //  - a reversed payment (korva_fin.estorno_pagamento_titulo) as it was paid, and its reversal
+    //    (ESTORNO 1, drawn red) with the movement that gave the money back.
+    // Every row carries the open value by the title's currency and the liquidated value: the
+    // direct and the approved statement payments (a reversed payment and its reversal cancel).
+    // The money columns add 0.0 so that the union keeps their decimals.
     const QString nacional = QStringLiteral("(T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K))");
-    Q_Baixa.setSql(QStringLiteral(
-        "SELECT P.DATA_PAGAMENTO DATA, P.CODIGO_TIPO_BAIXA, P.USUARIO, P.DATA_CRIACAO, NVL(P.JUROS, 0) ACRESCIMOS,"
-        " NVL(P.DESCONTO, 0) DESCONTOS, P.VALOR + NVL(P.JUROS, 0) - NVL(P.DESCONTO, 0) VALOR_LIQUIDO, P.VALOR VALOR_BRUTO,"
-        " T.DESCONTO_DIARIO, CAST(NULL AS VARCHAR2(1)) CONCILIADO, I.CIFRA, 0 VALOR_COTACAO, P.OBSERVACAO, 0 ESTORNO,"
-        " 'Aprovado' SITUACAO, 0 CODIGO_BANCO, '0' CODIGO_AGENCIA, 0 NUMERO_CONTA, NVL(P.DOCUMENTO, '0') DOCUMENTO,"
-        " P.ID_TITULO_PAGAR_MODALIDADE,"
-        " CASE WHEN %1 THEN korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE)"
+    const QString emTodas = QStringLiteral(
+        " CASE WHEN %1 THEN korva_fin.pkg_titulo_pagar.valor_aberto(T.SEQUENCIAL_TITULO_PAGAR, :HOJE) + 0.0"
         "  ELSE ROUND(T.VALOR - korva_fin.pkg_titulo_pagar.valor_liquidado(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)"
-        "  * NVL(korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE), 1) END VALOR_ABERTO,"
-        " (SELECT SUM(P2.VALOR + NVL(P2.JUROS, 0) - NVL(P2.DESCONTO, 0)) FROM korva_fin.pagamento_titulo P2"
-        "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) VALOR_LIQUIDADO"
-        " FROM korva_fin.pagamento_titulo P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
-        " JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
-        " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/ ORDER BY 1, 4").arg(nacional));
+        "  * NVL(korva_fin.valor_indice(T.CODIGO_INDICE, :HOJE), 1) + 0.0 END VALOR_ABERTO,"
+        " NVL((SELECT SUM(P2.VALOR + NVL(P2.JUROS, 0) - NVL(P2.DESCONTO, 0)) FROM korva_fin.pagamento_titulo P2"
+        "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"
+        " + NVL((SELECT SUM(F2.VALOR + NVL(F2.JUROS, 0) - NVL(F2.DESCONTO, 0)) FROM korva_fin.pagamento_fatura F2"
+        "  WHERE F2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) + 0.0 VALOR_LIQUIDADO"
+        " FROM %2 JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = %3.SEQUENCIAL_TITULO_PAGAR"
+        " JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE").arg(nacional);
+    // The values of a payment row `a` (direct, statement or reversed payment).
+    const auto valores = [](const char* a) {
+        return QStringLiteral(" %1.CODIGO_TIPO_BAIXA, %1.USUARIO, %1.DATA_CRIACAO, NVL(%1.JUROS, 0) + 0.0 ACRESCIMOS,"
+                              " NVL(%1.DESCONTO, 0) + 0.0 DESCONTOS, %1.VALOR + NVL(%1.JUROS, 0) - NVL(%1.DESCONTO, 0) + 0.0 VALOR_LIQUIDO,"
+                              " %1.VALOR + 0.0 VALOR_BRUTO, NVL(T.DESCONTO_DIARIO, 0) + 0.0 DESCONTO_DIARIO,")
+            .arg(QLatin1String(a));
+    };
+    // Bank, agency and account of movement `m`; its species and document (`documento` when it has none).
+    const auto movimento = [](const char* m, const QString& documento) {
+        return QStringLiteral(" NVL(AG%1.CODIGO_BANCO, 0) CODIGO_BANCO, NVL(AG%1.CODIGO_AGENCIA, '0') CODIGO_AGENCIA,"
+                              " NVL(CC%1.NUMERO_CONTA, '0') NUMERO_CONTA,"
+                              " CASE WHEN %1.SEQUENCIAL_MOVIMENTO IS NULL THEN %2"
+                              "  ELSE '(' || NVL(TO_CHAR(%1.CODIGO_ESPECIE_MOVIMENTO), '0') || ') ' || NVL(%1.DOCUMENTO, '0') END DOCUMENTO,")
+            .arg(QLatin1String(m), documento);
+    };
+    const auto contaDo = [](const char* m, const char* chave) {
+        return QStringLiteral(" LEFT JOIN korva_fin.movimento_bancario %1 ON %1.SEQUENCIAL_MOVIMENTO = %2"
+                              " LEFT JOIN korva_fin.conta_corrente CC%1 ON CC%1.SEQUENCIAL_CONTA_CORRENTE = %1.SEQUENCIAL_CONTA_CORRENTE"
+                              " LEFT JOIN korva_fin.agencia AG%1 ON AG%1.SEQUENCIAL_AGENCIA = CC%1.SEQUENCIAL_AGENCIA")
+            .arg(QLatin1String(m), QLatin1String(chave));
+    };
+    // Statement payments: the document of the title or of the return invoice; the currency.
+    const auto fatura = [&](const char* a, const char* situacao, const char* ligacao) {
+        return QStringLiteral("SELECT %1.DATA_PAGAMENTO DATA,").arg(QLatin1String(a)) + valores(a)
+             + QStringLiteral(" CAST(NULL AS VARCHAR2(1)) CONCILIADO,"
+                              " CASE WHEN T.CODIGO_INDICE = (SELECT MAX(K.MOEDA_ESTRANGEIRA1) FROM korva.config_korva K) THEN I.CIFRA"
+                              "  ELSE (SELECT MAX(N.CIFRA) FROM korva_fin.indice N JOIN korva.config_korva K ON K.MOEDA_NACIONAL = N.CODIGO_INDICE) END CIFRA,"
+                              " 0.0 VALOR_COTACAO, %1.OBSERVACAO, 0 ESTORNO, '%2' SITUACAO, 0 CODIGO_BANCO, '0' CODIGO_AGENCIA, '0' NUMERO_CONTA,"
+                              " CASE WHEN (SELECT MAX(D.NUMERO_NOTA) FROM korva_mat.nota_devolucao_abatimento D WHERE D.%3 = %1.%3) IS NOT NULL"
+                              "  THEN '(DEV-NF: ' || (SELECT MAX(D.NUMERO_NOTA) FROM korva_mat.nota_devolucao_abatimento D WHERE D.%3 = %1.%3) || ')'"
+                              "  ELSE '(' || NVL((SELECT E.CODIGO_ESPECIE FROM korva_fin.especie_titulo E"
+                              "  WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO), '0') || ') ' || NVL(T.NUMERO_TITULO, '0') END DOCUMENTO,"
+                              " CAST(NULL AS NUMBER(10)) ID_TITULO_PAGAR_MODALIDADE,")
+                   .arg(QLatin1String(a), QString::fromUtf8(situacao), QLatin1String(ligacao));
+    };
+    const auto estorno = [&](const char* m, const char* data, int sinal) {
+        return QStringLiteral("SELECT X.%1 DATA,").arg(QLatin1String(data)) + valores("X")
+             + QStringLiteral(" CAST(NULL AS VARCHAR2(1)) CONCILIADO, I.CIFRA, 0.0 VALOR_COTACAO, X.OBSERVACAO, %1 ESTORNO,"
+                              " 'Aprovado' SITUACAO,").arg(sinal)
+             + movimento(m, QStringLiteral("'0'")) + QStringLiteral(" CAST(NULL AS NUMBER(10)) ID_TITULO_PAGAR_MODALIDADE,");
+    };
+    Q_Baixa.setSql(
+        QStringLiteral("SELECT P.DATA_PAGAMENTO DATA,") + valores("P")
+        + QStringLiteral(" CASE WHEN M.SITUACAO = 'C' THEN '*' END CONCILIADO, I.CIFRA, 0.0 VALOR_COTACAO, P.OBSERVACAO, 0 ESTORNO,"
+                         " 'Aprovado' SITUACAO,")
+        + movimento("M", QStringLiteral("NVL(P.DOCUMENTO, '0')")) + QStringLiteral(" P.ID_TITULO_PAGAR_MODALIDADE,")
+        + emTodas.arg(QStringLiteral("korva_fin.pagamento_titulo P"), QStringLiteral("P")) + contaDo("M", "P.SEQUENCIAL_MOVIMENTO")
+        + QStringLiteral(" WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL /*FILTRO*/")
+        + QStringLiteral(" UNION ALL ") + fatura("F", "Aprovado", "ID_PAGAMENTO_FATURA")
+        + emTodas.arg(QStringLiteral("korva_fin.pagamento_fatura F"), QStringLiteral("F"))
+        + QStringLiteral(" WHERE F.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
+        + QStringLiteral(" UNION ALL ") + fatura("W", "Aguardando Aprovação", "ID_PAGAMENTO_FATURA_WF")
+        + emTodas.arg(QStringLiteral("korva_ger.pagamento_fatura_wf W"), QStringLiteral("W"))
+        + QStringLiteral(" WHERE W.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL AND W.SITUACAO = 'P'")
+        + QStringLiteral(" UNION ALL ") + estorno("M", "DATA_PAGAMENTO", 0)
+        + emTodas.arg(QStringLiteral("korva_fin.estorno_pagamento_titulo X"), QStringLiteral("X")) + contaDo("M", "X.SEQUENCIAL_MOVIMENTO")
+        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
+        + QStringLiteral(" UNION ALL ") + estorno("R", "DATA_ESTORNO", 1)
+        + emTodas.arg(QStringLiteral("korva_fin.estorno_pagamento_titulo X"), QStringLiteral("X")) + contaDo("R", "X.SEQUENCIAL_MOVIMENTO_ESTORNO")
+        + QStringLiteral(" WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL ORDER BY 1, 4"));
     Q_Baixa.afterOpen = [this](db::Dataset&) {
         formata(Q_Baixa, {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "DESCONTO_DIARIO", "VALOR_ABERTO", "VALOR_COTACAO"},
                 QStringLiteral("##,###,##0.00"));
         formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
     };
-    // Totals paid: in the national currency, and in the installation's first foreign one.
+    // Totals paid, direct and statement payments: in the national currency, and in the
+    // installation's first foreign one (by the title's currency).
+    const QString pago = QStringLiteral(
+        "(NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"
+        " + NVL((SELECT SUM(F.VALOR) FROM korva_fin.pagamento_fatura F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) + 0.0)");
     Q_Resumo.setSql(QStringLiteral(
-        "SELECT NVL(SUM(CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN P.VALOR END), 0) VALOR_LIQUIDADO_N,"
-        " NVL(SUM(CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 THEN P.VALOR END), 0) VALOR_LIQUIDADO1_E"
+        "SELECT CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN %1 ELSE 0.0 END VALOR_LIQUIDADO_N,"
+        " CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 THEN %1 ELSE 0.0 END VALOR_LIQUIDADO1_E"
         " FROM korva_fin.titulo_pagar T JOIN korva.config_korva K ON 1 = 1"
-        " LEFT JOIN korva_fin.pagamento_titulo P ON P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"));
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL").arg(pago));
     Q_Resumo.afterOpen = [this](db::Dataset&) { formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E"}, QStringLiteral(",0.00")); };
 
     auto* barra = new QHBoxLayout;

@@ -192,3 +192,8 @@ void TF_Titulo_Pagar::Registra_Log_Korva(QString& log, const QString& action, co
     }
     log.clear();
 }
+
+void TF_Titulo_Pagar::InserirTituloPagar(double /*Id_Titulo_Pagar*/)
+{
+    ui::dialogs().warning(QStringLiteral("Teste"));
+}

@@ -39,6 +39,8 @@ void titulosNota(platform::db::Connection& c);
 // by the title editor's tabs.
 void titulosPagarAbas(platform::db::Connection& c);
 void titulosPagarCabecalho(platform::db::Connection& c);
+// A supplier with an inactive entity and the payment history of the demo titles.
+void titulosPagarHistorico(platform::db::Connection& c);
 
 // One shipped load (two orders of two clients, invoices, boxes traced to the slaughtered
 // quarters and their farm), the trip-monitoring and traceability settings of company 1,

@@ -70,12 +70,17 @@ Titulo leTitulo(Connection& conn, const QVariant& chave)
     return t;
 }
 
-// Sum of the payments made up to the day, in the title's currency.
+// Sum of the payments made up to the day, in the title's currency: the direct payments and
+// the statement payments (a statement payment still waiting for approval does not count).
 double liquidado(Connection& conn, const QVariant& chave, const QDate& dia)
 {
+    const QVariant ate = dateArg(dia.isValid() ? dia : QDate(9999, 12, 31));
     return num(conn.scalar(QStringLiteral("SELECT SUM(valor) FROM korva_fin.pagamento_titulo"
                                           " WHERE sequencial_titulo_pagar = :1 AND data_pagamento <= :2"),
-                           {chave, dateArg(dia.isValid() ? dia : QDate(9999, 12, 31))}));
+                           {chave, ate}))
+         + num(conn.scalar(QStringLiteral("SELECT SUM(valor) FROM korva_fin.pagamento_fatura"
+                                          " WHERE sequencial_titulo_pagar = :1 AND data_pagamento <= :2"),
+                           {chave, ate}));
 }
 
 bool liquidadoAte(const Titulo& t, const QDate& dia)

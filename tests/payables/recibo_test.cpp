@@ -143,6 +143,60 @@ TEST_F(Recibos, PagamentoDoDiaTotalParcialOuFinal)
     EXPECT_FALSE(d().MontaRecibo(QStringLiteral("LAYOUT_D"), nota2).isEmpty());
 }
 
+// Title HIST-0031: 200.00 paid by transfer, 150.00 and 80.00 by statements, 100.00 waiting
+// for approval and 250.00 paid and reversed. The receipts state the 430.00 that stayed paid;
+// a statement payment's line names the title instead of a bank.
+TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
+{
+    const double hist = chave("numero_titulo = 'HIST-0031'");
+    escolhe({hist});
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_B"), hist), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("430,00"));
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("EXTENSO")).toString(), QLatin1Char('(') + text::amountInWords(430) + QLatin1Char(')'));
+
+    struct Caso { const char* layout; int dias; double recebido; QString pagamentos; };
+    const Caso casos[] = {
+        {"LAYOUT_C", -7, 150, QStringLiteral("TRANSFERENCIA BANCARIA Nº (DUP) HIST-0031 no valor de R$150,00")},
+        {"LAYOUT_C", -9, 200, QStringLiteral("TRANSFERENCIA BANCARIA Nº TED 90412 do Banco 237 - BANCO BRADESCO S.A. no valor de R$200,00")},
+        {"LAYOUT_C", -5, 0, QString()},   // the reversed payment is no payment of the day
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dias);
+        d().data_pagamento->setDate(QDate::currentDate().addDays(c.dias));
+        const QString recusa = d().MontaRecibo(QString::fromLatin1(c.layout), hist);
+        if (c.pagamentos.isEmpty()) {
+            EXPECT_FALSE(recusa.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(recusa, QString());
+        d().ppRecibo.first();
+        EXPECT_DOUBLE_EQ(d().v_valor_titulo, c.recebido);
+        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString(), c.pagamentos);
+        EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+    }
+    // Layout F lists every payment in date order: the transfer, then both statements.
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), hist), QString());
+    d().ppRecibo.first();
+    const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("TED 90412")));
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("(DUP) HIST-0031")) && linhas[1].contains(QStringLiteral("150,00")));
+    EXPECT_TRUE(linhas[2].contains(QStringLiteral("(DUP) HIST-0031")) && linhas[2].contains(QStringLiteral("80,00")));
+
+    // The list's button proposes the latest payment, also when it was a statement payment.
+    conn().execute("UPDATE korva.config_korva SET imprime_recibo_pagar = 'LAYOUT_D'");
+    lista->AbrePorChave(hist);
+    lista->DBGrid1->selectAll();
+    QDate proposta;
+    tui::modal().when("F_Titulo_Pagar_DataPagamento", [&](ui::Form&) {
+        proposta = d().data_pagamento->date();
+        return ModalResult::Cancel;
+    });
+    lista->B_ReciboClick();
+    EXPECT_EQ(proposta, QDate::currentDate().addDays(-6));
+}
+
 TEST_F(Recibos, DataDoDialogo)
 {
     struct Caso { QDate data; bool vale; };

@@ -65,6 +65,36 @@ TEST_F(RegrasTitulo, ChecagensAntesDeGravarNaOrdemComSuasMensagens)
     }
 }
 
+// The supplier must be active, and so must its entity: the supplier's own state is
+// checked first; a title of a client, or a supplier without entity, has nothing to check.
+TEST_F(RegrasTitulo, FornecedorEEntidadeInativosRecusamAGravacao)
+{
+    const QString entidadeInativa = QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
+                                                   "Verificar o Cadastro de Entidades! ");
+    conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET id_entidade = NULL WHERE codigo_fornecedor = 103"));
+    struct Caso { const char* nome; QVariant fornecedor, cliente; QString mensagem; };
+    const Caso casos[] = {
+        {"fornecedor inativo, entidade inativa", 104, {}, QStringLiteral("ATENÇÃO: Este fornecedor está inativo !")},
+        {"fornecedor ativo, entidade inativa", 160, {}, entidadeInativa},
+        {"fornecedor ativo, entidade ativa", 101, {}, QString()},
+        {"fornecedor sem entidade", 103, {}, QString()},
+        {"titulo de cliente, sem fornecedor", {}, 201, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap t = novo();
+        t["CODIGO_FORNECEDOR"] = c.fornecedor;
+        t["CODIGO_CLIENTE"] = c.cliente;
+        ContextoGravacao ctx;
+        ctx.usuario = QStringLiteral("KORVA");
+        EXPECT_EQ(verificaAntesDeGravar(conn(), t, ctx), c.mensagem);
+    }
+    // The check alone: an entity without a row counts as inactive, no entity as nothing to check.
+    EXPECT_EQ(verificaEntidadeDoFornecedor(conn(), 9999), entidadeInativa);
+    EXPECT_EQ(verificaEntidadeDoFornecedor(conn(), QVariant()), QString());
+    EXPECT_EQ(verificaEntidadeDoFornecedor(conn(), 3), QString());
+}
+
 TEST_F(RegrasTitulo, GravacaoCompletaModalidadeEspecieFavorecidoAbatimentoETipoDeDesconto)
 {
     QVariantMap t = novo();

@@ -13,6 +13,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -388,6 +389,67 @@ TEST_F(AbasTitulo, HistoricoDePagamentoImpressoOuRecusadoSemLinhas)
     EXPECT_FALSE(e().b_imprimir->isEnabled());
     tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
     e().b_imprimirClick();
+}
+
+// Title HIST-0031 has a row of every kind: direct payment by a reconciled transfer,
+// statement payments (one given by a return invoice), one waiting for approval (a refused
+// one is left out), a reversed payment and its reversal in red.
+TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
+{
+    abre("numero_titulo = 'HIST-0031'");
+    struct Linha { int dias; double bruto; int estorno; const char* situacao; const char* documento; const char* conc;
+                   int banco; const char* agencia; const char* conta; };
+    const Linha esperadas[] = {
+        {-9, 200, 0, "Aprovado", "(2) TED 90412", "*", 237, "0456", "12345-6"},
+        {-7, 150, 0, "Aprovado", "(DUP) HIST-0031", "", 0, "0", "0"},
+        {-6, 80, 0, "Aprovado", "(DEV-NF: 4471)", "", 0, "0", "0"},
+        {-5, 250, 0, "Aprovado", "(2) TED 90533", "", 237, "0456", "12345-6"},
+        {-4, 250, 1, "Aprovado", "(1) EST 90533", "", 237, "0456", "12345-6"},
+        {-2, 100, 0, "Aguardando Aprovação", "(DUP) HIST-0031", "", 0, "0", "0"},
+    };
+    db::Query& b = e().Q_Baixa;
+    ASSERT_EQ(b.recordCount(), int(std::size(esperadas)));
+    const QDate hoje = QDate::currentDate();
+    b.first();
+    for (const Linha& l : esperadas) {
+        SCOPED_TRACE(l.documento);
+        auto campo = [&b](const char* n) -> db::Field& { return b.fieldByName(QString::fromLatin1(n)); };
+        EXPECT_EQ(campo("DATA").asDateTime().date(), hoje.addDays(l.dias));
+        EXPECT_DOUBLE_EQ(campo("VALOR_BRUTO").asFloat(), l.bruto);
+        EXPECT_DOUBLE_EQ(campo("VALOR_LIQUIDO").asFloat(), l.bruto);
+        EXPECT_EQ(campo("ESTORNO").asInteger(), l.estorno);
+        EXPECT_EQ(campo("SITUACAO").asString(), QString::fromUtf8(l.situacao));
+        EXPECT_EQ(campo("DOCUMENTO").asString(), QString::fromUtf8(l.documento));
+        EXPECT_EQ(campo("CONCILIADO").asString(), QString::fromLatin1(l.conc));
+        EXPECT_EQ(campo("CODIGO_BANCO").asInteger(), l.banco);
+        EXPECT_EQ(campo("CODIGO_AGENCIA").asString(), QString::fromLatin1(l.agencia));
+        EXPECT_EQ(campo("NUMERO_CONTA").asString(), QString::fromLatin1(l.conta));
+        EXPECT_EQ(campo("CIFRA").asString(), QStringLiteral("R$"));
+        b.next();
+    }
+    // The reversal is drawn red, every other row black (the current row is drawn as selected).
+    b.first();
+    for (int linha = 1; linha < int(std::size(esperadas)); ++linha) {
+        const QColor cor = e().DBGrid1->model()->index(linha, 1).data(Qt::ForegroundRole).value<QColor>();
+        EXPECT_EQ(cor, esperadas[linha].estorno ? QColor(Qt::red) : QColor(Qt::black)) << linha;
+    }
+    // Paid: the direct and the approved statement payments; the reversed payment and its
+    // reversal cancel, the payment waiting for approval is not paid yet.
+    EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 430);
+    EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 1070);
+    EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 430);
+    EXPECT_EQ(e().DBText11->text(), QStringLiteral("1.070,00"));
+    // Approving the waiting payment turns it into a statement payment of the history.
+    conn().execute("UPDATE korva_ger.pagamento_fatura_wf SET situacao = 'A' WHERE id_pagamento_fatura_wf = 1001");
+    conn().execute("INSERT INTO korva_fin.pagamento_fatura (id_pagamento_fatura, sequencial_titulo_pagar, data_pagamento, valor,"
+                   " codigo_tipo_baixa, usuario, data_criacao) SELECT 2001, sequencial_titulo_pagar, data_pagamento, valor, 1, 'KORVA',"
+                   " SYSDATE FROM korva_ger.pagamento_fatura_wf WHERE id_pagamento_fatura_wf = 1001");
+    e().AbreAbasDoTitulo();
+    ASSERT_EQ(b.recordCount(), int(std::size(esperadas)));
+    b.last();
+    EXPECT_EQ(b.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("Aprovado"));
+    EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 530);
+    EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 970);
 }
 
 TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)

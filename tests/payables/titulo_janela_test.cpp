@@ -14,11 +14,13 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -199,6 +201,74 @@ TEST_F(ListaTitulos, GravarNovoTituloPelaListaOuRecusarSemEscrever)
     EXPECT_EQ(q().state(), db::DatasetState::Insert);
     q().cancel();
     EXPECT_EQ(conta("1 = 1"), antes + 1);
+}
+
+// A supplier whose entity is inactive: the editor's supplier exit and the post through the
+// list refuse it with the same message; nothing is written.
+TEST_F(ListaTitulos, FornecedorComEntidadeInativaRecusadoNaSaidaENaGravacao)
+{
+    const char* mensagem = "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+    lista->AbrePorChave(1);
+    const int antes = conta("1 = 1");
+    q().insert();
+    f("NUMERO_TITULO").setAsString(QStringLiteral("ENT-INATIVA"));
+    f("VALOR").setAsFloat(100);
+    f("DATA_VENCIMENTO").setAsDateTime(QDate::currentDate().addDays(10).startOfDay());
+    f("CODIGO_FORNECEDOR").setAsFloat(160);
+    tui::dialogs().expect(MsgKind::Error, mensagem);
+    EXPECT_THROW(lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit(), db::Abort);
+    tui::dialogs().expect(MsgKind::Error, mensagem);
+    EXPECT_THROW(q().post(), db::Abort);
+    EXPECT_EQ(q().state(), db::DatasetState::Insert);
+    // The same title with a supplier whose entity is active goes through.
+    f("CODIGO_FORNECEDOR").setAsFloat(101);
+    lista->F_Titulo_Pagar_Detalhe->DBEdit2Exit();
+    q().post();
+    q().applyUpdates();
+    q().commitUpdates();
+    EXPECT_EQ(conta("1 = 1"), antes + 1);
+}
+
+// Enter walks to the control Tab would reach; in the grid it moves to the next column of
+// the same row and wraps from the last to the first.
+TEST_F(ListaTitulos, EnterAndaParaOProximoControleENaGradeParaAProximaColuna)
+{
+    tui::showActive(lista.get());
+    ASSERT_GT(q().recordCount(), 1);
+    for (QWidget* inicio : std::initializer_list<QWidget*>{lista->Word_Search, lista->ComboBox1, lista->ComboBox2, lista->CheckBox1}) {
+        SCOPED_TRACE(inicio->objectName().toStdString());
+        inicio->setFocus();
+        ASSERT_TRUE(inicio->hasFocus());
+        QTest::keyClick(inicio, Qt::Key_Tab);
+        QWidget* porTab = QApplication::focusWidget();
+        inicio->setFocus();
+        QTest::keyClick(inicio, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), inicio);
+        EXPECT_EQ(QApplication::focusWidget(), porTab);
+    }
+    ui::Grid& grade = *lista->DBGrid1;
+    const int ultima = grade.columnCount() - 1;
+    struct Caso { int de, para; };
+    for (const Caso c : {Caso{0, 1}, Caso{4, 5}, Caso{ultima, 0}}) {
+        SCOPED_TRACE(c.de);
+        grade.view()->setFocus();
+        q().setRecNo(2);
+        grade.setFocusedColumn(grade.column(c.de));
+        QTest::keyClick(grade.view(), Qt::Key_Return);
+        EXPECT_EQ(grade.focusedColumn(), grade.column(c.para));
+        EXPECT_EQ(q().recNo(), 2);
+        EXPECT_TRUE(grade.view()->hasFocus());
+    }
+}
+
+TEST_F(ListaTitulos, InserirTituloPagarSoAvisa)
+{
+    lista->AbrePorChave(chaveDe("PREV-0412"));
+    const int antes = conta("1 = 1");
+    tui::dialogs().expect(MsgKind::Warning, "Teste").answer(ModalResult::Ok);
+    lista->InserirTituloPagar(chaveDe("PREV-0412"));
+    EXPECT_EQ(conta("1 = 1"), antes);
+    EXPECT_EQ(q().state(), db::DatasetState::Browse);
 }
 
 TEST_F(ListaTitulos, DataDeEmissaoDeTituloAvulsoDentroDaJanela)
