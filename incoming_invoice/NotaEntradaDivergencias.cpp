@@ -281,7 +281,7 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     }
     view_RecepcaoFisicaDet->setReadOnly(true);
     lr->addWidget(view_RecepcaoFisica);
-    l->addWidget(grpDetalhesRecepcao);
+    l->addWidget(grpDetalhesRecepcao, 2);
 
     if (!e.pgcConferencia) return;
     // "Divergências Compra": the divergences on the console; "Divergências Resolvidas": those
