@@ -3,6 +3,7 @@
 #include "incoming_invoice/AbaTitulosPagar.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include "shell/C_Comum.h"
@@ -428,7 +429,8 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         if (unificado)
             sql += QStringLiteral(" AND O.ATIVO = 1 AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :empenho AND ")
                    + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
-                   + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)");
+                   + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
+                   + nota_entrada::RestricaoContas(m_e.referenciada, QStringLiteral("CC.CONTA")) + QStringLiteral(")");
         else
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                                   " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
@@ -436,6 +438,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         st->bind(QStringLiteral("OBJETO"), campo("CODIGO_OBJETO_CUSTO").value());
         st->bind(QStringLiteral("EMPENHO"), empenho);
         st->bind(QStringLiteral("EMPRESA"), empresa);
+        nota_entrada::LigaRestricaoContas(*st, campo("SEQUENCIAL_NOTA_ENTRADA").value());
         st->execute();
         const bool permitido = st->next() && st->asInt64(0) > 0;
         st.reset();
@@ -502,7 +505,9 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
                             + QStringLiteral(" não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !"));
         throw db::Abort();
     }
-    if (!empenho.isEmpty() && !nota_entrada::EmpenhoValidoParaEmpresa(empenho, empresa.toDouble())) {
+    if (!empenho.isEmpty()
+        && (!nota_entrada::EmpenhoValidoParaEmpresa(empenho, empresa.toDouble())
+            || !nota_entrada::ContaAberta(m_e.referenciada, empenho, campo("SEQUENCIAL_NOTA_ENTRADA").value()))) {
         ui::dialogs().error(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
                                            " Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));
         throw db::Abort();
@@ -522,13 +527,17 @@ void AbaCustoNota::b_empenhoClick()
     if (m_e.plano_contas_unificado == 1)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO AND ")
                + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
-               + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)");
+               + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
+               + nota_entrada::RestricaoContas(m_e.referenciada, QStringLiteral("CC.CONTA")) + QStringLiteral(")");
     db::Query& q = *F_PesquisaGlobal->Query;
     q.close();
     q.sql().clear();
     q.sql().add(sql);
     if (m_e.plano_contas_unificado == 1)
         q.paramByName(QStringLiteral("empresa")).setValue(Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    for (const auto& [nome, valor] :
+         nota_entrada::ParametrosRestricao(sql, Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()))
+        q.paramByName(nome).setValue(valor);
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = false;
     const QVariant v = F_PesquisaGlobal->Open();

@@ -193,6 +193,11 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
         "  LEFT JOIN KORVA_MAT.OCORRENCIAS_COMPRAS C ON C.ID_OCORRENCIAS_COMPRAS = O.ID_OCORRENCIAS_COMPRAS"
         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.SITUACAO = 'R'"
         " ORDER BY O.ID_NOTA_ENTRADA_OCORRENCIA, I.ID_NOTA_ENTRADA_OCORR_ITEM"_s);
+    // Q_CompraBeforeOpen: whoever opens the list, the console flag is the invoice's
+    // company's (the list window's invoice parameters of that company).
+    d->Q_Compra.beforeOpen = [this](db::Dataset&) {
+        d->Q_Compra.paramByName(u"CONSOLE"_s).setAsInteger(usaConsole(m_e) ? 1 : 0);
+    };
     d->qryWorkflow.setSql(u"SELECT W.DATA, W.USUARIO,"
                           "       DECODE(W.SITUACAO, 'R', 'Reprovado', 'A', 'Aprovado', 'V', 'Vistado', 'Pendente') SITUACAO,"
                           "       W.JUSTIFICATIVA"
@@ -431,7 +436,6 @@ void AbaConferencia::Reabre()
     const double nota = sequencial(m_e);
     d->Q_Compra.close();
     d->Q_Compra.paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
-    d->Q_Compra.paramByName(u"CONSOLE"_s).setAsInteger(usaConsole(m_e) ? 1 : 0);
     d->Q_Compra.open();
     ReabreRecepcao();
     d->qryWorkflow.close();

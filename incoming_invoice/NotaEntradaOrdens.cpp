@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaOrdens.h"
 
+#include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
@@ -422,7 +423,10 @@ void AbaOrdensNota::b_add_ordemClick()
     }
     AbreOrdens();
     m_detalhe->NovoRegistro(Q_Ordem_Compra_Entregue);
+    // the weight and totals of the items and values the order brought
+    nota_entrada::PesoNota(m_e);
     m_e.DBEdit7Exit();
+    m_e.DBEdit29Exit();
     SalvaCabecalho();
 }
 

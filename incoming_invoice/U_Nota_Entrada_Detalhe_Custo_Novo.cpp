@@ -1,6 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include "incoming_invoice/NotaEntradaCabecalho.h"
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/NotaEntradaCusto.h"
 
 #include "shell/C_PesquisaGlobal.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,9 +33,10 @@ const char* const objetosDoUsuario =
     " JOIN KORVA_RH.FUNCIONARIO U ON U.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO WHERE U.USERNAME = USER)";
 
 // The commitments a row may take: active, financial, of an expense or non-operating group;
-// with the unified chart the number of a last-level account of the company scope, with
-// separate charts a commitment of the company open to one of the user's cost objects.
-QString empenhosValidos(int unificado)
+// with the unified chart the number of a last-level account of the company scope that the
+// invoice's related documents leave open, with separate charts a commitment of the company
+// open to one of the user's cost objects.
+QString empenhosValidos(int unificado, int referenciada)
 {
     QString sql = QStringLiteral(
         "SELECT DISTINCT P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"%1\" FROM KORVA_GER.EMPENHO P"
@@ -43,7 +46,8 @@ QString empenhosValidos(int unificado)
     if (unificado != 0)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO AND ")
                + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
-               + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)");
+               + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
+               + nota_entrada::RestricaoContas(referenciada, QStringLiteral("CC.CONTA")) + QStringLiteral(")");
     else
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC JOIN KORVA_GER.OBJETO_CUSTO O"
                               "   ON O.CODIGO_OBJETO_CUSTO = EC.CODIGO_OBJETO_CUSTO"
@@ -73,6 +77,17 @@ QVariant pesquisa(QString sql, const std::vector<std::pair<QString, QVariant>>& 
     F_PesquisaGlobal->ResultField = coluna;
     F_PesquisaGlobal->WordSearch = true;
     return F_PesquisaGlobal->Open();
+}
+
+// The account proposal of the separate charts, as designed: the commitment's own account,
+// else the account whose number is the commitment, in the company scope.
+QString consultaConta()
+{
+    return QStringLiteral("SELECT CC.CONTA FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL CC"
+                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO)"
+                          " WHERE E.CODIGO_EMPENHO = :empenho AND ")
+           + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
+           + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0 ELSE 1 END");
 }
 
 double numero(const QVariant& v)
@@ -181,6 +196,13 @@ QVariant TF_Nota_Entrada_Detalhe_Custo_Novo::Empresa() const
     return m_aba.Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
 }
 
+QVariant TF_Nota_Entrada_Detalhe_Custo_Novo::Nota() const
+{
+    return m_aba.Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
+}
+
+int TF_Nota_Entrada_Detalhe_Custo_Novo::referenciada() const { return m_aba.Editor().referenciada; }
+
 QString TF_Nota_Entrada_Detalhe_Custo_Novo::situacao() const
 {
     return m_aba.Cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString();
@@ -191,6 +213,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     FirstTabField = DBEdit4;
     new_conta = old_conta = numero(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
+    v_ConsultaConta = consultaConta();
     const QString s = situacao().left(1);
     const bool encerrada = s == u"C" || s == u"F" || s == u"R";
     if (!encerrada) {
@@ -270,19 +293,24 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter()
 }
 
 // The account proposed for the commitment (separate charts): the commitment's own account,
-// else the account whose number is the commitment.
+// else the account whose number is the commitment. While the tab "Documentos Relacionados"
+// shows related documents the proposal keeps to the accounts they leave open.
 void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
 {
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    v_ConsultaConta = QStringLiteral(
-                          "SELECT CC.CONTA FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL CC"
-                          " ON (CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) OR CC.CONTA = E.CODIGO_EMPENHO)"
-                          " WHERE E.CODIGO_EMPENHO = :empenho AND ")
-                      + EscopoEmpresa(QStringLiteral("CC"))
-                      + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0 ELSE 1 END");
-    auto st = conexao().prepare(v_ConsultaConta);
+    QString sql = v_ConsultaConta.isEmpty() ? consultaConta() : v_ConsultaConta;
+    TF_Nota_Entrada_Detalhe_Novo& e = m_aba.Editor();
+    if (e.tsDocumentosRelacionados && e.tsDocumentosRelacionados->tabVisible()
+        && conexao()
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+                           {Nota()})
+                   .toLongLong()
+               > 0)
+        sql.insert(sql.indexOf(QStringLiteral(" ORDER BY ")), nota_entrada::RestricaoContas(referenciada(), QStringLiteral("CC.CONTA")));
+    auto st = conexao().prepare(sql);
     st->bind(QStringLiteral("EMPENHO"), q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed());
     st->bind(QStringLiteral("EMPRESA"), Empresa());
+    nota_entrada::LigaRestricaoContas(*st, Nota());
     st->execute();
     if (!st->next())
         return;
@@ -307,10 +335,12 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
         verifica_conta_contabil(codigo);
     else
         propoeConta();
-    auto st = conexao().prepare(QStringLiteral("SELECT MIN(X.\"Descrição\") FROM (") + empenhosValidos(plano_contas_unificado)
+    auto st = conexao().prepare(QStringLiteral("SELECT MIN(X.\"Descrição\") FROM (")
+                                + empenhosValidos(plano_contas_unificado, referenciada())
                                 + QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo) X"));
     st->bind(QStringLiteral("EMPRESA"), Empresa());
     st->bind(QStringLiteral("CODIGO"), codigo);
+    nota_entrada::LigaRestricaoContas(*st, Nota());
     st->execute();
     const QVariant descricao = st->next() ? st->value(0) : QVariant();
     st.reset();
@@ -334,8 +364,10 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick()
 {
     if (ui::canFocus(DBEdit2))
         DBEdit2->setFocus();
-    const QVariant v = pesquisa(empenhosValidos(plano_contas_unificado), {{QStringLiteral("empresa"), Empresa()}}, 2,
-                                QStringLiteral("P.DESCRICAO"));
+    const QString sql = empenhosValidos(plano_contas_unificado, referenciada());
+    auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
+    parametros.emplace_back(QStringLiteral("empresa"), Empresa());
+    const QVariant v = pesquisa(sql, parametros, 2, QStringLiteral("P.DESCRICAO"));
     if (db::isNull(v))
         return;
     if (!m_aba.Q_DistribuicaoCusto.isEditing())
@@ -450,13 +482,16 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick()
 {
-    const QVariant v = pesquisa(QStringLiteral("SELECT CC.CONTA \"Conta\", CC.CLASSIFICACAO \"Classificação\","
-                                               " CC.DESCRICAO \"Descrição\" FROM KORVA_FIS.CONTA_CONTABIL CC"
-                                               " WHERE NVL(CC.ATIVA, 1) = 1 AND ")
-                                    + EscopoEmpresa(QStringLiteral("CC"))
-                                    + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0"
-                                                     " ORDER BY CC.CLASSIFICACAO"),
-                                {{QStringLiteral("empresa"), Empresa()}}, 1, QStringLiteral("CC.DESCRICAO"));
+    const QString sql = QStringLiteral("SELECT CC.CONTA \"Conta\", CC.CLASSIFICACAO \"Classificação\","
+                                       " CC.DESCRICAO \"Descrição\" FROM KORVA_FIS.CONTA_CONTABIL CC"
+                                       " WHERE NVL(CC.ATIVA, 1) = 1 AND ")
+                        + EscopoEmpresa(QStringLiteral("CC"))
+                        + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0")
+                        + nota_entrada::RestricaoContas(referenciada(), QStringLiteral("CC.CONTA"))
+                        + QStringLiteral(" ORDER BY CC.CLASSIFICACAO");
+    auto parametros = nota_entrada::ParametrosRestricao(sql, Nota());
+    parametros.emplace_back(QStringLiteral("empresa"), Empresa());
+    const QVariant v = pesquisa(sql, parametros, 1, QStringLiteral("CC.DESCRICAO"));
     if (db::isNull(v))
         return;
     if (!m_aba.Q_DistribuicaoCusto.isEditing())

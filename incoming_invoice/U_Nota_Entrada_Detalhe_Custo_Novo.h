@@ -64,6 +64,8 @@ public:
 
 private:
     QVariant Empresa() const;
+    QVariant Nota() const;
+    int referenciada() const;   // the editor's answer for the invoice's related documents
     void propoeConta();
     QString situacao() const;
     AbaCustoNota& m_aba;

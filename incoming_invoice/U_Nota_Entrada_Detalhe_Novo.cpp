@@ -1,6 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
@@ -485,6 +486,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
     DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
     DBEdit7->OnExit = [this] { DBEdit7Exit(); };
+    DBEdit29->OnExit = [this] { DBEdit29Exit(); };
     DBEdit8->OnExit = [this] { DBEdit8Exit(); };
     DBEdit6->OnExit = [this] { DBEdit6Exit(); };
     DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
@@ -739,8 +741,9 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     else
         GrCusto->setVisible(!vazio(inicioCusto) && !vazio(valor(h, "DATA_ENTRADA"))
                             && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
-    // 16. unified chart of accounts
+    // 16. unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
+    referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
     if (plano_contas_unificado == 1) {
         pnDistribuicaoFinanceiraTopo->setVisible(!TabSheetItens->tabVisible());
         L_Empenho->setText(QStringLiteral("Conta Contábil"));
@@ -1454,6 +1457,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
         return;
     new_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
     RecalculaValoresCabecalho();
+}
+
+// Leaving the services value while the header is edited: the invoice total follows.
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit29Exit()
+{
+    if (emEdicao(Cabecalho()))
+        nota_entrada::Valor_Total(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit()

@@ -92,6 +92,8 @@ public:
     double v_sequencial_categoria_entrada_old = 0;
     int GERAR_ITEM_ENTRADA = 0;
     int plano_contas_unificado = 0;
+    // Where the distribution's accounts come from (NotaEntradaContasReferenciadas.h), read at show.
+    int referenciada = 0;
     int utiliza_workflow = 0;
     int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
         utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
@@ -147,6 +149,7 @@ public:
     void AtualizaTransportadoraCTe();
     void DBEdit7Enter();
     void DBEdit7Exit();
+    void DBEdit29Exit();   // services value: the invoice total
     void DBEdit8Exit();
     void DBEdit9Enter();
     void DBEdit9Exit();

@@ -1,5 +1,8 @@
 #include "invoice_items/DistribuicaoItem.h"
 
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
@@ -379,6 +382,18 @@ void DistribuicaoItem::SpeedButton2Click()
     LiberaMaterial();
 }
 
+void DistribuicaoItem::AtualizarDistribuicaoFinanceira(double descontoAnterior, double despesasAnteriores)
+{
+    GravaItemAntes();
+    db::Dataset& item = m_janela.Item();
+    conexao().execute(QStringLiteral("BEGIN /*PRG #1757*/ korva_mat.pkg_item_entrada.atualizar_distribuicao_financ("
+                                     ":1, :2, :3, :4, :5); COMMIT; END;"),
+                      {item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value(), descontoAnterior,
+                       despesasAnteriores, item.fieldByName(QStringLiteral("DESCONTO_NOTA")).asFloat(),
+                       item.fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).asFloat()});
+    AbreLista();
+}
+
 void DistribuicaoItem::btnDespesaClick()
 {
     if (!btnDespesa->isEnabled())
@@ -466,7 +481,7 @@ void DistribuicaoItem::AntesDeGravar()
         if (dlg.CentroDeCusto() == 0)
             campo("CODIGO_OBJETO_CUSTO").clear();
         if (!conta.isEmpty()
-            && conexao()
+            && (conexao()
                        .scalar(QStringLiteral(
                                    "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E"
                                    " JOIN KORVA_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
@@ -477,8 +492,11 @@ void DistribuicaoItem::AntesDeGravar()
                                    "      FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :2))"
                                    " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0"),
                                {conta, empresa})
-                       .toInt()
-                   == 0) {
+                           .toInt()
+                       == 0
+                   // the accounts the invoice's related documents leave open to the item
+                   || !nota_entrada::ContaAberta(m_janela.Itens().Editor.referenciada, conta,
+                                                 campo("SEQUENCIAL_NOTA_ENTRADA").value(), campo("CODIGO_MATERIAL").value()))) {
             ui::dialogs().error(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
                                                " Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));
             throw db::Abort();

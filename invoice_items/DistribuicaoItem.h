@@ -49,6 +49,11 @@ public:
     void Edit2Exit();
     // "Despesa": the supplier's trip expenses picked and charged to the item.
     void btnDespesaClick();
+    // The item saved first, then its rows follow the change of its invoice discount and
+    // expenses shares (korva_mat.pkg_item_entrada.atualizar_distribuicao_financ: from the
+    // given old shares to the saved item's DESCONTO_NOTA and DESPESAS_ACESSORIAS), committed,
+    // and the list read again.
+    void AtualizarDistribuicaoFinanceira(double descontoAnterior, double despesasAnteriores);
 
     platform::ui::Grid* cxGridDistribuicaoDBTableView1 = nullptr;
     platform::ui::SpeedButton* b_add_obj_custo_empenho = nullptr;

@@ -885,6 +885,11 @@ LoteValidadeItem& TF_Nota_Entrada_Detalhe_Item_Novo::Lotes() const { return *d->
 ImportacaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Importacao() const { return *d->importacao; }
 DistribuicaoItem& TF_Nota_Entrada_Detalhe_Item_Novo::Distribuicao() const { return *d->distribuicao; }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizarDistribuicaoFinanceira(double descontoAnterior, double despesasAnteriores)
+{
+    d->distribuicao->AtualizarDistribuicaoFinanceira(descontoAnterior, despesasAnteriores);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
 {
     if (Item().state() == db::DatasetState::Insert)

@@ -112,6 +112,9 @@ public:
     LoteValidadeItem& Lotes() const;          // the batch tab (LoteValidadeItem.h)
     ImportacaoItem& Importacao() const;       // the import tab (ImportacaoItem.h)
     DistribuicaoItem& Distribuicao() const;   // the financial distribution tab (DistribuicaoItem.h)
+    // The item's distribution rows follow a change of its invoice discount and expenses
+    // shares from the given old ones to those of the saved item (DistribuicaoItem.h).
+    void AtualizarDistribuicaoFinanceira(double descontoAnterior, double despesasAnteriores);
     bool GerarBem();
     void atualizaDadosBemPatrimonio();
     void Base_Depreciacao_Bem();

@@ -1,7 +1,11 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 #include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
@@ -31,27 +35,65 @@ const char* const objetosDoUsuario =
     "O.CODIGO_OBJETO_CUSTO IN (SELECT F.CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO F"
     " JOIN KORVA_RH.FUNCIONARIO U ON U.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO WHERE U.USERNAME = USER)";
 
-// Commitments of the company's financial groups: in the commitment mode those linked to a
-// cost object the user may use; with the unified chart those that are an account of the
-// company (or of the company it is a branch of) without child accounts.
-QString empenhos(int unificado)
+// The commitments a row may take, each narrowed by `condicao` (on P) and by the accounts
+// the invoice's related documents leave open to the item (NotaEntradaContasReferenciadas.h):
+// - a directly applied item: the commitments its material's family and group allow
+//   (korva_mat.grupo): the group's own commitment, else those of grupo_objeto_empenho, or any
+//   commitment when the group allows every consumption account; `comTipo` asks for an
+//   expense or non-operating commitment group (the search does, the check does not);
+// - the unified chart: active financial commitments of an expense or non-operating group
+//   that are an account of the company (or of the company it is a branch of) without child
+//   accounts;
+// - else the commitments linked to a cost object the user may use.
+// Parameters :empresa (the invoice's company) and, for a directly applied item, :material.
+QString empenhos(int unificado, bool aplicacaoDireta, int referenciada, const QString& condicao, bool comTipo = true)
 {
+    const QString restricao = nota_entrada::RestricaoContas(referenciada, QStringLiteral("P.CODIGO_EMPENHO"), true);
+    if (aplicacaoDireta) {
+        const QString base = QStringLiteral("SELECT P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"Conta Contábil\""
+                                            " FROM KORVA_GER.EMPENHO P")
+                             + (comTipo ? QStringLiteral(" JOIN KORVA_GER.GRUPO_EMPENHO GE ON GE.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
+                                                         " AND GE.TIPO IN ('D', 'I')")
+                                        : QString());
+        const QString doMaterial = QStringLiteral(" JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_FAMILIA = G.CODIGO_FAMILIA"
+                                                  " AND M.CODIGO_GRUPO = G.CODIGO_GRUPO");
+        const QString fim = QStringLiteral(" AND P.ATIVO = 1") + condicao + restricao;
+        return QStringLiteral("SELECT DISTINCT X.\"Descrição\", X.\"Conta Contábil\" FROM (")
+               // (a) the group's own commitment
+               + base + QStringLiteral(" JOIN KORVA_MAT.GRUPO G ON G.CODIGO_EMPENHO = P.CODIGO_EMPENHO") + doMaterial
+               + QStringLiteral(" WHERE M.CODIGO_MATERIAL = :material AND NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0") + fim
+               // (b) the commitments allowed for a group without one of its own
+               + QStringLiteral(" UNION ") + base
+               + QStringLiteral(" JOIN KORVA_MAT.GRUPO_OBJETO_EMPENHO GO ON GO.CODIGO_EMPENHO = P.CODIGO_EMPENHO"
+                                " JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = GO.CODIGO_FAMILIA AND G.CODIGO_GRUPO = GO.CODIGO_GRUPO")
+               + doMaterial
+               + QStringLiteral(" WHERE M.CODIGO_MATERIAL = :material AND G.CODIGO_EMPENHO IS NULL"
+                                " AND NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0")
+               + fim
+               // (c) every commitment
+               + QStringLiteral(" UNION ") + base
+               + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM KORVA_MAT.GRUPO G") + doMaterial
+               + QStringLiteral(" WHERE M.CODIGO_MATERIAL = :material AND G.PERMITE_TODAS_CONTAS_CONSUMO = 1)") + fim
+               + QStringLiteral(") X");
+    }
     QString sql = QStringLiteral(
-        "SELECT DISTINCT P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"Conta Contábil\" FROM KORVA_GER.EMPENHO P"
+        "SELECT DISTINCT P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"%1\" FROM KORVA_GER.EMPENHO P"
         " JOIN KORVA_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
-        " WHERE P.ATIVO = 1 AND P.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('D', 'I')");
+        " WHERE P.ATIVO = 1 AND P.TIPO_EMPENHO_FINANCEIRO = 1 AND G.TIPO IN ('D', 'I')")
+                      .arg(unificado != 0 ? QStringLiteral("Conta Contábil") : QStringLiteral("Código Empenho"));
     if (unificado != 0)
         sql += QStringLiteral(
-            " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO"
-            "   AND (CC.CODIGO_EMPRESA = :empresa OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
-            "        WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))"
-            "   AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)");
+                   " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = P.CODIGO_EMPENHO"
+                   "   AND (CC.CODIGO_EMPRESA = :empresa OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F"
+                   "        WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))"
+                   "   AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0)")
+               + restricao;
     else
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC JOIN KORVA_GER.OBJETO_CUSTO O"
                               "   ON O.CODIGO_OBJETO_CUSTO = EC.CODIGO_OBJETO_CUSTO"
                               "   WHERE EC.CODIGO_EMPENHO = P.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :empresa AND ")
                + QString::fromLatin1(objetosDoUsuario) + QStringLiteral(")");
-    return sql;
+    return sql + condicao;
 }
 
 } // namespace
@@ -145,6 +187,35 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::~TF_Nota_Entrada_Detalhe
 QVariant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Empresa() const
 {
     return m_item.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Nota() const
+{
+    return m_item.Nota().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Material() const
+{
+    return m_item.Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).value();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::AplicacaoDireta() const
+{
+    return m_item.Item().fieldByName(QStringLiteral("APLICACAO_DIRETA")).asInteger() == 1;
+}
+
+int TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::referenciada() const
+{
+    return m_item.Itens().Editor.referenciada;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::ligaParametros(db::Statement& st) const
+{
+    if (st.parameterIndex(QStringLiteral("EMPRESA")) >= 0)
+        st.bind(QStringLiteral("EMPRESA"), Empresa());
+    if (st.parameterIndex(QStringLiteral("MATERIAL")) >= 0)
+        st.bind(QStringLiteral("MATERIAL"), Material());
+    nota_entrada::LigaRestricaoContas(st, Nota(), Material());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Atualiza_Valores() { m_distribuicao.AbreTotal(); }
@@ -248,15 +319,21 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
         return;
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + empenhos(plano_contas_unificado)
-                        + QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo) X");
+    const bool direta = AplicacaoDireta();
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (")
+                        + empenhos(plano_contas_unificado, direta, referenciada(),
+                                   QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo"), false)
+                        + QStringLiteral(") Y");
     auto st = conexao().prepare(sql);
-    st->bind(QStringLiteral("EMPRESA"), Empresa());
+    ligaParametros(*st);
     st->bind(QStringLiteral("CODIGO"), codigo);
     st->execute();
     if (!st->next() || st->asInt64(0) == 0) {
+        st.reset();
         ui::dialogs().warning(
-            plano_contas_unificado != 0
+            direta ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no"
+                                    " grupo famila deste material! Verifique o cadastro de Conta Contábil!")
+            : plano_contas_unificado != 0
                 ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada como"
                                  " visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
                 : QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar"
@@ -382,8 +459,13 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
     if (ui::canFocus(DBEdit2))
         DBEdit2->setFocus();
-    const QVariant v = pesquisa(empenhos(plano_contas_unificado) + QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch"),
-                                {{QStringLiteral("empresa"), Empresa()}}, 2);
+    const QString sql = empenhos(plano_contas_unificado, AplicacaoDireta(), referenciada(),
+                                 QStringLiteral(" AND UPPER(P.DESCRICAO) LIKE :WordSearch"));
+    auto parametros = nota_entrada::ParametrosRestricao(sql, Nota(), Material());
+    for (const char* nome : {"empresa", "material"})
+        if (sql.contains(QLatin1Char(':') + QLatin1String(nome)))
+            parametros.emplace_back(QString::fromLatin1(nome), QLatin1String(nome) == QLatin1String("empresa") ? Empresa() : Material());
+    const QVariant v = pesquisa(sql, parametros, 2);
     if (db::isNull(v))
         return;
     if (!MainTable->isEditing())

@@ -13,6 +13,7 @@ class DistribuicaoItem;
 class TF_Nota_Entrada_Detalhe_Item_Novo;
 namespace platform::db {
 class DataSource;
+class Statement;
 }
 namespace platform::ui {
 class DBEdit;
@@ -69,6 +70,12 @@ private:
     void Atualiza_Valores();
     void Trava(bool travado);
     QVariant Empresa() const;
+    QVariant Nota() const;
+    QVariant Material() const;
+    bool AplicacaoDireta() const;   // the item's "Aplicação Direta" is ticked
+    int referenciada() const;       // the invoice editor's answer for the related documents
+    // Binds :empresa, :material and the related-documents restriction where the text has them.
+    void ligaParametros(platform::db::Statement& st) const;
     TF_Nota_Entrada_Detalhe_Item_Novo& m_item;
     DistribuicaoItem& m_distribuicao;
     std::unique_ptr<platform::db::DataSource> m_totais;

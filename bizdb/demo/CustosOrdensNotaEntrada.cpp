@@ -25,6 +25,11 @@
 //   object 10) and the driver's daily to account 4203, which no commitment carries.
 // - Freight letter 1 (the subcontracted 3,150.00 of CT-e 9001, series 1, number 7788) is paid
 //   by invoice 4151.
+// - Accounts of related documents: invoice 14 is charged to account 4203, so freight invoice
+//   42, which relates it, may use only account 4203 in its distribution; a client's return
+//   relating an outgoing invoice may use the stock-expense account of its items' groups
+//   (family 10 group 1, personal protection: account 3101 at company 1).
+// - Directly applied gloves 1008 (family 10 group 1) may be charged to accounts 3101 and 3102.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
@@ -141,6 +146,16 @@ void custosOrdensNotaEntrada(platform::db::Connection& c)
         "UPDATE korva_fis.cte_viagem_despesa SET codigo_conta_contabil = '3101', codigo_objeto_custo = 10, quantidade = 1"
         " WHERE id_cte_viagem_despesa = 1",
         "UPDATE korva_fis.cte_viagem_despesa SET codigo_conta_contabil = '4203', quantidade = 1 WHERE id_cte_viagem_despesa = 2",
+        // ---- accounts of material groups and of related documents
+        "UPDATE korva_mat.material SET codigo_familia = 10, codigo_grupo = 1 WHERE codigo_material = 1008",
+        "INSERT INTO korva_mat.grupo (codigo_familia, codigo_grupo, descricao, permite_todas_contas_consumo)"
+        " VALUES (10, 1, 'EQUIPAMENTOS DE PROTECAO', 0)",
+        "INSERT INTO korva_mat.grupo_objeto_empenho (codigo_familia, codigo_grupo, codigo_empenho) VALUES (10, 1, '3101')",
+        "INSERT INTO korva_mat.grupo_objeto_empenho (codigo_familia, codigo_grupo, codigo_empenho) VALUES (10, 1, '3102')",
+        "INSERT INTO korva_mat.grupo_conta_contabil (codigo_empresa, codigo_familia, codigo_grupo, conta_despesa_estoque)"
+        " VALUES (1, 10, 1, '3101')",
+        "INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_empenho,"
+        " codigo_conta_contabil, valor, origem) VALUES (korva_mat.sq_nota_entrada_custo.NEXTVAL, 14, '4203', '4203', 1000, 'M')",
         // ---- freight letter
         "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, serie, numero_documento, data_emissao, valor_prestacao_servico_total)"
         " VALUES (9001, 1, 1, 7788, TRUNC(SYSDATE) - 8, 4500)",

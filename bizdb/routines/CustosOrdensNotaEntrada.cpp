@@ -1,6 +1,7 @@
 // Stored routines of the orders an incoming invoice delivers: the invoice items generated
 // from a purchase order (korva_mat.pkg_item_entrada.gera_item_entrada) and the payment
-// term of an order (korva_mat.pkg_ordem_compra.concatena_forma_pagamento).
+// term of an order (korva_mat.pkg_ordem_compra.concatena_forma_pagamento), and where the
+// accounts of an invoice's distribution come from (korva_mat.pkg_nota_entrada.verificanotareferenciada).
 #include "bizdb/routines/Routines.h"
 
 #include "platform/db/Errors.h"
@@ -114,6 +115,39 @@ void registerCustosOrdensNotaEntrada(Connection& conn)
                     formas << f;
             }
             return formas.isEmpty() ? QVariant() : QVariant(formas.join(QStringLiteral(" / ")));
+        });
+    // Rule: (invoice) where the accounts of the invoice's financial distribution come from.
+    // 1 when the invoice relates an incoming invoice (korva_mat.nota_entrada_documentos,
+    // NOTA_ENTRADA_RELACIONADA) that has distribution rows: a complement or the freight of
+    // goods already bought is charged to the accounts the goods were charged to. Else 2 when
+    // a client's invoice (CODIGO_CLIENTE set: a return) relates an outgoing invoice
+    // (NOTA_SAIDA_RELACIONADA): goods of a sale coming back return to stock, charged to the
+    // stock-expense account of their material's group; a freight invoice relating the
+    // outgoing invoices it carried is no return.
+    // Else (also for an unknown invoice) 0: no restriction.
+    conn.registerRoutine(
+        RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.verificanotareferenciada"), {}, true, false},
+        [](RoutineCall& c) -> QVariant {
+            const QVariant nota = arg(c, 0);
+            if (c.connection
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada_documentos d"
+                                           " WHERE d.sequencial_nota_entrada = :1 AND EXISTS (SELECT 1 FROM"
+                                           " korva_mat.nota_entrada_custo n WHERE n.sequencial_nota_entrada ="
+                                           " d.nota_entrada_relacionada)"),
+                            {nota})
+                    .toLongLong()
+                > 0)
+                return qlonglong(1);
+            if (c.connection
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada_documentos d"
+                                           " JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = d.sequencial_nota_entrada"
+                                           " WHERE d.sequencial_nota_entrada = :1 AND d.nota_saida_relacionada IS NOT NULL"
+                                           " AND n.codigo_cliente IS NOT NULL"),
+                            {nota})
+                    .toLongLong()
+                > 0)
+                return qlonglong(2);
+            return qlonglong(0);
         });
 }
 

@@ -152,3 +152,31 @@ CREATE TABLE korva_fis.cte_carta_frete (
   valor_subcontratacao    NUMBER(15,2) DEFAULT 0
 );
 ALTER TABLE korva_mat.nota_entrada ADD (sequencial_carta_frete NUMBER(10));
+
+-- Accounts of a material's family and group. GRUPO: the group's own commitment
+-- (CODIGO_EMPENHO; with the unified chart an account number) and PERMITE_TODAS_CONTAS_CONSUMO
+-- 1 when a directly applied item of the group may be charged to any commitment;
+-- GRUPO_OBJETO_EMPENHO: the commitments allowed for a family and group without a commitment
+-- of its own; GRUPO_CONTA_CONTABIL: per company, the account number of the group's stock
+-- expense (CONTA_DESPESA_ESTOQUE).
+CREATE TABLE korva_mat.grupo (
+  codigo_familia                NUMBER(5) NOT NULL,
+  codigo_grupo                  NUMBER(5) NOT NULL,
+  descricao                     VARCHAR2(60),
+  codigo_empenho                VARCHAR2(30),
+  permite_todas_contas_consumo  NUMBER(1) DEFAULT 0,
+  PRIMARY KEY (codigo_familia, codigo_grupo)
+);
+CREATE TABLE korva_mat.grupo_objeto_empenho (
+  codigo_familia  NUMBER(5) NOT NULL,
+  codigo_grupo    NUMBER(5) NOT NULL,
+  codigo_empenho  VARCHAR2(30) NOT NULL,
+  PRIMARY KEY (codigo_familia, codigo_grupo, codigo_empenho)
+);
+CREATE TABLE korva_mat.grupo_conta_contabil (
+  codigo_empresa         NUMBER(5) NOT NULL,
+  codigo_familia         NUMBER(5) NOT NULL,
+  codigo_grupo           NUMBER(5) NOT NULL,
+  conta_despesa_estoque  VARCHAR2(30),
+  PRIMARY KEY (codigo_empresa, codigo_familia, codigo_grupo)
+);

@@ -1,10 +1,12 @@
 // The invoice editor's financial distribution and its commission and freight closing links,
 // on the demo database: a new row takes what is left, the invoice's value is a ceiling, the
 // unified and separate chart rules, the rights to change and delete rows (also with
-// approved titles), rows made from the items, and the closings a supplier may invoice.
+// approved titles), rows made from the items, the accounts the related documents leave
+// open, and the closings a supplier may invoice.
 #include "incoming_invoice/AbaTitulosPagar.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaComissao.h"
+#include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/NotaEntradaCusto.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
@@ -13,6 +15,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -527,4 +530,114 @@ TEST_F(EditorFinanceiro, PesquisaDoEmpenhoDoCabecalhoNoPlanoUnificado)
     oferecidos.sort();
     EXPECT_EQ(oferecidos, (QStringList{"3101", "4203"}));
     if (F_PesquisaGlobal == p.get()) F_PesquisaGlobal = nullptr;
+}
+
+TEST_F(EditorFinanceiro, DocumentosRelacionadosLimitamAsContas)
+{
+    const qint64 k = chave(4148);
+    const auto relaciona = [&](const char* colunas, const QVariant& valor) {
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_documentos (id_nota_entrada_documentos,"
+                                      " sequencial_nota_entrada, %1) VALUES (korva_mat.sq_nota_entrada_documentos.NEXTVAL, :1, :2, 'E')")
+                           .arg(QString::fromLatin1(colunas)),
+                       {k, valor});
+    };
+    const qint64 semCusto = chave(4151);
+    // Where the accounts come from, as the documents are related.
+    struct Passo {
+        const char* nome;
+        std::function<void()> faz;
+        int referenciada;
+    };
+    const Passo passos[] = {
+        {"sem documentos", [] {}, 0},
+        {"nota relacionada sem distribuicao", [&] { relaciona("nota_entrada_relacionada, tipo", semCusto); }, 0},
+        {"nota de saida numa nota de fornecedor",
+         [&] { relaciona("nota_saida_relacionada, tipo", 8105); }, 0},
+        {"devolucao de cliente que relaciona a venda",
+         [&] { conn().execute("UPDATE korva_mat.nota_entrada SET codigo_cliente = 201 WHERE sequencial_nota_entrada = :1", {k}); }, 2},
+        {"nota relacionada distribuida vale mais", [&] { relaciona("nota_entrada_relacionada, tipo", 14); }, 1},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.faz();
+        EXPECT_EQ(nota_entrada::VerificaNotaReferenciada(k), p.referenciada);
+    }
+    EXPECT_EQ(nota_entrada::VerificaNotaReferenciada(QVariant()), 0);
+    EXPECT_EQ(nota_entrada::VerificaNotaReferenciada(999999), 0);
+
+    // The rows and searches of the unified chart keep to the accounts left open: invoice
+    // 14's account 4203, or the stock-expense account 3101 of the gloves' group.
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 10000 WHERE sequencial_nota_entrada = :1", {k});
+    struct Caso {
+        int referenciada;
+        const char* empenho;
+        bool aceito;
+    };
+    const Caso casos[] = {{1, "4203", true}, {1, "3101", false}, {2, "3101", true}, {2, "4203", false}, {0, "4203", true}};
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    EXPECT_EQ(e.referenciada, 1);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    std::unique_ptr<TF_PesquisaGlobal> p;
+    if (!F_PesquisaGlobal) p = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p.get();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.empenho)));
+        e.referenciada = c.referenciada;
+        a.Detalhe().plano_contas_unificado = 1;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.empenho));
+        q.fieldByName(QStringLiteral("CONTA")).setAsString(QString::fromLatin1(c.empenho));
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(10);
+        if (c.aceito) {
+            EXPECT_NO_THROW(q.post());
+        } else {
+            tui::dialogs().expect(MsgKind::Error, "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
+                                                  " Financeiro!");
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.cancel();
+        }
+        q.cancelUpdates();
+        // the header's commitment search offers the same accounts
+        QStringList oferecidos;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(f);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidos << d.Query->field(1).asString();
+            return ModalResult::Cancel;
+        });
+        a.b_empenhoClick();
+        EXPECT_EQ(oferecidos.contains(QString::fromLatin1(c.empenho)), c.aceito) << oferecidos.join(u',').toStdString();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    }
+    if (F_PesquisaGlobal == p.get()) F_PesquisaGlobal = nullptr;
+}
+
+TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
+{
+    // Separate charts: commitment 3101 proposes its own account 3101, unless the related
+    // documents shown on the tab leave only invoice 14's account 4203 open.
+    const qint64 k = chave(4148);
+    conn().execute("INSERT INTO korva_mat.nota_entrada_documentos (id_nota_entrada_documentos, sequencial_nota_entrada,"
+                   " nota_entrada_relacionada, tipo) VALUES (korva_mat.sq_nota_entrada_documentos.NEXTVAL, :1, 14, 'E')", {k});
+    struct Caso {
+        bool abaVisivel;
+        const char* conta;   // the proposal; empty: none
+    };
+    const Caso casos[] = {{false, "3101"}, {true, ""}};
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.abaVisivel);
+        e.tsDocumentosRelacionados->setTabVisible(c.abaVisivel);
+        TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
+        dlg.plano_contas_unificado = 0;
+        dlg.vchecaFormShow = true;
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3101"));
+        dlg.DBEdit2Exit();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CONTA")).asString(), QString::fromLatin1(c.conta));
+        q.cancel();
+        q.cancelUpdates();
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
 }

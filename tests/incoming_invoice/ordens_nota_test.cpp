@@ -1,8 +1,10 @@
 // The orders of an invoice on the demo database: items generated from a purchase order and
-// the invoice totals taken from its orders, the checks of an order row (supplier group,
+// the invoice totals and weights taken from its orders, the checks of an order row (supplier group,
 // another open invoice, issue date, one order per invoice), the order search, the item
-// generation routine, and the cattle and fuelling orders.
+// generation routine, the cattle and fuelling orders, and the purchase divergences the
+// company's console setting filters.
 #include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaOrdens.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -110,17 +112,24 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
         const char* itens;
         double produtos, servicos, descontos, despesas;
         const char* prazo;
+        double total, pesoLiquido, pesoBruto;
     };
     const Caso casos[] = {
-        // 4 of the 10 detergents were received: 6 x 85.00 come; the totals are the order's
-        {"OC-2026-501", "1008:20:1000 1004:6:510", 1850, 0, 50, 20, "28 DDL"},
-        // services only: VALOR_SERVICO, no products, discount and surcharge still copied
-        {"OC-2026-502", "1011:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS"},
+        // 4 of the 10 detergents were received: 6 x 85.00 come; the totals are the order's;
+        // the detergent weighs 5.2 a unit and its packaging 0.3
+        {"OC-2026-501", "1008:20:1000 1004:6:510", 1850, 0, 50, 20, "28 DDL", 1820, 31.2, 31.5},
+        // services only: VALOR_SERVICO, no products, discount and surcharge still copied;
+        // the services value makes the invoice total too; no weighed item, no weight
+        {"OC-2026-502", "1011:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS", 1130, 0, 0},
     };
+    conn().execute("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, peso_liquido,"
+                   " embalagem_individual) VALUES (91004, 1004, 'UN', 5.2, 0.3)");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ordem);
         conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
         conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("UPDATE korva_mat.nota_entrada SET frete = 0, substituicao_icms = 0, valor_ipi = 0, valor_total = 0,"
+                       " peso_liquido = 0, peso_bruto = 0 WHERE sequencial_nota_entrada = :1", {k});
         AbaOrdensNota& a = editor();
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"), [&](Form& f) {
             auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Ordem_Novo&>(f);
@@ -137,6 +146,9 @@ TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
         EXPECT_DOUBLE_EQ(cabecalho("VALOR_SERVICO"), c.servicos);
         EXPECT_DOUBLE_EQ(cabecalho("DESCONTOS"), c.descontos);
         EXPECT_DOUBLE_EQ(cabecalho("DESPESAS_ACESSORIAS"), c.despesas);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_TOTAL"), c.total);
+        EXPECT_DOUBLE_EQ(cabecalho("PESO_LIQUIDO"), c.pesoLiquido);
+        EXPECT_DOUBLE_EQ(cabecalho("PESO_BRUTO"), c.pesoBruto);
         a.AbreOrdens();
         ASSERT_EQ(a.Q_Ordem_Compra_Entregue.recordCount(), 1);
         EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QString::fromLatin1(c.prazo));
@@ -335,4 +347,34 @@ TEST_F(OrdensDaNota, CartaFreteDaNota)
     EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).asInteger(), 17788);
     EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("VALOR_SUBCONTRATACAO")).displayText(), QStringLiteral("3.150,00"));
     EXPECT_TRUE(a.Q_CartaFrete.fieldByName(QStringLiteral("EMPRESA")).asString().startsWith(QStringLiteral("1 - ")));
+}
+
+TEST_F(OrdensDaNota, DivergenciasDeCompraSeguemOConsoleDaEmpresa)
+{
+    // Two purchase divergences of the invoice; the second went to the purchasing console.
+    for (int i : {1, 2})
+        conn().execute("INSERT INTO korva_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada,"
+                       " tipo, descricao) VALUES (:1, :2, 'A', 'PRECO DIVERGENTE')", {990000 + i, k});
+    conn().execute("INSERT INTO korva_mat.nota_entrada_ocorr_item (id_nota_entrada_ocorr_item, id_nota_entrada_ocorrencia,"
+                   " id_nota_entrada_divergencia) VALUES (990001, 990001, 990002)");
+    struct Caso {
+        int console;
+        int linhas;
+    };
+    const Caso casos[] = {{0, 2}, {1, 1}};
+    editor();
+    AbaConferencia aba(*F_Nota_Entrada_Detalhe_Novo);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.console);
+        conn().execute("UPDATE korva_mat.nota_entrada_parametros SET utiliza_console_divergencia = :1 WHERE codigo_empresa = 1",
+                       {c.console});
+        // whoever opens the list, the flag is bound before it opens
+        platform::db::Query& q = aba.Q_Compra();
+        q.close();
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), c.linhas);
+        aba.Reabre();
+        EXPECT_EQ(q.recordCount(), c.linhas);
+    }
 }

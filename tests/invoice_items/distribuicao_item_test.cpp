@@ -1,7 +1,8 @@
 // The item editor's financial distribution on the demo database: what is left to
 // distribute, a new row taking the remainder, the ceiling of a row, the unified chart's
 // account and cost-object rules, a distribution table (and one over 100 %), and the deletion
-// of a row made from a trip expense.
+// of a row made from a trip expense, the accounts of a directly applied material's group and
+// of the related documents, and the rows following the item's discount and expenses shares.
 #include "tests/invoice_items/EditorItemFixture.h"
 
 #include "invoice_items/DistribuicaoItem.h"
@@ -344,6 +345,114 @@ TEST_F(DistribuicaoDoItem, PesquisaDeDespesasPorColuna)
             return ModalResult::Cancel;
         });
         dist.btnDespesaClick();
+    });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, ContasDaAplicacaoDiretaSaoAsDoGrupoDoMaterial)
+{
+    // The gloves (family 10, group 1) are applied directly: their group allows 3101 and 3102.
+    struct Caso {
+        const char* nome;
+        const char* grupo;        // the group's settings before the check
+        int referenciada;          // the invoice editor's answer for the related documents
+        const char* conta;
+        bool aceita;
+    };
+    const char* const semConta = "UPDATE korva_mat.grupo SET codigo_empenho = NULL, permite_todas_contas_consumo = 0";
+    const Caso casos[] = {
+        {"conta permitida ao grupo", semConta, 0, "3101", true},
+        {"conta do grupo com contas filhas", semConta, 0, "3102", true},
+        {"conta fora do grupo", semConta, 0, "4203", false},
+        {"grupo que aceita todas as contas", "UPDATE korva_mat.grupo SET permite_todas_contas_consumo = 1", 0, "4203", true},
+        {"grupo com conta propria: so ela",
+         "UPDATE korva_mat.grupo SET codigo_empenho = '4203', permite_todas_contas_consumo = 0", 0, "3101", false},
+        {"grupo com conta propria", "UPDATE korva_mat.grupo SET codigo_empenho = '4203', permite_todas_contas_consumo = 0", 0,
+         "4203", true},
+        // a return: only the group's stock-expense account (3101 at company 1)
+        {"devolucao: conta de despesa do estoque", semConta, 2, "3101", true},
+        {"devolucao: outra conta do grupo", semConta, 2, "3102", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QString::fromLatin1(c.grupo));
+        naLuva([&](Janela& j, DistribuicaoItem& dist) {
+            j.Itens().Editor.referenciada = c.referenciada;
+            TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dlg = dist.Detalhe();
+            platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+            dlg.MainTable = &q;
+            dlg.plano_contas_unificado = 0;   // the group's lists, not the chart's, decide
+            q.edit();
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
+            if (c.aceita) {
+                EXPECT_NO_THROW(dlg.DBEdit2Exit());
+            } else {
+                tui::dialogs().expect(MsgKind::Warning, "Esta conta contábil pode não estar cadastrada, pode não estar ativa ou"
+                                                        " pode não estar no grupo famila deste material!");
+                EXPECT_THROW(dlg.DBEdit2Exit(), platform::db::Abort);
+            }
+            q.cancel();
+            j.Itens().Editor.referenciada = 0;
+        });
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
+{
+    // The invoice relates invoice 14, charged to account 4203: only that account is open.
+    struct Caso {
+        int referenciada;
+        const char* conta;
+        bool aceita;
+    };
+    const Caso casos[] = {{0, "3101", true}, {1, "3101", false}, {1, "4203", true}, {2, "4203", false}};
+    const QVariant nota = conn().scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.item_entrada"
+                                                       " WHERE sequencial_item_entrada = :1"), {luvas()});
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_documentos (id_nota_entrada_documentos,"
+                                  " sequencial_nota_entrada, nota_entrada_relacionada, tipo)"
+                                  " VALUES (korva_mat.sq_nota_entrada_documentos.NEXTVAL, :1, 14, 'E')"), {nota});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.conta)));
+        naLuva([&](Janela& j, DistribuicaoItem& dist) {
+            EXPECT_EQ(j.Itens().Editor.referenciada, 1);   // read when the invoice was shown
+            j.Itens().Editor.referenciada = c.referenciada;
+            platform::db::Query& q = dist.Q_Objeto_Custo_Empenho();
+            dist.Detalhe().plano_contas_unificado = 1;
+            dist.Detalhe().MainTable = &q;
+            q.edit();
+            q.fieldByName(QStringLiteral("VALOR")).setAsFloat(100);
+            q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QString::fromLatin1(c.conta));
+            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
+            if (c.aceita) {
+                EXPECT_NO_THROW(q.post());
+            } else {
+                tui::dialogs().expect(MsgKind::Error, "Conta Contábil inválida, não pertencente á empresa");
+                EXPECT_THROW(q.post(), platform::db::Abort);
+                q.cancel();
+            }
+            q.cancelUpdates();
+            j.Itens().Editor.referenciada = 0;
+        });
+    }
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(DistribuicaoDoItem, DistribuicaoSegueAsPartesDoDescontoEDasDespesasDoItem)
+{
+    // The gloves' row of 300.00 (its only row) follows the item's shares: from none to a
+    // discount of 20.00 and expenses of 50.00 the row gains 30.00.
+    naLuva([&](Janela& j, DistribuicaoItem& dist) {
+        platform::db::Dataset& item = j.Item();
+        if (!item.isEditing()) item.edit();
+        item.fieldByName(QStringLiteral("DESCONTO_NOTA")).setAsFloat(20);
+        item.fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).setAsFloat(50);
+        j.AtualizarDistribuicaoFinanceira(0, 0);
+        EXPECT_EQ(linhas(), QStringLiteral("10:330"));
+        EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().fieldByName(QStringLiteral("VALOR")).asFloat(), 330);
+        // the shares stored with the item: no change, no new value
+        j.AtualizarDistribuicaoFinanceira(20, 50);
+        EXPECT_EQ(linhas(), QStringLiteral("10:330"));
     });
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
