@@ -581,7 +581,7 @@ TEST_F(EditorFinanceiro, DocumentosRelacionadosLimitamAsContas)
     std::unique_ptr<TF_PesquisaGlobal> p;
     if (!F_PesquisaGlobal) p = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p.get();
     for (const Caso& c : casos) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.empenho)));
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.empenho)).toStdString());
         e.referenciada = c.referenciada;
         a.Detalhe().plano_contas_unificado = 1;
         q.append();

@@ -413,7 +413,7 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
                                   " sequencial_nota_entrada, nota_entrada_relacionada, tipo)"
                                   " VALUES (korva_mat.sq_nota_entrada_documentos.NEXTVAL, :1, 14, 'E')"), {nota});
     for (const Caso& c : casos) {
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.conta)));
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.referenciada).arg(QString::fromLatin1(c.conta)).toStdString());
         naLuva([&](Janela& j, DistribuicaoItem& dist) {
             EXPECT_EQ(j.Itens().Editor.referenciada, 1);   // read when the invoice was shown
             j.Itens().Editor.referenciada = c.referenciada;
@@ -440,19 +440,24 @@ TEST_F(DistribuicaoDoItem, ContaDoPlanoUnificadoNaNotaQueRelacionaOutraNota)
 
 TEST_F(DistribuicaoDoItem, DistribuicaoSegueAsPartesDoDescontoEDasDespesasDoItem)
 {
-    // The gloves' row of 300.00 (its only row) follows the item's shares: from none to a
-    // discount of 20.00 and expenses of 50.00 the row gains 30.00.
+    // The gloves' row of 300.00 (their only row) follows the item's shares: the saved item
+    // has neither an invoice discount nor expenses (the invoice has none), so from a discount
+    // of 10.00 and expenses of 40.00 the row loses 30.00; from the saved shares nothing changes.
+    struct Caso {
+        double descontoAnterior, despesasAnteriores;
+        const char* linhas;
+    };
+    const Caso casos[] = {{10, 40, "10:270"}, {0, 0, "10:270"}, {25, 0, "10:295"}};
     naLuva([&](Janela& j, DistribuicaoItem& dist) {
-        platform::db::Dataset& item = j.Item();
-        if (!item.isEditing()) item.edit();
-        item.fieldByName(QStringLiteral("DESCONTO_NOTA")).setAsFloat(20);
-        item.fieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).setAsFloat(50);
-        j.AtualizarDistribuicaoFinanceira(0, 0);
-        EXPECT_EQ(linhas(), QStringLiteral("10:330"));
-        EXPECT_EQ(dist.Q_Objeto_Custo_Empenho().fieldByName(QStringLiteral("VALOR")).asFloat(), 330);
-        // the shares stored with the item: no change, no new value
-        j.AtualizarDistribuicaoFinanceira(20, 50);
-        EXPECT_EQ(linhas(), QStringLiteral("10:330"));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.linhas);
+            j.AtualizarDistribuicaoFinanceira(c.descontoAnterior, c.despesasAnteriores);
+            EXPECT_DOUBLE_EQ(j.Item().fieldByName(QStringLiteral("DESCONTO_NOTA")).asFloat(), 0);
+            EXPECT_EQ(linhas(), QString::fromLatin1(c.linhas));
+            // the list is read again
+            EXPECT_EQ(QString::number(dist.Q_Objeto_Custo_Empenho().fieldByName(QStringLiteral("VALOR")).asFloat()),
+                      QString::fromLatin1(c.linhas).mid(3));
+        }
     });
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
