@@ -137,16 +137,11 @@ void demoInvoiceRows(Connection& c)
         // issue type, code and the modulo-11 check digit.
         static const char* const cnpjs[] = {"11222333000181", "33444555000172", "60701190000104", "11222333000181"};
         const QDate emissao = QDate::currentDate().addDays(-dias - 2);
-        QString chave = QString::number(devolucao ? 35 : 50) + emissao.toString(QStringLiteral("yyMM"))
-                        + QString::fromLatin1(devolucao ? "07526557000100" : cnpjs[i % 4])
-                        + QString::number(categoria == 3 ? 57 : 55) + QStringLiteral("001")
-                        + QStringLiteral("%1").arg(4100 + i * 3, 9, 10, QLatin1Char('0')) + u'1'
-                        + QStringLiteral("%1").arg(10000000 + i * 7877, 8, 10, QLatin1Char('0'));
-        int soma = 0;
-        for (int k = chave.size() - 1, peso = 2; k >= 0; --k, peso = peso == 9 ? 2 : peso + 1)
-            soma += chave.at(k).digitValue() * peso;
-        const int resto = soma % 11;
-        chave += QString::number(resto < 2 ? 0 : 11 - resto);
+        const QString chave = demo::completaChaveAcesso(
+            QString::number(devolucao ? 35 : 50) + emissao.toString(QStringLiteral("yyMM"))
+            + QString::fromLatin1(devolucao ? "07526557000100" : cnpjs[i % 4]) + QString::number(categoria == 3 ? 57 : 55)
+            + QStringLiteral("001") + QStringLiteral("%1").arg(4100 + i * 3, 9, 10, QLatin1Char('0')) + u'1'
+            + QStringLiteral("%1").arg(10000000 + i * 7877, 8, 10, QLatin1Char('0')));
         c.execute(QStringLiteral(
                       "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
                       " codigo_cliente, nota_entrada, serie, especie, data_emissao, data_entrada, valor_total, total_produtos,"

@@ -100,36 +100,30 @@ void tributacaoEntrada(platform::db::Connection& c)
         // Invoice 4149: three items of 100.00, a discount of 10.00.
         "UPDATE korva_mat.nota_entrada SET total_produtos = 300, descontos = 10, valor_total = 290"
         " WHERE codigo_empresa = 1 AND nota_entrada = 4149",
-        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
-        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
-        " valor_unitario_item, valor_mercadoria, valor_total, desconto_nota, codigo_natureza_operacao,"
-        " codigo_situacao_tributaria, codigo_tipo_tributacao, situacao_tributaria_ipi, situacao_tributaria_pis,"
-        " situacao_tributaria_cofins, icms, base_calculo_icms, valor_icms_nfe, aliquota_percentual_pis,"
-        " aliquota_percentual_cofins, base_calculo_pis, base_calculo_cofins, valor_pis_nfe, valor_cofins_nfe,"
-        " credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao)"
-        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'UN', 'PCT', 1, 25, 100, 100, 100,"
-        " 3.34, 1102, '00', 1, '03', '50', '50', 17, 96.66, 16.43, 1.65, 7.6, 96.66, 96.66, 1.59, 7.35, 1, 0, 1, 1, 3.2092, 'C'"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149",
-        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
-        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
-        " valor_unitario_item, valor_mercadoria, valor_total, desconto_nota, codigo_natureza_operacao,"
-        " codigo_situacao_tributaria, codigo_tipo_tributacao, situacao_tributaria_ipi, situacao_tributaria_pis,"
-        " situacao_tributaria_cofins, icms, base_calculo_icms, valor_icms_nfe, aliquota_percentual_pis,"
-        " aliquota_percentual_cofins, base_calculo_pis, base_calculo_cofins, valor_pis_nfe, valor_cofins_nfe,"
-        " credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao)"
-        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'UN', 'PCT', 1, 25, 100, 100, 100,"
-        " 3.33, 1102, '00', 1, '03', '50', '50', 17, 96.67, 16.43, 1.65, 7.6, 96.67, 96.67, 1.60, 7.35, 1, 0, 1, 1, 3.2096, 'C'"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149",
-        "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
-        " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao, quantidade_und,"
-        " valor_unitario_item, valor_mercadoria, valor_total, desconto_nota, codigo_natureza_operacao,"
-        " codigo_situacao_tributaria, codigo_tipo_tributacao, situacao_tributaria_ipi, situacao_tributaria_pis,"
-        " situacao_tributaria_cofins, icms, base_calculo_icms, valor_icms_nfe, aliquota_percentual_pis,"
-        " aliquota_percentual_cofins, base_calculo_pis, base_calculo_cofins, valor_pis_nfe, valor_cofins_nfe,"
-        " credita_icms, credita_ipi, credita_pis, credita_cofins, valor_unitario, utilizacao)"
-        " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'UN', 'PCT', 1, 25, 100, 100, 100,"
-        " 3.33, 1102, '00', 1, '03', '50', '50', 17, 96.67, 16.43, 1.65, 7.6, 96.67, 96.67, 1.60, 7.35, 1, 0, 1, 1, 3.2096, 'C'"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149",
+    };
+    for (const char* r : rows)
+        c.execute(QString::fromUtf8(r));
+    // Its three packaging items differ only in their share of the discount, the ICMS and
+    // PIS/COFINS bases that follow from it, the PIS value and the unit cost.
+    struct Item {
+        double desconto, base, pis, unitario;
+    };
+    const Item itens[] = {{3.34, 96.66, 1.59, 3.2092}, {3.33, 96.67, 1.60, 3.2096}, {3.33, 96.67, 1.60, 3.2096}};
+    for (const Item& i : itens)
+        c.execute(QStringLiteral(
+                      "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                      " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_conversao,"
+                      " quantidade_und, valor_unitario_item, valor_mercadoria, valor_total, desconto_nota,"
+                      " codigo_natureza_operacao, codigo_situacao_tributaria, codigo_tipo_tributacao, situacao_tributaria_ipi,"
+                      " situacao_tributaria_pis, situacao_tributaria_cofins, icms, base_calculo_icms, valor_icms_nfe,"
+                      " aliquota_percentual_pis, aliquota_percentual_cofins, base_calculo_pis, base_calculo_cofins,"
+                      " valor_pis_nfe, valor_cofins_nfe, credita_icms, credita_ipi, credita_pis, credita_cofins,"
+                      " valor_unitario, utilizacao)"
+                      " SELECT korva_mat.sq_item_entrada.NEXTVAL, sequencial_nota_entrada, 1002, 1, 1, 'UN', 'PCT', 1, 25, 100,"
+                      " 100, 100, :desconto, 1102, '00', 1, '03', '50', '50', 17, :base, 16.43, 1.65, 7.6, :base, :base, :pis,"
+                      " 7.35, 1, 0, 1, 1, :unitario, 'C' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149"),
+                  {i.desconto, i.base, i.pis, i.unitario});
+    const char* const depois[] = {
         "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto,"
         " codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, observacoes, origem)"
         " SELECT korva_mat.sq_tributacao_entrada.NEXTVAL, sequencial_nota_entrada, 1, 3, 1102, 50, 0, 0,"
@@ -143,7 +137,7 @@ void tributacaoEntrada(platform::db::Connection& c)
         "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
         " nota_complemento, id_modelo_documento_efd, utiliza_invoice) VALUES (11, 'DESPESAS DE EXPORTACAO POR INVOICE', 1, 0, 0, 1, 1)",
     };
-    for (const char* r : rows)
+    for (const char* r : depois)
         c.execute(QString::fromUtf8(r));
     const QVariant nota = c.scalar(
         QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4149"));

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform::db::dialect {
 
 Translation::~Translation()
@@ -62,6 +64,47 @@ FieldKind kindOfDeclaredType(const QString& declared, int* size)
         return FieldKind::Text;
     }
     return FieldKind::Unknown;
+}
+
+QStringList orderParameters(QStringList names)
+{
+    auto numbered = [](const QString& n) {
+        if (n.isEmpty()) return false;
+        for (QChar c : n)
+            if (!c.isDigit()) return false;
+        return true;
+    };
+    std::vector<qsizetype> places;
+    QStringList numbers;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (numbered(names[i])) {
+            places.push_back(i);
+            numbers << names[i];
+        }
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [](const QString& a, const QString& b) { return a.toULongLong() < b.toULongLong(); });
+    for (size_t k = 0; k < places.size(); ++k) names[places[k]] = numbers[qsizetype(k)];
+    return names;
+}
+
+FieldKind widerKind(FieldKind a, FieldKind b)
+{
+    if (a == FieldKind::Unknown) return b;
+    if (b == FieldKind::Unknown || a == b) return a;
+    auto numberRank = [](FieldKind k) {
+        switch (k) {
+        case FieldKind::Integer: return 1;
+        case FieldKind::Decimal: return 2;
+        case FieldKind::Float: return 3;
+        default: return 0;
+        }
+    };
+    if (numberRank(a) && numberRank(b)) return numberRank(a) >= numberRank(b) ? a : b;
+    const bool textA = a == FieldKind::Text || a == FieldKind::Clob;
+    const bool textB = b == FieldKind::Text || b == FieldKind::Clob;
+    if (textA && textB) return FieldKind::Clob;
+    if (textA || textB) return textA ? a : b;
+    return a;
 }
 
 } // namespace platform::db::dialect

@@ -45,7 +45,9 @@ struct Step {
     std::vector<int> argBind;
     std::vector<int> argExpr;
     int target = -1;                    // Assign: parameter index
-    std::vector<FieldKind> kinds;       // Sql SELECT: kind hints per result column
+    // Sql SELECT: kind hints per result column. A compound select's come from all its arms
+    // and widen the declared types, which SQLite takes from the first arm only.
+    std::vector<FieldKind> kinds;
     QString name;                       // SetRole: role; sequences: lower-case name;
                                         // Materialize: the temp table
     QString secret;                     // SetRole: the password (never logged or cached)
@@ -100,5 +102,16 @@ QString sqlFunctionName(const QString& qualifiedName);
 
 // Kind of a declared column type, and its declared size (text columns).
 FieldKind kindOfDeclaredType(const QString& declared, int* size = nullptr);
+
+// The parameters of a text in the order a statement lists them (its index order), from the
+// names in order of first appearance: named ones keep that order, and numbered ones
+// (":1", ":2", ...) take the places the numbered ones hold, in the order of their numbers,
+// so that ":1" comes before ":2" whatever the text uses first.
+QStringList orderParameters(QStringList names);
+
+// The kind of a column fed by values of kinds a and b (the arms of a UNION): an unknown
+// kind adds nothing, a real number in either makes it real (Float over Decimal over
+// Integer), text stays text (Clob over Text); otherwise the first.
+FieldKind widerKind(FieldKind a, FieldKind b);
 
 } // namespace platform::db::dialect

@@ -19,6 +19,78 @@ bool passesDate(const QString& up)
         || up == QLatin1String("MAX") || up == QLatin1String("MIN");
 }
 
+bool isSetOperator(const Node& n)
+{
+    return n.isWord("UNION") || n.isWord("INTERSECT") || n.isWord("EXCEPT") || n.isWord("MINUS");
+}
+
+bool hasSelect(const Nodes& nodes)
+{
+    for (const Node& n : nodes)
+        if (n.isWord("SELECT")) return true;
+    return false;
+}
+
+// The arms of a compound select, split at its set operators (one arm for a plain select).
+std::vector<Nodes> armsOf(const Nodes& nodes)
+{
+    std::vector<Nodes> arms(1);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (isSetOperator(nodes[i])) {
+            arms.emplace_back();
+            if (i + 1 < nodes.size() && (nodes[i + 1].isWord("ALL") || nodes[i + 1].isWord("DISTINCT"))) ++i;
+            continue;
+        }
+        arms.back().push_back(nodes[i]);
+    }
+    return arms;
+}
+
+// The items of the top-level select list, each without its alias.
+std::vector<Nodes> selectList(const Nodes& nodes)
+{
+    size_t i = 0;
+    while (i < nodes.size() && !nodes[i].isWord("SELECT")) ++i;
+    if (i == nodes.size()) return {};
+    ++i;
+    if (i < nodes.size() && (nodes[i].isWord("DISTINCT") || nodes[i].isWord("ALL") || nodes[i].isWord("UNIQUE"))) ++i;
+    size_t end = i;
+    while (end < nodes.size() && !nodes[end].isWord("FROM")) ++end;
+    std::vector<Nodes> items = splitCommas(Nodes(nodes.begin() + long(i), nodes.begin() + long(end)));
+    for (Nodes& item : items) {
+        if (item.size() >= 2 && item[item.size() - 2].isWord("AS")) item.resize(item.size() - 2);
+        else if (item.size() >= 2 && item.back().isName() && !item[item.size() - 2].isPunct(".")
+                 && !item[item.size() - 2].isPunct("+") && !item[item.size() - 2].isPunct("-")
+                 && !item[item.size() - 2].isPunct("*") && !item[item.size() - 2].isPunct("/"))
+            item.pop_back();
+    }
+    return items;
+}
+
+bool isPlainColumn(const Nodes& item)
+{
+    return (item.size() == 1 && item[0].isName()) || (item.size() == 3 && item[1].isPunct("."));
+}
+
+// "SELECT * FROM (subquery) [alias] ...": the subquery, else nullptr.
+const Nodes* starOverSubquery(const Nodes& nodes, const std::vector<Nodes>& items)
+{
+    if (items.size() != 1) return nullptr;
+    const Nodes& star = items[0];
+    const bool isStar = (star.size() == 1 && star[0].isPunct("*"))
+        || (star.size() == 3 && star[0].isName() && star[1].isPunct(".") && star[2].isPunct("*"));
+    if (!isStar) return nullptr;
+    size_t i = 0;
+    while (i < nodes.size() && !nodes[i].isWord("FROM")) ++i;
+    if (i + 1 >= nodes.size() || !nodes[i + 1].group || !hasSelect(nodes[i + 1].kids)) return nullptr;
+    size_t k = i + 2;
+    if (k < nodes.size() && nodes[k].isWord("AS")) ++k;
+    if (k < nodes.size() && nodes[k].isName() && !isClauseWord(nodes[k])) ++k;
+    // Joined with another table the columns are not the subquery's alone.
+    if (k < nodes.size() && !isClauseWord(nodes[k])) return nullptr;
+    return &nodes[i + 1].kids;
+}
+
 } // namespace
 
 bool Translator::isDatePrimary(const Nodes& nodes, size_t& i)
@@ -92,17 +164,15 @@ FieldKind Translator::inferKind(const Nodes& item)
                 ? FieldKind::Float : FieldKind::Integer;
     }
     if (item.size() == 3 && item[1].isPunct(".") && item[0].isName() && item[2].isName()) {
-        for (const QString& t : std::as_const(m_tables)) {
-            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, item[2].tok.text));
-            if (k != FieldKind::Unknown) return k;
-        }
+        const FieldKind k = columnReferenceKind(item);
+        if (k != FieldKind::Unknown) return k;
     }
-    if (item.size() == 1 && item[0].isName()) {
-        for (const QString& t : std::as_const(m_tables)) {
-            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, item[0].tok.text));
-            if (k != FieldKind::Unknown) return k;
-        }
-        return FieldKind::Unknown;
+    if (item.size() == 1 && item[0].isName()) return columnReferenceKind(item);
+    // A scalar subquery: the kind of its column.
+    if (item.size() == 1 && item[0].group && hasSelect(item[0].kids)) {
+        bool known = true;
+        const std::vector<FieldKind> kinds = selectKinds(item[0].kids, known);
+        return kinds.empty() ? FieldKind::Unknown : kinds[0];
     }
     if (item.size() == 2 && item[0].isName() && item[1].group) {
         static const QSet<QString> text = {
@@ -123,6 +193,14 @@ FieldKind Translator::inferKind(const Nodes& item)
                                                QStringLiteral("COALESCE"), QStringLiteral("NVL"), QStringLiteral("GREATEST"),
                                                QStringLiteral("LEAST")};
         const QString up = item[0].tok.text.toUpper();
+        if (up == QLatin1String("CAST")) {
+            // CAST(x AS type): the kind of the type named.
+            const Nodes& inner = item[1].kids;
+            for (size_t k = 1; k + 1 < inner.size(); ++k)
+                if (inner[k].isWord("AS"))
+                    return kindOfDeclaredType(renderNodes(Nodes(inner.begin() + long(k) + 1, inner.end())));
+            return FieldKind::Unknown;
+        }
         if (text.contains(up)) return FieldKind::Text;
         if (integer.contains(up)) return FieldKind::Integer;
         if (real.contains(up)) return FieldKind::Float;
@@ -150,30 +228,115 @@ FieldKind Translator::inferKind(const Nodes& item)
     return FieldKind::Unknown;
 }
 
+// The declared kind of a column reference ("col", "alias.col", "schema.table" quoted then
+// ".col"): through the alias or the tables of the select it stands in, else the first table
+// of the statement that has such a column.
+FieldKind Translator::columnReferenceKind(const Nodes& item)
+{
+    const QString column = item.back().tok.text;
+    if (item.size() == 3) {
+        const Node& q = item[0];
+        const QString up = q.tok.text.toUpper();
+        const QString table = q.tok.kind == Token::Quoted && m_tables.contains(q.tok.text)
+            ? q.tok.text : m_armAliases.value(up, m_aliases.value(up));
+        if (!table.isEmpty()) {
+            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(table, column));
+            if (k != FieldKind::Unknown) return k;
+        }
+    } else {
+        for (const QString& t : std::as_const(m_armTables)) {
+            const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, column));
+            if (k != FieldKind::Unknown) return k;
+        }
+    }
+    for (const QString& t : std::as_const(m_tables)) {
+        const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, column));
+        if (k != FieldKind::Unknown) return k;
+    }
+    return FieldKind::Unknown;
+}
+
+// The tables a select (one arm) reads at its own level, with their aliases.
+void Translator::noteArmTables(const Nodes& arm)
+{
+    m_armTables.clear();
+    m_armAliases.clear();
+    for (size_t k = 0; k < arm.size(); ++k) {
+        const Node& t = arm[k];
+        if (t.group) continue;
+        QString table;
+        if (t.tok.kind == Token::Quoted && m_tables.contains(t.tok.text)) table = t.tok.text;
+        else if (t.tok.kind == Token::Word && k > 0
+                 && (arm[k - 1].isWord("FROM") || arm[k - 1].isWord("JOIN") || arm[k - 1].isPunct(","))
+                 && m_tables.contains(t.tok.text.toLower()))
+            table = t.tok.text.toLower();
+        if (table.isEmpty() || (k + 1 < arm.size() && arm[k + 1].isPunct("."))) continue;
+        m_armTables << table;
+        size_t a = k + 1;
+        if (a < arm.size() && arm[a].isWord("AS")) ++a;
+        if (a < arm.size() && !arm[a].group && arm[a].tok.kind == Token::Word && m_aliases.contains(arm[a].tok.text.toUpper()))
+            m_armAliases.insert(arm[a].tok.text.toUpper(), table);
+    }
+}
+
+// The kinds of every column of one select, plain columns included.
+std::vector<FieldKind> Translator::armKinds(const Nodes& arm, bool& known)
+{
+    const std::vector<Nodes> items = selectList(arm);
+    if (const Nodes* sub = starOverSubquery(arm, items)) return selectKinds(*sub, known);
+    const QStringList savedTables = m_armTables;
+    const QHash<QString, QString> savedAliases = m_armAliases;
+    noteArmTables(arm);
+    std::vector<FieldKind> kinds;
+    for (const Nodes& item : items) {
+        if (!item.empty() && item.back().isPunct("*")) known = false;   // columns not counted here
+        kinds.push_back(inferKind(item));
+    }
+    m_armTables = savedTables;
+    m_armAliases = savedAliases;
+    return kinds;
+}
+
+// The kinds of the columns of a select, from every arm of a compound one: a column is as
+// wide as the widest of its arms (widerKind). `known` turns false when an arm's columns
+// cannot be counted (a '*' over a table).
+std::vector<FieldKind> Translator::selectKinds(const Nodes& nodes, bool& known)
+{
+    std::vector<FieldKind> kinds;
+    bool first = true;
+    for (const Nodes& arm : armsOf(nodes)) {
+        std::vector<FieldKind> k = armKinds(arm, known);
+        if (first) kinds = std::move(k);
+        else
+            for (size_t c = 0; c < kinds.size() && c < k.size(); ++c) kinds[c] = widerKind(kinds[c], k[c]);
+        first = false;
+    }
+    return kinds;
+}
+
 std::vector<FieldKind> Translator::kindHints(const Nodes& nodes)
 {
     std::vector<FieldKind> kinds;
-    size_t i = 0;
-    while (i < nodes.size() && !nodes[i].isWord("SELECT")) ++i;
-    if (i == nodes.size()) return kinds;
-    ++i;
-    if (i < nodes.size() && (nodes[i].isWord("DISTINCT") || nodes[i].isWord("ALL"))) ++i;
-    size_t end = i;
-    while (end < nodes.size() && !nodes[end].isWord("FROM")) ++end;
-    bool any = false;
-    for (Nodes item : splitCommas(Nodes(nodes.begin() + long(i), nodes.begin() + long(end)))) {
-        // Drop the alias.
-        if (item.size() >= 2 && item[item.size() - 2].isWord("AS")) item.resize(item.size() - 2);
-        else if (item.size() >= 2 && item.back().isName() && !item[item.size() - 2].isPunct(".")
-                 && !item[item.size() - 2].isPunct("+") && !item[item.size() - 2].isPunct("-")
-                 && !item[item.size() - 2].isPunct("*") && !item[item.size() - 2].isPunct("/"))
-            item.pop_back();
-        const bool plainColumn = (item.size() == 1 && item[0].isName()) || (item.size() == 3 && item[1].isPunct("."));
-        FieldKind k = FieldKind::Unknown;
-        if (!plainColumn) k = inferKind(item);
-        any = any || k != FieldKind::Unknown;
-        kinds.push_back(k);
+    if (armsOf(nodes).size() > 1) {
+        // SQLite declares the types of the first arm only.
+        bool known = true;
+        kinds = selectKinds(nodes, known);
+        if (!known) kinds.clear();
+    } else {
+        const std::vector<Nodes> items = selectList(nodes);
+        if (const Nodes* sub = starOverSubquery(nodes, items)) return kindHints(*sub);
+        // Plain columns have their declared types; a '*' gives columns not counted here, so
+        // the hints stop before it.
+        noteArmTables(nodes);
+        for (const Nodes& item : items) {
+            if (!item.empty() && item.back().isPunct("*")) break;
+            kinds.push_back(isPlainColumn(item) ? FieldKind::Unknown : inferKind(item));
+        }
+        m_armTables.clear();
+        m_armAliases.clear();
     }
+    bool any = false;
+    for (FieldKind k : kinds) any = any || k != FieldKind::Unknown;
     if (!any) kinds.clear();
     return kinds;
 }

@@ -581,6 +581,11 @@ Translation Translator::run(const QString& sql)
         return std::move(m_out);
     }
     std::vector<Token> toks = significant(tokenize(sql));
+    // The parameters' indexes: named ones by first appearance, numbered ones by number.
+    QStringList binds;
+    for (const Token& t : toks)
+        if (t.kind == Token::Bind && !binds.contains(t.text)) binds << t.text;
+    m_out.params = orderParameters(binds);
     // A trailing "/" line of SQL*Plus ends a block.
     if (!toks.empty() && toks.back().isPunct("/")) toks.pop_back();
     // Several statements separated by ';' outside a block run in order (schema scripts).

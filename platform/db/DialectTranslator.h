@@ -91,6 +91,12 @@ private:
     void convertInList(Nodes& nodes, size_t i, char cls);
     char referenceClass(const Nodes& nodes, size_t first, size_t last);
     std::vector<FieldKind> kindHints(const Nodes& nodes);
+    std::vector<FieldKind> selectKinds(const Nodes& nodes, bool& known);
+    std::vector<FieldKind> armKinds(const Nodes& arm, bool& known);
+    void noteArmTables(const Nodes& arm);
+    FieldKind columnReferenceKind(const Nodes& item);
+    QStringList m_armTables;                  // tables of the select whose kinds are being found
+    QHash<QString, QString> m_armAliases;     // and their aliases (upper case)
     void collectExpressionNames(const std::vector<Token>& toks);
     void applyExpressionNames(Nodes& nodes);
     std::vector<QString> m_exprNames;   // per top-level select item: Oracle's name, or empty

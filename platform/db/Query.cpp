@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/UpdateSql.h"
 
 namespace platform::db {
@@ -241,7 +242,7 @@ QStringList parseParameterNames(const QString& sql)
             ++i;
         }
     }
-    return names;
+    return dialect::orderParameters(names);
 }
 
 // --- Query ----------------------------------------------------------------------------

@@ -129,7 +129,8 @@ private:
     std::vector<Param> m_items;
 };
 
-// Parameter names of an Oracle text in order of first appearance, upper case, each once.
+// Parameter names of an Oracle text, upper case, each once, in the statement's index order:
+// named ones by first appearance, numbered ones (:1, :2) by their number.
 QStringList parseParameterNames(const QString& sql);
 
 class Query : public Dataset {

@@ -571,7 +571,8 @@ FieldKind StatementImpl::columnKind(int col) const
         m_curStep->declaredKindsKnown = true;
     }
     if (size_t(col) < m_curStep->declaredKinds.size()) k = m_curStep->declaredKinds[size_t(col)];
-    if (k == FieldKind::Unknown && m_curStep && size_t(col) < m_curStep->kinds.size()) k = m_curStep->kinds[size_t(col)];
+    // The hints of a compound select widen what its first arm declares.
+    if (size_t(col) < m_curStep->kinds.size()) k = dialect::widerKind(k, m_curStep->kinds[size_t(col)]);
     if (k == FieldKind::Unknown && (m_onRow || m_pendingRow)) {
         switch (sqlite3_column_type(m_cur, col)) {
         case SQLITE_INTEGER: k = FieldKind::Integer; break;

@@ -384,6 +384,11 @@ void RadioGroup::setItems(const QStringList& items)
     m_buttons.clear();
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
+        // A button's click is the user's alone (code sets the index through setItemIndex).
+        connect(b, &QAbstractButton::clicked, this, [this, i] {
+            if (itemIndex() == i && OnUserClick)
+                firewall([&] { OnUserClick(); });
+        });
         m_group->addButton(b, i);
         m_layout->addWidget(b);
         m_buttons.push_back(b);

@@ -205,8 +205,13 @@ public:
     bool itemEnabled(int index) const;
     QRadioButton* button(int index) const;
 
-    // Runs after the chosen index changes, by the user or by code.
+    // Runs after the chosen index changes: by the user, by code and, in a data-aware group,
+    // by the record it follows (scrolling, a new row, a field set by code).
     std::function<void()> OnClick;
+    // Runs only when the user picks an item (a click, Space, the arrow keys), also the one
+    // already chosen, after OnClick and, in a data-aware group, after the value was written;
+    // never for an index set by code or by the record, nor for a pick the field refused.
+    std::function<void()> OnUserClick;
 
 protected:
     virtual void indexChanged();

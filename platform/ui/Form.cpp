@@ -140,6 +140,11 @@ void Form::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
+    runShowSteps();
+}
+
+void Form::runShowSteps()
+{
     finishCreate();
     if (OnShow)
         firewall([&] { OnShow(); });

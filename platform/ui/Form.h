@@ -65,6 +65,9 @@ public:
 
     void finishCreate();
     bool created() const { return m_created; }
+    // The steps of a showing without putting the window on screen, as a scripted modal run
+    // does: OnCreate when it has not run yet, OnShow, then OnActivate.
+    void runShowSteps();
 
     ModalResult showModal();             // through modalRunner()
     ModalResult execModal();             // the real modal loop (used by the runners)

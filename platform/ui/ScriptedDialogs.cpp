@@ -235,6 +235,8 @@ ModalResult ScriptedModalRunner::runModal(Form& form)
     if (!m_steps.empty() && m_steps.front().name == name) {
         Scripted s = std::move(m_steps.front());
         m_steps.pop_front();
+        // The window's show steps run as in a real modal run, then the action in the user's place.
+        form.runShowSteps();
         return s.action(form);
     }
     if (m_real.contains(name))

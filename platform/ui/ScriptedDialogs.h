@@ -98,8 +98,10 @@ public:
     explicit ScriptedModalRunner(bool install = true);
     ~ScriptedModalRunner() override;
 
-    // The next modal run must be of the form of that name (objectName); the action runs
-    // in its place (the form is not shown) and gives the modal result.
+    // The next modal run must be of the form of that name (objectName): its show steps run
+    // (OnCreate the first time, OnShow, OnActivate, as a real modal run shows it), then the
+    // action runs in the user's place (the form is never put on screen) and gives the modal
+    // result. A form whose show steps fail or abort still gets its action, as on screen.
     ScriptedModalRunner& when(const QString& formName, Action action);
     ScriptedModalRunner& when(const QString& formName, ModalResult result);
     // Forms of that name are run for real (exec), however often.

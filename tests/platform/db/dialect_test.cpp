@@ -248,6 +248,64 @@ TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
     EXPECT_EQ(sized->columnSize(0), 40);
 }
 
+// A compound select is typed from all its arms, never from the first row read: a money
+// column whose first row is a whole number keeps the cents of the rows after it.
+TEST_F(Dialect, CompoundSelectColumnsAreTypedFromEveryArm)
+{
+    struct KindCase {
+        const char* sql;
+        FieldKind kind;
+        const char* rows;
+    };
+    const KindCase cases[] = {
+        // an integer literal first, a NUMBER(15,2) column after
+        {"SELECT 0 v FROM DUAL UNION ALL SELECT valor FROM korva_mat.item_teste WHERE id = 1", FieldKind::Decimal, "0;10.5"},
+        // an integer column first (declared NUMBER(10))
+        {"SELECT id FROM korva_mat.item_teste WHERE id = 3 UNION ALL SELECT valor FROM korva_mat.item_teste WHERE id = 4",
+         FieldKind::Decimal, "3;7.25"},
+        // a whole amount first through a CAST to NUMBER(15,2), a real literal after
+        {"SELECT CAST(valor AS NUMBER(15,2)) v FROM korva_mat.item_teste WHERE id = 3 UNION ALL SELECT 2.5 FROM DUAL",
+         FieldKind::Float, "3;2.5"},
+        // a whole sum first, an expression after
+        {"SELECT SUM(id) v FROM korva_mat.item_teste WHERE id = 3 UNION SELECT taxa * 3 FROM korva_mat.item_teste WHERE id = 1",
+         FieldKind::Float, "3;4.5"},
+        // a scalar subquery arm
+        {"SELECT 1 v FROM DUAL UNION ALL SELECT (SELECT MAX(valor) FROM korva_mat.item_teste) FROM DUAL",
+         FieldKind::Decimal, "1;10.5"},
+        // whole numbers in every arm stay integers
+        {"SELECT 1 v FROM DUAL UNION ALL SELECT id FROM korva_mat.item_teste WHERE id = 2", FieldKind::Integer, "1;2"},
+        // text stays text, whatever the first row holds
+        {"SELECT nome FROM korva_mat.item_teste WHERE id = 3 UNION ALL SELECT 'x' FROM DUAL", FieldKind::Text, "banana;x"},
+        {"SELECT NULL t FROM DUAL UNION ALL SELECT nome FROM korva_mat.item_teste WHERE id = 3", FieldKind::Text,
+         "<null>;banana"},
+        // a NULL arm first does not hide a date
+        {"SELECT NULL d FROM DUAL UNION ALL SELECT data FROM korva_mat.item_teste WHERE id = 2", FieldKind::DateTime,
+         "<null>;2024-03-15 00:00:00"},
+        // MINUS and INTERSECT arms count too
+        {"SELECT id FROM korva_mat.item_teste WHERE id = 3 MINUS SELECT valor FROM korva_mat.item_teste WHERE id = 1",
+         FieldKind::Decimal, "3"},
+        // the same under SELECT * FROM (...)
+        {"SELECT * FROM (SELECT 0 v FROM DUAL UNION ALL SELECT valor FROM korva_mat.item_teste WHERE id = 1) X",
+         FieldKind::Decimal, "0;10.5"},
+        {"SELECT X.* FROM (SELECT NULL d FROM DUAL UNION ALL SELECT data FROM korva_mat.item_teste WHERE id = 2) X",
+         FieldKind::DateTime, "<null>;2024-03-15 00:00:00"},
+    };
+    for (const KindCase& c : cases) {
+        auto st = conn->prepare(QString::fromUtf8(c.sql));
+        st->execute();
+        EXPECT_EQ(st->columnKind(0), c.kind) << c.sql;
+        EXPECT_EQ(render(*st), QString::fromUtf8(c.rows)) << c.sql;
+    }
+    // Every column of a wider union, and a literal column under SELECT * of it.
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT * FROM (SELECT 'Entrada' tipo, id numero, 0 valor, NULL data FROM korva_mat.item_teste WHERE id = 3 "
+        "UNION ALL SELECT 'Saída', 20, valor, data FROM korva_mat.item_teste WHERE id = 4) X ORDER BY numero"));
+    st->execute();
+    const std::vector<FieldKind> kinds = {FieldKind::Text, FieldKind::Integer, FieldKind::Decimal, FieldKind::DateTime};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(st->columnKind(i), kinds[size_t(i)]) << i;
+    EXPECT_EQ(render(*st), QStringLiteral("Entrada|3|0|<null>;Saída|20|7.25|2024-02-01 00:00:00"));
+}
+
 TEST_F(Dialect, BindsByNameAndPositionWithDoubledColonAsLiteral)
 {
     auto st = conn->prepare(QStringLiteral("SELECT id FROM korva_mat.item_teste WHERE id >= :de AND id <= :ATE "
@@ -266,6 +324,49 @@ TEST_F(Dialect, BindsByNameAndPositionWithDoubledColonAsLiteral)
     // "::" outside a string is one literal colon: a switched-off block keeps no parameter.
     auto off = conn->prepare(QStringLiteral("SELECT 1 FROM DUAL /*CRITERIO-A(R) AND X = ::A CRITERIO-A(R)*/"));
     EXPECT_EQ(off->parameterCount(), 0);
+}
+
+TEST_F(Dialect, OrderByNamesAColumnThroughItsSchemaQualifiedTable)
+{
+    const Case cases[] = {
+        {"SELECT id FROM korva_mat.item_teste ORDER BY korva_mat.item_teste.nome", "2;1;4;3"},
+        {"SELECT id FROM korva_mat.item_teste WHERE valor IS NOT NULL ORDER BY KORVA_MAT.ITEM_TESTE.VALOR DESC", "1;4;3"},
+        {"SELECT korva_mat.item_teste.id FROM korva_mat.item_teste ORDER BY korva_mat.item_teste.data, korva_mat.item_teste.id",
+         "1;4;2;3"},
+        {"SELECT id FROM korva_mat.item_teste WHERE ROWNUM <= 2 ORDER BY korva_mat.item_teste.id DESC", "2;1"},
+        {"SELECT nome FROM korva_mat.item_teste WHERE id < 3 UNION ALL SELECT 'zz' FROM DUAL ORDER BY 1", "Abacaxi;abacate;zz"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+    // A column named as its table.
+    conn->execute(QStringLiteral("CREATE TABLE korva_mat.nota (nota NUMBER(10), serie VARCHAR2(3))"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (20, '1')"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (10, '2')"));
+    for (const char* sql : {"SELECT nota FROM korva_mat.nota ORDER BY korva_mat.nota.nota",
+                            "SELECT korva_mat.nota.nota FROM korva_mat.nota WHERE korva_mat.nota.nota > 0 ORDER BY korva_mat.nota.nota ASC",
+                            "SELECT nota FROM korva_mat.nota WHERE ROWNUM <= 5 ORDER BY korva_mat.nota.nota"})
+        EXPECT_EQ(run(QString::fromUtf8(sql)), QStringLiteral("10;20")) << sql;
+}
+
+// ":N" is bound by its number, whatever the order the text uses them in.
+TEST_F(Dialect, NumberedParametersAreBoundByTheirNumber)
+{
+    conn->execute(QStringLiteral("UPDATE korva_mat.item_teste SET nome = :2 WHERE id = :1"), {3, QStringLiteral("caqui")});
+    EXPECT_EQ(run(QStringLiteral("SELECT id, nome FROM korva_mat.item_teste WHERE nome = 'caqui'")), QStringLiteral("3|caqui"));
+    EXPECT_EQ(run(QStringLiteral("SELECT id FROM korva_mat.item_teste WHERE id BETWEEN :2 AND :3 AND nome <> :1 ORDER BY id"),
+                  {QStringLiteral("ameixa"), 1, 4}),
+              QStringLiteral("1;2;3"));
+    // A block: the OUT bind :1 is index 0 although the text names :2 first.
+    auto block = conn->prepare(QStringLiteral("BEGIN :2 := 'x'; :1 := :3 * 2; END;"));
+    ASSERT_EQ(block->parameterCount(), 3);
+    EXPECT_EQ(block->parameterName(0), QStringLiteral("1"));
+    EXPECT_EQ(block->parameterIndex(QStringLiteral(":2")), 1);
+    block->bind(2, 21);
+    block->execute();
+    EXPECT_EQ(block->outValue(0).toInt(), 42);
+    EXPECT_EQ(block->outValue(1).toString(), QStringLiteral("x"));
+    // Named parameters keep the order of their first appearance.
+    auto named = conn->prepare(QStringLiteral("SELECT id FROM korva_mat.item_teste WHERE id = :b OR id = :a"));
+    EXPECT_EQ(named->parameterName(0), QStringLiteral("B"));
 }
 
 TEST_F(Dialect, EmptyTextBoundIsNullAndDatesBindAsDates)

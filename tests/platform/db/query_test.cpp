@@ -33,6 +33,9 @@ const ParamCase paramCases[] = {
     {"AssignmentInBlock", "BEGIN :saida := 1; x := :entrada; END;", {"SAIDA", "ENTRADA"}},
     {"NameCharacters", "WHERE a = :P_VALOR$1", {"P_VALOR$1"}},
     {"LoneColon", "SELECT a FROM t WHERE b = : ", {}},
+    {"NumberedByNumber", "UPDATE t SET a = :2 WHERE b = :1", {"1", "2"}},
+    {"NumberedPastNine", "WHERE a = :10 AND b = :9 AND c = :1", {"1", "9", "10"}},
+    {"NumberedAmongNames", "WHERE a = :empresa AND b = :2 AND c = :nome AND d = :1", {"EMPRESA", "1", "NOME", "2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParameterNames, ::testing::ValuesIn(paramCases),
@@ -65,6 +68,13 @@ TEST_F(QueryDb, ParametersByNameAndByPosition)
     q.open();
     EXPECT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName("NOME").asString(), QStringLiteral("Picanha"));
+    // Numbered parameters by their number: param(0) is :1 although the text names :2 first.
+    Query n(QStringLiteral("SELECT NOME FROM produto WHERE PRECO > :2 AND EMPRESA = :1 ORDER BY ID"));
+    n.param(0).setAsInteger(1);
+    n.param(1).setAsFloat(50);
+    n.open();
+    EXPECT_EQ(n.recordCount(), 1);
+    EXPECT_EQ(n.fieldByName("NOME").asString(), QStringLiteral("Picanha"));
 }
 
 TEST_F(QueryDb, SavedParametersReplayOntoAnotherQuery)

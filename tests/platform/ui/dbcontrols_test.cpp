@@ -346,6 +346,51 @@ TEST(DBRadioGroup, ItemsStandForTheirValuesAndCanBeDisabledOneByOne)
     EXPECT_EQ(r.value("TIPO"), QStringLiteral("10"));
 }
 
+// OnClick follows every change of the value; OnUserClick only the user's own picks.
+TEST(DBRadioGroup, TheUsersClickIsToldApartFromTheRecordItFollows)
+{
+    Registro r;
+    Janela<DBRadioGroup> w(QStringLiteral("rgTipo"));
+    DBRadioGroup& g = *w.control;
+    g.setItems({QStringLiteral("Entrada"), QStringLiteral("Saída")});
+    g.setValues({QStringLiteral("E"), QStringLiteral("S")});
+    QCoreApplication::processEvents();   // the buttons added to the shown window appear
+    QStringList heard;
+    g.OnClick = [&] { heard << QStringLiteral("click %1").arg(g.itemIndex()); };
+    g.OnUserClick = [&] { heard << QStringLiteral("user %1 %2").arg(g.itemIndex()).arg(r.value("TIPO")); };
+    g.setDataSource(&r.source);
+    g.setDataField(QStringLiteral("TIPO"));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList expected;
+    } steps[] = {
+        {"the record's value", [&] { r.table.edit(); r.table[QStringLiteral("TIPO")].setAsString(QStringLiteral("S")); },
+         {"click 1"}},
+        {"code sets the index", [&] { g.setItemIndex(0); }, {"click 0"}},
+        {"the user clicks", [&] { g.button(1)->click(); }, {"click 1", "user 1 S"}},
+        {"the user clicks the chosen item", [&] { g.button(1)->click(); }, {"user 1 S"}},
+        {"the user moves with the arrow keys",
+         [&] {
+             g.button(1)->setFocus();
+             QTest::keyClick(g.button(1), Qt::Key_Up);
+         },
+         {"click 0", "user 0 E"}},
+        {"scrolling to a row without a value", [&] { r.table.post(); r.table.next(); }, {"click -1"}},
+    };
+    for (const auto& s : steps) {
+        heard.clear();
+        s.act();
+        EXPECT_EQ(heard, s.expected) << s.what;
+    }
+    // A pick the field refuses goes back and is no user click.
+    g.setReadOnly(true);
+    heard.clear();
+    g.button(0)->click();
+    EXPECT_EQ(g.itemIndex(), -1);
+    for (const QString& h : std::as_const(heard)) EXPECT_FALSE(h.startsWith(QStringLiteral("user"))) << h.toStdString();
+}
+
 TEST(DBLookupComboBox, KeepsTheKeyAndShowsTheListField)
 {
     Registro r;

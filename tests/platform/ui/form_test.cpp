@@ -1,3 +1,4 @@
+#include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
@@ -74,19 +75,38 @@ TEST(ScriptedDialogs, UnscriptedOrMismatchedCallsFailAndGetTheSafeAnswer)
     EXPECT_EQ(local.failures(), reported);
 }
 
-TEST(ScriptedModalRunner, ScriptedWindowsRunTheirActionInsteadOfShowing)
+// A scripted run shows the window as a real modal run does (its show steps, once per run)
+// and lets the action play the user; the window never reaches the screen.
+TEST(ScriptedModalRunner, ScriptedWindowsRunTheirShowStepsThenTheAction)
 {
     Form f(nullptr, QStringLiteral("F_Filtro"));
-    bool shown = false;
-    f.OnShow = [&] { shown = true; };
-    tui::modal().when(QStringLiteral("F_Filtro"), [](Form& form) {
-        form.setCaption(QStringLiteral("tocado"));
-        return ModalResult::Ok;
-    });
+    QStringList log;
+    f.OnCreate = [&] { log << QStringLiteral("create"); };
+    f.OnShow = [&] {
+        log << QStringLiteral("show");
+        f.setCaption(QStringLiteral("mostrado"));
+    };
+    f.OnActivate = [&] { log << QStringLiteral("activate"); };
+    for (int run = 0; run < 2; ++run)
+        tui::modal().when(QStringLiteral("F_Filtro"), [&](Form& form) {
+            log << QStringLiteral("action: ") + form.caption();
+            EXPECT_FALSE(form.isVisible());
+            return ModalResult::Ok;
+        });
     EXPECT_EQ(f.showModal(), ModalResult::Ok);
-    EXPECT_FALSE(shown);
-    EXPECT_EQ(f.caption(), QStringLiteral("tocado"));
-    EXPECT_EQ(tui::modal().shown(), QStringList{QStringLiteral("F_Filtro")});
+    EXPECT_EQ(f.showModal(), ModalResult::Ok);
+    EXPECT_EQ(log, (QStringList{"create", "show", "activate", "action: mostrado", "show", "activate", "action: mostrado"}));
+    EXPECT_EQ(tui::modal().shown(), (QStringList{"F_Filtro", "F_Filtro"}));
+    // A failing show step reaches the error handler; the action still plays the user.
+    f.OnShow = [] { throw platform::db::Error(QStringLiteral("Falhou ao mostrar")); };
+    log.clear();
+    tui::modal().when(QStringLiteral("F_Filtro"), [&](Form&) {
+        log << QStringLiteral("action");
+        return ModalResult::Cancel;
+    });
+    EXPECT_EQ(f.showModal(), ModalResult::Cancel);
+    EXPECT_EQ(log, (QStringList{"activate", "action"}));
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Falhou ao mostrar")});
 }
 
 TEST(Form, LifeCycleEventsRunInTheOrderOfTheOriginalForms)
