@@ -141,10 +141,9 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
 
     // The origin group: its click, and entering and leaving it (the focus moving into or
     // out of its buttons).
-    // The user's click (a button's own signal, after the group wrote the value) and every
-    // change of the value, also by the record moving.
-    for (int i = 0; i < RG_Origem->count(); ++i)
-        connect(RG_Origem->button(i), &QAbstractButton::clicked, this, [this] { ui::firewall([&] { RG_OrigemClick(); }); });
+    // The user's click (after the group wrote the value) and every change of the value,
+    // also by the record moving.
+    RG_Origem->OnUserClick = [this] { RG_OrigemClick(); };
     RG_Origem->OnClick = [this] { RG_OrigemChange(); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         const bool estava = antes && (antes == RG_Origem || RG_Origem->isAncestorOf(antes));
