@@ -96,6 +96,9 @@ TEST_F(PaginasBanco, NovoTipoDoBancoComUmCampoNaProximaOrdemDasLinhasDoCodigoDeB
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
                 tipo().F_Config_Boleto->DBEditCampoExit();
                 EXPECT_EQ(c.fieldByName(QStringLiteral("NOME_CAMPO")).asString(), QStringLiteral("NOSSO_NUMERO_X"));
+                // Saving: the field still has the focus the show gave it, so its exit runs
+                // again before the save's own check.
+                tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
                 tui::dialogs().expect(MsgKind::Error, "Nome de Campo Inválido!");
                 EXPECT_THROW(tipo().F_Config_Boleto->B_GravaClick(), db::Abort);
                 // A column of the table: the description follows it on a new row.

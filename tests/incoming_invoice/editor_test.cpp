@@ -606,6 +606,8 @@ TEST_F(Editor, NovoPelaListaGravaOCabecalho)
         e().DBEdit1Exit();
         f("CODIGO_MODELO_DOCUMENTO").setAsString("01");
         e().DBEdtModeloDocumentoExit();
+        // The show put the focus on the category; the user has left it for the model.
+        e().DBEdtModeloDocumento->setFocus();
         f("NOTA_ENTRADA").setAsFloat(777);
         f("SERIE").setAsString("1");
         f("DATA_EMISSAO").setAsDateTime(f("DATA_ENTRADA").asDateTime());

@@ -481,7 +481,6 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
     bool mostrado = false;
     tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
         mostrado = true;
-        platform::ui::firewall([&] { c.FormShowCusto(); });   // as showing runs it
         EXPECT_FALSE(platform::ui::enabledFlag(c.DBEdit1));
         EXPECT_FALSE(platform::ui::enabledFlag(c.B_Grava));
         EXPECT_TRUE(platform::ui::isReadOnly(c.DBEdit3));
