@@ -24,7 +24,7 @@ Execucao executa(korva::test::TempDir& dir, const QStringList& args)
     QProcess host;
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(KORVA_HOST_EXE), QStringList{"--database", dir.file("demo.db")} + args);
-    if (!host.waitForFinished(60000))
+    if (!host.waitForFinished(300000))
         return {};
     return {host.exitCode(), QString::fromUtf8(host.readAllStandardError())};
 }

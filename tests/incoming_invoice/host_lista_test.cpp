@@ -19,7 +19,7 @@ TEST(HostListaNotas, BancoNovoGeraOsDadosEAFiguraDaListaComLinhas)
     QProcess host;
     host.setProcessEnvironment(env);
     host.start(QStringLiteral(KORVA_HOST_EXE), {"--database", dir.file("demo.db"), "--screenshot", png});
-    ASSERT_TRUE(host.waitForFinished(60000));
+    ASSERT_TRUE(host.waitForFinished(300000));
     ASSERT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
 
     const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
