@@ -668,6 +668,7 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
                                                       DBEdit18, B_Contrato, b_indice, b_Banco, dbdtDocumento, b_Matricula})
         w->setEnabled(true);
     LbNacional->setText(QStringLiteral("Liquidado"));
+    LbEstrangeira1->setText(QStringLiteral("Liquidado"));
     lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
     if (MainTable && MainTable->isEditing()) MainTable->cancel();
 }

@@ -184,6 +184,14 @@ public:
     platform::ui::SpeedButton* b_imprimir = nullptr;
     platform::ui::Label* lbMoedaNacional = nullptr;
     platform::ui::Label* LbNacional = nullptr;
+    // The foreign currency of the title ("US$ (US$) " once paid in one) and what was paid in
+    // the first and second foreign currency; each row is shown by the currencies the
+    // installation counts and the title was paid in (`MoedasDoHistorico`).
+    platform::ui::Label* lbMoedaEstrangeira = nullptr;
+    platform::ui::Label* LbEstrangeira1 = nullptr;
+    platform::ui::DBText* DBTextEstrangeira1 = nullptr;
+    platform::ui::Label* LbEstrangeira2 = nullptr;
+    platform::ui::DBText* DBTextEstrangeira2 = nullptr;
     platform::ui::Label* DBText11 = nullptr;   // "Em Aberto"
     // The printout of the payment history (title, rows, totals by currency).
     platform::report::Report RB_Relatorio;
@@ -353,6 +361,17 @@ public:
     // Reopens the title's payments, invoices, advance compensation, cancellations, conversion
     // and advances, and shows the tabs that have rows.
     void AbreAbasDoTitulo();
+    // The installation's currencies and the title's foreign payment currencies, read for the
+    // history tab: `conta_moeda_internacional`, and the first and second currency other than
+    // the national one that the title's direct payments were made in (in order of payment).
+    struct MoedasHistorico {
+        QString cifraNacional, cifraEstrangeira1;    // of MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1
+        int contaMoedaInternacional = 0;
+        QVariant moedaInternacional1, moedaInternacional2;
+        QString cifraInternacional1, cifraInternacional2;
+        bool lida = false;                           // the configuration row exists
+    };
+    MoedasHistorico MoedasDoHistorico();
     void Q_NotaEntradaAfterOpen();
     // The favoured party: its search and its account's exit; the CNPJ/CPF label and mask.
     void btnFavorecidoClick();

@@ -210,17 +210,36 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
                 QStringLiteral("##,###,##0.00"));
         formata(Q_Baixa, {"VALOR_LIQUIDADO"}, QStringLiteral("##,###,##0.00"));
     };
-    // Totals paid, direct and statement payments: in the national currency, and in the
-    // installation's first foreign one (by the title's currency).
-    const QString pago = QStringLiteral(
-        "(NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"
-        " + NVL((SELECT SUM(F.VALOR) FROM korva_fin.pagamento_fatura F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) + 0.0)");
+    // Totals paid per currency. A direct payment counts in its own currency (the title's when
+    // it names none); a statement payment in the title's currency when that is the
+    // installation's first foreign one, else in the national one. A foreign total is, while
+    // conta_moeda_internacional is 0, what was paid in the installation's foreign currency
+    // (MOEDA_ESTRANGEIRA1 or 2) or, when nothing was, in the title's first (second) foreign
+    // payment currency (:MI1, :MI2); otherwise always the latter.
+    const QString pagoPorFatura = QStringLiteral(
+        "NVL((SELECT SUM(F.VALOR) FROM korva_fin.pagamento_fatura F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)");
+    const auto pagoEm = [&pagoPorFatura](const QString& moeda) {
+        return QStringLiteral("(NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                              " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) = %1), 0)"
+                              " + CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 AND %1 = K.MOEDA_ESTRANGEIRA1 THEN %2 ELSE 0 END + 0.0)")
+            .arg(moeda, pagoPorFatura);
+    };
+    const auto estrangeira = [&pagoEm](const char* daInstalacao, const char* doTitulo) {
+        const QString instalacao = pagoEm(QString::fromLatin1(daInstalacao));
+        return QStringLiteral("CASE WHEN NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND %1 <> 0 THEN %1 ELSE %2 END")
+            .arg(instalacao, pagoEm(QString::fromLatin1(doTitulo)));
+    };
     Q_Resumo.setSql(QStringLiteral(
-        "SELECT CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN %1 ELSE 0.0 END VALOR_LIQUIDADO_N,"
-        " CASE WHEN T.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1 THEN %1 ELSE 0.0 END VALOR_LIQUIDADO1_E"
+        "SELECT NVL((SELECT SUM(P.VALOR) FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) = K.MOEDA_NACIONAL), 0)"
+        " + CASE WHEN T.CODIGO_INDICE <> NVL(K.MOEDA_ESTRANGEIRA1, -1) THEN %1 ELSE 0 END + 0.0 VALOR_LIQUIDADO_N,"
+        " %2 VALOR_LIQUIDADO1_E, %3 VALOR_LIQUIDADO2_E"
         " FROM korva_fin.titulo_pagar T JOIN korva.config_korva K ON 1 = 1"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL").arg(pago));
-    Q_Resumo.afterOpen = [this](db::Dataset&) { formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E"}, QStringLiteral(",0.00")); };
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL")
+                        .arg(pagoPorFatura, estrangeira("K.MOEDA_ESTRANGEIRA1", ":MI1"), estrangeira("K.MOEDA_ESTRANGEIRA2", ":MI2")));
+    Q_Resumo.afterOpen = [this](db::Dataset&) {
+        formata(Q_Resumo, {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"}, QStringLiteral(",0.00"));
+    };
 
     auto* barra = new QHBoxLayout;
     b_imprimir = new ui::SpeedButton(TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
@@ -250,6 +269,14 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
     f->addRow(QStringLiteral("Atualizado"), texto(&Lista.DS_TituloPagar, "DBTextAtualizado", "VALOR_ATUALIZADO"));
     LbNacional = new ui::Label(painel, QStringLiteral("LbNacional"), QStringLiteral("Liquidado"));
     f->addRow(LbNacional, texto(&DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
+    lbMoedaEstrangeira = new ui::Label(painel, QStringLiteral("lbMoedaEstrangeira"));
+    f->addRow(lbMoedaEstrangeira);
+    LbEstrangeira1 = new ui::Label(painel, QStringLiteral("LbEstrangeira1"), QStringLiteral("Liquidado"));
+    DBTextEstrangeira1 = texto(&DS_Resumo, "DBTextEstrangeira1", "VALOR_LIQUIDADO1_E");
+    f->addRow(LbEstrangeira1, DBTextEstrangeira1);
+    LbEstrangeira2 = new ui::Label(painel, QStringLiteral("LbEstrangeira2"), QStringLiteral("Liquidado"));
+    DBTextEstrangeira2 = texto(&DS_Resumo, "DBTextEstrangeira2", "VALOR_LIQUIDADO2_E");
+    f->addRow(LbEstrangeira2, DBTextEstrangeira2);
     DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
     f->addRow(QStringLiteral("Em Aberto"), DBText11);
     layoutDe(TabSheet3)->addWidget(painel);
@@ -511,6 +538,46 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
 
 // ------------------------------------------------------------------ opening the tabs
 
+TF_Titulo_Pagar_Detalhe::MoedasHistorico TF_Titulo_Pagar_Detalhe::MoedasDoHistorico()
+{
+    MoedasHistorico m;
+    db::Query c;
+    c.setSql(QStringLiteral(
+        "SELECT NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) CONTA_MOEDA_INTERNACIONAL,"
+        " (SELECT I.CIFRA FROM korva_fin.indice I WHERE I.CODIGO_INDICE = K.MOEDA_NACIONAL) CIFRA_NACIONAL,"
+        " (SELECT I.CIFRA FROM korva_fin.indice I WHERE I.CODIGO_INDICE = K.MOEDA_ESTRANGEIRA1) CIFRA_ESTRANGEIRA1"
+        " FROM korva.config_korva K"));
+    c.open();
+    if (c.isEmpty()) return m;
+    m.lida = true;
+    m.contaMoedaInternacional = c.fieldByName(QStringLiteral("CONTA_MOEDA_INTERNACIONAL")).asInteger();
+    m.cifraNacional = c.fieldByName(QStringLiteral("CIFRA_NACIONAL")).asString();
+    m.cifraEstrangeira1 = c.fieldByName(QStringLiteral("CIFRA_ESTRANGEIRA1")).asString();
+    db::Query p;
+    p.setSql(QStringLiteral(
+        "SELECT NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) MOEDA, I.CIFRA FROM korva_fin.pagamento_titulo P"
+        " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
+        " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = NVL(P.CODIGO_INDICE, T.CODIGO_INDICE)"
+        " WHERE P.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"
+        " AND NVL(P.CODIGO_INDICE, T.CODIGO_INDICE) <> NVL((SELECT MAX(K.MOEDA_NACIONAL) FROM korva.config_korva K), -1)"
+        " ORDER BY P.SEQUENCIAL_MOVIMENTO, P.DATA_PAGAMENTO, P.ID_PAGAMENTO_TITULO"));
+    p.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
+    p.open();
+    for (p.first(); !p.eof(); p.next()) {
+        const QVariant moeda = p.fieldByName(QStringLiteral("MOEDA")).value();
+        const QString cifra = p.fieldByName(QStringLiteral("CIFRA")).asString();
+        if (m.moedaInternacional1.isNull()) {
+            m.moedaInternacional1 = moeda;
+            m.cifraInternacional1 = cifra;
+        } else if (moeda.toLongLong() != m.moedaInternacional1.toLongLong()) {
+            m.moedaInternacional2 = moeda;
+            m.cifraInternacional2 = cifra;
+            break;
+        }
+    }
+    return m;
+}
+
 void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
 {
     const double k = chave();
@@ -520,10 +587,39 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
     Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(hoje);
     Q_Baixa.open();
     b_imprimir->setEnabled(!Q_Baixa.isEmpty());
-    reabre(Q_Resumo, "SEQUENCIAL", k);
-    const QString cifraNacional = conexao().scalar(QStringLiteral("SELECT I.CIFRA FROM korva_fin.indice I"
-                                                                  " WHERE I.CODIGO_INDICE = (SELECT MAX(MOEDA_NACIONAL) FROM korva.config_korva)")).toString();
-    lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(cifraNacional));
+    const MoedasHistorico moedas = MoedasDoHistorico();
+    Q_Resumo.close();
+    Q_Resumo.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
+    Q_Resumo.paramByName(QStringLiteral("MI1")).setValue(moedas.moedaInternacional1);
+    Q_Resumo.paramByName(QStringLiteral("MI2")).setValue(moedas.moedaInternacional2);
+    Q_Resumo.open();
+    // The currency rows: the national one always; the foreign ones by what the installation
+    // counts and what the title was paid in.
+    const auto linha = [](ui::Label* rotulo, QWidget* valor, bool visivel, const QString& cifra) {
+        rotulo->setVisible(visivel);
+        valor->setVisible(visivel);
+        if (visivel) rotulo->setText(QStringLiteral("Liquidado (%1) ").arg(cifra));
+    };
+    lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
+    if (!moedas.lida) {
+        linha(LbEstrangeira1, DBTextEstrangeira1, false, {});
+        linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+    } else {
+        lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(moedas.cifraNacional));
+        const bool pagoEmEstrangeira = !moedas.moedaInternacional1.isNull();
+        if (moedas.cifraEstrangeira1.isEmpty() && moedas.contaMoedaInternacional == 0 && !pagoEmEstrangeira) {
+            linha(LbEstrangeira1, DBTextEstrangeira1, false, {});
+            linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+        } else if (moedas.contaMoedaInternacional != 1 && !pagoEmEstrangeira) {
+            linha(LbEstrangeira1, DBTextEstrangeira1, true, moedas.cifraEstrangeira1);
+            linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+        } else {
+            if (pagoEmEstrangeira)
+                lbMoedaEstrangeira->setText(lbMoedaEstrangeira->text() + QStringLiteral(" (%1) ").arg(moedas.cifraInternacional1));
+            linha(LbEstrangeira1, DBTextEstrangeira1, pagoEmEstrangeira, moedas.cifraInternacional1);
+            linha(LbEstrangeira2, DBTextEstrangeira2, !moedas.moedaInternacional2.isNull(), moedas.cifraInternacional2);
+        }
+    }
     const QString aberto = Q_Baixa.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).displayText()
                                              : Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText();
     DBText11->setText(aberto);
@@ -1098,12 +1194,13 @@ void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
         e->top = topo;
         l->top = topo;
     };
-    const bool estrangeira = MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).asInteger() != LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")).toInt()
-                          && !MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).isNull();
+    // The foreign line as the first foreign row on screen: hidden there, "Em Aberto" moves up.
+    const bool estrangeira = !LbEstrangeira1->isHidden();
     poe("Original", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
     poe("Atualizado", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
     poe("LiquidadoNacional", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
     r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = LbNacional->text();
+    r.summary.find(QStringLiteral("RotuloLiquidadoEstrangeira"))->text = LbEstrangeira1->text();
     // Without a foreign currency paid, "Em Aberto" takes the foreign line's place.
     poe("LiquidadoEstrangeira", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat()),
         estrangeira, 17.73);

@@ -10,6 +10,9 @@ namespace bizdb::demo {
 // payment (150.00), a statement payment given by a return invoice (80.00, "DEV-NF: 4471"),
 // a statement payment waiting for approval (100.00; a refused one is not shown) and a
 // payment of 250.00 that was reversed the next day. Open: 1,070.00.
+//
+// Import IMP-0032 of the Paraguayan supplier in euros (EUR 3,000.00) paid EUR 1,000.00 in
+// euros: its history shows the "Liquidado (EUR) " row.
 void titulosPagarHistorico(platform::db::Connection& c)
 {
     const char* const rows[] = {
@@ -51,6 +54,16 @@ void titulosPagarHistorico(platform::db::Connection& c)
         " valor, codigo_tipo_baixa, sequencial_movimento, sequencial_movimento_estorno, data_estorno, usuario, data_criacao,"
         " observacao) VALUES (1001, korva_fin.sq_titulo_pagar.CURRVAL, TRUNC(SYSDATE) - 5, 250, 1, 1002, 1003,"
         " TRUNC(SYSDATE) - 4, 'KORVA', SYSDATE - 4, 'PAGO EM DUPLICIDADE')",
+
+        "INSERT INTO korva_fin.indice (codigo_indice, descricao, mascara, cifra) VALUES (3, 'EURO', ',0.00', 'EUR')",
+        "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local,"
+        " codigo_fornecedor, numero_titulo, data_emissao, data_vencimento_original, data_vencimento, valor,"
+        " sequencial_especie_titulo, origem, codigo_indice, numero_titulo_banco, situacao_aprovacao, usuario_criacao,"
+        " codigo_usuario) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 1, 105, 'IMP-0032', TRUNC(SYSDATE) - 30,"
+        " TRUNC(SYSDATE) + 15, TRUNC(SYSDATE) + 15, 3000, 1, 'D', 3, '.', 'N', 'KORVA', 1)",
+        "INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor, documento,"
+        " codigo_indice, codigo_tipo_baixa, usuario, data_criacao) VALUES (korva_fin.sq_pagamento_titulo.NEXTVAL,"
+        " korva_fin.sq_titulo_pagar.CURRVAL, TRUNC(SYSDATE) - 10, 1000, 'SWIFT 7781', 3, 1, 'KORVA', SYSDATE - 10)",
     };
     for (const char* sql : rows) c.execute(QString::fromUtf8(sql));
 }

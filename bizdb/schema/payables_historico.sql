@@ -80,3 +80,9 @@ CREATE TABLE korva_fin.estorno_pagamento_titulo (
 );
 CREATE INDEX korva_fin.ix_estorno_pagamento_titulo ON korva_fin.estorno_pagamento_titulo (sequencial_titulo_pagar);
 CREATE SEQUENCE korva_fin.sq_estorno_pagamento_titulo START WITH 1000;
+
+-- The currency a direct payment was made in (null: the title's own), and the installation's
+-- second foreign currency. CONTA_MOEDA_INTERNACIONAL 1: a title's foreign totals always
+-- follow the currencies it was paid in; 0: the installation's foreign currencies first.
+ALTER TABLE korva_fin.pagamento_titulo ADD (codigo_indice NUMBER(5));
+ALTER TABLE korva.config_korva ADD (moeda_estrangeira2 NUMBER(5), conta_moeda_internacional NUMBER(1) DEFAULT 0);

@@ -452,6 +452,67 @@ TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
     EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 970);
 }
 
+// The foreign "Liquidado" rows of the history: shown by the currencies the installation
+// counts (MOEDA_ESTRANGEIRA1/2, conta_moeda_internacional) and those the title was paid in.
+TEST_F(AbasTitulo, LiquidadoPorMoedaEstrangeiraPrimeiraESegunda)
+{
+    struct Pagamento { int moeda; double valor; };
+    struct Caso {
+        const char* nome; const char* titulo; QVariant me1, me2; int conta; std::vector<Pagamento> pagamentos;
+        const char* moedaTitulo;        // lbMoedaEstrangeira
+        const char* rotulo1; double valor1; const char* rotulo2; double valor2; double nacional;
+    };
+    const Caso casos[] = {
+        {"importacao paga em euro", "IMP-0032", {}, {}, 0, {}, "EUR (EUR) ", "Liquidado (EUR) ", 1000, nullptr, 0, 0},
+        {"euro e reais", "IMP-0032", {}, {}, 0, {{1, 500}}, "EUR (EUR) ", "Liquidado (EUR) ", 1000, nullptr, 0, 500},
+        {"euro e dolar", "IMP-0032", {}, {}, 0, {{2, 200}}, "EUR (EUR) ", "Liquidado (EUR) ", 1000, "Liquidado (US$) ", 200, 0},
+        {"instalacao com as duas moedas", "IMP-0032", 3, 2, 0, {{2, 200}}, "EUR (EUR) ", "Liquidado (EUR) ", 1000, "Liquidado (US$) ", 200, 0},
+        {"estrangeira da instalacao sem pagamento: a do titulo", "IMP-0032", 2, {}, 0, {}, "EUR (EUR) ", "Liquidado (EUR) ", 1000, nullptr, 0, 0},
+        {"titulo nacional, sem estrangeira", "HIST-0031", {}, {}, 0, {}, "R$", nullptr, 0, nullptr, 0, 430},
+        {"titulo nacional, estrangeira da instalacao", "HIST-0031", 2, {}, 0, {}, "R$", "Liquidado (US$) ", 0, nullptr, 0, 430},
+        {"titulo nacional, contando pelas moedas pagas", "HIST-0031", 2, {}, 1, {}, "R$", nullptr, 0, nullptr, 0, 430},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("UPDATE korva.config_korva SET moeda_estrangeira1 = :1, moeda_estrangeira2 = :2, conta_moeda_internacional = :3",
+                       {c.me1, c.me2, c.conta});
+        conn().execute("DELETE FROM korva_fin.pagamento_titulo WHERE id_pagamento_titulo >= 9000");
+        const double k = chaveDe(QStringLiteral("numero_titulo = '%1'").arg(QString::fromLatin1(c.titulo)));
+        int id = 9000;
+        for (const Pagamento& p : c.pagamentos)
+            conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor,"
+                           " codigo_indice, codigo_tipo_baixa) VALUES (:1, :2, TRUNC(SYSDATE), :3, :4, 1)",
+                           {id++, k, p.valor, p.moeda});
+        abre(QStringLiteral("numero_titulo = '%1'").arg(QString::fromLatin1(c.titulo)));
+        EXPECT_EQ(e().lbMoedaEstrangeira->text(), QString::fromLatin1(c.moedaTitulo));
+        EXPECT_EQ(e().lbMoedaNacional->text(), QStringLiteral("Moeda Nacional (R$) "));
+        EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), c.nacional);
+        EXPECT_EQ(!e().LbEstrangeira1->isHidden(), c.rotulo1 != nullptr);
+        EXPECT_EQ(!e().DBTextEstrangeira1->isHidden(), c.rotulo1 != nullptr);
+        if (c.rotulo1) {
+            EXPECT_EQ(e().LbEstrangeira1->text(), QString::fromLatin1(c.rotulo1));
+            EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat(), c.valor1);
+        }
+        EXPECT_EQ(!e().LbEstrangeira2->isHidden(), c.rotulo2 != nullptr);
+        if (c.rotulo2) {
+            EXPECT_EQ(e().LbEstrangeira2->text(), QString::fromLatin1(c.rotulo2));
+            EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO2_E")).asFloat(), c.valor2);
+        }
+    }
+    // The printout follows the screen: the foreign line with its currency, "Em Aberto" below it.
+    conn().execute("UPDATE korva.config_korva SET moeda_estrangeira1 = NULL, moeda_estrangeira2 = NULL, conta_moeda_internacional = 0");
+    conn().execute("DELETE FROM korva_fin.pagamento_titulo WHERE id_pagamento_titulo >= 9000");
+    abre("numero_titulo = 'IMP-0032'");
+    QStringList textos;
+    tui::modal().when("F_Preview", [&](ui::Form&) {
+        for (const auto& p : e().RB_Relatorio.run().pages) textos << p.texts();
+        return ModalResult::Ok;
+    });
+    e().b_imprimirClick();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Liquidado (EUR) ")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("1.000,00")));
+}
+
 TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
 {
     abre("numero_titulo = 'INV-2026-118'");   // no cost lines, no distribution asked
