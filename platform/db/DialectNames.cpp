@@ -235,7 +235,15 @@ bool Translator::appendOracleWord(std::vector<Token>& out, const Path& path)
 // FROM, JOIN, UPDATE or INTO is noted with its alias.
 void Translator::appendPlainPath(std::vector<Token>& out, const std::vector<Token>& in, size_t first, const Path& path)
 {
-    for (size_t k = 0; k < path.parts.size(); ++k) {
+    size_t from = 0;
+    if (path.parts.size() >= 2 && !path.precededByDot && !path.callFollows && path.parts[0].kind == Token::Word) {
+        const QString table = m_bareTables.value(path.parts[0].text.toUpper());
+        if (!table.isEmpty()) {
+            out.push_back(Token{Token::Quoted, table});   // nota_entrada.col: "korva_mat.nota_entrada".COL
+            from = 1;
+        }
+    }
+    for (size_t k = from; k < path.parts.size(); ++k) {
         if (k) out.push_back(punctToken(QStringLiteral(".")));
         Token p = path.parts[k];
         if (p.kind == Token::Word) {
@@ -253,11 +261,41 @@ void Translator::appendPlainPath(std::vector<Token>& out, const std::vector<Toke
     }
 }
 
+// Oracle lets a column be qualified by the bare name of a table named "schema.table"
+// without an alias (FROM korva_mat.nota_entrada ... ORDER BY nota_entrada.nota_entrada).
+// The tables the statement names so, by upper-case bare name; a name two such tables share,
+// or that is also an alias of the statement, qualifies nothing.
+void Translator::noteBareTableNames(const std::vector<Token>& in)
+{
+    m_bareTables.clear();
+    QSet<QString> aliases;
+    for (size_t i = 1; i < in.size(); ++i) {
+        if (!(in[i - 1].isWord("FROM") || in[i - 1].isWord("JOIN") || in[i - 1].isWord("UPDATE") || in[i - 1].isPunct(","))
+            || !isNamePart(in, i))
+            continue;
+        const Path p = readPath(in, i);
+        size_t k = p.last + 1;
+        if (k < in.size() && in[k].isWord("AS")) ++k;
+        const bool aliased = k < in.size() && in[k].kind == Token::Word && !(k + 1 < in.size() && in[k + 1].isPunct("."))
+            && !endsTableName(in[k]);
+        if (aliased) aliases.insert(in[k].text.toUpper());
+        if (aliased || p.callFollows || p.parts.size() != 2 || p.parts[0].kind != Token::Word
+            || !m_ctx.isSchema(p.parts[0].text) || m_ctx.routine(p.lower(2)))
+            continue;
+        const QString bare = p.parts[1].text.toUpper();
+        auto it = m_bareTables.find(bare);
+        if (it == m_bareTables.end()) m_bareTables.insert(bare, p.lower(2));
+        else if (*it != p.lower(2)) it->clear();
+    }
+    for (const QString& a : std::as_const(aliases)) m_bareTables.remove(a);
+}
+
 std::vector<Token> Translator::rewriteNames(const std::vector<Token>& in)
 {
     std::vector<Token> out;
     out.reserve(in.size() + 8);
     countRowSequences(in);
+    noteBareTableNames(in);
     for (size_t i = 0; i < in.size(); ++i) {
         const Token& t = in[i];
         if (t.kind == Token::Bind) {

@@ -61,6 +61,8 @@ private:
     void noteAlias(const std::vector<Token>& in, size_t k, const QString& table);
     Token numberedBind(const Token& bind);
     void countRowSequences(const std::vector<Token>& in);
+    void noteBareTableNames(const std::vector<Token>& in);
+    QHash<QString, QString> m_bareTables;   // bare upper-case name -> "schema.table", of unaliased tables
     QHash<QString, int> m_rowSequences;   // sequence -> mentions, of the statement's NEXTVALs
     int m_rowSequenceId = 0;
     bool appendSequenceCall(std::vector<Token>& out, const Path& path);

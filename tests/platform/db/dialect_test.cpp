@@ -343,8 +343,18 @@ TEST_F(Dialect, OrderByNamesAColumnThroughItsSchemaQualifiedTable)
     conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (10, '2')"));
     for (const char* sql : {"SELECT nota FROM korva_mat.nota ORDER BY korva_mat.nota.nota",
                             "SELECT korva_mat.nota.nota FROM korva_mat.nota WHERE korva_mat.nota.nota > 0 ORDER BY korva_mat.nota.nota ASC",
-                            "SELECT nota FROM korva_mat.nota WHERE ROWNUM <= 5 ORDER BY korva_mat.nota.nota"})
+                            "SELECT nota FROM korva_mat.nota WHERE ROWNUM <= 5 ORDER BY korva_mat.nota.nota",
+                            // the bare name of a table named with its schema and no alias
+                            "SELECT nota.nota FROM korva_mat.nota WHERE nota.nota > 0 ORDER BY nota.nota",
+                            "SELECT nota FROM korva_mat.nota WHERE ROWNUM <= 5 ORDER BY NOTA.NOTA"})
         EXPECT_EQ(run(QString::fromUtf8(sql)), QStringLiteral("10;20")) << sql;
+    EXPECT_EQ(run(QStringLiteral("SELECT item_teste.nome, nota.serie FROM korva_mat.item_teste, korva_mat.nota "
+                                 "WHERE item_teste.id = 3 AND nota.nota = 20")),
+              QStringLiteral("banana|1"));
+    conn->execute(QStringLiteral("UPDATE korva_mat.nota SET serie = '9' WHERE nota.nota = 10"));
+    EXPECT_EQ(run(QStringLiteral("SELECT serie FROM korva_mat.nota ORDER BY nota")), QStringLiteral("9;1"));
+    // An alias takes the name's place, as on Oracle.
+    EXPECT_THROW(run(QStringLiteral("SELECT nota.serie FROM korva_mat.nota N")), Error);
 }
 
 // ":N" is bound by its number, whatever the order the text uses them in.
