@@ -37,6 +37,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
     liga("IcmsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate);
     liga("IpiPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate);
     liga("CofinsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate);
+    liga("PisPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaValidate);
     liga("NotaRemessa", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate);
     RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
     RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
@@ -336,7 +337,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange()
     }
 }
 
+// The COFINS code gives the COFINS rate; the PIS rate follows the item's own PIS code
+// (PisPara), so an item whose COFINS is not taxed keeps the rate of its taxed PIS.
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(db::Field& f)
+{
+    checaCodigoPisCofins(f, false);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaValidate(db::Field& f)
+{
+    checaCodigoPisCofins(f, true);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::checaCodigoPisCofins(db::Field& f, bool pis)
 {
     if (!Confere)
         return;
@@ -358,8 +371,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(db
         if (RxMemoryData[QString::fromLatin1(colBase)].asFloat() == 0 && aliquota.toDouble() > 0)
             RxMemoryData[QString::fromLatin1(colBase)].setAsFloat(RxMemoryData[QStringLiteral("ProdutoValorLiquido")].asFloat());
     };
-    aplica(q[QStringLiteral("ALIQ_PIS")].value(), "AliquotaPis", "BaseCalculoPIS");
-    aplica(q[QStringLiteral("ALIQ_COFINS")].value(), "AliquotaCofins", "BaseCalculoCofins");
+    if (pis)
+        aplica(q[QStringLiteral("ALIQ_PIS")].value(), "AliquotaPis", "BaseCalculoPIS");
+    else
+        aplica(q[QStringLiteral("ALIQ_COFINS")].value(), "AliquotaCofins", "BaseCalculoCofins");
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate(db::Field& f)

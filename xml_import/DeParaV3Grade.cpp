@@ -71,9 +71,10 @@ Destino destinoMaterial(double material, double empresa, const QStringList& pedi
     if (!pedidos.isEmpty() && direta) {
         v.push_back(empresa);
         l = primeiraLinha(
-            // Direct orders: the order items keep no application type of their own in this
-            // database, so the material's own flag applies.
-            QStringLiteral("SELECT m.aplicacao_direta, m.codigo_almoxarifado"
+            // Direct orders: the order item's own application type ('A' direct, 'E' stock)
+            // decides; without one the material's own flag applies.
+            QStringLiteral("SELECT CASE ic.tipo_aplicacao WHEN 'A' THEN 1 WHEN 'E' THEN 0 ELSE m.aplicacao_direta END"
+                           "       aplicacao_direta, m.codigo_almoxarifado"
                            "  FROM korva_mat.item_compra ic JOIN korva_mat.material m ON m.codigo_material = ic.codigo_material"
                            " WHERE ic.codigo_material = :1 AND ")
                 + emPedidos

@@ -797,6 +797,20 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
     }
 }
 
+namespace {
+
+QVariant codigoEmpenho(db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    const double v = f.asFloat();
+    if (v == std::floor(v))
+        return QString::number(qlonglong(v));
+    return f.asString();
+}
+
+} // namespace
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
 {
     RxMDistribuicaoCusto.setFiltered(false);
@@ -811,7 +825,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
                  {"ALMOX", almox != 0 ? almox : ultimoAlmoxarifado},
                  {"NOTA", nota},
                  {"OBJETO", objeto.isEmpty() ? QVariant() : QVariant(TextoParaValor(objeto, 0))},
-                 {"EMPENHO", f(RxMDistribuicaoCusto, "CodigoContaContabil").value()},
+                 // The commitment code as its text ("4203"), not the grid's number ("4203.0").
+                 {"EMPENHO", codigoEmpenho(f(RxMDistribuicaoCusto, "CodigoContaContabil"))},
                  {"VALOR", num(RxMDistribuicaoCusto, "Valor")}});
     }
 }
@@ -830,18 +845,24 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaOrdensEntregues(double nota)
                                " (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        executaSql(QStringLiteral(
-                    "DECLARE v_inicio DATE; BEGIN"
-                    " INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
-                    " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA, :ANO, :NUMERO);"
-                    " SELECT MAX(INICIO_BAIXA_OC_FECHAMENTO) INTO v_inicio FROM KORVA.CONFIG_KORVA;"
-                    " IF v_inicio IS NULL OR :P_DATA_ENTRADA < v_inicio THEN"
-                    " KORVA_MAT.PKG_NOTA_ENTRADA.ATUALIZAORDEMCOMPRA(:NOTA); END IF; END;"),
-                {{"NOTA", nota},
-                 {"ANO", q.field(0).value()},
-                 {"NUMERO", q.field(1).value()},
-                 {"P_DATA_ENTRADA", QDateTime(edt_Data->date(), QTime())}});
+    // Each order: recorded as delivered, then its received quantities updated when the
+    // entry date is before the closing start date of the settings (or there is none).
+    QDate inicio;
+    {
+        db::Query config(QStringLiteral("SELECT MAX(INICIO_BAIXA_OC_FECHAMENTO) FROM KORVA.CONFIG_KORVA"));
+        config.open();
+        if (!config.isEmpty() && !config.field(0).isNull())
+            inicio = config.field(0).asDateTime().date();
+    }
+    const QDate entrada = edt_Data->date();
+    for (q.first(); !q.eof(); q.next()) {
+        executaSql(QStringLiteral("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA,"
+                                  " ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :NOTA,"
+                                  " :ANO, :NUMERO)"),
+                   {{"NOTA", nota}, {"ANO", q.field(0).value()}, {"NUMERO", q.field(1).value()}});
+        if (!inicio.isValid() || entrada < inicio)
+            executaSql(QStringLiteral("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA.ATUALIZAORDEMCOMPRA(:NOTA); END;"), {{"NOTA", nota}});
+    }
     LimpaClausulaIn(chave);
 }
 
@@ -966,6 +987,30 @@ TF_Nota_Entrada_Detalhe_Novo* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editorNo
     return F_Nota_Entrada_Detalhe_Novo;
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreNotaNaLista(double sequencial)
+{
+    TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
+    TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
+    if (!lista || !editor)
+        return;
+    db::Query& q = lista->Q_Nota_Entrada();
+    q.close();
+    q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsInteger(1);
+    // Every status admitted: the new invoice shows whatever its status and date.
+    for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
+        q.paramByName(nome).setAsString(valor);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
+    // A list never shown has not given its search values yet: none of them filters here.
+    if (db::Param* p = q.params().findParam(QStringLiteral("CHAVE")); p && !p->bound())
+        p->setAsFloat(0);
+    for (const char* data : {"DATA_INICIAL", "DATA_FINAL"})
+        if (db::Param* p = q.params().findParam(QString::fromLatin1(data)); p && !p->bound())
+            p->setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    q.open();
+    editor->MainTable = &q;
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoImportacao& r)
 {
     TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
@@ -983,22 +1028,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoIm
         pnlGerandoNota->repaint();
     }
     editor->SequenceNotaEntradaImportacao = r.sequencial;
-    db::Query& q = lista->Q_Nota_Entrada();
-    q.close();
-    q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsInteger(1);
-    // Every status admitted: the new invoice shows whatever its status and date.
-    for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
-        q.paramByName(nome).setAsString(valor);
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(r.sequencial);
-    // A list never shown has not given its search values yet: none of them filters here.
-    if (db::Param* p = q.params().findParam(QStringLiteral("CHAVE")); p && !p->bound())
-        p->setAsFloat(0);
-    for (const char* data : {"DATA_INICIAL", "DATA_FINAL"})
-        if (db::Param* p = q.params().findParam(QString::fromLatin1(data)); p && !p->bound())
-            p->setAsDateTime(QDateTime(QDate::currentDate(), QTime()));
-    q.open();
-    editor->MainTable = &q;
+    abreNotaNaLista(r.sequencial);
     if (!Unseen())
         pnlGerandoNota->repaint();
     try {

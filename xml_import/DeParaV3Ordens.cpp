@@ -112,9 +112,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
     for (const QString& l : linhas)
         InsereClausulaIn(chave, l);
     db::Query q(QStringLiteral(
-        "SELECT G.CODIGO_MATERIAL, G.CODIGO_EMPENHO, G.DESC_EMPENHO, G.CODIGO_OBJETO_CUSTO, G.DESC_OBJETO_CUSTO, G.VALOR_TOTAL,"
-        " G.VALOR_TOTAL / SUM(G.VALOR_TOTAL) OVER () RATEIO FROM ("
-        " SELECT IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO DESC_EMPENHO, S.CODIGO_OBJETO_CUSTO,"
+        "SELECT IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO DESC_EMPENHO, S.CODIGO_OBJETO_CUSTO,"
         " OC.DESCRICAO DESC_OBJETO_CUSTO, SUM(IC.VALOR_TOTAL) VALOR_TOTAL"
         " FROM KORVA_MAT.ITEM_COMPRA IC"
         " LEFT JOIN KORVA_MAT.SOLICITACAO_COMPRA S ON S.ID_ITEM_COMPRA = IC.ID_ITEM_COMPRA"
@@ -122,12 +120,21 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
         " LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = S.CODIGO_OBJETO_CUSTO"
         " WHERE IC.CODIGO_MATERIAL = :CODIGO_MATERIAL"
         " AND IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE)"
-        " GROUP BY IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO) G"));
+        " GROUP BY IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO, S.CODIGO_OBJETO_CUSTO, OC.DESCRICAO"));
     q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material);
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
+    // Each group's share of the material's total over the orders; the shares add up to 1.
+    double total = 0;
+    for (q.first(); !q.eof(); q.next())
+        total += q[QStringLiteral("VALOR_TOTAL")].asFloat();
+    if (!q.isEmpty() && total == 0) {
+        LimpaClausulaIn(chave);
+        throw db::Error(QStringLiteral("Os itens do material %1 nas ordens de compra somam zero: o custo não pode ser rateado.")
+                            .arg(qlonglong(material)));
+    }
     for (q.first(); !q.eof(); q.next()) {
-        const double rateio = q[QStringLiteral("RATEIO")].asFloat();
+        const double rateio = q[QStringLiteral("VALOR_TOTAL")].asFloat() / total;
         RxMDistribuicaoCusto.append();
         RxMDistribuicaoCusto[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
         RxMDistribuicaoCusto[QStringLiteral("ProdutoPara")].setAsString(q[QStringLiteral("CODIGO_MATERIAL")].asString());

@@ -150,7 +150,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
         const TRetornaRegra regra = BuscaRegraICMS(cat, UF, UfEmpresa, NaturezaEstabelecimento, enquadramento,
                                                    int(IdClassificacaoFiscal), QDateTime(data, QTime()));
         db::MemTable& d = RxMemoryData;
-        if (!RegraEncontrada(regra))
+        if (!RegraEncontrada(regra)) {
+            mostraRegraNaoLocalizada(true, false, false);
             throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
@@ -158,6 +159,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
                             + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR + QStringLiteral(" Natureza: ")
                             + QString::number(NaturezaEstabelecimento) + CR + QStringLiteral(" Enquadramento: ")
                             + enquadramentoDescricao + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text());
+        }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_ICMS")], regra, 0);
         copiaRegra(d[QStringLiteral("CfopPara")], regra, 8);
         copiaRegra(d[QStringLiteral("IcmsPara")], regra, 9);
@@ -184,7 +186,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
         const TRetornaRegra regra =
             BuscaRegraIPI(cat, int(IdClassificacaoFiscal), int(IdEntidade), QDateTime(edt_Data->date(), QTime()));
         db::MemTable& d = RxMemoryData;
-        if (!RegraEncontrada(regra))
+        if (!RegraEncontrada(regra)) {
+            mostraRegraNaoLocalizada(false, true, false);
             throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") + CR
                             + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString() + QStringLiteral(" - ")
                             + d[QStringLiteral("ProdutoDescricao")].asString() + CR + QStringLiteral(" Categoria: ")
@@ -192,6 +195,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoIPI()
                             + QStringLiteral(" Fornecedor: ") + QString::number(qint64(IdEntidade)) + QStringLiteral(" - ")
                             + NomeRemetente + CR + QStringLiteral(" Data Entrada: ") + edt_Data->text() + CR
                             + QStringLiteral("Classificação Fiscal: ") + QString::number(qint64(IdClassificacaoFiscal)));
+        }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_IPI")], regra, 0);
         copiaRegra(d[QStringLiteral("IpiPara")], regra, 5);
         copiaRegra(d[QStringLiteral("AliquotaIPI")], regra, 6);
@@ -208,7 +212,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
         const TRetornaRegra regra = BuscaRegraPISCOFINS(cat, int(IdClassificacaoFiscal), enquadramento, int(IdEntidade),
                                                         QDateTime(edt_Data->date(), QTime()));
         db::MemTable& d = RxMemoryData;
-        if (!RegraEncontrada(regra))
+        if (!RegraEncontrada(regra)) {
+            mostraRegraNaoLocalizada(false, false, true);
             throw db::Error(QStringLiteral("Não foi encontrado uma Regra de impostos de PISCOFINS para entrada desse produto: ")
                             + CR + QStringLiteral(" Produto: ") + d[QStringLiteral("ProdutoPara")].asString()
                             + QStringLiteral(" - ") + d[QStringLiteral("ProdutoDescricao")].asString() + CR
@@ -216,6 +221,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoPISCOFINS()
                             + QStringLiteral(" UF Origem: ") + UF + CR + QStringLiteral(" UF Destino: ") + UfEmpresa + CR
                             + QStringLiteral(" Natureza: ") + QString::number(NaturezaEstabelecimento) + CR
                             + QStringLiteral(" Enquadramento: ") + enquadramentoDescricao);
+        }
         copiaRegra(d[QStringLiteral("id_parametro_imp_ent_PISCOFINS")], regra, 0);
         // One rule situation for both taxes: PIS first, so the COFINS change step runs last.
         if (db::Field* pis = d.findField(QStringLiteral("PisPara")))

@@ -6,6 +6,8 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Report.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Controls.h"
@@ -291,6 +293,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaControles()
     B_Grava->setText(QStringLiteral("&Importar"));
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
     B_Novo->setVisible(false);
+    Novo1->setVisible(false);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::montaGradeItens()
@@ -387,6 +390,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventos()
     // its divergence report take the buttons.
     QObject::disconnect(B_Grava, nullptr, this, nullptr);
     AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    QObject::disconnect(B_Novo, nullptr, this, nullptr);
+    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
     OnClose = [this](ui::CloseAction& a) { FormClose(a); };

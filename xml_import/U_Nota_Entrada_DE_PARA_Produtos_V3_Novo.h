@@ -41,6 +41,10 @@ class IXMLTNfeProc;
 namespace procCTe_v200 {
 class IXMLCteProc;
 }
+namespace platform::report {
+class DatasetPipeline;
+class Report;
+} // namespace platform::report
 namespace platform::ui {
 class DateEdit;
 class Grid;
@@ -132,6 +136,8 @@ public:
     void RxMemoryDataIpiParaValidate(platform::db::Field& f);
     void RxMemoryDataIpiParaChange();
     void RxMemoryDataCofinsParaValidate(platform::db::Field& f);
+    void RxMemoryDataPisParaValidate(platform::db::Field& f);
+    void checaCodigoPisCofins(platform::db::Field& f, bool pis);   // "PIS/Cofins inválido."; the tax's default rate
     void RxMemoryDataNotaRemessaValidate(platform::db::Field& f);
     // The first digit of the company's CFOP against the operation (state of the parties,
     // or the supplier's CFOP); raises the system's message when it does not fit.
@@ -148,6 +154,8 @@ public:
     // After the commit: the list shows the new invoice alone and the editor closes it
     // without dialogs; a refused close marks the import as inconsistent.
     void EntregaAoEditor(const ResultadoImportacao& r);
+    // The list's query reopened on that invoice alone, made the invoice editor's main table.
+    void abreNotaNaLista(double sequencial);
     ResultadoImportacao Resultado;             // of the last save that ended well
     double MsEntrega = 0;                      // how long the hand-over to the editor took
     QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
@@ -179,6 +187,22 @@ public:
     void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
     QString pesquisaCodigo(int Indice);                     // retornaPesquisa
     QString pesquisaOutros(int Tipo);
+
+    // ---- divergence report, rule-not-found window, average cost (DeParaV3Divergencia.cpp)
+    // Previews the report of today's XML import divergences of the company (B_Novo,
+    // "&Imprimir Divergencias", hidden in this window).
+    void B_NovoClick();
+    platform::db::Query& Q_Divergencia();                   // :CODIGO_EMPRESA, :DATA_IMPORTACAO
+    platform::report::Report& ppRDivergencia();              // fed by Q_Divergencia
+    void ppRDivergenciaBeforePrint();                        // company logo (once) and user name
+    int ppImage1Tag = 0;
+    // The item editor's rule-not-found window for the item in hand, in a window the user
+    // sees (the missing-rule message follows it).
+    void mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);
+    // When the save asked for it (geraCustoMedio): every item of the invoice gets its unit
+    // cost derived again by the item editor. Published for the windows that run it after
+    // a save; nothing in this window calls it.
+    void atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada);
 
     int vRealizaApontamentoRetornoNotaRemessa = 0;
     int vCategoriaServico = 0;
@@ -357,6 +381,9 @@ public:
     // ==== end of the mapping pass block
 
 private:
+    std::unique_ptr<platform::db::Query> m_qDivergencia;
+    std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
+    std::unique_ptr<platform::report::Report> m_ppRDivergencia;
     QList<int> m_chavesClausula;
     QString m_motivoInconsistencia;
     std::map<QString, std::unique_ptr<platform::db::Query>> m_consultas;

@@ -64,6 +64,25 @@ void importacaoXml(platform::db::Connection& c)
         " credito_presumido, credita_pis, credita_cofins, usuario_criacao, data_criacao) VALUES"
         " (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 3, TO_DATE('01/01/2024', 'DD/MM/YYYY'), 2, 101, '50', 1.65,"
         " 7.6, 0, 1, 1, 'KORVA', SYSDATE)",
+        // A purchase order of Embalagens Pantanal for the boxes of the stored NF-e 7302, asked
+        // for direct application on the administration's account: typed as "2026/7320" in the
+        // mapping window's memo it gives the item its warehouse and cost split.
+        "INSERT INTO korva_mat.ordem_compra (numero_ordem_compra, ano_ordem_compra, numero_ordem, data_emissao,"
+        " codigo_empresa, codigo_fornecedor, codigo_indice, valor_total, enviada, aprovado, direta) VALUES"
+        " (7320, 2026, '2026/7320', TRUNC(SYSDATE) - 10, 1, 102, 1, 500, 1, 'S', 0)",
+        "INSERT INTO korva_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material,"
+        " quantidade, quantidade_recebida, valor_unitario, valor_total, aprovado) VALUES (73201, 2026, 7320, 1002, 100, 0,"
+        " 5, 500, 1)",
+        "INSERT INTO korva_mat.solicitacao_compra (id_solicitacao_compra, id_item_compra, codigo_material, tipo,"
+        " codigo_almoxarifado, codigo_empenho) VALUES (73201, 73201, 1002, 2, 1, '4203')",
+        // The tax authority's answers the import records as divergences, and one of today.
+        "INSERT INTO korva_mat.divergencias_sefaz (codigo_retorno_sefaz, descricao_sefaz) VALUES"
+        " (217, 'NF-E NAO CONSTA NA BASE DE DADOS DA SEFAZ')",
+        "INSERT INTO korva_mat.divergencias_sefaz (codigo_retorno_sefaz, descricao_sefaz) VALUES"
+        " (539, 'DUPLICIDADE DE NF-E COM DIFERENCA NA CHAVE DE ACESSO')",
+        "INSERT INTO korva_mat.divergencia_xml (id_divergencia_xml, data_importacao, usuario_importacao, chave_nfe,"
+        " codigo_empresa, codigo_retorno_sefaz) VALUES (1, SYSDATE, 'KORVA', '50250533444555000172550010000073021000073025', 1,"
+        " 217)",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <vector>
 
 namespace bizdb::routines {
 
@@ -24,6 +25,43 @@ QDate toDate(const QVariant& v)
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 double num(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
+
+// The title's lines from the invoice items' cost distribution rows (see the rule of
+// gera_custo_titulo_pagar); nothing when the items have none or they add up to 0.
+QVariant custoTituloPelosItens(platform::db::Connection& conn, const QVariant& nota, const QVariant& titulo, double valor)
+{
+    auto st = conn.prepare(QStringLiteral(
+        "SELECT codigo_empenho, codigo_objeto_custo, SUM(valor) + 0.0 FROM korva_mat.objeto_custo_item_entrada"
+        " WHERE sequencial_nota_entrada = :1 AND codigo_empenho IS NOT NULL"
+        " GROUP BY codigo_empenho, codigo_objeto_custo ORDER BY 1, 2"));
+    st->bind(0, nota);
+    st->execute();
+    struct Linha {
+        QVariant empenho, objeto;
+        double valor;
+    };
+    std::vector<Linha> linhas;
+    double total = 0;
+    while (st->next()) {
+        linhas.push_back({st->value(0), st->value(1), num(st->value(2))});
+        total += linhas.back().valor;
+    }
+    st.reset();
+    if (linhas.empty() || total == 0)
+        return {};
+    conn.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1 AND origem = 'M'"),
+                 {titulo});
+    double restante = round2(valor);
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const double parte = i + 1 == linhas.size() ? restante : round2(valor * linhas[i].valor / total);
+        restante = round2(restante - parte);
+        conn.execute(QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar,"
+                                    " sequencial_titulo_pagar, codigo_objeto_custo, valor, codigo_empenho, origem)"
+                                    " VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, :2, :3, :4, 'M')"),
+                     {titulo, linhas[i].objeto, parte, linhas[i].empenho});
+    }
+    return {};
+}
 
 QVariant dateArg(const QDate& d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
 
@@ -153,8 +191,11 @@ void registerTituloPagar(Connection& conn)
 
     // Rule: (invoice, title[, due date]) the cost distribution of an invoice's title: its
     // lines of origin 'M' are written again as one line of the title's whole value on the
-    // invoice's cost object and expense account; an invoice without account writes none
-    // and leaves the title's lines as they are. The due date is not used.
+    // invoice's cost object and expense account. An invoice without account whose items
+    // carry cost distribution rows (korva_mat.objeto_custo_item_entrada) shares the title's
+    // value over those rows' accounts and cost objects in proportion to their values, in
+    // cents, the last line taking the remainder; an invoice with neither writes none and
+    // leaves the title's lines as they are. The due date is not used.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar"), {}, false, false},
                          [](RoutineCall& c) -> QVariant {
         auto st = c.connection.prepare(QStringLiteral(
@@ -163,7 +204,12 @@ void registerTituloPagar(Connection& conn)
         st->bind(0, arg(c, 0));
         st->bind(1, arg(c, 1));
         st->execute();
-        if (!st->next() || st->isNull(1) || st->asString(1).trimmed().isEmpty()) return {};
+        if (!st->next()) return {};
+        if (st->isNull(1) || st->asString(1).trimmed().isEmpty()) {
+            const double titulo = num(st->value(2));
+            st.reset();
+            return custoTituloPelosItens(c.connection, arg(c, 0), arg(c, 1), titulo);
+        }
         const QVariant objeto = st->value(0), empenho = st->value(1), valor = st->value(2);
         st.reset();
         c.connection.execute(QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1"

@@ -97,3 +97,23 @@ CREATE TABLE korva_mat.item_compra_custo (
   valor                 NUMBER(15,2) DEFAULT 0
 );
 CREATE INDEX korva_mat.ix_item_compra_custo_item ON korva_mat.item_compra_custo (id_item_compra);
+-- How an order item is applied when it arrives: 'A' direct application (consumed where it
+-- was bought for), 'E' stocked; empty when the order item leaves it to the material.
+ALTER TABLE korva_mat.item_compra ADD (tipo_aplicacao VARCHAR2(1));
+
+-- Divergences found while supplier XML files were imported: the answer code the tax
+-- authority's service gave for the access key, with the import day and the user; the
+-- codes' descriptions.
+CREATE TABLE korva_mat.divergencias_sefaz (
+  codigo_retorno_sefaz  NUMBER(5) PRIMARY KEY,
+  descricao_sefaz       VARCHAR2(255)
+);
+CREATE TABLE korva_mat.divergencia_xml (
+  id_divergencia_xml    NUMBER(10) PRIMARY KEY,
+  data_importacao       DATE NOT NULL,
+  usuario_importacao    VARCHAR2(30),
+  chave_nfe             VARCHAR2(44),
+  codigo_empresa        NUMBER(5) NOT NULL,
+  codigo_retorno_sefaz  NUMBER(5)
+);
+CREATE INDEX korva_mat.ix_divergencia_xml_dia ON korva_mat.divergencia_xml (codigo_empresa, data_importacao);

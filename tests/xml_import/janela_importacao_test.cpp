@@ -231,6 +231,33 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A supplier code of 60 characters (the most cProd holds), mapped by hand, is linked whole:
+// the supplier's next document finds it.
+TEST_F(JanelaImportacao, CodigoLongoDoFornecedorFicaInteiroNoVinculo)
+{
+    const QString codigo = QStringLiteral("CX-PAPELAO-ONDULADO-DUPLO-40X30X20-REFORCADO-LOTE-2026-00060");
+    ASSERT_EQ(codigo.size(), 60);
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens.resize(1);
+    itens[0].cProd = codigo;
+    auto w = abre(xt::nfe(9114, itens, {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    w->RxMemoryData.first();
+    EXPECT_EQ(w->RxMemoryData[QStringLiteral("ProdutoDe")].asString(), codigo);
+    w->RxMemoryData.edit();
+    w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
+    if (w->RxMemoryData.isEditing())
+        w->RxMemoryData.post();
+    ASSERT_GT(w->Grava().sequencial, 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
+                                           " AND codigo_material_fornecedor = :1"),
+                            {codigo})
+                  .toInt(),
+              1003);
+}
+
 TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
 {
     fornecedorVendeTresMateriais(conn());

@@ -85,10 +85,10 @@ TEST_F(Mapeamento, NFeItemByTheCategoryTables)
     EXPECT_EQ(texto(*w, "CofinsDe"), "07");
     EXPECT_EQ(texto(*w, "CofinsPara"), "70");
     EXPECT_DOUBLE_EQ(numero(*w, "AliquotaCofins"), 0);
-    if (w->RxMemoryData.findField(QStringLiteral("PisDe"))) {
-        EXPECT_EQ(texto(*w, "PisDe"), "01");
-        EXPECT_EQ(texto(*w, "PisPara"), "50");
-    }
+    EXPECT_EQ(texto(*w, "PisDe"), "01");
+    EXPECT_EQ(texto(*w, "PisPara"), "50");
+    // The COFINS that is not taxed leaves the taxed PIS its own rate.
+    EXPECT_DOUBLE_EQ(numero(*w, "AliquotaPis"), 1.65);
     EXPECT_TRUE(w->btnVisualizaRegrasImpostos->isHidden());
 }
 
