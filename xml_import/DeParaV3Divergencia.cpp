@@ -133,8 +133,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ppRDivergenciaBeforePrint()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
 {
-    // Only a window the user sees shows it; the unseen imports report the message alone.
-    if (Unseen())
+    // Only a window the user sees shows it; the unseen imports, and a window never shown,
+    // report the message alone.
+    if (Unseen() || !isVisible())
         return;
     // The data the lookups used, as the window reads them from an invoice and an item row.
     db::MemTable nota, item;

@@ -350,6 +350,7 @@ TEST_F(OrdensImportacao, CategoriaSemRegraMostraAJanelaDeRegraNaoLocalizada)
 {
     const int notas = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
     auto w = abre(xt::nfe(9320, {caixa({})}, {}), false);
+    w->show();
     w->DefineDataEntrada(QDate::currentDate());
     bool icms = false, ipi = true, pis = true;
     QString produto, categoria;
@@ -382,6 +383,7 @@ TEST_F(OrdensImportacao, CategoriaSemRegraMostraAJanelaDeRegraNaoLocalizada)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), notas);
 
     // The unseen import reports the message alone.
+    w->hide();
     auto unseen = abre(xt::nfe(9321, {caixa({})}, {}));
     unseen->DefineDataEntrada(QDate::currentDate());
     EXPECT_THROW(unseen->DefineCategoria(QStringLiteral("1")), platform::db::Error);   // no window: none scripted
