@@ -155,13 +155,15 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
 
 // ------------------------------------------------------------------ searches
 
+// The companies the user may work in, to pick one from.
+static const QString kEmpresasPermitidas = QStringLiteral(
+    "SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\""
+    " FROM korva_fis.empresa E WHERE E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)");
+
 void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
 {
     ui::focusControl(DBEdit20);
-    const QVariant r = escolheEm5(QStringLiteral("SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\""
-                                                 " FROM korva_fis.empresa E WHERE E.CODIGO_EMPRESA IN"
-                                                 " (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)"),
-                                  1, 2, 1);
+    const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
     if (!MainTable->isEditing()) MainTable->edit();
     MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(r);
@@ -171,10 +173,7 @@ void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
 void TF_Titulo_Pagar_Detalhe::B_LocalClick()
 {
     ui::focusControl(DBEdit13);
-    const QVariant r = escolheEm5(QStringLiteral("SELECT E.CODIGO_EMPRESA \"Código Empresa\", E.RAZAO_SOCIAL \"Razão Social\""
-                                                 " FROM korva_fis.empresa E WHERE E.CODIGO_EMPRESA IN"
-                                                 " (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)"),
-                                  1, 2, 1);
+    const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
     if (!MainTable->isEditing()) MainTable->edit();
     MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setValue(r);

@@ -23,52 +23,67 @@ void registerDistribuicaoItemEntrada(Connection& conn)
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
-            using platform::text::roundHalfAwayFromZero;
             Connection& cn = c.connection;
             const QVariant tabela = arg(c, 0), almoxarifado = arg(c, 1), material = arg(c, 2), nota = arg(c, 3);
-            std::vector<std::vector<QVariant>> linhas;
-            double soma = 0;
-            {
-                auto st = cn.prepare(QStringLiteral("SELECT codigo_objeto_custo, codigo_empenho, percentual"
-                                                    " FROM korva_ger.tabela_rateio_item WHERE id_tabela_rateio = :1"
-                                                    " ORDER BY id_tabela_rateio_item"));
-                st->bind(0, tabela);
-                st->execute();
-                while (st->next()) {
-                    linhas.push_back({st->value(0), st->value(1), st->value(2)});
-                    soma += st->asDouble(2);
-                }
-            }
-            if (roundHalfAwayFromZero(soma, 4) > 100)
-                throw Error(QStringLiteral("A Tabela de Rateio %1 distribui mais de 100%% do valor (%2%%)! Verifique a tabela.")
-                                .arg(tabela.toString())
-                                .arg(soma));
-            const double base = cn.scalar(QStringLiteral(
-                                              "SELECT NVL(SUM(NVL(valor_total, 0) + NVL(despesas_acessorias, 0) + NVL(valor_frete, 0)), 0)"
-                                              " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
-                                              " AND codigo_material = :2 AND codigo_almoxarifado = :3"),
-                                          {nota, material, almoxarifado})
-                                    .toDouble()
-                                - cn.scalar(QStringLiteral("SELECT NVL(SUM(valor), 0) FROM korva_mat.objeto_custo_item_entrada"
-                                                           " WHERE sequencial_nota_entrada = :1 AND codigo_material = :2"),
-                                            {nota, material})
-                                      .toDouble();
-            if (linhas.empty() || roundHalfAwayFromZero(base, 2) <= 0)
-                return {};
-            double distribuido = 0;
-            for (size_t i = 0; i < linhas.size(); ++i) {
-                double valor = roundHalfAwayFromZero(base * linhas[i][2].toDouble() / 100, 2);
-                if (i + 1 == linhas.size() && roundHalfAwayFromZero(soma, 4) == 100)
-                    valor = roundHalfAwayFromZero(base - distribuido, 2);
-                distribuido += valor;
-                cn.execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
-                                          " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_objeto_custo,"
-                                          " codigo_empenho, valor) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL,"
-                                          " :1, :2, :3, :4, :5, :6)"),
-                           {nota, material, almoxarifado, linhas[i][0], linhas[i][1], valor});
-            }
+            reparteTabelaRateio(
+                cn, tabela,
+                [&] {
+                    return cn.scalar(QStringLiteral(
+                                         "SELECT NVL(SUM(NVL(valor_total, 0) + NVL(despesas_acessorias, 0) + NVL(valor_frete, 0)), 0)"
+                                         " FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                         " AND codigo_material = :2 AND codigo_almoxarifado = :3"),
+                                     {nota, material, almoxarifado})
+                               .toDouble()
+                           - cn.scalar(QStringLiteral("SELECT NVL(SUM(valor), 0) FROM korva_mat.objeto_custo_item_entrada"
+                                                      " WHERE sequencial_nota_entrada = :1 AND codigo_material = :2"),
+                                       {nota, material})
+                                 .toDouble();
+                },
+                [&](const QVariant& objeto, const QVariant& empenho, double valor) {
+                    cn.execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                              " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_objeto_custo,"
+                                              " codigo_empenho, valor) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL,"
+                                              " :1, :2, :3, :4, :5, :6)"),
+                               {nota, material, almoxarifado, objeto, empenho, valor});
+                });
             return {};
         });
+}
+
+void reparteTabelaRateio(Connection& cn, const QVariant& tabela, const std::function<double()>& base,
+                         const std::function<void(const QVariant& objeto, const QVariant& empenho, double valor)>& grava)
+{
+    using platform::text::roundHalfAwayFromZero;
+    std::vector<std::vector<QVariant>> linhas;
+    double soma = 0;
+    {
+        auto st = cn.prepare(QStringLiteral("SELECT codigo_objeto_custo, codigo_empenho, percentual"
+                                            " FROM korva_ger.tabela_rateio_item WHERE id_tabela_rateio = :1"
+                                            " ORDER BY id_tabela_rateio_item"));
+        st->bind(0, tabela);
+        st->execute();
+        while (st->next()) {
+            linhas.push_back({st->value(0), st->value(1), st->value(2)});
+            soma += st->asDouble(2);
+        }
+    }
+    if (roundHalfAwayFromZero(soma, 4) > 100)
+        throw Error(QStringLiteral("A Tabela de Rateio %1 distribui mais de 100%% do valor (%2%%)! Verifique a tabela.")
+                        .arg(tabela.toString())
+                        .arg(soma));
+    if (linhas.empty())
+        return;
+    const double valorBase = base();
+    if (roundHalfAwayFromZero(valorBase, 2) <= 0)
+        return;
+    double distribuido = 0;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        double valor = roundHalfAwayFromZero(valorBase * linhas[i][2].toDouble() / 100, 2);
+        if (i + 1 == linhas.size() && roundHalfAwayFromZero(soma, 4) == 100)
+            valor = roundHalfAwayFromZero(valorBase - distribuido, 2);
+        distribuido += valor;
+        grava(linhas[i][0], linhas[i][1], valor);
+    }
 }
 
 } // namespace bizdb::routines

@@ -2,6 +2,8 @@
 // Registration of the stored routines, one function per package (routines/*.cpp).
 #include "platform/db/Connection.h"
 
+#include <functional>
+
 namespace bizdb::routines {
 
 void registerKorva(platform::db::Connection& conn);                // korva.*
@@ -25,5 +27,13 @@ void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_o
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);
+
+// Splits a value by distribution table `tabela` (korva_ger.tabela_rateio_item, in line order):
+// a table whose percentages add up to more than 100 % is refused; then `base()` is split, each
+// line's share rounded to the cent and the rounding residue on the last line when the table
+// adds up to 100 %; `grava` receives each line's cost object, commitment and value. Nothing
+// is written for a table without lines or a base that is not above 0.
+void reparteTabelaRateio(platform::db::Connection& cn, const QVariant& tabela, const std::function<double()>& base,
+                         const std::function<void(const QVariant& objeto, const QVariant& empenho, double valor)>& grava);
 
 } // namespace bizdb::routines

@@ -2,13 +2,9 @@
 // gives a title (korva_ger.pkg_tabela_rateio_item.incluir_custo_titulo_pagar).
 #include "bizdb/routines/Routines.h"
 
-#include "platform/db/Errors.h"
-#include "platform/text/Rounding.h"
-
 namespace bizdb::routines {
 
 using platform::db::Connection;
-using platform::db::Error;
 using platform::db::RoutineCall;
 using platform::db::RoutineInfo;
 
@@ -23,45 +19,26 @@ void registerTituloPagarRateio(Connection& conn)
     conn.registerRoutine(
         RoutineInfo{QStringLiteral("korva_ger.pkg_tabela_rateio_item.incluir_custo_titulo_pagar"), {}, false, false},
         [](RoutineCall& c) -> QVariant {
-            using platform::text::roundHalfAwayFromZero;
             Connection& cn = c.connection;
             const QVariant tabela = arg(c, 0), titulo = arg(c, 1);
-            std::vector<std::vector<QVariant>> linhas;
-            double soma = 0;
-            {
-                auto st = cn.prepare(QStringLiteral("SELECT codigo_objeto_custo, codigo_empenho, percentual"
-                                                    " FROM korva_ger.tabela_rateio_item WHERE id_tabela_rateio = :1"
-                                                    " ORDER BY id_tabela_rateio_item"));
-                st->bind(0, tabela);
-                st->execute();
-                while (st->next()) {
-                    linhas.push_back({st->value(0), st->value(1), st->value(2)});
-                    soma += st->asDouble(2);
-                }
-            }
-            if (roundHalfAwayFromZero(soma, 4) > 100)
-                throw Error(QStringLiteral("A Tabela de Rateio %1 distribui mais de 100%% do valor (%2%%)! Verifique a tabela.")
-                                .arg(tabela.toString())
-                                .arg(soma));
-            const double base =
-                cn.scalar(QStringLiteral("SELECT NVL(MAX(valor), 0) FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1"), {titulo})
-                    .toDouble()
-                - cn.scalar(QStringLiteral("SELECT NVL(SUM(valor), 0) FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1"),
-                            {titulo})
-                      .toDouble();
-            if (linhas.empty() || roundHalfAwayFromZero(base, 2) <= 0)
-                return {};
-            double distribuido = 0;
-            for (size_t i = 0; i < linhas.size(); ++i) {
-                double valor = roundHalfAwayFromZero(base * linhas[i][2].toDouble() / 100, 2);
-                if (i + 1 == linhas.size() && roundHalfAwayFromZero(soma, 4) == 100)
-                    valor = roundHalfAwayFromZero(base - distribuido, 2);
-                distribuido += valor;
-                cn.execute(QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar,"
-                                          " codigo_objeto_custo, codigo_empenho, valor) VALUES (korva_fin.sq_custo_titulo_pagar.NEXTVAL,"
-                                          " :1, :2, :3, :4)"),
-                           {titulo, linhas[i][0], linhas[i][1], valor});
-            }
+            reparteTabelaRateio(
+                cn, tabela,
+                [&] {
+                    return cn.scalar(QStringLiteral("SELECT NVL(MAX(valor), 0) FROM korva_fin.titulo_pagar"
+                                                    " WHERE sequencial_titulo_pagar = :1"),
+                                     {titulo})
+                               .toDouble()
+                           - cn.scalar(QStringLiteral("SELECT NVL(SUM(valor), 0) FROM korva_fin.custo_titulo_pagar"
+                                                      " WHERE sequencial_titulo_pagar = :1"),
+                                       {titulo})
+                                 .toDouble();
+                },
+                [&](const QVariant& objeto, const QVariant& empenho, double valor) {
+                    cn.execute(QStringLiteral("INSERT INTO korva_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar,"
+                                              " codigo_objeto_custo, codigo_empenho, valor) VALUES"
+                                              " (korva_fin.sq_custo_titulo_pagar.NEXTVAL, :1, :2, :3, :4)"),
+                               {titulo, objeto, empenho, valor});
+                });
             return {};
         });
 }
