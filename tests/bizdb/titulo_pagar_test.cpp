@@ -1,5 +1,6 @@
 // Routines of the payable titles: index values, updated, liquidated and open values, the
 // describing text; and the demo titles in each state.
+#include "platform/db/Errors.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include <QDate>
@@ -138,6 +139,39 @@ TEST_F(TituloPagarRotinas, CustoDoTituloDaNotaVemDoObjetoEContaDaNota)
     EXPECT_EQ(linhas(), QStringLiteral("1:1000:3101"));   // written again, not doubled
     conn().execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(1, :1); END;"), {chave});
     EXPECT_EQ(linhas(), QStringLiteral("1:1000:3101"));   // no account: left as it was
+}
+
+TEST_F(TituloPagarRotinas, TabelaDeRateioReparteOQueFaltaDoTituloComOResiduoNaUltimaLinha)
+{
+    // Thirds of 1000.00: each line rounded to the cent, the residue on the last one.
+    conn().execute("INSERT INTO korva_ger.tabela_rateio VALUES (90, 'TERCOS')");
+    conn().execute("INSERT INTO korva_ger.tabela_rateio_item VALUES (901, 90, 10, '3101', 33.33)");
+    conn().execute("INSERT INTO korva_ger.tabela_rateio_item VALUES (902, 90, 11, '3102', 33.33)");
+    conn().execute("INSERT INTO korva_ger.tabela_rateio_item VALUES (903, 90, 10, '3102', 33.34)");
+    const qint64 chave = titulo(10, QVariant());
+    auto reparte = [&](int tabela) {
+        conn().execute(QStringLiteral("BEGIN korva_ger.pkg_tabela_rateio_item.incluir_custo_titulo_pagar(:1, :2); END;"),
+                       {tabela, chave});
+    };
+    auto linhas = [&] {
+        QStringList out;
+        auto st = conn().prepare(QStringLiteral("SELECT codigo_objeto_custo || '/' || codigo_empenho || '=' || TO_CHAR(valor)"
+                                                " FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1"
+                                                " ORDER BY id_custo_titulo_pagar"));
+        st->bind(0, chave);
+        st->execute();
+        while (st->next())
+            out << st->value(0).toString();
+        return out;
+    };
+    reparte(90);
+    const QStringList tercos{QStringLiteral("10/3101=333,3"), QStringLiteral("11/3102=333,3"), QStringLiteral("10/3102=333,4")};
+    EXPECT_EQ(linhas(), tercos);
+    // Nothing is left to split: a second run adds nothing; a table over 100 % is refused.
+    reparte(90);
+    EXPECT_EQ(linhas(), tercos);
+    EXPECT_THROW(reparte(2), platform::db::Error);
+    EXPECT_EQ(linhas(), tercos);
 }
 
 TEST_F(TituloPagarRotinas, DemoTemTitulosAbertosPagosAdiantamentoEEmDolar)
