@@ -73,6 +73,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     montaOcorrencias();
     montaNotaEntrada();
     montaHistoricos();
+    montaMoeda();
 
     // The origin group by the setting utiliza_academico.
     m_letras = LeConfiguracao(QStringLiteral("utiliza_academico")).toInt() == 1
@@ -116,8 +117,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     DBEdit10->OnExit = [this] { DBEdit10Exit(); };
     DBDateEdit2->OnExit = [this] { DBDateEdit2Exit(); };
     DBDateEdit3->OnExit = [this] { DBDateEdit3Exit(); };
-    for (ui::DBEdit* e : {DBEdit7, DBEdit8, DBEdit9, DBEdit14, dbEdtTaxaBoleto})
+    for (ui::DBEdit* e : {DBEdit8, DBEdit9, DBEdit14, dbEdtTaxaBoleto})
         e->OnExit = [this] { CalculaValorLiquido(); };
+    for (ui::DBEdit* e : {DBEdit7, DBEdit3})
+        e->OnExit = [this] { DBEdit7Exit(); };
     dbMultaPerc->OnExit = [this] { dbMultaPercExit(); };
     dbMoraPerc->OnExit = [this] { dbMoraPercExit(); };
     DBEdit12->OnExit = [this] { DBEdit12Exit(); };
@@ -457,6 +460,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     if (t.isEditing()) RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
     RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
     travaFolhaPagamento();
+    ajustaMoedaNaAbertura();
     if (origem == QLatin1String("A")) {
         for (QWidget* w : std::initializer_list<QWidget*>{RG_Origem, DBEdit2, b_Fornecedor, b_parcela}) w->setEnabled(false);
     }
@@ -952,6 +956,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change()
     if (PageControl1->activePage() == TabSheet2) GeraCustoTituloPagar();
     desabilita_origem_avulso();
     if (PageControl1->activePage() == tbFavorecido) ajustaRotuloFavorecido();
+    if (PageControl1->activePage() == TabSheet3 && MainTable && MainTable->active()) ajustaPaineisDaMoedaDoTitulo();
     if (PageControl1->activePage() == TabSheet3 && MainTable && MainTable->isEditing()
         && MainTable->fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() == 0)
         MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).setAsFloat(0);
@@ -1132,24 +1137,6 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit()
     }
 }
 
-void TF_Titulo_Pagar_Detalhe::DBEdit4Exit()
-{
-    db::Query& t = *MainTable;
-    Field& f = t.fieldByName(QStringLiteral("CODIGO_INDICE"));
-    if (!t.isEditing() || f.isNull()) return;
-    db::Query s;
-    s.setSql(QStringLiteral("SELECT DESCRICAO, CIFRA, MASCARA FROM korva_fin.indice WHERE CODIGO_INDICE = :CODIGO"));
-    s.paramByName(QStringLiteral("CODIGO")).setValue(f.value());
-    s.open();
-    if (s.isEmpty()) {
-        ui::dialogs().error(QStringLiteral("Moeda inexistente!"));
-        db::abort();
-    }
-    t.fieldByName(QStringLiteral("DESCRICAO_INDICE")).setValue(s.field(0).value());
-    t.fieldByName(QStringLiteral("CIFRA")).setValue(s.field(1).value());
-    t.fieldByName(QStringLiteral("MASCARA")).setValue(s.field(2).value());
-}
-
 void TF_Titulo_Pagar_Detalhe::DBEdit10Exit()
 {
     db::Query& t = *MainTable;
@@ -1193,6 +1180,14 @@ void TF_Titulo_Pagar_Detalhe::CalculaValorLiquido()
 {
     db::Query& t = *MainTable;
     if (!t.isEditing()) return;
+    const double liquido = apuraValorLiquido();
+    Field& f = t.fieldByName(QStringLiteral("VALOR_LIQUIDO"));
+    if (f.asFloat() != liquido) f.setAsFloat(liquido);
+}
+
+double TF_Titulo_Pagar_Detalhe::apuraValorLiquido() const
+{
+    const db::Query& t = *MainTable;
     auto n = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asFloat(); };
     auto d = [&t](const char* c) { return t.fieldByName(QString::fromLatin1(c)).asDateTime().date(); };
     payables::ValoresTitulo v;
@@ -1208,7 +1203,5 @@ void TF_Titulo_Pagar_Detalhe::CalculaValorLiquido()
     v.taxaBoleto = n("TAXA_BOLETO");
     v.vencimentoOriginal = d("DATA_VENCIMENTO_ORIGINAL");
     v.dataBaixa = d("DATA_BAIXA");
-    const double liquido = payables::apuraValorLiquido(v, QDate::currentDate());
-    Field& f = t.fieldByName(QStringLiteral("VALOR_LIQUIDO"));
-    if (f.asFloat() != liquido) f.setAsFloat(liquido);
+    return payables::apuraValorLiquido(v, QDate::currentDate());
 }

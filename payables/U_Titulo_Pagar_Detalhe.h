@@ -336,6 +336,52 @@ public:
     // The net value of the title today, into VALOR_LIQUIDO.
     void CalculaValorLiquido();
 
+    // ---- the title's currency: the day's quotation of the first tab, the exchange closing,
+    // the currency panels of the payment history, the value exit with the rate and the
+    // portfolio value of the payment instructions (U_Titulo_Pagar_Detalhe_Moeda.cpp)
+    platform::ui::Label* Label45 = nullptr;               // "Cotação Dia"
+    platform::ui::DBText* DBText28 = nullptr;             // COTACAO_DIA
+    platform::ui::GroupBox* pnlFechamentoCambio = nullptr;   // "Fechamento Câmbio"
+    platform::ui::DBDateEdit* cxDBDateEdit1 = nullptr;    // DATA_FECHAMENTO_CAMBIO
+    platform::ui::DBEdit* DBEdit3 = nullptr;              // VALOR_FECHAMENTO_CAMBIO
+    platform::ui::DBText* DBTextValorCarteira = nullptr;  // "Valor Carteira" of the instructions tab
+    // The history tab's panels, placed by position in their strip: the legend, the
+    // quotation, the foreign currency and the national one (built with the history tab).
+    QWidget* pPaineisMoeda = nullptr;
+    platform::ui::Panel* pLegenda = nullptr;
+    platform::ui::Panel* pCotacao = nullptr;
+    platform::ui::Panel* pMoedaEstrangeira = nullptr;
+    platform::ui::Panel* pMoedaNacional = nullptr;
+    // VALOR_CAMBIO and COTACAO_HOJE of the title's currency on its emission date.
+    platform::db::Query Q_Cotacao;
+    platform::db::DataSource DS_Cotacao{&Q_Cotacao};
+    QString sql_baixa;                                    // Q_Baixa's text as built
+
+    // The closing panel shows for a foreign-currency title; a national one has its closing
+    // emptied. A database error reading the national currency hides the panel.
+    void ajustaFechamentoCambio();
+    // The history tab's panels: legend and national always, quotation and foreign by `Value`.
+    void ajustaPaineisMoeda(bool Value);
+    // The panels by the title's currency (foreign = other than MOEDA_NACIONAL), with its symbol.
+    void ajustaPaineisDaMoedaDoTitulo();
+    // "Cotação Dia" shown for a currency that is neither the national nor the first foreign one.
+    void ajustaCotacaoDia(bool recalcula);
+    // Show steps of the currency: the day's quotation, the currency locked once the title has
+    // payment-history rows, the exchange closing.
+    void ajustaMoedaNaAbertura();
+    void DBEdit7Exit();
+    void Q_CotacaoBeforeOpen();
+    // The index's value today (server date); 1 when it has none.
+    double retornaValorIndice(const QVariant& indice);
+    QString retornaCifra(const QVariant& indice);
+    // What the title's payments not tied to an instruction paid (gross, reversals subtracted).
+    double calculaValorBaixado();
+    // The net value of the record today (payables::apuraValorLiquido on its fields).
+    double apuraValorLiquido() const;
+    // The instructions' list opened: the add button by what is still to schedule and the
+    // title's VALOR_CARTEIRA (what no live instruction covers yet), saved when it changed.
+    void Q_Titulo_ModalidadeAfterOpen();
+
     // ---- occurrences and attachments
     void b_add_ocorrenciaClick();
     void b_del_ocorrenciaClick();
@@ -414,6 +460,7 @@ private:
     void montaNotaEntrada();
     void montaHistoricos();
     void montaRelatorioHistorico();
+    void montaMoeda();
     void montaPesquisasCabecalho();
     void montaTabelaRateio();
     // The minimum term of the collecting place, or the smallest of the accounts named by

@@ -255,7 +255,12 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         if (!s.selected) s.text = row.value(QStringLiteral("ESTORNO")).toInt() == 1 ? QColor(Qt::red) : QColor(Qt::black);
     };
     layoutDe(TabSheet3)->addWidget(DBGrid1);
-    auto* painel = new ui::Panel(TabSheet3, QStringLiteral("pMoedaNacional"));
+    // The strip of the currency panels (placed by position, see ajustaPaineisMoeda).
+    pPaineisMoeda = new QWidget(TabSheet3);
+    pPaineisMoeda->setObjectName(QStringLiteral("pPaineisMoeda"));
+    pPaineisMoeda->setMinimumSize(940, 176);
+    auto* painel = pMoedaNacional = new ui::Panel(pPaineisMoeda, QStringLiteral("pMoedaNacional"));
+    painel->setGeometry(185, 0, 608, 176);
     auto* f = new QFormLayout(painel);
     lbMoedaNacional = new ui::Label(painel, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
     f->addRow(lbMoedaNacional);
@@ -279,7 +284,7 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
     f->addRow(LbEstrangeira2, DBTextEstrangeira2);
     DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
     f->addRow(QStringLiteral("Em Aberto"), DBText11);
-    layoutDe(TabSheet3)->addWidget(painel);
+    layoutDe(TabSheet3)->addWidget(pPaineisMoeda);
     AoClicar(b_imprimir, this, [this] { b_imprimirClick(); });
 }
 
@@ -583,6 +588,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
     const double k = chave();
     const QVariant hoje = DataHoraServidor().date().startOfDay();
     Q_Baixa.close();
+    if (Q_Baixa.sql().text() != sql_baixa) Q_Baixa.setSql(sql_baixa);
     Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
     Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(hoje);
     Q_Baixa.open();
@@ -593,6 +599,8 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
     Q_Resumo.paramByName(QStringLiteral("MI1")).setValue(moedas.moedaInternacional1);
     Q_Resumo.paramByName(QStringLiteral("MI2")).setValue(moedas.moedaInternacional2);
     Q_Resumo.open();
+    Q_Cotacao.close();
+    Q_Cotacao.open();
     // The currency rows: the national one always; the foreign ones by what the installation
     // counts and what the title was paid in.
     const auto linha = [](ui::Label* rotulo, QWidget* valor, bool visivel, const QString& cifra) {
@@ -601,6 +609,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
         if (visivel) rotulo->setText(QStringLiteral("Liquidado (%1) ").arg(cifra));
     };
     lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
+    if (moedas.lida) ajustaPaineisDaMoedaDoTitulo();
     if (!moedas.lida) {
         linha(LbEstrangeira1, DBTextEstrangeira1, false, {});
         linha(LbEstrangeira2, DBTextEstrangeira2, false, {});

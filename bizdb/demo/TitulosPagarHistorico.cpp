@@ -12,7 +12,9 @@ namespace bizdb::demo {
 // payment of 250.00 that was reversed the next day. Open: 1,070.00.
 //
 // Import IMP-0032 of the Paraguayan supplier in euros (EUR 3,000.00) paid EUR 1,000.00 in
-// euros: its history shows the "Liquidado (EUR) " row.
+// euros: its history shows the "Liquidado (EUR) " row and the quotation and foreign panels;
+// its first tab shows the day's euro quotation and its exchange closing (6.2010, the day
+// of the payment). The euro is quoted on the emission date, the payment date and today.
 void titulosPagarHistorico(platform::db::Connection& c)
 {
     const char* const rows[] = {
@@ -64,6 +66,11 @@ void titulosPagarHistorico(platform::db::Connection& c)
         "INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor, documento,"
         " codigo_indice, codigo_tipo_baixa, usuario, data_criacao) VALUES (korva_fin.sq_pagamento_titulo.NEXTVAL,"
         " korva_fin.sq_titulo_pagar.CURRVAL, TRUNC(SYSDATE) - 10, 1000, 'SWIFT 7781', 3, 1, 'KORVA', SYSDATE - 10)",
+        "UPDATE korva_fin.titulo_pagar SET data_fechamento_cambio = TRUNC(SYSDATE) - 10, valor_fechamento_cambio = 6.2010"
+        " WHERE numero_titulo = 'IMP-0032'",
+        "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE) - 30, 6.1250)",
+        "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE) - 10, 6.2010)",
+        "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE), 6.3475)",
     };
     for (const char* sql : rows) c.execute(QString::fromUtf8(sql));
 }

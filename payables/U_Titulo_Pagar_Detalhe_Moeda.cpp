@@ -1,0 +1,364 @@
+// The title editor's currency side: the day's quotation of a foreign currency on the first
+// tab, the exchange-closing panel, the currency panels of the payment history, the value
+// exit of a new title with the rate of its currency, and the portfolio value ("Valor
+// Carteira") kept while the payment instructions are listed.
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/ValorLiquido.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::DatasetState;
+using platform::db::Field;
+
+namespace {
+
+db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+QVBoxLayout* layoutDe(QWidget* w)
+{
+    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
+    return new QVBoxLayout(w);
+}
+
+ui::DBText* textoDe(QWidget* pai, const char* nome, db::DataSource* ds, const char* campo)
+{
+    auto* t = new ui::DBText(pai, QString::fromLatin1(nome));
+    t->setDataSource(ds);
+    t->setDataField(QString::fromLatin1(campo));
+    return t;
+}
+
+// Two currency codes are the same currency (an empty code is none).
+bool mesmaMoeda(const QVariant& a, const QVariant& b)
+{
+    return !vazio(a) && !vazio(b) && qint64(a.toDouble()) == qint64(b.toDouble());
+}
+
+// Heights and widths of the history tab's panels; their left positions are the layout's.
+constexpr int kAlturaPaineis = 176;
+constexpr int kLarguraLegenda = 180;
+constexpr int kLarguraCotacao = 76;
+constexpr int kLarguraEstrangeira = 250;
+
+} // namespace
+
+// ------------------------------------------------------------------ layout
+
+void TF_Titulo_Pagar_Detalhe::montaMoeda()
+{
+    db::DataSource* ds = &Lista.DS_TituloPagar;
+    sql_baixa = Q_Baixa.sql().text();
+
+    // First tab: the day's quotation and the exchange closing.
+    auto* cotacao = new QHBoxLayout;
+    Label45 = new ui::Label(TabSheet1, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
+    DBText28 = textoDe(TabSheet1, "DBText28", ds, "COTACAO_DIA");
+    cotacao->addWidget(Label45);
+    cotacao->addWidget(DBText28);
+    cotacao->addStretch();
+    layoutDe(TabSheet1)->addLayout(cotacao);
+    pnlFechamentoCambio = new ui::GroupBox(TabSheet1, QStringLiteral("pnlFechamentoCambio"), QStringLiteral("Fechamento Câmbio"));
+    auto* fechamento = new QFormLayout(pnlFechamentoCambio);
+    cxDBDateEdit1 = new ui::DBDateEdit(pnlFechamentoCambio, QStringLiteral("cxDBDateEdit1"));
+    cxDBDateEdit1->setDataSource(ds);
+    cxDBDateEdit1->setDataField(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
+    fechamento->addRow(QStringLiteral("Data"), cxDBDateEdit1);
+    DBEdit3 = new ui::DBEdit(pnlFechamentoCambio, QStringLiteral("DBEdit3"));
+    DBEdit3->setDataSource(ds);
+    DBEdit3->setDataField(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
+    fechamento->addRow(QStringLiteral("Valor"), DBEdit3);
+    layoutDe(TabSheet1)->addWidget(pnlFechamentoCambio);
+    Label45->setVisible(false);
+    DBText28->setVisible(false);
+    pnlFechamentoCambio->setVisible(false);
+
+    // Instructions tab: the part of the value no live instruction covers yet.
+    auto* carteira = new QHBoxLayout;
+    carteira->addWidget(new ui::Label(TabSheet4, QString(), QStringLiteral("Valor Carteira")));
+    DBTextValorCarteira = textoDe(TabSheet4, "DBTextValorCarteira", ds, "VALOR_CARTEIRA");
+    carteira->addWidget(DBTextValorCarteira);
+    carteira->addStretch();
+    layoutDe(TabSheet4)->addLayout(carteira);
+    Modalidades.Q_Titulo_Modalidade.afterOpen = [this](db::Dataset&) { Q_Titulo_ModalidadeAfterOpen(); };
+
+    // History tab: legend, quotation and foreign currency beside the national panel.
+    pLegenda = new ui::Panel(pPaineisMoeda, QStringLiteral("pLegenda"));
+    pLegenda->setGeometry(0, 0, kLarguraLegenda, kAlturaPaineis);
+    auto* legenda = new QVBoxLayout(pLegenda);
+    legenda->addWidget(new ui::Label(pLegenda, QString(), QStringLiteral("Legenda")));
+    legenda->addWidget(new ui::Label(pLegenda, QStringLiteral("lbLiquidacao"), QStringLiteral("Liquidação")));
+    auto* estorno = new ui::Label(pLegenda, QStringLiteral("lbEstorno"), QStringLiteral("Estorno"));
+    estorno->setStyleSheet(QStringLiteral("color: red"));
+    legenda->addWidget(estorno);
+    legenda->addStretch();
+
+    pCotacao = new ui::Panel(pPaineisMoeda, QStringLiteral("pCotacao"));
+    pCotacao->setGeometry(602, 0, kLarguraCotacao, kAlturaPaineis);
+    auto* cot = new QVBoxLayout(pCotacao);
+    cot->addWidget(new ui::Label(pCotacao, QString(), QStringLiteral("Cotação")));
+    cot->addWidget(textoDe(pCotacao, "DBTextValorCambio", ds, "VALOR_CAMBIO"));
+    cot->addWidget(textoDe(pCotacao, "DBTextCotacaoHoje", ds, "COTACAO_HOJE"));
+    cot->addStretch();
+
+    pMoedaEstrangeira = new ui::Panel(pPaineisMoeda, QStringLiteral("pMoedaEstrangeira"));
+    pMoedaEstrangeira->setGeometry(680, 0, kLarguraEstrangeira, kAlturaPaineis);
+    auto* est = new QFormLayout(pMoedaEstrangeira);
+    est->addRow(QStringLiteral("Original"), textoDe(pMoedaEstrangeira, "DBTextTotalEstrangeira", ds, "VALOR_TOTAL"));
+    est->addRow(QStringLiteral("Atualizado"), textoDe(pMoedaEstrangeira, "DBTextAtualizadoEstrangeira", ds, "VALOR_ATUALIZADO_DOLAR"));
+    est->addRow(QStringLiteral("Liquidado"), textoDe(pMoedaEstrangeira, "DBTextLiquidadoEstrangeira", ds, "VALOR_LIQUIDO_DOLAR"));
+    pCotacao->setVisible(false);
+    pMoedaEstrangeira->setVisible(false);
+
+    // The exchange rate of the title's currency on its emission date (VALOR_CAMBIO: the
+    // title's own rate for a contract title, origin T).
+    Q_Cotacao.setSql(QStringLiteral(
+        "SELECT CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE korva_fin.valor_indice(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,"
+        " korva_fin.valor_indice(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL"));
+    Q_Cotacao.beforeOpen = [this](db::Dataset&) { Q_CotacaoBeforeOpen(); };
+    Q_Cotacao.afterOpen = [this](db::Dataset&) {
+        for (const char* c : {"VALOR_CAMBIO", "COTACAO_HOJE"})
+            if (Field* f = Q_Cotacao.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral(",0.00");
+    };
+}
+
+// ------------------------------------------------------------------ quotation and closing
+
+void TF_Titulo_Pagar_Detalhe::Q_CotacaoBeforeOpen()
+{
+    const db::Query& t = *MainTable;
+    Q_Cotacao.paramByName(QStringLiteral("ORIGEM")).setAsString(t.fieldByName(QStringLiteral("ORIGEM")).asString());
+    Q_Cotacao.paramByName(QStringLiteral("VALOR")).setAsFloat(t.fieldByName(QStringLiteral("VALOR_CAMBIO")).asFloat());
+    Q_Cotacao.paramByName(QStringLiteral("HOJE")).setValue(t.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
+    Q_Cotacao.paramByName(QStringLiteral("CODIGO_INDICE")).setValue(t.fieldByName(QStringLiteral("CODIGO_INDICE")).value());
+}
+
+double TF_Titulo_Pagar_Detalhe::retornaValorIndice(const QVariant& indice)
+{
+    const QVariant v = conexao().scalar(QStringLiteral("SELECT korva_fin.valor_indice(:1, :2) FROM DUAL"),
+                                        {indice, DataHoraServidor().date().startOfDay()});
+    return vazio(v) ? 1.0 : v.toDouble();
+}
+
+QString TF_Titulo_Pagar_Detalhe::retornaCifra(const QVariant& indice)
+{
+    return conexao().scalar(QStringLiteral("SELECT CIFRA FROM korva_fin.indice WHERE CODIGO_INDICE = :1"), {indice}).toString();
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaCotacaoDia(bool recalcula)
+{
+    db::Query& t = *MainTable;
+    const QVariant indice = t.fieldByName(QStringLiteral("CODIGO_INDICE")).value();
+    const bool estrangeiraAvulsa = !vazio(indice) && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")))
+                                && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_ESTRANGEIRA1")));
+    if (estrangeiraAvulsa && recalcula && t.isEditing()) {
+        const QDateTime hoje = DataHoraServidor().date().startOfDay();
+        t.fieldByName(QStringLiteral("COTACAO_DIA"))
+            .setValue(conexao().scalar(QStringLiteral("SELECT TO_CHAR(:1, 'DD/MM/YYYY') || ' - '"
+                                                      " || TO_CHAR(korva_fin.valor_indice(:2, :1), 'FM9990D000') FROM DUAL"),
+                                       {hoje, indice}));
+    }
+    Label45->setVisible(estrangeiraAvulsa);
+    DBText28->setVisible(estrangeiraAvulsa);
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaFechamentoCambio()
+{
+    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
+    db::Query& t = *MainTable;
+    bool visivel = !pnlFechamentoCambio->isHidden();
+    try {
+        db::Query c;
+        c.setSql(QStringLiteral("SELECT MOEDA_NACIONAL FROM korva.config_korva"));
+        c.open();
+        if (!c.isEmpty())
+            visivel = t.fieldByName(QStringLiteral("CODIGO_INDICE")).asFloat() != c.fieldByName(QStringLiteral("MOEDA_NACIONAL")).asFloat();
+    } catch (const db::Error&) {
+        visivel = false;
+    }
+    pnlFechamentoCambio->setVisible(visivel);
+    if (visivel) return;
+    // A national title keeps no exchange closing. The record is touched only when there
+    // is something to empty, so that a title opened to be read is not left changed.
+    Field& data = t.fieldByName(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
+    Field& valor = t.fieldByName(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
+    if (data.isNull() && !valor.isNull() && valor.asFloat() == 0) return;
+    if (!t.isEditing()) t.edit();
+    if (!data.isNull()) data.clear();
+    if (valor.isNull() || valor.asFloat() != 0) valor.setAsFloat(0);
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaMoedaNaAbertura()
+{
+    db::Query& t = *MainTable;
+    if (!t.active() || (t.isEmpty() && !t.isEditing())) return;
+    ajustaCotacaoDia(false);
+    // A title with payments keeps its currency.
+    if (DBEdit4->isEnabled()) {
+        const bool comPagamentos = Q_Baixa.active() && !Q_Baixa.isEmpty();
+        DBEdit4->setEnabled(!comPagamentos);
+        b_indice->setEnabled(!comPagamentos);
+        ui::setBackground(DBEdit4, comPagamentos ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
+    }
+    ajustaFechamentoCambio();
+}
+
+// ------------------------------------------------------------------ panels of the history
+
+void TF_Titulo_Pagar_Detalhe::ajustaPaineisMoeda(bool Value)
+{
+    pLegenda->setVisible(true);
+    pMoedaNacional->setVisible(true);
+    pCotacao->setVisible(Value);
+    pMoedaEstrangeira->setVisible(Value);
+    if (!pCotacao->isHidden()) {
+        for (ui::Panel* p : {pCotacao, pMoedaEstrangeira, pMoedaNacional}) p->raise();
+        pCotacao->move(602, 0);
+        pMoedaEstrangeira->move(680, 0);
+        pMoedaNacional->move(185, 0);
+        pLegenda->move(0, 0);
+        pMoedaNacional->resize(409, kAlturaPaineis);
+    } else {
+        pMoedaNacional->resize(608, kAlturaPaineis);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe::ajustaPaineisDaMoedaDoTitulo()
+{
+    const QVariant indice = MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).value();
+    if (!vazio(indice) && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")))) {
+        ajustaPaineisMoeda(true);
+        lbMoedaEstrangeira->setText(retornaCifra(indice));
+    } else {
+        ajustaPaineisMoeda(false);
+    }
+}
+
+// ------------------------------------------------------------------ currency and value exits
+
+void TF_Titulo_Pagar_Detalhe::DBEdit4Exit()
+{
+    db::Query& t = *MainTable;
+    if (t.isEditing()) {
+        Field& f = t.fieldByName(QStringLiteral("CODIGO_INDICE"));
+        if (vazio(f.value())) {
+            ui::dialogs().warning(QStringLiteral("Moeda Inválida"));
+            ui::focusControl(DBEdit4);
+        } else {
+            db::Query s;
+            s.setSql(QStringLiteral("SELECT DESCRICAO, CIFRA, MASCARA FROM korva_fin.indice WHERE CODIGO_INDICE = :CODIGO"));
+            s.paramByName(QStringLiteral("CODIGO")).setValue(f.value());
+            s.open();
+            if (s.isEmpty()) {
+                ui::dialogs().error(QStringLiteral("Moeda inexistente!"));
+                db::abort();
+            }
+            t.fieldByName(QStringLiteral("DESCRICAO_INDICE")).setValue(s.field(0).value());
+            t.fieldByName(QStringLiteral("CIFRA")).setValue(s.field(1).value());
+            t.fieldByName(QStringLiteral("MASCARA")).setValue(s.field(2).value());
+        }
+        for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
+            t.fieldByName(QString::fromLatin1(c)).displayFormat = t.fieldByName(QStringLiteral("VALOR")).displayFormat;
+    }
+    ajustaCotacaoDia(true);
+    ajustaFechamentoCambio();
+    ajustaPaineisDaMoedaDoTitulo();
+}
+
+void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
+{
+    GeraCustoTituloPagar();
+    dbMultaPercExit();
+    dbMoraPercExit();
+    db::Query& t = *MainTable;
+    if (t.state() != DatasetState::Insert) return;
+    // A new title: its values in both currencies by today's rate of its currency.
+    Q_Cotacao.close();
+    Q_Cotacao.open();
+    const QVariant indice = t.fieldByName(QStringLiteral("CODIGO_INDICE")).value();
+    const double taxa = retornaValorIndice(indice);
+    const double valor = t.fieldByName(QStringLiteral("VALOR")).asFloat();
+    const bool indiceUm = !vazio(indice) && qint64(indice.toDouble()) == 1;
+    t.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(indiceUm ? valor * taxa : valor);
+    t.fieldByName(QStringLiteral("VALOR_TITULO")).setAsFloat(indiceUm ? valor : valor * taxa);
+    t.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).setAsFloat(valor * taxa);
+    t.fieldByName(QStringLiteral("VALOR_ABERTO")).setAsFloat(valor);
+    t.fieldByName(QStringLiteral("VALOR_CAMBIO")).setValue(Q_Cotacao.fieldByName(QStringLiteral("VALOR_CAMBIO")).value());
+    t.fieldByName(QStringLiteral("COTACAO_HOJE")).setValue(Q_Cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).value());
+}
+
+// ------------------------------------------------------------------ portfolio value
+
+double TF_Titulo_Pagar_Detalhe::calculaValorBaixado()
+{
+    // The history without the direct payments an instruction made.
+    Q_Baixa.close();
+    Q_Baixa.setSql(sql_baixa);
+    SubstituiTextoSQL(Q_Baixa, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND P.ID_TITULO_PAGAR_MODALIDADE IS NULL"));
+    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
+    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(DataHoraServidor().date().startOfDay());
+    Q_Baixa.open();
+    double baixado = 0;
+    for (Q_Baixa.first(); !Q_Baixa.eof(); Q_Baixa.next()) {
+        const double bruto = Q_Baixa.fieldByName(QStringLiteral("VALOR_BRUTO")).asFloat();
+        baixado += Q_Baixa.fieldByName(QStringLiteral("ESTORNO")).asInteger() != 0 ? -bruto : bruto;
+    }
+    return baixado;
+}
+
+void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
+{
+    db::Query& m = Modalidades.Q_Titulo_Modalidade;
+    for (const char* c : {"VALOR", "VALOR_DOCUMENTO", "VALOR_RECEITA_BRUTA_ACUMULADA", "VALOR_HONORARIO", "VALOR_OUTRAS_ENTIDADES"})
+        if (Field* f = m.findField(QString::fromLatin1(c))) f->displayFormat = QStringLiteral("##,###,##0.00");
+    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
+    db::Query& t = *MainTable;
+
+    const double liquido = apuraValorLiquido();
+    const double baixado = calculaValorBaixado();
+    Q_Baixa.close();
+    Q_Baixa.setSql(sql_baixa);
+    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
+    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(DataHoraServidor().date().startOfDay());
+    Q_Baixa.open();
+
+    const double aberto = liquido - baixado;
+    const double lancado = m.isEmpty() ? 0
+                                       : m.fieldByName(QStringLiteral("VALOR_TOTAL_LANCADO")).asFloat()
+                                             - m.fieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO")).asFloat();
+    const double saldo = aberto - lancado;
+    if (saldo <= 0) SpeedButton1->setEnabled(false);
+    else if (!v_nota_entrada_fechado) SpeedButton1->setEnabled(true);
+
+    if (t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && (m.isEmpty() || aberto > 0)) {
+        const double carteira = std::max(m.isEmpty() ? aberto : saldo, 0.0);
+        Field& f = t.fieldByName(QStringLiteral("VALOR_CARTEIRA"));
+        // Written only when it changed: an unchanged title is not saved again.
+        if (f.isNull() || std::abs(f.asFloat() - carteira) >= 0.005) {
+            if (!t.isEditing()) t.edit();
+            f.setAsFloat(carteira);
+            CalculaValorLiquido();
+            if (t.state() == DatasetState::Edit) {
+                Grava();
+                if (!t.isEditing()) t.edit();
+            }
+        }
+    }
+    // The favoured party is chosen only while the title has no payment instruction.
+    edtFavorecido->setEnabled(m.isEmpty());
+    btnFavorecido->setEnabled(m.isEmpty());
+}
