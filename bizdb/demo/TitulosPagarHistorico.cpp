@@ -70,7 +70,7 @@ void titulosPagarHistorico(platform::db::Connection& c)
         " WHERE numero_titulo = 'IMP-0032'",
         "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE) - 30, 6.1250)",
         "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE) - 10, 6.2010)",
-        "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE), 6.3475)",
+        "INSERT INTO korva_fin.indice_valor (codigo_indice, data, valor) VALUES (3, TRUNC(SYSDATE), 6.3460)",
     };
     for (const char* sql : rows) c.execute(QString::fromUtf8(sql));
 }
