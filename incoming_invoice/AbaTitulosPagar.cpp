@@ -1,5 +1,6 @@
 #include "incoming_invoice/AbaTitulosPagar.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaRateio.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
@@ -34,30 +35,15 @@ namespace {
 db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaTitulosPagar*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaTitulosPagar*> h;
-    return h;
-}
-
 } // namespace
 
-void AbaTitulosPagar::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaTitulosPagar>(e); });
-}
+void AbaTitulosPagar::Registra() { RegistraAbaUmaVez<AbaTitulosPagar>(); }
 
-AbaTitulosPagar* AbaTitulosPagar::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    return abas().value(&e, nullptr);
-}
+AbaTitulosPagar* AbaTitulosPagar::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaTitulosPagar>::Do(e); }
 
 AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaTitulosPagar>::Entra(e, this);
     Q_Titulo_Pagar.setSql(nota_entrada::SqlTitulosDaNota());
     Q_Titulo_Pagar.setCachedUpdates(true);
     Upd_Titulo_Pagar.deleteSQL().setText(
@@ -114,7 +100,7 @@ AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 
 AbaTitulosPagar::~AbaTitulosPagar()
 {
-    abas().remove(&m_e);
+    AbasPorEditor<AbaTitulosPagar>::Sai(m_e);
 }
 
 Dataset& AbaTitulosPagar::cabecalho() const
@@ -191,13 +177,7 @@ void AbaTitulosPagar::controlaBotoesTitulosPagar()
     }
 }
 
-void AbaTitulosPagar::salvaCabecalho()
-{
-    Dataset& h = cabecalho();
-    if (!h.isEditing()) h.edit();
-    m_e.Grava();
-    if (!h.isEditing()) h.edit();
-}
+void AbaTitulosPagar::salvaCabecalho() { SalvaCabecalho(m_e, cabecalho()); }
 
 // ------------------------------------------------------------------ adding
 

@@ -1,5 +1,7 @@
 #include "incoming_invoice/ConsultaSefazChave.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
+
 #include "connectors/WS_MDE.h"
 #include "shell/C_Comum.h"
 #include "shell/Rotinas.h"
@@ -19,12 +21,6 @@
 using namespace platform;
 
 namespace {
-
-std::vector<std::pair<const TF_Nota_Entrada_Detalhe_Novo*, ConsultaSefazChave*>>& instancias()
-{
-    static std::vector<std::pair<const TF_Nota_Entrada_Detalhe_Novo*, ConsultaSefazChave*>> v;
-    return v;
-}
 
 const QString NaoLocalizada = QStringLiteral("NÃO LOCALIZADA");
 
@@ -53,28 +49,14 @@ QString CondicaoChave(const QString& chave)
     return QStringLiteral("chave = '") + k + u'\'';
 }
 
-void ConsultaSefazChave::Registra()
-{
-    static bool registrado = false;
-    if (registrado)
-        return;
-    registrado = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<ConsultaSefazChave>(e); });
-}
+void ConsultaSefazChave::Registra() { RegistraAbaUmaVez<ConsultaSefazChave>(); }
 
-ConsultaSefazChave* ConsultaSefazChave::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    for (const auto& [editor, c] : instancias())
-        if (editor == &e)
-            return c;
-    return nullptr;
-}
+ConsultaSefazChave* ConsultaSefazChave::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<ConsultaSefazChave>::Do(e); }
 
 ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     using namespace platform::ui;
-    instancias().push_back({&e, this});
+    AbasPorEditor<ConsultaSefazChave>::Entra(e, this);
     QWidget* painel = e.PnConsultaChaveAcesso;
     auto* l = qobject_cast<QHBoxLayout*>(painel->layout());
     if (!l) {
@@ -111,7 +93,7 @@ ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 
 ConsultaSefazChave::~ConsultaSefazChave()
 {
-    std::erase_if(instancias(), [this](const auto& p) { return p.second == this; });
+    AbasPorEditor<ConsultaSefazChave>::Sai(m_e);
 }
 
 void ConsultaSefazChave::FormClose()

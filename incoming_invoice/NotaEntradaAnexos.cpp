@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaAnexos.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -108,32 +108,17 @@ SELECT 'T', 'Título - ' || T.NUMERO_TITULO, X.ID_TITULO_PAGAR_ANEXOS, X.DESCRIC
  WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY 1, 3)";
 
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaAnexos*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaAnexos*> h;
-    return h;
-}
-
 } // namespace
 
 } // namespace nota_entrada
 
-void AbaAnexos::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaAnexos>(e); });
-}
+void AbaAnexos::Registra() { RegistraAbaUmaVez<AbaAnexos>(); }
 
-AbaAnexos* AbaAnexos::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    return nota_entrada::abas().value(&e, nullptr);
-}
+AbaAnexos* AbaAnexos::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaAnexos>::Do(e); }
 
 AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    nota_entrada::abas().insert(&e, this);
+    AbasPorEditor<AbaAnexos>::Entra(e, this);
     Q_NotaEntradaAnexos.setSql(QString::fromUtf8(nota_entrada::SqlAnexos));
     Q_NotaEntradaAnexos.setCachedUpdates(true);
     UPD_NotaEntradaAnexos.insertSQL().setText(QStringLiteral(
@@ -186,7 +171,7 @@ AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 
 AbaAnexos::~AbaAnexos()
 {
-    nota_entrada::abas().remove(&m_e);
+    AbasPorEditor<AbaAnexos>::Sai(m_e);
 }
 
 bool AbaAnexos::notaAberta() const

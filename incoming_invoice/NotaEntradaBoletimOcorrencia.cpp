@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaBoletimOcorrencia.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -11,7 +12,6 @@
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
-#include <QHash>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -22,12 +22,6 @@ using platform::db::Dataset;
 namespace {
 
 db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaBoletimOcorrencia*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaBoletimOcorrencia*> h;
-    return h;
-}
 
 // The invoice's bulletins with their sales invoice: the one of the bulletin's order, or,
 // for a bulletin of a return by the invoice itself ('C', 'N'), its own.
@@ -86,19 +80,13 @@ double ValorBoletim(double id_boletim)
 
 } // namespace nota_entrada
 
-void AbaBoletimOcorrencia::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaBoletimOcorrencia>(e); });
-}
+void AbaBoletimOcorrencia::Registra() { RegistraAbaUmaVez<AbaBoletimOcorrencia>(); }
 
-AbaBoletimOcorrencia* AbaBoletimOcorrencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaBoletimOcorrencia* AbaBoletimOcorrencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaBoletimOcorrencia>::Do(e); }
 
 AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaBoletimOcorrencia>::Entra(e, this);
     Q_BO.setSql(QString::fromUtf8(SqlBoletins));
     e.SpeedButton8->setToolTip(QStringLiteral("Adiciona registro "));
     e.SpeedButton9->setToolTip(QStringLiteral("Exclui registro "));
@@ -132,7 +120,7 @@ AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_
     AoClicar(e.SpeedButton9, e.GroupBox6, [this] { SpeedButton9Click(); });
 }
 
-AbaBoletimOcorrencia::~AbaBoletimOcorrencia() { abas().remove(&m_e); }
+AbaBoletimOcorrencia::~AbaBoletimOcorrencia() { AbasPorEditor<AbaBoletimOcorrencia>::Sai(m_e); }
 
 Dataset& AbaBoletimOcorrencia::cabecalho() const
 {
@@ -260,9 +248,7 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
             PreencherDados(true, bo);
             if (primeiro) {
                 // The invoice must exist before the bulletin points to it.
-                if (!h.isEditing()) h.edit();
-                m_e.Grava();
-                if (!h.isEditing()) h.edit();
+                SalvaCabecalho(m_e, h);
             }
             vincula(bo, true);
             AbreBoletins();

@@ -1,5 +1,7 @@
 #include "incoming_invoice/NotaEntradaComissao.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
+
 #include "shell/C_PesquisaGlobal5.h"
 
 #include "platform/db/Connection.h"
@@ -12,7 +14,6 @@
 #include "platform/ui/Firewall.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 
 using namespace platform;
 namespace ui = platform::ui;
@@ -20,12 +21,6 @@ namespace ui = platform::ui;
 namespace {
 
 db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaComissaoNota*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaComissaoNota*> h;
-    return h;
-}
 
 QString inteiro(double v) { return QString::number(qint64(v)); }
 
@@ -59,20 +54,13 @@ QString sqlFechamentoCompra(bool dia)
 
 } // namespace
 
-void AbaComissaoNota::Registra()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaComissaoNota>(e); });
-}
+void AbaComissaoNota::Registra() { RegistraAbaUmaVez<AbaComissaoNota>(); }
 
-AbaComissaoNota* AbaComissaoNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaComissaoNota* AbaComissaoNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaComissaoNota>::Do(e); }
 
 AbaComissaoNota::AbaComissaoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaComissaoNota>::Entra(e, this);
     const auto linha = [&](ui::Panel* painel, QWidget* rotulo, const char* nomeEdit, const char* campo, const char* nomeBotao,
                            ui::DBEdit*& edit, ui::SpeedButton*& botao) {
         auto* l = qobject_cast<QHBoxLayout*>(painel->layout());
@@ -104,7 +92,7 @@ AbaComissaoNota::AbaComissaoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
                      [this] { ui::firewall([&] { b_comissaoentidadeClick(); }); });
 }
 
-AbaComissaoNota::~AbaComissaoNota() { abas().remove(&m_e); }
+AbaComissaoNota::~AbaComissaoNota() { AbasPorEditor<AbaComissaoNota>::Sai(m_e); }
 
 QString AbaComissaoNota::TipoCompra() const
 {

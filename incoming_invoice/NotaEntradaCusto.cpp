@@ -1,6 +1,7 @@
 #include "incoming_invoice/NotaEntradaCusto.h"
 
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
@@ -38,12 +39,6 @@ bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().i
 // Cents as the machine holds the value, halves to the even neighbour.
 double centavos(double v) { return text::roundHalfEvenBinary(v, 2); }
 
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaCustoNota*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaCustoNota*> h;
-    return h;
-}
-
 const char* const sqlDistribuicao =
     "SELECT /*PRG #1754*/ C.ID_NOTA_ENTRADA_CUSTO, C.SEQUENCIAL_NOTA_ENTRADA, C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO,"
     " C.CODIGO_CONTA_CONTABIL, C.VALOR, C.ORIGEM, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,"
@@ -63,20 +58,13 @@ const char* const sqlTotal =
 
 } // namespace
 
-void AbaCustoNota::Registra()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaCustoNota>(e); });
-}
+void AbaCustoNota::Registra() { RegistraAbaUmaVez<AbaCustoNota>(); }
 
-AbaCustoNota* AbaCustoNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaCustoNota* AbaCustoNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaCustoNota>::Do(e); }
 
 AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaCustoNota>::Entra(e, this);
     Q_DistribuicaoCusto.sql().add(QString::fromLatin1(sqlDistribuicao));
     Q_DistribuicaoCusto.setCachedUpdates(true);
     Upd_DistribuicaoCusto.insertSQL().add(QStringLiteral(
@@ -175,7 +163,7 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Custo_Novo>(nullptr, *this);
 }
 
-AbaCustoNota::~AbaCustoNota() { abas().remove(&m_e); }
+AbaCustoNota::~AbaCustoNota() { AbasPorEditor<AbaCustoNota>::Sai(m_e); }
 
 Dataset& AbaCustoNota::Cabecalho() const
 {

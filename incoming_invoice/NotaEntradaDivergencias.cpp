@@ -1,5 +1,7 @@
 #include "incoming_invoice/NotaEntradaDivergencias.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
+
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -9,7 +11,6 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 #include <string_view>
@@ -40,12 +41,6 @@ void colunasDivergencia(ui::Grid* g)
     g->addColumn(u"VALOR_A"_s, u"Valor A"_s)->width = 110;
     g->addColumn(u"VALOR_B"_s, u"Valor B"_s)->width = 110;
     g->onCustomDrawCell = pintaDivergencia;
-}
-
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaConferencia*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaConferencia*> h;
-    return h;
 }
 
 // utiliza_console_divergencia of the invoice's company: 1 sends divergences to the
@@ -141,11 +136,11 @@ struct AbaConferencia::Private {
     bool nivelProduto = false;   // lvl_RecepcaoFisica2 shown
 };
 
-AbaConferencia* AbaConferencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaConferencia* AbaConferencia::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaConferencia>::Do(e); }
 
 AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_unique<Private>()), m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaConferencia>::Entra(e, this);
     // Console 1: only the rows not sent to the purchasing console. The situation of a row
     // is 'R' while the invoice is F, C or R.
     d->Q_Compra.setSql(u"SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B,"
@@ -324,7 +319,7 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     e.pgcConferencia->OnChange = [this] { pgcConferenciaChange(); };
 }
 
-AbaConferencia::~AbaConferencia() { abas().remove(&m_e); }
+AbaConferencia::~AbaConferencia() { AbasPorEditor<AbaConferencia>::Sai(m_e); }
 
 db::Query& AbaConferencia::Q_Compra() { return d->Q_Compra; }
 db::Query& AbaConferencia::qryWorkflow() { return d->qryWorkflow; }

@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaDocumentosRelacionados.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/text/Format.h"
@@ -14,7 +15,6 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -27,12 +27,6 @@ using platform::db::Dataset;
 namespace {
 
 bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaDocumentosRelacionados*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaDocumentosRelacionados*> h;
-    return h;
-}
 
 // The relations of the invoice, one branch per kind of document, each with the same columns
 // (the first branch names them). Rows of the import that were not found show as
@@ -128,19 +122,13 @@ SELECT 'CT-e', T.ESPECIE, TO_CHAR(T.SERIE), T.NUMERO_DOCUMENTO, T.DATA_EMISSAO, 
 
 } // namespace
 
-void AbaDocumentosRelacionados::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaDocumentosRelacionados>(e); });
-}
+void AbaDocumentosRelacionados::Registra() { RegistraAbaUmaVez<AbaDocumentosRelacionados>(); }
 
-AbaDocumentosRelacionados* AbaDocumentosRelacionados::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaDocumentosRelacionados* AbaDocumentosRelacionados::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaDocumentosRelacionados>::Do(e); }
 
 AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaDocumentosRelacionados>::Entra(e, this);
     Q_TipoDocRelacionados.setSql(QStringLiteral(
         "SELECT 'NE' CODIGO, 'Nota Entrada' DESCRICAO, 1 ORDEM FROM DUAL UNION ALL SELECT 'NS', 'Nota Saída', 2 FROM DUAL"
         " UNION ALL SELECT 'RG', 'Recebimento de Gado', 3 FROM DUAL UNION ALL SELECT 'NP', 'Nota Fiscal Produtor', 4 FROM DUAL"
@@ -245,7 +233,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     checkRateioManual->OnClick = [this] { checkRateioManualClick(); };
 }
 
-AbaDocumentosRelacionados::~AbaDocumentosRelacionados() { abas().remove(&m_e); }
+AbaDocumentosRelacionados::~AbaDocumentosRelacionados() { AbasPorEditor<AbaDocumentosRelacionados>::Sai(m_e); }
 
 Dataset& AbaDocumentosRelacionados::cabecalho() const
 {
@@ -327,13 +315,7 @@ void AbaDocumentosRelacionados::AplicaRegraTipo()
     }
 }
 
-void AbaDocumentosRelacionados::salvaCabecalho()
-{
-    Dataset& h = cabecalho();
-    if (!h.isEditing()) h.edit();
-    m_e.Grava();
-    if (!h.isEditing()) h.edit();
-}
+void AbaDocumentosRelacionados::salvaCabecalho() { SalvaCabecalho(m_e, cabecalho()); }
 
 void AbaDocumentosRelacionados::abreDialogo(bool novo)
 {
@@ -458,64 +440,50 @@ bool AbaDocumentosRelacionados::verificaNotaRelacionada(const QVariant& Nota, bo
 double AbaDocumentosRelacionados::sequencial_nota(TTipo_Nota Tipo)
 {
     Dataset& r = q_DocumentosRelacionados;
-    const QString maisDeUma = QStringLiteral("\rPor favor, localize a nota desejada pelo botão de pesquisa!");
-    if (Tipo == TTipo_Nota::tn_Saida) {
-        db::Query q(QStringLiteral(
-            "SELECT S.SEQUENCIAL_NOTA_SAIDA, NVL(S.SITUACAO, 'A') SITUACAO FROM korva_mat.nota_saida S"
-            " WHERE TO_CHAR(S.NOTA_SAIDA) = :NUMERO"
-            "   AND (:ROMANEIO IS NULL OR TO_CHAR(S.SEQUENCIAL_ROMANEIO) = :ROMANEIO)"
-            "   AND (:SERIE IS NULL OR S.SERIE = :SERIE) AND (:ESPECIE IS NULL OR S.ESPECIE = :ESPECIE)"));
-        q.paramByName(QStringLiteral("NUMERO")).setAsString(r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed());
-        q.paramByName(QStringLiteral("ROMANEIO")).setAsString(r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed());
-        q.paramByName(QStringLiteral("SERIE")).setAsString(r.fieldByName(QStringLiteral("SERIE")).asString().trimmed());
-        q.paramByName(QStringLiteral("ESPECIE")).setAsString(r.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed());
-        q.open();
-        if (q.isEmpty()) {
-            ui::dialogs().information(QStringLiteral("A nota de saída informada não foi localizada. Por favor, verifique os dados!"));
-            return -1;
-        }
-        if (q.recordCount() > 1) {
-            ui::dialogs().information(QStringLiteral("Existe mais de uma nota de saída cadastrada com os parametros informados. ") + maisDeUma);
-            return -1;
-        }
-        const QString s = q.fieldByName(QStringLiteral("SITUACAO")).asString();
-        if (s == QLatin1String("C") || s == QLatin1String("R")) {
-            ui::dialogs().information(QStringLiteral("Operação não permitida! Nota Fiscal Cancelada ou Denegada!"));
-            return -1;
-        }
-        return q.field(0).asFloat();
-    }
-    // A blank CNPJ accepts any party.
-    db::Query q(QStringLiteral(
-        "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.SITUACAO FROM korva_mat.nota_entrada N JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
-        " WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(N.SERIE, ' ') = NVL(:SERIE, ' ') AND NVL(N.ESPECIE, ' ') = NVL(:ESPECIE, ' ')"
-        "   AND (:CGC IS NULL OR C.CGC = :CGC)"
-        " UNION"
-        " SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.SITUACAO FROM korva_mat.nota_entrada N JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
-        " WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(N.SERIE, ' ') = NVL(:SERIE, ' ') AND NVL(N.ESPECIE, ' ') = NVL(:ESPECIE, ' ')"
-        "   AND (:CGC IS NULL OR F.CGC = :CGC)"));
-    q.paramByName(QStringLiteral("NUMERO")).setAsString(r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed());
-    q.paramByName(QStringLiteral("SERIE")).setAsString(r.fieldByName(QStringLiteral("SERIE")).asString().trimmed());
-    q.paramByName(QStringLiteral("ESPECIE")).setAsString(r.fieldByName(QStringLiteral("ESPECIE")).asString().trimmed());
-    q.paramByName(QStringLiteral("CGC")).setAsString(r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed());
+    const bool saida = Tipo == TTipo_Nota::tn_Saida;
+    // An outgoing invoice may be narrowed by its romaneio; an incoming one by its party's
+    // CNPJ (a blank CNPJ accepts any party).
+    db::Query q(saida ? QStringLiteral(
+                            "SELECT S.SEQUENCIAL_NOTA_SAIDA, NVL(S.SITUACAO, 'A') SITUACAO FROM korva_mat.nota_saida S"
+                            " WHERE TO_CHAR(S.NOTA_SAIDA) = :NUMERO"
+                            "   AND (:ROMANEIO IS NULL OR TO_CHAR(S.SEQUENCIAL_ROMANEIO) = :ROMANEIO)"
+                            "   AND (:SERIE IS NULL OR S.SERIE = :SERIE) AND (:ESPECIE IS NULL OR S.ESPECIE = :ESPECIE)")
+                      : QStringLiteral(
+                            "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.SITUACAO FROM korva_mat.nota_entrada N JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                            " WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(N.SERIE, ' ') = NVL(:SERIE, ' ') AND NVL(N.ESPECIE, ' ') = NVL(:ESPECIE, ' ')"
+                            "   AND (:CGC IS NULL OR C.CGC = :CGC)"
+                            " UNION"
+                            " SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.SITUACAO FROM korva_mat.nota_entrada N JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+                            " WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(N.SERIE, ' ') = NVL(:SERIE, ' ') AND NVL(N.ESPECIE, ' ') = NVL(:ESPECIE, ' ')"
+                            "   AND (:CGC IS NULL OR F.CGC = :CGC)"));
+    auto digitado = [&](const QString& parametro, const char* campo) {
+        q.paramByName(parametro).setAsString(r.fieldByName(QString::fromLatin1(campo)).asString().trimmed());
+    };
+    digitado(QStringLiteral("NUMERO"), "NUMERO_DOCUMENTO");
+    digitado(QStringLiteral("SERIE"), "SERIE");
+    digitado(QStringLiteral("ESPECIE"), "ESPECIE");
+    if (saida)
+        digitado(QStringLiteral("ROMANEIO"), "SEQUENCIAL_ROMANEIO");
+    else
+        digitado(QStringLiteral("CGC"), "CODIGO_FORNECEDOR");
     q.open();
-    if (q.isEmpty()) {
-        ui::dialogs().information(QStringLiteral("A nota de entrada informada não foi localizada. Por favor, verifique os dados!"));
-        return -1;
-    }
-    if (q.recordCount() > 1) {
-        ui::dialogs().information(QStringLiteral("Existe mais de uma nota de entrada cadastrada com os parametros informados. ") + maisDeUma);
-        return -1;
-    }
-    if (q.field(0).asFloat() == nota()) {
-        ui::dialogs().information(QStringLiteral("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!"));
-        return -1;
-    }
+    // The refusals: none found, more than one, the invoice being edited, cancelled or denied.
+    const QString qual = saida ? QStringLiteral("saída") : QStringLiteral("entrada");
+    auto recusa = [](const QString& mensagem) {
+        ui::dialogs().information(mensagem);
+        return -1.0;
+    };
+    if (q.isEmpty())
+        return recusa(QStringLiteral("A nota de %1 informada não foi localizada. Por favor, verifique os dados!").arg(qual));
+    if (q.recordCount() > 1)
+        return recusa(QStringLiteral("Existe mais de uma nota de %1 cadastrada com os parametros informados. "
+                                     "\rPor favor, localize a nota desejada pelo botão de pesquisa!")
+                          .arg(qual));
+    if (!saida && q.field(0).asFloat() == nota())
+        return recusa(QStringLiteral("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!"));
     const QString s = q.fieldByName(QStringLiteral("SITUACAO")).asString();
-    if (s == QLatin1String("C") || s == QLatin1String("R")) {
-        ui::dialogs().information(QStringLiteral("Operação não permitida! Nota Fiscal Cancelada ou Denegada!"));
-        return -1;
-    }
+    if (s == QLatin1String("C") || s == QLatin1String("R"))
+        return recusa(QStringLiteral("Operação não permitida! Nota Fiscal Cancelada ou Denegada!"));
     return q.field(0).asFloat();
 }
 

@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaFechamento.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
@@ -20,7 +21,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QHash>
 #include <QRegularExpression>
 
 namespace db = platform::db;
@@ -119,12 +119,6 @@ bool PreencheLotesDevolucao(double nota)
     return n > 0;
 }
 
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, FechamentoNotaEntrada*>& fechamentos()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, FechamentoNotaEntrada*> h;
-    return h;
-}
-
 // Replaces the clicks of a button (and so of its menu twin, which clicks it) by a handler.
 template <class F>
 void substituiClique(QAbstractButton* b, QObject* contexto, F f)
@@ -137,23 +131,15 @@ void substituiClique(QAbstractButton* b, QObject* contexto, F f)
 
 void FechamentoNotaEntrada::Registra()
 {
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<AbaConferencia>(e); });
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<FechamentoNotaEntrada>(e); });
+    RegistraAbaUmaVez<AbaConferencia>();
+    RegistraAbaUmaVez<FechamentoNotaEntrada>();
 }
 
-FechamentoNotaEntrada* FechamentoNotaEntrada::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    return fechamentos().value(&e, nullptr);
-}
+FechamentoNotaEntrada* FechamentoNotaEntrada::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<FechamentoNotaEntrada>::Do(e); }
 
 FechamentoNotaEntrada::FechamentoNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    fechamentos().insert(&e, this);
+    AbasPorEditor<FechamentoNotaEntrada>::Entra(e, this);
     substituiClique(e.B_Grava, &e, [this] { B_GravaClick(); });
     substituiClique(e.B_Novo, &e, [this] { B_NovoClick(); });
     substituiClique(e.b_conferir_nota, &e, [this] { b_conferir_notaClick(); });
@@ -171,7 +157,7 @@ FechamentoNotaEntrada::FechamentoNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& e) : 
 
 FechamentoNotaEntrada::~FechamentoNotaEntrada()
 {
-    fechamentos().remove(&m_e);
+    AbasPorEditor<FechamentoNotaEntrada>::Sai(m_e);
 }
 
 void FechamentoNotaEntrada::FormShow()

@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaFrete.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Frete_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/text/Format.h"
@@ -13,7 +14,6 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 
 using namespace platform;
@@ -37,41 +37,25 @@ QString SqlModalidadesFrete()
 
 namespace {
 
-template <class Aba>
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, Aba*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, Aba*> h;
-    return h;
-}
-
 bool emEdicao(Dataset* h) { return h && h->isEditing(); }
 
 void salvaCabecalho(TF_Nota_Entrada_Detalhe_Novo& e)
 {
-    Dataset* h = e.Cabecalho();
-    if (!h) return;
-    if (!h->isEditing()) h->edit();
-    e.Grava();
-    if (!h->isEditing()) h->edit();
+    if (Dataset* h = e.Cabecalho())
+        SalvaCabecalho(e, *h);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- freight apportionment
 
-void AbaFrete::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaFrete>(e); });
-}
+void AbaFrete::Registra() { RegistraAbaUmaVez<AbaFrete>(); }
 
-AbaFrete* AbaFrete::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas<AbaFrete>().value(&e, nullptr); }
+AbaFrete* AbaFrete::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaFrete>::Do(e); }
 
 AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas<AbaFrete>().insert(&e, this);
+    AbasPorEditor<AbaFrete>::Entra(e, this);
     // Inner joins: a goods invoice without supplier does not show.
     Q_Frete_Nota.setSql(QStringLiteral(
         "SELECT F.SEQUENCIAL_FRETE_NOTA_ENTRADA, F.SEQUENCIAL_NOTA_FRETE, F.SEQUENCIAL_NOTA_ENTRADA,"
@@ -127,7 +111,7 @@ AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     AoClicar(B_Exclui_Nota, aba, [this] { B_Exclui_NotaClick(); });
 }
 
-AbaFrete::~AbaFrete() { abas<AbaFrete>().remove(&m_e); }
+AbaFrete::~AbaFrete() { AbasPorEditor<AbaFrete>::Sai(m_e); }
 
 void AbaFrete::AbreFretes()
 {
@@ -192,19 +176,13 @@ void AbaFrete::Q_Frete_NotaBeforePost()
 
 // ---------------------------------------------------------------- transport
 
-void AbaTransporte::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaTransporte>(e); });
-}
+void AbaTransporte::Registra() { RegistraAbaUmaVez<AbaTransporte>(); }
 
-AbaTransporte* AbaTransporte::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas<AbaTransporte>().value(&e, nullptr); }
+AbaTransporte* AbaTransporte::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaTransporte>::Do(e); }
 
 AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas<AbaTransporte>().insert(&e, this);
+    AbasPorEditor<AbaTransporte>::Entra(e, this);
     Q_ModalidadeFrete.setSql(nota_entrada::SqlModalidadesFrete());
     QWidget* p = e.PnlTransporte;
     auto* l = static_cast<QBoxLayout*>(p->layout());
@@ -268,7 +246,7 @@ AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     AoClicar(b_transportadora, p, [this] { b_transportadoraClick(); });
 }
 
-AbaTransporte::~AbaTransporte() { abas<AbaTransporte>().remove(&m_e); }
+AbaTransporte::~AbaTransporte() { AbasPorEditor<AbaTransporte>::Sai(m_e); }
 
 void AbaTransporte::AbreModalidadesFrete()
 {

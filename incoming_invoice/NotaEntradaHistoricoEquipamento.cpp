@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaHistoricoEquipamento.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
@@ -11,7 +12,6 @@
 #include "shell/U_KORVA.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 
 using namespace platform;
@@ -20,30 +20,15 @@ using platform::db::Dataset;
 
 namespace {
 
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaHistoricoEquipamento*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaHistoricoEquipamento*> h;
-    return h;
-}
-
 } // namespace
 
-void AbaHistoricoEquipamento::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaHistoricoEquipamento>(e); });
-}
+void AbaHistoricoEquipamento::Registra() { RegistraAbaUmaVez<AbaHistoricoEquipamento>(); }
 
-AbaHistoricoEquipamento* AbaHistoricoEquipamento::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    return abas().value(&e, nullptr);
-}
+AbaHistoricoEquipamento* AbaHistoricoEquipamento::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaHistoricoEquipamento>::Do(e); }
 
 AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaHistoricoEquipamento>::Entra(e, this);
     // The grid shows the note padded or cut to 50 characters.
     Q_HistoricoEquip.setSql(QStringLiteral(
         "SELECT H.ID_HISTORICO_NOTA_EQUIPAMENTO, H.ID_BEM, H.SEQUENCIAL_NOTA_ENTRADA, H.OBSERVACOES, B.DESCRICAO, B.CODIGO_BEM,"
@@ -101,7 +86,7 @@ AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e
 
 AbaHistoricoEquipamento::~AbaHistoricoEquipamento()
 {
-    abas().remove(&m_e);
+    AbasPorEditor<AbaHistoricoEquipamento>::Sai(m_e);
 }
 
 double AbaHistoricoEquipamento::nota() const
@@ -158,11 +143,8 @@ void AbaHistoricoEquipamento::Q_HistoricoEquipBeforePost()
 void AbaHistoricoEquipamento::b_AdicionaHistoricoClick()
 {
     if (!b_AdicionaHistorico->isEnabled()) return;
-    if (Dataset* h = m_e.Cabecalho()) {
-        if (!h->isEditing()) h->edit();
-        m_e.Grava();
-        if (!h->isEditing()) h->edit();
-    }
+    if (Dataset* h = m_e.Cabecalho())
+        SalvaCabecalho(m_e, *h);
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->Nota = nota();
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo->NovoRegistro(Q_HistoricoEquip);
 }

@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaImpostos.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -376,11 +377,7 @@ void ImpostosNotaEntrada::b_adiciona_tributacaoClick()
         ui::focusControl(Editor.Edit1);
         db::abort();
     }
-    db::Dataset* h = Editor.Cabecalho();
-    if (!h->isEditing())
-        h->edit();
-    Editor.Grava();
-    h->edit();
+    SalvaCabecalho(Editor, *Editor.Cabecalho());
     if (!Q_Grid_Tributacao.active())
         AtualizaGridTributacao();
     F_Tributacao->rtipoimposto->setEnabled(true);
@@ -416,11 +413,7 @@ void ImpostosNotaEntrada::b_add_tributacaoClick()
 {
     if (!b_add_tributacao->isEnabled())
         return;
-    db::Dataset* h = Editor.Cabecalho();
-    if (!h->isEditing())
-        h->edit();
-    Editor.Grava();
-    h->edit();
+    SalvaCabecalho(Editor, *Editor.Cabecalho());
     if (!Q_Outra_Tributacao.active()) {
         Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(ChaveNota());
         Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
@@ -923,12 +916,4 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick()
         DBEdit2Exit();
 }
 
-void RegistraImpostosNotaEntrada()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<ImpostosNotaEntrada>(e); });
-}
+void RegistraImpostosNotaEntrada() { RegistraAbaUmaVez<ImpostosNotaEntrada>(); }

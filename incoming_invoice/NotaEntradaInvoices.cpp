@@ -1,5 +1,7 @@
 #include "incoming_invoice/NotaEntradaInvoices.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
+
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
@@ -187,11 +189,7 @@ void InvoicesNotaEntrada::SpeedButton4Click()
 {
     if (!SpeedButton4->isEnabled())
         return;
-    db::Dataset* h = Editor.Cabecalho();
-    if (!h->isEditing())
-        h->edit();
-    Editor.Grava();
-    h->edit();
+    SalvaCabecalho(Editor, *Editor.Cabecalho());
     if (!Q_NotaEntradaInvoice.active())
         AbreLinks();
     grd_NotaEntradaInvoice->setFocus();
@@ -202,11 +200,7 @@ void InvoicesNotaEntrada::SpeedButton6Click()
 {
     if (!SpeedButton6->isEnabled() || !Q_NotaEntradaInvoice.active() || Q_NotaEntradaInvoice.isEmpty())
         return;
-    db::Dataset* h = Editor.Cabecalho();
-    if (!h->isEditing())
-        h->edit();
-    Editor.Grava();
-    h->edit();
+    SalvaCabecalho(Editor, *Editor.Cabecalho());
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;
     std::vector<QVariant> chaves;
@@ -235,12 +229,4 @@ void InvoicesNotaEntrada::FormClose()
     Q_NotaEntradaInvoice.close();
 }
 
-void RegistraInvoicesNotaEntrada()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<InvoicesNotaEntrada>(e); });
-}
+void RegistraInvoicesNotaEntrada() { RegistraAbaUmaVez<InvoicesNotaEntrada>(); }

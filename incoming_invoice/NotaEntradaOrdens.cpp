@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaOrdens.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/Grid.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -32,12 +32,6 @@ namespace {
 
 db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 QString inteiro(const QVariant& v) { return QString::number(qint64(v.toDouble())); }
-
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaOrdensNota*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaOrdensNota*> h;
-    return h;
-}
 
 // The payment term of an order: the payment condition its supplier offered in the
 // order's quotation, else the order's agreed payment forms; at most 40 characters.
@@ -57,16 +51,9 @@ const char* const grupoFornecedor =
 
 } // namespace
 
-void AbaOrdensNota::Registra()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaOrdensNota>(e); });
-}
+void AbaOrdensNota::Registra() { RegistraAbaUmaVez<AbaOrdensNota>(); }
 
-AbaOrdensNota* AbaOrdensNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return abas().value(&e, nullptr); }
+AbaOrdensNota* AbaOrdensNota::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaOrdensNota>::Do(e); }
 
 QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 {
@@ -87,7 +74,7 @@ QString AbaOrdensNota::SqlOrdensEntregaveis(bool livres)
 
 AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaOrdensNota>::Entra(e, this);
     // ---- purchase orders
     Q_Ordem_Compra_Entregue.sql().add(
         QStringLiteral("SELECT /*PRG #1754*/ V.ID_ORDEM_COMPRA_ENTREGUE, V.SEQUENCIAL_NOTA_ENTRADA, V.ANO_ORDEM_COMPRA,"
@@ -257,7 +244,7 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
 }
 
-AbaOrdensNota::~AbaOrdensNota() { abas().remove(&m_e); }
+AbaOrdensNota::~AbaOrdensNota() { AbasPorEditor<AbaOrdensNota>::Sai(m_e); }
 
 Dataset& AbaOrdensNota::Cabecalho() const
 {
@@ -359,15 +346,7 @@ void AbaOrdensNota::ativaDesativaTela(bool Ativa)
     MenuItem15->setEnabled(Ativa);
 }
 
-void AbaOrdensNota::SalvaCabecalho()
-{
-    Dataset& h = Cabecalho();
-    if (!h.isEditing())
-        h.edit();
-    m_e.Grava();
-    if (!h.isEditing())
-        h.edit();
-}
+void AbaOrdensNota::SalvaCabecalho() { ::SalvaCabecalho(m_e, Cabecalho()); }
 
 QString AbaOrdensNota::CgcReferencia() const
 {

@@ -1,12 +1,13 @@
 #include "incoming_invoice/NotaEntradaProtocolo.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
+
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/C_Comum.h"
 #include "shell/U_Preview.h"
 
-#include <QHash>
 #include <QSignalBlocker>
 
 using namespace platform;
@@ -166,30 +167,13 @@ rpt::Report MontaProtocolo(rpt::DatasetPipeline& ppBDEProtocolo, int PaisEmpresa
 
 } // namespace nota_entrada
 
-namespace {
-QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaProtocolo*>& abas()
-{
-    static QHash<const TF_Nota_Entrada_Detalhe_Novo*, AbaProtocolo*> h;
-    return h;
-}
-} // namespace
+void AbaProtocolo::Registra() { RegistraAbaUmaVez<AbaProtocolo>(); }
 
-void AbaProtocolo::Registra()
-{
-    static bool registrada = false;
-    if (registrada) return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba([](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<AbaProtocolo>(e); });
-}
-
-AbaProtocolo* AbaProtocolo::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
-{
-    return abas().value(&e, nullptr);
-}
+AbaProtocolo* AbaProtocolo::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaProtocolo>::Do(e); }
 
 AbaProtocolo::AbaProtocolo(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
-    abas().insert(&e, this);
+    AbasPorEditor<AbaProtocolo>::Entra(e, this);
     Q_Protocolo.setSql(nota_entrada::SqlProtocolo());
     e.b_protocolo->setToolTip(QStringLiteral("Imprime Protocolo de Pagamento"));
     AoClicar(e.b_protocolo, &e, [this] { btnProtocoloClick(); });
@@ -198,7 +182,7 @@ AbaProtocolo::AbaProtocolo(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 
 AbaProtocolo::~AbaProtocolo()
 {
-    abas().remove(&m_e);
+    AbasPorEditor<AbaProtocolo>::Sai(m_e);
 }
 
 void AbaProtocolo::btnProtocoloClick()

@@ -2,6 +2,7 @@
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
 
@@ -123,7 +124,6 @@ constexpr const char* zerados[] = {
     "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA",
     "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1",
     "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"};
-
 
 // The item query writes the deletion of an item together with the rows that hang on it
 // (import additions, series and plates, locations by cost object, CIAP instalments,
@@ -352,10 +352,7 @@ void ItensNotaEntrada::b_add_itemClick()
     db::Dataset* h = Editor.Cabecalho();
     if (!h)
         return;
-    if (!h->isEditing())
-        h->edit();
-    Editor.Grava();
-    h->edit();
+    SalvaCabecalho(Editor, *h);
     d->editor->NovoRegistro(d->Q_Item_Entrada);
     Editor.habilitaDesabilitaCampos();
     AbreItens();
@@ -474,12 +471,4 @@ void ItensNotaEntrada::FormClose()
     d->Q_Item_Entrada.close();
 }
 
-void RegistraItensNotaEntrada()
-{
-    static bool registrada = false;
-    if (registrada)
-        return;
-    registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
-        [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<ItensNotaEntrada>(e); });
-}
+void RegistraItensNotaEntrada() { RegistraAbaUmaVez<ItensNotaEntrada>(); }
