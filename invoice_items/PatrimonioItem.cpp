@@ -204,6 +204,18 @@ void PatrimonioItem::MontaControles()
         return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
     };
     const auto rotulo = [](QWidget* pai, const char* titulo) { return new Label(pai, QString(), QString::fromUtf8(titulo)); };
+    // A lookup's row of a grid: its caption, the code edit, the search button and, given its
+    // column, the description the lookup fills.
+    const auto pesquisa = [&](QGridLayout* l, QWidget* pai, int linha, const char* titulo, DBEdit*& e, const char* nomeEdit,
+                              const char* campo, SpeedButton*& b, const char* nomeBotao, const char* descricao) {
+        l->addWidget(rotulo(pai, titulo), linha, 0);
+        e = edit(pai, nomeEdit, campo);
+        b = botao(pai, nomeBotao);
+        l->addWidget(e, linha, 1);
+        l->addWidget(b, linha, 2);
+        if (descricao)
+            l->addWidget(texto(pai, descricao), linha, 3);
+    };
     const auto clique = [this](QAbstractButton* b, void (PatrimonioItem::*f)()) {
         QObject::connect(b, &QAbstractButton::clicked, b, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };
@@ -232,25 +244,12 @@ void PatrimonioItem::MontaControles()
     g->addWidget(DBEdit21, 1, 1, 1, 4);
     PnlPatrimonioGeral = new Panel(TabSheet2, QStringLiteral("PnlPatrimonioGeral"));
     auto* pg = new QGridLayout(PnlPatrimonioGeral);
-    pg->addWidget(rotulo(PnlPatrimonioGeral, "Categoria"), 0, 0);
-    DBEdit22 = edit(PnlPatrimonioGeral, "DBEdit22", "ID_CATEGORIA_BEM");
-    SpeedButton3 = botao(PnlPatrimonioGeral, "SpeedButton3");
-    pg->addWidget(DBEdit22, 0, 1);
-    pg->addWidget(SpeedButton3, 0, 2);
-    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_CATEGORIA"), 0, 3);
-    pg->addWidget(rotulo(PnlPatrimonioGeral, "Marca"), 1, 0);
-    DBEdit25 = edit(PnlPatrimonioGeral, "DBEdit25", "CODIGO_MARCA_BEM");
-    B_Marca = botao(PnlPatrimonioGeral, "B_Marca");
+    pesquisa(pg, PnlPatrimonioGeral, 0, "Categoria", DBEdit22, "DBEdit22", "ID_CATEGORIA_BEM", SpeedButton3, "SpeedButton3",
+             "DESC_CATEGORIA");
+    pesquisa(pg, PnlPatrimonioGeral, 1, "Marca", DBEdit25, "DBEdit25", "CODIGO_MARCA_BEM", B_Marca, "B_Marca", "DESC_MARCA_BEM");
     B_Marca->setToolTip(QStringLiteral("Pesquisa Objeto Custo"));
-    pg->addWidget(DBEdit25, 1, 1);
-    pg->addWidget(B_Marca, 1, 2);
-    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_MARCA_BEM"), 1, 3);
-    pg->addWidget(rotulo(PnlPatrimonioGeral, "Modelo"), 2, 0);
-    DBEdit24 = edit(PnlPatrimonioGeral, "DBEdit24", "CODIGO_MODELO_BEM");
-    SpeedButton4 = botao(PnlPatrimonioGeral, "SpeedButton4");
-    pg->addWidget(DBEdit24, 2, 1);
-    pg->addWidget(SpeedButton4, 2, 2);
-    pg->addWidget(texto(PnlPatrimonioGeral, "DESC_MODELO_BEM"), 2, 3);
+    pesquisa(pg, PnlPatrimonioGeral, 2, "Modelo", DBEdit24, "DBEdit24", "CODIGO_MODELO_BEM", SpeedButton4, "SpeedButton4",
+             "DESC_MODELO_BEM");
     g->addWidget(PnlPatrimonioGeral, 2, 0, 1, 5);
 
     // Depreciação
@@ -281,24 +280,11 @@ void PatrimonioItem::MontaControles()
     auto* lg = new QGridLayout(TabSheet8);
     PnlLocalizacaoObjetoGeral = new Panel(TabSheet8, QStringLiteral("PnlLocalizacaoObjetoGeral"));
     auto* po = new QGridLayout(PnlLocalizacaoObjetoGeral);
-    po->addWidget(rotulo(PnlLocalizacaoObjetoGeral, "Objeto Custo"), 0, 0);
-    DBEdit23 = edit(PnlLocalizacaoObjetoGeral, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM");
-    SpeedButton7 = botao(PnlLocalizacaoObjetoGeral, "SpeedButton7");
-    po->addWidget(DBEdit23, 0, 1);
-    po->addWidget(SpeedButton7, 0, 2);
-    po->addWidget(texto(PnlLocalizacaoObjetoGeral, "DESC_OBJETO_CUSTO"), 0, 3);
+    pesquisa(po, PnlLocalizacaoObjetoGeral, 0, "Objeto Custo", DBEdit23, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", SpeedButton7,
+             "SpeedButton7", "DESC_OBJETO_CUSTO");
     lg->addWidget(PnlLocalizacaoObjetoGeral, 0, 0, 1, 4);
-    lg->addWidget(rotulo(TabSheet8, "Local"), 1, 0);
-    DBEdit28 = edit(TabSheet8, "DBEdit28", "ID_LOCAL_BEM");
-    SpeedButton5 = botao(TabSheet8, "SpeedButton5");
-    lg->addWidget(DBEdit28, 1, 1);
-    lg->addWidget(SpeedButton5, 1, 2);
-    lg->addWidget(texto(TabSheet8, "DESC_LOCAL"), 1, 3);
-    lg->addWidget(rotulo(TabSheet8, "Responsável"), 2, 0);
-    DBEdit33 = edit(TabSheet8, "DBEdit33", "RESPONSAVEL_BEM");
-    SpeedButton6 = botao(TabSheet8, "SpeedButton6");
-    lg->addWidget(DBEdit33, 2, 1);
-    lg->addWidget(SpeedButton6, 2, 2);
+    pesquisa(lg, TabSheet8, 1, "Local", DBEdit28, "DBEdit28", "ID_LOCAL_BEM", SpeedButton5, "SpeedButton5", "DESC_LOCAL");
+    pesquisa(lg, TabSheet8, 2, "Responsável", DBEdit33, "DBEdit33", "RESPONSAVEL_BEM", SpeedButton6, "SpeedButton6", nullptr);
     DBMemo3 = new DBMemo(TabSheet8, QStringLiteral("DBMemo3"));
     DBMemo3->setDataSource(ds);
     DBMemo3->setDataField(QStringLiteral("OBSERVACAO_LOCAL_BEM"));
@@ -349,12 +335,8 @@ void PatrimonioItem::MontaControles()
     DBMemo2->setDataField(QStringLiteral("COMPLEMENTO_BEM"));
     cl->addWidget(DBMemo2);
     auto* ag = new QGridLayout(TabSheet7);
-    ag->addWidget(rotulo(TabSheet7, "Bem Agregado"), 0, 0);
-    DBEdit35 = edit(TabSheet7, "DBEdit35", "CODIGO_AGREGADO");
-    SpeedButton9 = botao(TabSheet7, "SpeedButton9");
-    ag->addWidget(DBEdit35, 0, 1);
-    ag->addWidget(SpeedButton9, 0, 2);
-    ag->addWidget(texto(TabSheet7, "DESC_AGREGADO"), 0, 3);
+    pesquisa(ag, TabSheet7, 0, "Bem Agregado", DBEdit35, "DBEdit35", "CODIGO_AGREGADO", SpeedButton9, "SpeedButton9",
+             "DESC_AGREGADO");
 
     // Série e Placa
     auto* sl = new QVBoxLayout(TabSheetSerie);

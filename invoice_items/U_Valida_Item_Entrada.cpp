@@ -13,6 +13,9 @@
 #include <QColor>
 #include <QPalette>
 
+#include <initializer_list>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using platform::db::Query;
 
@@ -102,6 +105,20 @@ struct Situacao {
     int tipo = 0;              // CODIGO_TIPO_TRIBUTACAO, 1 taxed
     int aliquotaZero = 0;      // TRIBUTADO_ALIQUOTA_ZERO
 };
+
+// The value of a one-row SELECT of the database's tax routines, the forms of calculation
+// bound as text and the amounts as numbers by parameter name; 0 when it gives no row.
+double valorCalculado(const QString& sql, std::initializer_list<std::pair<QString, QString>> textos,
+                      std::initializer_list<std::pair<QString, double>> numeros)
+{
+    Query q(sql);
+    for (const auto& [nome, valor] : textos)
+        q.paramByName(nome).setAsString(valor);
+    for (const auto& [nome, valor] : numeros)
+        q.paramByName(nome).setAsFloat(valor);
+    q.open();
+    return q.isEmpty() ? 0.0 : q.field(0).asFloat();
+}
 
 Situacao leSituacao(const QString& tabela, const QString& chave, const QString& cst)
 {
@@ -411,45 +428,38 @@ QString BuscaFormaCalculoDifal(const QString& Cst, const QString& UfOrigem, cons
 
 double DiferencaAliquotas(double AliquotaIcms, double AliquotaIcmsOrigem)
 {
-    Query q(u"SELECT ABS(NVL(:aliquota_icms, 0) - NVL(:aliquota_icms_origem, 0)) diferenca FROM KORVA.DUAL"_s);
-    q.paramByName(u"aliquota_icms"_s).setAsFloat(AliquotaIcms);
-    q.paramByName(u"aliquota_icms_origem"_s).setAsFloat(AliquotaIcmsOrigem);
-    q.open();
-    return q.isEmpty() ? 0.0 : q.field(0).asFloat();
+    return valorCalculado(u"SELECT ABS(NVL(:aliquota_icms, 0) - NVL(:aliquota_icms_origem, 0)) diferenca FROM KORVA.DUAL"_s, {},
+                          {{u"aliquota_icms"_s, AliquotaIcms}, {u"aliquota_icms_origem"_s, AliquotaIcmsOrigem}});
 }
 
 double CalculaBaseDifAliquota(const QString& Forma, double ValorMercadoria, double DiferencialAliquota,
                               double AliquotaEstadoOrigem, double AliquotaIcmsInterno, double LiberaBase,
                               double BaseInformada)
 {
-    Query q(u"SELECT korva_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, :p_valor_mercadoria,"
-            " :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno,"
-            " :p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base FROM KORVA.DUAL"_s);
-    q.paramByName(u"p_forma_calculo_difal"_s).setAsString(Forma);
-    q.paramByName(u"p_valor_mercadoria"_s).setAsFloat(ValorMercadoria);
-    q.paramByName(u"p_diferencial_aliquota"_s).setAsFloat(DiferencialAliquota);
-    q.paramByName(u"p_aliquota_estado_origem"_s).setAsFloat(AliquotaEstadoOrigem);
-    q.paramByName(u"p_aliquota_icms_interno"_s).setAsFloat(AliquotaIcmsInterno);
-    q.paramByName(u"p_libera_base_dif_aliquota"_s).setAsFloat(LiberaBase);
-    q.paramByName(u"p_base_diferencial_aliquota"_s).setAsFloat(BaseInformada);
-    q.open();
-    return q.isEmpty() ? 0.0 : q.field(0).asFloat();
+    return valorCalculado(u"SELECT korva_mat.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal, :p_valor_mercadoria,"
+                          " :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno,"
+                          " :p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) base FROM KORVA.DUAL"_s,
+                          {{u"p_forma_calculo_difal"_s, Forma}},
+                          {{u"p_valor_mercadoria"_s, ValorMercadoria},
+                           {u"p_diferencial_aliquota"_s, DiferencialAliquota},
+                           {u"p_aliquota_estado_origem"_s, AliquotaEstadoOrigem},
+                           {u"p_aliquota_icms_interno"_s, AliquotaIcmsInterno},
+                           {u"p_libera_base_dif_aliquota"_s, LiberaBase},
+                           {u"p_base_diferencial_aliquota"_s, BaseInformada}});
 }
 
 double CalculaValorDifAliquota(const QString& Forma, double ValorMercadoria, double DiferencialAliquota,
                                double AliquotaEstadoOrigem, double AliquotaIcmsInterno, double BaseDif)
 {
-    Query q(u"SELECT korva_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, :p_valor_mercadoria,"
-            " :p_base_diferencial_aliquota, :p_diferencial_aliquota, :p_aliquota_icms_interno,"
-            " :p_aliquota_estado_origem) valor FROM KORVA.DUAL"_s);
-    q.paramByName(u"p_forma_calculo_difal"_s).setAsString(Forma);
-    q.paramByName(u"p_valor_mercadoria"_s).setAsFloat(ValorMercadoria);
-    q.paramByName(u"p_base_diferencial_aliquota"_s).setAsFloat(BaseDif);
-    q.paramByName(u"p_diferencial_aliquota"_s).setAsFloat(DiferencialAliquota);
-    q.paramByName(u"p_aliquota_icms_interno"_s).setAsFloat(AliquotaIcmsInterno);
-    q.paramByName(u"p_aliquota_estado_origem"_s).setAsFloat(AliquotaEstadoOrigem);
-    q.open();
-    return q.isEmpty() ? 0.0 : q.field(0).asFloat();
+    return valorCalculado(u"SELECT korva_mat.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal, :p_valor_mercadoria,"
+                          " :p_base_diferencial_aliquota, :p_diferencial_aliquota, :p_aliquota_icms_interno,"
+                          " :p_aliquota_estado_origem) valor FROM KORVA.DUAL"_s,
+                          {{u"p_forma_calculo_difal"_s, Forma}},
+                          {{u"p_valor_mercadoria"_s, ValorMercadoria},
+                           {u"p_base_diferencial_aliquota"_s, BaseDif},
+                           {u"p_diferencial_aliquota"_s, DiferencialAliquota},
+                           {u"p_aliquota_icms_interno"_s, AliquotaIcmsInterno},
+                           {u"p_aliquota_estado_origem"_s, AliquotaEstadoOrigem}});
 }
 
 void CalculaBaseValorDifAliquota(const QString& Forma, double& ValorDif, double& BaseDif, double ValorMercadoria,

@@ -38,65 +38,59 @@ void copiaRegra(db::Field& campo, const TRetornaRegra& regra, int posicao)
 
 const QString CR = QStringLiteral("\r");
 
+// The ICMS group of the document (an NF-e item's or a CT-e's) into the window's fields,
+// all but the credit.
+void guardaIcms(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w, const fiscal::impostos::Icms& r)
+{
+    w.GrupoICMS = t(r.grupo);
+    w.CstICMS = t(r.cst);
+    w.AliquotaICMS = t(r.aliquota);
+    w.AliquotaICMSST = t(r.aliquotaST);
+    w.BaseICMS = t(r.base);
+    w.BaseICMSST = t(r.baseST);
+    w.ValorICMS = t(r.valor);
+    w.ValorICMSST = t(r.valorST);
+    w.AliquotaICMSReducao = t(r.reducao);
+    w.AliquotaICMSReducaoST = t(r.reducaoST);
+}
+
+// An IPI, PIS or COFINS group of an NF-e item into the window's fields of that tax.
+void guardaTributo(const fiscal::impostos::Tributo& r, QString& cst, QString& aliquota, QString& base, QString& valor)
+{
+    cst = t(r.cst);
+    aliquota = t(r.aliquota);
+    base = t(r.base);
+    valor = t(r.valor);
+}
+
 } // namespace
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(int item)
 {
-    const auto r = fiscal::impostos::icmsNFe(impostoItem(DocXML, item)->Get_ICMS());
-    GrupoICMS = t(r.grupo);
-    CstICMS = t(r.cst);
-    AliquotaICMS = t(r.aliquota);
-    AliquotaICMSST = t(r.aliquotaST);
-    BaseICMS = t(r.base);
-    BaseICMSST = t(r.baseST);
-    ValorICMS = t(r.valor);
-    ValorICMSST = t(r.valorST);
-    AliquotaICMSReducao = t(r.reducao);
-    AliquotaICMSReducaoST = t(r.reducaoST);
+    guardaIcms(*this, fiscal::impostos::icmsNFe(impostoItem(DocXML, item)->Get_ICMS()));
     CreditoICMS.clear();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
 {
     const auto r = fiscal::impostos::icmsCTe(DocXMLCTe->Get_CTe()->Get_infCte()->Get_imp()->Get_ICMS());
-    GrupoICMS = t(r.grupo);
-    CstICMS = t(r.cst);
-    AliquotaICMS = t(r.aliquota);
-    AliquotaICMSST = t(r.aliquotaST);
-    BaseICMS = t(r.base);
-    BaseICMSST = t(r.baseST);
-    ValorICMS = t(r.valor);
-    ValorICMSST = t(r.valorST);
-    AliquotaICMSReducao = t(r.reducao);
-    AliquotaICMSReducaoST = t(r.reducaoST);
+    guardaIcms(*this, r);
     CreditoICMS = t(r.credito);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(int item)
 {
-    const auto r = fiscal::impostos::ipiNFe(impostoItem(DocXML, item)->Get_IPI());
-    CstIPI = t(r.cst);
-    AliquotaIPI = t(r.aliquota);
-    BaseIPI = t(r.base);
-    ValorIPI = t(r.valor);
+    guardaTributo(fiscal::impostos::ipiNFe(impostoItem(DocXML, item)->Get_IPI()), CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(int item)
 {
-    const auto r = fiscal::impostos::pisNFe(impostoItem(DocXML, item)->Get_PIS());
-    CstPIS = t(r.cst);
-    AliquotaPIS = t(r.aliquota);
-    BasePIS = t(r.base);
-    ValorPIS = t(r.valor);
+    guardaTributo(fiscal::impostos::pisNFe(impostoItem(DocXML, item)->Get_PIS()), CstPIS, AliquotaPIS, BasePIS, ValorPIS);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(int item)
 {
-    const auto r = fiscal::impostos::cofinsNFe(impostoItem(DocXML, item)->Get_COFINS());
-    CstCOFINS = t(r.cst);
-    AliquotaCOFINS = t(r.aliquota);
-    BaseCOFINS = t(r.base);
-    ValorCOFINS = t(r.valor);
+    guardaTributo(fiscal::impostos::cofinsNFe(impostoItem(DocXML, item)->Get_COFINS()), CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
 }
 
 namespace {

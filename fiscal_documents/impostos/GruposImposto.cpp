@@ -4,18 +4,32 @@ namespace fiscal::impostos {
 
 namespace {
 
-// The own-operation and substitution values every full group carries alike (ICMS70,
-// ICMS90, ICMSPart, ICMSSN900).
+// The own operation's rate, base and value (pICMS, vBC, vICMS), alike in the NF-e and CT-e groups.
 template <class G>
-void completo(Icms& r, G* g)
+void proprio(Icms& r, G* g)
 {
     r.aliquota = g->Get_pICMS();
     r.base = g->Get_vBC();
     r.valor = g->Get_vICMS();
+}
+
+// The substitution's rate, base, value and base reduction.
+template <class G>
+void substituicao(Icms& r, G* g)
+{
     r.aliquotaST = g->Get_pICMSST();
     r.baseST = g->Get_vBCST();
     r.valorST = g->Get_vICMSST();
     r.reducaoST = g->Get_pRedBCST();
+}
+
+// The own-operation and substitution values every full group carries alike (ICMS10, ICMS70,
+// ICMS90, ICMSPart, ICMSSN900).
+template <class G>
+void completo(Icms& r, G* g)
+{
+    proprio(r, g);
+    substituicao(r, g);
 }
 
 template <class G>
@@ -46,33 +60,18 @@ Icms icmsNFe(procNFe_v400::IXMLICMS* icms)
     if (!icms)
         return r;
     if (auto* g = icms->Get_ICMS00(); normal(r, "ICMS00", g)) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
     } else if (auto* g = icms->Get_ICMS10(); normal(r, "ICMS10", g)) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
-        r.aliquotaST = g->Get_pICMSST();
-        r.baseST = g->Get_vBCST();
-        r.valorST = g->Get_vICMSST();
-        r.reducaoST = g->Get_pRedBCST();
+        completo(r, g);
     } else if (auto* g = icms->Get_ICMS20(); normal(r, "ICMS20", g)) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
         r.reducao = g->Get_pRedBC();
     } else if (auto* g = icms->Get_ICMS30(); normal(r, "ICMS30", g)) {
-        r.aliquotaST = g->Get_pICMSST();
-        r.baseST = g->Get_vBCST();
-        r.valorST = g->Get_vICMSST();
-        r.reducaoST = g->Get_pRedBCST();
+        substituicao(r, g);
     } else if (auto* g = icms->Get_ICMS40(); normal(r, "ICMS40", g)) {
         r.valor = g->Get_vICMSDeson();
     } else if (auto* g = icms->Get_ICMS51(); normal(r, "ICMS51", g)) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
     } else if (normal(r, "ICMS60", icms->Get_ICMS60())) {
     } else if (auto* g = icms->Get_ICMS70(); normal(r, "ICMS70", g)) {
         completo(r, g);
@@ -114,21 +113,15 @@ Icms icmsCTe(procCTe_v200::IXMLTImp* icms)
         return true;
     };
     if (auto* g = icms->Get_ICMS00(); toma("ICMS00", g->Get_CST())) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
     } else if (auto* g = icms->Get_ICMS20(); toma("ICMS20", g->Get_CST())) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
         r.reducao = g->Get_pRedBC();
     } else if (toma("ICMS45", icms->Get_ICMS45()->Get_CST())) {
         r.aliquota = r.base = r.valor = "0";
     } else if (toma("ICMS60", icms->Get_ICMS60()->Get_CST())) {
     } else if (auto* g = icms->Get_ICMS90(); toma("ICMS90", g->Get_CST())) {
-        r.aliquota = g->Get_pICMS();
-        r.base = g->Get_vBC();
-        r.valor = g->Get_vICMS();
+        proprio(r, g);
         r.reducao = g->Get_pRedBC();
         r.credito = g->Get_vCred();
     } else if (auto* g = icms->Get_ICMSOutraUF(); toma("ICMSOutraUF", g->Get_CST())) {
