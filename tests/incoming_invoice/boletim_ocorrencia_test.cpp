@@ -12,7 +12,7 @@
 #include "platform/ui/DbControls.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "tests/support/bizdb/BizDbFixture.h"
-#include "tests/support/incoming_invoice/NotaNaLista.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -24,37 +24,24 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class BoletimOcorrencia : public korva::test::BizDbTest {
+class BoletimOcorrencia : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        db();
-        nota_entrada::ReiniciaModos();
         RegistraAbasDocumentos();
         pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr);
         F_PesquisaGlobal = pesquisa.get();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
     }
     void TearDown() override
     {
-        lista.reset();
+        EditorDaLista::TearDown();
         F_PesquisaGlobal = nullptr;
         pesquisa.reset();
-        nota_entrada::ReiniciaModos();
     }
     AbaBoletimOcorrencia& naNota(qint64 k)
     {
-        conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
-                       " WHERE sequencial_nota_entrada = :1", {k});
-        platform::db::Query& q = lista->Q_Nota_Entrada();
-        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
-        for (const auto& a : e.Abas()) a->FormShow();
-        AbaBoletimOcorrencia* aba = AbaBoletimOcorrencia::DoEditor(e);
+        notaEmPapel(k);
+        AbaBoletimOcorrencia* aba = AbaBoletimOcorrencia::DoEditor(editorNaNota(k));
         EXPECT_NE(aba, nullptr);
         return *aba;
     }
@@ -80,7 +67,6 @@ protected:
     }
 
     std::unique_ptr<TF_PesquisaGlobal> pesquisa;
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
 
 class ValorBoletim : public korva::test::BizDbTest {};

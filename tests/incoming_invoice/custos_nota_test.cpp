@@ -19,6 +19,7 @@
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -31,55 +32,33 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class EditorFinanceiro : public korva::test::BizDbTest {
+class EditorFinanceiro : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        db();
-        nota_entrada::ReiniciaModos();
         AbaTitulosPagar::Registra();
         AbaCustoNota::Registra();
         AbaComissaoNota::Registra();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
         if (!F_PesquisaGlobal5)
             pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
         usuario = conn().scalar("SELECT USER FROM dual").toString();
     }
     void TearDown() override
     {
-        lista.reset();
+        EditorDaLista::TearDown();
         if (F_PesquisaGlobal5 == pesquisa.get())
             F_PesquisaGlobal5 = nullptr;
-        nota_entrada::ReiniciaModos();
     }
     qint64 chave(int numero)
     {
         return conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
                              " AND nota_entrada = :1", {numero}).toLongLong();
     }
-    // The editor on that invoice, in edit, its tabs shown.
-    TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
-    {
-        platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
-        q.edit();
-        e.PreparaNota();
-        for (const auto& a : e.Abas()) a->FormShow();
-        return e;
-    }
+    TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k) { return editorNaNota(k); }
     AbaCustoNota& custo(TF_Nota_Entrada_Detalhe_Novo& e)
     {
         AbaCustoNota* a = AbaCustoNota::DoEditor(e);
@@ -98,7 +77,6 @@ protected:
         conn().execute("UPDATE korva_rh.funcionario SET alterar_distribuicao = :1, permite_excluir_distrib_fin = :2"
                        " WHERE username = :3", {alterar, excluir, usuario});
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
     QString usuario;
 };

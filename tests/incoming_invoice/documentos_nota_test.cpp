@@ -24,7 +24,7 @@
 #include "platform/ui/DbControls.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
-#include "tests/support/incoming_invoice/NotaNaLista.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -161,45 +161,31 @@ TEST_F(AnexosNota, MesmoNomeSubstituiEAnexoDeTituloAbre)
 }
 
 // The editor of the list window, its document tabs registered.
-class EditorDocumentos : public korva::test::BizDbTest {
+class EditorDocumentos : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        db();
-        nota_entrada::ReiniciaModos();
         RegistraAbasDocumentos();
         pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr);
         F_PesquisaGlobal = pesquisa.get();
         pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr);
         F_PesquisaGlobal2 = pesquisa2.get();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
     }
     void TearDown() override
     {
-        lista.reset();
+        EditorDaLista::TearDown();
         F_PesquisaGlobal = nullptr;
         pesquisa.reset();
         F_PesquisaGlobal2 = nullptr;
         pesquisa2.reset();
-        nota_entrada::ReiniciaModos();
     }
     TF_Nota_Entrada_Detalhe_Novo& naNota(qint64 k)
     {
-        conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
-                       " WHERE sequencial_nota_entrada = :1", {k});
-        platform::db::Query& q = lista->Q_Nota_Entrada();
-        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
-        for (const auto& a : e.Abas()) a->FormShow();
-        return e;
+        notaEmPapel(k);
+        return editorNaNota(k);
     }
     std::unique_ptr<TF_PesquisaGlobal> pesquisa;
     std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
 
 TEST_F(EditorDocumentos, AnexoNovoGravaArquivoEDescricaoETituloSoSeAbre)

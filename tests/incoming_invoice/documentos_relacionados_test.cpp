@@ -18,7 +18,7 @@
 #include "shell/Rotinas.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
-#include "tests/support/incoming_invoice/NotaNaLista.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -33,38 +33,25 @@ namespace {
 
 const char* const NomeDialogo = "F_Nota_entrada_Detalhe_Documento_Referenciados_Novo";
 
-class DocumentosRelacionados : public korva::test::BizDbTest {
+class DocumentosRelacionados : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        db();
-        nota_entrada::ReiniciaModos();
         RegistraAbasDocumentos();
         pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr);
         F_PesquisaGlobal2 = pesquisa2.get();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
     }
     void TearDown() override
     {
-        lista.reset();
+        EditorDaLista::TearDown();
         F_PesquisaGlobal2 = nullptr;
         pesquisa2.reset();
-        nota_entrada::ReiniciaModos();
     }
     // The editor on invoice k, shown as "&Altera" shows it.
     AbaDocumentosRelacionados& naNota(qint64 k)
     {
-        conn().execute("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = NULL, id_modelo_documento_efd = 3"
-                       " WHERE sequencial_nota_entrada = :1", {k});
-        platform::db::Query& q = lista->Q_Nota_Entrada();
-        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
-        for (const auto& a : e.Abas()) a->FormShow();
-        AbaDocumentosRelacionados* aba = AbaDocumentosRelacionados::DoEditor(e);
+        notaEmPapel(k);
+        AbaDocumentosRelacionados* aba = AbaDocumentosRelacionados::DoEditor(editorNaNota(k));
         EXPECT_NE(aba, nullptr);
         aba->ativaDesativaTela(true);
         return *aba;
@@ -101,7 +88,6 @@ protected:
     }
 
     std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
 
 TEST_F(DocumentosRelacionados, RomaneioInteiroUmaLinhaPorNotaSemApagarRelacoesDaImportacao)
@@ -305,6 +291,21 @@ TEST_F(DocumentosRelacionados, NotaEntradaPorNumeroRecusasELinhaDaImportacao)
     tui::dialogs().expect(MsgKind::Confirmation, "Confirma exclusão do registro?").answer(ModalResult::Yes);
     a.b_delDocumentosRelacionadosClick();
     EXPECT_EQ(relacoes(42, QStringLiteral("tipo = 'I'")), 0);
+    EXPECT_EQ(relacoes(42), 1);
+
+    // A second incoming invoice of that number, series and species, and no CNPJ typed: neither is taken.
+    conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, especie,"
+                   " codigo_fornecedor, situacao) SELECT 99014, codigo_empresa, nota_entrada, serie, especie, codigo_fornecedor, 'A'"
+                   " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 14");
+    noDialogo(a, [&](Dialogo& d) {
+        campo(d, "NUMERO_DOCUMENTO").setAsString(numero14);
+        campo(d, "SERIE").setAsString(QStringLiteral("1"));
+        campo(d, "ESPECIE").setAsString(QStringLiteral("NFE"));
+        tui::dialogs().expect(MsgKind::Information, "Existe mais de uma nota de entrada cadastrada com os parametros informados. "
+                                                    "\rPor favor, localize a nota desejada pelo botão de pesquisa!");
+        EXPECT_EQ(a.sequencial_nota(TTipo_Nota::tn_Entrada), -1);
+        d.Cancela();
+    });
     EXPECT_EQ(relacoes(42), 1);
 }
 

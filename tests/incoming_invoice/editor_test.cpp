@@ -4,6 +4,7 @@
 // mode against the same editor shown.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "incoming_invoice/ModosImportacao.h"
@@ -39,16 +40,11 @@ CategoriaEntrada categoria(std::initializer_list<const char*> ligadas)
 }
 
 // The list window with its editor, the list reopened on one invoice.
-class Editor : public korva::test::BizDbTest {
+class Editor : public korva::test::EditorDaLista {
 protected:
     void SetUp() override
     {
-        ReiniciaModos();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
         if (!F_PesquisaGlobal5)
             pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
         if (!F_PesquisaGlobal)
@@ -60,32 +56,18 @@ protected:
             F_PesquisaGlobal5 = nullptr;
         if (F_PesquisaGlobal == pesquisaGlobal.get())
             F_PesquisaGlobal = nullptr;
-        lista.reset();
-        ReiniciaModos();
+        EditorDaLista::TearDown();
     }
     platform::db::Query& q() { return lista->Q_Nota_Entrada(); }
     TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
     platform::db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
     // The list on that invoice only, whatever its status and date.
-    void naNota(double sequencial)
-    {
-        q().close();
-        q().paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : ParametrosSituacao({}, true))
-            q().paramByName(nome).setAsString(valor);
-        q().paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q().paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
-        q().open();
-        ASSERT_EQ(q().recordCount(), 1);
-    }
+    void naNota(double sequencial) { ASSERT_EQ(korva::test::abreSoANota(q(), sequencial), 1); }
     // The editor's show steps on the list's current row, in edit state, without showing it.
     void prepara(double sequencial)
     {
         naNota(sequencial);
-        e().HabilitaFornecedorOuCliente(int(f("DEVOLUCAO").asInteger()));
-        e().MainTable = &q();
-        q().edit();
-        e().PreparaNota();
+        korva::test::editaNotaDaLista(q());
     }
     double notaNaSituacao(const char* situacao)
     {
@@ -95,7 +77,6 @@ protected:
                     {QString::fromLatin1(situacao)})
             .toDouble();
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
     std::unique_ptr<TF_PesquisaGlobal> pesquisaGlobal;
 };

@@ -5,6 +5,7 @@
 // ten-item invoice with the n-th write of the database failing.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/soap/LoopbackServer.h"
 #include "tests/support/sqlite/FailingVfs.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -77,18 +78,16 @@ TEST(ClassificacaoNota, ObrigatoriasAntesDasAdvertencias)
 
 // ---------------------------------------------------------------- the editor
 
-class Fechamento : public korva::test::BizDbTest {
+class Fechamento : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        nota_entrada::ReiniciaModos();
         FechamentoNotaEntrada::Registra();
         RegistraInvoicesNotaEntrada();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
         if (!F_PesquisaGlobal5) pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = pesquisa.get();
         if (!F_PesquisaGlobal) pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = pesquisaGlobal.get();
     }
@@ -96,8 +95,7 @@ protected:
     {
         if (F_PesquisaGlobal5 == pesquisa.get()) F_PesquisaGlobal5 = nullptr;
         if (F_PesquisaGlobal == pesquisaGlobal.get()) F_PesquisaGlobal = nullptr;
-        lista.reset();
-        nota_entrada::ReiniciaModos();
+        EditorDaLista::TearDown();
     }
 
     platform::db::Query& q() { return lista->Q_Nota_Entrada(); }
@@ -126,13 +124,7 @@ protected:
     // The list on that invoice only and the editor's show steps on it, in browse state.
     void abre(double nota)
     {
-        q().close();
-        q().paramByName(u"CODIGO_EMPRESA"_s).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q().paramByName(nome).setAsString(valor);
-        q().paramByName(u"ELIMINAR_FILTRO_DATA"_s).setAsFloat(1);
-        q().paramByName(u"SEQUENCIAL_NOTA_ENTRADA"_s).setAsFloat(nota);
-        q().open();
-        ASSERT_EQ(q().recordCount(), 1);
+        ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
         e().HabilitaFornecedorOuCliente(int(campo("DEVOLUCAO").asInteger()));
         e().MainTable = &q();
         e().PreparaNota();
@@ -148,6 +140,41 @@ protected:
                        {nota});
     }
     void mostraDivergencias() { tui::modal().when(u"F_Consulta_Divergencia_Detalhe_Novo"_s, ModalResult::Ok); }
+    // The open invoice with `alteracao` (a SET clause of korva_mat.nota_entrada) closed in the
+    // editor, the divergence list answered: entered 40 days after its emission date it stands V, with
+    // a products total that disagrees D.
+    double notaFechadaCom(const char* alteracao)
+    {
+        const double nota = notaAberta();
+        conn().execute(u"UPDATE korva_mat.nota_entrada SET "_s + QString::fromLatin1(alteracao)
+                           + u" WHERE sequencial_nota_entrada = :1"_s,
+                       {nota});
+        abre(nota);
+        mostraDivergencias();
+        e().b_conferir_nota->click();
+        return nota;
+    }
+    // "Baixar" and "Enviar para Análise" pressed once enabled (the console tab enables them).
+    void baixa()
+    {
+        e().b_baixar->setEnabled(true);
+        e().b_baixar->click();
+    }
+    void enviaParaAnalise()
+    {
+        e().b_EnviarAnalise->setEnabled(true);
+        e().b_EnviarAnalise->click();
+    }
+    int divergenciasDa(double nota)
+    {
+        return conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"_s, {nota})
+            .toInt();
+    }
+    bool semBaixa(double nota)
+    {
+        return conn().scalar(u"SELECT data_baixa_divergencia FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota})
+            .isNull();
+    }
     // The invoice's two items as the demo's carcass (1901) and hind quarter (1902).
     void itensDeCarcaca(double nota)
     {
@@ -170,7 +197,6 @@ protected:
                            {id++, produto, peso});
     }
 
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal5> pesquisa;
     std::unique_ptr<TF_PesquisaGlobal> pesquisaGlobal;
 };
@@ -355,8 +381,7 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     e().b_conferir_nota->click();
     FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
     EXPECT_EQ(situacao(nota), u"V"_s);
-    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"_s,
-                            {nota}).toInt(), 0);
+    EXPECT_EQ(divergenciasDa(nota), 0);
 }
 
 TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
@@ -369,8 +394,7 @@ TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
     abre(nota);
     e().b_conferir_nota->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
-    EXPECT_TRUE(conn().scalar(u"SELECT data_baixa_divergencia FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
-                              {nota}).isNull());
+    EXPECT_TRUE(semBaixa(nota));
     EXPECT_EQ(e().Tipo_Operacao, u"D"_s);
     EXPECT_EQ(e().b_conferir_nota->text(), u"&Fechar Nota"_s);
 }
@@ -386,8 +410,7 @@ TEST_F(Fechamento, GravarNotaSemDivergenciasPassaPelasRecusasDoFechamento)
     tui::dialogs().expect(MsgKind::Warning, u"gerada automaticamente"_s).answer(ModalResult::Ok);
     e().B_Grava->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
-    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"_s,
-                            {nota}).toInt(), 0);
+    EXPECT_EQ(divergenciasDa(nota), 0);
 }
 
 TEST_F(Fechamento, GravarNotaSemDivergenciasAFecha)
@@ -434,18 +457,13 @@ TEST_F(Fechamento, NumeroAlteradoGravaAAuditoriaSoDepoisDaGravacao)
 
 TEST_F(Fechamento, BaixaDiretaComJustificativaFechaANota)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
         static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Chave conferida no DANFE"_s);
         return ModalResult::Ok;
     });
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"F"_s);
     EXPECT_EQ(conn().scalar(u"SELECT justificativa_baixa_divergen FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
                             {nota}).toString(), u"Chave conferida no DANFE"_s);
@@ -454,33 +472,23 @@ TEST_F(Fechamento, BaixaDiretaComJustificativaFechaANota)
 
 TEST_F(Fechamento, BaixaComObrigatoriaPendenteEhRecusada)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET total_produtos = 1 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("total_produtos = 1");
     ASSERT_EQ(situacao(nota), u"D"_s);
     tui::dialogs().expect(MsgKind::Information, u"É necessário resolver todas as divergências"_s).answer(ModalResult::Ok);
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"D"_s);
 }
 
 TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
     conn().execute(u"UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 1 WHERE codigo_empresa = 1"_s);
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     tui::modal().when(u"F_Consulta_Divergencia_Baixar"_s, [](platform::ui::Form& d) {
         static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Aguardando o comprador"_s);
         return ModalResult::Ok;
     });
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_EQ(conn().scalar(u"SELECT situacao || '|' || justificativa FROM korva_mat.aprovacao_divergencia_workflow"
                             " WHERE sequencial_nota_entrada = :1"_s,
@@ -494,29 +502,19 @@ TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
 
 TEST_F(Fechamento, BaixaDeRecepcaoFisicaComControleDeEstoque2EhRecusada)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET tipo_divergencia = 'RF' WHERE sequencial_nota_entrada = :1"_s, {nota});
     conn().execute(u"UPDATE korva.config_korva SET versao_controle_estoque = 2"_s);
     tui::dialogs().expect(MsgKind::Warning, u"Não é possível baixar divergências do tipo Recepção Física."_s).answer(ModalResult::Ok);
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"V"_s);
-    EXPECT_TRUE(conn().scalar(u"SELECT data_baixa_divergencia FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s,
-                              {nota}).isNull());
+    EXPECT_TRUE(semBaixa(nota));
 }
 
 TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPendentes)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     auto anterior = [&] {
         return conn().scalar(u"SELECT situacao_anterior FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"_s, {nota})
@@ -524,8 +522,7 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     };
     // sent: O, the status kept; the close button closes again
     tui::dialogs().expect(MsgKind::Confirmation, u"Confirma o envio das divergências"_s).answer(ModalResult::Yes);
-    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
-    e().b_EnviarAnalise->click();
+    enviaParaAnalise();
     EXPECT_EQ(situacao(nota), u"O"_s);
     EXPECT_EQ(anterior(), u"V"_s);
     EXPECT_EQ(e().b_EnviarAnalise->text(), u"Desfazer Envio"_s);
@@ -534,14 +531,12 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET situacao = 'R' WHERE sequencial_nota_entrada = :1"_s, {nota});
     tui::dialogs().expect(MsgKind::Confirmation, u"desfazer"_s).answer(ModalResult::Yes);
     tui::dialogs().expect(MsgKind::Error, u"É necessário desfazer a Resolução no Console"_s).answer(ModalResult::Ok);
-    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
-    e().b_EnviarAnalise->click();
+    enviaParaAnalise();
     EXPECT_EQ(situacao(nota), u"O"_s);
     // pending again: undone, the status given back
     conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET situacao = 'P' WHERE sequencial_nota_entrada = :1"_s, {nota});
     tui::dialogs().expect(MsgKind::Confirmation, u"desfazer"_s).answer(ModalResult::Yes);
-    e().b_EnviarAnalise->setEnabled(true);   // enabled by the console tab
-    e().b_EnviarAnalise->click();
+    enviaParaAnalise();
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_TRUE(anterior().isEmpty());
     EXPECT_EQ(e().b_EnviarAnalise->text(), u"Enviar para Análise"_s);
@@ -576,12 +571,8 @@ TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
 
 TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
 {
-    const double nota = notaAberta();
-    conn().execute(u"UPDATE korva_mat.nota_entrada SET data_entrada = data_emissao + 40 WHERE sequencial_nota_entrada = :1"_s, {nota});
     conn().execute(u"UPDATE korva_mat.parametro_materiais SET permite_baixar_divergencia_ne = 1 WHERE codigo_empresa = 1"_s);
-    abre(nota);
-    mostraDivergencias();
-    e().b_conferir_nota->click();
+    const double nota = notaFechadaCom("data_entrada = data_emissao + 40");
     ASSERT_EQ(situacao(nota), u"V"_s);
     auto loginDe = [](const QString& usuario) {
         tui::modal().when(u"F_Login_Confirmacao"_s, [usuario](platform::ui::Form& d) {
@@ -595,8 +586,7 @@ TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
     loginDe(u"operador "_s);
     tui::dialogs().expect(MsgKind::Warning, u"ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de"
                                             " Materiais, aba Compras, sub-aba Usuários!"_s).answer(ModalResult::Ok);
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"V"_s);
     // listed (the typed name trimmed and upper-cased): the justification settles it
     conn().execute(u"INSERT INTO korva_mat.parametro_materiais_usuario_cp (codigo_empresa, usuario) VALUES (1, 'OPERADOR')"_s);
@@ -605,8 +595,7 @@ TEST_F(Fechamento, BaixaComConfirmacaoDeLoginSoParaUsuarioPermitido)
         static_cast<TF_Consulta_Divergencia_Baixar&>(d).Memo1->setPlainText(u"Liberado pelo comprador"_s);
         return ModalResult::Ok;
     });
-    e().b_baixar->setEnabled(true);
-    e().b_baixar->click();
+    baixa();
     EXPECT_EQ(situacao(nota), u"F"_s);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -31,19 +32,16 @@ using platform::ui::MsgKind;
 
 namespace {
 
-class OrdensDaNota : public korva::test::BizDbTest {
+class OrdensDaNota : public korva::test::EditorDaLista {
 protected:
-    void SetUp() override
+    void antesDaLista() override
     {
-        db();
-        nota_entrada::ReiniciaModos();
         AbaOrdensNota::Registra();
         RegistraItensNotaEntrada();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
         if (!F_PesquisaGlobal5)
             p5 = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = p5.get();
         if (!F_PesquisaGlobal)
@@ -59,26 +57,15 @@ protected:
     }
     void TearDown() override
     {
-        lista.reset();
+        EditorDaLista::TearDown();
         if (F_PesquisaGlobal5 == p5.get()) F_PesquisaGlobal5 = nullptr;
         if (F_PesquisaGlobal == p1.get()) F_PesquisaGlobal = nullptr;
-        nota_entrada::ReiniciaModos();
     }
     AbaOrdensNota& editor()
     {
         platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
-        q.edit();
-        e.PreparaNota();
+        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
         AbaOrdensNota* a = AbaOrdensNota::DoEditor(e);
         EXPECT_NE(a, nullptr);
         a->FormShow();
@@ -97,7 +84,6 @@ protected:
     {
         return F_Nota_Entrada_Detalhe_Novo->Cabecalho()->fieldByName(QString::fromLatin1(campo)).asFloat();
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal5> p5;
     std::unique_ptr<TF_PesquisaGlobal> p1;
     qint64 k = 0;

@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -26,35 +27,39 @@ using namespace nota_entrada;
 
 namespace {
 
-class TitulosNota : public korva::test::BizDbTest {
+// The invoices and taxes of these tests, on a demo database fixture (Base: BizDbTest alone, or
+// the list window with its editor).
+template <class Base>
+class TitulosNotaSobre : public Base {
 protected:
     // A new open invoice of supplier 101 (or `fornecedor`), company 1, category 1.
     qint64 nota(double total, double fornecedor = 101, int categoria = 1)
     {
         const qint64 k = 9000 + (++m_notas);
-        conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
-                       " serie, especie, data_emissao, data_entrada, valor_total, situacao, sequencial_categoria_entrada, codigo_indice)"
-                       " VALUES (:1, 1, :2, :3, '1', 'NFE', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), :4, 'A', :5, 1)",
-                       {k, fornecedor, QString::number(k), total, categoria});
+        this->conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
+                             " serie, especie, data_emissao, data_entrada, valor_total, situacao, sequencial_categoria_entrada, codigo_indice)"
+                             " VALUES (:1, 1, :2, :3, '1', 'NFE', TRUNC(SYSDATE) - 1, TRUNC(SYSDATE), :4, 'A', :5, 1)",
+                             {k, fornecedor, QString::number(k), total, categoria});
         return k;
     }
     double soma(qint64 k)
     {
-        return conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toDouble();
+        return this->conn().scalar("SELECT NVL(SUM(valor), 0) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toDouble();
     }
     // The demo's settled advance of supplier 101 (origin A).
     double adiantamento()
     {
-        return conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'A' AND data_baixa IS NOT NULL").toDouble();
+        return this->conn().scalar("SELECT MIN(sequencial_titulo_pagar) FROM korva_fin.titulo_pagar WHERE origem = 'A' AND data_baixa IS NOT NULL").toDouble();
     }
     void imposto(qint64 k, int tipo, double valor)
     {
-        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
-                       " codigo_tipo_imposto, imposto_creditado) VALUES (:1, :2, :3, :4)",
-                       {k * 10 + tipo, k, tipo, valor});
+        this->conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                             " codigo_tipo_imposto, imposto_creditado) VALUES (:1, :2, :3, :4)",
+                             {k * 10 + tipo, k, tipo, valor});
     }
     int m_notas = 0;
 };
+using TitulosNota = TitulosNotaSobre<korva::test::BizDbTest>;
 
 TEST_F(TitulosNota, RestanteERetencoesComAvisos)
 {
@@ -269,24 +274,9 @@ TEST_F(TitulosNota, LinhaDeCustoDoTituloGravadoPelaNota)
 }
 
 // The editor's titles group, on the list window's editor.
-class GrupoTitulos : public TitulosNota {
+class GrupoTitulos : public TitulosNotaSobre<korva::test::EditorDaLista> {
 protected:
-    void SetUp() override
-    {
-        db();
-        ReiniciaModos();
-        AbaTitulosPagar::Registra();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
-    }
-    void TearDown() override
-    {
-        lista.reset();
-        ReiniciaModos();
-    }
+    void antesDaLista() override { AbaTitulosPagar::Registra(); }
     // An open demo invoice of company 1 without titles, of that total.
     qint64 notaDemo(double total)
     {
@@ -303,25 +293,14 @@ protected:
     AbaTitulosPagar& naNota(qint64 k)
     {
         platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : ParametrosSituacao({}, true)) q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
-        q.open();
-        EXPECT_EQ(q.recordCount(), 1);
-        TF_Nota_Entrada_Detalhe_Novo& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
-        q.edit();
-        e.PreparaNota();
+        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
         AbaTitulosPagar* a = AbaTitulosPagar::DoEditor(e);
         EXPECT_NE(a, nullptr);
         a->FormShow();
         a->b_add_vencimento->setEnabled(true);
         return *a;
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
 };
 
 // A withheld tax that generates titles without its title parameters for the company stops

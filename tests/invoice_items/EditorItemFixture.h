@@ -4,7 +4,7 @@
 // window run modally with the steps of a test (naJanela).
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
-#include "tests/support/incoming_invoice/NotaNaLista.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
@@ -39,17 +39,12 @@ using Janela = TF_Nota_Entrada_Detalhe_Item_Novo;
 
 namespace {
 
-class EditorItem : public korva::test::BizDbTest {
+class EditorItem : public korva::test::EditorDaLista {
 protected:
+    void antesDaLista() override { RegistraItensNotaEntrada(); }
     void SetUp() override
     {
-        RegistraItensNotaEntrada();
-        nota_entrada::ReiniciaModos();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
         ASSERT_NE(ItensNotaEntrada::De(*F_Nota_Entrada_Detalhe_Novo), nullptr);
         if (!F_PesquisaGlobal2)
             pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = pesquisa2.get();
@@ -58,8 +53,7 @@ protected:
     {
         if (F_PesquisaGlobal2 == pesquisa2.get())
             F_PesquisaGlobal2 = nullptr;
-        lista.reset();
-        nota_entrada::ReiniciaModos();
+        EditorDaLista::TearDown();
     }
     TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
     ItensNotaEntrada& itens() { return *ItensNotaEntrada::De(e()); }
@@ -115,7 +109,6 @@ protected:
                                  .arg(QString::fromLatin1(coluna)),
                              {sequencialItem});
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
 };
 

@@ -6,6 +6,7 @@
 // search, and what follows an item's save.
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/NotaNaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
@@ -70,18 +71,8 @@ protected:
     void abre()
     {
         platform::db::Query& q = cabecalho();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
-            q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
-        q.open();
-        ASSERT_EQ(q.recordCount(), 1);
-        e().HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e().MainTable = &q;
-        q.edit();
-        e().PreparaNota();
+        ASSERT_EQ(korva::test::abreSoANota(q, nota), 1);
+        korva::test::editaNotaDaLista(q);
         itens().FormShow();
     }
     // The stored items' values of a column, by item key.

@@ -3,9 +3,7 @@
 // situations, the release boxes, a change of CST, the IVA tab, the PIS/COFINS base exception
 // of a supplier with a court order, the presumed credit rate, the DIFAL computation and the
 // social-security withholding.
-#include "tests/support/TestSupport.h"
-#include "tests/support/bizdb/BizDbFixture.h"
-#include "tests/support/ui/UiTestSupport.h"
+#include "tests/invoice_items/EditorItemFixture.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/TributacaoItem.h"
@@ -24,68 +22,19 @@
 #include "platform/ui/PageControl.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 
-namespace tui = korva::test::ui;
-using platform::ui::Form;
-using platform::ui::ModalResult;
-using platform::ui::MsgKind;
-using Janela = TF_Nota_Entrada_Detalhe_Item_Novo;
-
 namespace {
 
-class Tributacao : public korva::test::BizDbTest {
+// The item editor of EditorItemFixture.h on invoice 4103.
+class Tributacao : public EditorItem {
 protected:
-    void SetUp() override
-    {
-        RegistraItensNotaEntrada();
-        nota_entrada::ReiniciaModos();
-        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        lista->showForm();
-        QCoreApplication::processEvents();
-        lista->hide();
-        ASSERT_NE(F_Nota_Entrada_Detalhe_Novo, nullptr);
-        if (!F_PesquisaGlobal2)
-            pesquisa2 = std::make_unique<TF_PesquisaGlobal2>(nullptr), F_PesquisaGlobal2 = pesquisa2.get();
-    }
-    void TearDown() override
-    {
-        if (F_PesquisaGlobal2 == pesquisa2.get())
-            F_PesquisaGlobal2 = nullptr;
-        lista.reset();
-        nota_entrada::ReiniciaModos();
-    }
-    ItensNotaEntrada& itens() { return *ItensNotaEntrada::De(*F_Nota_Entrada_Detalhe_Novo); }
-    platform::db::Query& item() { return itens().Q_Item_Entrada(); }
-    platform::db::Field& f(const char* nome) { return item().fieldByName(QString::fromLatin1(nome)); }
     platform::db::Field& nota(const char* nome)
     {
         return lista->Q_Nota_Entrada().fieldByName(QString::fromLatin1(nome));
-    }
-    // Invoice 4103 (packaging of Embalagens Pantanal, company 1) in the invoice editor.
-    void abreNota4103()
-    {
-        const double seq = conn()
-                               .scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
-                                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4103"))
-                               .toDouble();
-        platform::db::Query& q = lista->Q_Nota_Entrada();
-        q.close();
-        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(0);
-        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, true))
-            q.paramByName(nome).setAsString(valor);
-        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(1);
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(seq);
-        q.open();
-        ASSERT_EQ(q.recordCount(), 1);
-        auto& e = *F_Nota_Entrada_Detalhe_Novo;
-        e.HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
-        e.MainTable = &q;
-        q.edit();
-        e.PreparaNota();
-        itens().FormShow();
     }
     // The stored item of invoice 4103 (4 packs at 250.00: goods 1000.00, ICMS "00" at 17 %,
     // IPI "00" at 5 % with 50.00 on the document, PIS/COFINS "50" at 1.65/7.60) open in the
@@ -94,7 +43,7 @@ protected:
     void naJanela(const std::function<void(Janela&, TributacaoItem&)>& passos)
     {
         conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
-        abreNota4103();
+        abreNota(numeroNota(4103));   // packaging of Embalagens Pantanal, company 1
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
             auto& j = static_cast<Janela&>(janela);
             tui::showActive(&j);
@@ -107,11 +56,16 @@ protected:
         });
         itens().b_modifica_itemClick();
     }
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
-    std::unique_ptr<TF_PesquisaGlobal2> pesquisa2;
 };
 
 using Valores = std::map<std::string, double>;
+
+// A case's name as its test's name: the spaces as underscores.
+const auto nomeDoCaso = [](const auto& i) {
+    std::string n = i.param.nome;
+    std::replace(n.begin(), n.end(), ' ', '_');
+    return n;
+};
 
 // Bases and values far from what the check computes, so that each overwrite shows.
 const Valores kAlterados = {{"BASE_CALCULO_ICMS", 333.33}, {"VALOR_ICMS_NFE", 1},     {"BASE_CALCULO_IPI", 333.33},
@@ -233,13 +187,7 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
     });
 }
 INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequencias),
-                         [](const auto& i) {
-                             std::string n = i.param.nome;
-                             for (char& ch : n)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return n;
-                         });
+                         nomeDoCaso);
 
 // A change of CST clears the ICMS value release and the ICMS stated on the document; leaving
 // with the same CST keeps both.
@@ -312,13 +260,7 @@ TEST_P(CaixaDeLiberacao, SoLiberaComSituacaoEDestravaOValor)
     });
 }
 INSTANTIATE_TEST_SUITE_P(Caixas, CaixaDeLiberacao, ::testing::ValuesIn(kLiberacoes),
-                         [](const auto& i) {
-                             std::string n = i.param.nome;
-                             for (char& ch : n)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return n;
-                         });
+                         nomeDoCaso);
 
 // Unticking the ICMS value box by hand recomputes the value at once; a released IPI value
 // survives the exit of the ICMS rate.
@@ -481,13 +423,7 @@ TEST_P(CalculoDifal, ExemplosDasFormas)
     EXPECT_DOUBLE_EQ(r.valorPobreza, c.r.valorPobreza);
 }
 INSTANTIATE_TEST_SUITE_P(Formas, CalculoDifal, ::testing::ValuesIn(kDifal),
-                         [](const auto& i) {
-                             std::string n = i.param.nome;
-                             for (char& ch : n)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return n;
-                         });
+                         nomeDoCaso);
 
 // A destination rate of 100 % or more cannot carry a base taken from inside it: refused with
 // the user's message instead of a division by zero or by a negative number.
