@@ -74,6 +74,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     montaNotaEntrada();
     montaHistoricos();
     montaMoeda();
+    montaModalidadeTitulo();
 
     // The origin group by the setting utiliza_academico.
     m_letras = LeConfiguracao(QStringLiteral("utiliza_academico")).toInt() == 1

@@ -382,6 +382,18 @@ public:
     // title's VALOR_CARTEIRA (what no live instruction covers yet), saved when it changed.
     void Q_Titulo_ModalidadeAfterOpen();
 
+    // ---- the payment instructions of the title (U_Titulo_Pagar_Detalhe_ModalidadeTitulo.cpp)
+    // One row: VALOR_TOTAL (the instructions less those the bank rejected) and
+    // VALOR_MODALIDADE_BAIXADA (those a payment already refers to).
+    platform::db::Query Q_Total_Modalidade;
+    // A new instruction: what is still to schedule and the supplier's account type.
+    void Q_Titulo_ModalidadeAfterInsert();
+    // The checks of an instruction before it is stored; each refusal shows its message and
+    // aborts the post silently, the row staying in edit.
+    void Q_Titulo_ModalidadeBeforePost();
+    // The favoured party's CNPJ or CPF, when the setting validar_cnpj_cpf is 1.
+    void validaCnpjCpfFavorecido();
+
     // ---- occurrences and attachments
     void b_add_ocorrenciaClick();
     void b_del_ocorrenciaClick();
@@ -461,6 +473,7 @@ private:
     void montaHistoricos();
     void montaRelatorioHistorico();
     void montaMoeda();
+    void montaModalidadeTitulo();
     void montaPesquisasCabecalho();
     void montaTabelaRateio();
     // The minimum term of the collecting place, or the smallest of the accounts named by

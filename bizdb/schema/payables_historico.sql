@@ -86,3 +86,7 @@ CREATE SEQUENCE korva_fin.sq_estorno_pagamento_titulo START WITH 1000;
 -- follow the currencies it was paid in; 0: the installation's foreign currencies first.
 ALTER TABLE korva_fin.pagamento_titulo ADD (codigo_indice NUMBER(5));
 ALTER TABLE korva.config_korva ADD (moeda_estrangeira2 NUMBER(5), conta_moeda_internacional NUMBER(1) DEFAULT 0);
+
+-- VALIDAR_CNPJ_CPF 1: a payment instruction's favoured party must have a valid CNPJ (legal
+-- person) or CPF before the instruction is stored.
+ALTER TABLE korva.config_korva ADD (validar_cnpj_cpf NUMBER(1) DEFAULT 0);
