@@ -474,6 +474,8 @@ private:
     void montaRelatorioHistorico();
     void montaMoeda();
     void montaModalidadeTitulo();
+    // Q_Baixa from sql_baixa for the title and today, `filtro` put at its "/*FILTRO*/" mark.
+    void reabreBaixa(const QString& filtro = {});
     void montaPesquisasCabecalho();
     void montaTabelaRateio();
     // The minimum term of the collecting place, or the smallest of the accounts named by

@@ -586,12 +586,7 @@ TF_Titulo_Pagar_Detalhe::MoedasHistorico TF_Titulo_Pagar_Detalhe::MoedasDoHistor
 void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
 {
     const double k = chave();
-    const QVariant hoje = DataHoraServidor().date().startOfDay();
-    Q_Baixa.close();
-    if (Q_Baixa.sql().text() != sql_baixa) Q_Baixa.setSql(sql_baixa);
-    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
-    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(hoje);
-    Q_Baixa.open();
+    reabreBaixa();
     b_imprimir->setEnabled(!Q_Baixa.isEmpty());
     const MoedasHistorico moedas = MoedasDoHistorico();
     Q_Resumo.close();

@@ -303,15 +303,20 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit()
 
 // ------------------------------------------------------------------ portfolio value
 
-double TF_Titulo_Pagar_Detalhe::calculaValorBaixado()
+void TF_Titulo_Pagar_Detalhe::reabreBaixa(const QString& filtro)
 {
-    // The history without the direct payments an instruction made.
     Q_Baixa.close();
-    Q_Baixa.setSql(sql_baixa);
-    SubstituiTextoSQL(Q_Baixa, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND P.ID_TITULO_PAGAR_MODALIDADE IS NULL"));
+    if (Q_Baixa.sql().text() != sql_baixa) Q_Baixa.setSql(sql_baixa);
+    if (!filtro.isEmpty()) SubstituiTextoSQL(Q_Baixa, QStringLiteral("/*FILTRO*/"), filtro);
     Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
     Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(DataHoraServidor().date().startOfDay());
     Q_Baixa.open();
+}
+
+double TF_Titulo_Pagar_Detalhe::calculaValorBaixado()
+{
+    // The history without the direct payments an instruction made.
+    reabreBaixa(QStringLiteral(" AND P.ID_TITULO_PAGAR_MODALIDADE IS NULL"));
     double baixado = 0;
     for (Q_Baixa.first(); !Q_Baixa.eof(); Q_Baixa.next()) {
         const double bruto = Q_Baixa.fieldByName(QStringLiteral("VALOR_BRUTO")).asFloat();
@@ -330,11 +335,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
 
     const double liquido = apuraValorLiquido();
     const double baixado = calculaValorBaixado();
-    Q_Baixa.close();
-    Q_Baixa.setSql(sql_baixa);
-    Q_Baixa.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(chave());
-    Q_Baixa.paramByName(QStringLiteral("HOJE")).setValue(DataHoraServidor().date().startOfDay());
-    Q_Baixa.open();
+    reabreBaixa();
 
     const double aberto = liquido - baixado;
     const double lancado = m.isEmpty() ? 0
