@@ -58,8 +58,11 @@ function(korva_executable name)
   target_link_libraries(${name} PRIVATE ${A_LINK})
 endfunction()
 
-# One test executable groups the cases of a folder (or of a large part of one).
-# Cases are listed by CTest before each run, not at build time.
+# One test executable groups the cases of a folder (or of a large part of one). CTest runs
+# each of its test suites as one test (a process for the suite's cases, see
+# cmake/KorvaTestSuites.cmake); the suites are listed by CTest before each run, not at
+# build time.
+set(KORVA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KorvaTestSuites.cmake)
 function(korva_test name)
   cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -68,8 +71,24 @@ function(korva_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LINK} korva_testmain GTest::gtest GTest::gmock)
-  # Test names stay the ones the code gives (no printed parameter values, which for
-  # structs are raw bytes that change from run to run).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(KORVA_TEST_EXE [==[$<TARGET_FILE:${name}>]==])
+set(KORVA_TEST_NAME [==[${name}]==])
+set(KORVA_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(KORVA_TEST_LIST [==[${list_file}]==])
+set(KORVA_TEST_TIMEOUT 300)
+set(KORVA_TEST_SKIP_CODE 77)
+if(EXISTS \"\${KORVA_TEST_EXE}\")
+  if(NOT EXISTS \"\${KORVA_TEST_LIST}\" OR \"\${KORVA_TEST_EXE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
+     OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\")
+    include([==[${KORVA_TEST_SUITES_SCRIPT}]==])
+  endif()
+  include(\"\${KORVA_TEST_LIST}\")
+else()
+  add_test([==[${name}:nao-construido]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

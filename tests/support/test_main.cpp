@@ -61,5 +61,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new korva::test::HookListener);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // CTest runs a suite per process: a suite whose every case was skipped (a tool missing
+    // on the machine) answers with the code CTest counts as skipped, not as passed.
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    const int skipCode = qEnvironmentVariableIntValue("KORVA_TEST_SKIP_CODE");
+    if (rc == 0 && skipCode > 0 && unit.skipped_test_count() > 0 && unit.successful_test_count() == 0)
+        return skipCode;
+    return rc;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh business database for each test: the bizdb schema with its demo data, in a
 // temporary folder, with the routines registered and the named database "Data_Base".
-// The demo file is built once per test process and copied for every test.
+// The demo file is built once for the build folder (and again when the demo builder changes
+// or the day turns) and copied for every test.
 //
 //   TEST_F(BizDbTest, EmpresaAtualEhUm) {
 //       EXPECT_EQ(conn().scalar("select korva.pkg_korva.get_empresa from dual").toInt(), 1);

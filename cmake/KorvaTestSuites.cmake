@@ -1,0 +1,39 @@
+# Run by CTest (from each test executable's include file) when the executable is newer than
+# its list of tests: asks the executable for its cases (--gtest_list_tests) and writes one
+# CTest test per test suite, "<executable>:<Suite>", running that suite's cases in one
+# process (--gtest_filter=<Suite>.*). Every case still gets its own fixture (a fresh copy of
+# the demo database, fresh windows) and gtest reports each failing case by name in the
+# test's output; what the cases of a suite share is the process start, which costs more than
+# most cases. Inputs: KORVA_TEST_EXE, KORVA_TEST_NAME, KORVA_TEST_DIR, KORVA_TEST_LIST (the
+# file written), KORVA_TEST_TIMEOUT, KORVA_TEST_SKIP_CODE.
+
+set(_out "")
+execute_process(COMMAND "${KORVA_TEST_EXE}" --gtest_list_tests
+  WORKING_DIRECTORY "${KORVA_TEST_DIR}"
+  OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors RESULT_VARIABLE _rc TIMEOUT 120)
+if(NOT _rc EQUAL 0)
+  # A test that fails and shows why, instead of silently running nothing.
+  string(APPEND _out "add_test([==[${KORVA_TEST_NAME}:listagem]==] [==[${KORVA_TEST_EXE}]==] --gtest_list_tests)\n"
+                     "set_tests_properties([==[${KORVA_TEST_NAME}:listagem]==] PROPERTIES"
+                     " WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+else()
+  string(REPLACE ";" "\\;" _listing "${_listing}")
+  string(REPLACE "\n" ";" _lines "${_listing}")
+  foreach(_line IN LISTS _lines)
+    # Suites start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ..."),
+    # their cases are indented.
+    if(_line MATCHES "^([^ #][^ ]*)\\.( |$)")
+      set(_suite "${CMAKE_MATCH_1}")
+      if(_suite MATCHES "^DISABLED_" OR _suite MATCHES "/DISABLED_")
+        continue()
+      endif()
+      set(_test "${KORVA_TEST_NAME}:${_suite}")
+      string(APPEND _out
+        "add_test([==[${_test}]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+        "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
+        " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE}]==]"
+        " TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")
+    endif()
+  endforeach()
+endif()
+file(WRITE "${KORVA_TEST_LIST}" "${_out}")
