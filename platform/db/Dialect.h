@@ -32,6 +32,7 @@ enum class StepKind {
     CreateSequence,
     DropSequence,
     Materialize,     // TABLE(routine(args)) in a FROM: the routine's rows into a temp table
+    SelectInto,      // SELECT ... INTO targets: exactly one row into the targets
 };
 
 struct Step {
@@ -45,6 +46,7 @@ struct Step {
     std::vector<int> argBind;
     std::vector<int> argExpr;
     int target = -1;                    // Assign: parameter index
+    std::vector<int> targets;           // SelectInto: parameter index per column
     // Sql SELECT: kind hints per result column. A compound select's come from all its arms
     // and widen the declared types, which SQLite takes from the first arm only.
     std::vector<FieldKind> kinds;
@@ -64,6 +66,9 @@ struct Step {
 
 struct Translation {
     QStringList params;          // upper-case names without ':', in order of first appearance
+    // Local variables of the block's DECLARE section: value slots after the parameters
+    // (indexes params.size() ...), never bound from outside.
+    int localCount = 0;
     std::vector<Step> steps;
     bool block = false;
     bool cacheable = true;       // false when the text carries a secret

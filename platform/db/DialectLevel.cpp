@@ -23,6 +23,9 @@ size_t operandStart(const Nodes& nodes, size_t end)
         }
         return i;
     }
+    // A window function's "OVER (...)" or "OVER w" belongs to the call before it.
+    if (i >= 3 && (nodes[i].group || nodes[i].isName()) && nodes[i - 1].isWord("OVER") && nodes[i - 2].group)
+        i -= 2;
     // A function call; a keyword before a parenthesis ("SELECT (subquery) || ...") is not one.
     static const char* const keywords[] = {"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN",
                                            "ON", "IN", "BY", "AS", "SET", "VALUES", "DISTINCT", "ALL",
@@ -55,7 +58,11 @@ size_t operandEnd(const Nodes& nodes, size_t start)
     if (i >= n) return n;
     if (nodes[i].isName()) {
         while (i + 2 < n && nodes[i + 1].isPunct(".") && nodes[i + 2].isName()) i += 2;
-        if (i + 1 < n && nodes[i + 1].group) ++i;
+        if (i + 1 < n && nodes[i + 1].group) {
+            ++i;
+            // A window function: its "OVER (...)" or "OVER w" is part of the operand.
+            if (i + 2 < n && nodes[i + 1].isWord("OVER") && (nodes[i + 2].group || nodes[i + 2].isName())) i += 2;
+        }
     }
     return i + 1;
 }

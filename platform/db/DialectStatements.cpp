@@ -447,6 +447,9 @@ void Translator::statement(std::vector<Token> toks)
         callStep(toks);
         return;
     }
+    // In a block, SELECT ... INTO reads one row into variables or binds.
+    std::vector<int> into;
+    const bool selectsInto = m_out.block && selectInto(toks, into);
     if (first.isWord("SELECT") || first.isWord("WITH")) collectExpressionNames(toks);
     checkArgumentCounts(tree(toks));
     Nodes nodes = tree(rewriteNames(toks));
@@ -492,15 +495,24 @@ void Translator::statement(std::vector<Token> toks)
         return;
     }
     sqlStep(nodes);
+    if (selectsInto) {
+        m_out.steps.back().kind = StepKind::SelectInto;
+        m_out.steps.back().targets = into;
+    }
 }
 
 void Translator::block(const std::vector<Token>& toks)
 {
     m_out.block = true;
-    size_t i = 0;
-    if (toks[0].isWord("DECLARE"))
-        throw Error(QStringLiteral("Blocos com DECLARE não são suportados"));
+    // DECLARE ... : the block's variables (DialectLocals.cpp), then its BEGIN.
+    size_t i = toks[0].isWord("DECLARE") ? declarations(toks) : 0;
     ++i;   // BEGIN
+    // Each statement of the body reads and writes the variables through their slots.
+    auto statement = [this](const std::vector<Token>& current) {
+        const size_t first = m_out.steps.size();
+        this->statement(withLocals(current));
+        convertLocals(first);
+    };
     size_t end = toks.size();
     // The block ends at its END (optionally followed by ';' or a label).
     while (end > i && !toks[end - 1].isWord("END")) --end;

@@ -37,6 +37,8 @@ private:
 
     int paramIndex(const QString& name)
     {
+        // A local variable of the block stands in its statements as a bind named " NAME".
+        if (name.startsWith(u' ')) return m_locals.value(name.mid(1)).slot;
         int i = int(m_out.params.indexOf(name));
         if (i < 0) {
             m_out.params.push_back(name);
@@ -105,6 +107,23 @@ private:
     bool isDateExpr(const Nodes& nodes);
     FieldKind inferKind(const Nodes& nodes);
     bool isDatePrimary(const Nodes& nodes, size_t& i);
+
+    // Local variables of a block's DECLARE section (DialectLocals.cpp).
+    struct Local {
+        int slot = -1;
+        bool constant = false;
+        char kind = 0;        // 'N' number, 'D' date, 'T' text, 0 any value
+        int precision = 0;    // NUMBER(p, s); 0: no precision
+        int scale = 0;
+        int length = 0;       // text; 0: no limit
+    };
+    QHash<QString, Local> m_locals;   // by upper-case name
+    size_t declarations(const std::vector<Token>& toks);
+    Local localType(const std::vector<Token>& type, const QString& name);
+    std::vector<Token> withLocals(const std::vector<Token>& toks);
+    bool isColumnOfStatement(const std::vector<Token>& toks, const QString& name);
+    void convertLocals(size_t firstStep);
+    bool selectInto(std::vector<Token>& toks, std::vector<int>& targets);
 
     QString translateExpressionList(const std::vector<Token>& toks);
     void statement(std::vector<Token> toks);       // one statement, no trailing ';'

@@ -170,6 +170,34 @@ void textFits(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+// A value given to a text variable of a block (VARCHAR2(n), CHAR(n)): numbers print as
+// TO_CHAR does, and a text longer than n (0: no limit) is refused with ORA-06502, as PL/SQL
+// does.
+void textIn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    QString t;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+    case SQLITE_BLOB: sqlite3_result_value(ctx, argv[0]); return;
+    case SQLITE_INTEGER: t = QString::number(sqlite3_value_int64(argv[0])); break;
+    case SQLITE_FLOAT:
+        if (!std::isfinite(sqlite3_value_double(argv[0]))) {
+            error(ctx, QStringLiteral("ORA-01426: estouro numérico"));
+            return;
+        }
+        t = oracleNumberText(sqlite3_value_double(argv[0]), priv(ctx)->session.decimalSeparator);
+        break;
+    default: t = text(argv[0]); break;
+    }
+    const qint64 maximum = sqlite3_value_int64(argv[1]);
+    if (maximum > 0 && t.size() > maximum) {
+        error(ctx, QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor: buffer de string de caracteres muito "
+                                  "pequeno (real: %1, máximo: %2)").arg(t.size()).arg(maximum));
+        return;
+    }
+    setResult(ctx, t);
+}
+
 // Text written into a DATE column.
 void dateIn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -226,6 +254,7 @@ void registerOracleFunctions(sqlite3* db, Connection::Private* d)
         {"ORA_CURRVAL", 1, currval, false},     {"ORA_ROWSEQ", 3, rowSequence, false},     {"ORA_CONCAT", -1, concat, false},
         {"ORA_NUMBER_IN", 1, numberIn, false},  {"ORA_DATE_IN", 1, dateIn, false},
         {"ORA_NUMBER_IN", 3, numberIn, true},   {"ORA_TEXT_FITS", -1, textFits, true},
+        {"ORA_TEXT_IN", 2, textIn, false},
         {"ORA_EXTRACT", 2, extract, true},
         // A text compared with a NUMBER or DATE column: the same conversions, constant for
         // one run of the statement.

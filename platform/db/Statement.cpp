@@ -20,7 +20,7 @@ public:
     StatementImpl(Connection& c, Connection::Private* d, QString sql, std::shared_ptr<const Translation> t)
         : m_conn(c), d(d), m_sql(std::move(sql)), m_tr(std::move(t))
     {
-        m_values.resize(size_t(m_tr->params.size()));
+        m_values.resize(size_t(m_tr->params.size() + m_tr->localCount));
     }
     ~StatementImpl() override { releaseCurrent(); }
 
@@ -234,6 +234,33 @@ private:
         if (!call.columns.isEmpty()) m_rows = Rows{call.columns, std::move(call.rows), 0};
     }
 
+    // SELECT ... INTO: exactly one row, its columns into the targets (ORA-01403 without a
+    // row, ORA-01422 with more than one).
+    void selectInto(const Step& step)
+    {
+        sqlite3_stmt* st = d->acquire(d->db, step.sql, shownSql());
+        const int columns = sqlite3_column_count(st);
+        QString fail;
+        if (columns < int(step.targets.size())) fail = QStringLiteral("ORA-00947: não há valores suficientes");
+        else if (columns > int(step.targets.size())) fail = QStringLiteral("ORA-00913: valores demais");
+        std::vector<QVariant> row;
+        if (fail.isEmpty()) {
+            bindAll(st);
+            int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                for (int i = 0; i < columns; ++i) row.push_back(fromSqlite(sqlite3_column_value(st, i)));
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW)
+                    fail = QStringLiteral("ORA-01422: a extração exata retorna mais do que o número solicitado de linhas");
+            }
+            if (rc == SQLITE_DONE && row.empty()) fail = QStringLiteral("ORA-01403: dados não encontrados");
+            else if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail = d->stepError(d->db, step.sql);
+        }
+        d->release(d->db, step.sql, st);
+        if (!fail.isEmpty()) throw Error(fail, shownSql());
+        for (size_t i = 0; i < step.targets.size(); ++i) setOut(size_t(step.targets[i]), row[i]);
+    }
+
     void runSteps();
     void materialize(const Step& step);
     template <typename Begin, typename Finish>
@@ -371,6 +398,7 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
                 setOut(size_t(step.target), v.empty() ? QVariant() : v[0]);
                 break;
             }
+            case StepKind::SelectInto: selectInto(step); break;
             case StepKind::Noop: break;
             case StepKind::Commit:
                 if (needsUnit) finish();

@@ -170,6 +170,20 @@ const Case kCases[] = {
      "/* Clausula ORDER BY */ ORDER BY id DESC",
      "2|Abacaxi;1|abacate"},
     {"SELECT 'literal com :: e ; dentro' FROM DUAL", "literal com :: e ; dentro"},
+    // window functions inside arithmetic, concatenation, rounding and comparisons
+    {"SELECT id, ROUND(valor * 100 / SUM(valor) OVER (), 2) FROM korva_mat.item_teste WHERE valor IS NOT NULL ORDER BY id",
+     "1|50.6;3|14.46;4|34.94"},
+    {"SELECT id, TRUNC(valor / SUM(valor) OVER () * 100) + 1 FROM korva_mat.item_teste WHERE valor > 5 ORDER BY id", "1|60;4|41"},
+    {"SELECT nome || '/' || COUNT(*) OVER () || '/' || ROW_NUMBER() OVER (ORDER BY id) FROM korva_mat.item_teste WHERE id < 3 ORDER BY id",
+     "abacate/2/1;Abacaxi/2/2"},
+    {"SELECT id, valor - AVG(valor) OVER (PARTITION BY CASE WHEN id < 4 THEN 1 ELSE 2 END) FROM korva_mat.item_teste "
+     "WHERE valor IS NOT NULL ORDER BY id",
+     "1|3.75;3|-3.75;4|0"},
+    {"SELECT id, CASE WHEN valor * 2 > SUM(valor) OVER () / 2 THEN 'maior' ELSE 'menor' END FROM korva_mat.item_teste "
+     "WHERE valor IS NOT NULL ORDER BY id",
+     "1|maior;3|menor;4|maior"},
+    {"SELECT id, 10 * ROW_NUMBER() OVER (ORDER BY valor DESC) FROM korva_mat.item_teste ORDER BY id", "1|20;2|10;3|40;4|30"},
+    {"SELECT SUM(valor) / SUM(SUM(valor)) OVER () FROM korva_mat.item_teste WHERE id = 1 GROUP BY id", "1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Oracle, DialectTable, ::testing::ValuesIn(kCases));

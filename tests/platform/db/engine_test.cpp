@@ -223,6 +223,90 @@ TEST_F(Routines, BlocksCallProceduresWithOutBindsAndAssignments)
     EXPECT_EQ(count(*conn), 1);
 }
 
+// DECLARE: variables with their types and first values, read and written by the block's
+// statements (SQL, calls with OUT arguments, assignments, SELECT ... INTO). Every run of the
+// same statement starts from the declared values.
+TEST_F(Routines, DeclaredVariablesServeTheStatementsOfTheirBlock)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'primeira')"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'segunda')"));
+    struct Case {
+        const char* block;
+        const char* result;   // :r after the block
+    };
+    const Case cases[] = {
+        {"DECLARE v NUMBER := 2; BEGIN v := v * 21; :r := v; END;", "42"},
+        {"DECLARE v NUMBER; BEGIN v := NVL(v, 0) + 1; :r := v; END;", "1"},
+        {"DECLARE a CONSTANT NUMBER := 4; b NUMBER DEFAULT a * 2; BEGIN :r := a + b; END;", "12"},
+        {"DECLARE v NUMBER(15,2) := 1.005; i INTEGER := 2.5; BEGIN :r := v || ' ' || i; END;", "1,01 3"},
+        {"DECLARE v NUMBER := '12.5'; BEGIN :r := v * 2; END;", "25"},
+        {"DECLARE t VARCHAR2(10) := 15; BEGIN :r := t || '!'; END;", "15!"},
+        {"DECLARE t VARCHAR2(10); BEGIN :r := NVL(t, 'nulo'); END;", "nulo"},
+        {"DECLARE d DATE := TO_DATE('31/01/2024', 'DD/MM/YYYY'); BEGIN :r := TO_CHAR(ADD_MONTHS(d, 1), 'DD/MM/YYYY'); END;",
+         "29/02/2024"},
+        {"DECLARE o korva_mat.nota.obs%TYPE := 'abc'; p o%TYPE := 'de'; BEGIN :r := o || p; END;", "abcde"},
+        {"DECLARE n NUMBER; o VARCHAR2(40); BEGIN SELECT COUNT(*), MAX(obs) INTO n, o FROM korva_mat.nota; :r := n || '-' || o; END;",
+         "2-segunda"},
+        {"DECLARE q NUMBER; c NUMBER := 0; BEGIN korva.pkg_teste.divide(10, 3, q, c); INSERT INTO korva_mat.nota VALUES (q + 100, 'c=' || c);"
+         " SELECT obs INTO :r FROM korva_mat.nota WHERE id = q + 100; DELETE korva_mat.nota WHERE id = q + 100; END;",
+         "c=1"},
+        // In SQL a column of the statement's table takes precedence over a variable.
+        {"DECLARE obs VARCHAR2(40) := 'variavel'; BEGIN SELECT obs INTO :r FROM korva_mat.nota WHERE id = 1; END;", "primeira"},
+        {"DECLARE obs VARCHAR2(40) := 'variavel'; BEGIN :r := obs; END;", "variavel"},
+        {"DECLARE v NUMBER(1); BEGIN v := 10; :r := 'sem erro'; EXCEPTION WHEN OTHERS THEN :r := 'tratado'; END;", "tratado"},
+    };
+    for (const Case& c : cases) {
+        auto st = conn->prepare(QString::fromUtf8(c.block));
+        for (int run = 0; run < 2; ++run) {
+            st->bind(QStringLiteral("r"), QVariant(), FieldKind::Text, ParamDirection::Out);
+            st->execute();
+            EXPECT_EQ(st->outValue(st->parameterIndex(QStringLiteral("r"))).toString(), QString::fromUtf8(c.result))
+                << c.block << " (run " << run + 1 << ')';
+        }
+        EXPECT_EQ(st->parameterCount(), 1) << c.block;
+    }
+    EXPECT_EQ(count(*conn), 2);
+}
+
+// What PL/SQL refuses in a declaration or in a write to a variable fails the block and
+// undoes what it wrote.
+TEST_F(Routines, DeclaredVariablesRefuseWhatPlSqlRefuses)
+{
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'primeira')"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'segunda')"));
+    struct Case {
+        const char* block;
+        const char* error;   // part of the message
+    };
+    const Case cases[] = {
+        {"DECLARE v NUMBER(3); BEGIN INSERT INTO korva_mat.nota VALUES (7, 'x'); v := 1000; END;", "ORA-01438"},
+        {"DECLARE t VARCHAR2(3); BEGIN INSERT INTO korva_mat.nota VALUES (7, 'x'); t := 'abcd'; END;", "ORA-06502"},
+        {"DECLARE v NUMBER := 'abc'; BEGIN NULL; END;", "ORA-01722"},
+        {"DECLARE q NUMBER(1); c NUMBER := 0; BEGIN korva.pkg_teste.divide(100, 2, q, c); END;", "ORA-01438"},
+        {"DECLARE n NUMBER; BEGIN SELECT id INTO n FROM korva_mat.nota WHERE id < 0; END;", "ORA-01403"},
+        {"DECLARE n NUMBER; BEGIN SELECT id INTO n FROM korva_mat.nota; END;", "ORA-01422"},
+        {"DECLARE n NUMBER; BEGIN SELECT id, obs INTO n FROM korva_mat.nota WHERE id = 1; END;", "ORA-00913"},
+        {"DECLARE n NUMBER; o VARCHAR2(9); BEGIN SELECT id INTO n, o FROM korva_mat.nota WHERE id = 1; END;", "ORA-00947"},
+        {"DECLARE c CONSTANT NUMBER := 1; BEGIN c := 2; END;", "PLS-00363"},
+        {"DECLARE c CONSTANT NUMBER; BEGIN NULL; END;", "PLS-00322"},
+        {"DECLARE v NUMBER; v DATE; BEGIN NULL; END;", "PLS-00371"},
+        {"DECLARE v korva_mat.nota.nao_existe%TYPE; BEGIN NULL; END;", "PLS-00302"},
+        {"DECLARE CURSOR c IS SELECT 1 FROM dual; BEGIN NULL; END;", "não suportada"},
+        {"DECLARE b BOOLEAN; BEGIN NULL; END;", "não suportado"},
+        {"DECLARE v NUMBER NOT NULL := 1; BEGIN NULL; END;", "não suportada"},
+        {"DECLARE v NUMBER := 1; END;", "sem BEGIN"},
+    };
+    for (const Case& c : cases) {
+        try {
+            conn->execute(QString::fromUtf8(c.block));
+            ADD_FAILURE() << "no error: " << c.block;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.error))) << c.block << " -> " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count(*conn), 2);
+}
+
 // A routine whose write must wait for another program's transaction fails with the lock's
 // error; its pooled statement goes back to its pool and the next call, after the other
 // program commits, writes.
