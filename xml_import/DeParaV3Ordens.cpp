@@ -113,7 +113,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
         InsereClausulaIn(chave, l);
     db::Query q(QStringLiteral(
         "SELECT IC.CODIGO_MATERIAL, S.CODIGO_EMPENHO, E.DESCRICAO DESC_EMPENHO, S.CODIGO_OBJETO_CUSTO,"
-        " OC.DESCRICAO DESC_OBJETO_CUSTO, SUM(IC.VALOR_TOTAL) VALOR_TOTAL"
+        " OC.DESCRICAO DESC_OBJETO_CUSTO, SUM(IC.VALOR_TOTAL) VALOR_TOTAL,"
+        " SUM(IC.VALOR_TOTAL) / NULLIF(SUM(SUM(IC.VALOR_TOTAL)) OVER (), 0) RATEIO"
         " FROM KORVA_MAT.ITEM_COMPRA IC"
         " LEFT JOIN KORVA_MAT.SOLICITACAO_COMPRA S ON S.ID_ITEM_COMPRA = IC.ID_ITEM_COMPRA"
         " LEFT JOIN KORVA_GER.EMPENHO E ON E.CODIGO_EMPENHO = S.CODIGO_EMPENHO"
@@ -124,17 +125,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
     q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(material);
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
-    // Each group's share of the material's total over the orders; the shares add up to 1.
-    double total = 0;
-    for (q.first(); !q.eof(); q.next())
-        total += q[QStringLiteral("VALOR_TOTAL")].asFloat();
-    if (!q.isEmpty() && total == 0) {
+    // RATEIO: each group's share of the material's total over the orders; the shares add up
+    // to 1, and a total of 0 gives none.
+    if (!q.isEmpty() && q[QStringLiteral("RATEIO")].isNull()) {
         LimpaClausulaIn(chave);
         throw db::Error(QStringLiteral("Os itens do material %1 nas ordens de compra somam zero: o custo não pode ser rateado.")
                             .arg(qlonglong(material)));
     }
     for (q.first(); !q.eof(); q.next()) {
-        const double rateio = q[QStringLiteral("VALOR_TOTAL")].asFloat() / total;
+        const double rateio = q[QStringLiteral("RATEIO")].asFloat();
         RxMDistribuicaoCusto.append();
         RxMDistribuicaoCusto[QStringLiteral("id_item")].setValue(RxMemoryData[QStringLiteral("id_item")].value());
         RxMDistribuicaoCusto[QStringLiteral("ProdutoPara")].setAsString(q[QStringLiteral("CODIGO_MATERIAL")].asString());
