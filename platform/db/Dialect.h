@@ -76,6 +76,9 @@ struct Translation {
     // handler. A failing statement of the body is undone and the rest of the body skipped,
     // what ran before it stays, the handler runs and no error is raised. -1: no handler.
     int handlerFrom = -1;
+    // Steps before bodyFrom (the first values of DECLARE) are outside the handler's reach:
+    // a failure there fails the block, as on Oracle.
+    int bodyFrom = 0;
     QString safeSql;             // the text to show in errors (secrets masked)
     // Statements that take sequence values per row (ORA_ROWSEQ): their counters start anew
     // at every run.

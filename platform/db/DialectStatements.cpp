@@ -506,6 +506,7 @@ void Translator::block(const std::vector<Token>& toks)
     m_out.block = true;
     // DECLARE ... : the block's variables (DialectLocals.cpp), then its BEGIN.
     size_t i = toks[0].isWord("DECLARE") ? declarations(toks) : 0;
+    m_out.bodyFrom = int(m_out.steps.size());
     ++i;   // BEGIN
     // Each statement of the body reads and writes the variables through their slots.
     auto statement = [this](const std::vector<Token>& current) {

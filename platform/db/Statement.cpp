@@ -355,7 +355,7 @@ void StatementImpl::runSteps()
         const auto& steps = m_tr->steps;
         const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
         for (size_t i = 0; i < body; ++i) {
-            if (m_tr->handlerFrom < 0) {
+            if (m_tr->handlerFrom < 0 || i < size_t(m_tr->bodyFrom)) {
                 runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
                 continue;
             }

@@ -282,6 +282,8 @@ TEST_F(Routines, DeclaredVariablesRefuseWhatPlSqlRefuses)
         {"DECLARE v NUMBER(3); BEGIN INSERT INTO korva_mat.nota VALUES (7, 'x'); v := 1000; END;", "ORA-01438"},
         {"DECLARE t VARCHAR2(3); BEGIN INSERT INTO korva_mat.nota VALUES (7, 'x'); t := 'abcd'; END;", "ORA-06502"},
         {"DECLARE v NUMBER := 'abc'; BEGIN NULL; END;", "ORA-01722"},
+        // A first value that fails is not the body's: the block's handler does not take it.
+        {"DECLARE v NUMBER(1) := 10; BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;", "ORA-01438"},
         {"DECLARE q NUMBER(1); c NUMBER := 0; BEGIN korva.pkg_teste.divide(100, 2, q, c); END;", "ORA-01438"},
         {"DECLARE n NUMBER; BEGIN SELECT id INTO n FROM korva_mat.nota WHERE id < 0; END;", "ORA-01403"},
         {"DECLARE n NUMBER; BEGIN SELECT id INTO n FROM korva_mat.nota; END;", "ORA-01422"},
