@@ -61,10 +61,11 @@ endfunction()
 # One test executable groups the cases of a folder (or of a large part of one). CTest runs
 # each of its test suites as one test (a process for the suite's cases, see
 # cmake/KorvaTestSuites.cmake); the suites are listed by CTest before each run, not at
-# build time.
+# build time. PROCESS_PER_CASE names the suites whose cases each need a process of their
+# own (they test what a process does once, at its start).
 set(KORVA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KorvaTestSuites.cmake)
 function(korva_test name)
-  cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korva_common(${name} TRUE)
   if(A_AUTOMOC)
@@ -80,6 +81,7 @@ set(KORVA_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(KORVA_TEST_LIST [==[${list_file}]==])
 set(KORVA_TEST_TIMEOUT 300)
 set(KORVA_TEST_SKIP_CODE 77)
+set(KORVA_TEST_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
 if(EXISTS \"\${KORVA_TEST_EXE}\")
   if(NOT EXISTS \"\${KORVA_TEST_LIST}\" OR \"\${KORVA_TEST_EXE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
      OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\")

@@ -4,8 +4,10 @@
 # process (--gtest_filter=<Suite>.*). Every case still gets its own fixture (a fresh copy of
 # the demo database, fresh windows) and gtest reports each failing case by name in the
 # test's output; what the cases of a suite share is the process start, which costs more than
-# most cases. Inputs: KORVA_TEST_EXE, KORVA_TEST_NAME, KORVA_TEST_DIR, KORVA_TEST_LIST (the
-# file written), KORVA_TEST_TIMEOUT, KORVA_TEST_SKIP_CODE.
+# most cases. The suites of KORVA_TEST_PER_CASE get one test per case instead,
+# "<executable>:<Suite>.<Case>" (--gtest_filter=<Suite>.<Case>). Inputs: KORVA_TEST_EXE,
+# KORVA_TEST_NAME, KORVA_TEST_DIR, KORVA_TEST_LIST (the file written), KORVA_TEST_TIMEOUT,
+# KORVA_TEST_SKIP_CODE, KORVA_TEST_PER_CASE.
 
 set(_out "")
 execute_process(COMMAND "${KORVA_TEST_EXE}" --gtest_list_tests
@@ -19,17 +21,34 @@ if(NOT _rc EQUAL 0)
 else()
   string(REPLACE ";" "\\;" _listing "${_listing}")
   string(REPLACE "\n" ";" _lines "${_listing}")
+  set(_suite "")
+  set(_perCase FALSE)
   foreach(_line IN LISTS _lines)
     # Suites start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ..."),
-    # their cases are indented.
+    # their cases are indented ("  Case" or "  Case/0  # GetParam() = ...").
+    set(_filter "")
     if(_line MATCHES "^([^ #][^ ]*)\\.( |$)")
       set(_suite "${CMAKE_MATCH_1}")
+      set(_perCase FALSE)
+      list(FIND KORVA_TEST_PER_CASE "${_suite}" _own)
       if(_suite MATCHES "^DISABLED_" OR _suite MATCHES "/DISABLED_")
-        continue()
+        # not run
+      elseif(NOT _own EQUAL -1)
+        set(_perCase TRUE)
+      else()
+        set(_filter "${_suite}.*")
+        set(_test "${KORVA_TEST_NAME}:${_suite}")
       endif()
-      set(_test "${KORVA_TEST_NAME}:${_suite}")
+    elseif(_perCase AND _line MATCHES "^  ([^ #][^ ]*)")
+      set(_case "${CMAKE_MATCH_1}")
+      if(NOT _case MATCHES "^DISABLED_")
+        set(_filter "${_suite}.${_case}")
+        set(_test "${KORVA_TEST_NAME}:${_suite}.${_case}")
+      endif()
+    endif()
+    if(NOT _filter STREQUAL "")
       string(APPEND _out
-        "add_test([==[${_test}]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
+        "add_test([==[${_test}]==] [==[${KORVA_TEST_EXE}]==] [==[--gtest_filter=${_filter}]==])\n"
         "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${KORVA_TEST_DIR}]==]"
         " ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;KORVA_TEST_SKIP_CODE=${KORVA_TEST_SKIP_CODE}]==]"
         " TIMEOUT ${KORVA_TEST_TIMEOUT} SKIP_RETURN_CODE ${KORVA_TEST_SKIP_CODE})\n")
