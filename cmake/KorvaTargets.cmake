@@ -61,8 +61,9 @@ endfunction()
 # One test executable groups the cases of a folder (or of a large part of one). CTest runs
 # each of its test suites as one test (a process for the suite's cases, see
 # cmake/KorvaTestSuites.cmake); the suites are listed by CTest before each run, not at
-# build time. PROCESS_PER_CASE names the suites whose cases each need a process of their
-# own (they test what a process does once, at its start).
+# build time. PROCESS_PER_CASE names the suites whose cases each get a process of their own:
+# cases that test what a process does once, at its start, and cases long enough apiece that
+# they should run side by side.
 set(KORVA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KorvaTestSuites.cmake)
 function(korva_test name)
   cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
@@ -84,7 +85,8 @@ set(KORVA_TEST_SKIP_CODE 77)
 set(KORVA_TEST_PER_CASE [==[${A_PROCESS_PER_CASE}]==])
 if(EXISTS \"\${KORVA_TEST_EXE}\")
   if(NOT EXISTS \"\${KORVA_TEST_LIST}\" OR \"\${KORVA_TEST_EXE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
-     OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\")
+     OR [==[${KORVA_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${KORVA_TEST_LIST}\"
+     OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${KORVA_TEST_LIST}\")
     include([==[${KORVA_TEST_SUITES_SCRIPT}]==])
   endif()
   include(\"\${KORVA_TEST_LIST}\")
