@@ -253,6 +253,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::titulosPagarAbas(*conn);
         demo::titulosPagarCabecalho(*conn);
         demo::titulosPagarHistorico(*conn);
+        demo::titulosPagarTransacoes(*conn);
         demo::conectores(*conn);
         demo::tributacaoItem(*conn);
         demo::boletos(*conn);

@@ -36,6 +36,15 @@ const QString kTitulosEscolhidos = QStringLiteral(
     "T.SEQUENCIAL_TITULO_PAGAR IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 0)"
     " AND T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM korva.empresas_permitidas EP)");
 
+// With the flag "lista valor liquidado" other than "N" a receipt states what payment runs
+// paid: the payments of the runs under key 12 and the titles' liquid values in the runs
+// under key 99 (korva_fin.temp_transacao_titulo_pagar), one receipt per title.
+const QString kPagamentoDasTransacoes = QStringLiteral(
+    " AND P.ID_TRANSACAO IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 12)");
+const QString kLiquidoDasTransacoes = QStringLiteral(
+    "SELECT NVL(SUM(X.VALOR_LIQUIDO), 0) FROM korva_fin.temp_transacao_titulo_pagar X WHERE X.SEQUENCIAL_TITULO_PAGAR IN (%1)"
+    " AND X.ID_TRANSACAO IN (SELECT C.NUMERO FROM korva.clausula_in C WHERE C.CHAVE = 99)");
+
 // Settlement kinds counted as payments of a payable title.
 const QString kTiposPagamento = QStringLiteral("TB.PAGAR = 1 AND TB.TIPO IN ('B', 'C', 'D')");
 
@@ -255,10 +264,12 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         QStringList titulos, emissoes, vencimentos, chaves;
         bool liquidada = true;
     };
+    // One receipt per supplier (or client); per title for the payment runs.
+    const bool porTransacao = v_lista_valor_liquidado != QLatin1String("N");
     std::map<double, Fornecedor> fornecedores;
     std::vector<double> ordem;
     for (t.first(); !t.eof(); t.next()) {
-        const double codigo = t.fieldByName(QStringLiteral("CODIGO")).asFloat();
+        const double codigo = t.fieldByName(porTransacao ? QStringLiteral("SEQUENCIAL_TITULO_PAGAR") : QStringLiteral("CODIGO")).asFloat();
         if (!fornecedores.count(codigo)) ordem.push_back(codigo);
         Fornecedor& f = fornecedores[codigo];
         f.nome = t.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
@@ -282,12 +293,13 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
     for (double codigo : ordem) {
         const Fornecedor& f = fornecedores[codigo];
         const QString chaves = f.chaves.join(QLatin1Char(','));   // whole numbers read from the titles
-        // Paid: the titles' payments and, with the flag "N", the abatements their occurrences gave.
+        // Paid: the titles' payments (of the runs only, for a run's receipt) and, with the flag
+        // "N", the abatements their occurrences gave.
         double pago = 0;
         for (const char* tabela : kTabelasPagamento)
-            pago += c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)")
-                                 .arg(QLatin1String(tabela), chaves)).toDouble();
-        if (v_lista_valor_liquidado == QLatin1String("N"))
+            pago += c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)%3")
+                                 .arg(QLatin1String(tabela), chaves, porTransacao ? kPagamentoDasTransacoes : QString())).toDouble();
+        if (!porTransacao)
             pago += c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0) FROM korva_fin.historico_ocorrencia H"
                                             " JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
                                             " WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1) AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N'"
@@ -329,7 +341,8 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
                                                       " LEFT JOIN korva_fin.conta_corrente CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
                                                       " LEFT JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
                                                       " LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
-                              doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA") : QString()));
+                              doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA")
+                                    : porTransacao ? kPagamentoDasTransacoes : QString()));
             if (doDia) p.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
             p.open();
             for (p.first(); !p.eof(); p.next()) {
@@ -378,15 +391,16 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         }
         if (doDia) v_valor_titulo = totalDia;
         // The words spell the amount the receipt states, also when only part of the titles'
-        // value was paid.
+        // value was paid; a run's receipt spells the title's liquid value in the runs.
         const double recebido = doDia ? v_valor_titulo : pago;
+        const double porExtenso = doDia || !porTransacao ? recebido : c.scalar(kLiquidoDasTransacoes.arg(chaves)).toDouble();
         const QString fechamento = layout == QLatin1String("LAYOUT_F") && !f.liquidada
                                        ? QStringLiteral("Por ser verdade, firmo o presente recibo. ")
                                        : QStringLiteral("Por ser verdade, firmo o presente recibo, dando ampla, geral e irrevogável quitação,"
                                                         " nada mais tendo a receber. ");
         const QString cidade = layout == QLatin1String("LAYOUT_F") ? empresa.cidade + QStringLiteral(" - ") + empresa.uf : empresa.cidade;
         linhas.push_back({empresa.razao, empresa.filial, empresa.endereco, empresa.fone, empresa.inscricao, empresa.cnpj, empresa.razao,
-                          valorTexto(recebido), extenso(recebido), referencia, f.titulos.join(QStringLiteral(", ")),
+                          valorTexto(recebido), extenso(porExtenso), referencia, f.titulos.join(QStringLiteral(", ")),
                           f.emissoes.join(QStringLiteral(", ")), f.vencimentos.join(QStringLiteral(", ")), pagamentos.join(QLatin1Char('\n')),
                           observacoes.join(QLatin1Char('\n')), fechamento,
                           cidade + QStringLiteral(", ") + DataPorExtenso(data.isValid() ? data : QDate::currentDate()), f.nome, f.endereco,

@@ -27,6 +27,9 @@ public:
     ~TF_Titulo_Pagar_DataPagamento() override;
 
     double v_valor_titulo = 0;                  // the amount received, layouts C and D
+    // "N": receipts per supplier of everything paid. Any other value: the receipt of payment
+    // runs, one per title, with the payments of the runs under key 12 of korva.clausula_in
+    // and the liquid values (korva_fin.temp_transacao_titulo_pagar) of those under key 99.
     QString v_lista_valor_liquidado = QStringLiteral("N");
 
     platform::ui::Label* Label2 = nullptr;

@@ -399,19 +399,55 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
         " WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR").arg(colunas));
     Q_NotaEntrada.afterOpen = [this](db::Dataset&) { Q_NotaEntradaAfterOpen(); };
-    // An advance's compensation: what invoices (their due-date rows, or the one invoice it
-    // is tied to) and settlements of other titles took from it; refunds are not kept here.
+    // An advance's compensation, one row per advance value: what was compensated (invoice
+    // due-date rows paid with it, the one invoice it is tied to, an advance-compensation
+    // occurrence for what the invoices left, settlements of other titles) and what came back
+    // through the receivable titles raised to reimburse it. Every part but the settlements
+    // counts only for an advance that is not refused, has cost lines on an existing
+    // commitment and is not a trip advance; such an advance without invoice and without
+    // reimbursement still shows its value and balance.
+    const QString adiantamentoValido = QStringLiteral(
+        "T.SEQUENCIAL_TITULO_PAGAR = :CHAVE AND T.ORIGEM = 'A' AND NVL(T.SITUACAO_APROVACAO, 'N') <> 'R'"
+        " AND EXISTS (SELECT 1 FROM korva_fin.custo_titulo_pagar CT JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = CT.CODIGO_EMPENHO"
+        "  WHERE CT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+        " AND NOT EXISTS (SELECT 1 FROM korva_ven.adiantamento_viagem AV WHERE AV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)");
+    const QString pagoPorVencimentos = QStringLiteral(
+        "NVL((SELECT SUM(V.VALOR_PAGO) FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)");
+    // the advance's reimbursement titles: korva_fin.adiantamento_fornecedor -> adiantamento_resarcimento -> titulo_receber
+    const QString ressarcimentos = QStringLiteral(
+        "korva_fin.adiantamento_fornecedor AF"
+        " JOIN korva_fin.adiantamento_resarcimento AR ON AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR"
+        " JOIN korva_fin.titulo_receber R ON R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER"
+        " WHERE AF.ID_ADIANTAMENTO_FORNECEDOR = T.ID_ADIANTAMENTO_FORNECEDOR");
     Q_Total.setSql(QStringLiteral(
-        "SELECT X.VALOR_ADIANTAMENTO, X.T_COMPENSADO, X.T_RESARCIDO, X.VALOR_ADIANTAMENTO - (X.T_COMPENSADO + X.T_RESARCIDO) SALDO FROM ("
-        " SELECT T.VALOR VALOR_ADIANTAMENTO,"
-        "  (SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
-        "  + NVL((SELECT LEAST(N.VALOR_TOTAL, T.VALOR) FROM korva_mat.nota_entrada N WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
-        "    AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V3 WHERE V3.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)), 0)"
-        "  + (SELECT NVL(SUM(PA.VALOR_PAGO), 0) FROM korva_fin.pagamento_tit_com_adiantamento PA"
-        "     WHERE PA.SEQUENCIAL_TITULO_ADIANTAMENTO = T.SEQUENCIAL_TITULO_PAGAR) T_COMPENSADO,"
-        "  0 T_RESARCIDO"
-        " FROM korva_fin.titulo_pagar T WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE AND T.ORIGEM = 'A'"
-        " AND NVL(T.SITUACAO_APROVACAO, 'N') <> 'R') X"));
+        "SELECT X.VALOR_ADIANTAMENTO, SUM(X.COMPENSADO) T_COMPENSADO, SUM(X.RESARCIDO) T_RESARCIDO,"
+        " X.VALOR_ADIANTAMENTO - (SUM(X.COMPENSADO) + SUM(X.RESARCIDO)) SALDO FROM ("
+        // reimbursed through receivable titles: what of each was received
+        " SELECT T.VALOR VALOR_ADIANTAMENTO, 0 COMPENSADO,"
+        "  (SELECT NVL(SUM(R.VALOR - NVL(korva_fin.pkg_titulo_receber.valor_aberto(R.SEQUENCIAL_TITULO_RECEBER, SYSDATE), 0)), 0)"
+        "   FROM %3) RESARCIDO"
+        " FROM korva_fin.titulo_pagar T WHERE %1 AND EXISTS (SELECT 1 FROM %3)"
+        // invoice due-date rows paid with the advance
+        " UNION ALL SELECT T.VALOR, V.VALOR_PAGO, 0 FROM korva_fin.titulo_pagar T"
+        " JOIN korva_mat.vencimentos_nota V ON V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR WHERE %1"
+        // an advance-compensation occurrence: what the due-date rows did not take
+        " UNION ALL SELECT T.VALOR, T.VALOR - %2, 0 FROM korva_fin.titulo_pagar T"
+        " JOIN korva_fin.parametros PR ON PR.CODIGO_EMPRESA = T.CODIGO_EMPRESA WHERE %1"
+        " AND EXISTS (SELECT 1 FROM korva_fin.historico_ocorrencia H WHERE H.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        "  AND H.ID_OCORRENCIA_PAGAR = PR.OCORRENCIA_ADIANTAMENTO)"
+        // the one invoice the advance is tied to, when that invoice has no due-date rows
+        " UNION ALL SELECT T.VALOR, LEAST(N.VALOR_TOTAL, T.VALOR), 0 FROM korva_fin.titulo_pagar T"
+        " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA WHERE %1"
+        " AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V3 WHERE V3.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+        // settlements of other titles paid with the advance
+        " UNION ALL SELECT T.VALOR, PA.VALOR_PAGO, 0 FROM korva_fin.titulo_pagar T"
+        " JOIN korva_fin.pagamento_tit_com_adiantamento PA ON PA.SEQUENCIAL_TITULO_ADIANTAMENTO = T.SEQUENCIAL_TITULO_PAGAR"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE"
+        // nothing used yet: the value with its whole balance
+        " UNION ALL SELECT T.VALOR, 0, 0 FROM korva_fin.titulo_pagar T WHERE %1 AND T.SEQUENCIAL_NOTA_ENTRADA IS NULL"
+        " AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V4 WHERE V4.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+        " AND NOT EXISTS (SELECT 1 FROM %3)"
+        ") X GROUP BY X.VALOR_ADIANTAMENTO").arg(adiantamentoValido, pagoPorVencimentos, ressarcimentos));
     Q_Total.afterOpen = [this](db::Dataset&) {
         formata(Q_Total, {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"}, QStringLiteral("##,###,##0.00"));
     };

@@ -41,6 +41,9 @@ void titulosPagarAbas(platform::db::Connection& c);
 void titulosPagarCabecalho(platform::db::Connection& c);
 // A supplier with an inactive entity and the payment history of the demo titles.
 void titulosPagarHistorico(platform::db::Connection& c);
+// A payment run that paid two titles of the feed supplier, a title paid in two runs, an
+// advance partly reimbursed through a receivable title and one compensated by occurrence.
+void titulosPagarTransacoes(platform::db::Connection& c);
 
 // One shipped load (two orders of two clients, invoices, boxes traced to the slaughtered
 // quarters and their farm), the trip-monitoring and traceability settings of company 1,

@@ -36,10 +36,18 @@ void registerTitulosNota(platform::db::Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_pagar.valorcompensacaoadiantamento"), {}, true, false},
                          [](RoutineCall&) -> QVariant { return 0.0; });
 
-    // Rule: (advance) the part of a supplier advance refunded to the company: no refunds are
-    // kept here, 0.
+    // Rule: (advance) the part of a supplier advance refunded to the company: over the
+    // receivable titles raised to reimburse it (korva_fin.adiantamento_resarcimento), each
+    // title's value less its open value (korva_fin.pkg_titulo_receber.valor_aberto today);
+    // 0 without any.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento"), {}, true, false},
-                         [](RoutineCall&) -> QVariant { return 0.0; });
+                         [](RoutineCall& c) -> QVariant {
+        return c.connection.scalar(QStringLiteral(
+            "SELECT NVL(SUM(r.valor - NVL(korva_fin.pkg_titulo_receber.valor_aberto(r.sequencial_titulo_receber, SYSDATE), 0)), 0)"
+            "  FROM korva_fin.adiantamento_resarcimento a"
+            "  JOIN korva_fin.titulo_receber r ON r.sequencial_titulo_receber = a.sequencial_titulo_receber"
+            " WHERE a.id_adiantamento_fornecedor = :1"), {arg(c, 0)}).toDouble();
+    });
 
     // Rule: (commitment, company, cost object) the accounting account number a commitment is
     // booked to: the commitment's own account (korva_ger.empenho.codigo_conta_contabil);

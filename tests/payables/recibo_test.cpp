@@ -197,6 +197,85 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     EXPECT_EQ(proposta, QDate::currentDate().addDays(-6));
 }
 
+// Payment runs of supplier 161: run 501 paid TRX-0041 (780.00) and 500.00 of TRX-0042, run
+// 502 the other 700.00 of TRX-0042. With the flag other than "N" a caller stores the runs
+// under keys 12 (payments) and 99 (liquid values); every title gets its own receipt.
+TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
+{
+    const double t41 = chave("numero_titulo = 'TRX-0041'"), t42 = chave("numero_titulo = 'TRX-0042'");
+    auto palavras = [](double v) { return QLatin1Char('(') + text::amountInWords(v) + QLatin1Char(')'); };
+    struct Recibo { const char* titulos; const char* valor; double extenso; };
+    struct Caso {
+        const char* flag;
+        const char* layout;
+        std::vector<double> titulos, chave12, chave99;
+        std::vector<Recibo> recibos;   // empty: refused
+    };
+    const Caso casos[] = {
+        {"S", "LAYOUT_B", {t41, t42}, {501}, {501}, {{"TRX-0041", "780,00", 780}, {"TRX-0042", "500,00", 500}}},
+        {"S", "LAYOUT_E", {t42}, {502}, {502}, {{"TRX-0042", "700,00", 700}}},
+        {"S", "LAYOUT_B", {t42}, {501, 502}, {501, 502}, {{"TRX-0042", "1.200,00", 1200}}},
+        // the payments come from key 12, the words from the liquid values of key 99
+        {"S", "LAYOUT_B", {t42}, {501}, {502}, {{"TRX-0042", "500,00", 700}}},
+        // the first receipt must state a payment of the runs
+        {"S", "LAYOUT_B", {t41, t42}, {502}, {502}, {}},
+        {"S", "LAYOUT_B", {t41}, {}, {}, {}},
+        // with "N" the runs do not matter: one receipt for the supplier, everything paid
+        {"N", "LAYOUT_B", {t41, t42}, {502}, {502}, {{"TRX-0041, TRX-0042", "1.980,00", 1980}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.layout + " " + std::to_string(c.chave12.size()) + "/" + std::to_string(c.chave99.size()));
+        escolhe(c.titulos);
+        LimpaClausulaIn(12);
+        for (double k : c.chave12) InsereClausulaIn(12, k);
+        LimpaClausulaIn(99);
+        for (double k : c.chave99) InsereClausulaIn(99, k);
+        d().v_lista_valor_liquidado = QString::fromLatin1(c.flag);
+        const QString recusa = d().MontaRecibo(QString::fromLatin1(c.layout), c.titulos.front());
+        if (c.recibos.empty()) {
+            EXPECT_EQ(recusa, QStringLiteral("Não existe pagamento para o título %1!")
+                                  .arg(conn().scalar("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :1",
+                                                     {c.titulos.front()}).toString()));
+            continue;
+        }
+        ASSERT_EQ(recusa, QString());
+        ASSERT_EQ(recibos(), int(c.recibos.size()));
+        d().ppRecibo.first();
+        for (const Recibo& r : c.recibos) {
+            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("TITULOS")).toString(), QString::fromLatin1(r.titulos));
+            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QString::fromLatin1(r.valor));
+            EXPECT_EQ(d().ppRecibo.value(QStringLiteral("EXTENSO")).toString(), palavras(r.extenso));
+            d().ppRecibo.next();
+        }
+    }
+
+    // Layout F lists the payment forms of the runs under key 12 only.
+    struct Formas { std::vector<double> chave12; QStringList documentos; };
+    const Formas formas[] = {{{502}, {"PIX 7730"}}, {{501}, {"TED 91001"}}, {{501, 502}, {"TED 91001", "PIX 7730"}}};
+    d().v_lista_valor_liquidado = QStringLiteral("S");
+    escolhe({t42});
+    for (const Formas& f : formas) {
+        LimpaClausulaIn(12);
+        for (double k : f.chave12) InsereClausulaIn(12, k);
+        ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
+        d().ppRecibo.first();
+        const QStringList linhas = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+        ASSERT_EQ(linhas.size(), f.documentos.size());
+        for (int i = 0; i < linhas.size(); ++i) EXPECT_TRUE(linhas[i].contains(f.documentos[i])) << linhas[i].toStdString();
+    }
+    // Layouts C and D list the day's payments of the title, one receipt per title.
+    LimpaClausulaIn(12);
+    InsereClausulaIn(12, 501);
+    escolhe({t41, t42});
+    d().data_pagamento->setDate(QDate::currentDate().addDays(-3));
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_D"), t41), QString());
+    EXPECT_EQ(recibos(), 2);
+    d().ppRecibo.first();
+    d().ppRecibo.next();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("REFERENTE")).toString(), QStringLiteral("referente ao pagamento parcial do(s):"));
+    EXPECT_DOUBLE_EQ(d().v_valor_titulo, 500);
+}
+
 TEST_F(Recibos, DataDoDialogo)
 {
     struct Caso { QDate data; bool vale; };

@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -116,6 +117,83 @@ TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
     EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
     EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor.fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
     EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento.fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
+}
+
+// The compensation of supplier 161's advances: ADT-0043 (2,000.00; receivable RES-0043 of
+// 800.00 received) and ADT-0044 (1,500.00; advance-compensation occurrence). Each case
+// changes the demo inside a transaction that is rolled back afterwards.
+TEST_F(AbasTitulo, CompensacaoDoAdiantamentoPorContribuicao)
+{
+    const QString adt43 = QString::number(qint64(chaveDe("numero_titulo = 'ADT-0043'")));
+    const QString adt44 = QString::number(qint64(chaveDe("numero_titulo = 'ADT-0044'")));
+    const double ligada = std::min(conn().scalar("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9").toDouble(), 2000.0);
+    auto receber = [](int id, double valor, bool recebido) {
+        return QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                              " numero_titulo, data_emissao, data_vencimento, valor, data_baixa) VALUES (%1, 1, 211, 'RES-%1',"
+                              " TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) + 5, %2, %3)").arg(id).arg(valor).arg(recebido ? "TRUNC(SYSDATE)" : "NULL")
+               + QStringLiteral(";INSERT INTO korva_fin.adiantamento_resarcimento (id_adiantamento_resarcimento, id_adiantamento_fornecedor,"
+                                " sequencial_titulo_receber) VALUES (%1, 43, %1)").arg(id);
+    };
+    const QString vencimento = QStringLiteral("INSERT INTO korva_mat.vencimentos_nota (id_vencimentos_nota, sequencial_nota_entrada,"
+                                              " sequencial_titulo_pagar, codigo_fornecedor, valor_pago) VALUES (9001, 3, %1, 161, %2)");
+    const QString liquidacao = QStringLiteral("INSERT INTO korva_fin.pagamento_tit_com_adiantamento (id_pagamento_tit_com_adiantamento,"
+                                              " sequencial_titulo_pagar, sequencial_titulo_adiantamento, data_baixa, valor_pago)"
+                                              " SELECT 9001, sequencial_titulo_pagar, %1, TRUNC(SYSDATE), 250 FROM korva_fin.titulo_pagar"
+                                              " WHERE numero_titulo = 'TRX-0041'").arg(adt43);
+    struct Caso {
+        const char* oque;
+        QString titulo;
+        QString sql;   // statements separated by ';'
+        bool linha;
+        double compensado, ressarcido, saldo;
+    };
+    const Caso casos[] = {
+        {"reimbursed by a received receivable", adt43, {}, true, 0, 800, 1200},
+        {"an open receivable reimburses nothing yet", adt43, receber(9101, 300, false), true, 0, 800, 1200},
+        {"a second received receivable", adt43, receber(9101, 300, true), true, 0, 1100, 900},
+        {"invoice due-date row paid with it", adt43, vencimento.arg(adt43).arg(600), true, 600, 800, 600},
+        {"tied to one invoice without due-date rows", adt43,
+         QStringLiteral("UPDATE korva_fin.titulo_pagar SET sequencial_nota_entrada = 9 WHERE sequencial_titulo_pagar = ") + adt43, true,
+         ligada, 800, 2000 - ligada - 800},
+        {"settlement of another title", adt43, liquidacao, true, 250, 800, 950},
+        {"compensated by occurrence", adt44, {}, true, 1500, 0, 0},
+        {"occurrence after a due-date row", adt44, vencimento.arg(adt44).arg(400), true, 1500, 0, 0},
+        {"nothing used: the whole balance", adt44,
+         QStringLiteral("DELETE FROM korva_fin.historico_ocorrencia WHERE sequencial_titulo_pagar = ") + adt44, true, 0, 0, 1500},
+        {"occurrence of another kind", adt44,
+         QStringLiteral("UPDATE korva_fin.parametros SET ocorrencia_adiantamento = 3 WHERE codigo_empresa = 1"), true, 0, 0, 1500},
+        // refusals: only settlements count
+        {"refused advance", adt43, QStringLiteral("UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = 'R' WHERE sequencial_titulo_pagar = ") + adt43,
+         false, 0, 0, 0},
+        {"refused advance with a settlement", adt43,
+         liquidacao + QStringLiteral(";UPDATE korva_fin.titulo_pagar SET situacao_aprovacao = 'R' WHERE sequencial_titulo_pagar = ") + adt43,
+         true, 250, 0, 1750},
+        {"no cost lines", adt43, QStringLiteral("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = ") + adt43,
+         false, 0, 0, 0},
+        {"cost line on a commitment that does not exist", adt43,
+         QStringLiteral("UPDATE korva_fin.custo_titulo_pagar SET codigo_empenho = '9999' WHERE sequencial_titulo_pagar = ") + adt43,
+         false, 0, 0, 0},
+        {"trip advance", adt44,
+         QStringLiteral("INSERT INTO korva_ven.adiantamento_viagem (id_adiantamento_viagem, sequencial_titulo_pagar, valor)"
+                        " VALUES (1, %1, 1500)").arg(adt44), false, 0, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oque);
+        conn().startTransaction();
+        for (const QString& sql : c.sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) conn().execute(sql);
+        abre(QStringLiteral("sequencial_titulo_pagar = ") + c.titulo);
+        ASSERT_EQ(e().Q_Total.recordCount(), c.linha ? 1 : 0);
+        if (c.linha) {
+            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).asFloat(), c.titulo == adt43 ? 2000 : 1500);
+            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), c.compensado);
+            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_RESARCIDO")).asFloat(), c.ressarcido);
+            EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("SALDO")).asFloat(), c.saldo);
+        }
+        conn().rollback();
+    }
+    // The advance's refunded part, as the invoice's advance offer reads it.
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento(43) FROM dual").toDouble(), 800);
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento(44) FROM dual").toDouble(), 0);
 }
 
 TEST_F(AbasTitulo, VencimentosDaNotaSoOsTitulosDasLinhasDeVencimentoQuandoHa)
