@@ -413,4 +413,50 @@ TEST_F(GrupoTitulos, TituloDaDevolucaoComVencimentoDaCondicaoEDescontoContratual
     EXPECT_EQ(a.InsereDataVencimentoTitulo, true);
 }
 
+// The due date the editor shows for a new title: with a payment condition the later of the
+// condition's date and the entry date plus the company's minimum term; without one the
+// fields are cleared for the user to type.
+TEST_F(GrupoTitulos, VencimentoDoNovoTituloEntreCondicaoEPrazoMinimo)
+{
+    const qint64 k = notaDemo(800);
+    const QDate emissao = conn().scalar("SELECT data_emissao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {k}).toDate();
+    const QDate entrada = conn().scalar("SELECT data_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {k}).toDate();
+    conn().execute("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido) VALUES (501, 9001)");
+    conn().execute("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (1, '90 DIAS')");
+    conn().execute("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (1, 1, 90)");
+    conn().execute("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, id_condicao_pagamento) VALUES (8001, 9001, 1, 1)");
+    const int longo = int(entrada.daysTo(emissao.addDays(90))) + 30;   // ends after the condition's date
+    struct Caso { const char* oque; bool condicao; int minimo; QDate esperado; };
+    const Caso casos[] = {
+        {"condition later than the minimum term", true, 5, emissao.addDays(90)},
+        {"minimum term later than the condition", true, longo, entrada.addDays(longo)},
+        {"no condition: typed by the user", false, 10, QDate()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oque);
+        conn().execute("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = :1 WHERE sequencial_nota_entrada = :2",
+                       {c.condicao ? QVariant(501) : QVariant(), k});
+        conn().execute("UPDATE korva_fin.parametros SET dias_minimo_vencimento = :1 WHERE codigo_empresa = 1", {c.minimo});
+        AbaTitulosPagar& a = naNota(k);
+        tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [](platform::ui::Form&) { return ModalResult::Cancel; });
+        bool mostrou = false;
+        tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+            mostrou = true;
+            platform::db::Query& t = *static_cast<TF_Titulo_Pagar_Detalhe&>(w).MainTable;
+            for (const char* campo : {"DATA_VENCIMENTO", "DATA_VENCIMENTO_ORIGINAL"}) {
+                const platform::db::Field& f = t.fieldByName(QString::fromLatin1(campo));
+                if (c.esperado.isValid()) EXPECT_EQ(f.asDateTime().date(), c.esperado) << campo;
+                else EXPECT_TRUE(f.isNull()) << campo;
+            }
+            tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+            w.closeForm();
+            return ModalResult::Cancel;
+        });
+        a.b_add_vencimentoClick();
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(a.InsereDataVencimentoTitulo, c.condicao);
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+    }
+}
+
 } // namespace
