@@ -183,7 +183,8 @@ TEST_F(TituloPagarRotinas, DemoTemTitulosAbertosPagosAdiantamentoEEmDolar)
     EXPECT_GE(conta("data_baixa IS NULL AND origem = 'M' AND data_vencimento >= TRUNC(SYSDATE)"), 2);
     EXPECT_GE(conta("data_baixa IS NULL AND data_vencimento < TRUNC(SYSDATE)"), 1);
     EXPECT_GE(conta("data_baixa IS NOT NULL AND origem = 'M'"), 1);
-    EXPECT_EQ(conta("origem = 'A' AND id_adiantamento_fornecedor IS NOT NULL"), 1);
+    // ADT-0007 and ADT-0043, the latter partly reimbursed through a receivable title.
+    EXPECT_EQ(conta("origem = 'A' AND id_adiantamento_fornecedor IS NOT NULL"), 2);
     EXPECT_EQ(conta("codigo_indice = 2"), 1);
     EXPECT_EQ(conta("sequencial_especie_titulo IS NULL OR origem IS NULL"), 0);
     // Every paid title's payments add up to its value.

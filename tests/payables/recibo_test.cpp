@@ -197,7 +197,7 @@ TEST_F(Recibos, PagamentosPorFaturaEntramNoReciboSemBanco)
     EXPECT_EQ(proposta, QDate::currentDate().addDays(-6));
 }
 
-// Payment runs of supplier 161: run 501 paid TRX-0041 (780.00) and 500.00 of TRX-0042, run
+// Payment runs of supplier 161: run 501 paid TRX-0041 (800.00) and 500.00 of TRX-0042, run
 // 502 the other 700.00 of TRX-0042. With the flag other than "N" a caller stores the runs
 // under keys 12 (payments) and 99 (liquid values); every title gets its own receipt.
 TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
@@ -212,7 +212,7 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         std::vector<Recibo> recibos;   // empty: refused
     };
     const Caso casos[] = {
-        {"S", "LAYOUT_B", {t41, t42}, {501}, {501}, {{"TRX-0041", "780,00", 780}, {"TRX-0042", "500,00", 500}}},
+        {"S", "LAYOUT_B", {t41, t42}, {501}, {501}, {{"TRX-0041", "800,00", 800}, {"TRX-0042", "500,00", 500}}},
         {"S", "LAYOUT_E", {t42}, {502}, {502}, {{"TRX-0042", "700,00", 700}}},
         {"S", "LAYOUT_B", {t42}, {501, 502}, {501, 502}, {{"TRX-0042", "1.200,00", 1200}}},
         // the payments come from key 12, the words from the liquid values of key 99
@@ -221,7 +221,7 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         {"S", "LAYOUT_B", {t41, t42}, {502}, {502}, {}},
         {"S", "LAYOUT_B", {t41}, {}, {}, {}},
         // with "N" the runs do not matter: one receipt for the supplier, everything paid
-        {"N", "LAYOUT_B", {t41, t42}, {502}, {502}, {{"TRX-0041, TRX-0042", "1.980,00", 1980}}},
+        {"N", "LAYOUT_B", {t41, t42}, {502}, {502}, {{"TRX-0041, TRX-0042", "2.000,00", 2000}}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.flag) + " " + c.layout + " " + std::to_string(c.chave12.size()) + "/" + std::to_string(c.chave99.size()));
