@@ -435,10 +435,8 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
                 ui::dialogs().warning(QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"));
                 para(dlg.DBEdit1);
             }
-            // The header commitment's account, as the editor's own account check reads it.
-            const nota_entrada::ContaContabil conta =
-                nota_entrada::LeContaContabil(h.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), empresa.toDouble());
-            if (conta.possui_objeto_custo > 1) {
+            // The header commitment's account, as the editor's own account check last read it.
+            if (m_e.Q_ContaContabil.possui_objeto_custo > 1) {
                 ui::dialogs().warning(QStringLiteral("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"));
                 para(dlg.DBEdit1);
             }

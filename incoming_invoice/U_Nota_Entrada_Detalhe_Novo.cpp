@@ -2109,7 +2109,8 @@ void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codig
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    const ContaContabil c = LeContaContabil(codigo_empenho, numero(h, "CODIGO_EMPRESA"));
+    Q_ContaContabil = LeContaContabil(codigo_empenho, numero(h, "CODIGO_EMPRESA"));
+    const ContaContabil& c = Q_ContaContabil;
     if (!h->isEditing())
         h->edit();
     if (c.possui_centro_custo == 1 && c.possui_objeto_custo == 1) {

@@ -94,6 +94,9 @@ public:
     int plano_contas_unificado = 0;
     // Where the distribution's accounts come from (NotaEntradaContasReferenciadas.h), read at show.
     int referenciada = 0;
+    // The header commitment's account as the account check (verifica_conta_contabil) last
+    // read it (Q_ContaContabil).
+    nota_entrada::ContaContabil Q_ContaContabil;
     int utiliza_workflow = 0;
     int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
         utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;

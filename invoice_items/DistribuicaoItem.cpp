@@ -47,11 +47,15 @@ const char* const sqlLista =
     " O.CODIGO_ALMOXARIFADO, O.CODIGO_OBJETO_CUSTO, O.CODIGO_EMPENHO, O.VALOR, O.ID_BEM, O.QUANTIDADE_COMBUSTIVEL,"
     " O.KM_ATUAL, O.NUM_OS_MANUTENCAO_INDUSTRIAL, O.NUM_OS_FROTAS, O.QUANTIDADE_OS_MANUTENCAO,"
     " OC.DESCRICAO DESCRICAO_OBJETO_CUSTO, E.DESCRICAO DESCRICAO_EMPENHO, B.CODIGO_BEM, B.DESCRICAO DESCRICAO_BEM,"
-    " CAST(NULL AS VARCHAR2(255)) DESC_ORDEM_SERVICO, NVL(O.NUM_OS_FROTAS, O.NUM_OS_MANUTENCAO_INDUSTRIAL) NUM_OS_SERVICO"
+    " CAST(SUBSTR(NVL(TO_CHAR(FO.DATA_ABERTURA, 'DD/MM/YYYY'), MO.DESCRICAO_ORDEM_SERVICO), 1, 255) AS VARCHAR2(255))"
+    "   DESC_ORDEM_SERVICO,"
+    " NVL(O.NUM_OS_FROTAS, O.NUM_OS_MANUTENCAO_INDUSTRIAL) NUM_OS_SERVICO"
     " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
     " JOIN KORVA_GER.EMPENHO E ON E.CODIGO_EMPENHO = O.CODIGO_EMPENHO"
     " LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
     " LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = O.ID_BEM"
+    " LEFT JOIN KORVA_FRO.ORDEM_SERVICO FO ON FO.SEQUENCIAL_ORDEM_SERVICO = O.NUM_OS_FROTAS"
+    " LEFT JOIN KORVA_MAN.ORDEM_SERVICO MO ON MO.SEQUENCIAL_ORDEM_SERVICO = O.NUM_OS_MANUTENCAO_INDUSTRIAL"
     " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = :CODIGO_MATERIAL"
     "   AND O.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO ORDER BY O.ID_OBJETO_CUSTO_ITEM_ENTRADA";
 
@@ -78,6 +82,18 @@ const char* const sqlTotal =
     "         WHERE I.CODIGO_MATERIAL = :MATERIAL AND I.SEQUENCIAL_NOTA_ENTRADA = :NOTA_ENTRADA"
     "         ORDER BY I.SEQUENCIAL_ITEM_ENTRADA) X) Y";
 
+// The industrial maintenance orders behind the invoice's purchase orders: the orders of the
+// purchase requests gathered by the purchase processes that gave the orders delivered on the
+// invoice; :OS 0 lists them all, another number only that order.
+const char* const sqlOrdensServicoIndustrial =
+    "SELECT DISTINCT /*PRG #1757*/ S.SEQUENCIAL_ORDEM_SERVICO FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E"
+    " JOIN KORVA_MAT.ORDEM_COMPRA OC ON OC.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+    " JOIN KORVA_MAT.PROCESSO_COMPRA P ON P.ANO_PROCESSO = OC.ANO_PROCESSO AND P.NUMERO_PROCESSO = OC.NUMERO_PROCESSO"
+    " JOIN KORVA_MAT.SOLICITACAO_COMPRA S ON S.ANO_PROCESSO = P.ANO_PROCESSO AND S.NUMERO_PROCESSO = P.NUMERO_PROCESSO"
+    " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND S.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL"
+    "   AND (:OS = 0 OR S.SEQUENCIAL_ORDEM_SERVICO = :OS)"
+    " ORDER BY S.SEQUENCIAL_ORDEM_SERVICO";
+
 } // namespace
 
 struct DistribuicaoItem::Private {
@@ -85,6 +101,7 @@ struct DistribuicaoItem::Private {
     db::DataSource DS_Objeto_Custo_Empenho;
     db::Query Q_Total_Custo;
     db::DataSource DS_Total_Custo{&Q_Total_Custo};
+    db::Query Q_VerificaOrdemServicoIndustrial;
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo> detalhe;
 };
 
@@ -119,6 +136,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         " WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :OLD_ID_OBJETO_CUSTO_ITEM_ENTRADA"));
     d->DS_Objeto_Custo_Empenho.setDataset(&q);
     d->Q_Total_Custo.sql().add(QString::fromLatin1(sqlTotal));
+    d->Q_VerificaOrdemServicoIndustrial.sql().add(QString::fromLatin1(sqlOrdensServicoIndustrial));
 
     q.afterInsert = [this](db::Dataset& ds) {
         db::Dataset& item = m_janela.Item();
@@ -229,6 +247,31 @@ void DistribuicaoItem::AbreTotal()
     t.open();
 }
 
+db::Query& DistribuicaoItem::AbreOrdensServicoIndustrial(double ordem)
+{
+    db::Query& q = d->Q_VerificaOrdemServicoIndustrial;
+    q.close();
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+        .setValue(m_janela.Item().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    q.paramByName(QStringLiteral("OS")).setAsFloat(ordem);
+    q.open();
+    return q;
+}
+
+db::Query& DistribuicaoItem::Q_VerificaOrdemServicoIndustrial() { return d->Q_VerificaOrdemServicoIndustrial; }
+
+bool DistribuicaoItem::MaterialFamiliaCombustivel() const
+{
+    return conexao()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.MATERIAL M JOIN KORVA_FRO.PARAMETRO_EMPRESA P"
+                                      " ON P.CODIGO_FAMILIA_COMBUSTIVEL = M.CODIGO_FAMILIA AND P.CODIGO_GRUPO_COMBUSTIVEL = M.CODIGO_GRUPO"
+                                      " WHERE M.CODIGO_MATERIAL = :1 AND P.CODIGO_EMPRESA = :2"),
+                       {m_janela.Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(),
+                        m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()})
+               .toInt()
+           > 0;
+}
+
 bool DistribuicaoItem::LinhaDeDespesa()
 {
     db::Query& q = Q_Objeto_Custo_Empenho();
@@ -245,14 +288,19 @@ void DistribuicaoItem::TabSheet2Show()
 {
     AbreLista();
     AbreTotal();
-    const QVariant exigeOs = conexao().scalar(
-        QStringLiteral("SELECT NVL(C.EXIGE_OS_MNT_APLICACAO_DIRETA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+    const QVariant informarEquipamento = conexao().scalar(
+        QStringLiteral("SELECT NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
                        " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
                        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
         {m_janela.Item().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()});
-    // Fuel and odometer columns belong to fleet materials, which this database does not keep.
+    // Fuel and odometer belong to a fuel of a category that asks for the vehicle; the orders
+    // to an invoice that demands maintenance orders.
+    const bool frotas = informarEquipamento.toInt() == 1 && MaterialFamiliaCombustivel();
+    const bool ordens = m_janela.Nota().fieldByName(QStringLiteral("EXIGE_OS_MNT_APLICACAO_DIRETA")).asInteger() == 1;
+    for (const char* c : {"QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"})
+        cxGridDistribuicaoDBTableView1->column(QString::fromLatin1(c))->visible = frotas;
     for (const char* c : {"NUM_OS_SERVICO", "QUANTIDADE_OS_MANUTENCAO"})
-        cxGridDistribuicaoDBTableView1->column(QString::fromLatin1(c))->visible = exigeOs.toInt() == 1;
+        cxGridDistribuicaoDBTableView1->column(QString::fromLatin1(c))->visible = ordens;
     cxGridDistribuicaoDBTableView1->columnsChanged();
     LiberaMaterial();
 }
@@ -499,6 +547,34 @@ void DistribuicaoItem::AntesDeGravar()
                                                  campo("SEQUENCIAL_NOTA_ENTRADA").value(), campo("CODIGO_MATERIAL").value()))) {
             ui::dialogs().error(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo"
                                                " Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));
+            throw db::Abort();
+        }
+    }
+    // 4. a fuel's quantity and odometer
+    if (dlg.MostraFrotas() && (campo("QUANTIDADE_COMBUSTIVEL").asFloat() <= 0 || campo("KM_ATUAL").asFloat() < 1)) {
+        ui::dialogs().warning(QStringLiteral("O Material pertence a um Grupo da Família combustível. \r\n"
+                                             "Os campos Quantidade e KM Atual são obrigatórios!"));
+        throw db::Abort();
+    }
+    // 5. the industrial maintenance order the category demands, one of those behind the
+    //    invoice's purchase orders when it has any (a closed invoice is left as it is)
+    if (dlg.MostraManutencaoIndustrial() && m_janela.Nota().fieldByName(QStringLiteral("SITUACAO")).asString() != u"F") {
+        if (campo("NUM_OS_MANUTENCAO_INDUSTRIAL").asFloat() == 0) {
+            ui::dialogs().warning(
+                QStringLiteral("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item!"));
+            throw db::Abort();
+        }
+        if (campo("QUANTIDADE_OS_MANUTENCAO").asFloat() == 0) {
+            ui::dialogs().warning(QStringLiteral("Atenção! A categoria exige que seja informada a quantidade executada da ordem"
+                                                 " de serviço na distribuição financeira do item!"));
+            throw db::Abort();
+        }
+        db::Query& ordens = AbreOrdensServicoIndustrial(0);
+        if (!ordens.isEmpty()
+            && !ordens.locate(QStringLiteral("SEQUENCIAL_ORDEM_SERVICO"), campo("NUM_OS_MANUTENCAO_INDUSTRIAL").value())) {
+            ui::dialogs().warning(QStringLiteral(
+                "Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item que esteja"
+                " relacionado com as Orden(s) de Compra(s) informado(s) na Nota de Entrada!"));
             throw db::Abort();
         }
     }

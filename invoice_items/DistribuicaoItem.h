@@ -1,7 +1,8 @@
 #pragma once
 // The "Distribuição Financeira" tab of the item editor: how the item's value is spread over
-// cost objects and commitments (with the unified chart of accounts, accounting accounts) and
-// assets, one row of korva_mat.objeto_custo_item_entrada per destination. Rows are added and
+// cost objects and commitments (with the unified chart of accounts, accounting accounts),
+// assets with a vehicle's fuel and odometer, and maintenance orders, one row of
+// korva_mat.objeto_custo_item_entrada per destination. Rows are added and
 // changed through the detail dialog (U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h),
 // deleted at once, or filled from a distribution table; every check a row must pass when it
 // is stored runs on the list itself (before its post).
@@ -40,6 +41,14 @@ public:
     // The trip expenses linked to the current row.
     bool LinhaDeDespesa();
     TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& Detalhe() const;
+    // The item's material is of the fuel family and group of the invoice company's fleet
+    // (korva_fro.parametro_empresa).
+    bool MaterialFamiliaCombustivel() const;
+    // Q_VerificaOrdemServicoIndustrial: the industrial maintenance orders
+    // (SEQUENCIAL_ORDEM_SERVICO) of the purchase requests behind the purchase orders the
+    // item's invoice delivers, read again for `ordem` (0: all of them).
+    platform::db::Query& AbreOrdensServicoIndustrial(double ordem);
+    platform::db::Query& Q_VerificaOrdemServicoIndustrial();
 
     void b_add_obj_custo_empenhoClick();
     void b_modify_obj_custo_empenhoClick();

@@ -890,6 +890,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizarDistribuicaoFinanceira(double d
     d->distribuicao->AtualizarDistribuicaoFinanceira(descontoAnterior, despesasAnteriores);
 }
 
+bool TF_Nota_Entrada_Detalhe_Item_Novo::MaterialFamiliaCombustivel() const { return d->distribuicao->MaterialFamiliaCombustivel(); }
+
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Q_VerificaOrdemServicoIndustrial()
+{
+    return d->distribuicao->Q_VerificaOrdemServicoIndustrial();
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
 {
     if (Item().state() == db::DatasetState::Insert)

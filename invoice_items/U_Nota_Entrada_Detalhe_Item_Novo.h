@@ -115,6 +115,10 @@ public:
     // The item's distribution rows follow a change of its invoice discount and expenses
     // shares from the given old ones to those of the saved item (DistribuicaoItem.h).
     void AtualizarDistribuicaoFinanceira(double descontoAnterior, double despesasAnteriores);
+    // The item's material is a fuel of the company's fleet; the industrial maintenance orders
+    // behind the invoice's purchase orders (DistribuicaoItem.h).
+    bool MaterialFamiliaCombustivel() const;
+    platform::db::Query& Q_VerificaOrdemServicoIndustrial();
     bool GerarBem();
     void atualizaDadosBemPatrimonio();
     void Base_Depreciacao_Bem();

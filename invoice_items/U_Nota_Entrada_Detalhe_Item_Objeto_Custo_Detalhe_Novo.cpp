@@ -105,7 +105,7 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
 {
     using namespace platform::ui;
     setCaption(QStringLiteral("Detalhes da Distribuição Financeira"));
-    resize(620, 260);
+    resize(620, AlturaCurta);
     db::DataSource* ds = distribuicao.DS_Objeto_Custo_Empenho();
     m_totais = std::make_unique<db::DataSource>(&distribuicao.Q_Total_Custo());
     db::DataSource* totais = m_totais.get();
@@ -136,16 +136,23 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     GroupBoxDestino = new GroupBox(Cliente(), QStringLiteral("GroupBoxDestino"), QStringLiteral("Destino"));
     auto* dg = new QGridLayout(GroupBoxDestino);
     g->addWidget(GroupBoxDestino, 1, 0, 1, 6);
-    const auto linha = [&](int l, const char* titulo, DBEdit* e, SpeedButton* b, DBText* t) {
-        auto* r = new Label(GroupBoxDestino, QString(), QString::fromUtf8(titulo));
-        e->setParent(GroupBoxDestino);
-        b->setParent(GroupBoxDestino);
-        t->setParent(GroupBoxDestino);
-        dg->addWidget(r, l, 0);
-        dg->addWidget(e, l, 1);
-        dg->addWidget(b, l, 2);
-        dg->addWidget(t, l, 3);
+    // One line of a group: caption, field and, when given, search button and description.
+    const auto linhaEm = [&](GroupBox* grupo, QGridLayout* lg, int l, const char* titulo, DBEdit* e, SpeedButton* b,
+                             DBText* t) {
+        auto* r = new Label(grupo, QString(), QString::fromUtf8(titulo));
+        lg->addWidget(r, l, 0);
+        int coluna = 1;
+        for (QWidget* w : {static_cast<QWidget*>(e), static_cast<QWidget*>(b), static_cast<QWidget*>(t)}) {
+            if (w) {
+                w->setParent(grupo);
+                lg->addWidget(w, l, coluna);
+            }
+            ++coluna;
+        }
         return r;
+    };
+    const auto linha = [&](int l, const char* titulo, DBEdit* e, SpeedButton* b, DBText* t) {
+        return linhaEm(GroupBoxDestino, dg, l, titulo, e, b, t);
     };
     DBEdit2 = edit("DBEdit2", "CODIGO_EMPENHO");
     b_empenho = botao("b_empenho");
@@ -159,13 +166,44 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     b_objeto_custo = botao("b_objeto_custo");
     DBText1 = texto("DBText1", "DESCRICAO_OBJETO_CUSTO", ds);
     linha(2, "Objeto Custo", DBEdit1, b_objeto_custo, DBText1);
+    // The fleet data of a fuel, and the two kinds of maintenance order.
+    const auto grupo = [&](GroupBox*& gb, const char* nome, const char* titulo, int l) {
+        gb = new GroupBox(Cliente(), QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        g->addWidget(gb, l, 0, 1, 6);
+        gb->setVisible(false);
+        return new QGridLayout(gb);
+    };
+    QGridLayout* fg = grupo(gpbFrotas, "gpbFrotas", "Frotas", 2);
+    edtQuantidadeComb = edit("edtQuantidadeComb", "QUANTIDADE_COMBUSTIVEL");
+    edtKMAtual = edit("edtKMAtual", "KM_ATUAL");
+    linhaEm(gpbFrotas, fg, 0, "Quantidade", edtQuantidadeComb, nullptr, nullptr);
+    linhaEm(gpbFrotas, fg, 1, "KM Atual", edtKMAtual, nullptr, nullptr);
+    QGridLayout* mg = grupo(grpManutencaoIndustrial, "grpManutencaoIndustrial", "Manutenção Industrial", 3);
+    DBEditNROS = edit("DBEditNROS", "NUM_OS_MANUTENCAO_INDUSTRIAL");
+    b_pesquisaOrdemServicoFrotas = botao("b_pesquisaOrdemServicoFrotas");
+    DBTextDescOS = texto("DBTextDescOS", "DESC_ORDEM_SERVICO", ds);
+    linhaEm(grpManutencaoIndustrial, mg, 0, "Ordem Serviço", DBEditNROS, b_pesquisaOrdemServicoFrotas, DBTextDescOS);
+    DBEditQTOS = edit("DBEditQTOS", "QUANTIDADE_OS_MANUTENCAO");
+    linhaEm(grpManutencaoIndustrial, mg, 1, "Quantidade", DBEditQTOS, nullptr, nullptr);
+    QGridLayout* og = grupo(gpOrdemServicoFrotas, "gpOrdemServicoFrotas", "Ordem de Serviço Frotas", 4);
+    DBEdit6 = edit("DBEdit6", "NUM_OS_FROTAS");
+    b_OrdemServicoFrotas = botao("b_OrdemServicoFrotas");
+    DBText6 = texto("DBText6", "DESC_ORDEM_SERVICO", ds);
+    linhaEm(gpOrdemServicoFrotas, og, 0, "Ordem Serviço", DBEdit6, b_OrdemServicoFrotas, DBText6);
+    DBEdit5 = edit("DBEdit5", "QUANTIDADE_OS_MANUTENCAO");
+    linhaEm(gpOrdemServicoFrotas, og, 1, "Quantidade", DBEdit5, nullptr, nullptr);
     DBEdit2->setSearchButton(b_empenho);
     DBEdit1->setSearchButton(b_objeto_custo);
     DBEdit4->setSearchButton(b_equipamento);
+    DBEditNROS->setSearchButton(b_pesquisaOrdemServicoFrotas);
+    DBEdit6->setSearchButton(b_OrdemServicoFrotas);
     DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    DBEditNROS->OnExit = [this] { DBEditNROSExit(); };
+    DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    for (DBEdit* e : {DBEdit3, edtQuantidadeComb, edtKMAtual, DBEditQTOS, DBEdit5})
+        e->OnExit = [this] { DBEdit3Exit(); };
     const auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::*f)()) {
         disconnect(b, nullptr, this, nullptr);
         connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
@@ -173,6 +211,8 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_
     clique(b_empenho, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick);
     clique(b_objeto_custo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick);
     clique(b_equipamento, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick);
+    clique(b_pesquisaOrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick);
+    clique(b_OrdemServicoFrotas, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick);
     clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick);
     OnShow = [this] { FormShow(); };
     FirstTabField = DBEdit3;
@@ -224,7 +264,8 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
 {
     for (QWidget* w : {static_cast<QWidget*>(b_empenho), static_cast<QWidget*>(b_objeto_custo),
                        static_cast<QWidget*>(b_equipamento), static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit1),
-                       static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4)}) {
+                       static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(edtQuantidadeComb),
+                       static_cast<QWidget*>(edtKMAtual)}) {
         w->setEnabled(!travado);
         if (qobject_cast<QLineEdit*>(w)) {
             ui::setBackground(w, travado ? QColor(240, 240, 240) : QColor(Qt::white));
@@ -235,26 +276,51 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Trava(bool travado)
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
 {
+    db::Query& q = *MainTable;
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     FirstTabField = DBEdit3;
     TF_DetailGridComum::FormShow();
     Atualiza_Valores();
-    m_informarEquipamento =
-        conexao()
-            .scalar(QStringLiteral("SELECT NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
-                                   " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
-                                   " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
-                    {MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()})
-            .toInt()
-        == 1;
+    // The category's demands (Q_INFORMAR_EQUIPAMENTO): the asset, maintenance orders and their kind.
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT /*PRG# 5049*/ NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) INFORMAR_EQUIPAMENTO, C.EXIGE_OS_MNT_APLICACAO_DIRETA,"
+        " C.TIPO_OS_APLICACAO_DIRETA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+        " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"));
+    st->bind(0, q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
+    st->execute();
+    const bool achou = st->next();
+    m_informarEquipamento = achou && st->asInt64(0) == 1;
+    const bool exigeOs = achou && st->asInt64(1) == 1;
+    const QString tipoOs = achou ? st->asString(2).trimmed() : QString();
+    st.reset();
     for (QWidget* w : {static_cast<QWidget*>(lbBem), static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(b_equipamento),
                        static_cast<QWidget*>(DBText5)})
         w->setVisible(m_informarEquipamento);
-    if (MainTable->state() == db::DatasetState::Edit && plano_contas_unificado == 1)
-        verifica_conta_contabil(MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
+    if (q.state() == db::DatasetState::Edit && plano_contas_unificado == 1)
+        verifica_conta_contabil(q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString());
+    // A fuel of a category that asks for the asset carries the vehicle's fuel and odometer.
+    m_frotas = m_informarEquipamento && m_item.MaterialFamiliaCombustivel();
+    gpbFrotas->setVisible(m_frotas);
+    resize(width(), m_frotas ? AlturaComFrotas : AlturaCurta);
     Trava(false);
+    m_manutencaoIndustrial = exigeOs && tipoOs == u"M";
+    m_ordemServicoFrotas = exigeOs && tipoOs == u"F";
+    grpManutencaoIndustrial->setVisible(m_manutencaoIndustrial);
+    gpOrdemServicoFrotas->setVisible(m_ordemServicoFrotas);
+    // A new row of an invoice whose purchase orders came from maintenance orders starts on
+    // the first of those orders, for the whole quantity of the item.
+    if (m_manutencaoIndustrial && q.state() == db::DatasetState::Insert) {
+        db::Query& ordens = m_distribuicao.AbreOrdensServicoIndustrial(0);
+        if (!ordens.isEmpty()) {
+            q.fieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO"))
+                .setValue(m_item.Item().fieldByName(QStringLiteral("QUANTIDADE_CONVERSAO")).value());
+            q.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).setValue(ordens.field(0).value());
+            DBEditNROSExit();
+        }
+    }
     // A row made from trip expenses keeps its destination and value.
-    if (MainTable->state() == db::DatasetState::Edit && m_distribuicao.LinhaDeDespesa())
+    if (q.state() == db::DatasetState::Edit && m_distribuicao.LinhaDeDespesa())
         Trava(true);
     DBEdit2Exit();
 }
@@ -395,15 +461,22 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
         return;
     QVariant objeto;
     if (codigo != u"0") {
-        // The assets of the company, its branches, the companies it is a branch of and their
-        // other branches.
+        // The vehicles of the fleet (with plate and status) and the plant's industrial objects
+        // (always active) among the assets of the company, its branches, the companies it is
+        // a branch of and their other branches.
         auto st = conexao().prepare(QStringLiteral(
-            "SELECT B.DESCRICAO, B.DATA_BAIXA, B.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.BEM B WHERE B.CODIGO_BEM = :codigo"
-            " AND (B.CODIGO_EMPRESA = :empresa"
-            "   OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA = :empresa)"
-            "   OR B.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)"
-            "   OR B.CODIGO_EMPRESA IN (SELECT F2.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F1 JOIN KORVA_FIS.FILIAL F2"
-            "        ON F2.CODIGO_EMPRESA = F1.CODIGO_EMPRESA WHERE F1.CODIGO_EMPRESA_FILIAL = :empresa))"));
+            "SELECT X.DESCRICAO, X.STATUS, X.CODIGO_OBJETO_CUSTO FROM ("
+            " SELECT B.DESCRICAO, E.ATIVO_INATIVO STATUS, B.CODIGO_OBJETO_CUSTO, B.CODIGO_EMPRESA FROM KORVA_FIS.BEM B"
+            "   JOIN KORVA_FRO.EQUIPAMENTO E ON E.ID_BEM = B.ID_BEM WHERE B.CODIGO_BEM = :codigo"
+            " UNION ALL"
+            " SELECT B.DESCRICAO, 'A' STATUS, B.CODIGO_OBJETO_CUSTO, B.CODIGO_EMPRESA FROM KORVA_FIS.BEM B"
+            "   JOIN KORVA_MAN.OBJETO_INDUSTRIA O ON O.ID_BEM = B.ID_BEM WHERE B.CODIGO_BEM = :codigo) X"
+            " WHERE X.CODIGO_EMPRESA = :empresa"
+            "   OR X.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA = :empresa)"
+            "   OR X.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :empresa)"
+            "   OR X.CODIGO_EMPRESA IN (SELECT F2.CODIGO_EMPRESA_FILIAL FROM KORVA_FIS.FILIAL F1 JOIN KORVA_FIS.FILIAL F2"
+            "        ON F2.CODIGO_EMPRESA = F1.CODIGO_EMPRESA WHERE F1.CODIGO_EMPRESA_FILIAL = :empresa)"
+            " ORDER BY CASE WHEN X.CODIGO_EMPRESA = :empresa THEN 0 ELSE 1 END"));
         st->bind(QStringLiteral("CODIGO"), codigo);
         st->bind(QStringLiteral("EMPRESA"), Empresa());
         st->execute();
@@ -413,7 +486,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
                 DBEdit4->setFocus();
             throw db::Abort();
         }
-        if (!db::isNull(st->value(1))) {
+        if (st->asString(1) != u"A") {
             ui::dialogs().error(QStringLiteral("ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!"));
             if (ui::canFocus(DBEdit4))
                 DBEdit4->setFocus();
@@ -455,6 +528,17 @@ QVariant pesquisa(const QString& sql, const std::vector<std::pair<QString, QVari
 }
 } // namespace
 
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::Escolhido(
+    const QVariant& valor, const char* campo, void (TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::*saida)())
+{
+    if (db::isNull(valor))
+        return;
+    if (!MainTable->isEditing())
+        MainTable->edit();
+    MainTable->fieldByName(QString::fromLatin1(campo)).setValue(valor);
+    (this->*saida)();
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
 {
     if (ui::canFocus(DBEdit2))
@@ -466,12 +550,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_empenhoClick()
         if (sql.contains(QLatin1Char(':') + QLatin1String(nome)))
             parametros.emplace_back(QString::fromLatin1(nome), QLatin1String(nome) == QLatin1String("empresa") ? Empresa() : Material());
     const QVariant v = pesquisa(sql, parametros, 2);
-    if (db::isNull(v))
-        return;
-    if (!MainTable->isEditing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(v);
-    DBEdit2Exit();
+    Escolhido(v, "CODIGO_EMPENHO", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick()
@@ -498,26 +577,116 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick
     }
     sql += QStringLiteral(" AND UPPER(O.DESCRICAO) LIKE :WordSearch");
     const QVariant v = pesquisa(sql, parametros, 2);
-    if (db::isNull(v))
-        return;
-    if (!MainTable->isEditing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(v);
-    DBEdit1Exit();
+    Escolhido(v, "CODIGO_OBJETO_CUSTO", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_equipamentoClick()
 {
     if (ui::canFocus(DBEdit4))
         DBEdit4->setFocus();
-    const QVariant v = pesquisa(QStringLiteral("SELECT SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\""
-                                               " FROM KORVA_FIS.BEM B WHERE B.DATA_BAIXA IS NULL"
-                                               " AND UPPER(B.DESCRICAO) LIKE :WordSearch ORDER BY 1"),
-                                {}, 2);
-    if (db::isNull(v))
+    // The active vehicles of the fleet and the plant's industrial objects (no plate).
+    const QVariant v = pesquisa(
+        QStringLiteral("SELECT /*PRG# 5049*/ X.\"Descrição\", X.\"Código\", X.\"Placa\" FROM ("
+                       " SELECT SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\", E.NUMERO_PLACA \"Placa\""
+                       "   FROM KORVA_FIS.BEM B JOIN KORVA_FRO.EQUIPAMENTO E ON E.ID_BEM = B.ID_BEM"
+                       "   WHERE E.ATIVO_INATIVO = 'A' AND UPPER(B.DESCRICAO) LIKE :WordSearch"
+                       " UNION"
+                       " SELECT SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\", CAST(NULL AS VARCHAR2(8)) \"Placa\""
+                       "   FROM KORVA_FIS.BEM B JOIN KORVA_MAN.OBJETO_INDUSTRIA O ON O.ID_BEM = B.ID_BEM"
+                       "   WHERE UPPER(B.DESCRICAO) LIKE :WordSearch) X ORDER BY 1"),
+        {}, 2);
+    Escolhido(v, "CODIGO_BEM", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit()
+{
+    db::Query& q = *MainTable;
+    if (!q.isEditing())
+        q.edit();
+    const QVariant os = q.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).value();
+    auto st = conexao().prepare(QStringLiteral(
+        "SELECT /*PRG# 5049*/ DESCRICAO_ORDEM_SERVICO FROM KORVA_MAN.ORDEM_SERVICO WHERE SEQUENCIAL_ORDEM_SERVICO = :1"
+        " ORDER BY DATA_ABERTURA DESC"));
+    st->bind(0, os);
+    st->execute();
+    // An order that does not exist is cleared without a word; an order closed since is kept.
+    if (db::isNull(os) || !st->next()) {
+        q.fieldByName(QStringLiteral("DESC_ORDEM_SERVICO")).clear();
+        q.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).clear();
         return;
-    if (!MainTable->isEditing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).setValue(v);
-    DBEdit4Exit();
+    }
+    q.fieldByName(QStringLiteral("DESC_ORDEM_SERVICO")).setValue(st->asString(0).left(255));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServicoFrotasClick()
+{
+    const QVariant v = pesquisa(
+        QStringLiteral("SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\", O.DESCRICAO_ORDEM_SERVICO \"Descrição\","
+                       " O.DATA_ABERTURA \"Data Abertura\" FROM KORVA_MAN.ORDEM_SERVICO O WHERE O.DATA_ENCERRAMENTO IS NULL"
+                       " AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch ORDER BY O.DATA_ABERTURA DESC"),
+        {}, 1);
+    if (ui::canFocus(DBEditNROS))
+        DBEditNROS->setFocus();
+    Escolhido(v, "NUM_OS_MANUTENCAO_INDUSTRIAL", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit);
+}
+
+QString TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::BemDaOrdemFrotas() const
+{
+    const QString bem = MainTable->fieldByName(QStringLiteral("CODIGO_BEM")).asString().trimmed();
+    if (bem.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("É Necessário Infromar o Bem!"));
+        if (ui::canFocus(DBEdit4))
+            DBEdit4->setFocus();
+        throw db::Abort();
+    }
+    return bem;
+}
+
+namespace {
+// The open fleet orders of the vehicle that is the asset :bem.
+const char* const ordensFrotasDoBem =
+    " FROM KORVA_FRO.ORDEM_SERVICO O JOIN KORVA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = O.CODIGO_EQUIPAMENTO"
+    " JOIN KORVA_FIS.BEM B ON B.ID_BEM = E.ID_BEM WHERE B.CODIGO_BEM = :bem AND O.DATA_ENCERRAMENTO IS NULL";
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_OrdemServicoFrotasClick()
+{
+    const QString bem = BemDaOrdemFrotas();
+    const QVariant v = pesquisa(QStringLiteral("SELECT /*PRG# 5049*/ O.SEQUENCIAL_ORDEM_SERVICO \"Ordem Serviço\","
+                                               " O.DATA_ABERTURA \"Data Abertura\"")
+                                    + QString::fromLatin1(ordensFrotasDoBem)
+                                    + QStringLiteral(" AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :WordSearch"
+                                                     " ORDER BY O.DATA_ABERTURA DESC"),
+                                {{QStringLiteral("bem"), bem}}, 1);
+    if (ui::canFocus(DBEdit6))
+        DBEdit6->setFocus();
+    Escolhido(v, "NUM_OS_FROTAS", &TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
+{
+    db::Query& q = *MainTable;
+    const QVariant os = q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).value();
+    if (q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).asFloat() == 0)
+        return;
+    const QString bem = BemDaOrdemFrotas();
+    auto st = conexao().prepare(QStringLiteral("SELECT /*PRG# 5049*/ TO_CHAR(O.DATA_ABERTURA, 'DD/MM/YYYY')")
+                                + QString::fromLatin1(ordensFrotasDoBem)
+                                + QStringLiteral(" AND O.SEQUENCIAL_ORDEM_SERVICO = :os"));
+    st->bind(QStringLiteral("BEM"), bem);
+    st->bind(QStringLiteral("OS"), os);
+    st->execute();
+    const bool achou = st->next();
+    const QVariant abertura = achou ? st->value(0) : QVariant();
+    st.reset();
+    if (!q.isEditing())
+        q.edit();
+    if (!achou) {
+        ui::dialogs().warning(QStringLiteral("ATENÇÃO! Ordem de Serviço não localizado. Por favor verifique."));
+        q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).clear();
+        if (ui::canFocus(DBEdit6))
+            DBEdit6->setFocus();
+        throw db::Abort();
+    }
+    q.fieldByName(QStringLiteral("DESC_ORDEM_SERVICO")).setValue(abertura);
 }

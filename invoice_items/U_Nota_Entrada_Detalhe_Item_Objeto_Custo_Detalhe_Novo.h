@@ -2,7 +2,8 @@
 // TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo ("Detalhes da Distribuição
 // Financeira"): the record editor of one row of an item's financial distribution, on the
 // distribution tab's list (DistribuicaoItem.h). It chooses where the row's value goes (a
-// commitment or, with the unified chart of accounts, an account; a cost object; an asset),
+// commitment or, with the unified chart of accounts, an account; a cost object; an asset;
+// the fuel and odometer of a fleet vehicle; an industrial or fleet maintenance order),
 // checks each value when its field is left and shows the stored totals of the item. Saving
 // is the base window's: the row's checks run on the list before it is posted.
 #include "shell/C_DetailGrid2.h"
@@ -32,6 +33,15 @@ public:
     int plano_contas_unificado = 0;   // the setting, read at every opening
     // The category asks for the asset of each row (INFORMAR_EQUIPAMENTO_ITEM = 1).
     bool InformarEquipamento() const { return m_informarEquipamento; }
+    // The groups the last opening showed: "Frotas" (a fuel of a category that asks for the
+    // asset), "Manutenção Industrial" and "Ordem de Serviço Frotas" (the category's kind of
+    // maintenance order, when it demands one).
+    bool MostraFrotas() const { return m_frotas; }
+    bool MostraManutencaoIndustrial() const { return m_manutencaoIndustrial; }
+    bool MostraOrdemServicoFrotas() const { return m_ordemServicoFrotas; }
+    // The dialog's height without and with the group "Frotas".
+    static constexpr int AlturaCurta = 300;
+    static constexpr int AlturaComFrotas = 370;
     // The account check of the unified chart: the row's cost object fixed, free or cleared
     // by the account's cost centre and cost objects.
     void verifica_conta_contabil(const QString& codigo_empenho);
@@ -50,6 +60,10 @@ public:
     void b_empenhoClick();
     void b_objeto_custoClick();
     void b_equipamentoClick();
+    void DBEditNROSExit();
+    void DBEdit6Exit();
+    void b_pesquisaOrdemServicoFrotasClick();   // industrial maintenance orders
+    void b_OrdemServicoFrotasClick();           // fleet maintenance orders of the row's asset
 
     platform::ui::GroupBox* GroupBoxDestino = nullptr;
     platform::ui::DBEdit* DBEdit2 = nullptr;   // commitment or account
@@ -65,9 +79,28 @@ public:
     platform::ui::DBEdit* DBEdit3 = nullptr;   // value
     platform::ui::DBText* DBText3 = nullptr;   // distributed
     platform::ui::DBText* DBText4 = nullptr;   // still to distribute
+    platform::ui::GroupBox* gpbFrotas = nullptr;
+    platform::ui::DBEdit* edtQuantidadeComb = nullptr;
+    platform::ui::DBEdit* edtKMAtual = nullptr;
+    platform::ui::GroupBox* grpManutencaoIndustrial = nullptr;
+    platform::ui::DBEdit* DBEditNROS = nullptr;
+    platform::ui::SpeedButton* b_pesquisaOrdemServicoFrotas = nullptr;
+    platform::ui::DBText* DBTextDescOS = nullptr;
+    platform::ui::DBEdit* DBEditQTOS = nullptr;
+    platform::ui::GroupBox* gpOrdemServicoFrotas = nullptr;
+    platform::ui::DBEdit* DBEdit6 = nullptr;
+    platform::ui::SpeedButton* b_OrdemServicoFrotas = nullptr;
+    platform::ui::DBText* DBText6 = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;
 
 private:
     void Atualiza_Valores();
+    // A value chosen in a search (null: none) goes to the row's field and the field's exit
+    // runs, as for a typed value.
+    void Escolhido(const QVariant& valor, const char* campo,
+                   void (TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::*saida)());
+    // The row's asset code, which a fleet order needs ("É Necessário Infromar o Bem!").
+    QString BemDaOrdemFrotas() const;
     void Trava(bool travado);
     QVariant Empresa() const;
     QVariant Nota() const;
@@ -80,6 +113,7 @@ private:
     DistribuicaoItem& m_distribuicao;
     std::unique_ptr<platform::db::DataSource> m_totais;
     bool m_informarEquipamento = false;
+    bool m_frotas = false, m_manutencaoIndustrial = false, m_ordemServicoFrotas = false;
     int m_centroCusto = 0, m_objetosConta = 0;
     QVariant m_empresaConta;
 };

@@ -6,6 +6,10 @@ namespace bizdb::demo {
 
 // An access key of 43 digits with its check digit (modulo 11, weights 2 to 9 from the right).
 QString completaChaveAcesso(const QString& chave43);
+// Invoice `numero` of company 1: a copy of the header of invoice `origem`, under the next
+// sequence, without the password of the original; its access key is the original's with the
+// new number and check digit.
+void copiaCabecalhoNota(platform::db::Connection& c, int origem, int numero);
 
 // Materials, fiscal classifications, tax situation codes, PIS/COFINS credits and the
 // entry-tax rules of the demo companies.
@@ -102,5 +106,9 @@ void importacaoXml(platform::db::Connection& c);
 // Invoices relating outgoing invoices and romaneios, incoming invoices by hand
 // apportionment, CT-e, cattle receipts and producer notes, with the documents to relate.
 void documentosRelacionados(platform::db::Connection& c);
+// The fuel family of company 1's fleet with its vehicles and fleet orders, the plant's
+// industrial objects and maintenance orders, a fuel invoice and an invoice of bearings
+// bought for a maintenance order.
+void frotasManutencao(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -2,11 +2,7 @@
 
 namespace bizdb::demo {
 
-namespace {
-
-// Invoice `numero` of company 1: a copy of the header of invoice `origem`, under the next
-// sequence, without the password of the original; its access key is the original's with the
-// new number and check digit.
+// Invoice `numero` of company 1: a copy of the header of invoice `origem` (Demo.h).
 void copiaCabecalhoNota(platform::db::Connection& c, int origem, int numero)
 {
     auto st = c.prepare(QStringLiteral("SELECT * FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = :1"));
@@ -39,8 +35,6 @@ void copiaCabecalhoNota(platform::db::Connection& c, int origem, int numero)
                   .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", ")), QString::number(origem)),
               {chave.isEmpty() ? QVariant() : QVariant(chave)});
 }
-
-} // namespace
 
 QString completaChaveAcesso(const QString& chave43)
 {

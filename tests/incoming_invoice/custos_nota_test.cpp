@@ -72,6 +72,16 @@ protected:
                              " WITHIN GROUP (ORDER BY id_nota_entrada_custo) FROM korva_mat.nota_entrada_custo"
                              " WHERE sequencial_nota_entrada = :1", {k}).toString();
     }
+    // Commitment and account 3103 of company 1, open to cost objects 10 and 12 (inactive).
+    void contaDeDoisObjetos()
+    {
+        conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
+                       " VALUES ('3103', 'FRETES SOBRE COMPRAS', 1, 1, 1)");
+        conn().execute("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
+                       " VALUES (1, '3103', 'FRETES SOBRE COMPRAS', 1)");
+        conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 10)");
+        conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 12)");
+    }
     void direitos(int alterar, int excluir)
     {
         conn().execute("UPDATE korva_rh.funcionario SET alterar_distribuicao = :1, permite_excluir_distrib_fin = :2"
@@ -175,12 +185,7 @@ TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
     conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
                    " VALUES ('9001', 'VENDA DE SEBO', 1, 1, 9)");
     // an account open to two cost objects, neither of them 11
-    conn().execute("INSERT INTO korva_ger.empenho (codigo_empenho, descricao, ativo, tipo_empenho_financeiro, codigo_grupo_empenho)"
-                   " VALUES ('3103', 'FRETES SOBRE COMPRAS', 1, 1, 1)");
-    conn().execute("INSERT INTO korva_fis.conta_contabil (codigo_empresa, conta, descricao, possui_centro_custo)"
-                   " VALUES (1, '3103', 'FRETES SOBRE COMPRAS', 1)");
-    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 10)");
-    conn().execute("INSERT INTO korva_fis.conta_contabil_objeto_custo (codigo_empresa, conta, codigo_objeto_custo) VALUES (1, '3103', 12)");
+    contaDeDoisObjetos();
     const qint64 k = chave(4148);
     conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 10000 WHERE sequencial_nota_entrada = :1", {k});
     TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
@@ -202,6 +207,48 @@ TEST_F(EditorFinanceiro, RegrasDoPlanoUnificadoEDoSeparado)
             EXPECT_THROW(q.post(), platform::db::Abort);
             q.cancel();
         }
+        q.cancelUpdates();
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    }
+}
+
+TEST_F(EditorFinanceiro, ObjetoForaDoUsuarioSegueAContaLidaDoCabecalho)
+{
+    // Account 3103 is open to cost objects 10 and 12 (12 inactive, none of the user's): a row
+    // on it with object 12 is refused by the header account's rule as the editor's account
+    // check last read it, not by the header's commitment read again.
+    contaDeDoisObjetos();
+    struct Caso {
+        const char* nome;
+        const char* lida;   // the header commitment the editor's account check read last
+        MsgKind tipo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"conta lida com dois objetos", "3103", MsgKind::Warning,
+         "Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!"},
+        // the row passes the user's step and meets the account's own rule
+        {"conta lida com um so objeto", "3101", MsgKind::Error, "Objeto de Custo não permitido para esta Conta Contábil!"},
+    };
+    const qint64 k = chave(4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 10000, codigo_empenho = '3103' WHERE sequencial_nota_entrada = :1",
+                   {k});
+    TF_Nota_Entrada_Detalhe_Novo& e = naNota(k);
+    AbaCustoNota& a = custo(e);
+    platform::db::Query& q = a.Q_DistribuicaoCusto;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        a.Detalhe().plano_contas_unificado = 1;
+        e.verifica_conta_contabil(QString::fromLatin1(c.lida));
+        EXPECT_EQ(e.Q_ContaContabil.possui_objeto_custo, QLatin1String(c.lida) == QLatin1String("3103") ? 2 : 1);
+        q.append();
+        q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsString(QStringLiteral("3103"));
+        q.fieldByName(QStringLiteral("CONTA")).setAsString(QStringLiteral("3103"));
+        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(12);
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(10);
+        tui::dialogs().expect(c.tipo, c.mensagem);
+        EXPECT_THROW(q.post(), platform::db::Abort);
+        q.cancel();
         q.cancelUpdates();
         EXPECT_TRUE(tui::dialogs().allAnswered());
     }
