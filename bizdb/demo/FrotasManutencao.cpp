@@ -3,10 +3,12 @@
 // Roads:
 // - Fleet: company 1's fleet burns the materials of family 20 group 1 (fuels). Invoice 4161
 //   (category 60 "COMBUSTIVEL DA FROTA": the asset of every row and fleet maintenance orders)
-//   carries 500 litres of diesel 1021 for direct application (3,000.00). Truck CM-12 (asset
-//   521, cost object 10, plate QAB1C23) is an active vehicle with the open fleet order 8801
-//   and the closed 8802; truck CM-13 (asset 523) is an inactive vehicle with the open order
-//   8803; the cold room's compressor CF-03 (asset 522) is an industrial object of the plant.
+//   carries 500 litres of diesel 1021 for direct application (3,000.00). The vehicles and
+//   machines are assets of company 2, company 1's branch (numbered apart from company 1's
+//   numeric asset codes): truck CM-12 (asset 521, cost object 10, plate QAB1C23) is an active
+//   vehicle with the open fleet order 8801 and the closed 8802; truck CM-13 (asset 523) is an
+//   inactive vehicle with the open order 8803; the cold room's compressor CF-03 (asset 522) is
+//   an industrial object of the plant.
 //   A row of the diesel asks for the truck, the litres and the odometer, and takes a fleet
 //   order of the truck.
 // - Industrial maintenance: invoice 4162 (category 61 "MANUTENCAO INDUSTRIAL": industrial
@@ -41,10 +43,10 @@ void frotasManutencao(platform::db::Connection& c)
         "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1022, 1, '1')",
         // ---- the fleet and the plant
         "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao, codigo_empresa, codigo_objeto_custo)"
-        " VALUES (521, 'CM-12', 'CAMINHAO TRUCK REFRIGERADO 12', 1, 10)",
+        " VALUES (521, 'CM-12', 'CAMINHAO TRUCK REFRIGERADO 12', 2, 10)",
         "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao, codigo_empresa, codigo_objeto_custo)"
-        " VALUES (522, 'CF-03', 'COMPRESSOR DA CAMARA FRIA 03', 1, 11)",
-        "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao, codigo_empresa) VALUES (523, 'CM-13', 'CAMINHAO TOCO 13', 1)",
+        " VALUES (522, 'CF-03', 'COMPRESSOR DA CAMARA FRIA 03', 2, 11)",
+        "INSERT INTO korva_fis.bem (id_bem, codigo_bem, descricao, codigo_empresa) VALUES (523, 'CM-13', 'CAMINHAO TOCO 13', 2)",
         "INSERT INTO korva_fro.equipamento (codigo_equipamento, id_bem, numero_placa, ativo_inativo) VALUES (12, 521, 'QAB1C23', 'A')",
         "INSERT INTO korva_fro.equipamento (codigo_equipamento, id_bem, numero_placa, ativo_inativo) VALUES (13, 523, 'HTR4D56', 'I')",
         "INSERT INTO korva_fro.ordem_servico (sequencial_ordem_servico, codigo_equipamento, data_abertura) VALUES"

@@ -180,9 +180,9 @@ TEST_F(FrotasDoItem, SaidasDoBemEDasOrdensDeServico)
         {"caminhao inativo", "", "CM-13", false, "ATENÇÃO: O Bem encontra-se Inativo no sistema. Verifique!", "", ""},
         {"bem de outro tipo", "", "TR-01", false, "ATENÇÃO: O Bem não foi localizado !", "", ""},
         {"bem que nao existe", "", "ZZ-99", false, "ATENÇÃO: O Bem não foi localizado !", "", ""},
-        // company 2 is a branch of company 1: its assets count; so do those of a company
-        // company 1 is a branch of
-        {"bem da filial", "UPDATE korva_fis.bem SET codigo_empresa = 2 WHERE id_bem = 522", "CF-03", false, "",
+        // the demo assets belong to company 2, a branch of company 1; those of the company
+        // itself count, and so do those of a company that company 1 is a branch of
+        {"bem da propria empresa", "UPDATE korva_fis.bem SET codigo_empresa = 1 WHERE id_bem = 522", "CF-03", false, "",
          "COMPRESSOR DA CAMARA FRIA 03", ""},
         {"bem de empresa sem laco", "UPDATE korva_fis.bem SET codigo_empresa = 7 WHERE id_bem = 522", "CF-03", false,
          "ATENÇÃO: O Bem não foi localizado !", "", ""},
@@ -393,5 +393,33 @@ TEST_F(FrotasDoItem, NovaLinhaComecaNaOrdemDasComprasDaNota)
             EXPECT_TRUE(q.fieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO")).isNull());
         });
     });
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(FrotasDoItem, QuantidadeDasOrdensConfereComADoItem)
+{
+    // The invoice keeps its category's demand for orders: the rows' order quantities must add
+    // up to the item's 4 bearings.
+    struct Caso {
+        const char* quantidades;   // the rows' QUANTIDADE_OS_MANUTENCAO, 300.00 each
+        bool aceita;
+    };
+    const Caso casos[] = {{"4", true}, {"1 3", true}, {"3", false}, {"2 3", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.quantidades);
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.objeto_custo_item_entrada WHERE codigo_material = 1022"));
+        const QStringList quantidades = QString::fromLatin1(c.quantidades).split(u' ');
+        for (const QString& q : quantidades)
+            conn().execute(QStringLiteral("INSERT INTO korva_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada,"
+                                          " sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_empenho, valor,"
+                                          " num_os_manutencao_industrial, quantidade_os_manutencao)"
+                                          " VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL, :1, 1022, 1, '3101', :2, 9901, :3)"),
+                           {numeroNota(4162), 600.0 / quantidades.size(), q.toDouble()});
+        noItem(4162, 1022, [&](Janela& j, DistribuicaoItem&) {
+            if (!c.aceita)
+                tui::dialogs().expect(MsgKind::Error, "da ordem de serviço na distribuição não confere com a \r\nquantidade do item ( 4 )");
+            EXPECT_EQ(j.Itens().Verifica_RateioItem(), c.aceita);
+        });
+    }
     EXPECT_TRUE(tui::dialogs().allAnswered());
 }
