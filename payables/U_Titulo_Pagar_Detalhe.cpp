@@ -1181,6 +1181,7 @@ void TF_Titulo_Pagar_Detalhe::CalculaValorLiquido()
 {
     db::Query& t = *MainTable;
     if (!t.isEditing()) return;
+    atualizaValorAtualizado();
     const double liquido = apuraValorLiquido();
     Field& f = t.fieldByName(QStringLiteral("VALOR_LIQUIDO"));
     if (f.asFloat() != liquido) f.setAsFloat(liquido);

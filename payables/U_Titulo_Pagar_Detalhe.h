@@ -335,6 +335,8 @@ public:
     void DBDateEdit3Exit();
     // The net value of the title today, into VALOR_LIQUIDO.
     void CalculaValorLiquido();
+    // VALOR_ATUALIZADO of a stored national-currency title refreshed from the stored routine.
+    void atualizaValorAtualizado();
 
     // ---- the title's currency: the day's quotation of the first tab, the exchange closing,
     // the currency panels of the payment history, the value exit with the rate and the

@@ -154,6 +154,26 @@ double TF_Titulo_Pagar_Detalhe::retornaValorIndice(const QVariant& indice)
     return vazio(v) ? 1.0 : v.toDouble();
 }
 
+// The updated value today of a stored title in the national currency, as the title list
+// reads it. A foreign-currency title keeps the list's national conversion (the routine counts
+// in the title's own currency), and a title not yet stored keeps what the value exit put
+// there (the routine knows nothing of it).
+void TF_Titulo_Pagar_Detalhe::atualizaValorAtualizado()
+{
+    db::Query& t = *MainTable;
+    if (!t.isEditing()) return;
+    const QVariant chave = t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).value();
+    if (vazio(chave)) return;
+    if (!mesmaMoeda(t.fieldByName(QStringLiteral("CODIGO_INDICE")).value(), LeConfiguracao(QStringLiteral("MOEDA_NACIONAL"))))
+        return;
+    const QVariant v = conexao().scalar(
+        QStringLiteral("SELECT korva_fin.pkg_titulo_pagar.valor_atualizado(:1, :2) FROM DUAL"),
+        {chave, DataHoraServidor().date().startOfDay()});
+    if (vazio(v)) return;
+    Field& f = t.fieldByName(QStringLiteral("VALOR_ATUALIZADO"));
+    if (f.asFloat() != v.toDouble()) f.setAsFloat(v.toDouble());
+}
+
 QString TF_Titulo_Pagar_Detalhe::retornaCifra(const QVariant& indice)
 {
     return conexao().scalar(QStringLiteral("SELECT CIFRA FROM korva_fin.indice WHERE CODIGO_INDICE = :1"), {indice}).toString();

@@ -294,3 +294,26 @@ TEST_F(MoedaTitulo, TituloDeNotaFechadaNaoReabreOBotaoDeModalidade)
 }
 
 } // namespace
+
+TEST_F(MoedaTitulo, ValorAtualizadoDoTituloNacionalGuardadoPelaRotina)
+{
+    auto rotina = [this](double k) {
+        return conn().scalar("SELECT korva_fin.pkg_titulo_pagar.valor_atualizado(:1, TRUNC(SYSDATE)) FROM DUAL", {k}).toDouble();
+    };
+    // A stored national title follows the routine, also after a payment made meanwhile.
+    const double k = abre("HIST-0031");
+    f("VALOR_ATUALIZADO").setAsFloat(1.0);
+    e().CalculaValorLiquido();
+    EXPECT_DOUBLE_EQ(f("VALOR_ATUALIZADO").asFloat(), rotina(k));
+    const double antes = rotina(k);
+    pagamento(k, 990031, 100.0);
+    e().CalculaValorLiquido();
+    EXPECT_DOUBLE_EQ(f("VALOR_ATUALIZADO").asFloat(), antes - 100.0);
+    q().cancel();
+    // A euro title keeps its national conversion: the routine counts in euros.
+    abre("IMP-0032");
+    f("VALOR_ATUALIZADO").setAsFloat(1234.5);
+    e().CalculaValorLiquido();
+    EXPECT_DOUBLE_EQ(f("VALOR_ATUALIZADO").asFloat(), 1234.5);
+    q().cancel();
+}
