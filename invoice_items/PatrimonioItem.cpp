@@ -52,6 +52,15 @@ void habilita(QWidget* w, bool sim)
     ui::setBackground(w, sim ? QColor(Qt::white) : QColor(240, 240, 240));
 }
 
+// The window's asset query on the asset of that code; false when there is none.
+bool achaBem(db::Query& q, const QString& codigo)
+{
+    q.close();
+    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo);
+    q.open();
+    return !q.isEmpty();
+}
+
 QString situacao(TF_Nota_Entrada_Detalhe_Item_Novo& j)
 {
     db::Field* f = j.Nota().findField(QStringLiteral("SITUACAO"));
@@ -677,10 +686,7 @@ void PatrimonioItem::DBEdit29Exit()
     if (codigo.isEmpty() || !Editando())
         return;
     db::Query& q = m_janela.Q_Bem();
-    q.close();
-    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo);
-    q.open();
-    if (q.isEmpty())
+    if (!achaBem(q, codigo))
         return;
     const auto copia = [&](const char* para, const char* de) {
         Define(para, q.fieldByName(QString::fromLatin1(de)).value());
@@ -801,10 +807,7 @@ void PatrimonioItem::AtualizaAgregado()
         return;
     }
     db::Query& q = m_janela.Q_Bem();
-    q.close();
-    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsString(codigo);
-    q.open();
-    if (q.isEmpty())
+    if (!achaBem(q, codigo))
         return;
     Define("DESC_AGREGADO", q.fieldByName(QStringLiteral("DESCRICAO")).value());
     Define("ID_AGREGADO", q.fieldByName(QStringLiteral("ID_BEM")).value());
