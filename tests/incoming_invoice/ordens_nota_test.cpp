@@ -80,6 +80,17 @@ protected:
                              " WITHIN GROUP (ORDER BY sequencial_item_entrada) FROM korva_mat.item_entrada"
                              " WHERE sequencial_nota_entrada = :1", {k}).toString();
     }
+    // The next search (F_PesquisaGlobal5) answered with its first row; the first column of
+    // every row it offered goes to `oferecidas`.
+    void escolhePrimeira(QStringList& oferecidas)
+    {
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&oferecidas](Form& p) {
+            auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
+            d.Query->first();
+            return ModalResult::Ok;
+        });
+    }
     double cabecalho(const char* campo)
     {
         return F_Nota_Entrada_Detalhe_Novo->Cabecalho()->fieldByName(QString::fromLatin1(campo)).asFloat();
@@ -242,12 +253,7 @@ TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
                    " id_cte_viagem, codigo_fornecedor) VALUES (9, 1201, 502, 102)");
     AbaOrdensNota& a = editor();
     QStringList oferecidas;
-    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
-        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
-        d.Query->first();
-        return ModalResult::Ok;
-    });
+    escolhePrimeira(oferecidas);
     a.btnAdicionaOrdemAbastecimentoClick();
     // 1202 is cancelled, 1203 another supplier's, 1204 paid by invoice 4151
     EXPECT_EQ(oferecidas, QStringList{"1201"});
@@ -270,12 +276,7 @@ TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
 {
     AbaOrdensNota& a = editor();
     QStringList oferecidas;
-    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](Form& p) {
-        auto& d = static_cast<TF_PesquisaGlobal5&>(p);
-        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
-        d.Query->first();
-        return ModalResult::Ok;
-    });
+    escolhePrimeira(oferecidas);
     a.btnAdicionaOcClick();
     EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais);
     // 702 has no value
