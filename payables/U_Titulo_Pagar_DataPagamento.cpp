@@ -299,11 +299,12 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         for (const char* tabela : kTabelasPagamento)
             pago += c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)%3")
                                  .arg(QLatin1String(tabela), chaves, porTransacao ? kPagamentoDasTransacoes : QString())).toDouble();
-        if (!porTransacao)
-            pago += c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0) FROM korva_fin.historico_ocorrencia H"
-                                            " JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
-                                            " WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1) AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N'"
-                                            " AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'").arg(chaves)).toDouble();
+        // The occurrences that abated the titles by a number they carry.
+        const QString redutoras = QStringLiteral(
+            " FROM korva_fin.historico_ocorrencia H JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
+            " WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1) AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N'"
+            " AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'").arg(chaves);
+        if (!porTransacao) pago += c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0)") + redutoras).toDouble();
         // The first receipt must state a payment; the others print what their titles had.
         if (pago <= 0 && codigo == ordem.front()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
 
@@ -360,6 +361,21 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
                 pg.cifra = s("CIFRA");
                 pg.tipo = p.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asInteger();
                 pg.qtd = p.fieldByName(QStringLiteral("QTD_BAIXAS")).asInteger();
+                pg.ordem = int(lidos.size());
+                lidos.push_back(pg);
+            }
+        }
+        // Layout F's payment forms also list the abatements counted as paid ("(OCOR.)").
+        if (layout == QLatin1String("LAYOUT_F") && !porTransacao) {
+            db::Query o;
+            o.setSql(QStringLiteral("SELECT H.DATA, TO_NUMBER(H.COMPLEMENTO) VALOR, O.DESCRICAO") + redutoras + QStringLiteral(" ORDER BY H.DATA"));
+            o.open();
+            for (o.first(); !o.eof(); o.next()) {
+                Pagamento pg;
+                pg.data = o.fieldByName(QStringLiteral("DATA")).asDateTime().date();
+                pg.valor = o.fieldByName(QStringLiteral("VALOR")).asFloat();
+                pg.descricao = o.fieldByName(QStringLiteral("DESCRICAO")).asString();
+                pg.documento = QStringLiteral("(OCOR.)");
                 pg.ordem = int(lidos.size());
                 lidos.push_back(pg);
             }

@@ -263,6 +263,26 @@ TEST_F(Recibos, TransacoesDePagamentoDaoUmReciboPorTitulo)
         ASSERT_EQ(linhas.size(), f.documentos.size());
         for (int i = 0; i < linhas.size(); ++i) EXPECT_TRUE(linhas[i].contains(f.documentos[i])) << linhas[i].toStdString();
     }
+    // With "N" an abatement occurrence counts as paid and stands among the payment forms.
+    conn().execute("INSERT INTO korva_fin.historico_ocorrencia (id_historico_ocorrencia, id_ocorrencia_pagar, sequencial_titulo_pagar,"
+                   " data, usuario, complemento, data_criacao) VALUES (9001, 2, :1, TRUNC(SYSDATE) - 2, 'KORVA', '50', SYSDATE)", {t42});
+    d().v_lista_valor_liquidado = QStringLiteral("N");
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
+    d().ppRecibo.first();
+    EXPECT_EQ(d().ppRecibo.value(QStringLiteral("VALOR_RECEBIDO")).toString(), QStringLiteral("1.250,00"));
+    const QStringList comOcorrencia = d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(comOcorrencia.size(), 3);
+    EXPECT_TRUE(comOcorrencia[0].contains(QStringLiteral("TED 91001")));
+    EXPECT_TRUE(comOcorrencia[1].startsWith(QStringLiteral("Tipo: ABATIMENTO CONCEDIDO")) && comOcorrencia[1].contains(QStringLiteral("(OCOR.)"))
+                && comOcorrencia[1].contains(QStringLiteral("50,00")))
+        << comOcorrencia[1].toStdString();
+    EXPECT_TRUE(comOcorrencia[2].contains(QStringLiteral("PIX 7730")));
+    // A run's receipt counts neither the abatement nor its line.
+    d().v_lista_valor_liquidado = QStringLiteral("S");
+    ASSERT_EQ(d().MontaRecibo(QStringLiteral("LAYOUT_F"), t42), QString());
+    d().ppRecibo.first();
+    EXPECT_FALSE(d().ppRecibo.value(QStringLiteral("PAGAMENTOS")).toString().contains(QStringLiteral("(OCOR.)")));
+
     // Layouts C and D list the day's payments of the title, one receipt per title.
     LimpaClausulaIn(12);
     InsereClausulaIn(12, 501);
