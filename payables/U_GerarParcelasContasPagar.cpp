@@ -1,4 +1,5 @@
 #include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/GeracaoParcelas.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -22,7 +23,7 @@ using namespace platform;
 namespace ui = platform::ui;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 QString formataValor(double v) { return platform::text::FormatFloat(QStringLiteral("##,###,##0.00"), v); }
 } // namespace
 

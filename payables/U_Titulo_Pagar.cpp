@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/RegrasTituloPagar.h"
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
@@ -28,9 +29,9 @@ TF_Titulo_Pagar* F_Titulo_Pagar = nullptr;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::vazio;
 
 // The stored columns of a title as the list reads and writes them.
 const QStringList& ColunasTitulo()

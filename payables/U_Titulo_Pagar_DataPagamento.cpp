@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/db/Connection.h"
@@ -25,7 +26,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 
 QString valorTexto(double v) { return text::FormatFloat(QStringLiteral("#,0.00;-#,0.00"), v); }
 QString extenso(double v) { return QLatin1Char('(') + text::amountInWords(v) + QLatin1Char(')'); }

@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/GeracaoParcelas.h"
 #include "payables/RegrasTituloPagar.h"
@@ -33,18 +34,14 @@ using platform::db::Field;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::vazio;
 
 const QColor kBranco(Qt::white);
 const QColor kCinza(0xF0, 0xF0, 0xF0);   // clBtnFace
 
-QVBoxLayout* layoutDe(QWidget* w)
-{
-    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
-    return new QVBoxLayout(w);
-}
+using payables::apoio::layoutDe;
 
 void habilita(QWidget* w, bool on, bool pinta = false)
 {

@@ -4,6 +4,7 @@
 // that paid the title and cancelled settlements; the minimum term checked on closing and the
 // exits that keep charges and discounts consistent.
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/ApoioJanelas.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
@@ -35,14 +36,10 @@ using platform::db::Field;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::conexao;
+using payables::apoio::vazio;
 
-QVBoxLayout* layoutDe(QWidget* w)
-{
-    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
-    return new QVBoxLayout(w);
-}
+using payables::apoio::layoutDe;
 
 ui::Grid* grade(QWidget* pai, const char* nome, db::DataSource* ds, std::initializer_list<std::pair<const char*, const char*>> colunas)
 {

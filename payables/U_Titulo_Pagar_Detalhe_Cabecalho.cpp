@@ -3,6 +3,7 @@
 // handlers with the unlinking of the title's invoices, and the show-time locks of forecast,
 // "METODO_C" and working-capital titles.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/RegrasTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -35,9 +36,9 @@ using platform::ui::MsgKind;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::vazio;
 
 bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
 

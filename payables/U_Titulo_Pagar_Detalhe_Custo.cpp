@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -19,8 +20,8 @@ namespace ui = platform::ui;
 using platform::db::Field;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::conexao;
+using payables::apoio::vazio;
 QString literal(QString texto) { return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 // The user's active cost objects (by the employee row of the database user).

@@ -3,6 +3,7 @@
 // of each Bradesco Pagfor launch form (document type, amount, DOC/TED titularity and
 // purpose, balance-check time).
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/DespachoModalidade.h"
 #include "platform/db/DataSource.h"
@@ -24,11 +25,7 @@ using platform::db::Dataset;
 
 namespace {
 
-QVBoxLayout* layoutDe(QWidget* w)
-{
-    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
-    return new QVBoxLayout(w);
-}
+using payables::apoio::layoutDe;
 
 ui::DBRadioGroup* grupo(QWidget* pai, const char* nome, const char* legenda, db::DataSource* ds, const char* campo,
                         const QList<QPair<const char*, const char*>>& itens)

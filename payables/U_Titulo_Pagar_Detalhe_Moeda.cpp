@@ -3,6 +3,7 @@
 // exit of a new title with the rate of its currency, and the portfolio value ("Valor
 // Carteira") kept while the payment instructions are listed.
 #include "payables/U_Titulo_Pagar.h"
+#include "payables/ApoioJanelas.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/ValorLiquido.h"
 #include "platform/db/Connection.h"
@@ -26,14 +27,10 @@ using platform::db::Field;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::conexao;
+using payables::apoio::vazio;
 
-QVBoxLayout* layoutDe(QWidget* w)
-{
-    if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
-    return new QVBoxLayout(w);
-}
+using payables::apoio::layoutDe;
 
 ui::DBText* textoDe(QWidget* pai, const char* nome, db::DataSource* ds, const char* campo)
 {

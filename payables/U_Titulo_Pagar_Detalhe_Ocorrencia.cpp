@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -20,7 +21,7 @@ namespace ui = platform::ui;
 using platform::db::Field;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 const QColor kBranco(Qt::white);
 const QColor kMenu(0xF0, 0xF0, 0xF0);      // clMenu
 const QColor kCinza(0xF0, 0xF0, 0xF0);     // clBtnFace

@@ -3,6 +3,7 @@
 // the object of the user for the account, the minimum due period of the line's account,
 // and the distribution tables that fill a title's lines.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/ApoioJanelas.h"
 
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
@@ -29,9 +30,9 @@ using platform::ui::ModalResult;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
+using payables::apoio::conexao;
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+using payables::apoio::vazio;
 
 [[noreturn]] void recusa(const QString& texto)
 {
