@@ -9,11 +9,11 @@ JOBS=$(nproc)
 bash scripts/install-deps.sh
 
 t0=$(date +%s)
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_BUILD_BENCH=ON >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVA_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 t1=$(date +%s)
 status=0
 ( cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$JOBS" ) || status=$?
 t2=$(date +%s)
-echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s"
+echo "build: $((t1 - t0)) s, tests: $((t2 - t1)) s, build folder: $(du -sh "$BUILD_DIR" | cut -f1)"
 exit $status
