@@ -69,6 +69,9 @@ function(korva_test name)
   cmake_parse_arguments(A "GUI;AUTOMOC" "" "SOURCES;LINK;PROCESS_PER_CASE" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _korva_common(${name} TRUE)
+  # The cases' own code needs no -O2 (the layers they call keep it); -O1 builds them a fifth
+  # faster and still matches the precompiled header.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   if(A_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
