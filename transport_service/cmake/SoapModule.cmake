@@ -29,8 +29,9 @@ function(korva_soap_module)
     COMMENT "Generating transport-service module ${A_MODULE}"
     VERBATIM)
   list(FILTER outputs INCLUDE REGEX "\\.cpp$")
-  # Tables and registration code that run once per load: light optimisation and line tables
-  # only keep the generated units from weighing on the build.
-  set_source_files_properties(${outputs} PROPERTIES COMPILE_OPTIONS "-O1;-g1")
+  # Tables and registration code that run once per load: light optimisation keeps the
+  # generated units from weighing on the build. The debug level stays the build's own, or the
+  # precompiled header would not be used for them.
+  set_source_files_properties(${outputs} PROPERTIES COMPILE_OPTIONS "-O1")
   set(${A_MODULE}_SOURCES ${outputs} PARENT_SCOPE)
 endfunction()
