@@ -224,17 +224,6 @@ bool TF_Notify::ValidaEmail(const QString& email)
 
 namespace {
 
-QString nomeTipoEmail(const QString& tipo)
-{
-    if (tipo == u"FI"_s) return u"Financeiro"_s;
-    if (tipo == u"FA"_s) return u"Faturamento"_s;
-    if (tipo == u"CO"_s) return u"Comercial"_s;
-    if (tipo == u"EX"_s) return u"Exportação"_s;
-    if (tipo == u"PE"_s) return u"Pessoal"_s;
-    if (tipo == u"CP"_s) return u"Compras"_s;
-    return u"Transferencia de Arquivos"_s;
-}
-
 // The same wording in SQL, for the address search.
 QString decodeTipoEmail(const QString& coluna)
 {

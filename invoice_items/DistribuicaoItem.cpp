@@ -37,8 +37,6 @@ namespace {
 
 db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
-
 // Cents as the machine holds the value, halves to the even neighbour.
 double centavos(double v) { return text::roundHalfEvenBinary(v, 2); }
 

@@ -977,7 +977,7 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
 {
-    if (!MainTable || !MainTable->active() || MainTable->isEmpty() && !MainTable->isEditing()) return;
+    if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
     if (activeControl() == DBEdit7) ExecutaOnExit();
     db::Query& t = *MainTable;
     const QVariant nota = t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();

@@ -232,8 +232,9 @@ TEST_F(Boletos, AFaixaDeNossoNumeroAvisaQuandoAcabaOuEstaAcabando)
             });
         EXPECT_EQ(VerificaFaixaNossoNumero(237, 12), c.excedida) << c.caso;
         EXPECT_TRUE(mostrada.contains(QString::fromUtf8(c.mensagem))) << c.caso << ": " << mostrada.toStdString();
-        if (*c.mensagem)
+        if (*c.mensagem) {
             EXPECT_TRUE(mostrada.endsWith(QStringLiteral("Entre em contato com o Banco BANCO BRADESCO S.A., para obter uma nova faixa.")));
+        }
     }
     // No end set: no check.
     conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET nosso_numero_fim = NULL WHERE sequencial_conta_corrente = 12"));

@@ -85,15 +85,15 @@ TEST(InstrucoesFixas, OsMetodosDeFaturamentoAcrescentamSuasLinhas)
           QStringLiteral("C.N.P.J./CEDENTE - X"), QStringLiteral("  "), QStringLiteral("  "), QStringLiteral("  "),
           QStringLiteral("(1/2) (NF: 7)")},
          gb::TEspecieDocumento::edRecibo},
-        {"E banco 237", {QStringLiteral("METODO_E"), 1, 237, {}, 100, 2},
+        {"E banco 237", {QStringLiteral("METODO_E"), 1, 237, {}, 100, 2, {}, {}, {}},
          {QStringLiteral("Apos o vencimento cobrar 2%"), QStringLiteral("***Ordem de pagamento nao quita o boleto***"),
           QStringLiteral("Sujeito a protesto apos 03 dias do vencimento")},
          gb::TEspecieDocumento::edFatura},
-        {"E banco 1", {QStringLiteral("METODO_E"), 1, 1, {}, 100, 2}, {}, gb::TEspecieDocumento::edFatura},
-        {"E banco 453", {QStringLiteral("METODO_E"), 1, 453, {}, 100, 2},
+        {"E banco 1", {QStringLiteral("METODO_E"), 1, 1, {}, 100, 2, {}, {}, {}}, {}, gb::TEspecieDocumento::edFatura},
+        {"E banco 453", {QStringLiteral("METODO_E"), 1, 453, {}, 100, 2, {}, {}, {}},
          {QStringLiteral("Apos o vencimento cobrar 2%"), QStringLiteral("Sujeito a protesto apos 05 dias do vencimento")},
          gb::TEspecieDocumento::edFatura},
-        {"E correspondente 320", {QStringLiteral("METODO_E"), 1, 237, QStringLiteral("320"), 100, 2}, {}, gb::TEspecieDocumento::edRecibo},
+        {"E correspondente 320", {QStringLiteral("METODO_E"), 1, 237, QStringLiteral("320"), 100, 2, {}, {}, {}}, {}, gb::TEspecieDocumento::edRecibo},
     };
     for (auto& c : casos) {
         QStringList ins;

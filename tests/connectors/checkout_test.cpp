@@ -208,8 +208,9 @@ TEST_F(Checkout, CadaLetraUsaSeuMetodoComOCorpoEOCaminhoDoServico)
         ASSERT_FALSE(r.empty());
         EXPECT_EQ(r.back().metodo, c.metodo);
         EXPECT_EQ(r.back().alvo, c.alvo);
-        if (r.back().metodo != "GET")      // the loopback server does not read the body of a GET
+        if (r.back().metodo != "GET") {      // the loopback server does not read the body of a GET
             EXPECT_EQ(r.back().corpo, R"({"valor":"1"})") << c.letra;
+        }
         EXPECT_EQ(r.back().autorizacao, "Bearer token-vigente");
     }
     // BASIC: the API's login

@@ -449,7 +449,7 @@ TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
         } else {
             t->DBEdit13Exit();
         }
-        if (c.codigo != 55) EXPECT_EQ(campo("RAZAO_SOCIAL").asString(), QString::fromUtf8(c.nome));
+        if (c.codigo != 55) { EXPECT_EQ(campo("RAZAO_SOCIAL").asString(), QString::fromUtf8(c.nome)); }
         EXPECT_EQ(campo("PLACA_VEICULO").asString(), QString::fromUtf8(c.placa));
     }
 }

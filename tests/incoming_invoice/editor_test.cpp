@@ -287,8 +287,9 @@ TEST_F(Editor, CategoriaAplicadaAoEditorMostraAbasEGruposETravaValores)
         EXPECT_EQ(e().DBEdit1->dataField(), c.cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
         EXPECT_EQ(e().Label1->text(), QString::fromLatin1(c.rotulo));
         EXPECT_EQ(platform::ui::enabledFlag(e().DBEdit7), c.valoresEditaveis);
-        if (!c.valoresEditaveis)
+        if (!c.valoresEditaveis) {
             EXPECT_EQ(f("TOTAL_PRODUTOS").asFloat(), 0);
+        }
         q().cancel();
     }
 }
@@ -500,8 +501,9 @@ TEST_F(Editor, ContaContabilDoPlanoUnificadoDefineObjetoDeCusto)
         f("CODIGO_OBJETO_CUSTO").clear();
         e().verifica_conta_contabil(QString::fromLatin1(c.conta));
         EXPECT_EQ(f("CODIGO_OBJETO_CUSTO").value().isNull(), c.objeto.isNull());
-        if (!c.objeto.isNull())
+        if (!c.objeto.isNull()) {
             EXPECT_EQ(f("CODIGO_OBJETO_CUSTO").asFloat(), c.objeto.toDouble());
+        }
         EXPECT_EQ(e().b_objeto_custo->isEnabled(), c.botao);
         q().cancel();
     }

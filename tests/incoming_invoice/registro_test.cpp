@@ -504,7 +504,7 @@ TEST_F(RegistroNotaBanco, EmitenteDaChaveEhOFornecedorOuAPropriedadeRural)
     conn().execute("INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, codigo_pecuarista, cnpj, uf) VALUES"
                    " (1, 'FAZENDA BOA ESPERANCA', 1, NULL, 'MS'), (2, 'FAZENDA OUTRA', 1, '99.888.777/0001-00', 'MS')");
     struct Caso { QVariant propriedade; bool passa; };
-    for (const Caso c : {Caso{QVariant(), true}, Caso{1, true}, Caso{2, false}}) {
+    for (const Caso& c : {Caso{QVariant(), true}, Caso{1, true}, Caso{2, false}}) {
         SCOPED_TRACE(c.propriedade.toString().toStdString());
         Notas n(1);
         n.estado.editorVisivel = true;

@@ -95,7 +95,7 @@ TEST_F(TitulosNota, RestanteERetencoesComAvisos)
         for (const auto& [tipo, valor] : c.impostos) imposto(k, tipo, valor);
         const SaldoTitulos s = SaldoParaTitulos(conn(), k);
         EXPECT_TRUE(s.aviso.contains(QString::fromUtf8(c.aviso))) << s.aviso.toStdString();
-        if (*c.aviso == 0) EXPECT_TRUE(s.aviso.isEmpty());
+        if (*c.aviso == 0) { EXPECT_TRUE(s.aviso.isEmpty()); }
         EXPECT_NEAR(s.valorTitulos(), c.titulos, 0.001);
     }
 }

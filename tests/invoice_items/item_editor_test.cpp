@@ -159,8 +159,9 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
         const bool ipi = qstrcmp(s.campo, "VALOR_IPI") == 0;
         EXPECT_EQ(!j.chkLiberadoPIS->isChecked(), s.retira && !ipi);
         EXPECT_EQ(!j.chkLiberadoISS->isChecked(), s.retira && !ipi);
-        if (s.retira)
+        if (s.retira) {
             EXPECT_GT(f("VALOR_UNITARIO").asFloat(), 0);   // the unit cost recomputed
+        }
     });
     if (qstrcmp(s.campo, "VALOR_DESCONTO_ITEM") == 0) {
         // the discount is the items' now: the header carries their sum and its edit is closed

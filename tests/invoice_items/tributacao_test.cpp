@@ -182,8 +182,9 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
             EXPECT_TRUE(t.DbEdtBaseCalculoAproveitamentoICMSST->isEnabled());
             EXPECT_FALSE(t.DbEdtBaseCalculoSAproveitamentoICMSST->isEnabled());
         }
-        if (qstrcmp(c.icms, "40") == 0 && !c.fechada)
+        if (qstrcmp(c.icms, "40") == 0 && !c.fechada) {
             EXPECT_FALSE(j.DBEdit16->isEnabled());
+        }
     });
 }
 INSTANTIATE_TEST_SUITE_P(Situacoes, SituacaoDoItem, ::testing::ValuesIn(kConsequencias),

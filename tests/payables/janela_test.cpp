@@ -750,8 +750,8 @@ TEST_F(EditorModalidade, FormasDoHSBCEscolhemAPaginaEOQueSeDigita)
             EXPECT_EQ(leitura("CONTA_CORRENTE_FORNECEDOR"), c.contaLeitura);
             EXPECT_EQ(!w("DBEdit11")->isHidden(), c.inss);
         }
-        if (*c.tipoConta) EXPECT_EQ(f("TIPO_CONTA").asString(), c.tipoConta);
-        if (*c.finalidade) EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.finalidade);
+        if (*c.tipoConta) { EXPECT_EQ(f("TIPO_CONTA").asString(), c.tipoConta); }
+        if (*c.finalidade) { EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.finalidade); }
     }
     // a payee bank left empty becomes HSBC for its own collections; other banks' collections drop it
     f("CODIGO_BANCO_FORNECEDOR").clear();

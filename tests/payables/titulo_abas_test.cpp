@@ -263,7 +263,7 @@ TEST_F(AbasTitulo, OcorrenciaGravadaPeloEditorDeLinhaOuRecusadaSemComplemento)
     const int antes = linhas();
     TF_Titulo_Pagar_Detalhe_Ocorrencia& o = *e().F_Titulo_Pagar_Detalhe_Ocorrencia;
     // Without a complement the row is refused and stays in the editor.
-    tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& w) {
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form&) {
         db::Query& h = e().Q_HistoricoOcorrencia;
         EXPECT_EQ(h.fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
         h.fieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).setValue(5);

@@ -165,7 +165,7 @@ TEST_F(ListaTitulos, NovoTituloRecebePadroesSemEComNotaDeEntrada)
         EXPECT_EQ(f("NUMERO_TITULO_BANCO").asString(), "456");
         EXPECT_EQ(f("CODIGO_FORNECEDOR").value(), c.fornecedor.isValid() ? f("CODIGO_FORNECEDOR").value() : QVariant());
         EXPECT_EQ(f("CODIGO_CLIENTE").isNull(), !c.cliente.isValid());
-        if (c.fornecedor.isValid()) EXPECT_FALSE(f("RAZAO_SOCIAL_FORNECEDOR").asString().isEmpty());
+        if (c.fornecedor.isValid()) { EXPECT_FALSE(f("RAZAO_SOCIAL_FORNECEDOR").asString().isEmpty()); }
         q().cancel();
     }
 }

@@ -94,7 +94,7 @@ TEST_F(MoedaTitulo, CotacaoFechamentoEPaineisPelaMoedaDoTitulo)
         e().DBEdit4Exit();
         EXPECT_EQ(!e().Label45->isHidden(), c.cotacaoDia);
         EXPECT_EQ(!e().DBText28->isHidden(), c.cotacaoDia);
-        if (c.cotacaoDia) EXPECT_EQ(f("COTACAO_DIA").asString(), hoje + QStringLiteral(" - 6,346"));
+        if (c.cotacaoDia) { EXPECT_EQ(f("COTACAO_DIA").asString(), hoje + QStringLiteral(" - 6,346")); }
         EXPECT_EQ(!e().pnlFechamentoCambio->isHidden(), c.fechamento);
         // The closing of a national title is emptied; a foreign one keeps it.
         EXPECT_EQ(f("DATA_FECHAMENTO_CAMBIO").isNull(), !c.fechamento);
@@ -191,9 +191,9 @@ TEST_F(MoedaTitulo, ValoresDeUmTituloNovoPelaTaxaDaMoeda)
         EXPECT_NEAR(f("VALOR_ATUALIZADO").asFloat(), c.atualizado, 1e-9);
         EXPECT_DOUBLE_EQ(f("VALOR_ABERTO").asFloat(), 100);
         EXPECT_EQ(f("VALOR_CAMBIO").isNull(), c.cambio.isNull());
-        if (!c.cambio.isNull()) EXPECT_NEAR(f("VALOR_CAMBIO").asFloat(), c.cambio.toDouble(), 1e-9);
+        if (!c.cambio.isNull()) { EXPECT_NEAR(f("VALOR_CAMBIO").asFloat(), c.cambio.toDouble(), 1e-9); }
         EXPECT_EQ(f("COTACAO_HOJE").isNull(), c.cotacao.isNull());
-        if (!c.cotacao.isNull()) EXPECT_NEAR(f("COTACAO_HOJE").asFloat(), c.cotacao.toDouble(), 1e-9);
+        if (!c.cotacao.isNull()) { EXPECT_NEAR(f("COTACAO_HOJE").asFloat(), c.cotacao.toDouble(), 1e-9); }
         q().cancel();
     }
     EXPECT_DOUBLE_EQ(e().retornaValorIndice(4), 1);

@@ -211,8 +211,9 @@ TEST_F(Filtro, OrdenacaoDescendenteComNomeComEspacoPoeAspasSoNoNome)
     tui::modal().when("F_FiltroGlobal", [&](Form&) {
         // Chosen fields are not offered again.
         EXPECT_EQ(f->ListFieldOrder->count(), 1);
-        if (f->ListFieldOrder->count() == 1)
+        if (f->ListFieldOrder->count() == 1) {
             EXPECT_EQ(f->ListFieldOrder->item(0)->text(), "VALOR");
+        }
         f->B_OK->click();
         return ModalResult::Ok;
     });

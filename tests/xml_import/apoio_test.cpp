@@ -80,8 +80,9 @@ TEST_P(RegraCfop, FirstDigitChoosesTheEntryNatures)
     w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QString::fromLatin1(GetParam().de));
     w->defineRegraCfop();
     EXPECT_EQ(w->ExisteRegraNFE, GetParam().regra);
-    if (GetParam().regra)
+    if (GetParam().regra) {
         EXPECT_TRUE(w->SQLRegraCFOPNFE.contains(QStringLiteral("= '%1'").arg(QString::fromLatin1(GetParam().primeiro))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Apoio, RegraCfop,

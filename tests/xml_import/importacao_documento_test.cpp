@@ -86,10 +86,11 @@ TEST_F(ImportacaoDocumento, NFeDeTresItensEDuasParcelasViraNotaFechada)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(DISTINCT codigo_material) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"),
                     r.sequencial),
               3);
-    if (r.situacao == QStringLiteral("D") || r.situacao == QStringLiteral("V"))
+    if (r.situacao == QStringLiteral("D") || r.situacao == QStringLiteral("V")) {
         EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = %1"),
                         r.sequencial),
                   0);
+    }
 }
 
 TEST_F(ImportacaoDocumento, OMesmoDocumentoDuasVezesERecusadoNaSegunda)
@@ -112,7 +113,7 @@ TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
     // The demo's carrier is an inactive supplier: active here, so that its CT-e can be taken.
     conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
     conn().execute(QStringLiteral("UPDATE korva_mat.fornecedor SET situacao = 'A' WHERE codigo_fornecedor = 104"));
-    for (const QString versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
+    for (const QString& versao : {QStringLiteral("3.00"), QStringLiteral("4.00")}) {
         SCOPED_TRACE(versao.toStdString());
         const auto r = ImportaDocumento(xt::cte(versao, versao == QStringLiteral("3.00") ? 8301 : 8302, 350, {{QStringLiteral("FRETE"), 350}}), 1, 3);
         ASSERT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();

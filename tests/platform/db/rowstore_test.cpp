@@ -195,8 +195,9 @@ TEST_F(PackedRows, DatesKeepTheirWallClockWhereTheZoneChangesOffset)
         EXPECT_EQ(read.date(), c.date);
         EXPECT_EQ(read.time(), c.time);
         const QDateTime local(c.date, c.time);
-        if (local.isValid())
+        if (local.isValid()) {
             EXPECT_EQ(read, local);
+        }
         // As a number a date is its stored day number, whatever the zone's offsets were.
         EXPECT_DOUBLE_EQ(d.asFloat(), toDays(QDateTime(c.date, c.time, Qt::UTC)));
         q.next();
