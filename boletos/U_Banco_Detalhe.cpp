@@ -27,7 +27,6 @@ using namespace platform;
 namespace ui = platform::ui;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 QVBoxLayout* layoutDe(QWidget* w)
 {
@@ -265,7 +264,7 @@ void TF_Banco_Detalhe::abreTiposCodBar()
 
 bool TF_Banco_Detalhe::ExisteOutroTipoPadrao(const QVariant& CodigoBanco, const QVariant& IdTipoCodBar)
 {
-    return conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.tipo_codbar WHERE codigo_banco = :1 AND codigo_barra_padrao = 1"
+    return db::mainConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.tipo_codbar WHERE codigo_banco = :1 AND codigo_barra_padrao = 1"
                                            " AND id_tipo_codbar <> :2"),
                             {CodigoBanco, IdTipoCodBar}).toInt() > 0;
 }
@@ -302,7 +301,7 @@ void TF_Banco_Detalhe::b_ExcluiTpCodBarClick()
             != ui::ModalResult::Yes)
             return;
         // Deleted at once, before the type's own question.
-        conexao().execute(QStringLiteral(" DELETE KORVA_FIN.CONFIG_BOLETO  WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR"), {tipo});
+        db::mainConnection().execute(QStringLiteral(" DELETE KORVA_FIN.CONFIG_BOLETO  WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR"), {tipo});
     }
     F_TipoCodBar->ExcluiRegistro(Q_TipoCodBar);
     db::Query& b = m_lista.Q_Banco;
@@ -440,7 +439,7 @@ void TF_Banco_Detalhe::FormShowBanco()
 
 bool TF_Banco_Detalhe::BancoPossuiHomologacao(const QVariant& CodigoBanco)
 {
-    return conexao().scalar(QStringLiteral(
+    return db::mainConnection().scalar(QStringLiteral(
         "SELECT COUNT(*) FROM (SELECT H.SEQUENCIAL_CONTA_CORRENTE FROM korva_fin.homologacao_boleto H"
         " JOIN korva_fin.conta_corrente C ON C.SEQUENCIAL_CONTA_CORRENTE = H.SEQUENCIAL_CONTA_CORRENTE"
         " JOIN korva_fin.agencia A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE A.CODIGO_BANCO = :1"
@@ -485,7 +484,7 @@ void TF_Banco_Detalhe::btnAdicionaProdutoClick()
                        " AND BP.CODIGO_BANCO = %1)").arg(qint64(b.fieldByName(QStringLiteral("CODIGO_BANCO")).asFloat())),
         1, 2, 3, pgStyle::pgWordSearch);
     if (!produto.isValid() || db::isNull(produto)) return;
-    conexao().execute(QStringLiteral("INSERT INTO korva_fin.banco_produto_financeiro (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"
+    db::mainConnection().execute(QStringLiteral("INSERT INTO korva_fin.banco_produto_financeiro (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"
                                      " VALUES (:1, :2, :3)"),
                       {ProximoSequencial(QStringLiteral("KORVA_FIN.SQ_BANCO_PRODUTO_FINANCEIRO")), produto,
                        b.fieldByName(QStringLiteral("CODIGO_BANCO")).value()});
@@ -498,7 +497,7 @@ void TF_Banco_Detalhe::btnExcluiProdutoClick()
     db::Query& b = m_lista.Q_Banco;
     if (!b.isEditing()) b.edit();
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir o registro ?")) != ui::ModalResult::Yes) return;
-    conexao().execute(QStringLiteral("DELETE FROM korva_fin.banco_produto_financeiro WHERE ID_BANCO_PRODUTO_FINANCEIRO = :1"),
+    db::mainConnection().execute(QStringLiteral("DELETE FROM korva_fin.banco_produto_financeiro WHERE ID_BANCO_PRODUTO_FINANCEIRO = :1"),
                       {Q_ProdutoFinanceiro.fieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO")).value()});
     abreProdutos();
 }

@@ -19,7 +19,6 @@ namespace ui = platform::ui;
 TF_Config_Boleto* F_Config_Boleto = nullptr;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 const QString kColunasModalidade = QStringLiteral(
     " FROM ALL_TAB_COLUMNS WHERE OWNER = 'KORVA_FIN' AND TABLE_NAME = 'TITULO_PAGAR_MODALIDADE'");
@@ -72,7 +71,7 @@ TF_Config_Boleto::~TF_Config_Boleto()
 bool TF_Config_Boleto::CampoValido(const QString& nome)
 {
     try {
-        return conexao().scalar(QStringLiteral("SELECT COUNT(*)") + kColunasModalidade + QStringLiteral(" AND COLUMN_NAME = :1"), {nome})
+        return db::mainConnection().scalar(QStringLiteral("SELECT COUNT(*)") + kColunasModalidade + QStringLiteral(" AND COLUMN_NAME = :1"), {nome})
                    .toInt() > 0;
     } catch (const db::Error&) {
         return false;

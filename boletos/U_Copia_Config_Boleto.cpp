@@ -21,9 +21,6 @@ namespace ui = platform::ui;
 
 TF_Copia_Config_Boleto* F_Copia_Config_Boleto = nullptr;
 
-namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-} // namespace
 
 TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* owner) : TFilter(owner, QStringLiteral("F_Copia_Config_Boleto"))
 {
@@ -84,7 +81,7 @@ void TF_Copia_Config_Boleto::B_OKClick()
 
 void TF_Copia_Config_Boleto::CopiaTipo()
 {
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const double destino = edtBancoDestino->Value();
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.banco WHERE codigo_banco = :1"), {destino}).toInt() == 0) {
         ui::dialogs().warning(QStringLiteral("Banco Destino informado (") + edtBancoDestino->text() +

@@ -32,9 +32,6 @@ using platform::db::Field;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
 } // namespace
 
 void AbaTitulosPagar::Registra() { RegistraAbaUmaVez<AbaTitulosPagar>(); }
@@ -190,7 +187,7 @@ void AbaTitulosPagar::b_add_vencimentoClick()
         return;
     flag = QStringLiteral("Adiciona");
     salvaCabecalho();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     Dataset& h = cabecalho();
     const qint64 k = qint64(nota());
 
@@ -250,7 +247,7 @@ void AbaTitulosPagar::b_add_vencimentoClick()
 
 void AbaTitulosPagar::adicionaPelaLista(double valor)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     Dataset& h = cabecalho();
     const qint64 k = qint64(nota());
     const QVariant empresa = h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
@@ -259,7 +256,7 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     QVariant especie = c.scalar(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_TITULO FROM korva_mat.categoria_nota_entrada"
                                                " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
                                 {h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value()});
-    if (vazio(especie) || especie.toDouble() == 0)
+    if (platform::db::isBlank(especie) || especie.toDouble() == 0)
         especie = c.scalar(QStringLiteral("SELECT SEQUENCIAL_ESPECIE_DEFAULT FROM korva_mat.parametro_materiais WHERE CODIGO_EMPRESA = :1"),
                            {empresa});
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.especie_titulo_usuario WHERE ID_ESPECIE_TITULO = :1 AND USUARIO = :2"),
@@ -415,7 +412,7 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
             editor.RG_Origem->setEnabled(false);
             const QString situacao = cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString();
             editor.v_nota_entrada_fechado = situacao == QLatin1String("C") || situacao == QLatin1String("F") || situacao == QLatin1String("R")
-                                         || nota_entrada::LeRegraFrete(conexao(), qint64(nota())).geraAutomatico;
+                                         || nota_entrada::LeRegraFrete(db::mainConnection(), qint64(nota())).geraAutomatico;
             if (AntesDoEditor) AntesDoEditor(lista);
             lista.B_AlteraClick();
         } else {
@@ -430,7 +427,7 @@ void AbaTitulosPagar::b_exclui_vencimentoClick()
 {
     if (!b_exclui_vencimento->isEnabled() || !Q_Titulo_Pagar.active() || Q_Titulo_Pagar.isEmpty()) return;
     b_exclui_vencimento->setEnabled(false);
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const qint64 k = qint64(nota());
     const QString origem = Q_Titulo_Pagar.fieldByName(QStringLiteral("ORIGEM")).asString();
     const double chave = Q_Titulo_Pagar.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();

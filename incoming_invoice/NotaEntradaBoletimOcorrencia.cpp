@@ -21,7 +21,6 @@ using platform::db::Dataset;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // The invoice's bulletins with their sales invoice: the one of the bulletin's order, or,
 // for a bulletin of a return by the invoice itself ('C', 'N'), its own.
@@ -53,7 +52,7 @@ namespace nota_entrada {
 
 bool DevolucaoPedidoCartao(double sequencial_nota_entrada)
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev B"
                                       "  JOIN korva_ven.pedido P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO"
                                       "  JOIN korva_fin.especie_cobranca E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA"
@@ -66,7 +65,7 @@ bool DevolucaoPedidoCartao(double sequencial_nota_entrada)
 double ValorBoletim(double id_boletim)
 {
     // Each group's value is rounded half away from zero to cents, as the database rounds.
-    const QVariant v = conexao().scalar(
+    const QVariant v = db::mainConnection().scalar(
         QStringLiteral("SELECT NVL(SUM(T.VALOR), 0) FROM ("
                        " SELECT ROUND(SUM(CASE WHEN NVL(I.CODIGO_UNIDADE_MEDIDA, 'KG') = 'KG' THEN NVL(I.PESO, 0)"
                        "                  ELSE NVL(I.QUANTIDADE, 0) END * NVL(I.VALOR_UNITARIO, 0)), 2) VALOR"
@@ -174,7 +173,7 @@ void AbaBoletimOcorrencia::PreencherDados(bool Adiciona, double BO)
     }
     // The first bulletin makes the invoice its client's.
     h.fieldByName(QStringLiteral("CODIGO_CLIENTE"))
-        .setValue(conexao().scalar(QStringLiteral("SELECT CODIGO_CLIENTE FROM korva_ven.boletim_ocorrencia_dev WHERE ID_BOLETIM_OCORRENCIA_DEV = :1"),
+        .setValue(db::mainConnection().scalar(QStringLiteral("SELECT CODIGO_CLIENTE FROM korva_ven.boletim_ocorrencia_dev WHERE ID_BOLETIM_OCORRENCIA_DEV = :1"),
                                    {BO}));
     m_e.DBEdit1Exit();
     if (h.fieldByName(QStringLiteral("DATA_EMISSAO")).isNull())
@@ -231,7 +230,7 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
     if (escolhido.isValid() && !db::isNull(escolhido)) {
         const double bo = escolhido.toDouble();
         if (m_e.DBEdit7 && m_e.DBEdit7->hasFocus() && m_e.DBEdit29) ui::focusControl(m_e.DBEdit29);
-        const int itens = conexao()
+        const int itens = db::mainConnection()
                               .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev_item I"
                                                      "  JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV"
                                                      " WHERE I.ID_BOLETIM_OCORRENCIA_DEV = :1 AND NVL(B.OPERACAO, ' ') <> 'R'"),

@@ -8,14 +8,10 @@ namespace nota_entrada {
 
 namespace {
 
-platform::db::Connection& conexao()
-{
-    return platform::db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
-}
 
 QVariant escalar(const QString& sql, const std::vector<QVariant>& valores = {})
 {
-    return conexao().scalar(sql, valores);
+    return platform::db::mainConnection().scalar(sql, valores);
 }
 
 bool nulo(const QVariant& v) { return platform::db::isNull(v) || v.toString().trimmed().isEmpty(); }
@@ -42,7 +38,7 @@ QString CategoriaEntrada::texto(const char* coluna) const
 
 std::optional<CategoriaEntrada> LeCategoria(double sequencial)
 {
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG #1754*/ C.*, M.CODIGO_MODELO_DOCUMENTO CODIGO_MODELO_DOCUMENTO_EFD,"
         "       M.DESCRICAO DESC_MODELO_DOCUMENTO_EFD, M.ESPECIE_PADRAO, M.FORMATO_SERIE, M.SERIE_PADRAO SERIE_PADRAO_MODELO"
         "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
@@ -250,7 +246,7 @@ RegraCfop VerificaCfop(const QString& codigo, const QString& ufEmpresa, const QS
         r.recusa = QStringLiteral("CFOP inexistente !");
         return r;
     }
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT TIPO_NATUREZA, NOME FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :1"));
     q->bind(0, valor);
     q->execute();
@@ -296,7 +292,7 @@ ContaContabil LeContaContabil(const QVariant& codigoEmpenho, double empresa)
     ContaContabil r;
     if (nulo(codigoEmpenho))
         return r;
-    auto q = conexao().prepare(
+    auto q = platform::db::mainConnection().prepare(
         QStringLiteral("SELECT C.CODIGO_EMPRESA, NVL(C.POSSUI_CENTRO_CUSTO, 0),"
                        " (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O WHERE O.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
                        "   AND O.CONTA = C.CONTA)"
@@ -314,7 +310,7 @@ ContaContabil LeContaContabil(const QVariant& codigoEmpenho, double empresa)
     r.possui_objeto_custo = int(q->asDouble(2));
     q.reset();
     if (r.possui_objeto_custo == 1) {
-        auto o = conexao().prepare(QStringLiteral(
+        auto o = platform::db::mainConnection().prepare(QStringLiteral(
             "SELECT O.CODIGO_OBJETO_CUSTO, OC.DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O"
             "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
             " WHERE O.CODIGO_EMPRESA = :1 AND O.CONTA = :2"));
@@ -331,7 +327,7 @@ ContaContabil LeContaContabil(const QVariant& codigoEmpenho, double empresa)
 
 bool EmpenhoValidoParaEmpresa(const QVariant& codigoEmpenho, double empresa)
 {
-    auto q = conexao().prepare(
+    auto q = platform::db::mainConnection().prepare(
         QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO"
                        " WHERE E.CODIGO_EMPENHO = :CONTA AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1"
                        "   AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_EMPRESA, C.CONTA) = 0 AND")
@@ -346,7 +342,7 @@ bool ObjetoCustoPermitido(const QVariant& codigoEmpenho, const QVariant& objetoC
 {
     if (nulo(objetoCusto))
         return false;
-    auto q = conexao().prepare(
+    auto q = platform::db::mainConnection().prepare(
         QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL C"
                        "  JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O ON O.CODIGO_EMPRESA = C.CODIGO_EMPRESA AND O.CONTA = C.CONTA"
                        "  JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO AND OC.ATIVO = 1"

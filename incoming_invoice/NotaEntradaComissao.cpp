@@ -20,7 +20,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 QString inteiro(double v) { return QString::number(qint64(v)); }
 
@@ -148,7 +147,7 @@ void AbaComissaoNota::DBContaCorrenteExit()
     const QVariant id = h.fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).value();
     if (!m_e.valida_comissao || db::isNull(id) || id.toString().trimmed().isEmpty())
         return;
-    auto st = conexao().prepare(QStringLiteral("SELECT R.ID_ENTIDADE ")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT R.ID_ENTIDADE ")
                                 + sqlFechamentoVenda(false).arg(QStringLiteral(":nota"))
                                 + QStringLiteral(" AND A.ID_CONTA_CORRENTE_AGENTE = :id"));
     st->bind(QStringLiteral("NOTA"), h.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value());
@@ -160,7 +159,7 @@ void AbaComissaoNota::DBContaCorrenteExit()
     if (!achou)
         recusa(DBContaCorrente, "ID_CONTA_CORRENTE_AGENTE",
                QStringLiteral("Comissão de Fechamento inválida ou não foi fechada a comissão!"));
-    const QVariant doFornecedor = conexao().scalar(
+    const QVariant doFornecedor = db::mainConnection().scalar(
         QStringLiteral("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"),
         {h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value()});
     if (db::isNull(entidade) || db::isNull(doFornecedor) || entidade.toLongLong() != doFornecedor.toLongLong())
@@ -198,7 +197,7 @@ void AbaComissaoNota::DBE_ComissaoEntidadeExit()
         || id.toString().trimmed().isEmpty())
         return;
     const QString tipo = TipoCompra();
-    auto st = conexao().prepare(QStringLiteral("SELECT C.ID_ENTIDADE ")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT C.ID_ENTIDADE ")
                                 + sqlFechamentoCompra(false).arg(QStringLiteral(":nota"), QStringLiteral(":tipo"))
                                 + QStringLiteral(" AND C.ID_CONTA_CORRENTE_ENTIDADE = :id"));
     st->bind(QStringLiteral("TIPO"), tipo);
@@ -219,7 +218,7 @@ void AbaComissaoNota::DBE_ComissaoEntidadeExit()
                    + QStringLiteral(" no Config do Sistema ou \nSe a Espécie de Comissão de Fechamento está configurada para"
                                     " gerar título a pagar!"));
     }
-    const QVariant doFornecedor = conexao().scalar(
+    const QVariant doFornecedor = db::mainConnection().scalar(
         QStringLiteral("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"),
         {h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value()});
     if (db::isNull(doFornecedor) || entidade.toLongLong() != doFornecedor.toLongLong())

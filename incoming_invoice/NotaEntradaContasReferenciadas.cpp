@@ -6,18 +6,11 @@
 
 namespace nota_entrada {
 
-namespace {
-platform::db::Connection& conexao()
-{
-    return platform::db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
-}
-} // namespace
-
 int VerificaNotaReferenciada(const QVariant& sequencialNota)
 {
     if (platform::db::isNull(sequencialNota) || sequencialNota.toString().trimmed().isEmpty())
         return 0;
-    return conexao()
+    return platform::db::mainConnection()
         .scalar(QStringLiteral("SELECT KORVA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:1) REFERENCIADA FROM DUAL"),
                 {sequencialNota})
         .toInt();
@@ -46,7 +39,7 @@ bool ContaAberta(int referenciada, const QString& conta, const QVariant& nota, c
     const QString restricao = RestricaoContas(referenciada, QStringLiteral(":CONTA"), !platform::db::isNull(material));
     if (restricao.isEmpty())
         return true;
-    auto st = conexao().prepare(QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE 1 = 1") + restricao);
+    auto st = platform::db::mainConnection().prepare(QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE 1 = 1") + restricao);
     st->bind(QStringLiteral("CONTA"), conta.trimmed());
     LigaRestricaoContas(*st, nota, material);
     st->execute();

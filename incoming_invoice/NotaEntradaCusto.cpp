@@ -34,8 +34,6 @@ using platform::db::Dataset;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
 // Cents as the machine holds the value, halves to the even neighbour.
 double centavos(double v) { return text::roundHalfEvenBinary(v, 2); }
 
@@ -222,7 +220,7 @@ void AbaCustoNota::salvaCabecalho()
 
 QVariant AbaCustoNota::direito(const char* coluna, const char* tela) const
 {
-    auto st = conexao().prepare(QStringLiteral("SELECT NVL(%1, 0) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER %2")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(%1, 0) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER %2")
                                     .arg(QString::fromLatin1(coluna), QString::fromLatin1(tela)));
     st->execute();
     return st->next() ? st->value(0) : QVariant();
@@ -230,7 +228,7 @@ QVariant AbaCustoNota::direito(const char* coluna, const char* tela) const
 
 bool AbaCustoNota::temTituloAprovado() const
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                       " AND SITUACAO_APROVACAO IN ('A', 'V') AND NVL(ORIGEM, ' ') <> 'P'"),
                        {Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()})
@@ -245,7 +243,7 @@ void AbaCustoNota::b_AdicionaCustoClick()
     Dataset& h = Cabecalho();
     const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     const QVariant entrada = h.fieldByName(QStringLiteral("DATA_ENTRADA")).value();
-    if (!vazio(inicioCusto) && !vazio(entrada) && inicioCusto.toDateTime() > entrada.toDateTime()) {
+    if (!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(entrada) && inicioCusto.toDateTime() > entrada.toDateTime()) {
         ui::dialogs().warning(QStringLiteral("Data de Entrada menor que a Data do Sistema de Custo!!!"));
         throw db::Abort();
     }
@@ -269,7 +267,7 @@ void AbaCustoNota::b_ModificaCustoClick()
     if (!q.active() || q.isEmpty())
         return;
     const QVariant nota = Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
-    if (conexao()
+    if (db::mainConnection()
             .scalar(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND CODIGO_EMPENHO = :2"),
                     {nota, q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value()})
@@ -364,7 +362,7 @@ void AbaCustoNota::Q_Total_CustoAfterOpen()
 {
     const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     const QVariant entrada = Cabecalho().fieldByName(QStringLiteral("DATA_ENTRADA")).value();
-    if (vazio(inicioCusto) || vazio(entrada) || inicioCusto.toDateTime() > entrada.toDateTime())
+    if (platform::db::isBlank(inicioCusto) || platform::db::isBlank(entrada) || inicioCusto.toDateTime() > entrada.toDateTime())
         return;
     AbaTitulosPagar* titulos = AbaTitulosPagar::DoEditor(m_e);
     if (!titulos)
@@ -399,7 +397,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     const QString empenho = campo("CODIGO_EMPENHO").asString().trimmed();
     const bool unificado = dlg.plano_contas_unificado == 1;
     // The invoice's rows together stay within the invoice's value (in cents).
-    const double outras = conexao()
+    const double outras = db::mainConnection()
                               .scalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO"
                                                      " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND ID_NOTA_ENTRADA_CUSTO <> :2"),
                                       {campo("SEQUENCIAL_NOTA_ENTRADA").value(), campo("ID_NOTA_ENTRADA_CUSTO").value()})
@@ -409,7 +407,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         para(dlg.DBEdit4);
     }
     // 1. the cost object open to the user for the commitment
-    if (!empenho.isEmpty() && !vazio(campo("CODIGO_OBJETO_CUSTO").value())) {
+    if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(
             "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :objeto AND O.CODIGO_OBJETO_CUSTO IN"
             " (SELECT F.CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO F JOIN KORVA_RH.FUNCIONARIO U"
@@ -422,7 +420,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         else
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                                   " AND EC.CODIGO_EMPENHO = :empenho AND EC.CODIGO_EMPRESA = :empresa)");
-        auto st = conexao().prepare(sql);
+        auto st = db::mainConnection().prepare(sql);
         st->bind(QStringLiteral("OBJETO"), campo("CODIGO_OBJETO_CUSTO").value());
         st->bind(QStringLiteral("EMPENHO"), empenho);
         st->bind(QStringLiteral("EMPRESA"), empresa);
@@ -444,7 +442,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     }
     // 2. an expense or non-operating commitment
     if (!empenho.isEmpty()
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.EMPENHO E JOIN KORVA_GER.GRUPO_EMPENHO G"
                                           " ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
                                           " WHERE E.CODIGO_EMPENHO = :1 AND G.TIPO IN ('D', 'I')"),
@@ -458,7 +456,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
     // 3. the account of the company scope, at the last level
     const QString numeroConta = campo("CONTA").asString().trimmed();
     if (!numeroConta.isEmpty()) {
-        auto st = conexao().prepare(QStringLiteral("SELECT KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA)"
+        auto st = db::mainConnection().prepare(QStringLiteral("SELECT KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA)"
                                                    " FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :conta AND ")
                                     + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC")));
         st->bind(QStringLiteral("CONTA"), numeroConta);
@@ -486,7 +484,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         ui::dialogs().error(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
         throw db::Abort();
     }
-    if (dlg.CentroDeCusto() == 0 && !vazio(objeto)) {
+    if (dlg.CentroDeCusto() == 0 && !platform::db::isBlank(objeto)) {
         ui::dialogs().error(QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil ") + empenho
                             + QStringLiteral(" não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !"));
         throw db::Abort();

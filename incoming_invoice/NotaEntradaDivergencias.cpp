@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(u"Data_Base"_s)->connection(); }
 
 // Obligatory rows in red, the focused row white on dark blue, the rest black.
 void pintaDivergencia(const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s)
@@ -49,7 +48,7 @@ bool usaConsole(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     db::Dataset* h = e.Cabecalho();
     const db::Field* empresa = h ? h->findField(u"CODIGO_EMPRESA"_s) : nullptr;
-    return conexao()
+    return db::mainConnection()
                .scalar(u"SELECT NVL(MAX(utiliza_console_divergencia), 0) FROM korva_mat.nota_entrada_parametros"
                        " WHERE codigo_empresa = :1"_s,
                        {empresa ? empresa->asFloat() : 0.0})
@@ -383,7 +382,7 @@ void AbaConferencia::ReabreConsole(db::Query& q)
 
 bool AbaConferencia::existemItensCompostos(double nota)
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(u"SELECT COUNT(*) FROM korva_mat.item_entrada i"
                        "  JOIN korva_ven.produto p ON p.codigo_material = i.codigo_material"
                        " WHERE i.sequencial_nota_entrada = :1"

@@ -26,8 +26,6 @@ using platform::db::Dataset;
 
 namespace {
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
 // The relations of the invoice, one branch per kind of document, each with the same columns
 // (the first branch names them). Rows of the import that were not found show as
 // "Inconsistência"; producer notes typed by hand and CT-e have branches of their own.
@@ -387,7 +385,7 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosAfterInsert()
     // A producer note typed by hand starts as the invoice's own farmer and property.
     auto cab = [&](const char* c) { const db::Field* f = h.findField(QString::fromLatin1(c)); return f ? f->value() : QVariant(); };
     r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QStringLiteral("NFP"));
-    if (!vazio(cab("CODIGO_FORNECEDOR")) && !vazio(cab("ID_PROPRIEDADE_RURAL"))) {
+    if (!platform::db::isBlank(cab("CODIGO_FORNECEDOR")) && !platform::db::isBlank(cab("ID_PROPRIEDADE_RURAL"))) {
         r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).setValue(cab("CODIGO_FORNECEDOR"));
         r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).setValue(cab("RAZAO_SOCIAL_FORNECEDOR"));
         r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).setValue(cab("ID_PROPRIEDADE_RURAL"));
@@ -526,11 +524,11 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
     const bool novo = r.state() == db::DatasetState::Insert;
     ui::TabSheet* pagina = D ? D->pc_Notas->activePage() : nullptr;
     if (D && pagina == D->ts_nota_entrada) {
-        if (r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty() && vazio(D->nota_entrada_relacionada)) {
+        if (r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty() && platform::db::isBlank(D->nota_entrada_relacionada)) {
             ui::dialogs().information(QStringLiteral("Operação não permitida! Uma nota de entrada deve ser informada!"));
             db::abort();
         }
-        if (vazio(D->nota_entrada_relacionada)) {
+        if (platform::db::isBlank(D->nota_entrada_relacionada)) {
             const double k = sequencial_nota(TTipo_Nota::tn_Entrada);
             if (k == -1) db::abort();
             D->nota_entrada_relacionada = k;
@@ -542,14 +540,14 @@ void AbaDocumentosRelacionados::q_DocumentosRelacionadosBeforePost()
     } else if (D && pagina == D->ts_nota_saida) {
         const QVariant romaneio = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value();
         const bool semNumero = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed().isEmpty();
-        if (vazio(romaneio) && semNumero) {
+        if (platform::db::isBlank(romaneio) && semNumero) {
             ui::dialogs().information(QStringLiteral("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!"));
             db::abort();
         }
-        if (!vazio(romaneio) && semNumero) {
+        if (!platform::db::isBlank(romaneio) && semNumero) {
             relacionaRomaneio(romaneio);
         } else {
-            if (vazio(D->nota_saida_relacionada)) {
+            if (platform::db::isBlank(D->nota_saida_relacionada)) {
                 const double k = sequencial_nota(TTipo_Nota::tn_Saida);
                 if (k == -1) db::abort();
                 D->nota_saida_relacionada = k;
@@ -586,7 +584,7 @@ void AbaDocumentosRelacionados::validaNotaProdutor()
         ui::dialogs().information(m);
         db::abort();
     };
-    auto vazioCampo = [&](const char* c) { return vazio(r.fieldByName(QString::fromLatin1(c)).value()); };
+    auto vazioCampo = [&](const char* c) { return platform::db::isBlank(r.fieldByName(QString::fromLatin1(c)).value()); };
     // A row read back shows its kind as text: it is still a producer note typed by hand.
     if (r.fieldByName(QStringLiteral("TIPO")).asString() == QLatin1String("Nota Fiscal Produtor"))
         r.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("P"));
@@ -598,7 +596,7 @@ void AbaDocumentosRelacionados::validaNotaProdutor()
         "  JOIN korva_pec.propriedade_rural P ON P.ID_ENTIDADE = E.ID_ENTIDADE"
         " WHERE T.CODIGO_TIPO_ENTIDADE = 5 AND E.CODIGO_ENTIDADE = :ENTIDADE AND P.ID_PROPRIEDADE_RURAL = :PROPRIEDADE"));
     q.paramByName(QStringLiteral("ENTIDADE")).setAsFloat(r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat());
-    q.paramByName(QStringLiteral("PROPRIEDADE")).setAsFloat(vazio(propriedade) ? -1 : propriedade.toDouble());
+    q.paramByName(QStringLiteral("PROPRIEDADE")).setAsFloat(platform::db::isBlank(propriedade) ? -1 : propriedade.toDouble());
     q.open();
     if (q.field(0).asInteger() == 0) {
         ui::dialogs().information(QStringLiteral("Propriedade Rural inválida para o Pecuarista informado ! "));

@@ -55,10 +55,6 @@ namespace {
 const QString kFechar = u"&Fechar Nota"_s;
 
 db::Database& banco() { return *db::Database::byAlias(u"Data_Base"_s); }
-db::Connection& conexao() { return banco().connection(); }
-
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
 db::Field* campo(db::Dataset* d, const char* nome) { return d ? d->findField(QString::fromLatin1(nome)) : nullptr; }
 QVariant valor(db::Dataset* d, const char* nome)
 {
@@ -88,26 +84,26 @@ void edita(db::Dataset* d)
 int configuracao(const char* coluna)
 {
     const QVariant v = LeConfiguracao(QString::fromLatin1(coluna));
-    return vazio(v) ? 0 : v.toInt();
+    return db::isBlank(v) ? 0 : v.toInt();
 }
 
 int parametroNotaEntrada(const char* coluna, double empresa)
 {
-    const QVariant v = conexao().scalar(u"SELECT MAX("_s + QString::fromLatin1(coluna)
+    const QVariant v = db::mainConnection().scalar(u"SELECT MAX("_s + QString::fromLatin1(coluna)
                                             + u") FROM korva_mat.nota_entrada_parametros WHERE codigo_empresa = :1"_s,
                                         {empresa});
-    return vazio(v) ? 0 : v.toInt();
+    return db::isBlank(v) ? 0 : v.toInt();
 }
 
 qint64 contagem(const QString& sql, const std::vector<QVariant>& valores)
 {
-    return conexao().scalar(sql, valores).toLongLong();
+    return db::mainConnection().scalar(sql, valores).toLongLong();
 }
 
 // The return lots of the invoice's occurrence bulletins go into key 80 of the key table.
 bool PreencheLotesDevolucao(double nota)
 {
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     c.execute(u"DELETE FROM korva.clausula_in WHERE chave = 80"_s);
     const qint64 n = c.execute(
         u"INSERT INTO korva.clausula_in (chave, numero)"
@@ -206,8 +202,8 @@ void FechamentoNotaEntrada::GravaLogNumeroAlterado()
     // Only a number the window showed in edit state can have changed: a new invoice or a
     // window never shown in edit state has no old number to report.
     if (m_e.numero_antigo == 0 || novo == m_e.numero_antigo) return;
-    m_e.Usuario = conexao().scalar(u"SELECT USER FROM DUAL"_s).toString();
-    const QDateTime agora = conexao().scalar(u"SELECT SYSDATE FROM DUAL"_s).toDateTime();
+    m_e.Usuario = db::mainConnection().scalar(u"SELECT USER FROM DUAL"_s).toString();
+    const QDateTime agora = db::mainConnection().scalar(u"SELECT SYSDATE FROM DUAL"_s).toDateTime();
     m_e.Log_Korva = u"(Alteração) Numero Antigo da Nota: "_s + QString::number(m_e.numero_antigo, 'f', 0)
                     + u" - Numero Novo da Nota: "_s + QString::number(novo, 'f', 0) + u" - Usuário: "_s + m_e.Usuario
                     + u" - Data: "_s + agora.toString(u"dd/MM/yyyy"_s);
@@ -241,7 +237,7 @@ void FechamentoNotaEntrada::B_GravaClick()
         if (ui::visibleFlag(m_e.GroupBox1) && ui::visibleFlag(m_e.panel_Solicitante)
             && contagem(u"SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1"_s,
                         {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) == 0
-            && vazio(valor(h, "CODIGO_FUNCIONARIO"))) {
+            && db::isBlank(valor(h, "CODIGO_FUNCIONARIO"))) {
             desfaz();
             antes.restaura(h);
             MostrarDivergencias = false;
@@ -256,7 +252,7 @@ void FechamentoNotaEntrada::B_GravaClick()
         // refusals, as one it found divergent does. The close validates again in its own
         // transaction: the classification's rows and status are given back first. A refused
         // close leaves the old status; the save below stores the other changes.
-        if ((vazio(valor(h, "DATA_BAIXA_DIVERGENCIA")) || situacao == u"F"_s) && m_e.b_conferir_nota->isEnabled()) {
+        if ((db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) || situacao == u"F"_s) && m_e.b_conferir_nota->isEnabled()) {
             desfaz();
             antes.restaura(h);
             MostraDivergenciasPendentes();
@@ -296,7 +292,7 @@ void FechamentoNotaEntrada::B_NovoClick()
         m_e.DBEdtCNPJPessoa->setEnabled(true);
         ui::focusControl(m_e.DBEdtCNPJPessoa);
         m_e.Edit1->setCurrentText(QString());
-        if (vazio(valor(h, "DATA_BAIXA_DIVERGENCIA")) && m_e.b_conferir_nota->isEnabled()) {
+        if (db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) && m_e.b_conferir_nota->isEnabled()) {
             Conferir();
             MostraDivergenciasPendentes();
             if (texto(h, "SITUACAO") == u"D"_s) {
@@ -317,7 +313,7 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
 {
     db::Dataset* h = m_e.Cabecalho();
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     c.execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s, {nota});
     c.execute(u"BEGIN korva.pkg_rpl.enable_replication_mode; korva_fin.pkg_titulo_pagar.concatena_itens_obs_titulo(:1);"
               " korva.pkg_rpl.disable_replication_mode; END;"_s,
@@ -380,7 +376,7 @@ bool FechamentoNotaEntrada::Conferir()
 {
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return false;
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     const bool automatico = nota_entrada::ModoImportacaoAutomatica();
     // 1.
     m_e.Tipo_Operacao = u"N"_s;
@@ -426,8 +422,8 @@ bool FechamentoNotaEntrada::Conferir()
         st->bind(0, numero(h, "SEQUENCIAL_NOTA_ENTRADA"));
         st->execute();
         const bool temBoletim = st->next();
-        const int gera = temBoletim && !vazio(st->value(0)) ? int(st->asInt64(0)) : 1;
-        const int quebra = temBoletim && !vazio(st->value(1)) ? int(st->asInt64(1)) : 0;
+        const int gera = temBoletim && !db::isBlank(st->value(0)) ? int(st->asInt64(0)) : 1;
+        const int quebra = temBoletim && !db::isBlank(st->value(1)) ? int(st->asInt64(1)) : 0;
         st.reset();
         const double limite = c.scalar(u"SELECT NVL(MAX(limite_quebra_peso), 0) FROM korva_ven.parametros WHERE codigo_empresa = :1"_s,
                                        {empresa})
@@ -443,7 +439,7 @@ bool FechamentoNotaEntrada::Conferir()
         }
     }
     // 4.
-    if (!vazio(valor(h, "IMPORTACAO_BRIVANTO_API")))
+    if (!db::isBlank(valor(h, "IMPORTACAO_BRIVANTO_API")))
         return recusa(u"Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro"
                       " de Manutenção Nota Entrada! "_s);
     // 5. ValidaRegraFinanceira
@@ -455,7 +451,7 @@ bool FechamentoNotaEntrada::Conferir()
             return recusa(u"Atenção! Para continuar escolha a Regra Financeira na aba Dados!"_s, ui::MsgKind::Warning);
     }
     // 6.
-    if (vazio(valor(h, "DATA_EMISSAO"))) return recusa(u"Data de Emissão deve ser preenchida! "_s);
+    if (db::isBlank(valor(h, "DATA_EMISSAO"))) return recusa(u"Data de Emissão deve ser preenchida! "_s);
     // 7. pending changes are saved first
     if (editando(h)) {
         const QString situacaoAtual = texto(h, "SITUACAO");
@@ -480,7 +476,7 @@ bool FechamentoNotaEntrada::Conferir()
             "  JOIN korva_nfe.nota_fiscal nf ON nf.sequencial_nota = s.sequencial_nota_saida"
             " WHERE e.sequencial_nota_entrada = :1"_s,
             {chave});
-        if (!vazio(situacao)) {
+        if (!db::isBlank(situacao)) {
             if (situacao.toString() != u"C"_s && texto(h, "SITUACAO") == u"F"_s)
                 return recusa(u"Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\n"
                               "Por favor, verifique!"_s);
@@ -588,7 +584,7 @@ bool FechamentoNotaEntrada::VerificaInventarioFinalizado(const QString& operacao
         : u"((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)"
           "  OR (NVL(P.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND (N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)"
           "      OR (N.DATA_ENTRADA = TRUNC(N.DATA_CRIACAO) AND N.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))))"_s;
-    const QVariant inventario = conexao().scalar(
+    const QVariant inventario = db::mainConnection().scalar(
         u"SELECT MIN(I.ID_INVENTARIO) FROM KORVA_MAT.NOTA_ENTRADA N"
         "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
         "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
@@ -601,7 +597,7 @@ bool FechamentoNotaEntrada::VerificaInventarioFinalizado(const QString& operacao
         " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1 AND NVL(C.ATUALIZA_ESTOQUE_ENTRADA, 'S') = 'N' AND "_s
             + data,
         {numero(h, "SEQUENCIAL_NOTA_ENTRADA")});
-    if (vazio(inventario)) return false;
+    if (db::isBlank(inventario)) return false;
     ui::dialogs().error(u"Atenção! Não é possível "_s + operacao + u" a Nota pois existe o Inventário "_s
                         + QString::number(inventario.toLongLong()) + u" finalizado com data posterior a data de Entrada da Nota."_s);
     return true;
@@ -631,7 +627,7 @@ bool FechamentoNotaEntrada::VerificaApuracaoFechada(double nota)
 
 bool FechamentoNotaEntrada::TitulosAprovados(double nota)
 {
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     db::Dataset* h = m_e.Cabecalho();
     c.execute(u"DELETE FROM korva.clausula_in WHERE chave = 10"_s);
     const qint64 titulos = c.execute(
@@ -745,7 +741,7 @@ void FechamentoNotaEntrada::Grava()
 bool FechamentoNotaEntrada::verificaAdvertenciaObrigatoria()
 {
     const double nota = numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
-    conexao().execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s, {nota});
+    db::mainConnection().execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s, {nota});
     if (contagem(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1 AND tipo = 'O'"_s,
                  {nota}) > 0) {
         ui::dialogs().information(u"É necessário resolver todas as divergências do tipo \"Obrigatório!\""_s);
@@ -758,7 +754,7 @@ bool FechamentoNotaEntrada::verificaAdvertencia()
 {
     db::Dataset* h = m_e.Cabecalho();
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     c.execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s, {nota});
     if (contagem(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1 AND tipo = 'O'"_s,
                  {nota}) > 0) {
@@ -794,7 +790,7 @@ void FechamentoNotaEntrada::b_baixarClick()
     if (!h || !h->active()) return;
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
     const double empresa = numero(h, "CODIGO_EMPRESA");
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     // 1.
     m_e.EnviaWebHooks = u"N"_s;
     // 2.
@@ -869,7 +865,7 @@ void FechamentoNotaEntrada::b_baixarClick()
 
 void FechamentoNotaEntrada::b_reabrirClick()
 {
-    conexao().execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s,
+    db::mainConnection().execute(u"BEGIN korva_mat.pkg_nota_entrada.validar_nota(:1); END;"_s,
                       {numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA")});
     verificaWorkflow();
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
@@ -901,7 +897,7 @@ void FechamentoNotaEntrada::verificaWorkflow()
         m_e.b_reabrir->setEnabled(false);
         return;
     }
-    const QString ultima = conexao()
+    const QString ultima = db::mainConnection()
                                .scalar(u"SELECT DECODE(situacao, 'R', 'Reprovado', 'A', 'Aprovado', 'V', 'Vistado', 'Pendente')"
                                        "  FROM korva_mat.aprovacao_divergencia_workflow WHERE id_aprovacao_diverg_workflow ="
                                        " (SELECT MAX(id_aprovacao_diverg_workflow) FROM korva_mat.aprovacao_divergencia_workflow"
@@ -947,7 +943,7 @@ void FechamentoNotaEntrada::b_EnviarAnaliseClick()
     db::Dataset* h = m_e.Cabecalho();
     if (!h || !h->active()) return;
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
-    auto& c = conexao();
+    auto& c = db::mainConnection();
     if (m_e.b_EnviarAnalise->text() != u"Desfazer Envio"_s) {
         if (ui::dialogs().confirm(u"Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"_s)
             != ui::ModalResult::Yes)

@@ -27,7 +27,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 double numero(const db::Dataset* d, const char* nome)
 {
@@ -219,7 +218,7 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     };
     Q_Outra_Tributacao.afterInsert = [this](db::Dataset& d) {
         define(d, "SEQUENCIAL_TRIBUTACAO_ENTRADA",
-               conexao().scalar(QStringLiteral("SELECT KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL")));
+               db::mainConnection().scalar(QStringLiteral("SELECT KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL")));
         define(d, "SEQUENCIAL_NOTA_ENTRADA", ChaveNota());
         if (!Editor.Edit1->currentText().trimmed().isEmpty())
             define(d, "CODIGO_NATUREZA_OPERACAO", naturezaDigitada(Editor));
@@ -280,7 +279,7 @@ double ImpostosNotaEntrada::ChaveNota() const
 
 int ImpostosNotaEntrada::PaisNota() const
 {
-    const int pais = conexao()
+    const int pais = db::mainConnection()
                          .scalar(QStringLiteral("SELECT E.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = :1"),
                                  {numero(Editor.Cabecalho(), "CODIGO_EMPRESA")})
                          .toInt();
@@ -289,7 +288,7 @@ int ImpostosNotaEntrada::PaisNota() const
 
 bool ImpostosNotaEntrada::NotaDeFrete() const
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT NVL(EH_FRETE, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
                                       " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
                        {numero(Editor.Cabecalho(), "SEQUENCIAL_CATEGORIA_ENTRADA")})
@@ -299,7 +298,7 @@ bool ImpostosNotaEntrada::NotaDeFrete() const
 
 QVariant ImpostosNotaEntrada::Observacao_Imposto(double cfop, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa)
 {
-    const QVariant o = conexao().scalar(
+    const QVariant o = db::mainConnection().scalar(
         QStringLiteral("SELECT OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :1"
                        " AND CODIGO_TIPO_IMPOSTO = :2 AND CODIGO_TIPO_TRIBUTACAO = :3"
                        " AND NVL(CODIGO_EMPRESA, :4) = :4 ORDER BY CODIGO_EMPRESA FETCH FIRST 1 ROWS ONLY"),
@@ -347,7 +346,7 @@ void ImpostosNotaEntrada::view_TributacaoCellClick()
     if (codigo.isEmpty() || codigo.toDouble() == naturezaDigitada(Editor))
         return;
     Editor.Edit1->setCurrentText(codigo);
-    Editor.Label32->setText(conexao()
+    Editor.Label32->setText(db::mainConnection()
                                 .scalar(QStringLiteral("SELECT DESCRICAO FROM KORVA_MAT.NATUREZA_OPERACAO"
                                                        " WHERE CODIGO_NATUREZA_OPERACAO = :1"),
                                         {codigo.toDouble()})
@@ -442,7 +441,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
 {
     db::Query& q = Q_Outra_Tributacao;
     db::Dataset* nota = Editor.Cabecalho();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const int pais = PaisNota();
     const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
     // 1. a kind the country and the category allow on an entry
@@ -515,13 +514,13 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoAfterPost()
     db::Field* entrada = nota ? nota->findField(QStringLiteral("DATA_ENTRADA")) : nullptr;
     Editor.DBDateEdit1->setEnabled(db::isNull(custo) || !entrada || entrada->isNull()
                                    || !(custo.toDateTime() > entrada->asDateTime()));
-    conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
+    db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
                       {ChaveNota()});
 }
 
 bool ImpostosNotaEntrada::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada)
 {
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT T.CODIGO_TIPO_IMPOSTO, TI.DESCRICAO, SUM(T.IMPOSTO_CREDITADO) FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
         " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
         " JOIN KORVA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
@@ -801,7 +800,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit()
     const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
     const bool excluido = frete ? (tipo == 1 || tipo == 2)
                                 : (tipo == 1 || tipo == 2 || tipo == 3 || tipo == 4 || tipo == 8 || tipo == 11);
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT T.DESCRICAO, NVL(T.INCLUIR_DIRF, 0), T.TIPO_ALIQUOTA_IMP_RETENCAO, T.ALIQUOTA_FIXA_IMP_RETENCAO,"
         " NVL(T.PERMITIR_TODAS_CATEGORIAS, 1), (SELECT COUNT(*) FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA TC"
         "  WHERE TC.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND TC.SEQUENCIAL_CATEGORIA_ENTRADA = :2)"
@@ -862,7 +861,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit()
         ui::dialogs().warning(QStringLiteral("Atenção! Código Retenção não localizado. Por favor verifique."));
         db::abort();
     }
-    const QVariant descricao = conexao().scalar(
+    const QVariant descricao = db::mainConnection().scalar(
         QStringLiteral("SELECT R.DESCRICAO FROM KORVA_FIS.TIPO_RETENCAO_IRRF R"
                        " JOIN KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF"
                        " WHERE R.CODIGO_RETENCAO = :1 AND P.CODIGO_TIPO_IMPOSTO = :2"),

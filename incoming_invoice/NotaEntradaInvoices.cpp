@@ -22,9 +22,8 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
-double numero(const db::Dataset* d, const char* nome)
+double numeroDe(const db::Dataset* d, const char* nome)
 {
     db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
     return f && !f->isNull() && !f->asString().isEmpty() ? f->asFloat() : 0;
@@ -112,7 +111,7 @@ void InvoicesNotaEntrada::AbreLinks()
 {
     Q_NotaEntradaInvoice.close();
     Q_NotaEntradaInvoice.paramByName(QStringLiteral("sequencial_nota_entrada"))
-        .setAsFloat(numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+        .setAsFloat(numeroDe(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
     Q_NotaEntradaInvoice.open();
 }
 
@@ -143,7 +142,7 @@ void InvoicesNotaEntrada::cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick
 void InvoicesNotaEntrada::Q_NotaEntradaInvoiceAfterInsert()
 {
     db::Query& q = Q_NotaEntradaInvoice;
-    q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+    q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(numeroDe(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
     q.fieldByName(QStringLiteral("ID_NOTA_ENTRADA_INVOICE"))
         .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_nota_entrada_invoice")));
 }
@@ -153,10 +152,10 @@ void InvoicesNotaEntrada::Q_NotaEntradaInvoiceBeforePost()
     if (!Editor.TabInvoice->tabVisible())
         return;
     db::Query& q = Q_NotaEntradaInvoice;
-    const QVariant repetida = conexao().scalar(
+    const QVariant repetida = db::mainConnection().scalar(
         QStringLiteral(" select 1 from korva_mat.nota_entrada_invoice nei where nei.sequencial_nota_entrada = :1"
                        " and nei.id_invoice = :2 and nei.id_nota_entrada_invoice <> :3"),
-        {numero(&q, "SEQUENCIAL_NOTA_ENTRADA"), numero(&q, "ID_INVOICE"), numero(&q, "ID_NOTA_ENTRADA_INVOICE")});
+        {numeroDe(&q, "SEQUENCIAL_NOTA_ENTRADA"), numeroDe(&q, "ID_INVOICE"), numeroDe(&q, "ID_NOTA_ENTRADA_INVOICE")});
     if (db::isNull(repetida))
         return;
     ui::dialogs().warning(QStringLiteral("Operação não permitida ! Selecione uma invoice que não esteja relacionada para esta"
@@ -176,7 +175,7 @@ void InvoicesNotaEntrada::GravaPendencias()
 void InvoicesNotaEntrada::TotalDasDespesas(const QVariant& soma)
 {
     valor_total_invoice = soma;
-    const double total = numero(Editor.Cabecalho(), "VALOR_TOTAL");
+    const double total = numeroDe(Editor.Cabecalho(), "VALOR_TOTAL");
     const double despesas = db::isNull(soma) ? 0 : soma.toDouble();
     if (despesas > 0 && despesas > total) {
         ui::dialogs().error(QStringLiteral("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! "));

@@ -30,7 +30,6 @@ using platform::db::Dataset;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 QString inteiro(const QVariant& v) { return QString::number(qint64(v.toDouble())); }
 
 // The payment term of an order: the payment condition its supplier offered in the
@@ -302,7 +301,7 @@ void AbaOrdensNota::AtualizaBotaoHistoricoOC()
     const QVariant material = materialDoItem();
     b_Historico_OC->setVisible(
         !db::isNull(material)
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.ITEM_COMPRA I"
                                           " ON I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
                                           " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :1 AND I.CODIGO_MATERIAL = :2"),
@@ -350,7 +349,7 @@ void AbaOrdensNota::SalvaCabecalho() { ::SalvaCabecalho(m_e, Cabecalho()); }
 
 QString AbaOrdensNota::CgcReferencia() const
 {
-    auto st = conexao().prepare(QStringLiteral("SELECT NVL(TRIM(CGC_MATRIZ), CGC) FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(TRIM(CGC_MATRIZ), CGC) FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
     st->bind(0, Cabecalho().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value());
     st->execute();
     return st->next() ? st->asString(0) : QString();
@@ -358,7 +357,7 @@ QString AbaOrdensNota::CgcReferencia() const
 
 bool AbaOrdensNota::validar_emissao_compra() const
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT /*PRG #1754*/ NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
                                       " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
                        {Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).value()})
@@ -373,7 +372,7 @@ const QString variasOrdens = QStringLiteral(
 
 bool permiteVariasOrdens(const QVariant& empresa)
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT NVL(MAX(PERMITE_VARIAS_ORDENS_COMPRA), 0) FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
                                       " WHERE CODIGO_EMPRESA = :1"),
                        {empresa})
@@ -386,13 +385,13 @@ void AbaOrdensNota::b_add_ordemClick()
 {
     if (!m_e.b_add_ordem->isEnabled())
         return;
-    if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota()}).toInt() > 0
+    if (db::mainConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota()}).toInt() > 0
         && ui::dialogs().confirm(QStringLiteral("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"))
                != ui::ModalResult::Yes)
         return;
     SalvaCabecalho();
     if (!permiteVariasOrdens(Cabecalho().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value())
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
                            {nota()})
                    .toInt()
@@ -423,7 +422,7 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     const QString numero = q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed();
     // 1. one order per invoice, when the parameters say so
     if (!permiteVariasOrdens(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()) && !numero.isEmpty()
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                           " AND ID_ORDEM_COMPRA_ENTREGUE <> :2"),
                            {nota(), q.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_ENTREGUE")).value()})
@@ -436,7 +435,7 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     if (numero.isEmpty())
         throw db::Abort();
     // 3. an order of the invoice's supplier group
-    auto st = conexao().prepare(QStringLiteral("SELECT OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA, OC.CODIGO_EMPENHO, ")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA, OC.CODIGO_EMPENHO, ")
                                 + QString::fromLatin1(prazoPagamento)
                                 + QStringLiteral(", OC.DATA_EMISSAO FROM KORVA_MAT.ORDEM_COMPRA OC WHERE TRIM(OC.NUMERO_ORDEM) = :numero AND")
                                 + QString::fromLatin1(grupoFornecedor));
@@ -453,7 +452,7 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     st.reset();
     // The order is not delivered by another invoice still open (a closed invoice has received
     // its part; an open one may still receive the same quantities).
-    const QVariant outra = conexao().scalar(
+    const QVariant outra = db::mainConnection().scalar(
         QStringLiteral("SELECT MIN(N.NOTA_ENTRADA) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.NOTA_ENTRADA N"
                        " ON N.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA WHERE E.NUMERO_ORDEM_COMPRA = :1"
                        " AND E.SEQUENCIAL_NOTA_ENTRADA <> :2 AND NVL(N.SITUACAO, 'A') NOT IN ('F', 'C', 'R')"),
@@ -484,7 +483,7 @@ void AbaOrdensNota::atualizaDados()
 {
     Dataset& h = Cabecalho();
     double desconto = 0, ipi = 0, acrescimo = 0, produtos = 0, servicos = 0;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT CASE WHEN NVL(P.CONSIDERA_DESC_OC_NE, 0) = 1 THEN NVL(OC.VALOR_DESCONTOS, 0) ELSE 0 END, NVL(OC.IPI, 0),"
         " NVL(OC.VALOR_ACRESCIMOS, 0),"
         " NVL((SELECT SUM(I.VALOR_TOTAL) FROM KORVA_MAT.ITEM_COMPRA I JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
@@ -591,7 +590,7 @@ void AbaOrdensNota::btnAdicionaOrdemAbastecimentoClick()
     if (!db::isNull(codigo))
         // Only the supplier's free order of that code: another supplier's order with the
         // same code is never paid by this invoice.
-        conexao().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :1"
+        db::mainConnection().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :1"
                                          " WHERE CODIGO_ORDEM_ABASTECIMENTO = :2 AND CODIGO_FORNECEDOR = :3"
                                          " AND SEQUENCIAL_NOTA_ENTRADA IS NULL AND DATA_CANCELAMENTO IS NULL"),
                           {nota(), codigo, fornecedor});
@@ -605,7 +604,7 @@ void AbaOrdensNota::btnExcluiOrdemAbastecimentoClick()
         return;
     if (ui::dialogs().confirm(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?")) != ui::ModalResult::Yes)
         return;
-    conexao().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
+    db::mainConnection().execute(QStringLiteral("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
                                      " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :1"),
                       {Q_OrdemAbastecimento.fieldByName(QStringLiteral("ID_CTE_VIAGEM_ABASTECIMENTO")).value()});
     abre(Q_OrdemAbastecimento);

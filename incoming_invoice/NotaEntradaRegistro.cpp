@@ -23,19 +23,10 @@ using platform::ui::MsgKind;
 
 namespace {
 
-platform::db::Connection& conexao()
-{
-    return platform::db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
-}
 
 QVariant consulta(const QString& sql, const std::vector<QVariant>& valores = {})
 {
-    return conexao().scalar(sql, valores);
-}
-
-bool vazio(const QVariant& v)
-{
-    return platform::db::isNull(v) || v.toString().trimmed().isEmpty();
+    return platform::db::mainConnection().scalar(sql, valores);
 }
 
 QVariant campo(Dataset& q, const char* nome)
@@ -93,7 +84,7 @@ void VerificaEntidade(Dataset& q, const char* codigo, const char* nome, const QS
         return;
     const QVariant entidade = BuscaValor(tabela, QStringLiteral("id_entidade"), chave, {}, valor);
     // An entity that cannot be found counts as inactive: the code points at nothing valid.
-    if (vazio(entidade) || EntidadeAtiva(entidade.toDouble()) != 1)
+    if (platform::db::isBlank(entidade) || EntidadeAtiva(entidade.toDouble()) != 1)
         erro(mensagem);
 }
 
@@ -105,7 +96,7 @@ void ValoresNovaNota(Dataset& nota, double empresaLista)
     define(nota, "SEQUENCIAL_NOTA_ENTRADA", ProximoSequencial(QStringLiteral("korva_mat.SQ_NOTA_ENTRADA")));
     const double empresa = empresaLista > 0 ? empresaLista : EmpresaAtual().toDouble();
     define(nota, "CODIGO_EMPRESA", empresa);
-    auto dados = conexao().prepare(QStringLiteral(
+    auto dados = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
         "  JOIN KORVA_FIS.PAIS P ON P.CODIGO_PAIS = E.CODIGO_PAIS WHERE E.CODIGO_EMPRESA = :1"));
     dados->bind(0, empresa);
@@ -154,7 +145,7 @@ TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF)
     QSet<double> visitadas;
     if (NF.sequencial_nota_entrada != 0)
         visitadas.insert(NF.sequencial_nota_entrada);
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.NOTA_COMPLEMENTO,"
         "       N.SERIE_COMPLEMENTO, DECODE(T.DEVOLUCAO, 0, N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) COD_CLI_FOR,"
         "       T.DEVOLUCAO"
@@ -209,7 +200,7 @@ struct Gravacao {
 void LeCategoriaDaNota(Gravacao& g)
 {
     g.categoria = numero(g.q, "SEQUENCIAL_CATEGORIA_ENTRADA");
-    auto cat = conexao().prepare(QStringLiteral(
+    auto cat = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT DEVOLUCAO, ATIVA, UTILIZA_PERMISSAO_USUARIO, NOTA_COMPLEMENTO, ATUALIZA_ESTOQUE_ENTRADA,"
         "       SOLICITA_NUMERO_RECEPCAO, EXIGE_ORDEM_COMPRA_ANIMAIS, IMPRIME_NOTA_DEVOLUCAO, NOME_CATEGORIA,"
         "       POSSUI_RECEPCAO_FISICA"
@@ -234,7 +225,7 @@ void LeCategoriaDaNota(Gravacao& g)
 // Documents of the accounting API are maintained elsewhere.
 void ApiContabil(Gravacao& g)
 {
-    if (!vazio(campo(g.q, "IMPORTACAO_BRIVANTO_API")))
+    if (!platform::db::isBlank(campo(g.q, "IMPORTACAO_BRIVANTO_API")))
         erro(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção "
                             "utilizar o cadastro de Manutenção Nota Entrada! "));
 }
@@ -287,7 +278,7 @@ void EspecieDuplicada(Gravacao& g)
         sql += QStringLiteral(" AND CODIGO_FORNECEDOR IS NULL AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :7");
         v.push_back(numero(q, "CODIGO_CLIENTE"));
     }
-    if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
+    if (!platform::db::isBlank(campo(q, "ID_PROPRIEDADE_RURAL"))) {
         sql += QStringLiteral(" AND ID_PROPRIEDADE_RURAL = :8");
         v.push_back(numero(q, "ID_PROPRIEDADE_RURAL"));
     }
@@ -319,7 +310,7 @@ void EntidadesInativas(Gravacao& g)
 // The document model of an invoice not closed.
 void ModeloDocumento(Gravacao& g)
 {
-    if (!g.e.notaFechada && vazio(campo(g.q, "CODIGO_MODELO_DOCUMENTO"))) {
+    if (!g.e.notaFechada && platform::db::isBlank(campo(g.q, "CODIGO_MODELO_DOCUMENTO"))) {
         foca(g.e, "DBEdtModeloDocumento");
         erro(QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "));
     }
@@ -331,7 +322,7 @@ void CategoriaEFornecedor(Gravacao& g)
     if (!g.temCategoria)
         return;
     if (g.devolucao != 1) {
-        auto f = conexao().prepare(QStringLiteral(
+        auto f = platform::db::mainConnection().prepare(QStringLiteral(
             "SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1 AND SITUACAO = 'A'"));
         f->bind(0, numero(g.q, "CODIGO_FORNECEDOR"));
         f->execute();
@@ -350,8 +341,8 @@ void CategoriaEFornecedor(Gravacao& g)
 void DocumentoEmitente(Gravacao& g)
 {
     Dataset& q = g.q;
-    if (!vazio(campo(q, "ID_PROPRIEDADE_RURAL"))) {
-        auto p = conexao().prepare(QStringLiteral(
+    if (!platform::db::isBlank(campo(q, "ID_PROPRIEDADE_RURAL"))) {
+        auto p = platform::db::mainConnection().prepare(QStringLiteral(
             "SELECT PR.CNPJ, DECODE(P.POSSUI_CNPJ, 1, P.CNPJ, P.CPF), E.CPF_CNPJ FROM KORVA_PEC.PROPRIEDADE_RURAL PR"
             "  LEFT JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA"
             "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
@@ -391,7 +382,7 @@ void ChaveDeAcesso(Gravacao& g)
         aviso(QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
     }
     const QString uf = texto(q, "UF_CLIENTE_FORNECEDOR");
-    auto est = conexao().prepare(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :1"));
+    auto est = platform::db::mainConnection().prepare(QStringLiteral("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :1"));
     est->bind(0, uf);
     est->execute();
     if (!est->next())
@@ -419,7 +410,7 @@ void ChaveDeAcesso(Gravacao& g)
 void ComplementoDeSiMesma(Gravacao& g)
 {
     Dataset& q = g.q;
-    if (!vazio(campo(q, "NOTA_COMPLEMENTO")) && numero(q, "NOTA_COMPLEMENTO") == numero(q, "NOTA_ENTRADA")
+    if (!platform::db::isBlank(campo(q, "NOTA_COMPLEMENTO")) && numero(q, "NOTA_COMPLEMENTO") == numero(q, "NOTA_ENTRADA")
         && texto(q, "SERIE") == texto(q, "SERIE_COMPLEMENTO"))
         recusa(MsgKind::Warning,
                QStringLiteral("O N° da NF(") + texto(q, "NOTA_ENTRADA") + u'/' + texto(q, "SERIE") + u')'
@@ -452,7 +443,7 @@ void RecepcaoDeMercadoria(Gravacao& g)
     if (!g.temCategoria)
         return;
     Dataset& q = g.q;
-    const bool semRecepcao = vazio(campo(q, "ID_RECEPCAO_PRODUTO"));
+    const bool semRecepcao = platform::db::isBlank(campo(q, "ID_RECEPCAO_PRODUTO"));
     if (g.e.vFluxoEntrada == QLatin1String("EN") && g.devolucao != 1) {
         TRetornoNFOrigem nf = ReferenciaNota(q);
         if (g.complemento == 1)
@@ -487,11 +478,11 @@ void PlanoDeContasUnificado(Gravacao& g)
     const ContaContabil conta = LeContaContabil(empenho, empresa);
     if (conta.possui_objeto_custo >= 1 && !ObjetoCustoPermitido(empenho, campo(q, "CODIGO_OBJETO_CUSTO"), empresa))
         erro(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
-    if (conta.existe && conta.possui_centro_custo == 0 && !vazio(campo(q, "CODIGO_OBJETO_CUSTO"))) {
+    if (conta.existe && conta.possui_centro_custo == 0 && !platform::db::isBlank(campo(q, "CODIGO_OBJETO_CUSTO"))) {
         define(q, "CODIGO_OBJETO_CUSTO", QVariant());
         define(q, "DESCRICAO_OBJETO_CUSTO", QVariant());
     }
-    if (!vazio(empenho) && !EmpenhoValidoParaEmpresa(empenho, empresa))
+    if (!platform::db::isBlank(empenho) && !EmpenhoValidoParaEmpresa(empenho, empresa))
         erro(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É "
                             "necessário configurá-la no cadastro de Plano de Contas! "));
 }
@@ -518,8 +509,8 @@ void OrigemDoComplemento(Gravacao& g)
 void BloqueioDaNumeracao(Gravacao& g)
 {
     if (g.e.utiliza_nfe == 1 && g.e.tipo_ambiente == 1 && inserindo(g.q) && texto(g.q, "ORIGEM") == QLatin1String("D")) {
-        conexao().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA IN EXCLUSIVE MODE"));
-        conexao().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"));
+        platform::db::mainConnection().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA IN EXCLUSIVE MODE"));
+        platform::db::mainConnection().execute(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"));
     }
 }
 
@@ -562,9 +553,9 @@ void TotalNegativo(Gravacao& g)
 void Timbrado(Gravacao& g)
 {
     Dataset& q = g.q;
-    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860 || vazio(campo(q, "NUMERO_TIMBRADO")))
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() != 5860 || platform::db::isBlank(campo(q, "NUMERO_TIMBRADO")))
         return;
-    auto t = conexao().prepare(QStringLiteral(
+    auto t = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT CT.ID_CONTROLE_TIMBRADO, CT.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO CT"
         " WHERE CT.NUMERO_TIMBRADO = :1"
         "   AND (CT.CODIGO_FORNECEDOR = :2"
@@ -586,7 +577,7 @@ void Timbrado(Gravacao& g)
 void ParcelaDoContrato(Gravacao& g)
 {
     Dataset& q = g.q;
-    if (g.e.contrato_despesa == 1 && !vazio(campo(q, "ID_CONTRATO")) && !vazio(campo(q, "VENCIMENTO_PARCELA"))
+    if (g.e.contrato_despesa == 1 && !platform::db::isBlank(campo(q, "ID_CONTRATO")) && !platform::db::isBlank(campo(q, "VENCIMENTO_PARCELA"))
         && campo(q, "VENCIMENTO_PARCELA").toDateTime() < campo(q, "DATA_ENTRADA").toDateTime())
         erro(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do "
                             "título do contrato!"));
@@ -612,7 +603,7 @@ void RecepcaoFisica(Gravacao& g)
     Dataset& q = g.q;
     if (g.e.notaFechada || g.recepcaoFisica != 1)
         return;
-    auto r = conexao().prepare(QStringLiteral(
+    auto r = platform::db::mainConnection().prepare(QStringLiteral(
         "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R"
         " WHERE R.NUMERO_NOTA_ENTRADA = :1 AND R.SERIE = :2 AND R.CODIGO_EMPRESA = :3 AND R.TIPO_DOCUMENTO = 'N'"
         "   AND R.ID_ENTIDADE = (SELECT EN.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE EN WHERE EN.ID_ENTIDADE = :4)"));
@@ -654,10 +645,10 @@ void MunicipiosDoFrete(Gravacao& g)
     const QString modelo = texto(q, "CODIGO_MODELO_DOCUMENTO");
     if ((modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67"))
         && (inserindo(q) || situacaoGravada(q).toString() == QLatin1String("F"))) {
-        if (vazio(campo(q, "ORIGEM_FRETE")))
+        if (platform::db::isBlank(campo(q, "ORIGEM_FRETE")))
             erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
                                 "Origem. Por favor, verifique!"));
-        if (vazio(campo(q, "DESTINO_FRETE")))
+        if (platform::db::isBlank(campo(q, "DESTINO_FRETE")))
             erro(QStringLiteral("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município "
                                 "Destino. Por favor, verifique!"));
     }
@@ -719,8 +710,8 @@ void VerificaGravacao(Dataset& q, const EstadoGravacao& e)
 void DepoisGravacao(Dataset& q)
 {
     if (texto(q, "DESCRICAO_SITUACAO") == QLatin1String("FECHADA") && numero(q, "IMPRIME_NOTA") == 0
-        && !vazio(campo(q, "ID_BOLETIM_OCORRENCIA_DEV")))
-        conexao().execute(QStringLiteral("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"
+        && !platform::db::isBlank(campo(q, "ID_BOLETIM_OCORRENCIA_DEV")))
+        platform::db::mainConnection().execute(QStringLiteral("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I'"
                                          " WHERE ID_BOLETIM_OCORRENCIA_DEV = :1"),
                           {numero(q, "ID_BOLETIM_OCORRENCIA_DEV")});
 }

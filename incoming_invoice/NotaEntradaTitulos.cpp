@@ -10,8 +10,7 @@ namespace nota_entrada {
 
 namespace {
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-double num(const QVariant& v) { return vazio(v) ? 0.0 : v.toDouble(); }
+double num(const QVariant& v) { return platform::db::isBlank(v) ? 0.0 : v.toDouble(); }
 double centavos(double v) { return ArredondaCasas(2, v); }
 
 } // namespace
@@ -50,16 +49,16 @@ QVariant LocalCobrancaTitulos(Connection& conn, const QVariant& empresaAtual, co
 {
     QVariant local = conn.scalar(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM korva_fin.parametros WHERE CODIGO_EMPRESA = :1"),
                                  {empresaAtual});
-    if (vazio(local))
+    if (platform::db::isBlank(local))
         local = conn.scalar(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM korva_fin.parametro_local_cobranca"
                                            " WHERE UPPER(USUARIO) = UPPER(TRIM(:1)) AND CODIGO_EMPRESA = :2"),
                             {usuario, empresaNota});
-    return vazio(local) ? empresaAtual : local;
+    return platform::db::isBlank(local) ? empresaAtual : local;
 }
 
 QVariant FornecedorDosTitulos(Connection& conn, const QVariant& fornecedor, const QVariant& cliente, QString* erro)
 {
-    if (!vazio(fornecedor) && num(fornecedor) != 0) return fornecedor;
+    if (!platform::db::isBlank(fornecedor) && num(fornecedor) != 0) return fornecedor;
     const bool ehFornecedor = conn.scalar(QStringLiteral(
         "SELECT COUNT(*) FROM korva_fin.cliente C JOIN korva_ven.relacionamento_entidade R ON R.ID_ENTIDADE = C.ID_ENTIDADE"
         " JOIN korva_ven.tipo_entidade T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE"

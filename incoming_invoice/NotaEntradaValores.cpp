@@ -20,7 +20,6 @@ namespace nota_entrada {
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 double numero(const QVariant& v) { return db::isNull(v) || v.toString().isEmpty() ? 0 : v.toDouble(); }
 
@@ -73,7 +72,7 @@ void AtualizaValorNota(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (!h)
         return;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT NVL(SUM(valor_icms_st), 0), NVL(SUM(valor_frete), 0), NVL(SUM(valor_imposto_importacao), 0)"
         "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"));
     st->bind(0, chaveNota(e));
@@ -94,7 +93,7 @@ void PesoNota(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (!h)
         return;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT SUM(liquido + tara), SUM(liquido) FROM ("
         " SELECT CASE WHEN i.codigo_unidade_medida = 'KG' THEN NVL(NVL(i.quantidade, i.quantidade_und), 0)"
         "             WHEN NVL(p.apuracao_quantidade_expedida, 0) = 0"
@@ -138,7 +137,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     const double nota = chaveNota(e);
     // 3. the items counted whatever their flag (an item stored without it, by an import,
     // still takes its share)
-    auto manual = conexao().prepare(QStringLiteral(
+    auto manual = db::mainConnection().prepare(QStringLiteral(
         "SELECT MAX(NVL(tributacao_alterada_manual, 0)), COUNT(*)"
         "  FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"));
     manual->bind(0, nota);
@@ -167,7 +166,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     // 5. every item of the invoice
     const double produtos = campo(h, "TOTAL_PRODUTOS") + campo(h, "VALOR_SERVICO");
     const double despesasNota = campo(h, "DESPESAS_ACESSORIAS");
-    const double descontosItens = numero(conexao().scalar(
+    const double descontosItens = numero(db::mainConnection().scalar(
         QStringLiteral("SELECT NVL(SUM(valor_desconto_item), 0) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
         {nota}));
     // item discounts and the invoice discount are not combined
@@ -177,7 +176,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     };
     std::vector<Item> itens;
     {
-        auto st = conexao().prepare(QStringLiteral(
+        auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT sequencial_item_entrada, NVL(despesas_acessorias, 0), NVL(icms, 0), NVL(reducao_icms, 0),"
             "       NVL(base_calculo_icms, 0), NVL(valor_icms_nfe, 0), NVL(valor_mercadoria, 0), NVL(valor_frete, 0),"
             "       CASE WHEN destaca_ipi_base_calculo_icms = 1 THEN NVL(valor_ipi, 0) ELSE 0 END,"
@@ -194,14 +193,14 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
         double icms = i.icms, reducao = i.reducao, base = i.base, valorIcms = 0, descontoItem = 0, despesasItem = 0;
         CalculaValoresItem(icms, reducao, base, descontoNota, i.mercadoria, produtos, despesasNota, i.frete, i.ipi,
                            i.tipo, 0, descontoItem, despesasItem, valorIcms, 0, 1, nota, i.seq, i.naoConsidera, 0, 0);
-        conexao().execute(
+        db::mainConnection().execute(
             QStringLiteral("BEGIN UPDATE korva_mat.item_entrada SET despesas_acessorias = :1, acrescimo_nota = :1,"
                            " icms = :2, reducao_icms = :3, base_calculo_icms = :4, valor_icms_nfe = :5,"
                            " tributacao_alterada_manual = 0, desconto_nota = :6, liberado_valor_icms_nfe = 0,"
                            " liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0, liberado_valor_cofins_nfe = 0,"
                            " liberado_valor_iss = 0 WHERE sequencial_item_entrada = :7; COMMIT; END;"),
             {despesasItem, icms, reducao, base, valorIcms, descontoItem, i.seq});
-        conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.atualizar_distribuicao_financ(:1, :2, :3, :4, :5);"
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.atualizar_distribuicao_financ(:1, :2, :3, :4, :5);"
                                          " COMMIT; END;"),
                           {i.seq, i.desconto, i.despesas, descontoItem, despesasItem});
     }
@@ -219,7 +218,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
 void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despesas_acessorias, double descontos,
                                     double total_produtos, double valor_servico)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const QVariant nota = sequencial_nota_entrada;
     if (total_produtos < 0) {
         auto n = c.prepare(QStringLiteral("SELECT NVL(total_produtos, 0), NVL(valor_servico, 0) FROM korva_mat.nota_entrada"
@@ -288,10 +287,10 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
 
 void GeraTributacaoNota(double sequencial_nota_entrada)
 {
-    conexao().execute(QStringLiteral("DELETE /*PRG# 4488*/ FROM korva_mat.tributacao_entrada"
+    db::mainConnection().execute(QStringLiteral("DELETE /*PRG# 4488*/ FROM korva_mat.tributacao_entrada"
                                      " WHERE sequencial_nota_entrada = :1 AND NVL(origem, 'A') = 'A'"),
                       {sequencial_nota_entrada});
-    conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
+    db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
                       {sequencial_nota_entrada});
 }
 

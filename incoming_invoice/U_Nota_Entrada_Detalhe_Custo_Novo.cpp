@@ -25,7 +25,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // Cost objects the connected user's employee may use.
 const char* const objetosDoUsuario =
@@ -248,7 +247,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& 
     m_objetosConta = c.possui_objeto_custo;
     m_empresaConta = QVariant();
     if (c.existe) {
-        auto st = conexao().prepare(QStringLiteral("SELECT CC.CODIGO_EMPRESA FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :conta AND ")
+        auto st = db::mainConnection().prepare(QStringLiteral("SELECT CC.CODIGO_EMPRESA FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :conta AND ")
                                     + EscopoEmpresa(QStringLiteral("CC"))
                                     + QStringLiteral(" ORDER BY CASE WHEN CC.CODIGO_EMPRESA = :empresa THEN 0 ELSE 1 END"));
         st->bind(QStringLiteral("CONTA"), codigo_empenho.trimmed());
@@ -301,13 +300,13 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
     QString sql = v_ConsultaConta.isEmpty() ? consultaConta() : v_ConsultaConta;
     TF_Nota_Entrada_Detalhe_Novo& e = m_aba.Editor();
     if (e.tsDocumentosRelacionados && e.tsDocumentosRelacionados->tabVisible()
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
                            {Nota()})
                    .toLongLong()
                > 0)
         sql.insert(sql.indexOf(QStringLiteral(" ORDER BY ")), nota_entrada::RestricaoContas(referenciada(), QStringLiteral("CC.CONTA")));
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("EMPENHO"), q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asString().trimmed());
     st->bind(QStringLiteral("EMPRESA"), Empresa());
     nota_entrada::LigaRestricaoContas(*st, Nota());
@@ -335,7 +334,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit()
         verifica_conta_contabil(codigo);
     else
         propoeConta();
-    auto st = conexao().prepare(QStringLiteral("SELECT MIN(X.\"Descrição\") FROM (")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT MIN(X.\"Descrição\") FROM (")
                                 + empenhosValidos(plano_contas_unificado, referenciada())
                                 + QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo) X"));
     st->bind(QStringLiteral("EMPRESA"), Empresa());
@@ -396,7 +395,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit()
     else if (porConta)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA = :empenho"
                               " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("OBJETO"), objeto);
     if (plano_contas_unificado != 1 || porConta) {
         st->bind(QStringLiteral("EMPENHO"), empenho);
@@ -458,7 +457,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit()
     const QString conta = q.fieldByName(QStringLiteral("CONTA")).asString().trimmed();
     if (conta.isEmpty())
         return;
-    auto st = conexao().prepare(QStringLiteral("SELECT CC.CONTA, CC.DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL CC"
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT CC.CONTA, CC.DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL CC"
                                                " WHERE CC.CONTA = :conta AND NVL(CC.ATIVA, 1) = 1 AND ")
                                 + EscopoEmpresa(QStringLiteral("CC"))
                                 + QStringLiteral(" AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0"));

@@ -43,9 +43,6 @@ std::vector<FabricaAba>& fabricas()
     return f;
 }
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
 
 const QColor corJanela(Qt::white);
 const QColor corMenu(240, 240, 240);
@@ -532,7 +529,7 @@ QString texto(db::Dataset* d, const char* nome)
 double numero(db::Dataset* d, const char* nome)
 {
     const QVariant v = valor(d, nome);
-    return vazio(v) ? 0 : v.toDouble();
+    return platform::db::isBlank(v) ? 0 : v.toDouble();
 }
 
 void define(db::Dataset* d, const char* nome, const QVariant& v)
@@ -587,7 +584,7 @@ db::Dataset* TF_Nota_Entrada_Detalhe_Novo::Cabecalho() const
 
 QString TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(double sequencial_nota)
 {
-    const QVariant s = conexao().scalar(QStringLiteral("SELECT NFE.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA N"
+    const QVariant s = db::mainConnection().scalar(QStringLiteral("SELECT NFE.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA N"
                                                        " JOIN KORVA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
                                                        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
                                         {sequencial_nota});
@@ -629,7 +626,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
     if (nota == 0)
         return false;
     for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR"})
-        if (conexao()
+        if (db::mainConnection()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :1")
                             .arg(QLatin1String(tabela)),
                         {nota})
@@ -685,7 +682,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
     // 4.
     GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
-    m_mascaraNumero = conexao()
+    m_mascaraNumero = db::mainConnection()
                           .scalar(QStringLiteral("SELECT MASCARA_NUMERO_DOCUMENTO FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
                                                  " WHERE CODIGO_EMPRESA = :1"),
                                   {numero(h, "CODIGO_EMPRESA")})
@@ -737,9 +734,9 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     // 15. cost distribution by the settings' start date
     const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     if (insere)
-        GrCusto->setVisible(!vazio(inicioCusto));
+        GrCusto->setVisible(!platform::db::isBlank(inicioCusto));
     else
-        GrCusto->setVisible(!vazio(inicioCusto) && !vazio(valor(h, "DATA_ENTRADA"))
+        GrCusto->setVisible(!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(valor(h, "DATA_ENTRADA"))
                             && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
     // 16. unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
@@ -771,7 +768,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     SpeedButton8->setEnabled(boletim);
     SpeedButton9->setEnabled(boletim);
     // 19. requester panel by the divergence workflow
-    utiliza_workflow = conexao()
+    utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
@@ -808,7 +805,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
             f->editMask.clear();
         }
     // 25.
-    gbCartaFrete->setVisible(!vazio(valor(h, "SEQUENCIAL_CARTA_FRETE")));
+    gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
     // 26.
     AtualizaCamposFornecedorVazios();
     habilitaDesabilitaCampos();
@@ -861,7 +858,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
     // 1. the shares of the sales invoices must add up to the invoice total
     if (PerguntasAoFechar && TabInvoice && TabInvoice->tabVisible()) {
         const InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(*this);
-        if (invoices && !vazio(invoices->valor_total_invoice)
+        if (invoices && !platform::db::isBlank(invoices->valor_total_invoice)
             && std::abs(invoices->valor_total_invoice.toDouble() - numero(h, "VALOR_TOTAL")) >= 0.005
             && ui::dialogs().confirm(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
                                                     " Deseja continuar?"),
@@ -908,11 +905,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
         HabilitaControles(t, Ativa);
     // 5. related documents follow the category's manual typing
     if (situacao != QLatin1String("F")) {
-        const QVariant manual = conexao().scalar(
+        const QVariant manual = db::mainConnection().scalar(
             QStringLiteral("SELECT PERMITIR_DIGITACAO_MANUAL FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
                            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
             {numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA")});
-        tsDocumentosRelacionados->setEnabled(!vazio(manual) && manual.toInt() == 1);
+        tsDocumentosRelacionados->setEnabled(!platform::db::isBlank(manual) && manual.toInt() == 1);
     }
     // 6.
     pnTopoEsquerdo->setEnabled(Ativa);
@@ -982,7 +979,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
     db::Dataset* h = Cabecalho();
     const bool consulta =
         texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55")
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT NVL(MAX(CONSULTA_CHAVE_ACESSO_SEFAZ), 0) FROM KORVA_VEN.PARAMETROS"
                                           " WHERE CODIGO_EMPRESA = :1"),
                            {numero(h, "CODIGO_EMPRESA")})
@@ -1050,7 +1047,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
     db::Dataset* h = Cabecalho();
     if (!emEdicao(h))
         return;
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
         "  LEFT JOIN KORVA_FIS.PAIS P ON P.CODIGO_PAIS = E.CODIGO_PAIS"
         " WHERE E.CODIGO_EMPRESA = :1 AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1"));
@@ -1163,18 +1160,18 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
     }
     ui::DBEdit* saiu = porCodigo ? DBEdit1 : DBEdtCNPJPessoa;
     ui::DBEdit* outro = porCodigo ? DBEdtCNPJPessoa : DBEdit1;
-    if (saiu->field() && vazio(saiu->field()->value()) && outro->field())
+    if (saiu->field() && platform::db::isBlank(saiu->field()->value()) && outro->field())
         outro->field()->clear();
     if (CampoParte() == QLatin1String("CODIGO_FORNECEDOR"))
         LocalizaFornecedor();
     else
         LocalizaCliente();
-    if (!vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
-        const QVariant uf = conexao().scalar(
+    if (!platform::db::isBlank(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+        const QVariant uf = db::mainConnection().scalar(
             QStringLiteral("SELECT CI.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR JOIN KORVA_FIN.CEP C ON C.CEP = PR.CEP"
                            " JOIN KORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = C.CODIGO_CIDADE WHERE PR.ID_PROPRIEDADE_RURAL = :1"),
             {numero(h, "ID_PROPRIEDADE_RURAL")});
-        if (!vazio(uf))
+        if (!platform::db::isBlank(uf))
             define(h, "UF_CLIENTE_FORNECEDOR", uf);
     }
     if (numero(h, "CODIGO_CLIENTE") != v_codigo_cliente_old || numero(h, "CODIGO_FORNECEDOR") != v_codigo_fornecedor_old)
@@ -1201,7 +1198,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     const bool porCnpj = PorCnpj();
     const QString cnpj = porCnpj ? texto(h, "CGC_FORNECEDOR") : QString();
     const double codigo = porCnpj ? 0 : numero(h, "CODIGO_FORNECEDOR");
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG #1754*/ CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
         " WHERE CODIGO_FORNECEDOR = :1 OR (:2 IS NOT NULL AND (CGC = :3 OR KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:4)))"
         " ORDER BY CODIGO_FORNECEDOR"));
@@ -1234,7 +1231,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     QVariant entidade;
     if (linhas.size() == 1) {
         const Linha& l = linhas.front();
-        if (vazio(l.entidade) || EntidadeAtiva(l.entidade.toDouble()) != 1) {
+        if (platform::db::isBlank(l.entidade) || EntidadeAtiva(l.entidade.toDouble()) != 1) {
             ui::dialogs().error(
                 QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
             db::abort();
@@ -1264,14 +1261,14 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     }
     define(h, "ID_ENTIDADE", entidade);
     // 6. country and kind of the entity: rural property, plate and number masks
-    auto e = conexao().prepare(QStringLiteral(
+    auto e = db::mainConnection().prepare(QStringLiteral(
         "SELECT E.CODIGO_PAIS, E.TIPO_ENTIDADE, (SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
         "   JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA WHERE P.ID_ENTIDADE = E.ID_ENTIDADE)"
         "  FROM KORVA_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = :1"));
     e->bind(0, entidade);
     e->execute();
     if (e->next()) {
-        ExibePropriedadeRural(!vazio(e->value(2)));
+        ExibePropriedadeRural(!platform::db::isBlank(e->value(2)));
         const MascarasEntidade m = MascarasDaEntidade(e->value(0), e->asString(1));
         if (db::Field* placa = campo(h, "PLACA_VEICULO"))
             placa->editMask = m.placa;
@@ -1311,7 +1308,7 @@ double TF_Nota_Entrada_Detalhe_Novo::PesquisaFornecedorPorCNPJ(const QString& CN
     LimpaClausulaIn(chavePesquisaEditor);
     if (!codigo.isValid() || db::isNull(codigo))
         return 0;
-    auto q = conexao().prepare(QStringLiteral("SELECT RAZAO_SOCIAL, UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
+    auto q = db::mainConnection().prepare(QStringLiteral("SELECT RAZAO_SOCIAL, UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :1"));
     q->bind(0, codigo.toDouble());
     q->execute();
     if (q->next()) {
@@ -1333,7 +1330,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
     const bool porCnpj = PorCnpj();
     const QString cnpj = porCnpj ? texto(h, "CGC_CLIENTE") : QString();
     const double codigo = porCnpj ? 0 : numero(h, "CODIGO_CLIENTE");
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
         " WHERE CODIGO_CLIENTE = :1 OR (:2 IS NOT NULL AND (CGC = :3 OR KORVA.SO_NUMERO(CGC) = KORVA.SO_NUMERO(:4)))"
         " ORDER BY CODIGO_CLIENTE"));
@@ -1345,7 +1342,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
     if (q->next()) {
         const QVariant cod = q->value(0), nome = q->value(1), uf = q->value(2), cgc = q->value(3), ent = q->value(4);
         q.reset();
-        if (vazio(ent) || EntidadeAtiva(ent.toDouble()) != 1) {
+        if (platform::db::isBlank(ent) || EntidadeAtiva(ent.toDouble()) != 1) {
             ui::dialogs().error(
                 QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
             db::abort();
@@ -1383,7 +1380,7 @@ void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural()
                                       : QStringLiteral("KORVA_FIN.CLIENTE X WHERE X.CODIGO_CLIENTE = :1");
     const bool existe =
         codigo != 0
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT /*PRG #6753*/ COUNT(*) FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
                                           " JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA"
                                           " WHERE P.ID_ENTIDADE = (SELECT X.ID_ENTIDADE FROM ")
@@ -1397,7 +1394,7 @@ void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural()
 void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Visivel)
 {
     db::Dataset* h = Cabecalho();
-    if (!Visivel && emEdicao(h) && !vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+    if (!Visivel && emEdicao(h) && !platform::db::isBlank(valor(h, "ID_PROPRIEDADE_RURAL"))) {
         define(h, "ID_PROPRIEDADE_RURAL", QVariant());
         define(h, "DESC_PROPRIEDADE_RURAL", QVariant());
     }
@@ -1416,13 +1413,13 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
         return;
     const double parte = texto(h, "CODIGO_CLIENTE").isEmpty() ? numero(h, "CODIGO_FORNECEDOR") : numero(h, "CODIGO_CLIENTE");
     if (parte <= 0) {
-        if (emInsercao(h) && !vazio(valor(h, "SEQUENCIAL_TRANSPORTADORA"))) {
+        if (emInsercao(h) && !platform::db::isBlank(valor(h, "SEQUENCIAL_TRANSPORTADORA"))) {
             define(h, "SEQUENCIAL_TRANSPORTADORA", QVariant());
             define(h, "RAZAO_SOCIAL", QVariant());
         }
         return;
     }
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT T.SEQUENCIAL_TRANSPORTADORA, T.RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA T"
         "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE WHERE E.ID_ENTIDADE = :1"));
     q->bind(0, parte);
@@ -1435,7 +1432,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
     q.reset();
     if (numero(h, "SEQUENCIAL_TRANSPORTADORA") == transportadora.toDouble())
         return;
-    const bool preenchida = !vazio(valor(h, "SEQUENCIAL_TRANSPORTADORA"));
+    const bool preenchida = !platform::db::isBlank(valor(h, "SEQUENCIAL_TRANSPORTADORA"));
     if (h->state() == db::DatasetState::Edit && preenchida
         && ui::dialogs().confirm(QStringLiteral("Deseja alterar a Transportadora da aba de Transporte ?"), ui::Buttons::YesNo)
                != ui::ModalResult::Yes)
@@ -1508,7 +1505,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit()
     if (!emEdicao(h))
         return;
     const QString serie = texto(h, "SERIE");
-    const QVariant formato = conexao().scalar(
+    const QVariant formato = db::mainConnection().scalar(
         QStringLiteral("SELECT FORMATO_SERIE FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO_MODELO_DOCUMENTO = :1"),
         {texto(h, "CODIGO_MODELO_DOCUMENTO")});
     const SerieFormatada f = FormataSerie(serie, formato);
@@ -1525,7 +1522,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira()
 {
     const QVariant inicio = LeConfiguracao(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA"));
     const QVariant entrada = valor(Cabecalho(), "DATA_ENTRADA");
-    return !vazio(inicio) && !vazio(entrada) && entrada.toDateTime().date() >= inicio.toDateTime().date();
+    return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && entrada.toDateTime().date() >= inicio.toDateTime().date();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
@@ -1612,7 +1609,7 @@ void TF_Nota_Entrada_Detalhe_Novo::NumeraNotaPropria(const CategoriaEntrada& c, 
 {
     db::Dataset* h = Cabecalho();
     auto parametro = [&](const char* coluna) {
-        return conexao().scalar(QStringLiteral("SELECT %1 FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1")
+        return db::mainConnection().scalar(QStringLiteral("SELECT %1 FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1")
                                     .arg(QString::fromLatin1(coluna)),
                                 {numero(h, "CODIGO_EMPRESA")});
     };
@@ -1705,11 +1702,11 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         // 8.7
         if (vNFE_Produtor_Rural == 1) {
             define(h, "ESPECIE",
-                   conexao().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
+                   db::mainConnection().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
                                                    " WHERE CODIGO_EMPRESA = :1"),
                                     {numero(h, "CODIGO_EMPRESA")}));
             define(h, "SERIE",
-                   conexao().scalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
+                   db::mainConnection().scalar(QStringLiteral("SELECT SERIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
                                                    " WHERE CODIGO_EMPRESA = :1"),
                                     {numero(h, "CODIGO_EMPRESA")}));
         }
@@ -1740,14 +1737,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
         if (g.cliente && insere && imprime) {
             const bool controla =
-                conexao()
+                db::mainConnection()
                     .scalar(QStringLiteral("SELECT NVL(MAX(CONTROLA_NUMERACAO_NOTA), 0) FROM KORVA_VEN.PARAMETROS"
                                            " WHERE CODIGO_EMPRESA = :1"),
                             {numero(h, "CODIGO_EMPRESA")})
                     .toInt()
                 == 1;
             if (controla) {
-                auto p = conexao().prepare(QStringLiteral(
+                auto p = db::mainConnection().prepare(QStringLiteral(
                     "SELECT SERIE_MATERIA_PRIMA, ESPECIE_MATERIA_PRIMA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1"));
                 p->bind(0, numero(h, "CODIGO_EMPRESA"));
                 p->execute();
@@ -1756,7 +1753,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                     define(h, "ESPECIE", p->value(1));
                 }
                 p.reset();
-                if (vazio(valor(h, "NOTA_ENTRADA")))
+                if (platform::db::isBlank(valor(h, "NOTA_ENTRADA")))
                     define(h, "NOTA_ENTRADA",
                            ProximoNumeroDevolucao(numero(h, "CODIGO_EMPRESA"), texto(h, "ESPECIE"), texto(h, "SERIE")));
             }
@@ -1784,11 +1781,11 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         // 8.25
         v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
         // 9.
-        if (!vazio(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
+        if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
             obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
     }
     // 10. - 11.
-    utiliza_workflow = conexao()
+    utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
@@ -1816,7 +1813,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
         return;
     const QString modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
     if (!modelo.isEmpty()) {
-        auto q = conexao().prepare(QStringLiteral(
+        auto q = db::mainConnection().prepare(QStringLiteral(
             "SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO_MODELO_DOCUMENTO = :1"));
         q->bind(0, modelo);
         q->execute();
@@ -1876,7 +1873,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
     if (!emEdicao(h))
         return;
     PnlTransporte->setEnabled(false);   // BloqueiaCamposTransporte
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT TIPO_FRETE, ID_MODALIDADE_TRANSPORTE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"
         "   AND (TIPO_FRETE IS NOT NULL OR ID_MODALIDADE_TRANSPORTE IS NOT NULL)"));
     q->bind(0, numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -1895,7 +1892,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
                        || modelo != v_codigo_modelo_documento_old;
     if (!tipoFrete.isEmpty() && mudou)
         define(h, "TIPO_FRETE", tipoFrete);
-    if (!vazio(modalidade)) {
+    if (!platform::db::isBlank(modalidade)) {
         if (mudou)
             define(h, "ID_MODALIDADE_TRANSPORTE", modalidade);
         if (!(situacao.startsWith(u'C') || situacao.startsWith(u'F') || situacao.startsWith(u'R')))
@@ -1915,7 +1912,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaModeloEnergia()
         return;
     }
     tbsEnergia->setTabVisible(true);
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :1"));
     q->bind(0, numero(h, "CODIGO_EMPRESA"));
     q->execute();
@@ -1971,7 +1968,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick()
     LimpaClausulaIn(chavePesquisaEditor + 1);
     if (!chave.isValid() || db::isNull(chave))
         return;
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT N.NOTA_ENTRADA, N.SERIE, N.CODIGO_CLIENTE, NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE)"
         "  FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"));
     q->bind(0, chave.toDouble());
@@ -1995,7 +1992,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit()
     db::Dataset* h = Cabecalho();
     if (!emEdicao(h))
         return;
-    auto q = conexao().prepare(
+    auto q = db::mainConnection().prepare(
         QStringLiteral("SELECT NOME, ID_ENTIDADE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = :1"));
     q->bind(0, numero(h, "CODIGO_FUNCIONARIO"));
     q->execute();
@@ -2003,7 +2000,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit()
     define(h, "NOME", achou ? q->value(0) : QVariant());
     const QVariant entidade = achou ? q->value(1) : QVariant();
     q.reset();
-    if (achou && (vazio(entidade) || EntidadeAtiva(entidade.toDouble()) != 1)) {
+    if (achou && (platform::db::isBlank(entidade) || EntidadeAtiva(entidade.toDouble()) != 1)) {
         ui::dialogs().error(
             QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
         db::abort();
@@ -2015,7 +2012,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit()
     db::Dataset* h = Cabecalho();
     if (emEdicao(h))
         define(h, "CIDADE_ORIGEM_FRETE",
-               conexao().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
+               db::mainConnection().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
                                 {numero(h, "ORIGEM_FRETE")}));
 }
 
@@ -2024,7 +2021,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit()
     db::Dataset* h = Cabecalho();
     if (emEdicao(h))
         define(h, "CIDADE_DESTINO_FRETE",
-               conexao().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
+               db::mainConnection().scalar(QStringLiteral("SELECT NOME FROM KORVA_FIN.CIDADE WHERE CODIGO_CIDADE = :1"),
                                 {numero(h, "DESTINO_FRETE")}));
 }
 
@@ -2033,11 +2030,11 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit()
     db::Dataset* h = Cabecalho();
     if (!emEdicao(h))
         return;
-    if (vazio(valor(h, "ID_PROPRIEDADE_RURAL"))) {
+    if (platform::db::isBlank(valor(h, "ID_PROPRIEDADE_RURAL"))) {
         define(h, "DESC_PROPRIEDADE_RURAL", QVariant());
         return;
     }
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG #6753*/ PR.DESCRICAO, CI.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
         "  LEFT JOIN KORVA_FIN.CEP C ON C.CEP = PR.CEP LEFT JOIN KORVA_FIN.CIDADE CI ON CI.CODIGO_CIDADE = C.CODIGO_CIDADE"
         " WHERE PR.ID_PROPRIEDADE_RURAL = :1"));
@@ -2055,13 +2052,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit()
     if (!emEdicao(h))
         return;
     const QVariant codigo = valor(h, "CODIGO_EMPENHO");
-    auto q = conexao().prepare(QStringLiteral(
+    auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :1"));
     q->bind(0, codigo.toString().trimmed());
     q->execute();
     const bool achou = q->next();
     define(h, "DESCRICAO_EMPENHO", achou ? q->value(0) : QVariant());
-    if (vazio(codigo))
+    if (platform::db::isBlank(codigo))
         return;
     const int ativo = achou ? int(q->asDouble(1)) : 1;
     const int financeiro = achou ? int(q->asDouble(2)) : 1;
@@ -2088,13 +2085,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit()
     if (!emEdicao(h))
         return;
     const double codigo = numero(h, "CODIGO_OBJETO_CUSTO");
-    auto q = conexao().prepare(
+    auto q = db::mainConnection().prepare(
         QStringLiteral("SELECT DESCRICAO, ATIVO FROM KORVA_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :1"));
     q->bind(0, codigo);
     q->execute();
     const bool achou = q->next();
     define(h, "DESCRICAO_OBJETO_CUSTO", achou ? q->value(0) : QVariant());
-    if (vazio(valor(h, "CODIGO_OBJETO_CUSTO")))
+    if (platform::db::isBlank(valor(h, "CODIGO_OBJETO_CUSTO")))
         return;
     if (!achou || q->asDouble(1) == 0) {
         q.reset();
@@ -2327,7 +2324,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
 {
     db::Dataset* h = Cabecalho();
-    if (!emEdicao(h) || vazio(valor(h, "ID_RECEPCAO_PRODUTO")))
+    if (!emEdicao(h) || platform::db::isBlank(valor(h, "ID_RECEPCAO_PRODUTO")))
         return;
     const double id = numero(h, "ID_RECEPCAO_PRODUTO");
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
@@ -2335,10 +2332,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
     // invoice carries.
     bool livre = true;
     if (!emInsercao(h)) {
-        const QVariant gravada = conexao().scalar(
+        const QVariant gravada = db::mainConnection().scalar(
             QStringLiteral("SELECT ID_RECEPCAO_PRODUTO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
             {nota});
-        livre = vazio(gravada) || gravada.toDouble() != id;
+        livre = platform::db::isBlank(gravada) || gravada.toDouble() != id;
     }
     // Parameters in order of first appearance: company, supplier, invoice, reception.
     QString sql = QStringLiteral("SELECT COUNT(*)")
@@ -2348,7 +2345,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
     if (livre)
         sql += QString::fromLatin1(recepcaoNaoCarregada).arg(QStringLiteral(":NOTA"));
     const bool existe =
-        conexao().scalar(sql, {numero(h, "CODIGO_EMPRESA"), numero(h, "CODIGO_FORNECEDOR"), nota, id}).toLongLong() > 0;
+        db::mainConnection().scalar(sql, {numero(h, "CODIGO_EMPRESA"), numero(h, "CODIGO_FORNECEDOR"), nota, id}).toLongLong() > 0;
     if (existe)
         return;
     ui::dialogs().warning(QStringLiteral("Recepção do Produto não informada no Sistema!"));

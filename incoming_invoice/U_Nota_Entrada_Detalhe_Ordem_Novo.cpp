@@ -25,7 +25,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // The index factor of an order at the invoice's issue date (0 or none counts as 1).
 const char* const fator = "NVL(NULLIF(KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, :emissao), 0), 1)";
@@ -145,7 +144,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
     if (numero.isEmpty())
         return;
     db::Dataset& h = m_aba.Cabecalho();
-    auto st = conexao().prepare(QStringLiteral("SELECT OC.DATA_EMISSAO, OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.VALOR_TOTAL * ")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT OC.DATA_EMISSAO, OC.ANO_PROCESSO, OC.NUMERO_PROCESSO, OC.VALOR_TOTAL * ")
                                 + QString::fromLatin1(fator)
                                 + QStringLiteral(", OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA")
                                 + AbaOrdensNota::SqlOrdensEntregaveis(false)
@@ -169,7 +168,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit()
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(const QVariant& nota, const QVariant& ano, const QVariant& ordem)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     if (!c.inTransaction())
         c.startTransaction();
     try {

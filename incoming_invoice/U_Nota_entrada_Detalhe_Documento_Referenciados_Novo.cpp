@@ -25,9 +25,6 @@ using platform::db::Dataset;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
 // Romaneios carried by a transporter of the supplier's entity, or with an outgoing invoice to
 // a client of that entity (or whose client code is the supplier's code when no supplier
@@ -487,7 +484,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
 {
     Dataset& r = row();
     const QString numero = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed();
-    if (vazio(result) && !numero.isEmpty()) {
+    if (platform::db::isBlank(result) && !numero.isEmpty()) {
         db::Query q(QStringLiteral(
             "SELECT N.SEQUENCIAL_NOTA_ENTRADA FROM korva_mat.nota_entrada N"
             "  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
@@ -503,10 +500,10 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExi
         if (!q.isEmpty()) result = q.field(0).value();
     }
     seq_atual = edt_numero_nota_ne->text();
-    if (seq_atual == seq_anterior && !vazio(seq_anterior)) return;
+    if (seq_atual == seq_anterior && !platform::db::isBlank(seq_anterior)) return;
     nota_entrada_relacionada = result;
     if (!r.isEditing()) r.edit();
-    if (vazio(result)) {
+    if (platform::db::isBlank(result)) {
         limpa(r, {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
         return;
     }
@@ -621,7 +618,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
     if (!DaPesquisa && seq_atual == seq_anterior) return;
     if (!DaPesquisa) result = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value();
     if (!r.isEditing()) r.edit();
-    if (vazio(result)) {
+    if (platform::db::isBlank(result)) {
         limpa(r, {"SERIE", "ESPECIE"});
         lbClienteNS->clear();
         return;
@@ -740,7 +737,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EDTnfpExit()
     if (!r.isEditing()) r.edit();
     db::Field& receb = r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO"));
     if (receb.isNull()) receb.setValue(q.fieldByName(QStringLiteral("PRIMEIRO_RECEBIMENTO")).value());
-    const QVariant frete = conexao().scalar(
+    const QVariant frete = db::mainConnection().scalar(
         QStringLiteral("SELECT NVL(VALOR_FRETE, 0) FROM korva_pec.recebimento_gado WHERE ID_RECEBIMENTO_GADO = :1"), {receb.value()});
     r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).setValue(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).value());
     const QDateTime emissao = q.fieldByName(QStringLiteral("DATA_EMISSAO")).value().toDateTime();
@@ -748,7 +745,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EDTnfpExit()
                                                                 + QStringLiteral(" - ") + text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao.date()));
     r.fieldByName(QStringLiteral("SERIE")).setValue(q.fieldByName(QStringLiteral("SERIE")).value());
     r.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(q.fieldByName(QStringLiteral("VALOR_TOTAL")).value());
-    r.fieldByName(QStringLiteral("VALOR_FRETE")).setAsFloat(vazio(frete) ? 0 : frete.toDouble());
+    r.fieldByName(QStringLiteral("VALOR_FRETE")).setAsFloat(platform::db::isBlank(frete) ? 0 : frete.toDouble());
     ui::setReadOnly(edtSerieNFP, true);
     ui::setReadOnly(edtValorNFP, true);
     b_recebimento->setEnabled(false);
@@ -782,7 +779,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit()
     Dataset& r = row();
     const QString id = r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).asString().trimmed();
     if (id.isEmpty()) return;
-    const QVariant frete = conexao().scalar(
+    const QVariant frete = db::mainConnection().scalar(
         QStringLiteral("SELECT VALOR_FRETE FROM korva_pec.recebimento_gado WHERE TO_CHAR(ID_RECEBIMENTO_GADO) = :1"), {id});
     if (!r.isEditing()) r.edit();
     r.fieldByName(QStringLiteral("VALOR_FRETE")).setValue(frete);
@@ -897,12 +894,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit3Exit()
     Dataset& r = row();
     const db::Field& id = r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL"));
     if (id.isNull()) return;
-    const QVariant nome = conexao().scalar(
+    const QVariant nome = db::mainConnection().scalar(
         QStringLiteral("SELECT P.NOME FROM korva_pec.propriedade_rural P JOIN korva_ven.entidade E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
                        " WHERE P.ID_PROPRIEDADE_RURAL = :1 AND E.CODIGO_ENTIDADE = :2"),
         {id.value(), r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat()});
     if (!r.isEditing()) r.edit();
-    r.fieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")).setValue(vazio(nome) ? QVariant() : nome);
+    r.fieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")).setValue(platform::db::isBlank(nome) ? QVariant() : nome);
 }
 
 // ---------------------------------------------------------------- page "CT-e"

@@ -35,7 +35,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // Cents as the machine holds the value, halves to the even neighbour.
 double centavos(double v) { return text::roundHalfEvenBinary(v, 2); }
@@ -149,7 +148,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     q.beforePost = [this](db::Dataset&) { AntesDeGravar(); };
     // A row made from a trip expense gives the expense back, inside the deletion's transaction.
     q.beforeDelete = [](db::Dataset& ds) {
-        conexao().execute(QStringLiteral("BEGIN UPDATE KORVA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = NULL"
+        db::mainConnection().execute(QStringLiteral("BEGIN UPDATE KORVA_FIS.CTE_VIAGEM_DESPESA SET ID_OBJETO_CUSTO_ITEM_ENTRADA = NULL"
                                          " WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :1; END;"),
                           {ds.fieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).value().toString()});
     };
@@ -260,7 +259,7 @@ db::Query& DistribuicaoItem::Q_VerificaOrdemServicoIndustrial() { return d->Q_Ve
 
 bool DistribuicaoItem::MaterialFamiliaCombustivel() const
 {
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.MATERIAL M JOIN KORVA_FRO.PARAMETRO_EMPRESA P"
                                       " ON P.CODIGO_FAMILIA_COMBUSTIVEL = M.CODIGO_FAMILIA AND P.CODIGO_GRUPO_COMBUSTIVEL = M.CODIGO_GRUPO"
                                       " WHERE M.CODIGO_MATERIAL = :1 AND P.CODIGO_EMPRESA = :2"),
@@ -275,7 +274,7 @@ bool DistribuicaoItem::LinhaDeDespesa()
     db::Query& q = Q_Objeto_Custo_Empenho();
     if (!q.active() || q.isEmpty())
         return false;
-    return conexao()
+    return db::mainConnection()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :1"),
                        {q.fieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).value()})
                .toInt()
@@ -286,7 +285,7 @@ void DistribuicaoItem::TabSheet2Show()
 {
     AbreLista();
     AbreTotal();
-    const QVariant informarEquipamento = conexao().scalar(
+    const QVariant informarEquipamento = db::mainConnection().scalar(
         QStringLiteral("SELECT NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
                        " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
                        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"),
@@ -418,7 +417,7 @@ void DistribuicaoItem::SpeedButton2Click()
     if (!ok)
         throw db::Error(QStringLiteral("'%1' não é um valor numérico válido").arg(Edit2->text()));
     db::Dataset& item = m_janela.Item();
-    conexao().execute(QStringLiteral("BEGIN /*PRG #1757*/ korva_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada("
+    db::mainConnection().execute(QStringLiteral("BEGIN /*PRG #1757*/ korva_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada("
                                      ":p_id_tabela_rateio, :p_codigo_almoxarifado, :p_codigo_material,"
                                      " :p_sequencial_nota_entrada); COMMIT; END;"),
                       {tabela, item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).value(),
@@ -432,7 +431,7 @@ void DistribuicaoItem::AtualizarDistribuicaoFinanceira(double descontoAnterior, 
 {
     GravaItemAntes();
     db::Dataset& item = m_janela.Item();
-    conexao().execute(QStringLiteral("BEGIN /*PRG #1757*/ korva_mat.pkg_item_entrada.atualizar_distribuicao_financ("
+    db::mainConnection().execute(QStringLiteral("BEGIN /*PRG #1757*/ korva_mat.pkg_item_entrada.atualizar_distribuicao_financ("
                                      ":1, :2, :3, :4, :5); COMMIT; END;"),
                       {item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value(), descontoAnterior,
                        despesasAnteriores, item.fieldByName(QStringLiteral("DESCONTO_NOTA")).asFloat(),
@@ -463,7 +462,7 @@ void DistribuicaoItem::AntesDeGravar()
     const auto valorItem = [&](const char* c) { return item.fieldByName(QString::fromLatin1(c)).asFloat(); };
     const auto campo = [&](const char* c) -> db::Field& { return q.fieldByName(QString::fromLatin1(c)); };
     // 1. the item's other rows and this one stay within the item's value
-    const double outras = conexao()
+    const double outras = db::mainConnection()
                               .scalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                                                      " WHERE CODIGO_MATERIAL = :1 AND CODIGO_ALMOXARIFADO = :2"
                                                      " AND SEQUENCIAL_NOTA_ENTRADA = :3 AND ID_OBJETO_CUSTO_ITEM_ENTRADA <> :4"),
@@ -489,13 +488,13 @@ void DistribuicaoItem::AntesDeGravar()
                 dlg.DBEdit4->setFocus();
             throw db::Abort();
         }
-        if (!db::isNull(conexao().scalar(QStringLiteral("SELECT DATA_BAIXA FROM KORVA_FIS.BEM WHERE ID_BEM = :1"),
+        if (!db::isNull(db::mainConnection().scalar(QStringLiteral("SELECT DATA_BAIXA FROM KORVA_FIS.BEM WHERE ID_BEM = :1"),
                                          {campo("ID_BEM").value()}))) {
             ui::dialogs().error(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Bem informado já foi baixado. Por favor verifique."));
             throw db::Abort();
         }
         if (!campo("CODIGO_OBJETO_CUSTO").isNull()) {
-            auto st = conexao().prepare(QStringLiteral("SELECT DATA_BAIXA FROM KORVA_FIS.BEM WHERE CODIGO_OBJETO_CUSTO = :1"
+            auto st = db::mainConnection().prepare(QStringLiteral("SELECT DATA_BAIXA FROM KORVA_FIS.BEM WHERE CODIGO_OBJETO_CUSTO = :1"
                                                        " ORDER BY ID_BEM"));
             st->bind(0, campo("CODIGO_OBJETO_CUSTO").value());
             st->execute();
@@ -513,7 +512,7 @@ void DistribuicaoItem::AntesDeGravar()
         const QString conta = campo("CODIGO_EMPENHO").asString().trimmed();
         const int objetos = dlg.ObjetosDaConta();
         if (objetos >= 1
-            && conexao()
+            && db::mainConnection()
                        .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
                                               " JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"
                                               " WHERE CO.CONTA = :1 AND CO.CODIGO_OBJETO_CUSTO = :2 AND O.ATIVO = 1"
@@ -527,7 +526,7 @@ void DistribuicaoItem::AntesDeGravar()
         if (dlg.CentroDeCusto() == 0)
             campo("CODIGO_OBJETO_CUSTO").clear();
         if (!conta.isEmpty()
-            && (conexao()
+            && (db::mainConnection()
                        .scalar(QStringLiteral(
                                    "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E"
                                    " JOIN KORVA_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"

@@ -36,7 +36,6 @@ const char* const SqlFornecedoresAtivos =
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // "por conta e ordem" and "por encomenda" name an intermediary.
 bool comIntermediador(int tipo) { return tipo == 2 || tipo == 3; }
@@ -361,7 +360,7 @@ void ImportacaoItem::DBEdtExportadorExit()
     db::Dataset& item = m_janela.Item();
     if (!item.isEditing())
         return;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT RAZAO_SOCIAL, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE SITUACAO = 'A' AND CODIGO_FORNECEDOR = :1"));
     const QString codigo = item.fieldByName(QStringLiteral("CODIGO_FORNECEDOR_EXPORTADOR")).asString().trimmed();
     st->bind(0, codigo);
@@ -376,7 +375,7 @@ void ImportacaoItem::DBIntermediadorExit()
     db::Dataset& item = m_janela.Item();
     if (!item.isEditing())
         return;
-    auto st = conexao().prepare(QStringLiteral("SELECT NOME, ID_ENTIDADE FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :1"));
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT NOME, ID_ENTIDADE FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :1"));
     st->bind(0, item.fieldByName(QStringLiteral("IMPORT_ID_ENTIDADE_INTER")).value());
     st->execute();
     const bool achou = st->next();

@@ -27,7 +27,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // The item query: every stored column of the item with the descriptions and invoice values
 // the item editor reads. The LIBERADO_*1 aliases are the release flags with null as 0.
@@ -147,10 +146,10 @@ void ExcluiDependentesItem(const QVariant& sequencial_item_entrada)
                                           "KORVA_FIS.LOCALIZACAO_BEM", "KORVA_MAT.ITEM_ENTRADA_BEM_CIAP",
                                           "KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA"};
     for (const char* t : tabelas)
-        conexao().execute(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :1").arg(QString::fromLatin1(t)),
+        db::mainConnection().execute(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :1").arg(QString::fromLatin1(t)),
                           {sequencial_item_entrada});
     // A batch already moved to another item stays: that item still holds it.
-    conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :1"
+    db::mainConnection().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :1"
                                      " AND ID_LOTE_VALIDADE NOT IN (SELECT T.ID_LOTE_VALIDADE"
                                      " FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T WHERE T.SEQUENCIAL_ITEM_ENTRADA <> :1)"),
                       {sequencial_item_entrada});
@@ -320,7 +319,7 @@ void ItensNotaEntrada::AbreConsultasNota()
 
 QString ItensNotaEntrada::ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado)
 {
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT A.NOME, E.ATIVO FROM KORVA_MAT.V_ALMOXARIFADO A"
         " JOIN KORVA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND E.CODIGO_MATERIAL = :1"
         " WHERE A.CODIGO_ALMOXARIFADO = :2 AND (A.CODIGO_EMPRESA = :3 OR A.CODIGO_EMPRESA IS NULL)"));
@@ -393,7 +392,7 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     e.DBEdit11->setEnabled(true);
     e.b_almoxarifado->setEnabled(true);
     // 2. the credit flags of the category (ICMS credited, IPI not, without a category row)
-    auto cat = conexao().prepare(QStringLiteral(
+    auto cat = db::mainConnection().prepare(QStringLiteral(
         "SELECT CREDITA_IPI, CREDITA_ICMS, CREDITA_DIFERENCIAL_ALIQUOTA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"));
     cat->bind(0, cabecalho("SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -421,7 +420,7 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
         e.cxDBRadioGroup2->setItemIndex(0);
     }
     // 7. the CFOP and ICMS situation of the invoice's latest item
-    auto ultimo = conexao().prepare(QStringLiteral(
+    auto ultimo = db::mainConnection().prepare(QStringLiteral(
         "SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA"
         " WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA"
         "                                   WHERE SEQUENCIAL_NOTA_ENTRADA = :1)"));

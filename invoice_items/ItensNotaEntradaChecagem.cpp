@@ -33,7 +33,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 const QString textoLote = QStringLiteral("Multi CTe importado com inconsistências.");
 
@@ -79,7 +78,7 @@ struct Categoria {
 Categoria categoriaDa(db::Dataset& nota)
 {
     Categoria c;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT NVL(nota_complemento, 0), NVL(nota_transferencia_icms, 0), NVL(importacao, 0), NVL(ressarcimento_st, 0),"
         "       NVL(objeto_custo_item_nota_entrada, 0)"
         "  FROM korva_mat.categoria_nota_entrada WHERE sequencial_categoria_entrada = :1"));
@@ -248,7 +247,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     // 13. occurrence bulletin
     Editor.quebraPeso = 0;
     if (Editor.solicita_boletim_ocorrencia == 1) {
-        auto st = conexao().prepare(QStringLiteral(
+        auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT NVL(m.quebra_peso, 0) FROM korva_ven.boletim_ocorrencia_dev_item bi"
             "  JOIN korva_ven.produto p ON p.sequencial_produto = bi.sequencial_produto"
             "  LEFT JOIN korva_ven.motivo_devolucao_venda m ON m.id_motivo_devolucao_venda = bi.id_motivo_devolucao_venda"
@@ -335,7 +334,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                                    numero(item, "VALOR_ICMS_ST") + numero(item, "VALOR_ICMS_ST_RETIDO")));
     // 21. ICMS situation and its reduction
     if (!nulo(item, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        auto st = conexao().prepare(QStringLiteral("SELECT NVL(codigo_tipo_reducao, 0) FROM korva_fis.situacao_tributaria"
+        auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(codigo_tipo_reducao, 0) FROM korva_fis.situacao_tributaria"
                                                    " WHERE codigo_situacao_tributaria = :1"));
         st->bind(0, texto(item, "CODIGO_SITUACAO_TRIBUTARIA"));
         st->execute();
@@ -358,7 +357,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
 {
     db::Query& item = Q_Item_Entrada();
     TF_Nota_Entrada_Detalhe_Item_Novo& j = ItemEditor();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     // 1. stock quantity
     const double convertida = c.scalar(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida("
                                                       ":1, :2, :3) FROM DUAL"),
@@ -450,7 +449,7 @@ bool ItensNotaEntrada::Verifica_RateioItem()
                                                                  : static_cast<db::Dataset&>(item);
     const std::vector<QVariant> k = {valor(chave, "CODIGO_MATERIAL"), valor(chave, "CODIGO_ALMOXARIFADO"),
                                      valor(chave, "SEQUENCIAL_NOTA_ENTRADA")};
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT NVL(SUM(valor), 0), NVL(SUM(NVL(quantidade_os_manutencao, 0)), 0) FROM korva_mat.objeto_custo_item_entrada"
         " WHERE codigo_material = :1 AND codigo_almoxarifado = :2 AND sequencial_nota_entrada = :3"));
     for (int i = 0; i < 3; ++i)

@@ -26,7 +26,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 double numero(db::Dataset& d, const char* nome)
 {
@@ -303,7 +302,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
     db::Query& q = Q_Item_Entrada();
     Editor.vSelecao = false;
     const QVariant item = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     // 2. batch labels already printed
     const QVariant etiquetas = c.scalar(QStringLiteral("SELECT 1 FROM korva_mat.lote_validade"
                                                        " WHERE sequencial_item_entrada = :1 AND etiqueta_impressa = 1"),
@@ -343,7 +342,7 @@ void ItensNotaEntrada::Q_Item_EntradaAfterDelete()
 
 void ItensNotaEntrada::ExcluiTituloPagarDifal(double sequencial_nota_entrada, double codigo_empresa)
 {
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const QVariant gera = c.scalar(QStringLiteral("SELECT NVL(gerar_titulo_pagar_difal, 0) FROM korva_mat.parametro_materiais"
                                                   " WHERE codigo_empresa = :1"),
                                    {codigo_empresa});
@@ -364,7 +363,7 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     if (q.isEmpty())
         return;
     q.first();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const auto texto = [&](const char* nome) { return q.fieldByName(QString::fromLatin1(nome)).asString(); };
     bool deriva = false;
     auto ipi = c.prepare(QStringLiteral("SELECT codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi"

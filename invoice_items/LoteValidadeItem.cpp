@@ -29,9 +29,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
 
 // The item's batches: its own (unless a transfer row moves them to the item itself) and
 // the batches transferred to it, with the transferred quantity.
@@ -246,7 +243,7 @@ void LoteValidadeItem::AbrePagina()
     AbreLotes();
     db::Field& item = m_janela.Item().fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"));
     if (d->Q_LoteValidade.isEmpty()) {
-        conexao().execute(QStringLiteral("BEGIN korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,"
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,"
                                          " :codigo_material); COMMIT; END;"),
                           {item.value(), m_janela.Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).value()});
         AbreLotes();
@@ -258,7 +255,7 @@ void LoteValidadeItem::AbrePagina()
 
 int LoteValidadeItem::ContaProdutoCaixaUnitaria(double codigo_material)
 {
-    return conexao()
+    return db::mainConnection()
         .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.PRODUTO U, KORVA_MAT.MATERIAL M"
                                " WHERE P.CODIGO_MATERIAL = :1 AND U.CODIGO_MATERIAL = :1 AND M.CODIGO_MATERIAL = :1"
                                " AND U.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA AND U.QUANTIDADE_CAIXA = 1"),
@@ -297,7 +294,7 @@ void LoteValidadeItem::b_AdicionaLoteClick()
     const QVariant produto = F_PesquisaGlobal->Open();
     db::Query& q = d->Q_LoteValidade;
     if (!db::isNull(produto)) {
-        auto st = conexao().prepare(QStringLiteral(
+        auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, U.DESCRICAO, KORVA_MAT.SQ_LOTE_VALIDADE.NEXTVAL"
             " FROM KORVA_VEN.PRODUTO P LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U"
             " ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA WHERE P.SEQUENCIAL_PRODUTO = :1"));
@@ -364,24 +361,24 @@ void LoteValidadeItem::AntesDeGravar()
             recusa(QStringLiteral("Quantidade do Lote não pode ser zero! "), "QUANTIDADE");
         if (db::isNull(validade))
             recusa(QStringLiteral("Data de Validade não pode ser nula! "), "DATA_VALIDADE");
-        if (vazio(q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).value()))
+        if (platform::db::isBlank(q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).value()))
             recusa(QStringLiteral("Número do Lote não pode ser nulo! "), "NUMERO_LOTE_FABRICA");
         if (validade.toDateTime() <= DataHoraServidor())
             recusa(QStringLiteral("Data de Validade tem que ser maior que a Data Atual !"), "DATA_VALIDADE");
     }
-    if (vazio(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value())) {
+    if (platform::db::isBlank(q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value())) {
         ui::dialogs().error(QStringLiteral("Sequencial Item Entrada não pode ser nulo !"));
         throw db::Abort();
     }
     // A batch that would take the total above the item's stock quantity is refused before
     // it is written.
-    if (!vazio(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
+    if (!platform::db::isBlank(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
         const QVariant item = m_janela.Item().fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();
-        const double outros = conexao()
+        const double outros = db::mainConnection()
                                   .scalar(QString::fromLatin1(sqlTotalSemLote),
                                           {item, q.fieldByName(QStringLiteral("ID_LOTE_VALIDADE")).value()})
                                   .toDouble();
-        const double este = conexao()
+        const double este = db::mainConnection()
                                 .scalar(QStringLiteral("SELECT KORVA_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(:1, :2)"
                                                        " FROM DUAL"),
                                         {q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value(),
@@ -402,7 +399,7 @@ void LoteValidadeItem::DBGrid2ColExit(ui::GridColumn& coluna)
     const QString campo = coluna.fieldName;
     if (campo == QLatin1String("NUMERO_LOTE_FABRICA") || campo == QLatin1String("REFERENCIA2")) {
         // A row appended in the grid without a product goes again.
-        if (vazio(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
+        if (platform::db::isBlank(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
             if (q.state() == db::DatasetState::Insert)
                 q.cancel();
             else
@@ -415,7 +412,7 @@ void LoteValidadeItem::DBGrid2ColExit(ui::GridColumn& coluna)
                && q.state() == db::DatasetState::Edit) {
         if (!db::isNull(q.fieldByName(QStringLiteral("DATA_VALIDADE")).value())
             && q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat() != 0
-            && !vazio(q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).value()))
+            && !platform::db::isBlank(q.fieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).value()))
             q.post();
     }
 }
@@ -423,7 +420,7 @@ void LoteValidadeItem::DBGrid2ColExit(ui::GridColumn& coluna)
 void LoteValidadeItem::DepoisDeGravar()
 {
     db::Query& q = d->Q_LoteValidade;
-    if (vazio(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
+    if (platform::db::isBlank(q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value())) {
         q.remove();
         throw db::Abort();
     }
@@ -445,7 +442,7 @@ bool LoteValidadeItem::Fecha()
     }
     if (d->Q_LoteValidade.isEditing())
         d->Q_LoteValidade.post();
-    conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE QUANTIDADE = 0"
+    db::mainConnection().execute(QStringLiteral("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE QUANTIDADE = 0"
                                      " AND SEQUENCIAL_ITEM_ENTRADA = :1"),
                       {item.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value()});
     return true;

@@ -33,13 +33,9 @@ using namespace platform;
 namespace {
 
 db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }
-db::Connection& conexao() { return banco().connection(); }
-
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
-
 double numero(const QVariant& v)
 {
-    if (vazio(v))
+    if (platform::db::isBlank(v))
         return 0;
     bool ok = false;
     const double d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
@@ -457,11 +453,11 @@ void PatrimonioItem::Prepara()
     if (controle) {
         const bool geraBens = op == u"A" || op == u"T";
         DBEdit34->setVisible(geraBens);
-        habilita(DBEdit34, vazio(Valor("CODIGO_BEM_INICIAL")));
+        habilita(DBEdit34, platform::db::isBlank(Valor("CODIGO_BEM_INICIAL")));
         DBEdit29->setVisible(!geraBens);
         SpeedButton8->setVisible(!geraBens);
         if (!geraBens)
-            habilita(DBEdit29, vazio(Valor("CODIGO_BEM")));
+            habilita(DBEdit29, platform::db::isBlank(Valor("CODIGO_BEM")));
         DBEdit21->setReadOnly(!geraBens);
         ui::setBackground(DBEdit21, geraBens ? QColor(Qt::white) : QColor(240, 240, 240));
         PnlPatrimonioGeral->setVisible(geraBens);
@@ -505,7 +501,7 @@ void PatrimonioItem::Prepara()
     // The number of instalments as stored (0 for an item not stored yet).
     db::Dataset& item = Item();
     if (item.isEditing()) {
-        const QVariant n = conexao().scalar(QStringLiteral("SELECT NUMERO_PARCELA_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA"
+        const QVariant n = db::mainConnection().scalar(QStringLiteral("SELECT NUMERO_PARCELA_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA"
                                                            " WHERE SEQUENCIAL_ITEM_ENTRADA = :1"),
                                             {Valor("SEQUENCIAL_ITEM_ENTRADA")});
         Define("NUMERO_PARCELA_CIAP_BEM", item.state() == db::DatasetState::Insert ? QVariant(0) : n);
@@ -551,7 +547,7 @@ void PatrimonioItem::DistribuiObjetosCusto()
     const QVariant item = Valor("SEQUENCIAL_ITEM_ENTRADA");
     std::vector<std::pair<QVariant, double>> locais;
     {
-        auto st = conexao().prepare(QStringLiteral("SELECT CODIGO_OBJETO_CUSTO, QUANTIDADE FROM KORVA_FIS.LOCALIZACAO_BEM"
+        auto st = db::mainConnection().prepare(QStringLiteral("SELECT CODIGO_OBJETO_CUSTO, QUANTIDADE FROM KORVA_FIS.LOCALIZACAO_BEM"
                                                    " WHERE SEQUENCIAL_ITEM_ENTRADA = :1 ORDER BY ID_LOCALIZACAO_BEM"));
         st->bind(0, item);
         st->execute();
@@ -566,7 +562,7 @@ void PatrimonioItem::DistribuiObjetosCusto()
     for (const auto& [objeto, quantidade] : locais) {
         const int vezes = int(std::trunc(quantidade));
         for (int n = 0; !bens.eof() && (quantidade == 0 || n < vezes); ++n) {
-            conexao().execute(QStringLiteral("UPDATE KORVA_FIS.BEM SET CODIGO_OBJETO_CUSTO = :1 WHERE ID_BEM = :2"),
+            db::mainConnection().execute(QStringLiteral("UPDATE KORVA_FIS.BEM SET CODIGO_OBJETO_CUSTO = :1 WHERE ID_BEM = :2"),
                               {objeto, bens.fieldByName(QStringLiteral("ID_BEM")).value()});
             bens.next();
         }
@@ -597,7 +593,7 @@ void PatrimonioItem::TabSheet1Enter()
     if (item.state() != db::DatasetState::Insert)
         return;
     for (const char* c : {"CODIGO_BEM_INICIAL", "DESCRICAO_BEM", "ID_CATEGORIA_BEM", "CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM"})
-        if (!vazio(Valor(c)))
+        if (!platform::db::isBlank(Valor(c)))
             return;
     m_janela.GravaParaSubaba();
 }
@@ -644,7 +640,7 @@ void PatrimonioItem::AbreCiap()
 
 qint64 PatrimonioItem::ProximoCodigoBem()
 {
-    return conexao()
+    return db::mainConnection()
         .scalar(QStringLiteral("SELECT NVL(MAX(TO_NUMBER(CODIGO_BEM)), 0) + 1 FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :1"),
                 {Valor("CODIGO_EMPRESA")})
         .toLongLong();
@@ -661,7 +657,7 @@ void PatrimonioItem::DBEdit34Enter()
 void PatrimonioItem::DBEdit34Exit()
 {
     m_janela.codBemNew = DBEdit34->text().trimmed();
-    const int usados = conexao()
+    const int usados = db::mainConnection()
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1"
                                                   " AND CODIGO_EMPRESA = :2 AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :3"),
                                    {m_janela.codBemNew, Valor("CODIGO_EMPRESA"), Valor("SEQUENCIAL_ITEM_ENTRADA")})
@@ -714,7 +710,7 @@ void PatrimonioItem::DBEdit22Exit()
 {
     if (!Editando())
         return;
-    auto st = conexao().prepare(QStringLiteral("SELECT CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO, VIDA_UTIL, DESCRICAO"
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO, VIDA_UTIL, DESCRICAO"
                                                " FROM KORVA_FIS.CATEGORIA WHERE ID_CATEGORIA = :1"));
     st->bind(0, Valor("ID_CATEGORIA_BEM"));
     st->execute();
@@ -762,9 +758,9 @@ void PatrimonioItem::DBEdit25Exit()
 void PatrimonioItem::DBEdit24Exit()
 {
     const QString codigo = Valor("CODIGO_MODELO_BEM").toString().trimmed();
-    if (codigo.isEmpty() || vazio(Valor("ID_MARCA_BEM")) || !Editando())
+    if (codigo.isEmpty() || platform::db::isBlank(Valor("ID_MARCA_BEM")) || !Editando())
         return;
-    auto st = conexao().prepare(QStringLiteral("SELECT ID_MODELO_BEM, DESCRICAO FROM KORVA_FIS.MODELO_BEM"
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT ID_MODELO_BEM, DESCRICAO FROM KORVA_FIS.MODELO_BEM"
                                                " WHERE CODIGO_MODELO_BEM = :1 AND ID_MARCA_BEM = :2"));
     st->bind(0, codigo);
     st->bind(1, Valor("ID_MARCA_BEM"));
@@ -776,7 +772,7 @@ void PatrimonioItem::DBEdit24Exit()
 
 void PatrimonioItem::DBEdit23Exit()
 {
-    if (vazio(Valor("CODIGO_OBJETO_CUSTO_BEM")) || !Editando())
+    if (platform::db::isBlank(Valor("CODIGO_OBJETO_CUSTO_BEM")) || !Editando())
         return;
     Define("DESC_OBJETO_CUSTO", BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
                                            QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("ATIVO = 1"),
@@ -785,7 +781,7 @@ void PatrimonioItem::DBEdit23Exit()
 
 void PatrimonioItem::DBEdit28Exit()
 {
-    if (vazio(Valor("ID_LOCAL_BEM")) || !Editando())
+    if (platform::db::isBlank(Valor("ID_LOCAL_BEM")) || !Editando())
         return;
     Define("DESC_LOCAL", BuscaValor(QStringLiteral("KORVA_FIS.LOCAL"), QStringLiteral("DESCRICAO"),
                                     QStringLiteral("ID_LOCAL"), QString(), Valor("ID_LOCAL_BEM").toString()));
@@ -815,23 +811,23 @@ void PatrimonioItem::AtualizaAgregado()
 
 void PatrimonioItem::CompletaMarcaModelo()
 {
-    if (!vazio(Valor("CODIGO_MARCA_BEM")))
+    if (!platform::db::isBlank(Valor("CODIGO_MARCA_BEM")))
         Define("ID_MARCA_BEM", BuscaValor(QStringLiteral("KORVA_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
                                           QStringLiteral("CODIGO_MARCA_BEM"), QString(), Valor("CODIGO_MARCA_BEM").toString()));
-    if (!vazio(Valor("CODIGO_MODELO_BEM")))
+    if (!platform::db::isBlank(Valor("CODIGO_MODELO_BEM")))
         Define("ID_MODELO_BEM",
                BuscaValor(QStringLiteral("KORVA_FIS.MODELO_BEM"), QStringLiteral("ID_MODELO_BEM"), QStringLiteral("CODIGO_MODELO_BEM"),
-                          vazio(Valor("ID_MARCA_BEM")) ? QStringLiteral("ID_MARCA_BEM IS NULL")
+                          platform::db::isBlank(Valor("ID_MARCA_BEM")) ? QStringLiteral("ID_MARCA_BEM IS NULL")
                                                        : QStringLiteral("ID_MARCA_BEM = %1").arg(qlonglong(Numero("ID_MARCA_BEM"))),
                           Valor("CODIGO_MODELO_BEM").toString()));
 }
 
 void PatrimonioItem::LiberaCodigoBem()
 {
-    const bool livre = vazio(Valor("CODIGO_BEM"));
+    const bool livre = platform::db::isBlank(Valor("CODIGO_BEM"));
     habilita(DBEdit29, livre);
     SpeedButton8->setEnabled(livre);
-    if (!vazio(Valor("ID_CATEGORIA_BEM")))
+    if (!platform::db::isBlank(Valor("ID_CATEGORIA_BEM")))
         Define("CALCULAR_DEPRECIACAO", BuscaValor(QStringLiteral("KORVA_FIS.CATEGORIA"), QStringLiteral("CALCULAR_DEPRECIACAO"),
                                                   QStringLiteral("ID_CATEGORIA"), QString(), Valor("ID_CATEGORIA_BEM").toString()));
     if (Numero("GERAR_CIAP_BEM") == 0)
@@ -936,7 +932,7 @@ void PatrimonioItem::Base_Depreciacao_Bem()
         return;
     const QVariant base = Valor("VALOR_BASE_DEPRECIACAO_BEM");
     const TF_Nota_Entrada_Detalhe_Item_Novo& j = m_janela;
-    if (!vazio(base) && numero(base) != 0 && j.valor_unitario_Old == j.valor_unitario_new
+    if (!platform::db::isBlank(base) && numero(base) != 0 && j.valor_unitario_Old == j.valor_unitario_new
         && j.quantidade_Old == j.quantidade_new && valorBaseCiapOld == valorBaseCiapNew
         && j.Custo_medio_unit_old == j.Custo_medio_unit_new)
         return;
@@ -984,7 +980,7 @@ bool PatrimonioItem::GerarBem()
         // The code is checked and taken under the write lock the transaction holds, so no
         // other user can take it in between.
         db::TransactionIfNone tx(banco());
-        db::Connection& c = conexao();
+        db::Connection& c = db::mainConnection();
         c.execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA,"
                                  " :QUANTIDADE_NEW); END;"),
                   {item, Valor("QUANTIDADE_UND")});
@@ -1035,7 +1031,7 @@ void PatrimonioItem::atualizaDadosBemPatrimonio()
     // An item first stored before its asset data was typed (a sub-tab saves a new item
     // early) has no assets yet: this save makes them.
     if (OperacaoComBens()
-        && conexao()
+        && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :1"),
                            {Valor("SEQUENCIAL_ITEM_ENTRADA")})
                    .toInt()
@@ -1043,10 +1039,10 @@ void PatrimonioItem::atualizaDadosBemPatrimonio()
         GerarBem();
         return;
     }
-    const QVariant id = conexao().scalar(QStringLiteral("SELECT NVL(MAX(ID_BEM), 0) FROM KORVA_FIS.BEM"
+    const QVariant id = db::mainConnection().scalar(QStringLiteral("SELECT NVL(MAX(ID_BEM), 0) FROM KORVA_FIS.BEM"
                                                         " WHERE CODIGO_EMPRESA = :1 AND CODIGO_BEM = :2"),
                                          {Valor("CODIGO_EMPRESA"), Valor("CODIGO_BEM_INICIAL").toString().trimmed()});
-    conexao().execute(
+    db::mainConnection().execute(
         QStringLiteral(
             "UPDATE KORVA_FIS.BEM SET DESCRICAO = :1, COMPLEMENTO = :2, ID_CATEGORIA = :3, ID_MARCA_BEM = :4,"
             " ID_MODELO_BEM = :5, VALOR_AQUISICAO = :6, VALOR_BASE_DEPRECIACAO = :7, VALOR_DEPRECIACAO_ACUMULADA = :8,"
@@ -1177,7 +1173,7 @@ void PatrimonioItem::bGerarParcelasClick()
     double parcela = ValorParcela();
     if (parcela == 0 || edtValorParcela->isHidden())
         parcela = Numero("VALOR_BASE_CIAP_BEM") / Numero("NUMERO_PARCELA_CIAP_BEM");
-    conexao().execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA("
+    db::mainConnection().execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA("
                                      ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA); END;"),
                       {Valor("SEQUENCIAL_ITEM_ENTRADA"), Valor("NUMERO_PARCELA_CIAP_BEM"), Valor("VALOR_BASE_CIAP_BEM"),
                        parcela});
@@ -1218,7 +1214,7 @@ bool PatrimonioItem::validaSomaParcelaCIAPBem()
 
 void PatrimonioItem::excluirCiapItem(double sequencialItemEntrada)
 {
-    conexao().execute(QStringLiteral("BEGIN DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP"
+    db::mainConnection().execute(QStringLiteral("BEGIN DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP"
                                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA; COMMIT; END;"),
                       {sequencialItemEntrada});
 }

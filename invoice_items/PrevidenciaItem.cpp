@@ -25,7 +25,6 @@
 using namespace platform;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 const QColor corLiberada(0xFF, 0xFF, 0xAE);
 const QColor corBotao(240, 240, 240);
 
@@ -130,7 +129,7 @@ void TributacaoItem::edtTipoImpostoExit()
         poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());
         return;
     }
-    const auto st = conexao().prepare(QStringLiteral("SELECT * FROM (%1) WHERE \"Código\" = :1")
+    const auto st = db::mainConnection().prepare(QStringLiteral("SELECT * FROM (%1) WHERE \"Código\" = :1")
                                           .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))));
     st->bind(0, num("CODIGO_TIPO_IMPOSTO"));
     st->execute();

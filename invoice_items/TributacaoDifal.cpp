@@ -20,10 +20,9 @@
 using namespace platform;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 double R2(double v) { return text::roundHalfEvenBinary(v, 2); }
 // The database's ROUND: halves away from zero on the decimal value.
-double RD(double v) { return conexao().scalar(QStringLiteral("SELECT ROUND(:1, 2) FROM DUAL"), {v}).toDouble(); }
+double RD(double v) { return db::mainConnection().scalar(QStringLiteral("SELECT ROUND(:1, 2) FROM DUAL"), {v}).toDouble(); }
 } // namespace
 
 ResultadoDifal CalculaValoresDifal(const QString& Forma, double G, double D, double I, double P, double R, double Q,
@@ -83,7 +82,7 @@ void TributacaoItem::AtualizaDiferencialAliquota()
 
 bool TributacaoItem::MarcarDifalAutomatico(double Empresa)
 {
-    const QVariant v = conexao().scalar(QStringLiteral("SELECT NVL(MARCAR_AUTO_NOTA_ENTRADA_DIFAL, 0)"
+    const QVariant v = db::mainConnection().scalar(QStringLiteral("SELECT NVL(MARCAR_AUTO_NOTA_ENTRADA_DIFAL, 0)"
                                                        " FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :1"),
                                         {Empresa});
     return !db::isNull(v) && v.toDouble() > 0;

@@ -22,7 +22,6 @@
 using namespace platform;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 int inteiro(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble()); }
 
 // Runs `fim` when the scope ends, also when a handler aborts.
@@ -89,7 +88,7 @@ void TributacaoItem::DBEdit18Exit()
     if (!pais5860()) {
         if (!::ValidaCFOPEntrada(codigo))
             recusa(QString());
-        const auto st = conexao().prepare(QStringLiteral(
+        const auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT /*PRG# 6775*/ X.CODIGO_BASE_CREDITO, B.DESCRICAO DESCRICAO_BASE_CREDITO, X.CODIGO_TIPO_CREDITO,"
             " T.DESCRICAO DESCRICAO_TIPO_CREDITO FROM (SELECT MIN(BC.CODIGO_BASE_CREDITO) CODIGO_BASE_CREDITO,"
             "   MIN(TC.CODIGO_TIPO_CREDITO) CODIGO_TIPO_CREDITO FROM KORVA_MAT.NATUREZA_OPERACAO N"
@@ -132,7 +131,7 @@ void TributacaoItem::DBEdit18Exit()
             poeValor("DESCRICAO_TIPO_CREDITO", descTipo);
         }
     }
-    const auto st = conexao().prepare(QStringLiteral(
+    const auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT TIPO_NATUREZA, NVL(NOME, DESCRICAO) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :1"));
     st->bind(0, codigo);
     st->execute();
@@ -169,7 +168,7 @@ void TributacaoItem::HabilitaAbaDifal()
 double TributacaoItem::AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto)
 {
     // A lookup that fails raises its error: a rate of 0 would silently change the credit.
-    const QVariant v = conexao().scalar(
+    const QVariant v = db::mainConnection().scalar(
         QStringLiteral("SELECT /*PRG #1757*/ ALIQUOTA FROM KORVA_MAT.OBSERVACAO_IMPOSTO"
                        " WHERE SEQUENCIAL_NATUREZA_OPERACAO = :1 AND CODIGO_TIPO_IMPOSTO = :2"
                        " AND (CODIGO_EMPRESA = :3 OR CODIGO_EMPRESA IS NULL) ORDER BY CODIGO_EMPRESA"),

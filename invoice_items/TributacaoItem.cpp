@@ -31,7 +31,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 const QColor corJanela(Qt::white);
 const QColor corInativa(240, 240, 240);
@@ -50,7 +49,7 @@ int inteiroDe(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble());
 
 std::vector<QVariant> linha(const QString& sql, const std::vector<QVariant>& valores, int colunas)
 {
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     for (size_t i = 0; i < valores.size(); ++i)
         st->bind(int(i), valores[i]);
     st->execute();
@@ -620,7 +619,7 @@ void TributacaoItem::VerificaSituacaoItem(const AtualizaSituacao& flags)
 
 bool TributacaoItem::BuscaBaseICMS()
 {
-    const QVariant v = conexao().scalar(
+    const QVariant v = db::mainConnection().scalar(
         QStringLiteral("SELECT /*PRG #1757*/ CASE WHEN NVL(C.IMPORTACAO, 0) = 1 OR NVL(C.NOTA_COMPLEMENTO, 0) = 1"
                        " THEN 0 ELSE 1 END FROM KORVA_MAT.NOTA_ENTRADA N"
                        " JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"

@@ -23,8 +23,7 @@
 using namespace platform;
 
 namespace {
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-int inteiro(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble()); }
+int inteiroDe(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble()); }
 } // namespace
 
 // ---------------------------------------------------------------- credit base and type
@@ -136,7 +135,7 @@ void TributacaoItem::DBEdit51Exit()
              BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
                         QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), QStringLiteral("OPERACAO = 'E'"), codigo));
     // 5.
-    const auto st = conexao().prepare(QStringLiteral(
+    const auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG #1757*/ NVL(S.CODIGO_TIPO_TRIBUTACAO, 0), NVL(S.INCIDE_CUSTO_MEDIO, 0),"
         " S.ALIQ_PIS_NAO_CUMULATIVO, S.ALIQ_PIS_CUMULATIVO, S.ALIQ_COFINS_NAO_CUMULATIVO, S.ALIQ_COFINS_CUMULATIVO,"
         " NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS, 0), NVL(S.DEDUZ_ICMS_BASE_PIS, 0), NVL(S.DEDUZ_ICMS_BASE_COFINS, 0),"
@@ -148,13 +147,13 @@ void TributacaoItem::DBEdit51Exit()
     st->bind(1, codigo);
     st->execute();
     if (st->next()) {
-        const bool credita = inteiro(st->value(0)) == 1 && inteiro(st->value(1)) == 1;
-        const int tipo = inteiro(st->value(0));
+        const bool credita = inteiroDe(st->value(0)) == 1 && inteiroDe(st->value(1)) == 1;
+        const int tipo = inteiroDe(st->value(0));
         const double pisNao = st->value(2).toDouble(), pisCum = st->value(3).toDouble();
         const double cofNao = st->value(4).toDouble(), cofCum = st->value(5).toDouble();
-        const int flags[5] = {inteiro(st->value(6)), inteiro(st->value(7)), inteiro(st->value(8)), inteiro(st->value(9)),
-                              inteiro(st->value(10))};
-        const bool naoCumulativo = inteiro(st->value(11)) == 1;
+        const int flags[5] = {inteiroDe(st->value(6)), inteiroDe(st->value(7)), inteiroDe(st->value(8)), inteiroDe(st->value(9)),
+                              inteiroDe(st->value(10))};
+        const bool naoCumulativo = inteiroDe(st->value(11)) == 1;
         st->reset();
         Q_UNUSED(tipo);
         w.cbPis->setChecked(credita);
@@ -250,7 +249,7 @@ void TributacaoItem::DBEdit59Exit()
 
 int TributacaoItem::LiminarExcluirIcmsFornecedor(double Fornecedor)
 {
-    return inteiro(conexao().scalar(QStringLiteral("SELECT NVL(LIMINAR_EXCLUIR_ICMS_BASE_PIS, 0) FROM KORVA_MAT.FORNECEDOR"
+    return inteiroDe(db::mainConnection().scalar(QStringLiteral("SELECT NVL(LIMINAR_EXCLUIR_ICMS_BASE_PIS, 0) FROM KORVA_MAT.FORNECEDOR"
                                                    " WHERE CODIGO_FORNECEDOR = :1"),
                                     {Fornecedor}));
 }
@@ -266,16 +265,16 @@ void TributacaoItem::AplicaExcecaoBasePisCofins(double Mercadoria, double Despes
         fecpPis = int(num("DEDUZ_FECP_BASE_PIS"));
         fecpCofins = int(num("DEDUZ_FECP_BASE_COFINS"));
     } else {
-        const auto st = conexao().prepare(QStringLiteral(
+        const auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT NVL(DEDUZ_ICMS_PIS, 0), NVL(DEDUZ_ICMS_COFINS, 0), NVL(DEDUZ_FECP_BASE_PIS, 0),"
             " NVL(DEDUZ_FECP_BASE_COFINS, 0) FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1"));
         st->bind(0, numNota("CODIGO_EMPRESA"));
         st->execute();
         if (st->next()) {
-            icmsPis = inteiro(st->value(0));
-            icmsCofins = inteiro(st->value(1));
-            fecpPis = inteiro(st->value(2));
-            fecpCofins = inteiro(st->value(3));
+            icmsPis = inteiroDe(st->value(0));
+            icmsCofins = inteiroDe(st->value(1));
+            fecpPis = inteiroDe(st->value(2));
+            fecpCofins = inteiroDe(st->value(3));
         }
     }
     const double bruto = Mercadoria + Despesas - Desconto + Frete;
@@ -293,7 +292,7 @@ double TributacaoItem::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Impost
         db::Field* f = q.findField(QString::fromLatin1(nome));
         return f && !f->isNull() ? f->asFloat() : 0.0;
     };
-    const QVariant p = conexao().scalar(
+    const QVariant p = db::mainConnection().scalar(
         QStringLiteral("SELECT /*PRG #1757*/ NVL(CP.CREDITO_PRESUMIDO_PIS_COFINS, CM.CREDITO_PRESUMIDO_PIS_COFINS)"
                        " FROM KORVA_MAT.MATERIAL M"
                        " LEFT JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
@@ -330,7 +329,7 @@ void TributacaoItem::DBEditRubroExit()
         db::abort();
     }
     const auto tipoDe = [](const QString& c) {
-        return inteiro(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
+        return inteiroDe(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
                                   QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), c));
     };
     poeValor("DESCRICAO_SITUACAO_TRIBUTARIA",

@@ -23,7 +23,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 const char* const sqlDespesas =
     "SELECT * FROM ("
@@ -254,7 +253,7 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
 {
     db::Query& q = Q_ViagemDespesa;
     db::Dataset& item = m_item.Item();
-    db::Connection& c = conexao();
+    db::Connection& c = db::mainConnection();
     const auto fecha = [this] { close(); };
     try {
         if (q.isEditing())

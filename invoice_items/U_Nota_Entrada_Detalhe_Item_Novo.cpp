@@ -43,9 +43,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
-
-bool vazio(const QVariant& v) { return db::isNull(v) || v.toString().trimmed().isEmpty(); }
 
 const QColor corJanela(Qt::white);
 const QColor corMenu(240, 240, 240);
@@ -58,7 +55,7 @@ bool PaisBrasil(int codigo) { return codigo == 55 || codigo == 1058; }
 // The first row of a statement, or nothing.
 std::optional<std::vector<QVariant>> primeiraLinha(const QString& sql, const std::vector<QVariant>& valores)
 {
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     for (size_t i = 0; i < valores.size(); ++i)
         st->bind(int(i), valores[i]);
     st->execute();
@@ -706,7 +703,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                             : static_cast<QWidget*>(DBEdit13);
     TF_DetailGridComum::FormShow();
     // 19.
-    if (novoItem && vazio(campo("UTILIZACAO").value()))
+    if (novoItem && platform::db::isBlank(campo("UTILIZACAO").value()))
         campo("UTILIZACAO").setAsString(QStringLiteral("C"));
     // 20.
     d->Q_Unidade.close();
@@ -1134,7 +1131,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencia
                                                                 const QString& gravar_valor)
 {
     db::Dataset& nota = Nota();
-    const double soma = conexao()
+    const double soma = db::mainConnection()
                             .scalar(QStringLiteral("SELECT /*PRG #1757*/ NVL(SUM(NVL(VALOR_DESCONTO_ITEM, 0)), 0)"
                                                    " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                                    "   AND (:2 = 0 OR SEQUENCIAL_ITEM_ENTRADA <> :2)"),
@@ -1178,7 +1175,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
     }
     if (tipo == u"M" && item.isEditing()) {
         const bool ordemCompra =
-            !db::isNull(conexao().scalar(
+            !db::isNull(db::mainConnection().scalar(
                 QStringLiteral("SELECT 1 FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :1"
                                " AND ROWNUM = 1"),
                 {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value()}));
@@ -1216,7 +1213,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
         TS_DistribuicaoFinanceira->setTabVisible(false);
         HabilitaEdit(DBMemoDetalhes, false);
         // The item's distribution rows go at once, whatever happens to the item afterwards.
-        conexao().execute(QStringLiteral("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+        db::mainConnection().execute(QStringLiteral("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                          " AND CODIGO_MATERIAL = :2 AND CODIGO_ALMOXARIFADO = :3"),
                           {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value(), campoDe(item, "CODIGO_MATERIAL").value(),
                            campoDe(item, "CODIGO_ALMOXARIFADO").value()});
@@ -1308,7 +1305,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
         // the units stay as they were
     }
     try {
-        const QVariant compra = conexao().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
+        const QVariant compra = db::mainConnection().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
                                                  {campoDe(item, "SEQUENCIAL_NOTA_ENTRADA").value(), mat.value()});
         if (campoDe(item, "CODIGO_UNIDADE_MEDIDA").isNull())
             campoDe(item, "CODIGO_UNIDADE_MEDIDA").setValue(compra);
@@ -1474,7 +1471,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     UNIDADE_MEDIDA_OLD = unidade.asString();
     // 1. the stock quantity from the unit's conversion factor
     if (vCalculaQtdeEstoque) {
-        const double fator = conexao()
+        const double fator = db::mainConnection()
                                  .scalar(QStringLiteral("SELECT KORVA_MAT.F_FATOR_CONVERSAO_COMPRA(:1, :2) FATOR_CONVERSAO"
                                                         " FROM DUAL"),
                                          {campoDe(item, "CODIGO_MATERIAL").asInteger(), unidade.asString()})
@@ -1646,7 +1643,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaCredito(ui::DBCheckBox* Caixa, con
 double TF_Nota_Entrada_Detalhe_Item_Novo::EntidadeDaNota()
 {
     const double fornecedor = valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble();
-    const QVariant entidade = conexao().scalar(
+    const QVariant entidade = db::mainConnection().scalar(
         QStringLiteral("SELECT E.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE E"
                        " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
                        " LEFT JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"
@@ -1749,7 +1746,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     }
     // 5. the purchase unit; its failures leave the unit as it was
     try {
-        const QVariant compra = conexao().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
+        const QVariant compra = db::mainConnection().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
                                                  {campo("SEQUENCIAL_NOTA_ENTRADA").value(), mat.value()});
         if (campo("CODIGO_UNIDADE_MEDIDA").isNull())
             campo("CODIGO_UNIDADE_MEDIDA").setValue(compra);
@@ -1775,7 +1772,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             if ((*alm)[0].toDouble() != -1)
                 codigo = (*alm)[0];
         } else {
-            codigo = conexao().scalar(
+            codigo = db::mainConnection().scalar(
                 QStringLiteral("SELECT NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM KORVA_MAT.ESTOQUE E"
                                "   JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
                                "  WHERE E.CODIGO_MATERIAL = :1 AND E.ATIVO = '1'"
@@ -1832,7 +1829,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     const int enquadramento = valorNota(nota, "ENQUADRAMENTO").toInt();
     const int entidade = int(EntidadeDaNota());
     const auto positivo = [](const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; };
-    const auto preenchido = [](const QVariant& v) { return !vazio(v); };
+    const auto preenchido = [](const QVariant& v) { return !platform::db::isBlank(v); };
     const auto falha = [&](const QString& texto, const std::exception& e, bool foco) {
         ui::dialogs().error(texto + QString::fromUtf8(e.what()));
         LimpaTributacaoItem();

@@ -28,7 +28,6 @@ using namespace platform;
 
 namespace {
 
-db::Connection& conexao() { return db::Database::byAlias(QStringLiteral("Data_Base"))->connection(); }
 
 // Cost objects the connected user's employee may use.
 const char* const objetosDoUsuario =
@@ -282,7 +281,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow()
     TF_DetailGridComum::FormShow();
     Atualiza_Valores();
     // The category's demands (Q_INFORMAR_EQUIPAMENTO): the asset, maintenance orders and their kind.
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG# 5049*/ NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) INFORMAR_EQUIPAMENTO, C.EXIGE_OS_MNT_APLICACAO_DIRETA,"
         " C.TIPO_OS_APLICACAO_DIRETA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
         " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA"
@@ -339,7 +338,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QString& codigo_empenho)
 {
     db::Query& q = *MainTable;
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT CC.POSSUI_CENTRO_CUSTO, CC.CODIGO_EMPRESA,"
         " (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
         "   AND CO.CONTA = CC.CONTA) POSSUI_OBJETO_CUSTO,"
@@ -390,7 +389,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()
                         + empenhos(plano_contas_unificado, direta, referenciada(),
                                    QStringLiteral(" AND P.CODIGO_EMPENHO = :codigo"), false)
                         + QStringLiteral(") Y");
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     ligaParametros(*st);
     st->bind(QStringLiteral("CODIGO"), codigo);
     st->execute();
@@ -432,7 +431,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit()
     else if (m_objetosConta > 1)
         sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA = :empenho"
                               " AND CO.CODIGO_EMPRESA = :empresa AND CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO)");
-    auto st = conexao().prepare(sql);
+    auto st = db::mainConnection().prepare(sql);
     st->bind(QStringLiteral("OBJETO"), objeto);
     if (plano_contas_unificado == 0 || m_objetosConta > 1) {
         st->bind(QStringLiteral("EMPENHO"), empenho);
@@ -464,7 +463,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit()
         // The vehicles of the fleet (with plate and status) and the plant's industrial objects
         // (always active) among the assets of the company, its branches, the companies it is
         // a branch of and their other branches.
-        auto st = conexao().prepare(QStringLiteral(
+        auto st = db::mainConnection().prepare(QStringLiteral(
             "SELECT X.DESCRICAO, X.STATUS, X.CODIGO_OBJETO_CUSTO FROM ("
             " SELECT B.DESCRICAO, E.ATIVO_INATIVO STATUS, B.CODIGO_OBJETO_CUSTO, B.CODIGO_EMPRESA FROM KORVA_FIS.BEM B"
             "   JOIN KORVA_FRO.EQUIPAMENTO E ON E.ID_BEM = B.ID_BEM WHERE B.CODIGO_BEM = :codigo"
@@ -604,7 +603,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit()
     if (!q.isEditing())
         q.edit();
     const QVariant os = q.fieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).value();
-    auto st = conexao().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG# 5049*/ DESCRICAO_ORDEM_SERVICO FROM KORVA_MAN.ORDEM_SERVICO WHERE SEQUENCIAL_ORDEM_SERVICO = :1"
         " ORDER BY DATA_ABERTURA DESC"));
     st->bind(0, os);
@@ -670,7 +669,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit()
     if (q.fieldByName(QStringLiteral("NUM_OS_FROTAS")).asFloat() == 0)
         return;
     const QString bem = BemDaOrdemFrotas();
-    auto st = conexao().prepare(QStringLiteral("SELECT /*PRG# 5049*/ TO_CHAR(O.DATA_ABERTURA, 'DD/MM/YYYY')")
+    auto st = db::mainConnection().prepare(QStringLiteral("SELECT /*PRG# 5049*/ TO_CHAR(O.DATA_ABERTURA, 'DD/MM/YYYY')")
                                 + QString::fromLatin1(ordensFrotasDoBem)
                                 + QStringLiteral(" AND O.SEQUENCIAL_ORDEM_SERVICO = :os"));
     st->bind(QStringLiteral("BEM"), bem);

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 
+#include <QColor>
 #include <QString>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -12,13 +13,14 @@
 
 namespace payables::apoio {
 
-inline platform::db::Connection& conexao()
-{
-    return platform::db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
-}
+// Background of an editable field and of a locked one (the window's button face).
+inline const QColor kBranco{Qt::white};
+inline const QColor kCinza{0xF0, 0xF0, 0xF0};
+
+inline platform::db::Connection& conexao() { return platform::db::mainConnection(); }
 
 // Null, invalid or only blanks.
-inline bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+inline bool vazio(const QVariant& v) { return platform::db::isBlank(v); }
 
 inline QVBoxLayout* layoutDe(QWidget* w)
 {

@@ -8,13 +8,11 @@ using platform::db::Connection;
 
 namespace {
 
-bool vazio(const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
-
-double num(const QVariant& v) { return vazio(v) ? 0.0 : v.toDouble(); }
+double valorNum(const QVariant& v) { return platform::db::isBlank(v) ? 0.0 : v.toDouble(); }
 
 QDate data(const QVariant& v)
 {
-    if (vazio(v)) return {};
+    if (platform::db::isBlank(v)) return {};
     if (v.metaType().id() == QMetaType::QDate) return v.toDate();
     return v.toDateTime().date();
 }
@@ -29,28 +27,28 @@ bool existe(Connection& conn, const QString& sql, const std::vector<QVariant>& v
 QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGravacao& ctx)
 {
     const QString usuario = ctx.usuario.trimmed().toUpper();
-    if (vazio(t.value("MODALIDADE_PAGAMENTO"))) t["MODALIDADE_PAGAMENTO"] = QStringLiteral("00");
+    if (platform::db::isBlank(t.value("MODALIDADE_PAGAMENTO"))) t["MODALIDADE_PAGAMENTO"] = QStringLiteral("00");
 
     // The party of the title: its client when set, else its supplier.
-    if (vazio(t.value("RAZAO_SOCIAL_FORNECEDOR"))) {
-        const QVariant nome = !vazio(t.value("CODIGO_CLIENTE"))
+    if (platform::db::isBlank(t.value("RAZAO_SOCIAL_FORNECEDOR"))) {
+        const QVariant nome = !platform::db::isBlank(t.value("CODIGO_CLIENTE"))
             ? conn.scalar(QStringLiteral("SELECT razao_social FROM korva_fin.cliente WHERE codigo_cliente = :1"),
                           {t.value("CODIGO_CLIENTE")})
             : conn.scalar(QStringLiteral("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"),
                           {t.value("CODIGO_FORNECEDOR")});
-        if (vazio(nome)) return QStringLiteral("Fornecedor inexistente ou inativo!");
+        if (platform::db::isBlank(nome)) return QStringLiteral("Fornecedor inexistente ou inativo!");
         t["RAZAO_SOCIAL_FORNECEDOR"] = nome;
     }
 
     const QVariant especie = conn.scalar(QStringLiteral("SELECT sequencial_especie_titulo FROM korva_fin.especie_titulo"
                                                         " WHERE codigo_especie = :1"),
                                          {t.value("CODIGO_ESPECIE").toString()});
-    if (vazio(especie)) return QStringLiteral("Espécie de título inexistente!");
+    if (platform::db::isBlank(especie)) return QStringLiteral("Espécie de título inexistente!");
     t["SEQUENCIAL_ESPECIE_TITULO"] = especie;
 
     t["FAVORECIDO"] = conn.scalar(QStringLiteral("SELECT SUBSTR(korva_fin.descricao_titulo(:1), 1, 40) FROM dual"),
                                   {t.value("SEQUENCIAL_TITULO_PAGAR")});
-    if (vazio(t.value("FAVORECIDO"))) t["FAVORECIDO"] = t.value("RAZAO_SOCIAL_FORNECEDOR").toString().left(40);
+    if (platform::db::isBlank(t.value("FAVORECIDO"))) t["FAVORECIDO"] = t.value("RAZAO_SOCIAL_FORNECEDOR").toString().left(40);
 
     // An academic title names an enrolment of a course of the title's company.
     if (t.value("ORIGEM").toString() == QLatin1String("C")) {
@@ -74,7 +72,7 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     }
 
     // The supplier itself, then its entity, must be active.
-    if (!vazio(t.value("CODIGO_FORNECEDOR"))) {
+    if (!platform::db::isBlank(t.value("CODIGO_FORNECEDOR"))) {
         const std::vector<QVariant> fornecedor = {t.value("CODIGO_FORNECEDOR")};
         if (conn.scalar(QStringLiteral("SELECT situacao FROM korva_mat.fornecedor WHERE codigo_fornecedor = :1"), fornecedor).toString()
             == QLatin1String("I"))
@@ -85,20 +83,20 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     }
 
     // A contract title names a contract of the supplier (titles of exchange contracts excepted).
-    if (t.value("ORIGEM").toString() == QLatin1String("T") && num(t.value("CONTRATO_CAMBIO")) == 0) {
-        if (num(t.value("ID_CONTRATO")) == 0) return QStringLiteral("É necessário informar o contrato !");
+    if (t.value("ORIGEM").toString() == QLatin1String("T") && valorNum(t.value("CONTRATO_CAMBIO")) == 0) {
+        if (valorNum(t.value("ID_CONTRATO")) == 0) return QStringLiteral("É necessário informar o contrato !");
         if (!contratoDoFornecedor(conn, t.value("ID_CONTRATO"), t.value("CODIGO_FORNECEDOR")))
             return QStringLiteral("Este contrato não pertence a este fornecedor !");
     }
 
     // The abatement is what the occurrences that add to it sum up to.
-    const double abatimento = num(conn.scalar(
+    const double abatimento = valorNum(conn.scalar(
         QStringLiteral("SELECT SUM(TO_NUMBER(h.complemento)) FROM korva_fin.historico_ocorrencia h"
                        " JOIN korva_fin.ocorrencia_pagar o ON o.id_ocorrencia_pagar = h.id_ocorrencia_pagar"
                        " WHERE h.sequencial_titulo_pagar = :1 AND o.tipo_complemento = 'N' AND o.campo_modificacao = 'A'"
                        " AND o.tipo_modificacao = 'A' AND o.atualiza_titulo = 1"),
         {t.value("SEQUENCIAL_TITULO_PAGAR")}));
-    if (num(t.value("ABATIMENTO")) != abatimento) t["ABATIMENTO"] = abatimento;
+    if (valorNum(t.value("ABATIMENTO")) != abatimento) t["ABATIMENTO"] = abatimento;
 
     if (!existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE codigo_empresa = :1"),
                 {t.value("CODIGO_EMPRESA")}))
@@ -107,7 +105,7 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
                 {t.value("CODIGO_EMPRESA_LOCAL")}))
         return QStringLiteral("Local de Cobrança não permitido para este usuário! ");
 
-    if (num(t.value("DESCONTO")) != 0.0 && vazio(t.value("DATA_DESCONTO")))
+    if (valorNum(t.value("DESCONTO")) != 0.0 && platform::db::isBlank(t.value("DATA_DESCONTO")))
         return QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. "
                               "Por favor, verifique!");
 
@@ -119,10 +117,10 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
     t["TIPO_DESCONTO"] = t.value("DESC_TIPO_DESCONTO").toString() == QLatin1String("%") ? QStringLiteral("P")
                                                                                       : QStringLiteral("V");
 
-    if (num(t.value("CODIGO_FAVORECIDO")) <= 0) {
+    if (valorNum(t.value("CODIGO_FAVORECIDO")) <= 0) {
         t["ID_CONTA_CORRENTE_ENTIDADE"] = QVariant();
     } else {
-        if (ctx.alterando && num(t.value("CODIGO_FAVORECIDO")) != num(ctx.favorecidoLido)
+        if (ctx.alterando && valorNum(t.value("CODIGO_FAVORECIDO")) != valorNum(ctx.favorecidoLido)
             && conn.scalar(QStringLiteral("SELECT situacao_aprovacao FROM korva_fin.titulo_pagar"
                                           " WHERE sequencial_titulo_pagar = :1"),
                            {t.value("SEQUENCIAL_TITULO_PAGAR")}).toString() == QLatin1String("A"))
@@ -134,9 +132,9 @@ QString verificaAntesDeGravar(Connection& conn, QVariantMap& t, const ContextoGr
 
 QString verificaEntidadeDoFornecedor(Connection& conn, const QVariant& idEntidade)
 {
-    if (vazio(idEntidade)) return {};
-    const QVariant ativa = conn.scalar(QStringLiteral("SELECT ativa FROM korva_ven.entidade WHERE id_entidade = :1"), {num(idEntidade)});
-    if (num(ativa) != 0) return {};
+    if (platform::db::isBlank(idEntidade)) return {};
+    const QVariant ativa = conn.scalar(QStringLiteral("SELECT ativa FROM korva_ven.entidade WHERE id_entidade = :1"), {valorNum(idEntidade)});
+    if (valorNum(ativa) != 0) return {};
     return QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
 }
 
@@ -145,7 +143,7 @@ bool contratoDoFornecedor(Connection& conn, const QVariant& contrato, const QVar
     return existe(conn, QStringLiteral("SELECT COUNT(*) FROM korva_fin.contrato C JOIN korva_fin.tipo_contrato TC"
                                        " ON TC.id_tipo_contrato = C.tipo_contrato WHERE C.id_contrato = :1"
                                        " AND TC.tipo IN ('FO', 'DP', 'CG') AND (C.codigo_fornecedor IS NULL OR C.codigo_fornecedor = :2)"),
-                  {num(contrato), vazio(fornecedor) ? QVariant() : QVariant(num(fornecedor))});
+                  {valorNum(contrato), platform::db::isBlank(fornecedor) ? QVariant() : QVariant(valorNum(fornecedor))});
 }
 
 QString verificaExclusao(Connection& conn, qint64 titulo, const QString& origem, bool pelaOrigem)

@@ -38,8 +38,8 @@ using payables::apoio::conexao;
 
 using payables::apoio::vazio;
 
-const QColor kBranco(Qt::white);
-const QColor kCinza(0xF0, 0xF0, 0xF0);   // clBtnFace
+using payables::apoio::kBranco;
+using payables::apoio::kCinza;
 
 using payables::apoio::layoutDe;
 

@@ -42,8 +42,8 @@ using payables::apoio::vazio;
 
 bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
 
-const QColor kBranco(Qt::white);
-const QColor kCinza(0xF0, 0xF0, 0xF0);   // clBtnFace
+using payables::apoio::kBranco;
+using payables::apoio::kCinza;
 const QColor kMenu(0xF0, 0xF0, 0xF0);    // clMenu
 
 void pinta(QWidget* w) { ui::setBackground(w, w->isEnabled() ? kBranco : kCinza); }

@@ -22,9 +22,9 @@ using platform::db::Field;
 
 namespace {
 using payables::apoio::conexao;
-const QColor kBranco(Qt::white);
+using payables::apoio::kBranco;
 const QColor kMenu(0xF0, 0xF0, 0xF0);      // clMenu
-const QColor kCinza(0xF0, 0xF0, 0xF0);     // clBtnFace
+using payables::apoio::kCinza;
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(QWidget* owner, TF_Titulo_Pagar_Detalhe& titulo)

@@ -27,7 +27,7 @@ const QString sqlZeraInconsistencia =
     QStringLiteral("BEGIN") + QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
     + QStringLiteral("  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;");
 
-void executa(const QString& sql)
+void executaComando(const QString& sql)
 {
     platform::db::Query q;
     q.sql().add(sql);
@@ -162,7 +162,7 @@ void TF_Erro::TraduzMensagem(const QString& mensagem)
 
 void TF_Erro::ProcessaInconsistenciaContabil()
 {
-    executa(sqlGravaInconsistencia);
+    executaComando(sqlGravaInconsistencia);
     std::exception_ptr falha;
     try {
         F_ProcessarContabilizacaoInconsistencia = new TF_ProcessarContabilizacaoInconsistencia(nullptr);
@@ -178,7 +178,7 @@ void TF_Erro::ProcessaInconsistenciaContabil()
     delete F_ProcessarContabilizacaoInconsistencia;
     F_ProcessarContabilizacaoInconsistencia = nullptr;
     try {
-        executa(sqlZeraInconsistencia);
+        executaComando(sqlZeraInconsistencia);
     } catch (...) {
         if (!falha)
             falha = std::current_exception();

@@ -4,6 +4,7 @@
 // handlers chained onto fields and datasets.
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "platform/text/Rounding.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,14 @@ class Connection;
 }
 
 namespace xml_import {
+
+// A column of a memory table by its name, as text or as number.
+inline QString txt(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
+inline double num(platform::db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
+// Two decimals, halves to the even neighbour.
+inline double cents(double v) { return platform::text::roundHalfEven(v, 2); }
+// A value the document readers give as std::string.
+inline QString t(const std::string& s) { return QString::fromStdString(s); }
 
 platform::db::Connection& conexao();
 

@@ -4,6 +4,7 @@
 // their cost, the referenced documents and the stored XML; the commit; then the hand-over
 // to the invoice editor, which closes the invoice without dialogs.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/DeParaV3Comum.h"
 
 #include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 #include "incoming_invoice/ModosImportacao.h"
@@ -34,6 +35,9 @@
 #include <cmath>
 
 using namespace platform;
+using xml_import::cents;
+using xml_import::num;
+using xml_import::txt;
 
 namespace {
 
@@ -42,8 +46,6 @@ bool& importadoComInconsistencias()
     static bool v = false;
     return v;
 }
-
-double cents(double v) { return text::roundHalfEven(v, 2); }
 
 // An amount of the window's texts: empty is 0, "." becomes ",".
 double valorTexto(const QString& t, const char* membro)
@@ -61,8 +63,6 @@ double valorTexto(const QString& t, const char* membro)
 QString pad3(const QString& codigo) { return codigo.size() >= 3 ? codigo : codigo.rightJustified(3, u'0'); }
 
 db::Field& f(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)]; }
-double num(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
-QString txt(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
 bool agrupado(db::Dataset& t) { return txt(t, "AgruparMaterial") == QStringLiteral("1"); }
 
 db::Database& banco() { return *db::Database::byAlias(QStringLiteral("Data_Base")); }

@@ -26,8 +26,6 @@ using namespace xml_import;
 
 namespace {
 
-QString t(const std::string& s) { return QString::fromStdString(s); }
-
 QString semMenosUm(QString s) { return s.remove(QStringLiteral("-1")); }
 
 // The IPI code as the mapping table keeps it: no ".", zeros in front up to three characters.
@@ -112,7 +110,6 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
     return linha ? linha->value(QString::fromLatin1(coluna)).toString() : QString();
 }
 
-double r2(double v) { return text::roundHalfEven(v, 2); }
 
 // The mapping rows of one pass by their key: items of a document repeat their codes, and
 // the tables do not change while the pass runs.
@@ -203,12 +200,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         double baseAcumulada = 0, valorAcumulado = 0;
         for (size_t i = 0; i < linhasCte.size(); ++i) {
             if (i + 1 == linhasCte.size()) {
-                baseParte[i] = r2(baseTotal - baseAcumulada);
-                valorParte[i] = r2(valorTotal - valorAcumulado);
+                baseParte[i] = cents(baseTotal - baseAcumulada);
+                valorParte[i] = cents(valorTotal - valorAcumulado);
             } else {
                 const double fatia = denominador != 0 ? valores[i] / denominador : 0;
-                baseParte[i] = r2(baseTotal * fatia);
-                valorParte[i] = r2(valorTotal * fatia);
+                baseParte[i] = cents(baseTotal * fatia);
+                valorParte[i] = cents(valorTotal * fatia);
                 baseAcumulada += baseParte[i];
                 valorAcumulado += valorParte[i];
             }
@@ -456,7 +453,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                 campo(aliquota).setAsFloat(a);
                 if (campo(base).asFloat() == 0)
                     campo(base).setAsFloat(campo("ProdutoValorLiquido").asFloat());
-                campo(valor).setAsFloat(r2(campo(aliquota).asFloat() * campo(base).asFloat() / 100));
+                campo(valor).setAsFloat(cents(campo(aliquota).asFloat() * campo(base).asFloat() / 100));
                 permiteAlterarAliqPISCOFINS = true;
             };
             padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");

@@ -2,6 +2,7 @@
 // carry, the direct-order flag, the cost split of a direct-application material over its
 // orders), the search lists of the grids and the DANFE preview.
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/DeParaV3Comum.h"
 
 #include "edoc/ManagerAPIWeb.h"
 #include "platform/net/HttpClient.h"
@@ -22,13 +23,9 @@
 
 using namespace platform;
 
-namespace {
-
-QString txt(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asString(); }
-double num(db::Dataset& t, const char* nome) { return t[QString::fromLatin1(nome)].asFloat(); }
-double cents(double v) { return text::roundHalfEven(v, 2); }
-
-} // namespace
+using xml_import::cents;
+using xml_import::num;
+using xml_import::txt;
 
 QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QString& ordem)
 {

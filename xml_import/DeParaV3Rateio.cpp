@@ -16,8 +16,6 @@ using namespace xml_import;
 
 namespace {
 
-double r2(double v) { return text::roundHalfEven(v, 2); }
-
 double inteiro(const QString& codigo)
 {
     bool ok = false;
@@ -150,7 +148,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompra()
             total += g.value(QStringLiteral("VALOR_TOTAL")).toDouble();
         for (const QVariantMap& g : grupos) {
             const double parte = total != 0 ? g.value(QStringLiteral("VALOR_TOTAL")).toDouble() / total : 0;
-            auto R = [&](const char* coluna) { return r2(parte * d[QString::fromLatin1(coluna)].asFloat()); };
+            auto R = [&](const char* coluna) { return cents(parte * d[QString::fromLatin1(coluna)].asFloat()); };
             c.append();
             c[QStringLiteral("Valor")].setAsFloat(0);
             c[QStringLiteral("id_item")].setValue(d[QStringLiteral("id_item")].value());
@@ -196,7 +194,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioMultiCte()
     if (MultiCte_OBJETO_CUSTO > 0)
         c[QStringLiteral("CodigoObjetoCusto")].setAsString(QString::number(MultiCte_OBJETO_CUSTO, 'f', 0));
     c[QStringLiteral("ObjetoCusto")].setAsString(MultiCte_DESCR_OBJETO_CUSTO_MC);
-    c[QStringLiteral("Valor")].setAsFloat(r2(d[QStringLiteral("ProdutoValor")].asFloat()));
+    c[QStringLiteral("Valor")].setAsFloat(cents(d[QStringLiteral("ProdutoValor")].asFloat()));
     c.post();
 }
 

@@ -19,8 +19,6 @@ using namespace xml_import;
 
 namespace {
 
-QString t(const std::string& s) { return QString::fromStdString(s); }
-
 procNFe_v400::IXMLImposto* impostoItem(procNFe_v400::IXMLTNfeProc* doc, int item)
 {
     return doc->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(item)->Get_imposto();

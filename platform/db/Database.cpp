@@ -46,6 +46,13 @@ Database* Database::byAlias(const QString& alias)
     return registry().value(alias.toLower(), nullptr);
 }
 
+Connection& mainConnection()
+{
+    Database* d = Database::byAlias(QStringLiteral("Data_Base"));
+    if (!d) throw Error(QStringLiteral("O banco de dados Data_Base não está registrado"));
+    return d->connection();
+}
+
 const QString& Database::alias() const { return d->alias; }
 
 const QStringList& Database::params() const { return d->params; }

@@ -15,6 +15,10 @@ namespace platform::db {
 
 class DatasetBase;   // DatasetBase.h: every dataset kind registers with its database
 
+// The connection of the business database, the one registered as "Data_Base" that every
+// screen and routine queries; opened on demand. Throws Error when no database has that alias.
+Connection& mainConnection();
+
 class Database {
 public:
     explicit Database(const QString& alias = QStringLiteral("Data_Base"));

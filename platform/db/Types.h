@@ -16,5 +16,7 @@ enum class FieldKind { Unknown, Integer, Float, Decimal, Text, Date, DateTime, B
 enum class ParamDirection { In, Out, InOut };
 
 inline bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// Null, invalid, or a text of blanks only: the "nothing typed" test of fields and parameters.
+inline bool isBlank(const QVariant& v) { return isNull(v) || v.toString().trimmed().isEmpty(); }
 
 } // namespace platform::db

@@ -14,7 +14,7 @@ namespace platform::soap {
 
 namespace {
 
-std::string_view localName(const char* name)
+std::string_view localPart(const char* name)
 {
     std::string_view n(name);
     const size_t colon = n.find(':');
@@ -95,13 +95,13 @@ QString addressFromWsdl(const QByteArray& wsdl, const QString& service, const QS
         throw Error(Error::Kind::Reply, QStringLiteral("A descrição do serviço (WSDL) não é um documento XML válido."));
     const std::string wantService = service.toStdString(), wantPort = port.toStdString();
     for (pugi::xml_node s = doc.document_element().first_child(); s; s = s.next_sibling()) {
-        if (localName(s.name()) != "service" || (!wantService.empty() && wantService != s.attribute("name").value()))
+        if (localPart(s.name()) != "service" || (!wantService.empty() && wantService != s.attribute("name").value()))
             continue;
         for (pugi::xml_node p = s.first_child(); p; p = p.next_sibling()) {
-            if (localName(p.name()) != "port" || (!wantPort.empty() && wantPort != p.attribute("name").value()))
+            if (localPart(p.name()) != "port" || (!wantPort.empty() && wantPort != p.attribute("name").value()))
                 continue;
             for (pugi::xml_node a = p.first_child(); a; a = a.next_sibling())
-                if (localName(a.name()) == "address" && a.attribute("location"))
+                if (localPart(a.name()) == "address" && a.attribute("location"))
                     return QString::fromUtf8(a.attribute("location").value());
         }
     }

@@ -14,14 +14,14 @@ constexpr const char* kCargo =
     R"(<infCTeNorm><infCarga><vCarga>100.00</vCarga><infQ><cUnid>01</cUnid></infQ></infCarga></infCTeNorm>)"
     R"(</infCte></CTe></cteProc>)";
 
-struct Cte : readerfixture::Processed<&GetcteProc> {
+struct CteInserida : readerfixture::Processed<&GetcteProc> {
     using Processed::Processed;
     IXMLInfQList* quantidades() { return root->Get_CTe()->Get_infCte()->Get_infCTeNorm()->Get_infCarga()->Get_infQ(); }
 };
 
 TEST(CTe104Insert, PositionPastTheLastChildAppends)
 {
-    Cte c(kCargo);
+    CteInserida c(kCargo);
     auto* infQ = c.quantidades();
     ASSERT_EQ(infQ->Count(), 1);
     // infCarga holds two child nodes (vCarga, infQ): 2 appends as always, 5 appends here.
@@ -35,7 +35,7 @@ TEST(CTe104Insert, PositionPastTheLastChildAppends)
 
 TEST(CTe104Insert, PositionsInsideTheChildrenAndBelowMinusOneKeepTheirRules)
 {
-    Cte c(kCargo);
+    CteInserida c(kCargo);
     auto* infQ = c.quantidades();
     auto* first = infQ->Insert(0);   // before vCarga
     EXPECT_EQ(readerfixture::childNames(&infQ->Host()), "infQ vCarga infQ ");

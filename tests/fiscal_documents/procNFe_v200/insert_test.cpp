@@ -14,14 +14,14 @@ constexpr const char* kTransporte =
     R"(<transp><modFrete>0</modFrete><vol><qVol>1</qVol></vol></transp>)"
     R"(</infNFe></NFe></nfeProc>)";
 
-struct Nfe : readerfixture::Processed<&GetnfeProc> {
+struct NfeInserida : readerfixture::Processed<&GetnfeProc> {
     using Processed::Processed;
     IXMLVolList* volumes() { return root->Get_NFe()->Get_infNFe()->Get_transp()->Get_vol(); }
 };
 
 TEST(NFe200Insert, PositionPastTheLastChildAppends)
 {
-    Nfe n(kTransporte);
+    NfeInserida n(kTransporte);
     auto* vol = n.volumes();
     ASSERT_EQ(vol->Count(), 1);
     auto* added = vol->Insert(9);

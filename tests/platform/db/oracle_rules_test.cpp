@@ -11,7 +11,7 @@ using namespace platform::db;
 
 namespace {
 
-struct Case {
+struct RuleCase {
     const char* sql;
     const char* expected;   // rows as text, or the error code "ORA-nnnnn"
 };
@@ -65,13 +65,13 @@ protected:
         }
     }
 
-    void check(const Case* cases, size_t count)
+    void check(const RuleCase* cases, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(run(QString::fromUtf8(cases[i].sql)).toStdString(), std::string(cases[i].expected)) << cases[i].sql;
     }
     template <size_t N>
-    void check(const Case (&cases)[N]) { check(cases, N); }
+    void check(const RuleCase (&cases)[N]) { check(cases, N); }
 
     QString message(const QString& sql)
     {
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(OracleRules, ArithmeticIsDecimalWhereItIsComparedTruncatedRoundedOrPrinted)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT TRUNC(4.35 * 100) FROM dual", "435"},
         {"SELECT FLOOR(4.35 * 100) FROM dual", "435"},
         {"SELECT CEIL(0.1 * 3 * 10) FROM dual", "3"},
@@ -109,7 +109,7 @@ TEST_F(OracleRules, ArithmeticIsDecimalWhereItIsComparedTruncatedRoundedOrPrinte
 
 TEST_F(OracleRules, NumberColumnsRoundToTheirScaleAndRefuseTooLargeValues)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"INSERT INTO korva_mat.item (id, nome, valor) VALUES (10, 'x', 1.005)", ""},
         {"SELECT valor FROM korva_mat.item WHERE id = 10", "1.01"},
         {"UPDATE korva_mat.item SET valor = -2.675, qtd = 2.5 WHERE id = 10", ""},
@@ -129,7 +129,7 @@ TEST_F(OracleRules, NumberColumnsRoundToTheirScaleAndRefuseTooLargeValues)
 
 TEST_F(OracleRules, TextColumnsRefuseValuesLongerThanTheirSize)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"INSERT INTO korva_mat.item (id, nome) VALUES (20, 'dez letras')", ""},
         {"INSERT INTO korva_mat.item (id, nome) VALUES (21, 'onze letras')", "ORA-12899"},
         {"UPDATE korva_mat.item SET nome = nome || '!' WHERE id = 20", "ORA-12899"},
@@ -143,7 +143,7 @@ TEST_F(OracleRules, TextColumnsRefuseValuesLongerThanTheirSize)
 
 TEST_F(OracleRules, DivisionByZeroAndOverflowAreErrors)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT 1 / 0 FROM dual", "ORA-01476"},
         {"SELECT COUNT(*) FROM dual WHERE 1 / 0 = 1", "ORA-01476"},
         {"SELECT id / (qtd - 3) FROM korva_mat.item WHERE id = 1", "ORA-01476"},
@@ -161,7 +161,7 @@ TEST_F(OracleRules, DivisionByZeroAndOverflowAreErrors)
 
 TEST_F(OracleRules, RownumLimitsTheRowsBeforeTheyAreAggregated)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT COUNT(*) FROM korva_mat.item WHERE qtd > 1 AND ROWNUM = 1", "1"},
         {"SELECT COUNT(*) FROM korva_mat.item WHERE qtd > 100 AND ROWNUM = 1", "0"},
         {"SELECT COUNT(*) FROM korva_mat.item WHERE ROWNUM = 2", "0"},
@@ -181,7 +181,7 @@ TEST_F(OracleRules, RownumLimitsTheRowsBeforeTheyAreAggregated)
 
 TEST_F(OracleRules, NextvalGivesOneValuePerRowAndCurrvalThatValue)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT korva_mat.sq_item.NEXTVAL, korva_mat.sq_item.NEXTVAL, korva_mat.sq_item.CURRVAL FROM dual", "1|1|1"},
         {"SELECT korva_mat.sq_item.CURRVAL, korva_mat.sq_item.NEXTVAL FROM dual", "2|2"},
         {"INSERT INTO korva_mat.par (b, a) VALUES (korva_mat.sq_item.NEXTVAL, korva_mat.sq_item.CURRVAL)", ""},
@@ -197,7 +197,7 @@ TEST_F(OracleRules, NextvalGivesOneValuePerRowAndCurrvalThatValue)
 TEST_F(OracleRules, ToCharPrintsEveryDateMaskAndRefusesUnknownOnes)
 {
     // 15/01/2024 13:05:09 is a Monday of the third week.
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT TO_CHAR(data, 'WW IW W') FROM korva_mat.item WHERE id = 1", "03 03 3"},
         {"SELECT TO_CHAR(data, 'Y YY YYY YYYY Y,YYY') FROM korva_mat.item WHERE id = 1", "4 24 024 2024 2,024"},
         {"SELECT TO_CHAR(data, 'CC Q J') FROM korva_mat.item WHERE id = 1", "21 1 2460325"},
@@ -220,7 +220,7 @@ TEST_F(OracleRules, ToCharPrintsEveryDateMaskAndRefusesUnknownOnes)
 
 TEST_F(OracleRules, ToDateRefusalsCarryOraclesCodes)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT TO_DATE('31/04/2024', 'DD/MM/YYYY') FROM dual", "ORA-01839"},
         {"SELECT TO_DATE('29/02/2023', 'DD/MM/YYYY') FROM dual", "ORA-01839"},
         {"SELECT TO_DATE('15/13/2024', 'DD/MM/YYYY') FROM dual", "ORA-01843"},
@@ -265,7 +265,7 @@ TEST_F(OracleRules, ConstraintErrorsCarryOraclesCodesAndNames)
 
 TEST_F(OracleRules, FormsOracleAccepts)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"UPDATE korva_mat.item i SET i.qtd = 7, nome = 'abacates' WHERE i.id = 1", ""},
         {"SELECT qtd, nome FROM korva_mat.item WHERE id = 1", "7|abacates"},
         {"DELETE FROM korva_mat.filho f WHERE f.id = 1", ""},
@@ -283,7 +283,7 @@ TEST_F(OracleRules, FormsOracleAccepts)
 
 TEST_F(OracleRules, FunctionsRefuseAWrongNumberOfArguments)
 {
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT LEAST() FROM dual", "ORA-00938"},
         {"SELECT GREATEST() FROM dual", "ORA-00938"},
         {"SELECT GREATEST(*) FROM dual", "ORA-00938"},
@@ -316,7 +316,7 @@ TEST_F(OracleRules, DeepNestingAndHugeLengthsAreRefusedOrCapped)
     EXPECT_EQ(run(nested(QStringLiteral("("), 90, QStringLiteral("1"), QStringLiteral(")"))), QStringLiteral("1"));
     EXPECT_EQ(run(nested(QStringLiteral("NVL("), 30, QStringLiteral("NULL"), QStringLiteral(", 2)"))), QStringLiteral("2"));
     // Text results stop at 4,000 characters.
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"SELECT LENGTH(LPAD('x', 1e18)) FROM dual", "4000"},
         {"SELECT LENGTH(RPAD('x', 5000, 'ab')) FROM dual", "4000"},
         {"SELECT LENGTH(LPAD('x', 4000, '-')) FROM dual", "4000"},

@@ -14,7 +14,7 @@ namespace db = platform::db;
 
 namespace {
 
-QStringList allTexts(const Document& doc)
+QStringList pipelineTexts(const Document& doc)
 {
     QStringList out;
     for (const Page& p : doc.pages)
@@ -74,7 +74,7 @@ TEST_F(ReportOnDatabase, MasterAndDetailQueriesFeedTheBands)
     sub.detail.add(Element::dataText("Item", "DESCRICAO", {10, 0, 60, 4}));
     r.data.subDetails.push_back(std::move(sub));
 
-    EXPECT_EQ(allTexts(r.run()), (QStringList{"000123", "1.500,50", "10/02/2026", "Boi gordo", "Vaca gorda",
+    EXPECT_EQ(pipelineTexts(r.run()), (QStringList{"000123", "1.500,50", "10/02/2026", "Boi gordo", "Vaca gorda",
                                              "000124", "80,00", "11/02/2026", "Sal mineral"}));
 }
 
@@ -114,5 +114,5 @@ TEST(DatasetPipelineLink, MemoryTableDetailFollowsItsMasterByFilter)
     sub.detail.height = 5;
     sub.detail.add(Element::dataText("Titulo", "TITULO", {10, 0, 30, 4}));
     r.data.subDetails.push_back(std::move(sub));
-    EXPECT_EQ(allTexts(r.run()), (QStringList{"Alfa", "T-10", "Beta", "T-20", "T-21"}));
+    EXPECT_EQ(pipelineTexts(r.run()), (QStringList{"Alfa", "T-10", "Beta", "T-20", "T-21"}));
 }
