@@ -23,7 +23,7 @@
 using namespace platform;
 
 namespace {
-int inteiroDe(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble()); }
+int inteiroOuZero(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble()); }
 } // namespace
 
 // ---------------------------------------------------------------- credit base and type
@@ -147,13 +147,13 @@ void TributacaoItem::DBEdit51Exit()
     st->bind(1, codigo);
     st->execute();
     if (st->next()) {
-        const bool credita = inteiroDe(st->value(0)) == 1 && inteiroDe(st->value(1)) == 1;
-        const int tipo = inteiroDe(st->value(0));
+        const bool credita = inteiroOuZero(st->value(0)) == 1 && inteiroOuZero(st->value(1)) == 1;
+        const int tipo = inteiroOuZero(st->value(0));
         const double pisNao = st->value(2).toDouble(), pisCum = st->value(3).toDouble();
         const double cofNao = st->value(4).toDouble(), cofCum = st->value(5).toDouble();
-        const int flags[5] = {inteiroDe(st->value(6)), inteiroDe(st->value(7)), inteiroDe(st->value(8)), inteiroDe(st->value(9)),
-                              inteiroDe(st->value(10))};
-        const bool naoCumulativo = inteiroDe(st->value(11)) == 1;
+        const int flags[5] = {inteiroOuZero(st->value(6)), inteiroOuZero(st->value(7)), inteiroOuZero(st->value(8)), inteiroOuZero(st->value(9)),
+                              inteiroOuZero(st->value(10))};
+        const bool naoCumulativo = inteiroOuZero(st->value(11)) == 1;
         st->reset();
         Q_UNUSED(tipo);
         w.cbPis->setChecked(credita);
@@ -249,7 +249,7 @@ void TributacaoItem::DBEdit59Exit()
 
 int TributacaoItem::LiminarExcluirIcmsFornecedor(double Fornecedor)
 {
-    return inteiroDe(db::mainConnection().scalar(QStringLiteral("SELECT NVL(LIMINAR_EXCLUIR_ICMS_BASE_PIS, 0) FROM KORVA_MAT.FORNECEDOR"
+    return inteiroOuZero(db::mainConnection().scalar(QStringLiteral("SELECT NVL(LIMINAR_EXCLUIR_ICMS_BASE_PIS, 0) FROM KORVA_MAT.FORNECEDOR"
                                                    " WHERE CODIGO_FORNECEDOR = :1"),
                                     {Fornecedor}));
 }
@@ -271,10 +271,10 @@ void TributacaoItem::AplicaExcecaoBasePisCofins(double Mercadoria, double Despes
         st->bind(0, numNota("CODIGO_EMPRESA"));
         st->execute();
         if (st->next()) {
-            icmsPis = inteiroDe(st->value(0));
-            icmsCofins = inteiroDe(st->value(1));
-            fecpPis = inteiroDe(st->value(2));
-            fecpCofins = inteiroDe(st->value(3));
+            icmsPis = inteiroOuZero(st->value(0));
+            icmsCofins = inteiroOuZero(st->value(1));
+            fecpPis = inteiroOuZero(st->value(2));
+            fecpCofins = inteiroOuZero(st->value(3));
         }
     }
     const double bruto = Mercadoria + Despesas - Desconto + Frete;
@@ -329,7 +329,7 @@ void TributacaoItem::DBEditRubroExit()
         db::abort();
     }
     const auto tipoDe = [](const QString& c) {
-        return inteiroDe(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
+        return inteiroOuZero(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
                                   QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), c));
     };
     poeValor("DESCRICAO_SITUACAO_TRIBUTARIA",
