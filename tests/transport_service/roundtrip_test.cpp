@@ -22,7 +22,7 @@ using namespace teste_soap;
 
 namespace {
 
-const std::string Contrato = KORVA_TS_CONTRACT;
+const std::string ContratoXml = KORVA_TS_CONTRACT;
 
 struct Servico {
     korva::test::LoopbackServer http;
@@ -122,9 +122,9 @@ TEST(TransportServiceFio, EnvelopeComPaginaIdaEVolta)
     EXPECT_EQ(filhos(res), (std::vector<std::string>{"Mensagem", "Objeto", "Status"}));
     const pugi::xml_node itensXml = resposta.at(
         "Envelope/Body/BuscarCargasPendentesIntegracaoResponse/BuscarCargasPendentesIntegracaoResult/Objeto/Itens");
-    EXPECT_EQ(namespaceOf(itensXml), Contrato + "VOZ.WebService");
+    EXPECT_EQ(namespaceOf(itensXml), ContratoXml + "VOZ.WebService");
     EXPECT_EQ(filhos(itensXml), (std::vector<std::string>{"Protocolos", "Protocolos"}));
-    EXPECT_EQ(namespaceOf(itensXml.first_child().first_child()), Contrato + "Dominio.ObjetosDeValor.WebService.Carga");
+    EXPECT_EQ(namespaceOf(itensXml.first_child().first_child()), ContratoXml + "Dominio.ObjetosDeValor.WebService.Carga");
 }
 
 // A load whose vehicle holds its trailers as vehicles: the tree goes out whole, each object's
@@ -162,14 +162,14 @@ TEST(TransportServiceFio, TipoComCicloVaiInteiro)
     std::lock_guard lock(s.mutex);
     const Xml x(s.pedido);
     const std::string base = "Envelope/Body/AtualizarCarga/cargaIntegracao";
-    EXPECT_EQ(namespaceOf(x.at(base + "/NumeroCarga")), Contrato + "Dominio.ObjetosDeValor.WebService.Carga");
+    EXPECT_EQ(namespaceOf(x.at(base + "/NumeroCarga")), ContratoXml + "Dominio.ObjetosDeValor.WebService.Carga");
     EXPECT_EQ(filhos(x.at(base)), (std::vector<std::string>{"NumeroCarga", "Veiculo"}));
     const pugi::xml_node reb = x.at(base + "/Veiculo/Reboques/Veiculo");
     ASSERT_TRUE(reb);
     EXPECT_EQ(filhos(reb), (std::vector<std::string>{"Placa", "Tara"}));
     EXPECT_STREQ(reb.first_child().text().get(), "REB0001");
     EXPECT_STREQ(reb.last_child().text().get(), "0");
-    EXPECT_EQ(namespaceOf(reb.first_child()), Contrato + "Dominio.ObjetosDeValor.Embarcador.Frota");
+    EXPECT_EQ(namespaceOf(reb.first_child()), ContratoXml + "Dominio.ObjetosDeValor.Embarcador.Frota");
     EXPECT_STREQ(x.at("Envelope/Body/AtualizarCarga/protocolo/protocoloIntegracaoCarga").text().get(), "12");
 }
 
@@ -265,7 +265,7 @@ TEST(TransportServiceFio, EnumeracaoPeloNome)
     EXPECT_STREQ(x.at(mp + "/ListaDadosBancarios/DadosBancarios/TipoContaBanco").text().get(), "Poupança");
     EXPECT_EQ(filhos(x.at(mp)).back(), "tipoMotorista");
     EXPECT_EQ(namespaceOf(x.at(mp + "/ListaDadosBancarios/DadosBancarios/TipoContaBanco")),
-              Contrato + "Dominio.ObjetosDeValor.Embarcador.Pessoas");
+              ContratoXml + "Dominio.ObjetosDeValor.Embarcador.Pessoas");
 }
 
 // Arrays of simple values: integers out, strings back, items named "int" and "string" in the
@@ -368,10 +368,10 @@ TEST(TransportServiceFio, PaginaDeNotasDoModuloNFe)
     const std::string base =
         "Envelope/Body/BuscarNotasFiscaisVinculadasResponse/BuscarNotasFiscaisVinculadasResult/Objeto/Itens";
     EXPECT_EQ(filhos(y.at(base)), (std::vector<std::string>{"NotaFiscal"}));
-    EXPECT_EQ(namespaceOf(y.at(base + "/NotaFiscal/Chave")), Contrato + "Dominio.ObjetosDeValor.Embarcador.NFe");
+    EXPECT_EQ(namespaceOf(y.at(base + "/NotaFiscal/Chave")), ContratoXml + "Dominio.ObjetosDeValor.Embarcador.NFe");
     EXPECT_EQ(filhos(y.at(base + "/NotaFiscal/Containeres")), (std::vector<std::string>{"Container"}));
     EXPECT_EQ(namespaceOf(y.at(base + "/NotaFiscal/Containeres/Container/Numero")),
-              Contrato + "Dominio.ObjetosDeValor.Embarcador.Carga");
+              ContratoXml + "Dominio.ObjetosDeValor.Embarcador.Carga");
 }
 
 // CT-e: the situation of a list of keys (strings out, records back), and one CT-e by its
