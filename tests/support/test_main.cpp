@@ -7,6 +7,7 @@
 #include <QFile>
 #include <unistd.h>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace korva::test {
@@ -56,6 +57,11 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Each test process gets a temporary folder of its own: the program writes fixed names
+    // there (the merged boletos' "Merge.pdf", for one), and CTest runs suites side by side.
+    QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/korva-test-proc-XXXXXX"));
+    if (tmp.isValid())
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
     // Results must not depend on the machine's locale: the system fixes its own formats.
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
