@@ -342,8 +342,8 @@ void TF_Nota_Entrada_Novo::MontaAbaNotasEntrada()
     btn_ExportaExcelNotaEntrada->setFocusPolicy(Qt::TabFocus);   // Tab reaches it, Enter passes over it
     for (QWidget* w : std::initializer_list<QWidget*>{lbPeriodoEntrada, DataInicialEd, DataFinalEd})
         periodo->addWidget(w);
-    DataInicialEd->setFixedWidth(95);
-    DataFinalEd->setFixedWidth(95);
+    DataInicialEd->setFixedWidth(DataInicialEd->fittingWidth());
+    DataFinalEd->setFixedWidth(DataFinalEd->fittingWidth());
     periodo->addStretch(1);
     periodo->addWidget(btn_ExportaExcelNotaEntrada);
     l->addWidget(filtros);

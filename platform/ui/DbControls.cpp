@@ -6,6 +6,9 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Keys.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -849,6 +852,22 @@ DateLineEdit::DateLineEdit(QWidget* parent) : QLineEdit(parent)
 DateLineEdit::~DateLineEdit()
 {
     delete m_popup.data();
+}
+
+int DateLineEdit::fittingWidth() const
+{
+    // The widest date the mask takes (eight of the widest digit), the line edit's text
+    // margins (2 px a side) and a space for the cursor; then the trailing button: the icon,
+    // the 6 px QLineEdit puts around a side widget and 4 px between it and the text.
+    const QFontMetrics fm(font());
+    int digito = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digito = std::max(digito, fm.horizontalAdvance(QLatin1Char(c)));
+    const int texto = 8 * digito + 2 * fm.horizontalAdvance(QLatin1Char('/')) + 4 + fm.horizontalAdvance(QLatin1Char(' '));
+    const int botao = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 6 + 4;
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto + botao, fm.height()), this).width();
 }
 
 void DateLineEdit::keyPressEvent(QKeyEvent* e)

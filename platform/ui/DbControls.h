@@ -179,6 +179,9 @@ public:
 
     void showCalendar();
     QCalendarWidget* calendar() const;   // the calendar while it is open, else null
+    // The narrowest width that shows a whole "dd/mm/yyyy" beside the calendar button in the
+    // edit's font and style, for windows that give their date boxes a fixed width.
+    int fittingWidth() const;
     QAction* calendarButton() const { return m_calendarButton; }
 
 protected:

@@ -523,6 +523,30 @@ TEST(DateEdit, TheChosenDayIsTheEditsDate)
     EXPECT_EQ(w.control->calendar(), nullptr);
 }
 
+// A date box given its fitting width shows the whole date with the cursor at its end: the
+// first character still sits at the left edge (a narrower box scrolls it out of sight).
+TEST(DateEdit, TheFittingWidthShowsTheWholeDate)
+{
+    for (const int pontos : {8, 9, 11}) {
+        SCOPED_TRACE(pontos);
+        Janela<DateEdit> w(QStringLiteral("edtDataInicial"));
+        QFont fonte = w.control->font();
+        fonte.setPointSize(pontos);
+        w.control->setFont(fonte);
+        w.control->setDate(QDate(2026, 10, 28));
+        auto primeiroVisivel = [&] {
+            w.control->setFocus();
+            w.control->end(false);
+            QCoreApplication::processEvents();
+            return w.control->cursorPositionAt(QPoint(4, w.control->height() / 2));
+        };
+        w.control->setFixedWidth(w.control->fittingWidth());
+        EXPECT_EQ(primeiroVisivel(), 0);
+        w.control->setFixedWidth(w.control->fittingWidth() / 2);
+        EXPECT_GT(primeiroVisivel(), 0);
+    }
+}
+
 TEST(DBText, ShowsTheDisplayTextOfTheField)
 {
     Registro r;
