@@ -371,3 +371,17 @@ TEST_F(BizDbTest, NumeroDaNFePropriaAvancaPorEmpresaETipoEContasFilhas)
     EXPECT_EQ(filhos("3101"), 0);
     EXPECT_EQ(filhos("310"), 0) << "a number that only starts the same is no parent";
 }
+
+// A new user walks the demo through its windows: every item of a demo invoice must be one the
+// invoice's item grid lists (a known material in a warehouse).
+TEST_F(BizDbTest, EveryDemoItemIsOneTheItemGridLists)
+{
+    const QString semLista = conn().scalar(QStringLiteral(
+        "SELECT LISTAGG(i.sequencial_item_entrada, ', ') WITHIN GROUP (ORDER BY i.sequencial_item_entrada)"
+        "  FROM korva_mat.item_entrada i"
+        " WHERE NOT EXISTS (SELECT 1 FROM korva_mat.material m, korva_mat.almoxarifado a"
+        "                    WHERE m.codigo_material = i.codigo_material AND a.codigo_almoxarifado = i.codigo_almoxarifado"
+        "                      AND i.codigo_almoxarifado > 0)")).toString();
+    EXPECT_TRUE(semLista.isEmpty()) << semLista.toStdString();
+    EXPECT_GT(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada")).toInt(), 0);
+}
