@@ -77,7 +77,7 @@ void fechamento(platform::db::Connection& c)
         c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                                  " codigo_material, codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada,"
                                  " quantidade_und, quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total)"
-                                 " VALUES (:1, :2, :3, 1, 1, 'KG', 'KG', 100, 1, 12.5, 1250, 1250)"),
+                                 " VALUES (:1, :2, :3, 1, 1, 'KG', 'KG', 100, 100, 12.5, 1250, 1250)"),
                   {90000 + 4148 * 10 + i, nota, 1901 + i});
     c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET total_produtos = (SELECT SUM(i.valor_mercadoria)"
                              " FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = :1) WHERE sequencial_nota_entrada = :2"),
