@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHeaderView>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -224,8 +226,16 @@ void Grid::columnsChanged()
 
 void Grid::layoutColumns()
 {
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        m_view->setColumnWidth(i, m_model->columnAt(i)->width);
+    const QFontMetrics fm(m_view->horizontalHeader()->font());
+    const QStyle* st = m_view->horizontalHeader()->style();
+    const int margens = st->pixelMetric(QStyle::PM_HeaderMarkSize) + 4 * st->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const GridColumn* c = m_model->columnAt(i);
+        int w = c->width;
+        if (w == GridColumn::kDefaultWidth && !c->caption.isEmpty())
+            w = std::max(w, fm.horizontalAdvance(c->caption) + margens);
+        m_view->setColumnWidth(i, w);
+    }
     m_bandHeader->setVisible(!m_bands.empty());
     m_bandHeader->update();
 }

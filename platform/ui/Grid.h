@@ -74,7 +74,10 @@ public:
     QString fieldName;
     QString caption;
     Kind kind = Text;
-    int width = 80;
+    // A window's own width is kept; a column left at the default 80 is widened on screen
+    // until its caption shows whole (the field keeps 80).
+    static constexpr int kDefaultWidth = 80;
+    int width = kDefaultWidth;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool visible = true;
     bool readOnly = false;

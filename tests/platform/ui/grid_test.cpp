@@ -522,6 +522,28 @@ TEST(Grid, BestFitWidensColumnsToTheirTexts)
     EXPECT_GT(w.descricao->width, w.grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("Descrição bem mais")));
 }
 
+// A column the window left at the default width shows its whole caption; a width the window
+// gave is kept, however narrow.
+TEST(Grid, DefaultWidthColumnsShowTheirWholeCaption)
+{
+    Itens itens;
+    GridWindow w(itens);
+    QHeaderView* h = w.grid->view()->horizontalHeader();
+    w.descricao->caption = QStringLiteral("Quantidade Estoque Convertida");
+    w.valor->caption = QStringLiteral("Custo Médio Unitário da Entrada");
+    w.valor->width = 60;
+    w.grid->columnsChanged();
+    auto largura = [&](GridColumn* c) {
+        for (int i = 0; i < w.grid->model()->columnCount(); ++i)
+            if (w.grid->model()->columnAt(i) == c) return w.grid->view()->columnWidth(i);
+        return -1;
+    };
+    EXPECT_GT(largura(w.descricao), h->fontMetrics().horizontalAdvance(w.descricao->caption));
+    EXPECT_EQ(w.descricao->width, GridColumn::kDefaultWidth);
+    EXPECT_EQ(largura(w.codigo), GridColumn::kDefaultWidth);   // "Código" fits in 80
+    EXPECT_EQ(largura(w.valor), 60);
+}
+
 TEST(VerticalGrid, ShowsOneRecordAsRows)
 {
     Itens itens;
