@@ -523,25 +523,25 @@ TEST(Grid, BestFitWidensColumnsToTheirTexts)
 }
 
 // A column the window left at the default width shows its whole caption; a width the window
-// gave is kept, however narrow.
+// gave is kept, however narrow, and a short caption keeps the default.
 TEST(Grid, DefaultWidthColumnsShowTheirWholeCaption)
 {
     Itens itens;
-    GridWindow w(itens);
-    QHeaderView* h = w.grid->view()->horizontalHeader();
-    w.descricao->caption = QStringLiteral("Quantidade Estoque Convertida");
-    w.valor->caption = QStringLiteral("Custo Médio Unitário da Entrada");
-    w.valor->width = 60;
-    w.grid->columnsChanged();
-    auto largura = [&](GridColumn* c) {
-        for (int i = 0; i < w.grid->model()->columnCount(); ++i)
-            if (w.grid->model()->columnAt(i) == c) return w.grid->view()->columnWidth(i);
-        return -1;
-    };
-    EXPECT_GT(largura(w.descricao), h->fontMetrics().horizontalAdvance(w.descricao->caption));
-    EXPECT_EQ(w.descricao->width, GridColumn::kDefaultWidth);
-    EXPECT_EQ(largura(w.codigo), GridColumn::kDefaultWidth);   // "Código" fits in 80
-    EXPECT_EQ(largura(w.valor), 60);
+    Form form(nullptr, QStringLiteral("F_Legendas"));
+    auto* grid = new Grid(&form, QStringLiteral("cxGrid1"));
+    (new QVBoxLayout(&form))->addWidget(grid);
+    GridColumn* longa = grid->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Quantidade Estoque Convertida"));
+    GridColumn* curta = grid->addColumn(QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Qtd"));
+    GridColumn* dada = grid->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Custo Médio Unitário da Entrada"));
+    dada->width = 60;
+    grid->columnsChanged();
+    grid->setDataSource(&itens.source);
+    form.resize(900, 300);
+    tui::showActive(&form);
+    const QFontMetrics fm(grid->view()->horizontalHeader()->font());
+    EXPECT_GT(grid->view()->columnWidth(0), fm.horizontalAdvance(longa->caption));
+    EXPECT_EQ(grid->view()->columnWidth(1), GridColumn::kDefaultWidth) << curta->caption.toStdString();
+    EXPECT_EQ(grid->view()->columnWidth(2), 60);
 }
 
 TEST(VerticalGrid, ShowsOneRecordAsRows)
