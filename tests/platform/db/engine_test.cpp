@@ -502,6 +502,21 @@ TEST_F(Engine, DatabaseFindsItsAliasAndKeepsItsParameterList)
     EXPECT_TRUE(db.param(QStringLiteral("LANGUAGE")).isEmpty());
 }
 
+// The business connection is the one of "Data_Base"; without that database it says so.
+TEST_F(Engine, MainConnectionIsTheBusinessDatabasesOrAClearError)
+{
+    ASSERT_EQ(Database::byAlias(QStringLiteral("Data_Base")), nullptr);
+    try {
+        mainConnection();
+        ADD_FAILURE() << "no error without the database";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O banco de dados Data_Base não está registrado"));
+    }
+    Database db(QStringLiteral("DATA_BASE"));
+    db.adopt(conn.get());
+    EXPECT_EQ(&mainConnection(), conn.get());
+}
+
 TEST_F(Engine, AfterConnectRunsOnlyWhenTheDatabaseOpensItsFile)
 {
     int runs = 0;
