@@ -15,7 +15,7 @@ QString centavos(double v) { return QString::number(v, 'f', 2); }
 
 QStringList ItensComDivergenciaRateio(double nota)
 {
-    auto& c = platform::db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
+    auto& c = platform::db::mainConnection();
     auto st = c.prepare(QStringLiteral(
         "SELECT i.codigo_material, NVL(i.valor_total, 0), NVL(i.desconto_nota, 0), NVL(i.valor_frete, 0),"
         "       NVL(i.despesas_acessorias, 0), NVL(n.descontos, 0), NVL(n.total_produtos, 0) + NVL(n.valor_servico, 0),"

@@ -66,7 +66,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click()
         ui::focusControl(DBGrid1);
         db::abort();
     }
-    db::Connection& conn = db::Database::byAlias(QStringLiteral("Data_Base"))->connection();
+    db::Connection& conn = db::mainConnection();
     const QString erro = nota_entrada::VinculaAdiantamentos(conn, qint64(m_nota), escolhidos);
     Abre(m_cgc, m_empresa);
     if (AposVincular) AposVincular();

@@ -66,7 +66,7 @@ void TF_NotaEntradaDetalheItemAdicao_Novo::DBEdtCodFabricanteExit()
     if (!q.isEditing())
         return;
     const QString codigo = q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
-    auto st = db::Database::byAlias(QStringLiteral("Data_Base"))->connection().prepare(QStringLiteral(
+    auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT RAZAO_SOCIAL, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE SITUACAO = 'A' AND CODIGO_FORNECEDOR = :1"));
     st->bind(0, codigo);
     st->execute();

@@ -180,7 +180,7 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::PesquisaProcesso()
             q.cancel();
         return;
     }
-    const auto st = db::Database::byAlias(QStringLiteral("Data_Base"))->connection().prepare(QStringLiteral(
+    const auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT R.NUMERO_PROCESSO, T.DESCRICAO, S.CODIGO_SUSPENSAO, S.CODIGO_INDICATIVO_SUSPENSAO, I.DESCRICAO,"
         " S.DATA_DECISAO, R.CODIGO_TIPO_PROCESSO FROM KORVA_FIS.REINF_PROCESSO_SUSPENSAO S"
         " JOIN KORVA_FIS.REINF_PROCESSO R ON R.ID_REINF_PROCESSO = S.ID_REINF_PROCESSO"
