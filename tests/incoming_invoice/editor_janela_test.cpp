@@ -299,4 +299,30 @@ TEST_F(EditorNaJanela, CnpjDigitadoEhConferidoFormatadoEProcuraOFornecedor)
     duploCliqueNaNota(9);
 }
 
+TEST_F(EditorNaJanela, GradesSemNomesDeCampoNosTitulosEValoresADireita)
+{
+    // Invoice key 12 has four payable titles; 4148 (key 17) five items.
+    const auto confere = [&](const char* grade, const char* campoValor) {
+        auto* g = controle<platform::ui::Grid>(grade);
+        if (!g)
+            return;
+        QAbstractItemModel* m = g->view()->model();
+        ASSERT_GT(m->rowCount(), 0) << grade;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+            EXPECT_NE(titulo, g->column(c)->fieldName) << grade << ": raw field name as caption";
+            if (g->column(c)->fieldName == QLatin1String(campoValor))
+                EXPECT_TRUE(Qt::Alignment(m->index(0, c).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight)
+                    << grade << " " << campoValor;
+        }
+    };
+    noEditor([&] {
+        e().PageControl1->setActivePage(e().TabSheetCusto);
+        confere("view_Titulo_Pagar", "VALOR_TITULO");
+    });
+    duploCliqueNaNota(12);
+    noEditor([&] { confere("view_ItensEntrada", "VALOR_MERCADORIA"); });
+    duploCliqueNaNota(kNota4148);
+}
+
 } // namespace
