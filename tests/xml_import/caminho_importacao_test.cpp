@@ -175,3 +175,28 @@ TEST_F(CaminhoImportacao, ImportacaoSemJanelaFechaComImpostosECustoSemCreditos)
                              .toDouble();
     EXPECT_LE(custo, 0.02) << "the unit cost leaves the credited PIS and COFINS out";
 }
+
+// A refusal of "Gerar Nota Entrada" stays in the result panel in red; the list is not searched
+// again, so the user reads why nothing was generated.
+TEST_F(CaminhoImportacao, RecusaDaGeracaoFicaNoPainel)
+{
+    const struct {
+        int documento;
+        const char* linha;
+    } casos[] = {
+        {103, "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: "},
+        {107, "O documento armazenado não é um arquivo XML! Chave de Acesso: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documento);
+        marca(c.documento);
+        ops->b_importa_nota->click();
+        const QString esperada = QString::fromUtf8(c.linha) + chave(c.documento);
+        bool mostrada = false;
+        for (const auto& l : lista->redtResultado->lines())
+            mostrada = mostrada || (l.text == esperada && l.color == ResultColor::Red);
+        EXPECT_TRUE(mostrada) << todas().toStdString();
+        EXPECT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), c.documento));
+        EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 1) << "the list was not searched again";
+    }
+}
