@@ -2,6 +2,12 @@
 // its first item added, the IPI of an item saved, the window's size on the screen.
 #include "tests/invoice_items/EditorItemFixture.h"
 
+#include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/ImportacaoItem.h"
+#include "invoice_items/LoteValidadeItem.h"
+#include "invoice_items/PatrimonioItem.h"
+#include "platform/ui/Grid.h"
+
 #include <QApplication>
 #include <QScreen>
 
@@ -131,6 +137,34 @@ TEST_F(EstradaDoItem, JanelaTemOTamanhoDoProjetoEFicaNaTela)
         EXPECT_EQ(j.height(), std::min(abas ? 742 : 515, tela.height() - 30));
         semMudancas(j);
     }, std::nullopt);
+}
+
+// The item grids show titles, never field names, and their figures right-aligned.
+TEST_F(EstradaDoItem, GradesDoItemTemTitulosEValoresADireita)
+{
+    abreNota(numeroNota(4148));
+    Janela& j = w();
+    const std::pair<const char*, platform::ui::Grid*> grades[] = {
+        {"itens", itens().view_ItensEntrada},
+        {"distribuição", j.Distribuicao().cxGridDistribuicaoDBTableView1},
+        {"lotes", j.Lotes().DBGrid2},
+        {"localizações", j.Patrimonio().cxGrid1},
+        {"CIAP", j.Patrimonio().cxgCiap},
+        {"adições", j.Importacao().cxGrid2},
+    };
+    const QStringList figuras = {"VALOR_MERCADORIA", "VALOR_IPI",  "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND",
+                                 "VALOR_UNITARIO",   "VALOR",      "QUANTIDADE",           "DESCONTO",
+                                 "VALOR_UNITARIO_ITEM", "VALOR_DESCONTO_ITEM"};
+    for (const auto& [nome, g] : grades) {
+        ASSERT_NE(g, nullptr) << nome;
+        for (int i = 0; i < g->columnCount(); ++i) {
+            const platform::ui::GridColumn* c = g->column(i);
+            EXPECT_NE(c->caption, c->fieldName) << nome << ": " << c->fieldName.toStdString();
+            if (figuras.contains(c->fieldName))
+                EXPECT_TRUE(c->alignment & Qt::AlignRight) << nome << ": " << c->fieldName.toStdString();
+        }
+    }
+    EXPECT_TRUE(itens().view_ItensEntrada->column(0)->caption.isEmpty()) << "the selection mark has no title";
 }
 
 } // namespace
