@@ -35,6 +35,7 @@ struct Connection::Private : dialect::Context {
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;
     QSet<QString> schemas;                                   // upper case
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
+    QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
     QHash<QString, qint64> currval;
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.
     struct RowSequence {
@@ -48,6 +49,8 @@ struct Connection::Private : dialect::Context {
     const RoutineInfo* routine(const QString& qualifiedLower) const override;
     bool isSchema(const QString& name) const override;
     QString columnType(const QString& table, const QString& column) override;
+    std::vector<std::pair<QString, QString>> tableColumns(const QString& table) override;
+    void readColumns(const QString& table);
 
     std::shared_ptr<const dialect::Translation> translation(const QString& sql);
     sqlite3_stmt* acquire(sqlite3* handle, const QString& sql, const QString& shownSql);
