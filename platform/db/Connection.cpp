@@ -30,6 +30,19 @@ QString errorText(sqlite3* handle)
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
+QString storageError(sqlite3* handle, int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Disco cheio: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
+    case SQLITE_IOERR:
+        return QStringLiteral("Erro de gravação no disco: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
+    case SQLITE_READONLY:
+        return QStringLiteral("O banco de dados é somente leitura (%1)").arg(errorText(handle));
+    default: return errorText(handle);
+    }
+}
+
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -375,7 +388,7 @@ QString Connection::Private::stepError(sqlite3* handle, const QString& sql)
 {
     const QString text = errorText(handle);
     const int code = sqlite3_extended_errcode(handle);
-    if ((code & 0xff) != SQLITE_CONSTRAINT) return text;
+    if ((code & 0xff) != SQLITE_CONSTRAINT) return storageError(handle, code);
     // SQLite names the columns as "table.column"; a business table's name holds a dot too.
     auto columnsOf = [&](const QString& prefix) {
         QStringList paths;
@@ -450,12 +463,20 @@ qint64 Connection::Private::nextval(const QString& sequence)
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
         const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
-                                              : errorText(side);
+                                              : storageError(side, rc);
         sqlite3_finalize(st);
         throw Error(msg);
     }
     const qint64 v = sqlite3_column_int64(st, 0);
-    sqlite3_step(st);
+    // The value is taken only once the side file has it: the write commits when the
+    // statement ends, and a commit that fails (a full disk) gives the value back. Handing it
+    // out then would give it out again at the next NEXTVAL.
+    const int end = sqlite3_step(st);
+    if (end != SQLITE_DONE) {
+        const QString msg = storageError(side, end);
+        sqlite3_finalize(st);
+        throw Error(msg);
+    }
     sqlite3_finalize(st);
     currval.insert(sequence, v);
     return v;
@@ -613,7 +634,8 @@ void Connection::startTransaction()
 void Connection::commit()
 {
     if (!d->explicitTx) return;
-    d->exec(d->db, "COMMIT");
+    if (sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(storageError(d->db, sqlite3_extended_errcode(d->db)), QStringLiteral("COMMIT"));
     d->explicitTx = false;
 }
 

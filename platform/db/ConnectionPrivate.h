@@ -80,6 +80,9 @@ std::unique_ptr<Statement> makeStatement(Connection& c, Connection::Private* d, 
 
 // The handle's last error message.
 QString errorText(sqlite3* handle);
+// The error of a failed write (`code`: the step's result): a full disk, a write error or a
+// read-only file said in so many words, with SQLite's text; else SQLite's text.
+QString storageError(sqlite3* handle, int code);
 // Compares two digests in a time that does not depend on where they differ.
 bool sameDigest(const QByteArray& a, const QByteArray& b);
 
