@@ -185,6 +185,11 @@ QString VersaoDocumento(const QString& texto, const QString& especie)
     return QString::fromStdString(procCTe_v200::GetcteProc(DocXMLCTe)->Get_versao());
 }
 
+QString MensagemVersaoCTe()
+{
+    return QStringLiteral("Versão de XML não suportada! Apenas permitidas as versões 3.00 e 4.00 do layout do CTe!");
+}
+
 bool TextoEhXML(const QString& texto)
 {
     pugi::xml_document doc;
@@ -749,13 +754,10 @@ void OperacoesImportacaoXML::b_importa_notaClick()
                     ResultColor::Red);
             pulada = true;
         } else {
-            bool recusada = false;
-            if (!GeraEntradaDocumento(empresa(), m.chave, m.especie, m.numero)) {
-                if (!m_ultimaRecusaPula)
-                    return;
-                recusada = true;
-            }
-            pulada = recusada;
+            // A document whose generation stops ends the batch: its red lines stay in the panel
+            // and the list is not searched again.
+            if (!GeraEntradaDocumento(empresa(), m.chave, m.especie, m.numero))
+                return;
         }
         if (pulada)
             escreve(QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") + m.chave, ResultColor::Red);
@@ -767,7 +769,7 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
 {
     const QString v = VersaoDocumento(texto, especie);
     if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00"))
-        throw db::Error(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
+        throw db::Error(MensagemVersaoCTe());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CarregaXML(texto.toUtf8());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->ExecutaWS(especie);
@@ -777,7 +779,6 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
 bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& chave, const QString& especie, const QString& numero)
 {
     (void)numero;
-    m_ultimaRecusaPula = false;
     const QString esp = especie.toUpper();
     Q_ParametrosEDoc = edoc::LeParametrosManager(emp);
     j.codEmpresa = emp;
@@ -793,10 +794,8 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
     }
     const QString texto = xml.fieldByName(QStringLiteral("ARQUIVO_XML")).asString();
     const QString linhaErro = QStringLiteral("Erro ao importar XML: %1 - Chave de Acesso: ") + chave;
-    // Bad stored documents are refused one by one; the batch goes on with the next.
     auto pula = [&](const QString& mensagem) {
         escreve(mensagem, ResultColor::Red);
-        m_ultimaRecusaPula = true;
         return false;
     };
     if (!TextoEhXML(texto))
@@ -813,7 +812,7 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
             return pula(linhaErro.arg(ui::exceptionMessage(std::current_exception())));
         }
         if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00")) {
-            const QString m = QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!");
+            const QString m = MensagemVersaoCTe();
             escreve(m, ResultColor::Red);
             return pula(linhaErro.arg(m));
         }

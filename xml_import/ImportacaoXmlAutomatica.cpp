@@ -92,9 +92,10 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     } catch (...) {
         return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
     }
-    if (especie == QStringLiteral("NFE") ? versao != QStringLiteral("4.00")
-                                         : versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+    if (especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
         return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
+    if (especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+        return recusa(MensagemVersaoCTe());
     const edoc::ParametrosManager parametros = edoc::LeParametrosManager(empresa);
     if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
