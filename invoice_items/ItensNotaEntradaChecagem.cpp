@@ -201,9 +201,9 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     // nothing asked)
     j.MainTable = &item;
     j.Valor_Unitario();
-    j.verifica_situacao(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(item, "SITUACAO_TRIBUTARIA_IPI"), false, false,
-                        false, false, false, false, false, false, false, false, false,
-                        texto(item, "SITUACAO_TRIBUTARIA_PIS"));
+    j.verifica_situacao(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(item, "SITUACAO_TRIBUTARIA_IPI"),
+                        texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false, false,
+                        false, false, false);
     // 8. cost distribution
     if ((cat.objetoCusto == 1 || numero(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
         if (!item.isEditing())
