@@ -268,6 +268,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::importacaoXml(*conn);
         demo::documentosRelacionados(*conn);
         demo::frotasManutencao(*conn);
+        demo::itensNotas(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -467,6 +467,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
 
     DBEdit1->setSearchButton(b_fornecedor);
     DBEdit11->setSearchButton(b_almoxarifado);
+    edtNotaRemessa->setSearchButton(btnNotaRemessa);
     FirstTabField = DBEdit1;
 }
 
@@ -484,6 +485,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
     clique(B_Sair, &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
     clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
     clique(b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
+    clique(btnNotaRemessa, &TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick);
+    edtNotaRemessa->OnExit = [this] { edtNotaRemessaExit(); };
     clique(btnVisualizaRegrasImpostos, &TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick);
     cbTipoAplicacao->OnClick = [this] {
         if (cbTipoAplicacao->isUserClick())
