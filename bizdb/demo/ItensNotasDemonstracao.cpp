@@ -42,6 +42,19 @@ void remessaParaArmazenagem(platform::db::Connection& c)
         "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
         " nota_complemento, importacao, estoque, realizar_apontamento_ret_rem, credita_icms, credita_ipi,"
         " objeto_custo_item_nota_entrada) VALUES (62, 'RETORNO DE REMESSA PARA ARMAZENAGEM', 1, 0, 0, 0, 1, 1, 0, 0, 0)",
+        // The return of stored goods is not taxed: ICMS 90, IPI 03, PIS/COFINS 70, no credit.
+        "INSERT INTO korva_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem,"
+        " uf_destino, data_inicial, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, credita_icms,"
+        " usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_icms.NEXTVAL, 62, 'MS', 'MS',"
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), 1102, '90', 0, 0, 'KORVA', SYSDATE)",
+        "INSERT INTO korva_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, sequencial_categoria_entrada,"
+        " data_inicial, codigo_situacao_tributaria, aliquota, credita_ipi, debita_ipi, usuario_criacao, data_criacao)"
+        " VALUES (korva_fis.sq_parametro_imp_ent_ipi.NEXTVAL, 62, TO_DATE('01/01/2024', 'DD/MM/YYYY'), '03', 0, 0, 0,"
+        " 'KORVA', SYSDATE)",
+        "INSERT INTO korva_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+        " data_inicial, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins, credito_presumido, credita_pis,"
+        " credita_cofins, usuario_criacao, data_criacao) VALUES (korva_fis.sq_parametro_imp_ent_piscofins.NEXTVAL, 62,"
+        " TO_DATE('01/01/2024', 'DD/MM/YYYY'), '70', 0, 0, 0, 0, 0, 'KORVA', SYSDATE)",
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, remessa_armazenagem)"
         " VALUES (1, 'REMESSA PARA ARMAZENAGEM', 1)",
         "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, remessa_armazenagem)"
@@ -107,7 +120,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                    n.total / 10, n.total, n.cfop});
     }
     // Invoices whose items were made elsewhere: a header with payable titles keeps its value
-    // and gets an item of gloves for the rest; any other header takes its items' sum.
+    // and gets an item of mineral salt for the rest; any other header takes its items' sum.
     auto diferentes = c.prepare(QStringLiteral(
         "SELECT n.sequencial_nota_entrada, n.codigo_empresa, NVL(n.total_produtos, 0),"
         "       (SELECT SUM(i.valor_mercadoria) FROM korva_mat.item_entrada i"
@@ -138,7 +151,7 @@ void itensDasNotasSemItens(platform::db::Connection& c)
                           " valor_mercadoria, valor_total, valor_ipi, codigo_natureza_operacao, codigo_situacao_tributaria,"
                           " situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, icms, ipi,"
                           " credita_icms, credita_ipi, credita_pis, credita_cofins, aplicacao_direta, utilizacao)"
-                          " VALUES (:1, :2, 1008, :3, :4, 'CX', 'CX', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '90', '03', '70',"
+                          " VALUES (:1, :2, 1003, :3, :4, 'KG', 'KG', 1, 1, 1, :5, :5, :5, :5, 0, 1101, '90', '03', '70',"
                           " '70', 0, 0, 0, 0, 0, 0, 0, 'C')"),
                       {item, d.sequencial, d.empresa == 2 ? 2 : 1, d.empresa, resto});
         } else {

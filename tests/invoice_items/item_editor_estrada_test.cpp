@@ -167,4 +167,73 @@ TEST_F(EstradaDoItem, GradesDoItemTemTitulosEValoresADireita)
     EXPECT_TRUE(itens().view_ItensEntrada->column(0)->caption.isEmpty()) << "the selection mark has no title";
 }
 
+// A return of goods kept in storage: the item names the storage remittance it returns. The
+// search offers only the supplier's issued remittances of the material; a number that is
+// none of them is refused and cleared; with the remittance the item is saved.
+TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
+{
+    double sequencial = 0;
+    QStringList oferecidas;
+    naNotaNova(62, 102, [&] {
+        EXPECT_EQ(e().vRealizaApontamentoRetornoNotaRemessa, 1);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+            auto& j = static_cast<Janela&>(janela);
+            tui::showActive(&j);
+            EXPECT_TRUE(j.pnlNotaSaida->isVisibleTo(&j));
+            entraMaterial(j, 1002);
+            // a sale to the same customer is no remittance
+            f("NOTA_REMESSA").setAsFloat(881);
+            tui::dialogs().expect(MsgKind::Information, "Nota Remessa não localizada").answer(ModalResult::Ok);
+            EXPECT_THROW(j.edtNotaRemessaExit(), platform::db::Abort);
+            EXPECT_TRUE(f("SEQUENCIAL_NOTA_SAIDA").isNull());
+            // the search
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
+                auto& d = static_cast<TF_PesquisaGlobal2&>(p);
+                for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                    oferecidas << d.Query->field(0).asString();
+                d.Query->first();
+                return ModalResult::Ok;
+            });
+            j.btnNotaRemessa->click();
+            EXPECT_EQ(f("NOTA_REMESSA").asInteger(), 880);
+            EXPECT_EQ(f("SEQUENCIAL_NOTA_SAIDA").asInteger(), 9501);
+            j.DBEdit13Enter();
+            f("QUANTIDADE_CONVERSAO").setAsFloat(4);
+            j.DBEdit13Exit();
+            j.DBEdit3Enter();
+            f("VALOR_UNITARIO_ITEM").setAsFloat(62.5);
+            j.DBEdit3Exit();
+            sequencial = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+            j.B_GravaClick();
+            j.hide();
+            return ModalResult::Cancel;
+        });
+        itens().b_add_itemClick();
+    });
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("880")});
+    EXPECT_EQ(armazenado(sequencial, "sequencial_nota_saida").toInt(), 9501);
+    EXPECT_EQ(armazenado(sequencial, "nota_remessa").toInt(), 880);
+}
+
+// A distribution row is added only while the item's warehouse is the one of the product
+// reception of the invoice's items.
+TEST_F(EstradaDoItem, AlmoxarifadoDiferenteDaRecepcaoImpedeADistribuicao)
+{
+    abreNota(numeroNota(4148));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto,"
+                                  " id_recepcao_produto, sequencial_produto, codigo_almoxarifado, quantidade)"
+                                  " VALUES (7001, 7000, 5001, 1, 10)"));
+    naJanela(false, [&](Janela& j) {
+        semMudancas(j);
+        // the items of 4148 are in warehouse 1, as the reception: it passes
+        EXPECT_NO_THROW(j.ValidaNotaAlmoxarifado());
+        item().edit();
+        f("CODIGO_ALMOXARIFADO").setAsFloat(3);
+        f("NOME_ALMOXARIFADO").setAsString(QStringLiteral("ALMOXARIFADO DE EMBALAGENS"));
+        tui::dialogs().expect(MsgKind::Error, "está Divergente do Almoxarifado 1 - ALMOXARIFADO CENTRAL").answer(ModalResult::Ok);
+        EXPECT_THROW(j.ValidaNotaAlmoxarifado(), platform::db::Abort);
+        semMudancas(j);
+    }, std::nullopt);
+}
+
 } // namespace
