@@ -277,6 +277,11 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         GridColumn* col = view_ItensEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
         col->displayFormat = QString::fromLatin1(c.formato);
         col->readOnly = true;
+        // the names read whole
+        if (qstrcmp(c.campo, "NOME_MATERIAL") == 0)
+            col->width = 260;
+        else if (qstrcmp(c.campo, "ALMOXARIFADO") == 0)
+            col->width = 180;
     }
     selecao->caption = QString();   // the mark needs no title
     AlinhaValoresDaGrade(*view_ItensEntrada);

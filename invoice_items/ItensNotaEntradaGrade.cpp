@@ -416,8 +416,15 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     while (!q.eof()) {
         e.MainTable = &q;
         q.edit();
-        e.Valor_Unitario();
-        q.post();
+        try {
+            e.Valor_Unitario();
+            q.post();
+        } catch (...) {
+            // The refused item keeps its stored values; the caller hears of the failure.
+            if (q.isEditing())
+                q.cancel();
+            throw;
+        }
         q.next();
     }
 }

@@ -26,7 +26,7 @@ MaterialDaCategoria materialDaCategoria(int categoria)
 {
     switch (categoria) {
     case 1: case 10: return {1001, "KG", 4};     // cattle
-    case 2: return {1002, "UN", 3};              // packaging
+    case 2: return {1031, "UN", 3};              // packaging tape
     case 3: case 42: return {1010, "UN", 1};     // freight
     case 4: case 6: return {1901, "KG", 1};      // returned carcasses
     case 8: case 61: return {1011, "UN", 1};     // services
@@ -39,6 +39,13 @@ MaterialDaCategoria materialDaCategoria(int categoria)
 void remessaParaArmazenagem(platform::db::Connection& c)
 {
     static const char* const rows[] = {
+        // The packaging bought on the demo invoices of packaging, kept apart from the boxes
+        // whose costs the item roads show.
+        "INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida, codigo_almoxarifado,"
+        " tipo_material, id_classificacao_fiscal, situacao) VALUES (1031, 'FITA ADESIVA PARA CAIXAS',"
+        " 'FITA ADESIVA PARA CAIXAS', 'UN', 3, 'M', 2, 'D')",
+        "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo, quantidade) VALUES (1031, 2, 1, 0)",
+        "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo, quantidade) VALUES (1031, 3, 1, 0)",
         "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao,"
         " nota_complemento, importacao, estoque, realizar_apontamento_ret_rem, credita_icms, credita_ipi,"
         " objeto_custo_item_nota_entrada) VALUES (62, 'RETORNO DE REMESSA PARA ARMAZENAGEM', 1, 0, 0, 0, 1, 1, 0, 0, 0)",

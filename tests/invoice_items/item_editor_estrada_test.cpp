@@ -236,4 +236,90 @@ TEST_F(EstradaDoItem, AlmoxarifadoDiferenteDaRecepcaoImpedeADistribuicao)
     }, std::nullopt);
 }
 
+// The items grid's menu does what its buttons do, with the keys of the original.
+TEST_F(EstradaDoItem, MenuDaGradeDeItensComInsertEnterECtrlDel)
+{
+    abreNota(numeroNota(4103));
+    ItensNotaEntrada& t = itens();
+    ASSERT_NE(t.Adiciona1, nullptr);
+    EXPECT_EQ(t.Adiciona1->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(t.Modifica1->shortcut(), QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(t.Exclui1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_TRUE(t.view_ItensEntrada->actions().contains(t.Modifica1));
+    bool abriu = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+        abriu = true;
+        EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
+        semMudancas(static_cast<Janela&>(janela));
+        return ModalResult::Cancel;
+    });
+    t.Modifica1->trigger();
+    EXPECT_TRUE(abriu);
+    tui::dialogs().expect(MsgKind::Information, "Não há ítens selecionados!").answer(ModalResult::Ok);
+    t.Exclui1->trigger();
+}
+
+// The item query names an item of a material on the invoice's return bulletin by the
+// product: its export description when the bulletin's order loaded it in a container, else
+// its billing description; and it reads the average cost, the bulletin and the invoice's
+// first cost account.
+TEST_F(EstradaDoItem, ConsultaDeItensNomeiaPeloBoletimELeCustoEConta)
+{
+    const double nota = numeroNota(4103);
+    for (const char* sql : {
+             "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, integral)"
+             " VALUES (801, 5501, 1)",
+             "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev,"
+             " sequencial_produto) VALUES (8011, 801, 5010)",
+             "UPDATE korva_ven.produto SET descricao_exportacao = 'CARDBOARD BOX 20 KG' WHERE sequencial_produto = 5010",
+             "INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_conta_contabil,"
+             " valor) VALUES (8801, :1, '3101', 10)"})
+        if (QByteArray(sql).contains(":1"))
+            conn().execute(QString::fromLatin1(sql), {nota});
+        else
+            conn().execute(QString::fromLatin1(sql));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = 801"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    const auto nomeDasCaixas = [&] {
+        abreNota(nota);
+        EXPECT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), 1002));
+        return f("NOME_MATERIAL").asString();
+    };
+    EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CAIXA DE PAPELAO ONDULADO 20 KG"));
+    EXPECT_EQ(f("DESC_BOLETIM").asString(), QStringLiteral("Pedido: 5501 - Integral"));
+    EXPECT_FALSE(f("CUSTO_MEDIO").isNull());
+    const bool contaExiste = conn()
+                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil"
+                                                        " WHERE conta = '3101' AND codigo_empresa = 1"))
+                                 .toInt()
+                             > 0;
+    if (contaExiste) {
+        EXPECT_EQ(f("CODIGO_CONTA_CONTABIL").asString(), QStringLiteral("3101"));
+    }
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.container_produto (id_container_produto, numero_pedido,"
+                                  " sequencial_produto) VALUES (1, 5501, 5010)"));
+    EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CARDBOARD BOX 20 KG"));
+}
+
+// The document's ICMS and IPI rates of a stored item follow the item's rates.
+TEST_F(EstradaDoItem, AliquotasDoDocumentoGravadasDasAliquotasDoItem)
+{
+    abreNota(numeroNota(4103));
+    ASSERT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), 1002));
+    const double sequencial = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+        auto& j = static_cast<Janela&>(janela);
+        tui::showActive(&j);
+        f("ICMS").setAsFloat(12);
+        f("IPI").setAsFloat(5);
+        j.B_GravaClick();
+        j.hide();
+        return ModalResult::Cancel;
+    });
+    itens().b_modifica_itemClick();
+    EXPECT_DOUBLE_EQ(armazenado(sequencial, "aliquota_icms_nfe").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(armazenado(sequencial, "aliquota_ipi_nfe").toDouble(), 5);
+}
+
 } // namespace
