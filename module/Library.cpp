@@ -27,7 +27,6 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
-#include "platform/text/XmlText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
@@ -255,15 +254,15 @@ void AbreEditorNota(double sequencial)
 namespace {
 
 // The text of what --import-xml names: a file (read as LeArquivoDocumento allows, decoded
-// by its own byte-order mark or declaration) or, when no file has that name, the access
-// key of a stored document.
+// as the import decodes every file) or, when no file has that name, the access key of a
+// stored document.
 QString TextoParaImportar(const QString& documento)
 {
     if (documento.trimmed().isEmpty())
         throw platform::db::Error(QStringLiteral("Informe o arquivo XML ou a chave de acesso do documento a importar."));
     const QFileInfo arquivo(documento);
     if (arquivo.exists() || arquivo.isSymLink())
-        return platform::text::decodeXmlText(LeArquivoDocumento(documento));
+        return xml_import::TextoPelaCodificacao(LeArquivoDocumento(documento), documento);
     return xml_import::TextoDoDocumento(documento);
 }
 
