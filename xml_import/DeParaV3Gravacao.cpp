@@ -336,7 +336,9 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"DESPESAS", valorTexto(DespesasAcessorias, "vOutro")},
              {"VALOR_TOTAL", valorTexto(ValorTotal, cte ? "vTPrest" : "vNF")},
              {"DESCONTOS", valorTexto(Descontos, "vDesc")},
-             {"TOTAL_PRODUTOS", vCategoriaServico == 0 ? valorTexto(TotalProdutos, "vProd") : 0.0},
+             // A CT-e's freight is what the invoice bought: its item carries it, and the editor's
+             // total (products, services, taxes) keeps the document's vTPrest only so.
+             {"TOTAL_PRODUTOS", vCategoriaServico != 0 ? 0.0 : cte ? valorTexto(ValorTotal, "vTPrest") : valorTexto(TotalProdutos, "vProd")},
              {"VALOR_IPI", valorTexto(ValorIPINota, "vIPI")},
              {"FRETE", valorTexto(ValorFrete, "vFrete")},
              {"CATEGORIA", SeqCategoriaEntrada()},

@@ -128,6 +128,11 @@ TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
                   QStringLiteral("CTe"));
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"), r.sequencial), 1);
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = %1"), r.sequencial), 1);
+        // The header carries the service's total (vTPrest), as its item does.
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                                   .arg(qlonglong(r.sequencial)))
+                             .toDouble(),
+                         350);
     }
 }
 
