@@ -21,6 +21,7 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
+#include <QScrollArea>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,8 +60,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     b_parcela = BotaoBarra(barra(), QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                            QStringLiteral("Gera as parcelas do Título"));
     montaCabecalho();
-    PageControl1 = new ui::PageControl(Cliente(), QStringLiteral("PageControl1"));
-    Cliente()->layout()->addWidget(PageControl1);
+    // The tabs scroll inside the window, below the header: the window fits a small screen.
+    auto* sbAbas = new QScrollArea(Cliente());
+    sbAbas->setObjectName(QStringLiteral("sbAbas"));
+    sbAbas->setWidgetResizable(true);
+    sbAbas->setFrameShape(QFrame::NoFrame);
+    sbAbas->setMinimumSize(760, 380);
+    PageControl1 = new ui::PageControl(sbAbas, QStringLiteral("PageControl1"));
+    sbAbas->setWidget(PageControl1);
+    Cliente()->layout()->addWidget(sbAbas);
     montaDocumento();
     montaDistribuicao();
     montaTabelaRateio();
@@ -136,6 +144,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     disconnect(B_Novo, nullptr, this, nullptr);
     AoClicar(B_Novo, this, [this] { B_NovoClickTitulo(); });
     finishCreate();
+    resize(1000, 680);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()

@@ -1048,3 +1048,65 @@ TEST_F(EditorModalidade, SantanderDevolveOBancoDoFornecedorForaDoCreditoEmConta)
     else EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), daConta.toInt());
     q().cancel();
 }
+
+TEST_F(EditorModalidade, ControlesDasPaginasMostramLegendasEItensENaoSeusNomes)
+{
+    nova(341, "16");
+    for (QWidget* x : janela->findChildren<QWidget*>()) {
+        if (x->objectName().isEmpty()) continue;
+        SCOPED_TRACE(x->objectName().toStdString());
+        if (auto* l = qobject_cast<QLabel*>(x); l && !dynamic_cast<ui::DBText*>(x)) EXPECT_NE(l->text(), l->objectName());
+        if (auto* g = dynamic_cast<ui::RadioGroup*>(x)) {
+            EXPECT_NE(g->title(), g->objectName());
+            EXPECT_FALSE(g->items().contains(QStringLiteral("1")));
+        }
+    }
+    // The account of the credit pages: every edit with its label, bound to its column.
+    struct Conta { const char* edit; const char* campo; const char* rotulo; };
+    const Conta contas[] = {{"dbAgFornItau", "CODIGO_AGENCIA_FORNECEDOR", "lblAgFornItau"},
+                            {"dbDigCcFornBradesco", "DIGITO_CONTA_FORNECEDOR", "lblDigContaFornBradesco"},
+                            {"dbCcFornBB", "CONTA_CORRENTE_FORNECEDOR", nullptr}};
+    for (const Conta& c : contas) {
+        EXPECT_EQ(w<ui::DBEdit>(c.edit)->dataField(), QString::fromLatin1(c.campo));
+        if (c.rotulo) EXPECT_FALSE(w<QLabel>(c.rotulo)->text().isEmpty());
+    }
+    EXPECT_EQ(w<ui::DBEdit>("dbAgFornItau")->text(), QStringLiteral("0123"));
+    // Itaú's service types follow their codes: "20" Fornecedores is the third.
+    auto* servico = w<ui::DBRadioGroup>("rgTipoServicoItau");
+    EXPECT_EQ(servico->items().value(2), QStringLiteral("Fornecedores"));
+    EXPECT_EQ(servico->values().value(2), QStringLiteral("20"));
+    EXPECT_EQ(w<QLabel>("lblExercicioItau")->text(), QStringLiteral("Exercício (DDMMAAAA)"));
+    EXPECT_EQ(w<ui::DBEdit>("dbeExercicioItau")->dataField(), QStringLiteral("EXERCICIO"));
+}
+
+TEST_F(EditorModalidade, GruposDeTipoDeContaEDeTipoDePagamentoDasPaginasPix)
+{
+    struct Caso { int banco; const char* conta; const char* pagamento; int itens; const char* primeiro; const char* codigo; };
+    const Caso casos[] = {
+        {341, "rgTipoConta", "cxDBRG_itau_pix", 11, "Dividendos", "20"},
+        {237, "cxDBRG_tipo_conta", "cxDBRG_tipo_do_pagamento", 17, " Crédito em Conta", "01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        nova(c.banco, "45");
+        auto* conta = w<ui::DBRadioGroup>(c.conta);
+        EXPECT_EQ(conta->items(), (QStringList{"Conta Corrente", "Conta Pagamento", "Conta Poupança"}));
+        EXPECT_EQ(conta->values(), (QStringList{"01", "02", "03"}));
+        auto* pagamento = w<ui::DBRadioGroup>(c.pagamento);
+        EXPECT_EQ(pagamento->count(), c.itens);
+        EXPECT_EQ(pagamento->items().value(0), QString::fromUtf8(c.primeiro));
+        // The launch form chose its purpose; the group shows it.
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), QString::fromLatin1(c.codigo));
+        EXPECT_EQ(pagamento->values().value(pagamento->itemIndex()), QString::fromLatin1(c.codigo));
+        // A click on an account type writes it.
+        conta->button(2)->click();
+        EXPECT_EQ(f("TIPO_CONTA").asString(), QStringLiteral("03"));
+        q().cancel();
+    }
+    EXPECT_EQ(w<ui::DBRadioGroup>("ckb_sofisa_tipo_do_pagamento")->count(), 17);
+    EXPECT_EQ(w<ui::DBRadioGroup>("ckb_Banrisul_tipo_conta_pix")->values(), (QStringList{"01", "02", "03"}));
+    // Banrisul's purposes are the bank's DOC purposes.
+    nova(41, "45");
+    auto* banrisul = w<QComboBox>("ckb_Banrisul_tipo_do_pagamento");
+    EXPECT_GT(banrisul->count(), 0);
+}
