@@ -812,17 +812,23 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     ASSERT_EQ(openpty(&mestre, &escravo, nome, &t, nullptr), 0);
     nova(33, "30");
     const QString porta = QString::fromLocal8Bit(nome);
+    const auto portasAntes = Leitor::portasDaMaquina();
+    Leitor::portasDaMaquina() = [&] { return QList<Leitor::PortaSerial>{{"ttyS0", "/dev/ttyS0"}, {"pts", porta}}; };
     Leitor::ConfiguracaoPorta vista;
     tui::modal().when("F_ConfiguraPortaLeitor", [&](ui::Form& f) {
         auto& d = static_cast<TF_ConfiguraPortaLeitor&>(f);
         vista = d.configuracao();
-        d.cbPorta->setCurrentText(porta);
+        d.cbPorta->setCurrentIndex(d.cbPorta->findText("pts"));
         d.cbVelocidade->setCurrentIndex(d.cbVelocidade->findText("19200"));
         d.cbParidade->setCurrentIndex(d.cbParidade->findText("Par"));
         return ModalResult::Ok;
     });
     const Leitor::ConfiguracaoPorta antes = janela->ComPortLeitor().configuracao();
     w<ui::SpeedButton>("B_Leitor")->click();
+    // The dialog starts from the reader's settings; its port "COM2" is not one of this
+    // machine's, so the first port is proposed.
+    EXPECT_EQ(vista.porta, QStringLiteral("/dev/ttyS0"));
+    vista.porta = antes.porta;
     EXPECT_EQ(vista, antes) << "the dialog starts from the reader's settings";
     EXPECT_EQ(janela->ComPortLeitor().configuracao().porta, porta);
     EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 19200);
@@ -835,8 +841,33 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     EXPECT_TRUE(janela->ComPortLeitor().conectado()) << "and the port opens again";
     EXPECT_EQ(w<QLabel>("lblLeitor1")->text(), "Leitor CodBar ativado");
     janela->ComPortLeitor().fecha();
+    Leitor::portasDaMaquina() = portasAntes;
     ::close(mestre);
     ::close(escravo);
+}
+
+// The dialog offers the machine's ports, not Windows names; a stored port stays chosen
+// while the machine has it ("COM2" is /dev/ttyS1).
+TEST_F(EditorModalidade, LeitorOfereceAsPortasDaMaquina)
+{
+    const auto portasAntes = Leitor::portasDaMaquina();
+    Leitor::portasDaMaquina() = [] {
+        return QList<Leitor::PortaSerial>{{"ttyS0", "/dev/ttyS0"}, {"ttyS1", "/dev/ttyS1"}, {"ttyUSB0", "/dev/ttyUSB0"}};
+    };
+    struct Caso { const char* guardada; const char* escolhida; };
+    const Caso casos[] = {{"COM2", "ttyS1"}, {"/dev/ttyUSB0", "ttyUSB0"}, {"COM9", "ttyS0"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.guardada);
+        Leitor::ConfiguracaoPorta atual;
+        atual.porta = QString::fromLatin1(c.guardada);
+        TF_ConfiguraPortaLeitor dialogo(nullptr, atual);
+        QStringList itens;
+        for (int i = 0; i < dialogo.cbPorta->count(); ++i) itens << dialogo.cbPorta->itemText(i);
+        EXPECT_EQ(itens, (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
+        EXPECT_EQ(dialogo.cbPorta->currentText(), QString::fromLatin1(c.escolhida));
+        EXPECT_EQ(dialogo.configuracao().porta, QStringLiteral("/dev/") + QString::fromLatin1(c.escolhida));
+    }
+    Leitor::portasDaMaquina() = portasAntes;
 }
 
 namespace {
