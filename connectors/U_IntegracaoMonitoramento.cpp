@@ -304,7 +304,7 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
                 it->Descricao = texto(l("DESCRICAO"));
                 it->PesoUnitario = decimal(l("PESO"));
                 it->Quantidade = decimal(l("QUANTIDADE"));
-                it->Sequencia = numero;
+                it->Sequencia = quint8(numero);   // the service's unsigned byte: low 8 bits
                 it->Unidade = texto(l("UNIDADE"));
                 it->ValorUnitario = decimal(l("VALOR_UNITARIO"));
                 it->CubagemUnitaria = decimal(0);

@@ -3,6 +3,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_HistoricoManifesto.h"
 #include "incoming_invoice/U_Notas_Destinadas_Mde.h"
+#include "incoming_invoice/VerificacaoDocumentoFiscal.h"
 
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
 #include "shell/C_Comum.h"
@@ -25,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using namespace platform;
 using ui::ResultColor;
@@ -185,6 +188,11 @@ QString VersaoDocumento(const QString& texto, const QString& especie)
     return QString::fromStdString(procCTe_v200::GetcteProc(DocXMLCTe)->Get_versao());
 }
 
+QString MensagemVersaoCTe()
+{
+    return QStringLiteral("Versão de XML não suportada! Apenas permitidas as versões 3.00 e 4.00 do layout do CTe!");
+}
+
 bool TextoEhXML(const QString& texto)
 {
     pugi::xml_document doc;
@@ -202,15 +210,21 @@ QStringList DestinatariosDocumento(const QString& texto, const QString& especie)
         const char* dois = std::strchr(nome, ':');
         return QString::fromUtf8(dois ? dois + 1 : nome);
     };
-    // The first element of that local name anywhere below n.
-    std::function<pugi::xml_node(pugi::xml_node, const QString&)> busca = [&](pugi::xml_node n, const QString& nome) {
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    // The first element of that local name anywhere below n, in document order. The walk
+    // keeps its own stack, so no nesting, however deep, can exhaust the program's.
+    auto busca = [&](pugi::xml_node n, const QString& nome) {
+        std::vector<pugi::xml_node> pilha;
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+            pilha.push_back(c);
+        while (!pilha.empty()) {
+            const pugi::xml_node c = pilha.back();
+            pilha.pop_back();
             if (c.type() != pugi::node_element)
                 continue;
             if (local(c.name()) == nome)
                 return c;
-            if (pugi::xml_node achado = busca(c, nome))
-                return achado;
+            for (pugi::xml_node f = c.last_child(); f; f = f.previous_sibling())
+                pilha.push_back(f);
         }
         return pugi::xml_node();
     };
@@ -749,13 +763,10 @@ void OperacoesImportacaoXML::b_importa_notaClick()
                     ResultColor::Red);
             pulada = true;
         } else {
-            bool recusada = false;
-            if (!GeraEntradaDocumento(empresa(), m.chave, m.especie, m.numero)) {
-                if (!m_ultimaRecusaPula)
-                    return;
-                recusada = true;
-            }
-            pulada = recusada;
+            // A document whose generation stops ends the batch: its red lines stay in the panel
+            // and the list is not searched again.
+            if (!GeraEntradaDocumento(empresa(), m.chave, m.especie, m.numero))
+                return;
         }
         if (pulada)
             escreve(QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") + m.chave, ResultColor::Red);
@@ -767,7 +778,7 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
 {
     const QString v = VersaoDocumento(texto, especie);
     if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00"))
-        throw db::Error(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
+        throw db::Error(MensagemVersaoCTe());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = criaMapeamento(GeracaoMapeamento::V3);
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->CarregaXML(texto.toUtf8());
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->ExecutaWS(especie);
@@ -777,7 +788,6 @@ bool OperacoesImportacaoXML::ImportaCTeMapeamento(const QString& texto, const QS
 bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& chave, const QString& especie, const QString& numero)
 {
     (void)numero;
-    m_ultimaRecusaPula = false;
     const QString esp = especie.toUpper();
     Q_ParametrosEDoc = edoc::LeParametrosManager(emp);
     j.codEmpresa = emp;
@@ -793,10 +803,8 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
     }
     const QString texto = xml.fieldByName(QStringLiteral("ARQUIVO_XML")).asString();
     const QString linhaErro = QStringLiteral("Erro ao importar XML: %1 - Chave de Acesso: ") + chave;
-    // Bad stored documents are refused one by one; the batch goes on with the next.
     auto pula = [&](const QString& mensagem) {
         escreve(mensagem, ResultColor::Red);
-        m_ultimaRecusaPula = true;
         return false;
     };
     if (!TextoEhXML(texto))
@@ -813,11 +821,13 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
             return pula(linhaErro.arg(ui::exceptionMessage(std::current_exception())));
         }
         if (v != QStringLiteral("4.00") && v != QStringLiteral("3.00")) {
-            const QString m = QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!");
+            const QString m = MensagemVersaoCTe();
             escreve(m, ResultColor::Red);
             return pula(linhaErro.arg(m));
         }
     }
+    if (const QString recusa = RecusaDocumentoFiscal(texto, esp, emp); !recusa.isEmpty())
+        return pula(recusa);
     if (!DestinatariosDocumento(texto, esp).contains(Q_ParametrosEDoc.cnpj))
         return pula(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: ") + chave);
 

@@ -98,6 +98,8 @@ QColor CorLegenda(const QString& legenda);   // "Pendente", "Manifestado", ...
 // "3.10", then "4.00" wins), for a CT-e the versao of its cteProc root (raises when the text
 // is not a processed CT-e).
 QString VersaoDocumento(const QString& texto, const QString& especie);
+// The refusal of a CT-e of a layout other than 3.00 and 4.00.
+QString MensagemVersaoCTe();
 // Whether the text is well-formed XML.
 bool TextoEhXML(const QString& texto);
 // The CNPJ/CPF the document is addressed to: an NF-e's dest, a CT-e's taker and parties
@@ -177,7 +179,6 @@ private:
 
     TF_Nota_Entrada_Novo& j;
     std::unique_ptr<JanelaMapeamento> F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
-    bool m_ultimaRecusaPula = false;   // the last refusal skips the document; the batch goes on
     // The row being imported in the Multi-CTe tab (its log goes there whatever row is current).
     double m_protocoloMultiCte = 0;
     QString m_tipoMultiCte;

@@ -332,8 +332,6 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
 
 void ImpostosNotaEntrada::b_gera_tributacaoClick()
 {
-    if (!Editor.btnProcessar->isEnabled())
-        return;
     nota_entrada::GeraTributacaoNota(ChaveNota());
     AtualizaGridTributacao();
 }

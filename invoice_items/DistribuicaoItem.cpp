@@ -1,4 +1,5 @@
 #include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -198,7 +199,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         if (QLatin1String(c.campo) == QLatin1String("VALOR"))
             col->footer = {GridSummary::Sum, QStringLiteral(",0.00")};
     }
-    g->columnsChanged();
+    AlinhaValoresDaGrade(*g);
     g->setReadOnly(true);
     aba->layout()->addWidget(g);
     g->onDblClick = [this] { ui::firewall([&] { b_modify_obj_custo_empenhoClick(); }); };

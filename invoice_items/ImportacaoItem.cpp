@@ -1,4 +1,5 @@
 #include "invoice_items/ImportacaoItem.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_NotaEntradaDetalheItemAdicao_Novo.h"
@@ -226,7 +227,7 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     cxGrid2->addColumn(QStringLiteral("CODIGO_FABRICANTE"), QStringLiteral("Código Fabricante"));
     cxGrid2->addColumn(QStringLiteral("DESCONTO"), QStringLiteral("Desconto"))->displayFormat =
         QStringLiteral("###,###,##0.00");
-    cxGrid2->columnsChanged();
+    AlinhaValoresDaGrade(*cxGrid2, {QStringLiteral("NUMERO_ADICAO")});
     cxGrid2->setReadOnly(true);
     cxGrid2->onDblClick = [this] { ui::firewall([&] { SpeedButton13Click(); }); };
     ad->addWidget(cxGrid2);

@@ -1,4 +1,5 @@
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
@@ -251,7 +252,8 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         col->displayFormat = QString::fromLatin1(c.formato);
         col->readOnly = true;
     }
-    view_ItensEntrada->columnsChanged();
+    selecao->caption = QString();   // the mark needs no title
+    AlinhaValoresDaGrade(*view_ItensEntrada);
     view_ItensEntrada->onDblClick = [this] { b_modifica_itemClick(); };
     aba->layout()->addWidget(view_ItensEntrada);
     QObject::connect(b_add_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_itemClick(); }); });

@@ -175,7 +175,8 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.DBEdit4,
                                   Editor.NFE_transferenciaICMS ? 1 : 0, j.DBEdit44, nullptr,
                                   texto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0)
-            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, j.DBEdit5, j.DBEdit15, nullptr)
+            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, j.DBEdit5,
+                                    editDoCampo(j, DS_Item_Entrada(), "VALOR_IPI_NFE"), nullptr)
             || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.DBEdit53,
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.DBEdit54,
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_COFINS_NFE"), nullptr, nullptr)
@@ -200,9 +201,9 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     // nothing asked)
     j.MainTable = &item;
     j.Valor_Unitario();
-    j.verifica_situacao(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(item, "SITUACAO_TRIBUTARIA_IPI"), false, false,
-                        false, false, false, false, false, false, false, false, false,
-                        texto(item, "SITUACAO_TRIBUTARIA_PIS"));
+    j.verifica_situacao(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(item, "SITUACAO_TRIBUTARIA_IPI"),
+                        texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false, false,
+                        false, false, false);
     // 8. cost distribution
     if ((cat.objetoCusto == 1 || numero(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
         if (!item.isEditing())

@@ -1,4 +1,5 @@
 #include "invoice_items/LoteValidadeItem.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
@@ -138,7 +139,7 @@ LoteValidadeItem::LoteValidadeItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         col->displayFormat = QString::fromLatin1(c.formato);
         col->readOnly = c.leitura;
     }
-    DBGrid2->columnsChanged();
+    AlinhaValoresDaGrade(*DBGrid2);
     DBGrid2->onColExit = [this](GridColumn& c) { DBGrid2ColExit(c); };
     aba->layout()->addWidget(DBGrid2);
     PopupMenu3 = MenuJanela(&m_janela, QStringLiteral("PopupMenu3"));

@@ -1,4 +1,5 @@
 #include "invoice_items/PatrimonioItem.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Custo_Item_Entrada.h"
@@ -325,7 +326,7 @@ void PatrimonioItem::MontaControles()
     cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->readOnly = true;
     GridColumn* qtde = cxGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
     qtde->footer = {GridSummary::Sum, QStringLiteral("0")};
-    cxGrid1->columnsChanged();
+    AlinhaValoresDaGrade(*cxGrid1, {QStringLiteral("QUANTIDADE")});
     lo->addWidget(cxGrid1);
     d->Q_Localizacao_Bem.afterInsert = [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("ID_LOCALIZACAO_BEM"))
@@ -390,7 +391,7 @@ void PatrimonioItem::MontaControles()
     GridColumn* valor = cxgCiap->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"));
     valor->displayFormat = QStringLiteral("R$ ,0.000;-R$ ,0.000");
     valor->footer = {GridSummary::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000")};
-    cxgCiap->columnsChanged();
+    AlinhaValoresDaGrade(*cxgCiap, {QStringLiteral("NUMERO_PARCELA"), QStringLiteral("ANO"), QStringLiteral("MES")});
     cil->addWidget(cxgCiap);
     d->Q_CiapBem.beforeInsert = [](db::Dataset&) { throw db::Abort(); };
     d->Q_CiapBem.beforeDelete = [](db::Dataset&) { throw db::Abort(); };

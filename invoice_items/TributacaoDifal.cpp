@@ -4,6 +4,7 @@
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Regras_Imposto_Entrada.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
 
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -122,11 +123,13 @@ QString formaCalculo(TributacaoItem& t, TF_Nota_Entrada_Detalhe_Item_Novo& w, db
         db::Field* f = item.findField(QStringLiteral("FORMA_CALCULO_DIFAL"));
         return f ? f->asString() : QString();
     }
+    const ClassificacaoParte parte = ClassificacaoParteNota(nv("SEQUENCIAL_CATEGORIA_ENTRADA").toDouble(),
+                                                            nv("CODIGO_FORNECEDOR").toDouble(),
+                                                            nv("CODIGO_CLIENTE").toDouble());
     const QString forma = BuscaFormaCalculoDifal(
         item.fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).asString(), nv("UF_CLIENTE_FORNECEDOR").toString(),
         nv("UF_EMPRESA").toString(), nv("CODIGO_FORNECEDOR").toDouble(), iv("CODIGO_MATERIAL"),
-        nv("SEQUENCIAL_CATEGORIA_ENTRADA").toDouble(), nv("NATUREZA_ESTABELECIMENTO").toDouble(),
-        nv("ENQUADRAMENTO").toDouble(), iv("ID_CLASSIFICACAO_FISCAL"), iv("CODIGO_NATUREZA_OPERACAO"),
+        nv("SEQUENCIAL_CATEGORIA_ENTRADA").toDouble(), parte.natureza, parte.enquadramento, iv("ID_CLASSIFICACAO_FISCAL"), iv("CODIGO_NATUREZA_OPERACAO"),
         nv("DATA_ENTRADA").toDateTime());
     if (db::Field* f = item.findField(QStringLiteral("FORMA_CALCULO_DIFAL")); f && f->asString() != forma)
         f->setAsString(forma);

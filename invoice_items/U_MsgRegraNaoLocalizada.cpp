@@ -113,19 +113,26 @@ TF_MsgRegraNaoLocalizada::~TF_MsgRegraNaoLocalizada()
         F_MsgRegraNaoLocalizada = nullptr;
 }
 
+void TF_MsgRegraNaoLocalizada::DefineClassificacao(int Natureza, int Enquadramento)
+{
+    m_classificacaoDefinida = true;
+    m_natureza = Natureza;
+    m_enquadramento = Enquadramento;
+}
+
 void TF_MsgRegraNaoLocalizada::ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
 {
     GroupBoxICMS->setVisible(FaltaICMS);
     GroupBoxIPI->setVisible(FaltaIPI);
     GroupBoxPISCOFINS->setVisible(FaltaPISCOFINS);
-    switch (int(numeroDe(m_nota, "NATUREZA_ESTABELECIMENTO"))) {
+    switch (m_classificacaoDefinida ? m_natureza : int(numeroDe(m_nota, "NATUREZA_ESTABELECIMENTO"))) {
     case 1: lbNaturezaICMS->setText(QStringLiteral("Distribuidor")); break;
     case 2: lbNaturezaICMS->setText(QStringLiteral("Fabricante")); break;
     case 3: lbNaturezaICMS->setText(QStringLiteral("Operador Logístico")); break;
     case 4: lbNaturezaICMS->setText(QStringLiteral("Importador")); break;
     default: lbNaturezaICMS->clear(); break;
     }
-    const int enquadramento = int(numeroDe(m_nota, "ENQUADRAMENTO"));
+    const int enquadramento = m_classificacaoDefinida ? m_enquadramento : int(numeroDe(m_nota, "ENQUADRAMENTO"));
     if (enquadramento == 1)
         lbEnquadramentoICMS->setText(QStringLiteral("Consumidor"));
     else if (enquadramento == 2)

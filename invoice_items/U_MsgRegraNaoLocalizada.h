@@ -19,6 +19,9 @@ public:
 
     // Shows the groups of the missing rules and the window, modally.
     void ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);
+    // The party's nature and enquadramento the lookups used; without it the window reads the
+    // invoice row's NATUREZA_ESTABELECIMENTO and ENQUADRAMENTO.
+    void DefineClassificacao(int Natureza, int Enquadramento);
 
     platform::ui::GroupBox* GroupBoxICMS = nullptr;
     platform::ui::GroupBox* GroupBoxIPI = nullptr;
@@ -30,6 +33,8 @@ public:
 
 private:
     platform::db::DataSource* m_nota;
+    bool m_classificacaoDefinida = false;
+    int m_natureza = 0, m_enquadramento = 0;
 };
 
 extern TF_MsgRegraNaoLocalizada* F_MsgRegraNaoLocalizada;

@@ -1,4 +1,5 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
@@ -117,7 +118,7 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
         g->moveColumnToBand(col, c.banda);
     }
     g->setFooterVisible(true);
-    g->columnsChanged();
+    AlinhaValoresDaGrade(*g, {QStringLiteral("DESPESA_VALOR")});
     raiz->addWidget(g, 1);
     cxGridBandTV = g;
 

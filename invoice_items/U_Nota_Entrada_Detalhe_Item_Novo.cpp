@@ -33,8 +33,11 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
@@ -95,7 +98,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
       d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Detalhes Item Entrada"));
-    resize(1018, 671);
+    setFixedSize(1018, 671);
     d->Q_Categoria.sql().add(QStringLiteral(
         "SELECT /*PRG #1757*/ C.CONTROLE_PATRIMONIAL, C.OPERACAO_CONTROLE_PATRIMONIAL, C.SOLICITAR_BOLETIM_OCORRENCIA,"
         " C.NOTA_COMPLEMENTO, C.IMPORTACAO, C.NOTA_TRANSFERENCIA_ICMS, NVL(C.POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL,"
@@ -155,7 +158,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
 {
     using namespace platform::ui;
     db::DataSource* ds = m_itens.DS_Item_Entrada();
-    auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
+    // The window keeps its designed size; what does not fit scrolls.
+    auto* rolagem = new QScrollArea(Cliente());
+    rolagem->setObjectName(QStringLiteral("rolagemItem"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("conteudoItem"));
+    auto* raiz = new QVBoxLayout(conteudo);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    rolagem->setWidget(conteudo);
+    static_cast<QVBoxLayout*>(Cliente()->layout())->addWidget(rolagem, 1);
     const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
         auto* e = new DBEdit(pai, QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -186,7 +199,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     };
 
     // ---- top area
-    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    Panel1 = new Panel(conteudo, QStringLiteral("Panel1"));
     auto* topo = new QVBoxLayout(Panel1);
     topo->setContentsMargins(2, 2, 2, 2);
     raiz->addWidget(Panel1);
@@ -432,7 +445,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     meio->addWidget(GroupBox1, 1);
 
     // ---- lower tabs
-    PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
+    PageControl1 = new PageControl(conteudo, QStringLiteral("PageControl1"));
     TS_DistribuicaoFinanceira =
         PageControl1->addPage(QStringLiteral("TS_DistribuicaoFinanceira"), QStringLiteral("Distribuição Financeira"));
     TS_LoteValidade = PageControl1->addPage(QStringLiteral("TS_LoteValidade"), QStringLiteral("Lote Validade"));
@@ -645,8 +658,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     // 10.
     if (existente)
         verifica_situacao(campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), campo("SITUACAO_TRIBUTARIA_IPI").asString(),
-                          false, false, false, false, false, false, false, false, false, false, false,
-                          campo("SITUACAO_TRIBUTARIA_PIS").asString());
+                          campo("SITUACAO_TRIBUTARIA_PIS").asString(), false, false, false, false, false, false, false,
+                          false, false, false, false);
     // 11.
     Cfop_Old = CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").asString();
     codBemOld = codBemNew = campo("CODIGO_BEM_INICIAL").asString();
@@ -956,8 +969,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
     for (ui::TabSheet* t : {TS_DistribuicaoFinanceira, TS_LoteValidade, TS_Patrimonio, TS_Importacao})
         abas = abas || t->tabVisible();
     PageControl1->setVisible(abas);
-    resize(width(), abas ? 742 : 515);
-    const QRect tela = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1920, 1080);
+    const QRect tela =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    // A screen lower than the design gets a window that fits it; the contents scroll.
+    setFixedSize(std::min(1018, tela.width()), std::min(abas ? 742 : 515, tela.height() - 30));
     QPoint p = pos();
     if (p.x() < 0)
         p.setX(0);
@@ -1072,12 +1087,12 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaPisCofinsPessoaFisica(const QStrin
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
-                                                          bool atualiza_valor_desoneracao, bool atualiza_valor_iss,
-                                                          bool atualiza_valor_cofins, bool atualiza_valor_pis,
-                                                          bool atualiza_base_iss, bool atualiza_base_pis_cofins,
-                                                          bool atualiza_valor_ipi, bool atualiza_base_ipi,
-                                                          bool atualiza_valor_imposto, bool atualiza_base, bool pergunta,
-                                                          const QString& situacao_pis_cofins)
+                                                          const QString& situacao_pis_cofins, bool pergunta,
+                                                          bool atualiza_base, bool atualiza_valor_imposto,
+                                                          bool atualiza_base_ipi, bool atualiza_valor_ipi,
+                                                          bool atualiza_base_pis_cofins, bool atualiza_base_iss,
+                                                          bool atualiza_valor_pis, bool atualiza_valor_cofins,
+                                                          bool atualiza_valor_iss, bool atualiza_valor_desoneracao)
 {
     AtualizaSituacao f;
     f.pergunta = pergunta;
@@ -1434,11 +1449,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
 {
     db::Dataset& item = Item();
     verifica_situacao(campoDe(item, "CODIGO_SITUACAO_TRIBUTARIA").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(), false,
-                      !Reduzida && !chkLiberadoISS->isChecked(), !Reduzida && !chkLiberadoCOFINS->isChecked(),
-                      !Reduzida && !chkLiberadoPIS->isChecked(), !Reduzida && Alterou, !Reduzida && Alterou,
-                      !chkLiberadoIPI->isChecked(), Alterou, !chkLiberadoICMS->isChecked(),
-                      !chkLiberadaBaseICMS->isChecked(), false, campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString());
+                      campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(),
+                      campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString(), false, !chkLiberadaBaseICMS->isChecked(),
+                      !chkLiberadoICMS->isChecked(), Alterou, !chkLiberadoIPI->isChecked(), !Reduzida && Alterou,
+                      !Reduzida && Alterou, !Reduzida && !chkLiberadoPIS->isChecked(),
+                      !Reduzida && !chkLiberadoCOFINS->isChecked(), !Reduzida && !chkLiberadoISS->isChecked(), false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
@@ -1826,7 +1841,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     const int categoria = valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toInt();
     const QDateTime entrada = valorNota(nota, "DATA_ENTRADA").toDateTime();
     const int classificacao = int(campo("ID_CLASSIFICACAO_FISCAL").asInteger());
-    const int enquadramento = valorNota(nota, "ENQUADRAMENTO").toInt();
+    // The party's classification comes from the party in the header, not from the list's
+    // derived columns, which a header not stored yet does not have.
+    const ClassificacaoParte parte =
+        ClassificacaoParteNota(categoria, valorNota(nota, "CODIGO_FORNECEDOR").toDouble(),
+                               valorNota(nota, "CODIGO_CLIENTE").toDouble());
+    const int enquadramento = parte.enquadramento;
     const int entidade = int(EntidadeDaNota());
     const auto positivo = [](const QVariant& v) { return !db::isNull(v) && v.toDouble() > 0; };
     const auto preenchido = [](const QVariant& v) { return !platform::db::isBlank(v); };
@@ -1840,7 +1860,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
     // ICMS
     const TRetornaRegra icms = BuscaRegraICMS(categoria, valorNota(nota, "UF_CLIENTE_FORNECEDOR").toString(),
                                               valorNota(nota, "UF_EMPRESA").toString(),
-                                              valorNota(nota, "NATUREZA_ESTABELECIMENTO").toInt(), enquadramento,
+                                              parte.natureza, enquadramento,
                                               classificacao, entrada);
     const bool faltaICMS = !RegraEncontrada(icms);
     if (!faltaICMS) {
@@ -1974,6 +1994,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             auto janela = std::make_unique<TF_MsgRegraNaoLocalizada>(this, m_itens.Editor.DS_Nota_Entrada(),
                                                                      m_itens.DS_Item_Entrada());
             F_MsgRegraNaoLocalizada = janela.get();
+            janela->DefineClassificacao(parte.natureza, parte.enquadramento);
             janela->ChamaTela(faltaICMS, faltaIPI, faltaPISCOFINS);
         }
         F_MsgRegraNaoLocalizada = nullptr;

@@ -83,11 +83,11 @@ public:
     void Valor_Total();
     // The tax situation check of the item; runs only once the window has remembered the
     // row's values and never on a closed invoice.
-    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, bool atualiza_valor_desoneracao,
-                           bool atualiza_valor_iss, bool atualiza_valor_cofins, bool atualiza_valor_pis,
-                           bool atualiza_base_iss, bool atualiza_base_pis_cofins, bool atualiza_valor_ipi,
-                           bool atualiza_base_ipi, bool atualiza_valor_imposto, bool atualiza_base, bool pergunta,
-                           const QString& situacao_pis_cofins);
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi,
+                           const QString& situacao_pis_cofins, bool pergunta, bool atualiza_base,
+                           bool atualiza_valor_imposto, bool atualiza_base_ipi, bool atualiza_valor_ipi,
+                           bool atualiza_base_pis_cofins, bool atualiza_base_iss, bool atualiza_valor_pis,
+                           bool atualiza_valor_cofins, bool atualiza_valor_iss, bool atualiza_valor_desoneracao);
     // The credit rate (a fraction) of the item row for PIS (Imposto 3) or COFINS (4).
     double BuscaAliquotaPisCofins(platform::db::Dataset* QueryItem, int Imposto);
     bool ValidaCFOPEntrada(double CFOP);

@@ -1,4 +1,5 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
+#include "invoice_items/AlinhamentoGrade.h"
 
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -114,7 +115,7 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(Q
     valor->displayFormat = QStringLiteral("R$ ,0.00");
     valor->footer = {GridSummary::Sum, QStringLiteral("R$ ,0.00")};
     grdProcessosItemEntrada->setFooterVisible(true);
-    grdProcessosItemEntrada->columnsChanged();
+    AlinhaValoresDaGrade(*grdProcessosItemEntrada);
     raiz->addWidget(grdProcessosItemEntrada, 1);
     QObject::connect(btnAdiciona, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnAdicionaClick(); }); });
     QObject::connect(btnExclui, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnExcluiClick(); }); });

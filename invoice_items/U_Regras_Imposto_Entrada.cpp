@@ -201,6 +201,35 @@ bool ImpostoEntradaAutomaticoAplicavel(const QDateTime& DataDocumento)
     return inicio.isValid() && DataDocumento.date() >= inicio.toDateTime().date();
 }
 
+ClassificacaoParte ClassificacaoParteNota(double Categoria, double CodigoFornecedor, double CodigoCliente)
+{
+    Query q(u"SELECT (SELECT NVL(T.DEVOLUCAO, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA T"
+            "          WHERE T.SEQUENCIAL_CATEGORIA_ENTRADA = :categoria) DEVOLUCAO,"
+            "        (SELECT NVL(F.NATUREZA_ESTABELECIMENTO, 0) FROM KORVA_MAT.FORNECEDOR F"
+            "          WHERE F.CODIGO_FORNECEDOR = :fornecedor) NATUREZA,"
+            "        (SELECT NVL(E.OPTANTE_SIMPLES, 0) FROM KORVA_MAT.FORNECEDOR F"
+            "           JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE"
+            "          WHERE F.CODIGO_FORNECEDOR = :fornecedor) SIMPLES_FORNECEDOR,"
+            "        (SELECT NVL(E.OPTANTE_SIMPLES, 0) FROM KORVA_FIN.CLIENTE C"
+            "           JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE"
+            "          WHERE C.CODIGO_CLIENTE = :cliente) SIMPLES_CLIENTE,"
+            "        (SELECT NVL(C.CONSUMIDOR_FINAL, 0) FROM KORVA_FIN.CLIENTE C"
+            "          WHERE C.CODIGO_CLIENTE = :cliente) CONSUMIDOR_FINAL"
+            "   FROM DUAL"_s);
+    q.paramByName(u"categoria"_s).setAsFloat(Categoria);
+    q.paramByName(u"fornecedor"_s).setAsFloat(CodigoFornecedor);
+    q.paramByName(u"cliente"_s).setAsFloat(CodigoCliente);
+    q.open();
+    const auto valor = [&](const char* nome) { return int(q.fieldByName(QString::fromLatin1(nome)).asInteger()); };
+    ClassificacaoParte c;
+    c.natureza = valor("NATUREZA");
+    if (valor("DEVOLUCAO") != 0)
+        c.enquadramento = valor("SIMPLES_CLIENTE") == 1 ? 2 : valor("CONSUMIDOR_FINAL") == 1 ? 1 : 0;
+    else
+        c.enquadramento = valor("SIMPLES_FORNECEDOR") == 1 ? 2 : 0;
+    return c;
+}
+
 bool RegraEncontrada(const TRetornaRegra& Regra)
 {
     return !Regra.isEmpty() && Regra.first().isValid() && Regra.first().toDouble() > 0;

@@ -50,6 +50,17 @@ QVariant InicioImpostoEntradaAutomatico();
 // date is not before the start day (both taken as whole days). An empty date never applies.
 bool ImpostoEntradaAutomaticoAplicavel(const QDateTime& DataDocumento);
 
+// How the invoice's party is classified for the rules, read from the party itself so that a
+// header not stored yet answers as the stored one: natureza is the supplier's establishment
+// nature (0 when none); enquadramento, for a return category, 2 when the customer's entity
+// is in the Simples Nacional, else 1 for a final consumer, else 0, and for any other
+// category 2 when the supplier's entity is in the Simples Nacional, else 0.
+struct ClassificacaoParte {
+    int natureza = 0;
+    int enquadramento = 0;
+};
+ClassificacaoParte ClassificacaoParteNota(double Categoria, double CodigoFornecedor, double CodigoCliente);
+
 // True when the answer holds a rule (its first element, the rule's id, is above 0).
 bool RegraEncontrada(const TRetornaRegra& Regra);
 

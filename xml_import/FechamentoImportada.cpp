@@ -7,6 +7,10 @@
 
 #include "platform/db/Errors.h"
 
+#include "incoming_invoice/NotaEntradaImpostos.h"
+#include "incoming_invoice/NotaEntradaInvoices.h"
+#include "invoice_items/ItensNotaEntrada.h"
+
 #if KORVA_FECHAMENTO_NOTA
 #include "incoming_invoice/NotaEntradaFechamento.h"
 #endif
@@ -30,8 +34,18 @@ namespace xml_import {
 
 void RegistraFechamentoNota()
 {
+    // The close of an imported invoice needs the editor it runs in complete: the items tab
+    // (the unit costs of the items), the taxes tab (the invoice's tax rows) and the invoices tab.
+    RegistraItensNotaEntrada();
+    RegistraImpostosNotaEntrada();
+    RegistraInvoicesNotaEntrada();
 #if KORVA_FECHAMENTO_NOTA
     FechamentoNotaEntrada::Registra();
+    if (!FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario)
+        FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = [](TF_Nota_Entrada_Detalhe_Novo& e) {
+            if (ItensNotaEntrada* itens = ItensNotaEntrada::De(e))
+                itens->atualizaDadosCustoMedioUnitario();
+        };
 #endif
 }
 

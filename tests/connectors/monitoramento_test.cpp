@@ -272,7 +272,8 @@ TEST_F(MontagemViagem, CargaDivididaEmTransbordosMandaOsPedidosDosTransbordos)
     EXPECT_EQ(v->Valor->text(), u"11200.0"_s);
 }
 
-TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaSeuNumero)
+// The line number travels as the service's unsigned byte: the 256th line is 0, the 257th 1.
+TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaOsOitoBitsBaixos)
 {
     for (int i = 0; i < 256; ++i)
         conn().execute(u"INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA,"
@@ -282,8 +283,9 @@ TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaSeuNumero)
     const auto v = monta();
     const NotaFiscal& nf = *v->Entregas.value()[1]->NotasFiscais.value()[0];
     ASSERT_EQ(nf.Itens->size(), 257u);
-    EXPECT_EQ(nf.Itens.value()[255]->Sequencia, 256);
-    EXPECT_EQ(nf.Itens.value()[256]->Sequencia, 257);
+    EXPECT_EQ(nf.Itens.value()[254]->Sequencia, 255);
+    EXPECT_EQ(nf.Itens.value()[255]->Sequencia, 0);
+    EXPECT_EQ(nf.Itens.value()[256]->Sequencia, 1);
 }
 
 TEST_F(MontagemViagem, LinhaSemLoteTemDatasNulasEPesoDoEmbarque)

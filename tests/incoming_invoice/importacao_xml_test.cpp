@@ -499,8 +499,9 @@ TEST_F(AbasImportacao, GeracaoEntregaCadaDocumentoAJanelaDeMapeamento)
     }
 }
 
-// Bad stored documents get their red line and are skipped; the batch goes on.
-TEST_F(AbasImportacao, DocumentoRuimEPuladoEOLoteContinua)
+// A bad stored document stops the batch: its red line stays in the panel, the list is not
+// searched again and the documents after it are not generated.
+TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)
 {
     const struct {
         int documento;
@@ -518,10 +519,10 @@ TEST_F(AbasImportacao, DocumentoRuimEPuladoEOLoteContinua)
         marca(c.documento);
         marca(101);
         ops->b_importa_notaClick();
-        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha) + chave(c.documento), ResultColor::Red)) << todas().toStdString();
-        EXPECT_TRUE(temLinha(QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") + chave(c.documento), ResultColor::Red));
-        ASSERT_EQ(entregas.size(), 1u) << "the batch went on to the next document";
-        EXPECT_EQ(entregas[0].chave, chave(101));
+        const QString linha = QString::fromUtf8(c.linha) + chave(c.documento);
+        EXPECT_TRUE(linhas().contains(linha)) << "the panel keeps the refusal: " << linhas().join(" / ").toStdString();
+        EXPECT_TRUE(temLinha(linha, ResultColor::Red));
+        EXPECT_TRUE(entregas.empty()) << "the batch stopped";
     }
 }
 
