@@ -774,8 +774,8 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
         const QString caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
         if (modo == QLatin1String("V") || Imprimir == 0)
             acoesArquivo().abre(caminho);
-        else
-            acoesArquivo().imprime(caminho);
+        else if (!acoesArquivo().imprime(caminho))
+            return false;   // the printer refused the job (the user was told why): not printed
         return true;
     } catch (...) {
         return false;

@@ -8,23 +8,20 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "shell/U_KORVA.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QUrl>
 
 using namespace platform;
 namespace ui = platform::ui;
 
 namespace payables {
 
-std::function<bool(const QString&)> AbreArquivoNoSistema = [](const QString& caminho) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
-};
+std::function<bool(const QString&)> AbreArquivoNoSistema = [](const QString& caminho) { return AbreArquivo(caminho); };
 
 QString NomeDoArquivoAnexo(const QString& nomeArquivo)
 {

@@ -107,6 +107,16 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     EXPECT_EQ(korva::test::codigoBarrasPdf(guardado), CodBar::LinhaDigitavelParaCodBarra(linha));
 }
 
+// A print job the printer refuses: the boletos stay stored, the run answers false.
+TEST_F(Boletos, ImpressaoRecusadaNaoContaComoImpressa)
+{
+    boleto::acoesArquivo().imprime = [this](const QString& f) { impressos << f; return false; };
+    nota(9001);
+    EXPECT_FALSE(gera());
+    EXPECT_EQ(impressos.size(), 1);
+    EXPECT_EQ(boletos(1), 1);
+}
+
 TEST_F(Boletos, UmBoletoGuardadoEhReaproveitadoEAPropriedadeUmNaoReimprime)
 {
     nota(9001);

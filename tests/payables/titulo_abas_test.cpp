@@ -16,10 +16,14 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -39,6 +43,7 @@ protected:
     {
         db();
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+        if (!abrePadrao) abrePadrao = payables::AbreArquivoNoSistema;
         payables::AbreArquivoNoSistema = [this](const QString& caminho) {
             abertos << caminho;
             return true;
@@ -47,7 +52,7 @@ protected:
     void TearDown() override
     {
         lista.reset();
-        payables::AbreArquivoNoSistema = {};
+        payables::AbreArquivoNoSistema = abrePadrao;
     }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
@@ -74,6 +79,7 @@ protected:
 
     std::unique_ptr<TF_Titulo_Pagar> lista;
     QStringList abertos;
+    static inline std::function<bool(const QString&)> abrePadrao;   // the program's own road
 };
 
 const QString kNota3 = QStringLiteral("sequencial_nota_entrada = 3");
@@ -754,4 +760,26 @@ TEST_F(AbasTitulo, VencimentosDaNotaComOValorPagoDoTitulo)
         }
     EXPECT_TRUE(achou);
     EXPECT_EQ(v.DBGrid1->column(QStringLiteral("VALOR"))->alignment & Qt::AlignRight, Qt::AlignRight);
+}
+
+// A PDF attachment opens in the program's own viewer, not in an outside program.
+TEST_F(AbasTitulo, AnexoPdfAbreNoVisualizadorDoPrograma)
+{
+    korva::test::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("nota.pdf"));
+    {
+        QPdfWriter w(pdf);
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("NOTA"));
+    }
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    payables::AbreArquivoNoSistema = abrePadrao;
+    const QString caminho = payables::AbreAnexo(QStringLiteral("C:\\docs\\nota.pdf"), f.readAll());
+    QWidget* visualizador = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_PreviewPdf") && w->isVisible()) visualizador = w;
+    ASSERT_NE(visualizador, nullptr);
+    delete visualizador;
+    QFile::remove(caminho);
 }
