@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev libqpdf-dev libxlsxwriter-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zbar-tools
   qt6-translations-l10n poppler-utils openssl fonts-dejavu-core fonts-liberation2 cups-client xdg-utils zlib1g-dev
 )
 
