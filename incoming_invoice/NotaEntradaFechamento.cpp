@@ -217,6 +217,13 @@ void FechamentoNotaEntrada::B_GravaClick()
     if (!h || !h->active()) return;
     m_e.ExecutaOnExit();
     const bool inclusao = h->state() == db::DatasetState::Insert;
+    // A new invoice is not in the database yet: there is nothing to classify, so its save is
+    // the header's checks and the save protocol; it is classified when it is closed.
+    if (inclusao) {
+        Grava();
+        m_e.closeForm();
+        return;
+    }
     const SituacaoGuardada antes(h);
     const bool estavaFechada = texto(h, "SITUACAO") == u"F"_s;
     // The classification and the save are one unit: what the validation wrote is committed
@@ -272,7 +279,7 @@ void FechamentoNotaEntrada::B_GravaClick()
         MostraDivergenciasPendentes();
         throw;
     }
-    if (!inclusao) GravaLogNumeroAlterado();
+    GravaLogNumeroAlterado();
     MostraDivergenciasPendentes();
     m_e.closeForm();
 }
@@ -339,10 +346,13 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
     define(h, "DESCRICAO_SITUACAO", cl.descricao);
     if (cl.situacao == u"F"_s) m_e.EnviaWebHooks = u"S"_s;
     if (obrigatorias > 0 || advertencia) {
-        if (nota_entrada::ModoImportacaoAutomatica())
+        if (nota_entrada::ModoImportacaoAutomatica()) {
             m_e.encontrouDivergencia = true;
-        else
+        } else {
             MostrarDivergencias = true;
+            if (!m_divergencias) m_divergencias = std::make_unique<TF_Consulta_Divergencia_Detalhe_Novo>(&m_e);
+            m_divergencias->Abre(nota);
+        }
     }
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
     m_e.b_baixar->setEnabled(cl.situacao == u"V"_s && !m_e.b_reabrir->isEnabled());
@@ -354,9 +364,11 @@ void FechamentoNotaEntrada::MostraDivergenciasPendentes()
 {
     if (!MostrarDivergencias) return;
     MostrarDivergencias = false;
-    TF_Consulta_Divergencia_Detalhe_Novo dialogo(&m_e);
-    dialogo.Abre(numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
-    dialogo.showModal();
+    if (!m_divergencias) {
+        m_divergencias = std::make_unique<TF_Consulta_Divergencia_Detalhe_Novo>(&m_e);
+        m_divergencias->Abre(numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+    }
+    m_divergencias->showModal();
 }
 
 // ---------------------------------------------------------------- close and reopen

@@ -23,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/PageControl.h"
+#include "platform/text/TaxIds.h"
 
 #include <cmath>
 
@@ -223,6 +224,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     DBEdit29 = valor("DBEdit29", "VALOR_SERVICO", "Valor Serviços", 0);
     DBEdit26 = valor("DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst.", 2);
     DBEdit10 = valor("DBEdit10", "VALOR_TOTAL", "Valor Total", 4);
+    DBEdit27 = valor("DBEdit27", "VALOR_IPI", "IPI", 6);
     ++linha;
     // rural property, requester, reception, destination state
     panel_propriedade = new Panel(pnTopoEsquerdo, QStringLiteral("panel_propriedade"));
@@ -281,12 +283,25 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     DBEditUFDestino = edit("DBEditUFDestino", "UF_DESTINO", 40);
     g->addWidget(lbUFDestino, linha, 4);
     g->addWidget(DBEditUFDestino, linha, 5);
+    // The header keeps its places whatever the category shows or hides: a field that hides
+    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
+    g->setRowStretch(linha + 1, 1);
+    g->setColumnStretch(8, 1);
+    for (QWidget* w : pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
 
-    // right-hand groups of the header
-    auto* direita = new QVBoxLayout;
-    cab->addLayout(direita, 1);
+    // right-hand groups of the header, in a column of their own width
+    auto* ladoDireito = new QWidget(Panel1);
+    ladoDireito->setObjectName(QStringLiteral("pnlGruposCabecalho"));
+    ladoDireito->setFixedWidth(340);
+    auto* direita = new QVBoxLayout(ladoDireito);
+    direita->setContentsMargins(0, 0, 0, 0);
+    cab->addWidget(ladoDireito, 0);
     auto grupo = [&](const char* nome, const char* titulo) {
-        auto* gb = new GroupBox(Panel1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        auto* gb = new GroupBox(ladoDireito, QString::fromLatin1(nome), QString::fromUtf8(titulo));
         new QVBoxLayout(gb);
         direita->addWidget(gb);
         return gb;
@@ -305,9 +320,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     gbCartaFrete = grupo("gbCartaFrete", "Carta Frete");
     groupOrdemCompraAnimais = grupo("groupOrdemCompraAnimais", "Ordens de Compra de Animais");
     grpRecepcaoFisica = grupo("grpRecepcaoFisica", "Recepção Física");
-    PnlContaCorrente = new Panel(Panel1, QStringLiteral("PnlContaCorrente"));
+    PnlContaCorrente = new Panel(ladoDireito, QStringLiteral("PnlContaCorrente"));
     direita->addWidget(PnlContaCorrente);
-    Pnl_FechamentoComissaEntidade = new Panel(Panel1, QStringLiteral("Pnl_FechamentoComissaEntidade"));
+    Pnl_FechamentoComissaEntidade = new Panel(ladoDireito, QStringLiteral("Pnl_FechamentoComissaEntidade"));
     Lb_ComissaoEntidade = new Label(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
     direita->addWidget(Pnl_FechamentoComissaEntidade);
     direita->addStretch(1);
@@ -317,6 +332,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fechar a nota"));
     b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), QString());
     b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), QString());
+    b_reabrir->setEnabled(false);
+    b_baixar->setEnabled(false);
     b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
     b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
     FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
@@ -325,6 +342,19 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
                                     QStringLiteral("Reabrir Divergências"), QKeySequence());
     Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
+    // The status the invoice is in, read from its row: closing, reopening and settling show
+    // where they left it.
+    {
+        auto* rotuloSituacao = new Label(barra().ToolBar1, QStringLiteral("lbSituacaoNota"), QStringLiteral("Situação:"));
+        auto* situacao = new DBText(barra().ToolBar1, QStringLiteral("DBTextSituacao"));
+        situacao->setDataSource(m_lista);
+        situacao->setDataField(QStringLiteral("DESCRICAO_SITUACAO"));
+        QFont negrito = situacao->font();
+        negrito.setBold(true);
+        situacao->setFont(negrito);
+        barra().ToolBar1->layout()->addWidget(rotuloSituacao);
+        barra().ToolBar1->layout()->addWidget(situacao);
+    }
 
     // main tabs: each feature fills its own page
     PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
@@ -477,7 +507,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     dbSerieOrigem->setSearchButton(b_NF_Origem);
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
     DBEdit1->OnEnter = [this] { DBEdit1Enter(); };
-    DBEdtCNPJPessoa->OnEnter = [this] { DBEdit1Enter(); };
+    DBEdtCNPJPessoa->OnEnter = [this] {
+        m_cnpjAoEntrar = DBEdtCNPJPessoa->field() ? DBEdtCNPJPessoa->field()->asString().trimmed() : QString();
+        DBEdit1Enter();
+    };
     DBEdit1->OnChange = [this] { DBEdit1Change(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
@@ -486,6 +519,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit29->OnExit = [this] { DBEdit29Exit(); };
     DBEdit8->OnExit = [this] { DBEdit8Exit(); };
     DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    DBEdit27->OnExit = [this] { DBEdit27Exit(); };
     DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
     DBEdit9->OnExit = [this] { DBEdit9Exit(); };
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
@@ -665,6 +699,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         return;
     // 1. window state of a new show
     V_Carrega_CPF_CNPJ = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
@@ -835,6 +870,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     }
     for (const auto& a : m_abas)
         a->FormShow();
+    // The tabs opened their rows and set their buttons: the lock of the status has the last
+    // word, whatever road opened the invoice.
+    const bool ativa = TravaDaSituacao(situacao).ativa && situacao != QLatin1String("O");
+    for (const auto& a : m_abas)
+        a->ativaDesativaTela(ativa);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
@@ -883,6 +923,25 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
         return;
     for (const auto& a : m_abas)
         a->FormClose();
+    AtualizaListaAoFechar();
+}
+
+// The list reads its header query again, so that its row shows what was saved (status and
+// mode texts of a new invoice included), and stays on the invoice that was open.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaListaAoFechar()
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    const QVariant chave = valor(h, "SEQUENCIAL_NOTA_ENTRADA");
+    if (h->isEditing())
+        h->cancel();
+    if (h->cachedUpdates() && h->updatesPending())
+        h->cancelUpdates();
+    h->close();
+    h->open();
+    if (!platform::db::isBlank(chave) && !h->isEmpty())
+        h->locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave);
 }
 
 // ---------------------------------------------------------------- locking by status
@@ -911,8 +970,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
             {numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA")});
         tsDocumentosRelacionados->setEnabled(!platform::db::isBlank(manual) && manual.toInt() == 1);
     }
-    // 6.
     pnTopoEsquerdo->setEnabled(Ativa);
+    // Unlocking gives the date edits back to the header: the identity of an invoice with
+    // items or titles, and the entry date of a stored one, stay locked all the same.
+    if (Ativa)
+        habilitaDesabilitaCampos();
     // 8.
     b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
     BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
@@ -961,10 +1023,13 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
                        static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3)})
         w->setEnabled(!fixa);
     DBEdit4->setEnabled(!fixa && ui::enabledFlag(DBEdit28));
-    for (ui::DBDateEdit* d : {DBDateEdit1, dbDataEmissao}) {
-        d->setEnabled(!fixa);
-        d->setReadOnly(fixa);
-    }
+    // The entry date of a stored invoice stays as it was saved (the list's alter button
+    // locks it): only a new invoice without items or titles takes another one.
+    const bool entradaFixa = fixa || auxT == 1;
+    DBDateEdit1->setEnabled(!entradaFixa);
+    DBDateEdit1->setReadOnly(entradaFixa);
+    dbDataEmissao->setEnabled(!fixa);
+    dbDataEmissao->setReadOnly(fixa);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
@@ -1140,7 +1205,24 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit()
 {
     ctrl = DBEdtCNPJPessoa;
+    db::Dataset* h = Cabecalho();
+    db::Field* f = DBEdtCNPJPessoa->field();
+    const QString digitado = f ? f->asString().trimmed() : QString();
+    // A CNPJ or CPF typed over the party's: its check digits first, then the party is looked
+    // up by it even when the party's code was not touched.
+    if (emEdicao(h) && !digitado.isEmpty()
+        && platform::text::normalizeTaxId(digitado) != platform::text::normalizeTaxId(m_cnpjAoEntrar)) {
+        if (!platform::text::isValidCpfCnpj(digitado)) {
+            f->setValue(m_cnpjAoEntrar.isEmpty() ? QVariant() : QVariant(m_cnpjAoEntrar));
+            ui::dialogs().error(QStringLiteral("CNPJ/CPF inválido!"));
+            ui::focusControl(DBEdtCNPJPessoa);
+            db::abort();
+        }
+        f->setValue(platform::text::formatCpfCnpj(digitado));
+        vCGCFornecedorold.clear();
+    }
     LocalizaParte(false);
+    m_cnpjAoEntrar = f ? f->asString().trimmed() : QString();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
@@ -1481,6 +1563,13 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaValoresCabecalho()
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit6Exit()
+{
+    if (emEdicao(Cabecalho()))
+        nota_entrada::Valor_Total(*this);
+}
+
+// Leaving the IPI value while the header is edited: the invoice total follows.
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit27Exit()
 {
     if (emEdicao(Cabecalho()))
         nota_entrada::Valor_Total(*this);

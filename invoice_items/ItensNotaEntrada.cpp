@@ -492,8 +492,13 @@ void ItensNotaEntrada::FormShow()
 
 void ItensNotaEntrada::ativaDesativaTela(bool Ativa)
 {
-    b_add_item->setEnabled(Ativa);
-    b_modifica_item->setEnabled(true);   // a locked invoice still shows its items, read only
+    // The item buttons, the search and the grid follow the invoice's lock; a locked invoice
+    // still opens its current item, read only, through "Modifica registro ".
+    for (QWidget* w : std::initializer_list<QWidget*>{b_add_item, b_exclui_item, b_MarcarTodos, b_DesmarcarTodos,
+                                                      cbCampoPesq, view_ItensEntrada})
+        w->setEnabled(Ativa);
+    ui::setReadOnly(edtPesq, !Ativa);
+    b_modifica_item->setEnabled(true);
 }
 
 bool ItensNotaEntrada::FixaIdentidade() const

@@ -1,6 +1,7 @@
 #include "shell/Rotinas.h"
 
 #include "shell/Instalacao.h"
+#include "platform/text/AccessKey.h"
 #include "platform/text/Format.h"
 #include "platform/text/Rounding.h"
 
@@ -199,14 +200,6 @@ int digito(QChar c, const QString& texto)
     return c.unicode() - '0';
 }
 
-// Digits count 0..9; capital letters (the alphanumeric CNPJ) count as their code minus 48.
-int valorModulo11(QChar c, const QString& texto)
-{
-    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
-        return c.unicode() - 48;
-    naoNumerico(texto);
-}
-
 int digitoModulo10(QStringView campo, const QString& texto)
 {
     int soma = 0;
@@ -223,13 +216,10 @@ int digitoModulo10(QStringView campo, const QString& texto)
 
 QString DigitoModulo11(const QString& Numero, int PesoMaximo, bool SomenteResto)
 {
-    int soma = 0;
-    int peso = 2;
-    for (auto i = Numero.size(); i-- > 0;) {
-        soma += valorModulo11(Numero[i], Numero) * peso;
-        peso = peso >= PesoMaximo ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
+    // Digits count 0..9, capital letters (the alphanumeric CNPJ) their code minus 48.
+    const int resto = platform::text::modulo11Remainder(Numero, PesoMaximo);
+    if (resto < 0)
+        naoNumerico(Numero);
     if (SomenteResto)
         return QString::number(resto);
     return QString::number(resto < 2 ? 0 : 11 - resto);
@@ -329,9 +319,19 @@ QString ValidaChaveAcesso(const QString& ChaveAcesso, int CodigoEstado, const QS
                           const QString& Numero, const QString& DocumentoEmitente2)
 {
     const QString fimLinha = u"\r\n"_s;
-    if (ChaveAcesso.size() != 44)
+    using platform::text::AccessKeyFault;
+    const platform::text::AccessKeyCheck forma = platform::text::checkAccessKeyDigit(ChaveAcesso);
+    if (forma.fault == AccessKeyFault::Length)
         return u"Chave de Acesso deve possuir 44 dígitos"_s + fimLinha;
-    if (DigitoModulo11(ChaveAcesso.left(43), 9) != QString(ChaveAcesso[43]))
+    if (forma.fault == AccessKeyFault::Character) {
+        // A character no key takes anywhere fails as every check digit does; a letter
+        // outside the CNPJ's places is a key the rules refuse.
+        const QChar c = ChaveAcesso[forma.position - 1];
+        if (forma.position <= 43 && !((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')))
+            naoNumerico(ChaveAcesso.left(43));
+        return u"Chave de Acesso Inválida!"_s + fimLinha;
+    }
+    if (forma.fault == AccessKeyFault::CheckDigit)
         return u"Chave de Acesso Inválida!"_s + fimLinha;
     if (CnpjEmitente.trimmed().isEmpty())
         return {};

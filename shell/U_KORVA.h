@@ -134,8 +134,12 @@ void DefineTag(QWidget* Controle, int Tag);
 // ExecutaComoAdministrador starts nothing and answers false, RegistraDLL and
 // InstalaMesclaPDF do nothing (the PDF merge needs no server), CaminhoRegsvr32 is empty.
 
-bool AbreArquivo(const QString& Arquivo);      // false for a missing file; else handed to xdg-open
-bool ImprimeArquivo(const QString& Arquivo);   // false for a missing file; else handed to lp
+// False for a missing file. A PDF opens in the program's own viewer (TF_PreviewPdf; false,
+// after an error box, when it cannot be read); any other file is handed to xdg-open.
+bool AbreArquivo(const QString& Arquivo);
+// False for a missing file; else sent to the default printer with lp, waiting for its
+// answer: a refused job is shown in Portuguese (error box) and gives false.
+bool ImprimeArquivo(const QString& Arquivo);
 bool ExecutaComoAdministrador(const QString& Programa, const QString& Parametros);
 void RegistraDLL(const QString& CaminhoRegsvr32, const QString& Biblioteca, bool Registra, bool MostraMensagem);
 QString DiretorioSistema();

@@ -6,29 +6,66 @@
 #include "platform/db/Errors.h"
 #include "platform/files/PdfMerge.h"
 #include "platform/files/Spreadsheet.h"
+#include "platform/report/PdfViewer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+#include "shell/U_PreviewPdf.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace {
+
+// A PDF by its name or by its first bytes (a boleto saved without extension).
+bool EhArquivoPdf(const QString& arquivo)
+{
+    if (QFileInfo(arquivo).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+}
+
+} // namespace
+
 bool AbreArquivo(const QString& Arquivo)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
+    const QString caminho = QFileInfo(Arquivo).absoluteFilePath();
+    if (EhArquivoPdf(caminho)) {
+        // PDFs are shown by the program itself: no outside viewer needs to be installed.
+        try {
+            MostraPdf(caminho);
+        } catch (const platform::report::Error& e) {
+            platform::ui::dialogs().error(e.message());
+            return false;
+        }
+        return true;
+    }
     // The path travels as one absolute argument: no shell reads it and it never starts
     // with "-", so no program takes it for an option.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(Arquivo).absoluteFilePath()});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {caminho});
 }
 
 bool ImprimeArquivo(const QString& Arquivo)
 {
     if (!QFileInfo::exists(Arquivo))
         return false;
-    return QProcess::startDetached(QStringLiteral("lp"), {QFileInfo(Arquivo).absoluteFilePath()});
+    // The job goes to the default printer; a refusal (no default printer, say) is shown to
+    // the user here, whatever the caller does with the answer.
+    try {
+        CursorEspera espera;
+        platform::report::sendToPrinter(QFileInfo(Arquivo).absoluteFilePath());
+    } catch (const platform::report::Error& e) {
+        platform::ui::dialogs().error(e.message());
+        return false;
+    }
+    return true;
 }
 
 bool ExecutaComoAdministrador(const QString& Programa, const QString& Parametros)

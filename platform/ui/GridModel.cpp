@@ -154,8 +154,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         firewall([&] { icone = c->onGetCellIcon(GridRow(*ds, r)); });
         return icone.isNull() ? QVariant() : QVariant(icone);
     }
-    case Qt::TextAlignmentRole:
+    case Qt::TextAlignmentRole: {
+        // Numbers stand right-aligned unless the column was given an alignment of its own.
+        if (c->alignment == (Qt::AlignLeft | Qt::AlignVCenter) && c->kind == GridColumn::Text && c->m_fieldIndex >= 0) {
+            const db::FieldKind k = ds->field(c->m_fieldIndex).kind();
+            if (k == db::FieldKind::Integer || k == db::FieldKind::Float || k == db::FieldKind::Decimal)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
         return int(c->alignment);
+    }
     case Qt::ToolTipRole: {
         QString hint;
         if (c->onGetCellHint)

@@ -410,8 +410,8 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), ModalResult::Cancel);
     porCnpj(QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
-    // a CNPJ is a value, never SQL: it finds nobody
-    tui::dialogs().expect(MsgKind::Warning, "Fornecedor não cadastrado").answer(ModalResult::Ok);
+    // a CNPJ is a value, never SQL: it is refused as a CNPJ and finds nobody
+    tui::dialogs().expect(MsgKind::Error, "CNPJ/CPF inválido!").answer(ModalResult::Ok);
     EXPECT_THROW(porCnpj(QStringLiteral("x' OR 1=1 OR CGC = 'y")), platform::db::Abort);
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
     EXPECT_TRUE(f("CGC_FORNECEDOR").isNull());
@@ -752,7 +752,8 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
     const QStringList todos{"DBEdit1", "DBEdtCNPJPessoa", "DBEdit2", "DBEdit3", "DBDateEdit1", "dbDataEmissao"};
 
     prepara(livre);
-    EXPECT_EQ(identidade(), QStringList()) << "an invoice without items or titles may change its identity";
+    EXPECT_EQ(identidade(), QStringList{"DBDateEdit1"})
+        << "an invoice without items or titles may change its identity, but a stored one keeps its entry date";
     q().cancel();
 
     conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"

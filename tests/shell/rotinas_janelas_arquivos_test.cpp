@@ -214,14 +214,14 @@ protected:
 
 TEST_F(ProgramasDaArea, TheFileTravelsAsOneAbsoluteArgument)
 {
-    const QString nome = dir.file(u"-nota 1;$(touch invadido)'.pdf"_s);
+    const QString nome = dir.file(u"-nota 1;$(touch invadido)'.xml"_s);
     QFile arquivo(nome);
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.close();
     EXPECT_TRUE(AbreArquivo(nome));
     EXPECT_EQ(argumentos("xdg-open"), nome + u'\n');
     EXPECT_TRUE(ImprimeArquivo(nome));
-    EXPECT_EQ(argumentos("lp"), nome + u'\n');
+    EXPECT_EQ(argumentos("lp"), u"--\n"_s + nome + u'\n');
     EXPECT_FALSE(QFile::exists(dir.file(u"invadido"_s)));
 }
 

@@ -196,6 +196,11 @@ TEST(ChaveAcesso, ReportsLengthCheckDigitAndEachDivergence)
     const QString semSegundo = ValidaChaveAcesso(chaveNumerica, 35, "44555666000199", emissao, "55", "1", "1234", "");
     EXPECT_EQ(semSegundo, "");
     EXPECT_EQ(ValidaChaveAcesso(chaveNumerica, 35, "44555666000199", emissao, "55", "1", "1234", "11222333000181"), "");
+    // A capital letter outside the CNPJ's places is no key, whatever its digit says.
+    QString letraNoNumero = chaveNumerica.left(30) + u'A' + chaveNumerica.mid(31, 12);
+    letraNoNumero += DigitoModulo11(letraNoNumero, 9);
+    EXPECT_EQ(ValidaChaveAcesso(letraNoNumero, 35, "11222333000181", emissao, "55", "1", "1234", ""),
+              u"Chave de Acesso Inválida!\r\n"_s);
     // Without an issuer only the length and the digit are checked.
     EXPECT_EQ(ValidaChaveAcesso(chaveNumerica, 41, "", QDate(2020, 1, 1), "1", "9", "9", "x"), "");
 }
