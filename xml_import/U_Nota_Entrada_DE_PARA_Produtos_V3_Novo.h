@@ -361,6 +361,7 @@ public:
     void geraTitulosAutomaticos();
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
+    void cxGrid2FornecedorButtonClick();   // the supplier cell of the titles grid: lookup kind 6
     void RxMTitulosFornecedorChange();
 
     // Cost distribution (DeParaV3Rateio.cpp).
