@@ -94,6 +94,11 @@ protected:
             }
         ADD_FAILURE() << "no tab bar";
     }
+    void semItens(double sequencial)
+    {
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {sequencial});
+        ASSERT_EQ(itensDaNota(sequencial), 0);
+    }
     qint64 itensDaNota(double sequencial)
     {
         return conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {sequencial})
@@ -134,8 +139,8 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
 
 TEST_F(EditorNaJanela, DataEntradaDeNotaGravadaNaoSeAltera)
 {
-    // Invoice key 9 (4124): open, without items or titles.
-    ASSERT_EQ(itensDaNota(9), 0);
+    // Invoice key 9 (4124), open, its items taken away: without items or titles.
+    semItens(9);
     noEditor([&] {
         EXPECT_FALSE(e().DBDateEdit1->isEnabled()) << "an existing invoice keeps its entry date";
         EXPECT_TRUE(e().dbDataEmissao->isEnabled());
@@ -151,7 +156,8 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
     duploCliqueNaNota(kNota4148);   // "&Sair" with nothing changed: no question (unscripted dialogs fail)
     noEditor([&] { QTest::keyClick(&e(), Qt::Key_Escape); });
     duploCliqueNaNota(kNota4148);
-    // A real change asks (invoice key 9, 4124: no items nor titles, its species can be typed).
+    // A real change asks (invoice key 9, 4124, without items nor titles: its species can be typed).
+    semItens(9);
     noEditor([&] {
         e().DBEdit2->setFocus();
         e().DBEdit2->selectAll();
@@ -282,7 +288,8 @@ TEST_F(EditorNaJanela, IpiDaNotaEntraNoTotalEIpiDosItensDivergeDoCabecalho)
 
 TEST_F(EditorNaJanela, CnpjDigitadoEhConferidoFormatadoEProcuraOFornecedor)
 {
-    // Invoice key 9 (4124): supplier 101, no items nor titles, so its party can still change.
+    // Invoice key 9 (4124): supplier 101, without items nor titles, so its party can still change.
+    semItens(9);
     noEditor([&] {
         platform::db::Field& cgc = q().fieldByName(QStringLiteral("CGC_FORNECEDOR"));
         platform::db::Field& codigo = q().fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
