@@ -13,6 +13,8 @@
 #   INVOICE     the SEQUENCIAL_NOTA_ENTRADA the editor opens (default: 17, the demo invoice 4148)
 #   ITEM        the SEQUENCIAL_ITEM_ENTRADA the item editor opens (default: 0, a new item)
 #   TABS        how many tabs of the editor to page through (default: 8)
+#   DEMO_DB     a demo database to copy instead of building a new one (default: the test
+#               suite's copy in BUILD_DIR/test-templates, when there is one)
 #   TITLE_KEYS  xdotool keys, in the editor, that reach the title editor from its first tab
 #               (default: none: the title editor is then not walked)
 set -euo pipefail
@@ -35,6 +37,11 @@ done
 mkdir -p "$OUT"
 WORK=$(mktemp -d)
 DB="$WORK/walk.db"
+DEMO_DB=${DEMO_DB:-$(ls -t "$BUILD_DIR"/test-templates/demo-*.db 2>/dev/null | head -1 || true)}
+if [ -n "$DEMO_DB" ] && [ -f "$DEMO_DB" ]; then
+  cp "$DEMO_DB" "$DB"
+  [ -f "$DEMO_DB.autonomous" ] && cp "$DEMO_DB.autonomous" "$DB.autonomous"
+fi
 PIDS=()
 cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -58,10 +65,11 @@ shot() {   # shot NAME: the whole screen, as the user sees it
   echo "walk: $OUT/$1.png"
 }
 
-# waitwin TITLE: the id of the visible window with that title (30 s at most)
+# waitwin TITLE: the id of the visible window with that title (WAIT seconds at most, default
+# 180: the first run builds the demo database)
 waitwin() {
   local id=""
-  for _ in $(seq 150); do
+  for _ in $(seq $(( ${WAIT:-180} * 5 ))); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2
