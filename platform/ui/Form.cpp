@@ -167,6 +167,10 @@ QRect Form::screenArea(const QWidget* window)
 {
     if (g_screenArea.isValid())
         return g_screenArea;
+    // Headless runs (tests, renders for --screenshot) have no user's screen to fit: the
+    // offscreen platform's screen is a fixed 800×600 of its own.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
     const QScreen* s = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect();
 }

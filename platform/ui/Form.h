@@ -116,7 +116,8 @@ public:
     void reject() override;              // Esc and the title-bar close go through closeForm()
 
     // The area windows must fit in; an invalid rectangle (the default) means the available
-    // area of the window's screen. For tests of a given screen size.
+    // area of the window's screen, and no fitting at all on the offscreen platform (headless
+    // tests and renders). For tests of a given screen size.
     static void setScreenAreaOverride(const QRect& area);
     static QRect screenArea(const QWidget* window);
     // The scroll area the content was put into, or null while the content fits.
