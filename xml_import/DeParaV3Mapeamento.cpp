@@ -35,11 +35,11 @@ QString codigoIpiMapeamento(QString s)
     return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
 }
 
-// An operation code the document gives must be a whole number.
+// An operation code the document gives must be a whole number (none given maps to nothing).
 void exigeCodigo(const QString& texto, const QString& membro)
 {
     static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    if (!digitos.match(texto).hasMatch())
+    if (!texto.isEmpty() && !digitos.match(texto).hasMatch())
         throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um código numérico.").arg(texto, membro));
 }
 
