@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionPrivate.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/PasswordDigest.h"
 #include "platform/db/VectorState.h"
 
 #include <QCryptographicHash>
@@ -43,6 +44,7 @@ QString storageError(sqlite3* handle, int code)
     }
 }
 
+// The one-round form of earlier versions, still read once (PasswordDigest.cpp).
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -676,27 +678,56 @@ qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector
     return changes;
 }
 
+void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password)
+{
+    // Only outside a transaction, and without waiting on another program's lock: a login
+    // that cannot rewrite now proves the same way next time.
+    if (!sqlite3_get_autocommit(db))
+        return;
+    PasswordDigest digest;
+    try {
+        digest = digestPassword(password);
+    } catch (const Error&) {
+        return;
+    }
+    const QByteArray sql = QByteArray("UPDATE main.") + table + " SET salt = ?1, hash = ?2 WHERE name = ?3";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray n = name.toUpper().toUtf8();
+        sqlite3_bind_blob(st, 1, digest.salt.constData(), int(digest.salt.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, digest.hash.constData(), int(digest.hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_step(st);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    }
+    sqlite3_finalize(st);
+}
+
 bool Connection::proveLogin(const QString& user, const QString& password)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(d->db, "SELECT salt, hash FROM main.ora_user WHERE name = ?1", -1, &st, nullptr);
     const QByteArray n = user.toUpper().toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    bool ok = false;
+    PasswordProof proof = PasswordProof::Wrong;
     if (sqlite3_step(st) == SQLITE_ROW) {
         const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
         const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
-        ok = sameDigest(passwordHash(salt, password), hash);
+        proof = provePassword(salt, hash, password);
     }
     sqlite3_finalize(st);
-    return ok;
+    if (proof == PasswordProof::ProvenOldForm)
+        rewriteOldDigest(d->db, "ora_user", user, password);
+    return proof != PasswordProof::Wrong;
 }
 
 static void storeSecret(Connection::Private* d, const char* sql, const QString& name, qint64 uid,
                         const QString& password)
 {
-    const QByteArray salt = newSalt();
-    const QByteArray hash = passwordHash(salt, password);
+    const PasswordDigest digest = digestPassword(password);
+    const QByteArray& salt = digest.salt;
+    const QByteArray& hash = digest.hash;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);

@@ -85,6 +85,9 @@ QString errorText(sqlite3* handle);
 QString storageError(sqlite3* handle, int code);
 // Compares two digests in a time that does not depend on where they differ.
 bool sameDigest(const QByteArray& a, const QByteArray& b);
+// After a proof against a one-round digest: stores the current form for that user or role
+// of `table` (ora_user, ora_role) when the handle holds no transaction and can write at once.
+void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password);
 
 // Binds a value to a SQLite parameter with the layer's rules (empty text is NULL,
 // date-times as stored days).

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/soap/LoopbackServer.h"
+#include "tests/connectors/CancelamentoHttp.h"
 
 #include "connectors/BrivantoCheckout_API_Conn.h"
 #include "connectors/Cielo_API_Checkout.h"
@@ -443,6 +444,22 @@ TEST_F(Checkout, CapturaDoValorInteiroOuRecusadaAntesDeChamar)
         EXPECT_EQ((TCieloCheckout().*op)(u"7101"_s, retorno),
                   u"O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento Cartão de Crédito, Verifique."_s);
     EXPECT_EQ(recebidas().size(), antes);
+}
+
+// A capture the user cancels while the service is silent records nothing on the order.
+TEST_F(Checkout, CapturaCanceladaPeloUsuarioNaoGravaNada)
+{
+    atrasoMs = 4000;
+    QString retorno, r;
+    {
+        korva::test::CancelamentoHttp cancelamento;
+        r = TCieloCheckout().CapturarTransacao(u"7101"_s, retorno);
+        if (!cancelamento.cancelou)
+            GTEST_SKIP() << "the HTTP layer showed no progress window to cancel";
+    }
+    EXPECT_EQ(r, erro(u"Erro ao executar "_s));
+    EXPECT_EQ(pedido().cartao, u"A"_s);
+    EXPECT_TRUE(historicoNovo().empty());
 }
 
 TEST_F(Checkout, CapturaRecusadaPeloStatusNaoGravaNada)
