@@ -385,6 +385,9 @@ void escreveMembro(pugi::xml_node elemento, const platform::soap::Field& campo, 
     case Kind::Int64:
         elemento.text().set(std::to_string(*static_cast<const qint64*>(valor)).c_str());
         break;
+    case Kind::Short:
+        elemento.text().set(std::to_string(int(*static_cast<const qint16*>(valor))).c_str());
+        break;
     case Kind::Byte:
         elemento.text().set(std::to_string(int(*static_cast<const quint8*>(valor))).c_str());
         break;

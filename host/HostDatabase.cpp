@@ -117,13 +117,16 @@ void removeAbandonedCreations(const QString& file)
     for (const QString& f : abandonedCreations(file)) QFile::remove(f);
 }
 
-// The progress of a new database, in a dialog while the host has a screen (offscreen, for the
-// unseen import, it is never seen). Cancelling stops the creation, which leaves nothing.
+// The progress of a new database, in a dialog while the host has a screen (none offscreen:
+// the unseen import and the screenshots are never seen). Cancelling stops the creation,
+// which leaves nothing.
 class CreationProgress {
 public:
     CreationProgress()
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+            || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
         m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Criando o banco de dados de demonstração..."),
                                                      QStringLiteral("Cancelar"), 0, 100);
         m_dialog->setObjectName(QStringLiteral("F_Criacao_Banco"));

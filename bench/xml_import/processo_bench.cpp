@@ -152,6 +152,8 @@ void categoriaDasImportadas(const QString& arquivo)
 // password of its user KORVA).
 void preparaModelo(const QString& arquivo)
 {
+    for (const char* s : {"", ".autonomous", "-wal", "-shm", ".autonomous-wal", ".autonomous-shm"})
+        QFile::remove(arquivo + QLatin1String(s));
     const QString base = qEnvironmentVariable("KORVA_BENCH_DEMO");
     if (!base.isEmpty()) {
         if (!copia(base, arquivo)) {
@@ -188,6 +190,8 @@ void preparaModelo(const QString& arquivo)
 // them (with their indexes, without triggers), and the supplier and the material links.
 void preparaBruto(const QString& modelo, const QString& arquivo)
 {
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(arquivo + QLatin1String(s));
     sqlite3* h = nullptr;
     sqlite3_open(QFile::encodeName(arquivo).constData(), &h);
     exec(h, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -233,7 +237,9 @@ int main(int argc, char** argv)
     const int repeticoes = std::max(5, argc > 1 ? std::atoi(argv[1]) : 5);
     const QString host = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KORVA_HOST);
     const QString bruto = QStringLiteral(KORVA_RAW_IMPORTER);
-    QTemporaryDir dir;
+    // KORVA_BENCH_DIR keeps the databases and documents there, for a profile of one run.
+    QTemporaryDir temporaria;
+    const QDir dir(qEnvironmentVariable("KORVA_BENCH_DIR", temporaria.path()));
     const QString modelo = dir.filePath(QStringLiteral("modelo.db")), modeloBruto = dir.filePath(QStringLiteral("bruto-modelo.db"));
     preparaModelo(modelo);
     preparaBruto(modelo, modeloBruto);

@@ -134,6 +134,10 @@ TEST_F(Monitoramento, NumerosComPontoEHorasEmUtcSemMexerNoFormatoDoPrograma)
                                + u"</EstimativaInicio>"_s));
     // The record shows it back in local time.
     EXPECT_TRUE(envio.contains(u"<EstimativaInicio>2024-03-06 00:00:00</EstimativaInicio>"_s));
+    // The sequences of stops, invoices and lines in the record as in the call.
+    EXPECT_TRUE(envio.contains(u"<Entregas><Entrega><Sequencia>1</Sequencia>"_s)) << envio.toStdString();
+    EXPECT_TRUE(envio.contains(u"<NotasFiscais><NotaFiscal><Sequencia>1</Sequencia>"_s));
+    EXPECT_TRUE(envio.contains(u"<Itens><Item><Sequencia>1</Sequencia>"_s));
 }
 
 TEST_F(Monitoramento, ViagemRecusadaFicaPendenteComOsRegistros)
