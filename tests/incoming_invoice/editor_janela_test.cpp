@@ -22,6 +22,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QTableView>
+#include <QTabBar>
 #include <QTest>
 
 namespace tui = korva::test::ui;
@@ -83,6 +84,16 @@ protected:
             return ModalResult::Cancel;
         });
     }
+    // A click on the tab of that sheet in the main tab bar, as the user changes tabs.
+    void mudaAba(platform::ui::TabSheet* aba)
+    {
+        for (QTabBar* barra : e().PageControl1->findChildren<QTabBar*>())
+            if (barra->parentWidget() == e().PageControl1) {
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(aba->pageIndex()).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab bar";
+    }
     qint64 itensDaNota(double sequencial)
     {
         return conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {sequencial})
@@ -128,8 +139,7 @@ TEST_F(EditorNaJanela, DataEntradaDeNotaGravadaNaoSeAltera)
     noEditor([&] {
         EXPECT_FALSE(e().DBDateEdit1->isEnabled()) << "an existing invoice keeps its entry date";
         EXPECT_TRUE(e().dbDataEmissao->isEnabled());
-        e().PageControl1->setActivePage(e().TabSheetImpostos);
-        e().PageControl1->setActivePage(e().TabSheetItens);
+        mudaAba(e().tabAnexos);
         EXPECT_FALSE(e().DBDateEdit1->isEnabled()) << "nor after a tab change";
     });
     duploCliqueNaNota(9);
@@ -322,6 +332,34 @@ TEST_F(EditorNaJanela, GradesSemNomesDeCampoNosTitulosEValoresADireita)
     });
     duploCliqueNaNota(12);
     noEditor([&] { confere("view_ItensEntrada", "VALOR_MERCADORIA"); });
+    duploCliqueNaNota(kNota4148);
+}
+
+TEST_F(EditorNaJanela, OrigemRecebidaNaoAdicionaNemExcluiTitulosEItens)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET origem = 'R' WHERE sequencial_nota_entrada = :1", {kNota4148});
+    noEditor([&] {
+        const auto travados = [&] {
+            for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "b_add_item",
+                                     "b_exclui_item"})
+                EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome;
+            EXPECT_TRUE(controle<QWidget>("view_Titulo_Pagar")->isEnabled()) << "the title grid stays";
+        };
+        travados();
+        mudaAba(e().TabSheetCusto);
+        travados();
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
+{
+    noEditor([&] { EXPECT_TRUE(e().DBEdit_ChaveAcessoNFe->isEnabled()) << "an NF-e takes its access key"; });
+    duploCliqueNaNota(kNota4148);
+    // The same invoice on a paper model (id 3, "01"): no access key to type.
+    conn().execute("UPDATE korva_mat.nota_entrada SET id_modelo_documento_efd = 3 WHERE sequencial_nota_entrada = :1",
+                   {kNota4148});
+    noEditor([&] { EXPECT_FALSE(e().DBEdit_ChaveAcessoNFe->isEnabled()); });
     duploCliqueNaNota(kNota4148);
 }
 

@@ -734,10 +734,11 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
             .scalar(QStringLiteral(
                 "SELECT MIN(n.sequencial_nota_entrada) FROM korva_mat.nota_entrada n WHERE n.codigo_empresa = 1"
                 " AND n.situacao = 'A' AND n.importada = 0 AND n.sequencial_categoria_entrada IN (1, 2)"
-                " AND NOT EXISTS (SELECT 1 FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"
                 " AND NOT EXISTS (SELECT 1 FROM korva_fin.titulo_pagar t WHERE t.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
             .toDouble();
     ASSERT_GT(livre, 0);
+    // every demo invoice has items: this one is left without them
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {livre});
     auto identidade = [&] {
         QStringList travados;
         for (QWidget* w : {static_cast<QWidget*>(e().DBEdit1), static_cast<QWidget*>(e().DBEdtCNPJPessoa),

@@ -71,7 +71,7 @@ TEST(HostEditorItem, FiguraDoItemGuardadoEDoItemNovoEAsRecusas)
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(img.isNull());
-    EXPECT_GT(img.width(), 900);
+    EXPECT_GT(img.width(), 700);   // within the off-screen platform's screen
     int escuros = 0;
     for (int y = 0; y < img.height() / 3; ++y)
         for (int x = 0; x < img.width(); ++x)
