@@ -1,5 +1,6 @@
 #include "bizdb/BizDb.h"
 
+#include "bizdb/SchemaFold.h"
 #include "bizdb/routines/Routines.h"
 
 #include <QFile>
@@ -70,21 +71,46 @@ std::unique_ptr<Connection> open(const QString& path)
     return conn;
 }
 
-std::unique_ptr<Connection> create(const QString& path)
+void createSchema(Connection& conn, const BuildProgress& progress, int extraSteps)
 {
-    auto conn = Connection::open(path);
-    registerRoutines(*conn);
-    for (const QString& file : schemaFiles()) {
+    const QStringList files = schemaFiles();
+    const int total = int(files.size()) + 1 + extraSteps;
+    auto step = [&](int done) {
+        if (progress && !progress(done, total)) throw Error(QStringLiteral("Criação do banco de dados cancelada"));
+    };
+    int done = 0;
+    QStringList texts;
+    for (const QString& file : files) texts << schemaSql(file);
+    texts = foldSchema(texts);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
         try {
-            conn->execute(schemaSql(file));
+            conn.execute(texts[i]);
         } catch (const Error& e) {
             throw Error(QStringLiteral("%1: %2").arg(file, e.message()), e.sql());
         }
+        step(++done);
     }
     try {
-        conn->executeAutonomous(schemaSql(QStringLiteral("autonomous.sql")));
+        conn.executeAutonomous(schemaSql(QStringLiteral("autonomous.sql")));
     } catch (const Error& e) {
         throw Error(QStringLiteral("autonomous.sql: %1").arg(e.message()), e.sql());
+    }
+    step(++done);
+}
+
+std::unique_ptr<Connection> create(const QString& path, const BuildProgress& progress)
+{
+    auto conn = Connection::open(path);
+    registerRoutines(*conn);
+    // One transaction: the file is written once, at the commit.
+    conn->startTransaction();
+    try {
+        createSchema(*conn, progress, 0);
+        conn->commit();
+    } catch (...) {
+        conn->rollback();
+        throw;
     }
     return conn;
 }

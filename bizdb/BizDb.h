@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace bizdb {
@@ -23,9 +24,17 @@ void registerRoutines(platform::db::Connection& conn);
 // Opens an existing business database with its routines registered.
 std::unique_ptr<platform::db::Connection> open(const QString& path);
 
+// The progress of a new database: steps done of the total, after each step; returning false
+// stops the creation, which then throws Error.
+using BuildProgress = std::function<bool(int done, int total)>;
+
 // Creates the schema in an empty file (routines registered) and returns the connection;
 // autonomous.sql goes into the side file through the autonomous path.
-std::unique_ptr<platform::db::Connection> create(const QString& path);
+std::unique_ptr<platform::db::Connection> create(const QString& path, const BuildProgress& progress = {});
+
+// Runs the schema files and autonomous.sql on an open connection (in its transaction, when
+// one is open), reporting each file as a step of files + 1 + extraSteps.
+void createSchema(platform::db::Connection& conn, const BuildProgress& progress, int extraSteps);
 
 // Passwords of the demo users and of the role; they come from the installation's settings
 // (or the test fixture), never from the code.
@@ -38,7 +47,7 @@ struct DemoLogins {
 
 // A coherent demo database: two companies, the owner and one office user with their
 // employee records, settings in korva.config_korva, installation parameters.
-void createDemoDatabase(const QString& path, const DemoLogins& logins);
+void createDemoDatabase(const QString& path, const DemoLogins& logins, const BuildProgress& progress = {});
 
 // Stores the user's salted password digest and its company rights.
 void createUser(platform::db::Connection& conn, const QString& user, qint64 uid, const QString& password);

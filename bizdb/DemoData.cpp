@@ -231,15 +231,24 @@ void demoInvoiceRows(Connection& c)
 
 } // namespace
 
-void createDemoDatabase(const QString& path, const DemoLogins& logins)
+void createDemoDatabase(const QString& path, const DemoLogins& logins, const BuildProgress& progress)
 {
     if (logins.korvaPassword.isEmpty() || logins.operadorPassword.isEmpty() || logins.supervisorPassword.isEmpty()
         || logins.rolePassword.isEmpty())
         throw Error(QStringLiteral("As senhas do banco de demonstração não foram configuradas"));
     if (QFile::exists(path)) throw Error(QStringLiteral("O banco de dados %1 já existe").arg(path));
-    auto conn = create(path);
+    // Schema, demo rows and users in one connection and one transaction: the file is
+    // written once, at the commit.
+    auto conn = Connection::open(path);
+    registerRoutines(*conn);
     conn->startTransaction();
     try {
+        constexpr int demoSteps = 2;
+        createSchema(*conn, progress, demoSteps);
+        const int total = int(schemaFiles().size()) + 1 + demoSteps;
+        auto step = [&](int done) {
+            if (progress && !progress(done, total)) throw Error(QStringLiteral("Criação do banco de dados cancelada"));
+        };
         demoRows(*conn);
         demoInvoiceRows(*conn);
         demo::impostosEntrada(*conn);
@@ -268,11 +277,14 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins)
         demo::importacaoXml(*conn);
         demo::documentosRelacionados(*conn);
         demo::frotasManutencao(*conn);
+        demo::itensNotas(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);
         conn->setRolePassword(QStringLiteral("KORVA_USER"), logins.rolePassword);
+        step(total - 1);
         conn->commit();
+        step(total);
     } catch (...) {
         conn->rollback();
         throw;

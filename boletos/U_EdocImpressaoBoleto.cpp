@@ -39,9 +39,11 @@ QString SqlTitulosBoleto(bool avulso)
     // the guarantor's from the correspondent account when there is one.
     QString s = QStringLiteral(
         "SELECT * FROM (SELECT t.sequencial_titulo_receber, t.data_emissao,"
-        "   CASE WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
+        "   CASE WHEN b.numero_documento_boleto = 'P' AND p.numero_pedido IS NOT NULL THEN TO_CHAR(p.numero_pedido)"
+        "        WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
         "        ELSE t.numero_titulo END numero_titulo,"
-        "   CASE WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
+        "   CASE WHEN b.numero_documento_boleto = 'P' AND p.numero_pedido IS NOT NULL THEN TO_CHAR(p.numero_pedido)"
+        "        WHEN b.numero_documento_boleto = 'N' AND ns.nota_saida IS NOT NULL THEN TO_CHAR(ns.nota_saida)"
         "        ELSE t.numero_titulo END numero_documento,"
         "   t.numero_titulo_banco,"
         "   CASE WHEN :OPCAO_VALOR = 2 THEN :DATA_BASE WHEN e.impressao_vencimento_fat = 'O'"
@@ -65,11 +67,11 @@ QString SqlTitulosBoleto(bool avulso)
         "   REPLACE(REPLACE(CASE WHEN $SEM_COBRANCA THEN cl.cep ELSE cl.cep_cobranca END, '-', ''), '.', '') cep,"
         "   CASE WHEN $SEM_COBRANCA THEN cl.cidade ELSE cl.cidade_cobranca END cidade,"
         "   CASE WHEN $SEM_COBRANCA THEN cl.uf ELSE cl.uf_cobranca END uf,"
-        "   t.codigo_cliente || '/' || t.codigo_representante codigo_cliente_representante,"
+        "   t.codigo_cliente || '/' || $REPRESENTANTE codigo_cliente_representante,"
         "   t.codigo_banco, NVL(bc.local_pagamento, b.local_pagamento) local_pagamento, ca.carteira, ca.carteira_impressao,"
         "   e.especie_boleto, NVL(ca.tipo_cobranca_carteira, 0) tipo_cobranca_carteira, ca.dias_protesto,"
         "   b.numero_documento_boleto, e.impressao_vencimento_fat,"
-        "   cc.nome_cedente, cc.imprime_endereco_cedente, NVL(cc.endereco_cedente, emp.endereco) endereco_cedente,"
+        "   cc.nome_cedente, cc.imprime_endereco_cedente, NVL(cc.endereco_cedente, $ENDERECO_EMPRESA) endereco_cedente,"
         "   cc.complemento_cedente,"
         "   CASE WHEN cc2.sequencial_conta_corrente IS NOT NULL THEN cc2.imprime_sacador_avalista ELSE cc.imprime_sacador_avalista END"
         "        imprime_sacador_avalista,"
@@ -85,7 +87,7 @@ QString SqlTitulosBoleto(bool avulso)
         "   NVL(cc.boleto_responsabilidade, 'B') boleto_responsabilidade, cc.codigo_convenio_pagamento,"
         "   cc.linha_digitavel_recib_pagador, NVL(cc.utiliza_cobrebemx, 0) utiliza_cobrebemx, cc.nosso_numero_ini,"
         "   cc.nosso_numero_fim, cc.prefixo_boleto, cc.quantidade_resta_msg, cc.flag_mensagem,"
-        "   cc.operacao_daycoval, cc.codigo_cedente_daycoval, cc.digito_cedente_daycoval,"
+        "   $DAYCOVAL.operacao_daycoval, $DAYCOVAL.codigo_cedente_daycoval, $DAYCOVAL.digito_cedente_daycoval,"
         "   cc.seq_conta_correspondente, bc.codigo_banco banco_correspondente,"
         "   (SELECT NVL(SUM(CASE WHEN ic.tipo_modificacao = 'S' THEN -1 ELSE 1 END * TO_NUMBER(REPLACE(it.complemento, ',', '.'))), 0)"
         "      FROM korva_fin.instrucao_titulo it"
@@ -106,10 +108,14 @@ QString SqlTitulosBoleto(bool avulso)
         "  LEFT JOIN korva_fin.agencia ag2 ON ag2.sequencial_agencia = cc2.sequencial_agencia"
         "  LEFT JOIN korva_fin.banco bc ON bc.codigo_banco = ag2.codigo_banco"
         "  LEFT JOIN korva_fin.carteira ca ON ca.codigo_carteira = e.codigo_carteira"
-        "  $JUNCAO_NOTA (SELECT r.sequencial_titulo_receber, MAX(r.sequencial_nota_saida) sequencial_nota_saida"
+        "  $JUNCAO_NOTA (SELECT r.sequencial_titulo_receber, MAX(r.sequencial_nota_saida) sequencial_nota_saida,"
+        "                      MAX(r.sequencial_pedido) sequencial_pedido"
         "               FROM korva_fin.relacionamento_titulo_receber r GROUP BY r.sequencial_titulo_receber) rel"
         "         ON rel.sequencial_titulo_receber = t.sequencial_titulo_receber"
         "  LEFT JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = rel.sequencial_nota_saida"
+        "  LEFT JOIN korva_ven.pedido p ON p.sequencial_pedido = NVL(rel.sequencial_pedido, ns.sequencial_pedido)"
+        "  LEFT JOIN korva_fis.empresa empcc ON empcc.codigo_empresa = cc.codigo_empresa"
+        "  LEFT JOIN korva_fin.parametros_cobranca pcb ON pcb.sequencial_conta_corrente = cc.sequencial_conta_corrente"
         " WHERE t.data_baixa IS NULL) t"
         " WHERE 1 = 1"
         " /*CRITERIO-00(I)*/ AND t.sequencial_titulo_receber IN (SELECT numero FROM korva.clausula_in WHERE chave = 10) /*CRITERIO-00(F)*/"
@@ -127,6 +133,12 @@ QString SqlTitulosBoleto(bool avulso)
     s.replace(QStringLiteral("$TIPO_IMPRESSAO"), avulso ? QString() : QStringLiteral(", NULL tipo_impressao_plugboleto"));
     s.replace(QStringLiteral("$JUNCAO_BANCO"), avulso ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"));
     s.replace(QStringLiteral("$JUNCAO_NOTA"), avulso ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN"));
+    // The order's representative on the laser text, the title's on the other; the beneficiary's
+    // address, when the account has none, from the account's company on the laser text; bank
+    // 707's data from the account, or from the account's collection parameters.
+    s.replace(QStringLiteral("$REPRESENTANTE"), avulso ? QStringLiteral("t.codigo_representante") : QStringLiteral("p.codigo_representante"));
+    s.replace(QStringLiteral("$ENDERECO_EMPRESA"), avulso ? QStringLiteral("emp.endereco") : QStringLiteral("NVL(empcc.endereco, emp.endereco)"));
+    s.replace(QStringLiteral("$DAYCOVAL"), avulso ? QStringLiteral("pcb") : QStringLiteral("cc"));
     return s;
 }
 
@@ -218,7 +230,7 @@ bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bo
 QString TF_eDocImpressaoBoleto::NomeArquivoBoleto(double SequencialTitulo) const
 {
     QString digitos;
-    for (QChar c : QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")))
+    for (QChar c : QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
         if (c.isDigit()) digitos += c;
     return QStringLiteral("Tit") + QString::number(qint64(SequencialTitulo)) + digitos + QStringLiteral(".pdf");
 }
@@ -695,11 +707,10 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
                 banco_NN = Codigo_Banco;
                 sequencial_conta = t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat();
             }
-            // The range is checked before a number is taken: a used-up range takes none.
-            if (t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString().trimmed().isEmpty()
-                && VerificaFaixaNossoNumero(banco_NN, sequencial_conta))
-                throw platform::db::Abort();
             NumeroBoletoTitulo = GeraNossoNumero();
+            // The range check warns the user; its answer does not stop the run (the number
+            // has been taken already).
+            VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
             if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
                 if (Codigo_Banco == 104)
                     NumeroBoletoTitulo.remove(0, 1);
@@ -763,8 +774,8 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
         const QString caminho = MesclaPDF(Boletos, QStringLiteral("Merge.pdf"));
         if (modo == QLatin1String("V") || Imprimir == 0)
             acoesArquivo().abre(caminho);
-        else
-            acoesArquivo().imprime(caminho);
+        else if (!acoesArquivo().imprime(caminho))
+            return false;   // the printer refused the job (the user was told why): not printed
         return true;
     } catch (...) {
         return false;
@@ -815,10 +826,8 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick()
         banco_NN = nulo(Banco_Correspondente) ? Codigo_Banco : Banco_Correspondente.toDouble();
         sequencial_conta = nulo(Banco_Correspondente) ? t.fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).asFloat()
                                                       : conta_correspondente.toDouble();
-        if (t.fieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).asString().trimmed().isEmpty()
-            && VerificaFaixaNossoNumero(banco_NN, sequencial_conta))
-            throw platform::db::Abort();
         NumeroBoletoTitulo = GeraNossoNumero();
+        VerificaFaixaNossoNumero(banco_NN, sequencial_conta);   // warns only
         if (t.fieldByName(QStringLiteral("UTILIZA_COBREBEMX")).asInteger() == 1) {
             ImprimeBoletoCobreBemX();
             throw platform::db::Abort();

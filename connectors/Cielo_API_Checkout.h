@@ -22,6 +22,13 @@ namespace Cielo_API_Checkout {
 // NÃO FINALIZADO/NOT FINISHED 6, AUTORIZADO/AUTHORIZED 7, CHARGEBACK 8, anything else 0.
 int CodigoStatusCielo(const QString& status);
 
+// The order query behind every operation (parameter :SEQUENCIAL_PEDIDO, one row per order):
+// the order's link columns, its charge species, VALOR_ENVIADO, VALOR_TOTAL_NOTA and
+// VALOR_TOTAL in cents, PESO in thousandths (texts of digits), DESCRICAO_PRODUTOS and
+// PARCELAS, the instalments of its payment condition (of a condition of tipo_pagamento 'D',
+// those whose emission-day range holds the day of the order's emission).
+QString SqlPedido();
+
 class TCieloCheckout {
 public:
     // Each operation takes the order's sequencial_pedido as text, returns "OK" or the message

@@ -304,7 +304,7 @@ void MontaViagemMonitoramento(Viagem& viagem, double SequencialRomaneio)
                 it->Descricao = texto(l("DESCRICAO"));
                 it->PesoUnitario = decimal(l("PESO"));
                 it->Quantidade = decimal(l("QUANTIDADE"));
-                it->Sequencia = numero;
+                it->Sequencia = quint8(numero);   // the service's unsigned byte: low 8 bits
                 it->Unidade = texto(l("UNIDADE"));
                 it->ValorUnitario = decimal(l("VALOR_UNITARIO"));
                 it->CubagemUnitaria = decimal(0);
@@ -384,6 +384,9 @@ void escreveMembro(pugi::xml_node elemento, const platform::soap::Field& campo, 
         break;
     case Kind::Int64:
         elemento.text().set(std::to_string(*static_cast<const qint64*>(valor)).c_str());
+        break;
+    case Kind::Short:
+        elemento.text().set(std::to_string(int(*static_cast<const qint16*>(valor))).c_str());
         break;
     case Kind::Byte:
         elemento.text().set(std::to_string(int(*static_cast<const quint8*>(valor))).c_str());

@@ -405,10 +405,10 @@ KORVA_SOAP_FIELDS(ViagemPlanejada, TRemotable,
     field<&ViagemPlanejada::QtdEntregas>("QtdEntregas"),
     field<&ViagemPlanejada::DataConfirmacao>("DataConfirmacao", IsNillable),
     field<&ViagemPlanejada::Observacoes>("Observacoes"),
-    field<&ViagemPlanejada::IdEmbarcador>("IdEmbarcador"),
-    field<&ViagemPlanejada::IdUnidade>("IdUnidade"),
-    field<&ViagemPlanejada::IdCooperativa>("IdCooperativa"),
-    field<&ViagemPlanejada::IdTransportadora>("IdTransportadora"),
+    field<&ViagemPlanejada::IdEmbarcador>("IdEmbarcador", IsNillable),
+    field<&ViagemPlanejada::IdUnidade>("IdUnidade", IsNillable),
+    field<&ViagemPlanejada::IdCooperativa>("IdCooperativa", IsNillable),
+    field<&ViagemPlanejada::IdTransportadora>("IdTransportadora", IsNillable),
     field<&ViagemPlanejada::Status>("Status"),
     field<&ViagemPlanejada::Placa>("Placa"),
     field<&ViagemPlanejada::CNPJUnidade>("CNPJUnidade"),
@@ -510,6 +510,56 @@ const InterfaceInfo& SiviraFullWebServiceSoap_Info()
               param<QString>("Identificador"), param<QString>("Anomalia")},
              result<std::unique_ptr<Retorno2>>()},
         }};
+    return info;
+}
+
+namespace {
+
+// The operations of the HTTP GET and POST bindings: the SOAP interface's parameters, each a text.
+std::vector<OperationDecl> operacoesHttp()
+{
+    auto texto = [](const char* nome) { return param<QString>(nome); };
+    const ParamDecl login = texto("Login");
+    const ParamDecl senha = secretParam<QString>("Senha");
+    return {
+        {"sgrCancelaProgramacao",
+         {login, senha, texto("CNPJUnidade"), texto("IdUnidade"), texto("cdProgramacao"), texto("cdMotivoCancelaProg"),
+          texto("dsDetalhamentoCancela"), texto("dsEmail")},
+         result<std::unique_ptr<sgrCancelaProgramacaoResult>>()},
+        {"sgrRetornaReservasCliente",
+         {login, senha, texto("CNPJUnidade"), texto("IdUnidade"), texto("dtInicial"), texto("dtFinal")},
+         result<std::unique_ptr<sgrRetornaReservasClienteResult>>()},
+        {"Autenticar", {login, senha}, result<std::unique_ptr<Retorno>>()},
+        {"GravarLog", {login, senha, texto("Texto"), texto("Arquivo")}, nullptr},
+        {"RetornarViagemDevolucao",
+         {login, senha, texto("CNPJEmissor"), texto("viagemFechadas"), texto("viagensCanceladas"), texto("periodoHoras")},
+         result<ArrayOfRetornoDevolucao>()},
+        {"CancelarViagem",
+         {login, senha, texto("IdViagem"), texto("Identificador"), texto("Cnpj"), texto("Anomalia")},
+         result<std::unique_ptr<Retorno>>()},
+        {"RetornarAnomalias",
+         {login, senha, texto("CNPJEmissor"), texto("viagemFechadas"), texto("viagensCanceladas"), texto("periodoHoras")},
+         result<ArrayOfAnomalia>()},
+        {"RetornarNFsEntregues", {login, senha, texto("CNPJEmissor"), texto("viagemFechadas"), texto("periodoHoras")},
+         result<ArrayOfNotaEntregue>()},
+        {"RetornarStatusVeiculo", {login, senha, texto("Placa")}, result<std::unique_ptr<StatusVeiculo>>()},
+        {"ConsultarPlacaDisponivel", {login, senha, texto("Placa")}, result<std::unique_ptr<StatusVeiculo>>()},
+        {"CancelarViagemPlanejada", {login, senha, texto("IdViagem"), texto("Identificador"), texto("Anomalia")},
+         result<std::unique_ptr<Retorno>>()},
+    };
+}
+
+} // namespace
+
+const InterfaceInfo& SiviraFullWebServiceHttpGet_Info()
+{
+    static const InterfaceInfo info{"SiviraFullWebServiceHttpGet", Modulo, operacoesHttp()};
+    return info;
+}
+
+const InterfaceInfo& SiviraFullWebServiceHttpPost_Info()
+{
+    static const InterfaceInfo info{"SiviraFullWebServiceHttpPost", Modulo, operacoesHttp()};
     return info;
 }
 
@@ -693,6 +743,9 @@ void Initialization()
     r.RegisterInterface(i, ns, QStringLiteral("utf-8"));
     r.RegisterDefaultSOAPAction(i, ns + QStringLiteral("/%operationName%"));
     r.RegisterInvokeOptions(i, ioDocument);
+    // the HTTP bindings: same namespace, no SOAP action, no invoke options
+    r.RegisterInterface(SiviraFullWebServiceHttpGet_Info(), ns, QStringLiteral("utf-8"));
+    r.RegisterInterface(SiviraFullWebServiceHttpPost_Info(), ns, QStringLiteral("utf-8"));
     r.RegisterXSClass(Viagem::staticClassInfo(), ns, QStringLiteral("Viagem"));
     r.RegisterXSClass(Entrega::staticClassInfo(), ns, QStringLiteral("Entrega"));
     r.RegisterXSClass(NotaFiscal::staticClassInfo(), ns, QStringLiteral("NotaFiscal"));
@@ -743,9 +796,13 @@ void Initialization()
     r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<EntregaPlanejada>>>(), ns, QStringLiteral("ArrayOfEntregaPlanejada"));
     r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<ItemDevolucao>>>(), ns, QStringLiteral("ArrayOfItemDevolucao"));
     r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<Indicadores>>>(), ns, QStringLiteral("ArrayOfIndicadores"));
-    r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<Anomalia>>>(), ns, QStringLiteral("ArrayOfAnomalia2"), QStringLiteral("ArrayOfAnomalia"));
-    r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<NotaEntregue>>>(), ns, QStringLiteral("ArrayOfNotaEntregue2"), QStringLiteral("ArrayOfNotaEntregue"));
-    r.RegisterXSInfo(typeOf<std::vector<std::unique_ptr<RetornoDevolucao>>>(), ns, QStringLiteral("ArrayOfRetornoDevolucao2"), QStringLiteral("ArrayOfRetornoDevolucao"));
+    r.RegisterXSInfo(typeOf<ArrayOfAnomalia>(), ns, QStringLiteral("ArrayOfAnomalia"));
+    r.RegisterXSInfo(typeOf<ArrayOfAnomalia2>(), ns, QStringLiteral("ArrayOfAnomalia2"), QStringLiteral("ArrayOfAnomalia"));
+    r.RegisterXSInfo(typeOf<ArrayOfNotaEntregue>(), ns, QStringLiteral("ArrayOfNotaEntregue"));
+    r.RegisterXSInfo(typeOf<ArrayOfNotaEntregue2>(), ns, QStringLiteral("ArrayOfNotaEntregue2"), QStringLiteral("ArrayOfNotaEntregue"));
+    r.RegisterXSInfo(typeOf<ArrayOfRetornoDevolucao>(), ns, QStringLiteral("ArrayOfRetornoDevolucao"));
+    r.RegisterXSInfo(typeOf<ArrayOfRetornoDevolucao2>(), ns, QStringLiteral("ArrayOfRetornoDevolucao2"),
+                     QStringLiteral("ArrayOfRetornoDevolucao"));
     r.RegisterExternalPropName(sgrRetornaReservasCliente::staticClassInfo(), QStringLiteral("Table"), QStringLiteral("[ArrayItemName=\"Table1\"]"));
     r.RegisterExternalPropName(programacao::staticClassInfo(), QStringLiteral("destinatarios"), QStringLiteral("[ArrayItemName=\"DestinatarioProgramacao\"]"));
     r.RegisterExternalPropName(Anomalia::staticClassInfo(), QStringLiteral("ItensDevolvidos"), QStringLiteral("[ArrayItemName=\"ItemAnomalia\"]"));

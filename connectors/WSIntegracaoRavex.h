@@ -23,11 +23,11 @@ using platform::soap::TXSDecimal;
 using Data = std::unique_ptr<TXSDateTime>;
 using Decimal = std::unique_ptr<TXSDecimal>;
 
-// One product line of an invoice. Sequencia counts the lines of the invoice as a whole
-// number, so a line after the 255th keeps its own number.
+// One product line of an invoice. Sequencia is the service's unsigned byte: a line after
+// the 255th keeps only the low 8 bits of its number (the 256th travels as 0).
 class Item : public platform::soap::TRemotable {
 public:
-    int Sequencia = 0;
+    quint8 Sequencia = 0;
     Opt<QString> Codigo, Descricao, Unidade;
     Decimal Quantidade, ValorUnitario, PesoUnitario, PesoTotalBruto, PesoTotalLiquido, PesoLiquidoUnitario,
         CubagemUnitaria;
@@ -40,7 +40,7 @@ public:
 // One invoice delivered at a stop (37 members in the service's order).
 class NotaFiscal : public platform::soap::TRemotable {
 public:
-    int Sequencia = 0;       // 16 bits on the service's side
+    qint16 Sequencia = 0;    // the service's short
     Opt<QString> Numero;
     int Serie = 0;
     Opt<QString> TipoOperacao, Referencia;
@@ -61,7 +61,7 @@ public:
 // One delivery stop of a trip.
 class Entrega : public platform::soap::TRemotable {
 public:
-    int Sequencia = 0;       // 16 bits on the service's side
+    qint16 Sequencia = 0;    // the service's short
     Opt<QString> Codigo, Referencia;
     Decimal Latitude, Longitude;
     Data EstimativaInicio, EstimativaFim;
@@ -440,6 +440,26 @@ public:
     KORVA_SOAP_CLASS(StatusVeiculo)
 };
 
+// The array types. The further interfaces answer ArrayOfAnomalia, ArrayOfNotaEntregue and
+// ArrayOfRetornoDevolucao, arrays of their own beside the "2" arrays of the SOAP interface
+// (registered under the same XML name).
+using ArrayOfEntrega = std::vector<std::unique_ptr<Entrega>>;
+using ArrayOfNotaFiscal = std::vector<std::unique_ptr<NotaFiscal>>;
+using ArrayOfItem = std::vector<std::unique_ptr<Item>>;
+using ArrayOfTable1 = std::vector<std::unique_ptr<Table1>>;
+using ArrayOfDestinatarioProgramacao = std::vector<std::unique_ptr<DestinatarioProgramacao>>;
+using ArrayOfItemAnomalia = std::vector<std::unique_ptr<ItemAnomalia>>;
+using ArrayOfCoordenadaRoteiro = std::vector<std::unique_ptr<CoordenadaRoteiro>>;
+using ArrayOfEntregaPlanejada = std::vector<std::unique_ptr<EntregaPlanejada>>;
+using ArrayOfIndicadores = std::vector<std::unique_ptr<Indicadores>>;
+using ArrayOfItemDevolucao = std::vector<std::unique_ptr<ItemDevolucao>>;
+using ArrayOfAnomalia2 = std::vector<std::unique_ptr<Anomalia>>;
+using ArrayOfNotaEntregue2 = std::vector<std::unique_ptr<NotaEntregue>>;
+using ArrayOfRetornoDevolucao2 = std::vector<std::unique_ptr<RetornoDevolucao>>;
+struct ArrayOfAnomalia : ArrayOfAnomalia2 {};
+struct ArrayOfNotaEntregue : ArrayOfNotaEntregue2 {};
+struct ArrayOfRetornoDevolucao : ArrayOfRetornoDevolucao2 {};
+
 // The service interface; every operation takes the login and the password first.
 // Transport and SOAP failures raise platform::soap::Error (the password masked).
 class SiviraFullWebServiceSoap {
@@ -496,6 +516,83 @@ public:
 };
 
 const platform::soap::InterfaceInfo& SiviraFullWebServiceSoap_Info();
+
+// The service's HTTP GET and HTTP POST bindings: eleven operations each, every parameter a
+// text. Registered and callable through platform::soap::call with their Info; no factory.
+class SiviraFullWebServiceHttpGet {
+public:
+    virtual ~SiviraFullWebServiceHttpGet() = default;
+    virtual std::unique_ptr<sgrCancelaProgramacaoResult> sgrCancelaProgramacao(
+        const QString& Login, const QString& Senha, const QString& CNPJUnidade, const QString& IdUnidade,
+        const QString& cdProgramacao, const QString& cdMotivoCancelaProg, const QString& dsDetalhamentoCancela,
+        const QString& dsEmail) = 0;
+    virtual std::unique_ptr<sgrRetornaReservasClienteResult> sgrRetornaReservasCliente(
+        const QString& Login, const QString& Senha, const QString& CNPJUnidade, const QString& IdUnidade,
+        const QString& dtInicial, const QString& dtFinal) = 0;
+    virtual std::unique_ptr<Retorno> Autenticar(const QString& Login, const QString& Senha) = 0;
+    virtual void GravarLog(const QString& Login, const QString& Senha, const QString& Texto,
+                           const QString& Arquivo) = 0;
+    virtual ArrayOfRetornoDevolucao RetornarViagemDevolucao(const QString& Login, const QString& Senha,
+                                                            const QString& CNPJEmissor, const QString& viagemFechadas,
+                                                            const QString& viagensCanceladas,
+                                                            const QString& periodoHoras) = 0;
+    virtual std::unique_ptr<Retorno> CancelarViagem(const QString& Login, const QString& Senha, const QString& IdViagem,
+                                                    const QString& Identificador, const QString& Cnpj,
+                                                    const QString& Anomalia) = 0;
+    virtual ArrayOfAnomalia RetornarAnomalias(const QString& Login, const QString& Senha, const QString& CNPJEmissor,
+                                              const QString& viagemFechadas, const QString& viagensCanceladas,
+                                              const QString& periodoHoras) = 0;
+    virtual ArrayOfNotaEntregue RetornarNFsEntregues(const QString& Login, const QString& Senha,
+                                                     const QString& CNPJEmissor, const QString& viagemFechadas,
+                                                     const QString& periodoHoras) = 0;
+    virtual std::unique_ptr<StatusVeiculo> RetornarStatusVeiculo(const QString& Login, const QString& Senha,
+                                                                 const QString& Placa) = 0;
+    virtual std::unique_ptr<StatusVeiculo> ConsultarPlacaDisponivel(const QString& Login, const QString& Senha,
+                                                                    const QString& Placa) = 0;
+    virtual std::unique_ptr<Retorno> CancelarViagemPlanejada(const QString& Login, const QString& Senha,
+                                                             const QString& IdViagem, const QString& Identificador,
+                                                             const QString& Anomalia) = 0;
+};
+
+
+// The same operations over HTTP POST.
+class SiviraFullWebServiceHttpPost {
+public:
+    virtual ~SiviraFullWebServiceHttpPost() = default;
+    virtual std::unique_ptr<sgrCancelaProgramacaoResult> sgrCancelaProgramacao(
+        const QString& Login, const QString& Senha, const QString& CNPJUnidade, const QString& IdUnidade,
+        const QString& cdProgramacao, const QString& cdMotivoCancelaProg, const QString& dsDetalhamentoCancela,
+        const QString& dsEmail) = 0;
+    virtual std::unique_ptr<sgrRetornaReservasClienteResult> sgrRetornaReservasCliente(
+        const QString& Login, const QString& Senha, const QString& CNPJUnidade, const QString& IdUnidade,
+        const QString& dtInicial, const QString& dtFinal) = 0;
+    virtual std::unique_ptr<Retorno> Autenticar(const QString& Login, const QString& Senha) = 0;
+    virtual void GravarLog(const QString& Login, const QString& Senha, const QString& Texto,
+                           const QString& Arquivo) = 0;
+    virtual ArrayOfRetornoDevolucao RetornarViagemDevolucao(const QString& Login, const QString& Senha,
+                                                            const QString& CNPJEmissor, const QString& viagemFechadas,
+                                                            const QString& viagensCanceladas,
+                                                            const QString& periodoHoras) = 0;
+    virtual std::unique_ptr<Retorno> CancelarViagem(const QString& Login, const QString& Senha, const QString& IdViagem,
+                                                    const QString& Identificador, const QString& Cnpj,
+                                                    const QString& Anomalia) = 0;
+    virtual ArrayOfAnomalia RetornarAnomalias(const QString& Login, const QString& Senha, const QString& CNPJEmissor,
+                                              const QString& viagemFechadas, const QString& viagensCanceladas,
+                                              const QString& periodoHoras) = 0;
+    virtual ArrayOfNotaEntregue RetornarNFsEntregues(const QString& Login, const QString& Senha,
+                                                     const QString& CNPJEmissor, const QString& viagemFechadas,
+                                                     const QString& periodoHoras) = 0;
+    virtual std::unique_ptr<StatusVeiculo> RetornarStatusVeiculo(const QString& Login, const QString& Senha,
+                                                                 const QString& Placa) = 0;
+    virtual std::unique_ptr<StatusVeiculo> ConsultarPlacaDisponivel(const QString& Login, const QString& Senha,
+                                                                    const QString& Placa) = 0;
+    virtual std::unique_ptr<Retorno> CancelarViagemPlanejada(const QString& Login, const QString& Senha,
+                                                             const QString& IdViagem, const QString& Identificador,
+                                                             const QString& Anomalia) = 0;
+};
+
+const platform::soap::InterfaceInfo& SiviraFullWebServiceHttpGet_Info();
+const platform::soap::InterfaceInfo& SiviraFullWebServiceHttpPost_Info();
 
 // The interface bound to Addr (the default endpoint when empty; with UseWSDL the
 // service description there, service "SiviraFullWebService", port

@@ -322,6 +322,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         try {
             GravaLogIntegracao(AServico, AMetodoLog, AStatusCode, Aid_integracao, envio, resposta, QString(), ANomeApi, resposta);
         } catch (const platform::db::Error&) {
+        } catch (const EIntegracao&) {   // the log row's number could not be taken
         }
         if (AJsonRetorno != u"N"_s) return resposta;
 

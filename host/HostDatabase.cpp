@@ -6,9 +6,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -94,6 +97,59 @@ void removeWithSideFiles(const QString& file)
         QFile::remove(file + suffix);
 }
 
+// What a creation killed half way left beside `file`: the temporary database and its side
+// files ("korva.db.novo-XXXXXX", "...novo-XXXXXX.autonomous", "-wal", ...). Called with the
+// creation lock held, so that no other program is building one right now.
+QStringList abandonedCreations(const QString& file)
+{
+    const QFileInfo info(file);
+    const QDir dir = info.absoluteDir();
+    QStringList out;
+    for (const QString& name : dir.entryList({info.fileName() + QStringLiteral(".novo-*")}, QDir::Files | QDir::Hidden))
+        out << dir.filePath(name);
+    return out;
+}
+
+bool hasAbandonedCreations(const QString& file) { return !abandonedCreations(file).isEmpty(); }
+
+void removeAbandonedCreations(const QString& file)
+{
+    for (const QString& f : abandonedCreations(file)) QFile::remove(f);
+}
+
+// The progress of a new database, in a dialog while the host has a screen (none offscreen:
+// the unseen import and the screenshots are never seen). Cancelling stops the creation,
+// which leaves nothing.
+class CreationProgress {
+public:
+    CreationProgress()
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+            || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return;
+        m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Criando o banco de dados de demonstração..."),
+                                                     QStringLiteral("Cancelar"), 0, 100);
+        m_dialog->setObjectName(QStringLiteral("F_Criacao_Banco"));
+        m_dialog->setWindowTitle(QStringLiteral("Banco de dados"));
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setAutoClose(false);
+        m_dialog->setValue(0);
+    }
+    // False when the user cancelled.
+    bool step(int done, int total)
+    {
+        if (!m_dialog) return true;
+        m_dialog->setMaximum(total);
+        m_dialog->setValue(done);
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
 // A new demo database built in a temporary file beside `file` and renamed into place only
 // when its schema, demo data and users are complete: a failed build leaves nothing behind
 // and never a half-built file under the target's name.
@@ -109,7 +165,8 @@ void createInPlace(const QString& file, const bizdb::DemoLogins& logins)
     }
     QFile::remove(temporary);   // the database layer creates the file itself
     try {
-        bizdb::createDemoDatabase(temporary, logins);
+        CreationProgress progress;
+        bizdb::createDemoDatabase(temporary, logins, [&](int done, int total) { return progress.step(done, total); });
     } catch (...) {
         removeWithSideFiles(temporary);
         throw;
@@ -154,8 +211,19 @@ bool HostDatabase::open(const QString& file)
     m_user = settingOr(QStringLiteral("USER_NAME"), demoUser).toUpper();
     m_password = ConfiguracaoInstalacao(QStringLiteral("PASSWORD"));
     try {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        // One program at a time creates the database or clears what a killed creation left;
+        // a program that finds another creating it waits, then opens what that one made.
+        std::unique_ptr<QLockFile> creation;
+        if (!QFileInfo::exists(file) || hasAbandonedCreations(file)) {
+            creation = std::make_unique<QLockFile>(file + QStringLiteral(".criacao.lock"));
+            creation->setStaleLockTime(0);
+            if (creation->tryLock(QFileInfo::exists(file) ? 0 : 15 * 60 * 1000))
+                removeAbandonedCreations(file);
+            else if (creation->error() == QLockFile::LockFailedError && !QFileInfo::exists(file))
+                throw platform::db::Error(QStringLiteral("outro programa está criando o banco de dados"));
+        }
         if (!QFileInfo::exists(file)) {
-            QDir().mkpath(QFileInfo(file).absolutePath());
             bizdb::DemoLogins logins;
             logins.korvaPassword = settingOr(QStringLiteral("DEMO_KORVA_PASSWORD"), randomPassword());
             // The installation's password is the session user's; the other demo users get

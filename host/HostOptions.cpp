@@ -52,7 +52,13 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             else if (!err)
                 out.item = double(n);
         }
-        else if (a == "--import-xml") err = value(out.importXml);
+        else if (a == "--import-xml") {
+            err = value(out.importXml);
+            // An empty value would leave the run to open the list window, which waits for
+            // a user no unseen run has.
+            if (!err && out.importXml.trimmed().isEmpty())
+                err = QStringLiteral("--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso");
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -82,7 +88,8 @@ QString hostUsage()
         "  --import-xml DOC.xml  gera a nota de entrada de uma NF-e 4.00 ou CT-e 3.00/4.00 processada\n"
         "                        (arquivo, ou a chave de acesso de um documento armazenado) sem\n"
         "                        mostrar janelas, com os mapeamentos já gravados, e fecha a nota;\n"
-        "                        imprime o número e o sequencial da nota, ou os erros\n"
+        "                        imprime o número e o sequencial da nota, ou os erros; o arquivo\n"
+        "                        precisa ser um arquivo comum de até 50 MB\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"
         "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"

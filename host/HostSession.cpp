@@ -28,7 +28,7 @@ std::vector<std::pair<QString, QString>> HandOver::rows() const
     return {
         {QStringLiteral("SERVER NAME"), serverName},
         {QStringLiteral("USER NAME"), userName},
-        {QStringLiteral("PASSWORD"), password},
+        {QStringLiteral("PASSWORD"), QString()},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
         {QStringLiteral("LANGUAGE"), QString::number(language)},
     };
@@ -36,6 +36,7 @@ std::vector<std::pair<QString, QString>> HandOver::rows() const
 
 qint64 clearHandOver(platform::db::Connection& connection)
 {
+    connection.session().packageState.remove(QString::fromLatin1(kHandOverPasswordState));
     pragma(connection, "PRAGMA secure_delete = ON");
     const qint64 deleted =
         connection.execute(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
@@ -48,6 +49,7 @@ void writeHandOver(platform::db::Connection& connection, const HandOver& h)
     // Also for the module's DBSync, which deletes the rows through this connection.
     pragma(connection, "PRAGMA secure_delete = ON");
     clearHandOver(connection);
+    connection.session().packageState.insert(QString::fromLatin1(kHandOverPasswordState), h.password);
     qint64 order = 0;
     for (const auto& [name, value] : h.rows())
         connection.execute(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:1, :2, :3)"),

@@ -10,18 +10,24 @@ namespace platform::db { class Connection; }
 struct HandOver {
     QString serverName;   // the database file
     QString userName;
-    QString password;     // never printed; gone from the table once the hand-over is over
+    QString password;     // never printed, never written into the database (see writeHandOver)
     int company = 1;
     int language = 1;
 
-    // NAME, value in the order written (n_value 1, 2, ...).
+    // NAME, value in the order written (n_value 1, 2, ...); PASSWORD with an empty value.
     std::vector<std::pair<QString, QString>> rows() const;
 };
 
+// The package state of the connection under which the host hands the password over in
+// memory: the PASSWORD row itself stays empty, since whatever a row holds reaches the
+// write-ahead log at once, and a process killed before the rows are cleared would leave it
+// there. DBSync takes the password from here into its parameter list and clears it.
+inline constexpr const char* kHandOverPasswordState = "*BDE*PASSWORD";
+
 // Deletes every hand-over row (left by this session or by one that ended before its
-// hand-over), then writes the rows of `h`. Each statement commits by itself. From then on
-// the connection overwrites what it deletes (SQLite's secure_delete), so that the rows
-// DBSync deletes leave no readable password in the file.
+// hand-over), then writes the rows of `h`, PASSWORD empty, and puts the password into the
+// connection's package state (kHandOverPasswordState). Each statement commits by itself.
+// From then on the connection overwrites what it deletes (SQLite's secure_delete).
 void writeHandOver(platform::db::Connection& connection, const HandOver& h);
 // Deletes every hand-over row and empties the write-ahead log that still holds them;
 // returns how many rows there were.

@@ -128,7 +128,10 @@ void AbaTitulosPagar::FormShow()
 
 void AbaTitulosPagar::PageControl1Change()
 {
-    if (m_e.PageControl1 && m_e.PageControl1->activePage() == m_e.TabSheetCusto) controlaBotoesTitulosPagar();
+    if (m_e.PageControl1 && m_e.PageControl1->activePage() == m_e.TabSheetCusto) {
+        AbreTitulos();
+        controlaBotoesTitulosPagar();
+    }
 }
 
 void AbaTitulosPagar::ativaDesativaTela(bool Ativa)

@@ -1,6 +1,7 @@
 // The "Multi CTe" tab: the CT-e of the Multi-CTe integration and their import, one row a
 // click, through a mapping window that saves the invoice without being shown.
 #include "incoming_invoice/ImportacaoXMLLista.h"
+#include "incoming_invoice/VerificacaoDocumentoFiscal.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "invoice_items/U_Regras_Imposto_Entrada.h"
@@ -243,6 +244,8 @@ void OperacoesImportacaoXML::ImportaMultiCTe(double emp, const QString& chave, c
         return;
     }
     try {
+        if (const QString recusa = RecusaDocumentoFiscal(texto, QStringLiteral("CTE"), emp); !recusa.isEmpty())
+            throw db::Error(recusa);
         ImportaCTeMapeamento(texto, QStringLiteral("CTE"));
     } catch (...) {
         logMultiCte(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception())

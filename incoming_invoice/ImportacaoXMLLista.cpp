@@ -3,6 +3,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_HistoricoManifesto.h"
 #include "incoming_invoice/U_Notas_Destinadas_Mde.h"
+#include "incoming_invoice/VerificacaoDocumentoFiscal.h"
 
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
 #include "shell/C_Comum.h"
@@ -25,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using namespace platform;
 using ui::ResultColor;
@@ -207,15 +210,21 @@ QStringList DestinatariosDocumento(const QString& texto, const QString& especie)
         const char* dois = std::strchr(nome, ':');
         return QString::fromUtf8(dois ? dois + 1 : nome);
     };
-    // The first element of that local name anywhere below n.
-    std::function<pugi::xml_node(pugi::xml_node, const QString&)> busca = [&](pugi::xml_node n, const QString& nome) {
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    // The first element of that local name anywhere below n, in document order. The walk
+    // keeps its own stack, so no nesting, however deep, can exhaust the program's.
+    auto busca = [&](pugi::xml_node n, const QString& nome) {
+        std::vector<pugi::xml_node> pilha;
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+            pilha.push_back(c);
+        while (!pilha.empty()) {
+            const pugi::xml_node c = pilha.back();
+            pilha.pop_back();
             if (c.type() != pugi::node_element)
                 continue;
             if (local(c.name()) == nome)
                 return c;
-            if (pugi::xml_node achado = busca(c, nome))
-                return achado;
+            for (pugi::xml_node f = c.last_child(); f; f = f.previous_sibling())
+                pilha.push_back(f);
         }
         return pugi::xml_node();
     };
@@ -817,6 +826,8 @@ bool OperacoesImportacaoXML::GeraEntradaDocumento(double emp, const QString& cha
             return pula(linhaErro.arg(m));
         }
     }
+    if (const QString recusa = RecusaDocumentoFiscal(texto, esp, emp); !recusa.isEmpty())
+        return pula(recusa);
     if (!DestinatariosDocumento(texto, esp).contains(Q_ParametrosEDoc.cnpj))
         return pula(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: ") + chave);
 

@@ -217,6 +217,13 @@ void FechamentoNotaEntrada::B_GravaClick()
     if (!h || !h->active()) return;
     m_e.ExecutaOnExit();
     const bool inclusao = h->state() == db::DatasetState::Insert;
+    // A new invoice is not in the database yet: there is nothing to classify, so its save is
+    // the header's checks and the save protocol; it is classified when it is closed.
+    if (inclusao) {
+        Grava();
+        m_e.closeForm();
+        return;
+    }
     const SituacaoGuardada antes(h);
     const bool estavaFechada = texto(h, "SITUACAO") == u"F"_s;
     // The classification and the save are one unit: what the validation wrote is committed
@@ -233,7 +240,6 @@ void FechamentoNotaEntrada::B_GravaClick()
     const QString situacao = texto(h, "SITUACAO");
     const bool final = situacao == u"C"_s || situacao == u"R"_s || (situacao == u"F"_s && estavaFechada);
     if (!final) {
-        // 3.
         if (ui::visibleFlag(m_e.GroupBox1) && ui::visibleFlag(m_e.panel_Solicitante)
             && contagem(u"SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1"_s,
                         {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) == 0
@@ -246,9 +252,8 @@ void FechamentoNotaEntrada::B_GravaClick()
             ui::dialogs().error(u"Informe o solicitante da ordem de compra!"_s);
             return;
         }
-        // 4.
         if (m_e.DBEdit1->isEnabled()) ui::focusControl(m_e.DBEdit1);
-        // 5. An invoice the classification found closed goes through the close with all its
+        // An invoice the classification found closed goes through the close with all its
         // refusals, as one it found divergent does. The close validates again in its own
         // transaction: the classification's rows and status are given back first. A refused
         // close leaves the old status; the save below stores the other changes.
@@ -264,7 +269,7 @@ void FechamentoNotaEntrada::B_GravaClick()
             }
         }
     }
-    // 7. the save protocol (commits what is open), then the audit row of a new number.
+    // The save protocol (commits what is open), then the audit row of a new number.
     try {
         Grava();
     } catch (...) {
@@ -272,7 +277,7 @@ void FechamentoNotaEntrada::B_GravaClick()
         MostraDivergenciasPendentes();
         throw;
     }
-    if (!inclusao) GravaLogNumeroAlterado();
+    GravaLogNumeroAlterado();
     MostraDivergenciasPendentes();
     m_e.closeForm();
 }
@@ -305,6 +310,7 @@ void FechamentoNotaEntrada::B_NovoClick()
     Grava();
     m_e.Novo();
     if (m_e.OnShow) m_e.OnShow();
+    ui::setBackground(m_e.DBEdit5, Qt::white);
 }
 
 // ---------------------------------------------------------------- classification
@@ -339,10 +345,13 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
     define(h, "DESCRICAO_SITUACAO", cl.descricao);
     if (cl.situacao == u"F"_s) m_e.EnviaWebHooks = u"S"_s;
     if (obrigatorias > 0 || advertencia) {
-        if (nota_entrada::ModoImportacaoAutomatica())
+        if (nota_entrada::ModoImportacaoAutomatica()) {
             m_e.encontrouDivergencia = true;
-        else
+        } else {
             MostrarDivergencias = true;
+            if (!m_divergencias) m_divergencias = std::make_unique<TF_Consulta_Divergencia_Detalhe_Novo>(&m_e);
+            m_divergencias->Abre(nota);
+        }
     }
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
     m_e.b_baixar->setEnabled(cl.situacao == u"V"_s && !m_e.b_reabrir->isEnabled());
@@ -354,9 +363,11 @@ void FechamentoNotaEntrada::MostraDivergenciasPendentes()
 {
     if (!MostrarDivergencias) return;
     MostrarDivergencias = false;
-    TF_Consulta_Divergencia_Detalhe_Novo dialogo(&m_e);
-    dialogo.Abre(numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
-    dialogo.showModal();
+    if (!m_divergencias) {
+        m_divergencias = std::make_unique<TF_Consulta_Divergencia_Detalhe_Novo>(&m_e);
+        m_divergencias->Abre(numero(m_e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+    }
+    m_divergencias->showModal();
 }
 
 // ---------------------------------------------------------------- close and reopen
@@ -378,7 +389,6 @@ bool FechamentoNotaEntrada::Conferir()
     if (!h || !h->active()) return false;
     auto& c = db::mainConnection();
     const bool automatico = nota_entrada::ModoImportacaoAutomatica();
-    // 1.
     m_e.Tipo_Operacao = u"N"_s;
     m_e.EnviaWebHooks = u"N"_s;
     const double chave = Chave();
@@ -391,7 +401,7 @@ bool FechamentoNotaEntrada::Conferir()
         ui::dialogs().message(tipo, mensagem, ui::Buttons::Ok);
         return false;
     };
-    // 2. SEFAZ situation of an imported document
+    // SEFAZ situation of an imported document
     if (fechar && numero(h, "IMPORTADA") == 1 && configuracao("valida_situacao_ne_fechamento") == 1) {
         const QString situacao = c.scalar(u"SELECT korva_fis.pkg_mde.fn_situacao_chave(:1, :2, :3) vv_retorno FROM dual"_s,
                                           {QString::number(empresa, 'f', 0), especie, chaveAcesso})
@@ -414,7 +424,7 @@ bool FechamentoNotaEntrada::Conferir()
             c.execute(bloco, {especie, chaveAcesso, QString::number(empresa, 'f', 0), QVariant()});
         }
     }
-    // 3. physical reception of a return
+    // Physical reception of a return
     if (fechar && ui::visibleFlag(m_e.GroupBox6)) {
         auto st = c.prepare(u"SELECT b.gera_recepcao_fisica, m.quebra_peso FROM korva_ven.boletim_ocorrencia_dev b"
                             "  LEFT JOIN korva_ven.motivo_devolucao_venda m ON m.id_motivo_devolucao_venda = b.id_motivo_devolucao_venda"
@@ -438,11 +448,10 @@ bool FechamentoNotaEntrada::Conferir()
                 return recusa(u"Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!"_s);
         }
     }
-    // 4.
     if (!db::isBlank(valor(h, "IMPORTACAO_BRIVANTO_API")))
         return recusa(u"Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro"
                       " de Manutenção Nota Entrada! "_s);
-    // 5. ValidaRegraFinanceira
+    // ValidaRegraFinanceira
     if (ui::visibleFlag(m_e.GRB_RegraFinanceira)
         && contagem(u"SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"_s,
                     {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) > 0) {
@@ -450,24 +459,22 @@ bool FechamentoNotaEntrada::Conferir()
         if (regra.isEmpty() || regra == u"0"_s)
             return recusa(u"Atenção! Para continuar escolha a Regra Financeira na aba Dados!"_s, ui::MsgKind::Warning);
     }
-    // 6.
     if (db::isBlank(valor(h, "DATA_EMISSAO"))) return recusa(u"Data de Emissão deve ser preenchida! "_s);
-    // 7. pending changes are saved first
+    // Pending changes are saved first
     if (editando(h)) {
         const QString situacaoAtual = texto(h, "SITUACAO");
         Grava();
         edita(h);
         Q_UNUSED(situacaoAtual);
     }
-    // 8. an imported invoice rebuilds its automatic tax rows
+    // An imported invoice rebuilds its automatic tax rows
     if (numero(h, "IMPORTADA") == 1) {
         if (ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(m_e)) impostos->b_gera_tributacaoClick();
     }
-    // 9.
     if (texto(h, "ORIGEM") == u"A"_s)
         return recusa(u"Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."_s,
                       ui::MsgKind::Warning);
-    // 10. a return invoice whose return NF-e stands
+    // A return invoice whose return NF-e stands
     {
         const QVariant situacao = c.scalar(
             u"SELECT MAX(nf.situacao) FROM korva_mat.entrada_nota_devolucao e"
@@ -491,13 +498,12 @@ bool FechamentoNotaEntrada::Conferir()
     if (!banco().inTransaction()) banco().startTransaction();
     const SituacaoGuardada guardada(h);
     try {
-    // 11. return lots finished with the invoice
+    // Return lots finished with the invoice
     if (PreencheLotesDevolucao(chave))
         c.execute(u"UPDATE korva_ven.lote_devolucao SET data_fim_processo = SYSDATE, usuario_fim_processo = USER"
                   " WHERE id_lote_devolucao IN (SELECT numero FROM korva.clausula_in WHERE chave = 80)"_s);
-    // 12. (the status kept above)
+    // (the status kept above)
     if (fechar) {
-        // 13.
         if (VerificaInventarioFinalizado(u"Fechar"_s)) {
             desfaz();
             return false;
@@ -505,7 +511,6 @@ bool FechamentoNotaEntrada::Conferir()
         Verifica_Divergencia();
         m_e.Tipo_Operacao = u"I"_s;
     } else {
-        // 14.
         if (VerificaInventarioFinalizado(u"Reabrir"_s) || VerificaApuracaoFechada(chave)) {
             desfaz();
             return false;
@@ -542,7 +547,7 @@ bool FechamentoNotaEntrada::Conferir()
         guardada.restaura(h);
         throw;
     }
-    // 15. the save; a failure gives the invoice its previous status back, saved
+    // The save; a failure gives the invoice its previous status back, saved
     try {
         Grava();
         edita(h);
@@ -559,7 +564,7 @@ bool FechamentoNotaEntrada::Conferir()
         edita(h);
         std::rethrow_exception(primeiro);
     }
-    // 16.-20.
+    // -20.
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
     const QString situacao = texto(h, "SITUACAO");
     if (situacao != u"F"_s && situacao != u"C"_s && situacao != u"R"_s && situacao != u"O"_s)
@@ -791,9 +796,7 @@ void FechamentoNotaEntrada::b_baixarClick()
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
     const double empresa = numero(h, "CODIGO_EMPRESA");
     auto& c = db::mainConnection();
-    // 1.
     m_e.EnviaWebHooks = u"N"_s;
-    // 2.
     if (contagem(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = :1"
                  " AND tipo_divergencia = 'RF'"_s,
                  {nota}) > 0
@@ -801,7 +804,7 @@ void FechamentoNotaEntrada::b_baixarClick()
         ui::dialogs().warning(u"Não é possível baixar divergências do tipo Recepção Física."_s);
         return;
     }
-    // 3. a confirmed login of a user allowed to settle
+    // A confirmed login of a user allowed to settle
     if (c.scalar(u"SELECT NVL(MAX(permite_baixar_divergencia_ne), 0) FROM korva_mat.parametro_materiais WHERE codigo_empresa = :1"_s,
                  {empresa})
             .toInt()
@@ -825,12 +828,12 @@ void FechamentoNotaEntrada::b_baixarClick()
     if (!banco().inTransaction()) banco().startTransaction();
     try {
         if (parametroNotaEntrada("forma_baixar_divergencia", empresa) != 0) {
-            // 4. through the workflow
+            // Through the workflow
             if (verificaAdvertencia()) verificaWorkflow();
             desfaz();
             return;
         }
-        // 5. directly, with a justification
+        // Directly, with a justification
         if (!verificaAdvertenciaObrigatoria()) {
             desfaz();
             return;

@@ -21,6 +21,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TF_Consulta_Divergencia_Detalhe_Novo;
 
 namespace nota_entrada {
 
@@ -92,5 +95,8 @@ private:
     void MostraDivergenciasPendentes();
     double Chave() const;
     QString m_webhookEnviado;   // the operation the webhook accepted in the running save
+    // The divergence list read while the classification's rows were there: an operation that
+    // gives those rows back before it ends still shows what the classification found.
+    std::unique_ptr<TF_Consulta_Divergencia_Detalhe_Novo> m_divergencias;
     TF_Nota_Entrada_Detalhe_Novo& m_e;
 };

@@ -70,15 +70,17 @@ rpt::Report MontaProtocolo(rpt::DatasetPipeline& ppBDEProtocolo, int PaisEmpresa
     d.add(rpt::Element::rect(QStringLiteral("Moldura"), {0, 1, 197, 88}));
     // line 1: title and the boxes of key, species and number, due date
     rotulo("lbTitulo", "Protocolo de Pagamento", 2, 3, 60).font = grande;
-    d.add(rpt::Element::rect(QStringLiteral("CaixaChave"), {96, 2, 30, 7}));
-    rotulo("lbChave", "Chave:", 97, 3, 10);
-    valor("CHAVE", "CHAVE", 107, 3, 18);
-    d.add(rpt::Element::rect(QStringLiteral("CaixaTitulo"), {127, 2, 32, 7}));
-    valor("CODIGO_ESPECIE", "CODIGO_ESPECIE", 128, 3, 10).font = negrito;
-    valor("TITULO", "TITULO", 138, 3, 20).font = negrito;
-    d.add(rpt::Element::rect(QStringLiteral("CaixaVencimento"), {160, 2, 36, 7}));
-    rotulo("lbVencimento", "Vencimento:", 161, 3, 14);
-    valor("DATA_VENCIMENTO", "DATA_VENCIMENTO", 175, 3, 20).font = grande;
+    // Each box holds its label and its value side by side: the due date in 11 pt bold
+    // needs about 24 mm after its label.
+    d.add(rpt::Element::rect(QStringLiteral("CaixaChave"), {66, 2, 38, 7}));
+    rotulo("lbChave", "Chave:", 67, 3, 11);
+    valor("CHAVE", "CHAVE", 79, 3, 24);
+    d.add(rpt::Element::rect(QStringLiteral("CaixaTitulo"), {106, 2, 40, 7}));
+    valor("CODIGO_ESPECIE", "CODIGO_ESPECIE", 107, 3, 11).font = negrito;
+    valor("TITULO", "TITULO", 119, 3, 26).font = negrito;
+    d.add(rpt::Element::rect(QStringLiteral("CaixaVencimento"), {148, 2, 48, 7}));
+    rotulo("lbVencimento", "Vencimento:", 149, 3, 17);
+    valor("DATA_VENCIMENTO", "DATA_VENCIMENTO", 167, 3, 28).font = grande;
     // lines 2 to 10, left and right parts
     const double y0 = 11, p = 5.2;
     rotulo("lbCnpj", "CNPJ:", 2, y0, 16);

@@ -1,5 +1,6 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/PageControl.h"
+#include "platform/text/TaxIds.h"
 
 #include <cmath>
 
@@ -223,6 +225,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     DBEdit29 = valor("DBEdit29", "VALOR_SERVICO", "Valor Serviços", 0);
     DBEdit26 = valor("DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst.", 2);
     DBEdit10 = valor("DBEdit10", "VALOR_TOTAL", "Valor Total", 4);
+    DBEdit27 = valor("DBEdit27", "VALOR_IPI", "IPI", 6);
     ++linha;
     // rural property, requester, reception, destination state
     panel_propriedade = new Panel(pnTopoEsquerdo, QStringLiteral("panel_propriedade"));
@@ -281,12 +284,25 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     DBEditUFDestino = edit("DBEditUFDestino", "UF_DESTINO", 40);
     g->addWidget(lbUFDestino, linha, 4);
     g->addWidget(DBEditUFDestino, linha, 5);
+    // The header keeps its places whatever the category shows or hides: a field that hides
+    // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
+    g->setRowStretch(linha + 1, 1);
+    g->setColumnStretch(8, 1);
+    for (QWidget* w : pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
 
-    // right-hand groups of the header
-    auto* direita = new QVBoxLayout;
-    cab->addLayout(direita, 1);
+    // right-hand groups of the header, in a column of their own width
+    auto* ladoDireito = new QWidget(Panel1);
+    ladoDireito->setObjectName(QStringLiteral("pnlGruposCabecalho"));
+    ladoDireito->setFixedWidth(340);
+    auto* direita = new QVBoxLayout(ladoDireito);
+    direita->setContentsMargins(0, 0, 0, 0);
+    cab->addWidget(ladoDireito, 0);
     auto grupo = [&](const char* nome, const char* titulo) {
-        auto* gb = new GroupBox(Panel1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        auto* gb = new GroupBox(ladoDireito, QString::fromLatin1(nome), QString::fromUtf8(titulo));
         new QVBoxLayout(gb);
         direita->addWidget(gb);
         return gb;
@@ -305,9 +321,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     gbCartaFrete = grupo("gbCartaFrete", "Carta Frete");
     groupOrdemCompraAnimais = grupo("groupOrdemCompraAnimais", "Ordens de Compra de Animais");
     grpRecepcaoFisica = grupo("grpRecepcaoFisica", "Recepção Física");
-    PnlContaCorrente = new Panel(Panel1, QStringLiteral("PnlContaCorrente"));
+    PnlContaCorrente = new Panel(ladoDireito, QStringLiteral("PnlContaCorrente"));
     direita->addWidget(PnlContaCorrente);
-    Pnl_FechamentoComissaEntidade = new Panel(Panel1, QStringLiteral("Pnl_FechamentoComissaEntidade"));
+    Pnl_FechamentoComissaEntidade = new Panel(ladoDireito, QStringLiteral("Pnl_FechamentoComissaEntidade"));
     Lb_ComissaoEntidade = new Label(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
     direita->addWidget(Pnl_FechamentoComissaEntidade);
     direita->addStretch(1);
@@ -317,6 +333,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fechar a nota"));
     b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), QString());
     b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), QString());
+    b_reabrir->setEnabled(false);
+    b_baixar->setEnabled(false);
     b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
     b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
     FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
@@ -325,6 +343,19 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
                                     QStringLiteral("Reabrir Divergências"), QKeySequence());
     Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
+    // The status the invoice is in, read from its row: closing, reopening and settling show
+    // where they left it.
+    {
+        auto* rotuloSituacao = new Label(barra().ToolBar1, QStringLiteral("lbSituacaoNota"), QStringLiteral("Situação:"));
+        auto* situacao = new DBText(barra().ToolBar1, QStringLiteral("DBTextSituacao"));
+        situacao->setDataSource(m_lista);
+        situacao->setDataField(QStringLiteral("DESCRICAO_SITUACAO"));
+        QFont negrito = situacao->font();
+        negrito.setBold(true);
+        situacao->setFont(negrito);
+        barra().ToolBar1->layout()->addWidget(rotuloSituacao);
+        barra().ToolBar1->layout()->addWidget(situacao);
+    }
 
     // main tabs: each feature fills its own page
     PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
@@ -477,7 +508,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     dbSerieOrigem->setSearchButton(b_NF_Origem);
     DBEdit5->OnExit = [this] { DBEdit5Exit(); };
     DBEdit1->OnEnter = [this] { DBEdit1Enter(); };
-    DBEdtCNPJPessoa->OnEnter = [this] { DBEdit1Enter(); };
+    DBEdtCNPJPessoa->OnEnter = [this] {
+        m_cnpjAoEntrar = DBEdtCNPJPessoa->field() ? DBEdtCNPJPessoa->field()->asString().trimmed() : QString();
+        DBEdit1Enter();
+    };
     DBEdit1->OnChange = [this] { DBEdit1Change(); };
     DBEdit1->OnExit = [this] { DBEdit1Exit(); };
     DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
@@ -486,6 +520,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit29->OnExit = [this] { DBEdit29Exit(); };
     DBEdit8->OnExit = [this] { DBEdit8Exit(); };
     DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    DBEdit27->OnExit = [this] { DBEdit27Exit(); };
     DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
     DBEdit9->OnExit = [this] { DBEdit9Exit(); };
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
@@ -572,6 +607,50 @@ struct ParteGuardada {
                 f->setValue(i.value());
     }
 };
+
+// The operation-nature box lists the invoice's distinct operations of its tax rows and shows
+// the first; without any, the operation's description is cleared.
+void PreencheNaturezas(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    auto q = db::mainConnection().prepare(QStringLiteral(
+        "SELECT DISTINCT CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
+        " AND CODIGO_NATUREZA_OPERACAO IS NOT NULL ORDER BY CODIGO_NATUREZA_OPERACAO"));
+    q->bind(0, numero(e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+    q->execute();
+    QStringList codigos;
+    while (q->next())
+        codigos << q->asString(0);
+    q.reset();
+    e.Edit1->clear();
+    e.Edit1->addItems(codigos);
+    if (codigos.isEmpty())
+        e.Label32->clear();
+    else
+        e.Edit1->setCurrentIndex(0);
+}
+
+// An invoice of origin 'R' takes no titles or items added or deleted here (its title grid
+// stays enabled); after the tabs set their buttons, at show and at every tab change.
+void AplicaOrigemRecebida(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    if (texto(e.Cabecalho(), "ORIGEM") != QLatin1String("R"))
+        return;
+    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "b_add_item", "b_exclui_item"})
+        if (auto* b = e.findChild<QWidget*>(QString::fromLatin1(nome)))
+            b->setEnabled(false);
+}
+
+// The access key is typed only for an electronic document model of an invoice the company
+// does not number itself.
+void ExibeChaveAcesso(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    db::Dataset* h = e.Cabecalho();
+    const QVariant eletronico = db::mainConnection().scalar(
+        QStringLiteral("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :1"),
+        {valor(h, "ID_MODELO_DOCUMENTO_EFD")});
+    pinta(e.DBEdit_ChaveAcessoNFe,
+          numero(h, "IMPRIME_NOTA") == 0 && !platform::db::isBlank(eletronico) && eletronico.toInt() == 1);
+}
 
 } // namespace
 
@@ -663,8 +742,9 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     db::Dataset* h = Cabecalho();
     if (!h || !h->active())
         return;
-    // 1. window state of a new show
+    // Window state of a new show
     V_Carrega_CPF_CNPJ = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
@@ -675,34 +755,28 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     if (nota != m_ultimaNota && !(ModoImportacaoAutomatica() && nota == SequenceNotaEntradaImportacao))
         encontrouDivergencia = false;
     m_ultimaNota = nota;
-    // 3.
     quebraPeso = utilizaQuantidadeCaixa = vNFE_Produtor_Rural = 0;
     auxT = emInsercao(h) ? 0 : 1;
     v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
     v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
-    // 4.
     GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
     m_mascaraNumero = db::mainConnection()
                           .scalar(QStringLiteral("SELECT MASCARA_NUMERO_DOCUMENTO FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
                                                  " WHERE CODIGO_EMPRESA = :1"),
                                   {numero(h, "CODIGO_EMPRESA")})
                           .toString();
-    // 5.
     AplicaModeloEnergia();
-    // 8.
     PageControl1->setActivePage(TabSheetItens);
     pgcConferencia->setActivePageIndex(0);
-    // 9. settings that shape the header
+    // Settings that shape the header
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
     DBEdit30->setVisible(complemento);
     Label29->setVisible(complemento);
     DBEdit25->setVisible(LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1);
     tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
-    // 10. invoices of origin 'R' keep their purchase orders
+    // Invoices of origin 'R' keep their purchase orders
     GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
-    // 11.
     DBEdit28Exit();
-    // 12.
     const bool insere = emInsercao(h);
     for (QWidget* w : {static_cast<QWidget*>(DBEdit28), static_cast<QWidget*>(DBEdit31)})
         pinta(w, insere);
@@ -719,7 +793,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     } else if (ui::canFocus(DBEdit4)) {
         ui::focusControl(DBEdit4);
     }
-    // 13. divergence, close and protocol buttons
+    // Divergence, close and protocol buttons
     const QString situacao = texto(h, "SITUACAO");
     const TravaSituacao trava = TravaDaSituacao(situacao);
     b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
@@ -728,17 +802,16 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     b_conferir_nota->setEnabled(!(situacao == QLatin1String("C") || situacao == QLatin1String("R")));
     b_protocolo->setEnabled(trava.protocoloHabilitado);
     Protocolo1->setEnabled(trava.protocoloHabilitado);
-    // 14.
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
-    // 15. cost distribution by the settings' start date
+    // Cost distribution by the settings' start date
     const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     if (insere)
         GrCusto->setVisible(!platform::db::isBlank(inicioCusto));
     else
         GrCusto->setVisible(!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(valor(h, "DATA_ENTRADA"))
                             && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
-    // 16. unified chart of accounts; the accounts the related documents leave open
+    // Unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
     if (plano_contas_unificado == 1) {
@@ -750,7 +823,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         pnDistribuicaoFinanceiraTopo->setVisible(false);
         L_Empenho->setText(QStringLiteral("Empenho"));
     }
-    // 17. category flags
+    // Category flags
     if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
         obriga_ordem_compra = c->inteiro("OBRIGATORIO_ORDEM_COMPRA", 1);
         contrato_despesa = c->inteiro("CONTRATO_DESPESA");
@@ -762,21 +835,24 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         utiliza_registroc100 = c->inteiro("EFD_REGISTROC100");
         vObrigatorioTituloPagar = c->inteiro("OBRIGATORIO_TITULO_PAGAR");
         vRealizaApontamentoRetornoNotaRemessa = c->inteiro("REALIZAR_APONTAMENTO_RET_REM");
+    } else {
+        // No category row: every flag as a null column reads.
+        obriga_ordem_compra = 1;
+        contrato_despesa = solicita_boletim_ocorrencia = exige_ordem_abastecimento = 0;
+        valida_comissao = valida_comissao_compra = valida_fechamento_frete_compra = false;
     }
-    // 18.
     const bool boletim = h->state() == db::DatasetState::Edit && solicita_boletim_ocorrencia == 1;
     SpeedButton8->setEnabled(boletim);
     SpeedButton9->setEnabled(boletim);
-    // 19. requester panel by the divergence workflow
+    // Requester panel by the divergence workflow
     utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
     panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
-    // 20.
     if (tbsTransporte->tabVisible())
         ExibePlacaVeiculo();
-    // 21. current-account panels
+    // Current-account panels
     if (valida_comissao) {
         PnlContaCorrente->setVisible(true);
         Pnl_FechamentoComissaEntidade->setVisible(false);
@@ -789,41 +865,34 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         PnlContaCorrente->setVisible(false);
         Pnl_FechamentoComissaEntidade->setVisible(false);
     }
-    // 22.
     valida_ordem_compra_animais = true;
     new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
     new_descontos = old_descontos = numero(h, "DESCONTOS");
-    // 23.
     GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
                             ? QStringLiteral("IVA")
                             : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
-    // 24. a foreign entity has no number mask
+    // A foreign entity has no number mask
     if (texto(h, "TIPO_ENTIDADE") == QLatin1String("E"))
         if (db::Field* f = campo(h, "NOTA_ENTRADA")) {
             f->displayFormat.clear();
             f->editMask.clear();
         }
-    // 25.
     gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
-    // 26.
     AtualizaCamposFornecedorVazios();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
     exibePageControlInferior();
-    // 28.
     v_codigo_modelo_documento_old = texto(h, "CODIGO_MODELO_DOCUMENTO");
     v_sequencial_categoria_entrada_old = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
     ErroChaveAcessoSefaz = QStringLiteral("N");
     v_ChaveAcessoNfe.clear();
     SincronizaTecnoSpeed = 0;
     AtualizaPainelConsultaSefaz();
-    // 29.
     if (encontrouDivergencia) {
         PageControl1->setActivePage(TabSheetConferencia);
         PageControl1Change();
     }
-    // 30.
     V_Carrega_CPF_CNPJ = true;
     if (situacao == QLatin1String("O")) {
         HabilitaTelaAnalise(false);
@@ -835,16 +904,61 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     }
     for (const auto& a : m_abas)
         a->FormShow();
+    // The tabs opened their rows and set their buttons: the lock of the status has the last
+    // word, whatever road opened the invoice.
+    const bool ativa = TravaDaSituacao(situacao).ativa && situacao != QLatin1String("O");
+    for (const auto& a : m_abas)
+        a->ativaDesativaTela(ativa);
+    AplicaOrigemRecebida(*this);
 }
+
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
 {
+    db::Dataset* h = Cabecalho();
+    const QString situacao = texto(h, "SITUACAO");
+    const ui::TabSheet* aba = PageControl1->activePage();
+    bool regerou = false;
+    if (h && h->active()) {
+        db::Connection& c = db::mainConnection();
+        const auto nota = [&] { return numero(h, "SEQUENCIAL_NOTA_ENTRADA"); };
+        const auto conta = [&](const char* tabela) {
+            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = :1").arg(QLatin1String(tabela)),
+                            {nota()})
+                .toLongLong();
+        };
+        // Taxes: an invoice without tax rows gets them generated; the operation-nature box
+        // lists the invoice's operations.
+        if (aba == TabSheetImpostos && ui::visibleFlag(GrIcmsIpi)) {
+            if (conta("KORVA_MAT.TRIBUTACAO_ENTRADA") == 0) {
+                c.execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:1); COMMIT; END;"), {nota()});
+                regerou = true;
+            }
+            PreencheNaturezas(*this);
+        }
+        // Items: with GERAR_ITEM_ENTRADA 1 an invoice without items gets those of its purchase
+        // orders, the header saved first unless it is closed.
+        if (aba == TabSheetItens && GERAR_ITEM_ENTRADA == 1 && conta("KORVA_MAT.ITEM_ENTRADA") == 0) {
+            if (situacao != QLatin1String("F"))
+                SalvaCabecalho(*this, *h);
+            c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"), {nota()});
+            regerou = true;
+        }
+        // Financial tab: its rows need the stored header.
+        if (aba == TabSheetCusto && situacao != QLatin1String("F"))
+            SalvaCabecalho(*this, *h);
+    }
+    if (regerou)
+        for (const auto& a : m_abas)
+            a->NotaRecalculada();
     habilitaDesabilitaCampos();
-    const QString situacao = texto(Cabecalho(), "SITUACAO");
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
     for (const auto& a : m_abas)
         a->PageControl1Change();
+    AplicaOrigemRecebida(*this);
 }
+
+
 
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
 {
@@ -855,7 +969,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
             h->cancel();
         Cancela();
     }
-    // 1. the shares of the sales invoices must add up to the invoice total
+    // The shares of the sales invoices must add up to the invoice total
     if (PerguntasAoFechar && TabInvoice && TabInvoice->tabVisible()) {
         const InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(*this);
         if (invoices && !platform::db::isBlank(invoices->valor_total_invoice)
@@ -868,7 +982,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
             return;
         }
     }
-    // 2. leaving an invoice with divergences
+    // Leaving an invoice with divergences
     if (PerguntasAoFechar && situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)
         && ui::dialogs().confirm(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
                                  ui::Buttons::YesNo)
@@ -883,6 +997,25 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
         return;
     for (const auto& a : m_abas)
         a->FormClose();
+    AtualizaListaAoFechar();
+}
+
+// The list reads its header query again, so that its row shows what was saved (status and
+// mode texts of a new invoice included), and stays on the invoice that was open.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaListaAoFechar()
+{
+    db::Dataset* h = Cabecalho();
+    if (!h || !h->active())
+        return;
+    const QVariant chave = valor(h, "SEQUENCIAL_NOTA_ENTRADA");
+    if (h->isEditing())
+        h->cancel();
+    if (h->cachedUpdates() && h->updatesPending())
+        h->cancelUpdates();
+    h->close();
+    h->open();
+    if (!platform::db::isBlank(chave) && !h->isEmpty())
+        h->locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave);
 }
 
 // ---------------------------------------------------------------- locking by status
@@ -892,18 +1025,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
     db::Dataset* h = Cabecalho();
     const QString situacao = texto(h, "SITUACAO");
     const TravaSituacao trava = TravaDaSituacao(situacao);
-    // 1. caption of the close button
+    // Caption of the close button
     const bool fechar = Ativa || situacao == QLatin1String("O");
     b_conferir_nota->setText(fechar ? textoFechar : QStringLiteral("&Reabrir Nota"));
     FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
-    // 2. and 4. the header and the lockable tabs
+    // The header and the lockable tabs
     HabilitaControles(Panel1, Ativa);
     Edit1->setEnabled(Ativa);
     HabilitaControles(PnlTransporte, Ativa);
     HabilitaControles(tbsContabil, Ativa);
     for (ui::TabSheet* t : {TabSheetConferencia, TabSheetEquipamento, TabInvoice})
         HabilitaControles(t, Ativa);
-    // 5. related documents follow the category's manual typing
+    // Related documents follow the category's manual typing
     if (situacao != QLatin1String("F")) {
         const QVariant manual = db::mainConnection().scalar(
             QStringLiteral("SELECT PERMITIR_DIGITACAO_MANUAL FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
@@ -911,15 +1044,17 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
             {numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA")});
         tsDocumentosRelacionados->setEnabled(!platform::db::isBlank(manual) && manual.toInt() == 1);
     }
-    // 6.
     pnTopoEsquerdo->setEnabled(Ativa);
-    // 8.
+    // Unlocking gives the date edits back to the header: the identity of an invoice with
+    // items or titles, and the entry date of a stored one, stay locked all the same.
+    if (Ativa)
+        habilitaDesabilitaCampos();
     b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
     BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
     ReabrirDivergencias1->setEnabled(false);
     b_protocolo->setEnabled(trava.protocoloHabilitado);
     Protocolo1->setEnabled(trava.protocoloHabilitado);
-    // 11. an imported invoice keeps what came from its document
+    // An imported invoice keeps what came from its document
     const bool importada = numero(h, "IMPORTADA") == 1 && !emInsercao(h);
     if (!importada) {
         b_add_ordem->setEnabled(situacao == QLatin1String("A") || situacao == QLatin1String("D"));
@@ -961,10 +1096,13 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
                        static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3)})
         w->setEnabled(!fixa);
     DBEdit4->setEnabled(!fixa && ui::enabledFlag(DBEdit28));
-    for (ui::DBDateEdit* d : {DBDateEdit1, dbDataEmissao}) {
-        d->setEnabled(!fixa);
-        d->setReadOnly(fixa);
-    }
+    // The entry date of a stored invoice stays as it was saved (the list's alter button
+    // locks it): only a new invoice without items or titles takes another one.
+    const bool entradaFixa = fixa || auxT == 1;
+    DBDateEdit1->setEnabled(!entradaFixa);
+    DBDateEdit1->setReadOnly(entradaFixa);
+    dbDataEmissao->setEnabled(!fixa);
+    dbDataEmissao->setReadOnly(fixa);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
@@ -988,6 +1126,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
     PnConsultaChaveAcesso->setVisible(consulta && ui::enabledFlag(DBEdit_ChaveAcessoNFe) && auxT == 0
                                       && numero(h, "IMPORTADA") == 0);
 }
+
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaCamposFornecedorVazios()
 {
@@ -1140,7 +1279,24 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit()
 {
     ctrl = DBEdtCNPJPessoa;
+    db::Dataset* h = Cabecalho();
+    db::Field* f = DBEdtCNPJPessoa->field();
+    const QString digitado = f ? f->asString().trimmed() : QString();
+    // A CNPJ or CPF typed over the party's: its check digits first, then the party is looked
+    // up by it even when the party's code was not touched.
+    if (emEdicao(h) && !digitado.isEmpty()
+        && platform::text::normalizeTaxId(digitado) != platform::text::normalizeTaxId(m_cnpjAoEntrar)) {
+        if (!platform::text::isValidCpfCnpj(digitado)) {
+            f->setValue(m_cnpjAoEntrar.isEmpty() ? QVariant() : QVariant(m_cnpjAoEntrar));
+            ui::dialogs().error(QStringLiteral("CNPJ/CPF inválido!"));
+            ui::focusControl(DBEdtCNPJPessoa);
+            db::abort();
+        }
+        f->setValue(platform::text::formatCpfCnpj(digitado));
+        vCGCFornecedorold.clear();
+    }
     LocalizaParte(false);
+    m_cnpjAoEntrar = f ? f->asString().trimmed() : QString();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
@@ -1189,12 +1345,12 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     if (!(codigoTexto != vCGCFornecedorold || codigoTexto.isEmpty() || numero(h, "CODIGO_FORNECEDOR") == 0))
         return;
     const ParteGuardada antes(h);
-    // 1. what depended on the previous party
+    // What depended on the previous party
     for (const char* f : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
                           "VENCIMENTO_PARCELA"})
         define(h, f, QVariant());
-    // 2. by code or by CNPJ, always as bound values
+    // By code or by CNPJ, always as bound values
     const bool porCnpj = PorCnpj();
     const QString cnpj = porCnpj ? texto(h, "CGC_FORNECEDOR") : QString();
     const double codigo = porCnpj ? 0 : numero(h, "CODIGO_FORNECEDOR");
@@ -1214,7 +1370,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     while (q->next())
         linhas.push_back({q->value(0), q->value(1), q->value(2), q->value(3), q->value(4)});
     q.reset();
-    // 3.
     for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
         define(h, f, QVariant());
@@ -1260,7 +1415,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
                 entidade = l.entidade;
     }
     define(h, "ID_ENTIDADE", entidade);
-    // 6. country and kind of the entity: rural property, plate and number masks
+    // Country and kind of the entity: rural property, plate and number masks
     auto e = db::mainConnection().prepare(QStringLiteral(
         "SELECT E.CODIGO_PAIS, E.TIPO_ENTIDADE, (SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_VEN.V_PROPRIEDADE_RURAL PR"
         "   JOIN KORVA_PEC.PECUARISTA P ON P.CODIGO_PECUARISTA = PR.CODIGO_PECUARISTA WHERE P.ID_ENTIDADE = E.ID_ENTIDADE)"
@@ -1486,6 +1641,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit6Exit()
         nota_entrada::Valor_Total(*this);
 }
 
+// Leaving the IPI value while the header is edited: the invoice total follows.
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit27Exit()
+{
+    if (emEdicao(Cabecalho()))
+        nota_entrada::Valor_Total(*this);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter()
 {
     old_despesas_acessorias = numero(Cabecalho(), "DESPESAS_ACESSORIAS");
@@ -1641,19 +1803,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         return;
     const double sequencial = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
     const std::optional<CategoriaEntrada> cat = LeCategoria(sequencial);
-    // 2. in any state
+    // In any state
     if (cat) {
         v_atualiza_boletim = cat->inteiro("IMPRIME_NOTA_DEVOLUCAO") == 0;
         NFE_transferenciaICMS = cat->liga("NOTA_TRANSFERENCIA_ICMS");
         NFeEstorno = cat->liga("NFE_ESTORNO");
     }
-    // 3.
     if (!emEdicao(h))
         return;
     const bool insere = emInsercao(h);
-    // 4.
     tsDocumentosRelacionados->setTabVisible(false);
-    // 5. description of a new or changed category, only when active and permitted
+    // Description of a new or changed category, only when active and permitted
     const db::Field* fc = campo(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
     if (insere || (fc && fc->oldValue().toDouble() != sequencial)) {
         if (cat && CategoriaPermitida(sequencial)) {
@@ -1664,14 +1824,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "CATEGORIA_NOTA_COMPLEMENTO", QVariant());
         }
     }
-    // 7.
     vInformarQtdeAuxMovEstoque = Lista && Lista->vCalculoFaturamento == QLatin1String("METODO_M")
                                          && cat
                                      ? cat->inteiro("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
                                      : 0;
     if (cat) {
         const CategoriaEntrada& c = *cat;
-        // 8.1 flags
+        // 1 flags
         vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
         utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
         vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
@@ -1681,15 +1840,15 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         valida_comissao = c.liga("VALIDA_COMISSAO");
         valida_comissao_compra = c.liga("VALIDA_COMISSAO_COMPRA");
         valida_fechamento_frete_compra = c.liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
-        // 8.2
+        // 2
         if (insere) {
             define(h, "EH_FRETE", c.valor("EH_FRETE"));
             define(h, "CREDITO_CIAP", c.valor("CREDITO_CIAP"));
             define(h, "EXIGE_OS_MNT_APLICACAO_DIRETA", c.valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
         }
-        // 8.3
+        // 3
         define(h, "IMPRIME_NOTA", c.valor("IMPRIME_NOTA_DEVOLUCAO"));
-        // 8.4 default model of a new invoice
+        // 4 default model of a new invoice
         if (insere) {
             define(h, "CODIGO_MODELO_DOCUMENTO", c.valor("CODIGO_MODELO_DOCUMENTO_EFD"));
             define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
@@ -1697,9 +1856,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "SERIE", c.valor("SERIE_PADRAO"));
             v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
         }
-        // 8.6
+        // 6
         v_credito_icms_ativo_permanente = c.inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // 8.7
+        // 7
         if (vNFE_Produtor_Rural == 1) {
             define(h, "ESPECIE",
                    db::mainConnection().scalar(QStringLiteral("SELECT ESPECIE_NFE_ENT_PRODUTOR_RURAL FROM KORVA_VEN.PARAMETROS"
@@ -1710,7 +1869,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                                                    " WHERE CODIGO_EMPRESA = :1"),
                                     {numero(h, "CODIGO_EMPRESA")}));
         }
-        // 8.8 values locked at 0 by the fixed-asset ICMS credit
+        // 8 values locked at 0 by the fixed-asset ICMS credit
         ContextoCategoria ctx;
         ctx.modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
         ctx.utilizaObjetoCustoEntrada = LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1;
@@ -1723,17 +1882,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         } else {
             DefineValoresEditaveis(true);
         }
-        // 8.10
+        // 10
         Estoque = c.liga("ESTOQUE");
-        // 8.11
+        // 11
         TabSheetFrete->setTabVisible(false);
         if (!g.ufDestino && emEdicao(h))
             define(h, "UF_DESTINO", QVariant());
         AplicaGrupos(g);
-        // 8.19 the party of a return is the client
+        // 19 the party of a return is the client
         HabilitaFornecedorOuCliente(g.cliente ? 1 : 0);
         define(h, g.cliente ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE", QVariant());
-        // 8.20 a return numbered by the company
+        // 20 a return numbered by the company
         const bool imprime = c.liga("IMPRIME_NOTA_DEVOLUCAO");
         if (g.cliente && insere && imprime) {
             const bool controla =
@@ -1758,12 +1917,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                            ProximoNumeroDevolucao(numero(h, "CODIGO_EMPRESA"), texto(h, "ESPECIE"), texto(h, "SERIE")));
             }
         }
-        // 8.21 a hidden origin invoice has no value
+        // 21 a hidden origin invoice has no value
         if (!g.origemVisivel) {
             define(h, "NOTA_COMPLEMENTO", QVariant());
             define(h, "SERIE_COMPLEMENTO", QVariant());
         }
-        // 8.22 / 8.23 own numbering through the NF-e number generator, or typed numbers
+        // 22 / 8.23 own numbering through the NF-e number generator, or typed numbers
         if (Lista && Lista->utiliza_nfe == 1 && imprime) {
             NumeraNotaPropria(c, g.cliente);
         } else {
@@ -1778,31 +1937,28 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
                     define(h, "ESPECIE", c.valor("ESPECIE_PADRAO"));
             }
         }
-        // 8.25
+        // 25
         v_nf_importacao_cat108 = c.liga("IMPORTACAO") && c.liga("PORTARIA_CAT108_2013");
-        // 9.
         if (!platform::db::isBlank(c.valor("OBRIGATORIO_ORDEM_COMPRA")))
             obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
     }
-    // 10. - 11.
+    // - 11.
     utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
     panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
-    // 12.
     Panel1->setMinimumHeight(ui::visibleFlag(grbContratoDespesas) ? 320 : 220);
-    // 14.
     SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
     SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
-    // 15. an NF-e of a new invoice
+    // An NF-e of a new invoice
     if (texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55") && insere)
         define(h, "ESPECIE", QStringLiteral("NFe"));
-    // 17.
     AplicaModeloEnergia();
     exibePageControlInferior();
     AplicaRegrasTransporteModelo();
     v_sequencial_categoria_entrada_old = sequencial;
+    ExibeChaveAcesso(*this);
     AtualizaPainelConsultaSefaz();
 }
 
@@ -1847,6 +2003,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
         define(h, "DESCRICAO_MODELO_DOCUMENTO", QString());
         define(h, "ID_MODELO_DOCUMENTO_EFD", QVariant());
     }
+    ExibeChaveAcesso(*this);
     AtualizaPainelConsultaSefaz();
     if (ui::visibleFlag(PnConsultaChaveAcesso)) {
         v_ChaveAcessoNfe.clear();

@@ -157,6 +157,8 @@ public:
     void DBEdit9Enter();
     void DBEdit9Exit();
     void DBEdit6Exit();
+    void DBEdit27Exit();   // IPI value: the invoice total
+    void AtualizaListaAoFechar();
     void RecalculaValoresCabecalho();
     void DBEdit3Exit();
     void DBDateEdit1Exit();
@@ -244,6 +246,7 @@ public:
     platform::ui::DBEdit* DBEdit29 = nullptr;   // services
     platform::ui::DBEdit* DBEdit26 = nullptr;   // ICMS substitution
     platform::ui::DBEdit* DBEdit10 = nullptr;   // total
+    platform::ui::DBEdit* DBEdit27 = nullptr;   // IPI value
     platform::ui::Panel* panel_propriedade = nullptr;
     platform::ui::DBEdit* DBEdit32 = nullptr;
     platform::ui::SpeedButton* b_propriedade = nullptr;
@@ -333,6 +336,7 @@ private:
     platform::db::DataSource* m_lista;
     std::vector<std::unique_ptr<AbaNotaEntrada>> m_abas;
     double m_ultimaNota = -1;      // the invoice of the last show
+    QString m_cnpjAoEntrar;        // the party's CNPJ when its edit took the focus
     QString m_mascaraNumero;       // the list's document mask for the invoice number
     // The party's code and CNPJ (supplier, client) when a party edit was entered.
     QVariant m_parteAnterior[4];

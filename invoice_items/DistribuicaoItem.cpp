@@ -358,6 +358,7 @@ void DistribuicaoItem::b_add_obj_custo_empenhoClick()
         ui::dialogs().warning(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"));
         throw db::Abort();
     }
+    m_janela.ValidaNotaAlmoxarifado();
     if (!Q_Objeto_Custo_Empenho().active())
         AbreLista();
     d->detalhe->NovoRegistro(Q_Objeto_Custo_Empenho());

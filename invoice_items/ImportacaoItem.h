@@ -74,9 +74,11 @@ public:
     platform::ui::SpeedButton* SpeedButton13 = nullptr;
     platform::ui::SpeedButton* SpeedButton14 = nullptr;
     QMenu* PopupMenu6 = nullptr;
+    // The intermediary's label, edit, button and name: shown for an import on another party's
+    // account or order (the second or third type).
+    void MostraIntermediador();
 
 private:
-    void MostraIntermediador();
     TF_Nota_Entrada_Detalhe_Item_Novo& m_janela;
     bool m_montando = false;
     struct Private;

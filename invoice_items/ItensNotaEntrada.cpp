@@ -1,4 +1,5 @@
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/AlinhamentoGrade.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -36,7 +37,27 @@ const char* const sqlItens =
     " NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,"
     " NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1,"
     " NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,"
-    " M.NOME NOME_MATERIAL,"
+    // a product of the material on the invoice's return bulletin names the item: its export
+    // description when the bulletin's order loaded it in a container, else its billing one
+    " NVL((SELECT MIN(CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.CONTAINER_PRODUTO CP"
+    "                                    WHERE CP.NUMERO_PEDIDO = B.NUMERO_PEDIDO"
+    "                                      AND CP.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO)"
+    "                       THEN P.DESCRICAO_EXPORTACAO ELSE P.DESCRICAO_FATURAMENTO END)"
+    "        FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B"
+    "        JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
+    "        JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+    "       WHERE B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV AND P.CODIGO_MATERIAL = I.CODIGO_MATERIAL),"
+    "     M.NOME) NOME_MATERIAL,"
+    " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, SYSDATE, N.CODIGO_EMPRESA) CUSTO_MEDIO,"
+    " (SELECT 'Pedido: ' || B.NUMERO_PEDIDO || ' - ' || CASE WHEN B.INTEGRAL = 1 THEN 'Integral' ELSE 'Parcial' END"
+    "    FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B WHERE B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV)"
+    "   DESC_BOLETIM,"
+    " (SELECT MIN(CC.CONTA) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO NC"
+    "    JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CONTA = NC.CODIGO_CONTA_CONTABIL AND CC.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+    "   WHERE NC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA"
+    "     AND NC.ID_NOTA_ENTRADA_CUSTO = (SELECT MIN(NC2.ID_NOTA_ENTRADA_CUSTO) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO NC2"
+    "                                      WHERE NC2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA))"
+    "   CODIGO_CONTA_CONTABIL,"
     " SUBSTR(LPAD(I.CODIGO_MATERIAL, 6, '0') || ' - ' || M.NOME, 1, 200) MATERIAL,"
     " SUBSTR(LPAD(I.CODIGO_ALMOXARIFADO, 4, '0') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,"
     " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE, NVL(M.UTILIZA_LOTE_VALIDADE, 'N') UTILIZA_LOTE_VALIDADE,"
@@ -183,6 +204,11 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
     for (const QString& c0 : colunas) {
         const QString c = c0.toUpper();
         QString valor = QStringLiteral(":") + c + (liberacoes.contains(c) ? QStringLiteral("1") : QString());
+        // the rates of the document follow the item's ICMS and IPI rates
+        if (c == QLatin1String("ALIQUOTA_ICMS_NFE"))
+            valor = QStringLiteral(":ICMS");
+        else if (c == QLatin1String("ALIQUOTA_IPI_NFE"))
+            valor = QStringLiteral(":IPI");
         if (nuloComoZero.contains(c))
             valor = QStringLiteral("NVL(%1, 0)").arg(valor);
         nomes << c;
@@ -251,6 +277,11 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         GridColumn* col = view_ItensEntrada->addColumn(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
         col->displayFormat = QString::fromLatin1(c.formato);
         col->readOnly = true;
+        // the names read whole
+        if (qstrcmp(c.campo, "NOME_MATERIAL") == 0)
+            col->width = 260;
+        else if (qstrcmp(c.campo, "ALMOXARIFADO") == 0)
+            col->width = 180;
     }
     selecao->caption = QString();   // the mark needs no title
     AlinhaValoresDaGrade(*view_ItensEntrada);
@@ -443,10 +474,13 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     campo("SITUACAO_TRIBUTARIA_COFINS").setAsString(QStringLiteral("70"));
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         campo("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("003"));
-    // 9.
+    // The supplier's code of the material can be typed; the intermediary shows only for an
+    // import through another party (its type starts as the first, "Por conta própria").
     e.Edit1->setReadOnly(false);
     e.Edit1->setEnabled(true);
     ui::setBackground(e.Edit1, Qt::white);
+    e.rgTipoIntermediador->setItemIndex(int(campo("IMPORT_TIPO_INTERMEDIADOR").asInteger()) - 1);
+    e.Importacao().MostraIntermediador();
 }
 
 void ItensNotaEntrada::FormShow()
@@ -458,8 +492,13 @@ void ItensNotaEntrada::FormShow()
 
 void ItensNotaEntrada::ativaDesativaTela(bool Ativa)
 {
-    b_add_item->setEnabled(Ativa);
-    b_modifica_item->setEnabled(true);   // a locked invoice still shows its items, read only
+    // The item buttons, the search and the grid follow the invoice's lock; a locked invoice
+    // still opens its current item, read only, through "Modifica registro ".
+    for (QWidget* w : std::initializer_list<QWidget*>{b_add_item, b_exclui_item, b_MarcarTodos, b_DesmarcarTodos,
+                                                      cbCampoPesq, view_ItensEntrada})
+        w->setEnabled(Ativa);
+    ui::setReadOnly(edtPesq, !Ativa);
+    b_modifica_item->setEnabled(true);
 }
 
 bool ItensNotaEntrada::FixaIdentidade() const

@@ -19,6 +19,7 @@ class Query;
 class UpdateSql;
 } // namespace platform::db
 namespace platform::ui {
+class MenuItem;
 class ComboBox;
 class Edit;
 class Grid;
@@ -87,6 +88,9 @@ public:
     bool Verifica_RateioItem();
 
     platform::ui::Grid* view_ItensEntrada = nullptr;
+    // The grid's menu: "Adiciona" (Insert), "Modifica" (Enter), "Exclui" (Ctrl+Del), each the
+    // click of its button.
+    platform::ui::MenuItem *Adiciona1 = nullptr, *Modifica1 = nullptr, *Exclui1 = nullptr;
     platform::ui::SpeedButton* b_add_item = nullptr;
     platform::ui::SpeedButton* b_modifica_item = nullptr;
     platform::ui::SpeedButton* b_exclui_item = nullptr;

@@ -6,6 +6,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QMenu>
 
 using namespace platform;
 
@@ -73,6 +75,24 @@ void ItensNotaEntrada::MontaOperacoesGrade()
     barra->addStretch();
     static_cast<QBoxLayout*>(aba->layout())->insertLayout(1, barra);
     QObject::connect(b_exclui_item, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_exclui_itemClick(); }); });
+    QMenu* menu = MenuJanela(&Editor, QStringLiteral("PopupMenuItens"));
+    const std::pair<MenuItem**, std::pair<const char*, QKeySequence>> entradas[] = {
+        {&Adiciona1, {"Adiciona", QKeySequence(Qt::Key_Insert)}},
+        {&Modifica1, {"Modifica", QKeySequence(Qt::Key_Return)}},
+        {&Exclui1, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}};
+    SpeedButton* botoes[] = {b_add_item, b_modifica_item, b_exclui_item};
+    view_ItensEntrada->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (std::size_t i = 0; i < std::size(entradas); ++i) {
+        const auto& [destino, texto] = entradas[i];
+        MenuItem* m = ItemMenu(&Editor, menu, QString::fromLatin1(texto.first) + QStringLiteral("1"),
+                               QString::fromLatin1(texto.first), texto.second);
+        Editor.removeAction(m);
+        view_ItensEntrada->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        SpeedButton* botao = botoes[i];
+        QObject::connect(m, &QAction::triggered, aba, [botao] { botao->click(); });
+        *destino = m;
+    }
     QObject::connect(b_MarcarTodos, &QToolButton::clicked, aba, [this] { ui::firewall([&] { MarcaTodosItens(1); }); });
     QObject::connect(b_DesmarcarTodos, &QToolButton::clicked, aba, [this] { ui::firewall([&] { MarcaTodosItens(0); }); });
     QObject::connect(cbCampoPesq, &QComboBox::activated, aba, [this] { ui::firewall([&] { cbCampoPesqClick(); }); });
@@ -396,8 +416,15 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     while (!q.eof()) {
         e.MainTable = &q;
         q.edit();
-        e.Valor_Unitario();
-        q.post();
+        try {
+            e.Valor_Unitario();
+            q.post();
+        } catch (...) {
+            // The refused item keeps its stored values; the caller hears of the failure.
+            if (q.isEditing())
+                q.cancel();
+            throw;
+        }
         q.next();
     }
 }

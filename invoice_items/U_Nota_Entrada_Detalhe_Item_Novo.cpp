@@ -467,6 +467,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
 
     DBEdit1->setSearchButton(b_fornecedor);
     DBEdit11->setSearchButton(b_almoxarifado);
+    edtNotaRemessa->setSearchButton(btnNotaRemessa);
     FirstTabField = DBEdit1;
 }
 
@@ -484,6 +485,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
     clique(B_Sair, &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
     clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
     clique(b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
+    clique(btnNotaRemessa, &TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick);
+    edtNotaRemessa->OnExit = [this] { edtNotaRemessaExit(); };
     clique(btnVisualizaRegrasImpostos, &TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick);
     cbTipoAplicacao->OnClick = [this] {
         if (cbTipoAplicacao->isUserClick())
@@ -1717,14 +1720,38 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
                        " CF.CODIGO_NCM, KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM,"
                        " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO C"
                        "   ON C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
-                       "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO"
+                       "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,"
+                       // the descriptions of the material's product on the invoice's return bulletin
+                       " (SELECT MIN(P.DESCRICAO_EXPORTACAO) FROM KORVA_MAT.NOTA_ENTRADA N"
+                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
+                       "      ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
+                       "    JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+                       "   WHERE N.SEQUENCIAL_NOTA_ENTRADA = :2 AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
+                       "     AND EXISTS (SELECT 1 FROM KORVA_VEN.CONTAINER_PRODUTO CP"
+                       "                  WHERE CP.NUMERO_PEDIDO = B.NUMERO_PEDIDO"
+                       "                    AND CP.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO)) DESC_EXPORTACAO,"
+                       " (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_MAT.NOTA_ENTRADA N"
+                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
+                       "      ON BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
+                       "    JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+                       "   WHERE N.SEQUENCIAL_NOTA_ENTRADA = :2 AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
+                       "   DESCRICAO_FATURAMENTO"
                        " FROM KORVA_MAT.MATERIAL M"
                        " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
                        " WHERE M.CODIGO_MATERIAL = :1"),
-        {mat.value()});
+        {mat.value(), campo("SEQUENCIAL_NOTA_ENTRADA").value()});
     if (m) {
         const auto& r = *m;
-        campo("NOME_MATERIAL").setValue(r[0]);
+        // With a return bulletin on the invoice the item takes the product's export description
+        // (loaded in a container of the bulletin's order), else its billing description.
+        db::Query& bo = m_itens.Q_BO();
+        const bool boletim = bo.active() && !bo.isEmpty()
+                             && bo.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).asFloat() > 0;
+        const auto preenchido = [](const QVariant& v) { return !v.isNull() && !v.toString().trimmed().isEmpty(); };
+        campo("NOME_MATERIAL").setValue(boletim && preenchido(r[7])   ? r[7]
+                                        : boletim && preenchido(r[8]) ? r[8]
+                                                                       : r[0]);
         campo("UNIDADE_ENTRADA").setValue(r[1]);
         campo("DESC_UNIDADE_ENTRADA")
             .setValue(BuscaValor(QStringLiteral("KORVA_MAT.UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"),

@@ -152,6 +152,14 @@ public:
     void Edit1Exit();
     void cbTipoAplicacaoClick();
     void b_almoxarifadoClick();
+    // The remittance invoice of a return of goods kept in storage: the search of the issued
+    // storage remittances of the supplier's entity that carry the item's material, and the
+    // exit that finds the typed number among them (SEQUENCIAL_NOTA_SAIDA).
+    void btnNotaRemessaClick();
+    void edtNotaRemessaExit();
+    // The item's warehouse against the product reception of the invoice's items: passes, or
+    // shows the divergence and stops the operation.
+    void ValidaNotaAlmoxarifado();
     void DBEdit11Exit();
     void DBEdit13Enter();
     void DBEdit13Exit();

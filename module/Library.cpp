@@ -1,5 +1,8 @@
 #include "module/Library.h"
 
+#include "module/ArquivoDocumento.h"
+
+#include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/Language.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
@@ -144,7 +148,16 @@ void DBSync(platform::db::Connection* conexao)
     db.close();
     db.adopt(conexao);
 
-    const QStringList linhas = LeLinhasTransferencia(db);
+    QStringList linhas = LeLinhasTransferencia(db);
+    // A host that keeps the password out of the database hands it over in memory, on the
+    // connection itself, and leaves the PASSWORD row empty.
+    const QString chaveSenha = QStringLiteral("*BDE*PASSWORD");
+    if (conexao->session().packageState.contains(chaveSenha)) {
+        const QString senha = conexao->session().packageState.take(chaveSenha).toString();
+        for (QString& linha : linhas)
+            if (linha == QStringLiteral("PASSWORD="))
+                linha += senha;
+    }
     {
         platform::db::Query apaga;
         apaga.setDatabaseName(db.alias());
@@ -238,11 +251,31 @@ void AbreEditorNota(double sequencial)
     AbreNotaNoEditor(lista.janela, sequencial, [](QWidget* editor) { editorAberto = editor; });
 }
 
+namespace {
+
+// The text of what --import-xml names: a file (read as LeArquivoDocumento allows, decoded
+// as the import decodes every file) or, when no file has that name, the access key of a
+// stored document.
+QString TextoParaImportar(const QString& documento)
+{
+    if (documento.trimmed().isEmpty())
+        throw platform::db::Error(QStringLiteral("Informe o arquivo XML ou a chave de acesso do documento a importar."));
+    const QFileInfo arquivo(documento);
+    if (arquivo.exists() || arquivo.isSymLink())
+        return xml_import::TextoPelaCodificacao(LeArquivoDocumento(documento), documento);
+    return xml_import::TextoDoDocumento(documento);
+}
+
+} // namespace
+
 QString ImportaXml(const QString& documento)
 {
     ListaDoEditor lista;
+    // The unseen import stands for the list's "&Novo": the user needs its insert right.
+    if (DireitosNavegacao(QStringLiteral("TF_Nota_Entrada_Novo")).NO_Insert)
+        throw platform::db::Error(QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
     const xml_import::ResultadoImportacaoXml r =
-        xml_import::ImportaDocumento(xml_import::TextoDoDocumento(documento), EmpresaAtual().toDouble());
+        xml_import::ImportaDocumento(TextoParaImportar(documento), EmpresaAtual().toDouble());
     if (!r.erros.isEmpty())
         throw platform::db::Error(r.erros.join(u'\n'));
     return r.numero + u' ' + QString::number(qlonglong(r.sequencial));

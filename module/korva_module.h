@@ -44,7 +44,10 @@
  * with -z nodelete); unloading only ends the host's use of it. The host writes the hand-over rows through it before DBSync:
  * "*BDE*SERVER NAME", "*BDE*USER NAME", "*BDE*PASSWORD", "*BDE*DEFAULT COMPANY",
  * "*BDE*LANGUAGE" (columns name, c_value, n_value). DBSync deletes them; the password
- * then lives only in the module's parameter list in memory.
+ * then lives only in the module's parameter list in memory. A host may leave the value of
+ * "*BDE*PASSWORD" empty and put the password into the connection's package state under
+ * the name "*BDE*PASSWORD" instead (korva-host does: a row reaches the database's files at
+ * once); DBSync then takes it from there into "PASSWORD" and removes it.
  *
  * Failures: DBSync and Ex_F_Nota_Entrada_Novo report a failure by returning to the host
  * without effect and with KorvaLastError() set (an exception never crosses this

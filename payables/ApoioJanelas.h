@@ -4,6 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 
 #include <QColor>
 #include <QString>
@@ -26,6 +27,20 @@ inline QVBoxLayout* layoutDe(QWidget* w)
 {
     if (auto* l = qobject_cast<QVBoxLayout*>(w->layout())) return l;
     return new QVBoxLayout(w);
+}
+
+// Amount columns of a grid (fields named VALOR..., balances, advances, totals) aligned to
+// the right, as figures are read.
+inline void alinhaValores(platform::ui::Grid* g)
+{
+    static const QStringList outros = {QStringLiteral("SALDO"), QStringLiteral("ADIANTAMENTO"), QStringLiteral("T_COMPENSADO"),
+                                       QStringLiteral("T_RESARCIDO"), QStringLiteral("ABATIMENTO")};
+    for (int i = 0; i < g->columnCount(); ++i) {
+        platform::ui::GridColumn* c = g->column(i);
+        const QString f = c->fieldName.toUpper();
+        if (f.startsWith(QLatin1String("VALOR")) || f.contains(QLatin1String("_VALOR")) || outros.contains(f))
+            c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
 }
 
 }  // namespace payables::apoio

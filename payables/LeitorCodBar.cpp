@@ -1,5 +1,7 @@
 #include "payables/LeitorCodBar.h"
 
+#include <QSerialPortInfo>
+
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -47,6 +49,16 @@ ConfiguracaoPorta AplicaParametros(const ConfiguracaoPorta& atual, const Paramet
     else if (fluxo == QStringLiteral("Software"))
         c.fluxo = QSerialPort::SoftwareControl;
     return c;
+}
+
+std::function<QList<PortaSerial>()>& portasDaMaquina()
+{
+    static std::function<QList<PortaSerial>()> portas = [] {
+        QList<PortaSerial> l;
+        for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) l.append({p.portName(), p.systemLocation()});
+        return l;
+    };
+    return portas;
 }
 
 QString DispositivoDaPorta(const QString& porta)

@@ -45,6 +45,14 @@ ConfiguracaoPorta AplicaParametros(const ConfiguracaoPorta& atual, const Paramet
 // any other name (a path, "ttyUSB0") is used as given.
 QString DispositivoDaPorta(const QString& porta);
 
+// A serial port of the machine: its name as offered ("ttyS0", "ttyUSB0") and its device.
+struct PortaSerial {
+    QString nome;
+    QString dispositivo;
+};
+// The machine's serial ports (Qt Serial Port's list, by default); tests replace the list.
+std::function<QList<PortaSerial>()>& portasDaMaquina();
+
 // Cuts the received bytes into codes: a code ends at CR, LF or CR LF; blanks and control
 // characters around it go; empty codes are dropped. Bytes are read as Latin-1 (readers
 // send ASCII).

@@ -270,6 +270,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* owner) : TF_EntryGrid2(owner, QStringL
         {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento"}};
     for (const auto& [campo, titulo] : colunas)
         DBGrid1->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    payables::apoio::alinhaValores(DBGrid1);
     // Overdue open titles in red, other open ones in blue; settled ones as drawn.
     DBGrid1->onCustomDrawCell = [](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
         if (s.selected) return;

@@ -21,6 +21,7 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
+#include <QScrollArea>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,8 +60,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     b_parcela = BotaoBarra(barra(), QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                            QStringLiteral("Gera as parcelas do Título"));
     montaCabecalho();
-    PageControl1 = new ui::PageControl(Cliente(), QStringLiteral("PageControl1"));
-    Cliente()->layout()->addWidget(PageControl1);
+    // The tabs scroll inside the window, below the header: the window fits a small screen.
+    auto* sbAbas = new QScrollArea(Cliente());
+    sbAbas->setObjectName(QStringLiteral("sbAbas"));
+    sbAbas->setWidgetResizable(true);
+    sbAbas->setFrameShape(QFrame::NoFrame);
+    sbAbas->setMinimumSize(760, 380);
+    PageControl1 = new ui::PageControl(sbAbas, QStringLiteral("PageControl1"));
+    sbAbas->setWidget(PageControl1);
+    Cliente()->layout()->addWidget(sbAbas);
     montaDocumento();
     montaDistribuicao();
     montaTabelaRateio();
@@ -136,6 +144,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     disconnect(B_Novo, nullptr, this, nullptr);
     AoClicar(B_Novo, this, [this] { B_NovoClickTitulo(); });
     finishCreate();
+    resize(1000, 680);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
@@ -250,11 +259,23 @@ void TF_Titulo_Pagar_Detalhe::montaDocumento()
     edit(DBEdit10, "DBEdit10", "CODIGO_BANCO", "Banco Portador");
     texto(DBTextBanco, "DBTextBanco", "NOME_BANCO", "");
     texto(DBTextValorLiquido, "DBTextValorLiquido", "VALOR_LIQUIDO", "Valor Líquido");
-    edmObservacao = new ui::DBMemo(TabSheet1, QStringLiteral("edmObservacao"));
+    // The remarks: the title's own and the text sent with its electronic payment.
+    pgObservacao = new ui::PageControl(TabSheet1, QStringLiteral("pgObservacao"));
+    ui::TabSheet* tbObservacao = pgObservacao->addPage(QStringLiteral("tbObservacao"), QStringLiteral("Observação"));
+    ui::TabSheet* tbPagEletronico =
+        pgObservacao->addPage(QStringLiteral("tbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico"));
+    edmObservacao = new ui::DBMemo(tbObservacao, QStringLiteral("edmObservacao"));
     edmObservacao->setDataSource(ds);
     edmObservacao->setDataField(QStringLiteral("OBSERVACAO"));
     edmObservacao->setMaxLength(1024);
-    f->addRow(QStringLiteral("Observação"), edmObservacao);
+    layoutDe(tbObservacao)->addWidget(edmObservacao);
+    edmObservacaoPagEletronico = new ui::DBMemo(tbPagEletronico, QStringLiteral("edmObservacaoPagEletronico"));
+    edmObservacaoPagEletronico->setDataSource(ds);
+    edmObservacaoPagEletronico->setDataField(QStringLiteral("OBSERVACAO_PAGFOR"));
+    edmObservacaoPagEletronico->setMaxLength(40);
+    layoutDe(tbPagEletronico)->addWidget(edmObservacaoPagEletronico);
+    pgObservacao->setMaximumHeight(140);
+    f->addRow(pgObservacao);
 }
 
 void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
@@ -305,6 +326,7 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
     DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Descrição"));
     DBGrid2->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"));
     DBGrid2->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
+    payables::apoio::alinhaValores(DBGrid2);
     layoutDe(TabSheet2)->addWidget(DBGrid2);
     DBText12 = new ui::DBText(TabSheet2, QStringLiteral("DBText12"));
     DBText12->setDataSource(&DS_Total_Custo);
@@ -335,6 +357,7 @@ void TF_Titulo_Pagar_Detalhe::montaModalidade()
     DBGrid3->addColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"));
     DBGrid3->addColumn(QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("Descrição"));
     DBGrid3->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
+    payables::apoio::alinhaValores(DBGrid3);
     layoutDe(TabSheet4)->addWidget(DBGrid3);
 }
 
@@ -375,6 +398,7 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     const bool insercao = t.state() == DatasetState::Insert;
     const bool edicao = t.state() == DatasetState::Edit;
     const bool semNota = !Lista.NotaEntrada.has_value();
+    pgObservacao->setActivePageIndex(0);   // the remarks open on "Observação"
     auto campo = [&t](const char* n) -> Field& { return t.fieldByName(QString::fromLatin1(n)); };
     const QString origem = campo("ORIGEM").asString();
     RG_OrigemChange();
@@ -478,8 +502,13 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         SpeedButton2->setEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{b_adiciona, b_parcela, SpeedButton3, b_exclui}) w->setEnabled(false);
         if (!v_nota_entrada_fechado) {
+            // An entry-tax title: its remarks and occurrences stay open.
             edmObservacao->setEnabled(true);
+            edmObservacaoPagEletronico->setEnabled(true);
             SpeedButton3->setEnabled(true);
+            HabilitaControles(TabSheet5, true);
+            b_add_ocorrencia->setEnabled(true);
+            b_del_ocorrencia->setEnabled(true);
         }
     }
     habilita_origem_previsao();
@@ -517,6 +546,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         for (QWidget* w : encargos) w->setEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{b_parcela, b_adiciona, b_modifica, b_exclui, DBEdit1, b_Matricula}) w->setEnabled(true);
         ui::setReadOnly(edmObservacao, false);
+        ui::setReadOnly(edmObservacaoPagEletronico, false);
         return;
     }
     DBEdit13->setEnabled(false);
@@ -535,6 +565,8 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
         w->setEnabled(altera);
     if (!altera) DBDateEdit1->setEnabled(false);
     ui::setReadOnly(edmObservacao, !altera);
+    // The electronic-payment text is read-only in a read-only opening.
+    ui::setReadOnly(edmObservacaoPagEletronico, true);
     empresaPorReplicacao();
 }
 
@@ -602,7 +634,8 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClickTitulo()
     habilita(DBEdit20, true, true);
     ui::setReadOnly(DBEdit20, false);
     b_Empresa->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{AdrockDBCalcEdit4, DBDateEdit4, edmObservacao}) w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{AdrockDBCalcEdit4, DBDateEdit4, edmObservacao, edmObservacaoPagEletronico})
+        w->setEnabled(true);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)

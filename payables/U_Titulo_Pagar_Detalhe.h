@@ -123,6 +123,8 @@ public:
     platform::ui::DBText* DBTextBanco = nullptr;
     platform::ui::DBText* DBTextValorLiquido = nullptr;
     platform::ui::DBMemo* edmObservacao = nullptr;
+    platform::ui::DBMemo* edmObservacaoPagEletronico = nullptr;   // OBSERVACAO_PAGFOR, 40 characters
+    platform::ui::PageControl* pgObservacao = nullptr;            // "Observação", "Observação Pagamento Eletrônico"
 
     // Distribuição Financeira
     platform::db::Query Q_Custo_Titulo_Pagar;

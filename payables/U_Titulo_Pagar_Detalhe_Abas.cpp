@@ -48,6 +48,7 @@ ui::Grid* grade(QWidget* pai, const char* nome, db::DataSource* ds, std::initial
     g->setDataSource(ds);
     g->setReadOnly(true);
     for (const auto& [campo, titulo] : colunas) g->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    payables::apoio::alinhaValores(g);
     return g;
 }
 
@@ -376,25 +377,36 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
 void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
 {
     TabSheet6 = PageControl1->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Nota Entrada"));
-    // The invoices of the title: the one it names when that invoice has no due-date rows
-    // (paid value: the invoice's total), and those whose due-date rows point to the title.
+    // The invoices of the title: the one it names when that invoice has no due-date rows and
+    // the title pays no cattle settlement (paid value: the invoice's total), those whose
+    // due-date rows point to the title, and those of the cattle settlement it pays.
     const QString colunas = QStringLiteral(
         "N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.ESPECIE, N.SERIE, N.DATA_ENTRADA, N.DATA_EMISSAO,"
         " N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.NOME_CATEGORIA DESC_CATEGORIA, N.VALOR_TOTAL");
+    const QString ordens = QStringLiteral(
+        "SUBSTR(korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra(N.SEQUENCIAL_NOTA_ENTRADA), 1, 250) ORDEM_COMPRA");
     Q_NotaEntrada.setSql(QStringLiteral(
-        "SELECT %1, N.VALOR_TOTAL VALOR_PAGO, CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END ADIANTAMENTO,"
-        " CAST(NULL AS VARCHAR2(250)) ORDEM_COMPRA"
+        "SELECT %1, N.VALOR_TOTAL VALOR_PAGO, CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END ADIANTAMENTO, %2"
         " FROM korva_fin.titulo_pagar T JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
         " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
         " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
         " AND NOT EXISTS (SELECT 1 FROM korva_mat.vencimentos_nota V WHERE V.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+        " AND NOT EXISTS (SELECT 1 FROM korva_pec.acerto_forma_pagamento AFP WHERE AFP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
         " UNION ALL"
         " SELECT %1, V.VALOR_PAGO, (SELECT NVL(SUM(V2.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota V2"
         "  JOIN korva_fin.titulo_pagar A ON A.SEQUENCIAL_TITULO_PAGAR = V2.SEQUENCIAL_TITULO_PAGAR AND A.ORIGEM = 'A'"
-        "  WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) ADIANTAMENTO, CAST(NULL AS VARCHAR2(250)) ORDEM_COMPRA"
+        "  WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) ADIANTAMENTO, %2"
         " FROM korva_mat.vencimentos_nota V JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA"
         " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
-        " WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR").arg(colunas));
+        " WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
+        " UNION ALL"
+        " SELECT %1, N.VALOR_TOTAL VALOR_PAGO, NVL(AC.VALOR_ADIANTAMENTO, 0) ADIANTAMENTO,"
+        " AC.ID_ORDEM_COMPRA_GADO || ' - ' || TO_CHAR(AC.DATA_ACERTO, 'DD/MM/YYYY') ORDEM_COMPRA"
+        " FROM korva_pec.acerto_forma_pagamento AFP JOIN korva_pec.acerto AC ON AC.ID_ACERTO = AFP.ID_ACERTO"
+        " JOIN korva_pec.acerto_nota_fiscal ANF ON ANF.ID_ACERTO = AC.ID_ACERTO"
+        " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = ANF.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN korva_mat.categoria_nota_entrada C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+        " WHERE AFP.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR").arg(colunas, ordens));
     Q_NotaEntrada.afterOpen = [this](db::Dataset&) { Q_NotaEntradaAfterOpen(); };
     // An advance's compensation, one row per advance value: what was compensated (invoice
     // due-date rows paid with it, the one invoice it is tied to, an advance-compensation

@@ -8,23 +8,20 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "shell/U_KORVA.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QUrl>
 
 using namespace platform;
 namespace ui = platform::ui;
 
 namespace payables {
 
-std::function<bool(const QString&)> AbreArquivoNoSistema = [](const QString& caminho) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
-};
+std::function<bool(const QString&)> AbreArquivoNoSistema = [](const QString& caminho) { return AbreArquivo(caminho); };
 
 QString NomeDoArquivoAnexo(const QString& nomeArquivo)
 {
@@ -134,7 +131,8 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
 {
     setCaption(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
     // The invoice's own attachments, those of the titles tied to it directly (when it has no
-    // due-date rows) and those of the titles its due-date rows name.
+    // due-date rows and the title pays no cattle settlement), those of the titles its due-date
+    // rows name and those of the titles that pay a settlement of the invoice.
     Q_NotaEntradaAnexos.setSql(QStringLiteral(
         "SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO"
         " FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS A WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
@@ -143,11 +141,19 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
         " FROM KORVA_FIN.TITULO_PAGAR_ANEXOS A JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR"
         " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
         " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.ACERTO_FORMA_PAGAMENTO AFP WHERE AFP.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
         " UNION ALL"
         " SELECT 'T' TIPO, 'Título' || ' - ' || T.NUMERO_TITULO ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_TITULO_PAGAR_ANEXOS ID_ANEXO"
         " FROM KORVA_MAT.VENCIMENTOS_NOTA V JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR"
         " JOIN KORVA_FIN.TITULO_PAGAR_ANEXOS A ON A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-        " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+        " UNION ALL"
+        " SELECT 'T' TIPO, 'Título' || ' - ' || T.NUMERO_TITULO ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_TITULO_PAGAR_ANEXOS ID_ANEXO"
+        " FROM KORVA_PEC.ACERTO_NOTA_FISCAL ANF JOIN KORVA_PEC.ACERTO AC ON AC.ID_ACERTO = ANF.ID_ACERTO"
+        " JOIN KORVA_PEC.ACERTO_FORMA_PAGAMENTO AFP ON AFP.ID_ACERTO = AC.ID_ACERTO"
+        " JOIN KORVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = AFP.SEQUENCIAL_TITULO_PAGAR"
+        " JOIN KORVA_FIN.TITULO_PAGAR_ANEXOS A ON A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        " WHERE ANF.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
     cxGridAnexos = new ui::Grid(Cliente(), QStringLiteral("cxGridAnexos"));
     cxGridAnexos->setDataSource(&DS_NotaEntradaAnexos);
     cxGridAnexos->setReadOnly(true);

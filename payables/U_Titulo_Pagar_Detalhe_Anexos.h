@@ -26,8 +26,9 @@ class TF_Titulo_Pagar_Detalhe;
 
 namespace payables {
 
-// Opens a file with the workstation's program for its kind (the desktop's "open").
-// Replaceable, so that a batch run or a test opens nothing.
+// Opens a file: a PDF in the program's own viewer, any other file with the workstation's
+// program for its kind (AbreArquivo of the shell). Replaceable, so that a batch run or a
+// test opens nothing.
 extern std::function<bool(const QString& caminho)> AbreArquivoNoSistema;
 
 // The file-name part of a stored attachment name, whatever separators it was stored with

@@ -18,7 +18,11 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <algorithm>
 #include <QTextCursor>
 #include <QSet>
@@ -176,6 +180,47 @@ ui::DBEdit* novoEdit(QWidget* pai, const QString& nome, db::DataSource* ds, cons
     return e;
 }
 
+// The launch form's choice sits at the top of its bank tab, under its caption.
+void poeNoTopo(QWidget* aba, QWidget* escolha)
+{
+    auto* linha = new ui::Panel(aba, QString());
+    auto* l = new QHBoxLayout(linha);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(new ui::Label(linha, QString(), QStringLiteral("Forma de Lançamento")));
+    escolha->setParent(linha);
+    l->addWidget(escolha, 1);
+    if (auto* v = qobject_cast<QVBoxLayout*>(aba->layout())) v->insertWidget(0, linha);
+    else aba->layout()->addWidget(linha);
+}
+
+// The barcode and typed-line edit of a boleto page: a plain edit (its text is not stored)
+// with the exit and key protocol of the data-aware edits.
+class EditCodBarraBoleto : public ui::Edit, public ui::ExitProtocol {
+public:
+    EditCodBarraBoleto(QWidget* pai, const QString& nome) : ui::Edit(pai, nome)
+    {
+        ui::setClassIdentity(this, "TEdit");
+        setMaxLength(47);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (previewKey(e)) return;
+        ui::Edit::keyPressEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        ui::Edit::focusInEvent(e);
+        entered(this, e, [] {});
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        ui::Edit::focusOutEvent(e);
+        left(this, e, [] {}, [] {});
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- private state
@@ -186,6 +231,7 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
     db::Query Q_ParametroPerifericos, Q_EmpresaLocal, Q_ModalidadePagFor, Q_FinalidadeDocPagto,
         Q_CompTipoServicoPagto, Q_FinalidadeTedPagto;
     db::DataSource DS_ModalidadePagFor{&Q_ModalidadePagFor};
+    db::DataSource DS_FinalidadeDocPagto{&Q_FinalidadeDocPagto};
     db::MemTable Q_Grid;
     db::DataSource DS_Grid{&Q_Grid};
     Leitor::LeitorCodBar leitor;
@@ -236,8 +282,16 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     novoEdit(pnlPagadorItau, QStringLiteral("dbeRazaoPagadorItau"), ds, QStringLiteral("RAZAO_SOCIAL_PAGADOR"), QStringLiteral("Pagador"));
 
     // The bank tabs and their pages.
-    PageControl1 = new ui::PageControl(cli, QStringLiteral("PageControl1"));
-    cli->layout()->addWidget(PageControl1);
+    // The bank tabs scroll inside the window: a page with many panels never makes the window
+    // taller than the screen.
+    auto* sbBancos = new QScrollArea(cli);
+    sbBancos->setObjectName(QStringLiteral("sbBancos"));
+    sbBancos->setWidgetResizable(true);
+    sbBancos->setFrameShape(QFrame::NoFrame);
+    sbBancos->setMinimumSize(640, 400);
+    PageControl1 = new ui::PageControl(sbBancos, QStringLiteral("PageControl1"));
+    sbBancos->setWidget(PageControl1);
+    cli->layout()->addWidget(sbBancos);
     const QHash<QString, QString> legendas = {{"TabBrasil", "Banco do Brasil"}, {"TabSantander", "Santander"}, {"tabBanrisul", "Banrisul"},
                                               {"TabBradesco", "Bradesco"}, {"TabBradescoCNAB240", "Bradesco"}, {"TabItau", "Itaú"},
                                               {"TabReal", "Banco Real"}, {"TabHSBC", "HSBC"}, {"TabUnibanco", "Unibanco"},
@@ -261,12 +315,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             ui::TabSheet* p = pc->addPage(QString::fromLatin1(nome), QString::fromUtf8(legenda));
             new QVBoxLayout(p);
         }
-        // The payee's account on each credit page.
-        QWidget* credito = pc->page(0);
-        const QString sufixo = QString::fromLatin1(a.aba);
-        for (const QString& c : kContaFornecedor) novoEdit(credito, c + QLatin1Char('_') + sufixo, ds, c);
     }
     PageControl1->OnChange = [this] { MostraFormaLancamento(); };
+    MontaControlesNomeados();
 
     // Boleto pages.
     d->Q_Grid.addFieldDef(QStringLiteral("DESCRICAO_CAMPO"), FieldKind::Text, 60);
@@ -289,8 +340,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         rg->setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
         rg->setItemIndex(0);
         pagina->layout()->addWidget(rg);
-        auto* ed = new ui::DBEdit(pagina, QString::fromLatin1(b.edit));
-        ui::setClassIdentity(ed, "TEdit");
+        // A plain edit: the text is not stored, the split writes what lasts into the record.
+        auto* ed = new EditCodBarraBoleto(pagina, QString::fromLatin1(b.edit));
         ed->setMaxLength(47);
         pagina->layout()->addWidget(ed);
         ed->OnExit = [this] { CodBarraBoletoExit(); };
@@ -399,6 +450,10 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             pagina->layout()->addWidget(qr);
         }
     }
+    d->Q_FinalidadeDocPagto.sql().add(QStringLiteral(
+        "SELECT /*PRG #6018 */ FINALIDADE_DOC, DESCRICAO_FINALIDADE_DOC FROM korva_fin.v_finalidade_doc_pagto"
+        " WHERE CODIGO_BANCO = :codigo_banco"));
+    MontaGruposPix(&d->DS_FinalidadeDocPagto);
     {
         QWidget* credito = findComponent<ui::TabSheet>(QStringLiteral("tabBanrisulContaCorrente"));
         auto* camara = new ui::DBRadioGroup(credito, QStringLiteral("rgpBanrisulCamaraCompensacao"), QStringLiteral("Câmara de Compensação"));
@@ -430,7 +485,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         for (const FormaLancamento& f : c.itens) combo->addItem(QString::fromUtf8(f.texto));
         combo->setDataSource(ds);
         combo->setDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        pagina->layout()->addWidget(combo);
+        poeNoTopo(pagina, combo);
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                          [this](int item) { ui::firewall([&] { EscolheFormaLancamento(item); }); });
     }
@@ -449,7 +504,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         lk->setDataSource(ds);
         lk->setDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
         lk->setDropDownRows(8);
-        pagina->layout()->addWidget(lk);
+        poeNoTopo(pagina, lk);
         QObject::connect(lk, QOverload<int>::of(&QComboBox::activated), this, [this, lk](int) {
             ui::firewall([&] {
                 Dataset* m = d->dsMod.dataset();
@@ -487,17 +542,28 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     }
 
     // The payment code of the tax pages (korva_rh.parametro_pagamento_inss).
-    const QPair<const char*, const char*> codigosPagamento[] = {
-        {"TabSheet1", "DBEdit11"}, {"TabTributoItau", "dbtCodigoPagamentoItau"}, {"TabTributoBradesco", "dbtCodigoPagamentoBradesco"},
-        {"TbSTributoSicoob", "Edt_CodigoPagamentoSicoob"}, {"tabSofisaTributo", "edtSofisaTributoCodPagamento"},
-        {"tabBanrisulTributo", "edtBanrisulTributoCodPagamento"}};
-    for (const auto& [nomePagina, nomeEdit] : codigosPagamento) {
-        QWidget* pagina = findComponent<ui::TabSheet>(QString::fromLatin1(nomePagina));
-        const bool hsbc = QLatin1String(nomeEdit) == QLatin1String("DBEdit11");
-        novoEdit(pagina, QString::fromLatin1(nomeEdit), ds, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"),
-                 hsbc ? QStringLiteral("Código Pagamento INSS") : QStringLiteral("Código Pagamento"))
-            ->OnExit = [this, hsbc] { CodigoPagamentoExit(hsbc); };
-        auto* descricao = new ui::DBText(pagina, QStringLiteral("txtDescricao") + QString::fromLatin1(nomeEdit));
+    struct CodigoPagamento {
+        const char* pagina;   // its page, or the panel it lives in
+        const char* edit;
+        const char* rotulo;   // label and description names ("" unnamed)
+        const char* descricao;
+    };
+    const CodigoPagamento codigosPagamento[] = {
+        {"TabSheet1", "DBEdit11", "", ""}, {"pnlCodigoPagamento", "dbtCodigoPagamentoItau", "", ""},
+        {"pnlCodigoPagamentoBradesco", "dbtCodigoPagamentoBradesco", "", ""},
+        {"TbSTributoSicoob", "Edt_CodigoPagamentoSicoob", "Label320", "DBText25"},
+        {"tabSofisaTributo", "edtSofisaTributoCodPagamento", "lblSofisaTributoCodPagamento", "ettSofisaTributoCodPagamento"},
+        {"tabBanrisulTributo", "edtBanrisulTributoCodPagamento", "lblBanrisulTributoCodPagamento", "ettBanrisulTributoCodPagamento"}};
+    for (const CodigoPagamento& c : codigosPagamento) {
+        QWidget* pagina = findComponent<QWidget>(QString::fromLatin1(c.pagina));
+        const bool hsbc = QLatin1String(c.edit) == QLatin1String("DBEdit11");
+        pagina->layout()->addWidget(new ui::Label(pagina, QString::fromLatin1(c.rotulo),
+                                                  hsbc ? QStringLiteral("Código Pagamento INSS") : QStringLiteral("Código Pagamento")));
+        novoEdit(pagina, QString::fromLatin1(c.edit), ds, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"))->OnExit = [this, hsbc] {
+            CodigoPagamentoExit(hsbc);
+        };
+        auto* descricao = new ui::DBText(pagina, *c.descricao ? QString::fromLatin1(c.descricao)
+                                                               : QStringLiteral("txtDescricao") + QString::fromLatin1(c.edit));
         descricao->setDataSource(ds);
         descricao->setDataField(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
         pagina->layout()->addWidget(descricao);
@@ -507,51 +573,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     MontaPesquisasGpsUnibanco();
     MontaBotoesBoleto();
     MontaControlesFormas();
-
-    // Every panel, label, edit and group the dispatch names gets a control on its bank's
-    // tab, so that the layout of each launch form can be applied and read by name.
-    QSet<QString> vistos;
-    for (int banco : {1, 33, 41, 237, 341, 356, 399, 409, 637, 745, 756})
-        for (const QString& leiaute : {QString(), QStringLiteral("CNAB 240")}) {
-            const QStringList codigos = [] {
-                QStringList l{QString()};
-                for (int i = 1; i < 100; ++i) l << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-                for (int i = 71; i < 84; ++i) l << QStringLiteral("0%1").arg(i);
-                return l;
-            }();
-            for (const QString& codigo : codigos) {
-                Despacho::Instrucao in;
-                in.banco = banco;
-                in.leiaute = leiaute;
-                in.codigo = codigo;
-                const Despacho::Layout l = Despacho::MostraFormaLancamento(in);
-                ui::TabSheet* aba = findComponent<ui::TabSheet>(l.aba);
-                QWidget* destino = aba ? aba : cli;
-                QStringList nomes = l.visivel.keys() + l.habilitado.keys() + l.legenda.keys() + l.tamanhoMaximo.keys();
-                for (const Despacho::Opcao& o : l.opcoes) nomes << o.grupo;
-                for (const QString& n : nomes) {
-                    if (vistos.contains(n) || findComponent<QWidget>(n)) continue;
-                    vistos.insert(n);
-                    if (n.startsWith(QLatin1String("lbl"), Qt::CaseInsensitive) || n.startsWith(QLatin1String("Label"))) {
-                        destino->layout()->addWidget(new ui::Label(destino, n, n));
-                    } else if (n.startsWith(QLatin1String("rg")) || n.startsWith(QLatin1String("cxDBRG"))) {
-                        auto* g = new ui::RadioGroup(destino, n, n);
-                        int itens = 3;
-                        for (const Despacho::Opcao& o : l.opcoes)
-                            if (o.grupo == n) itens = std::max(itens, o.indice + 1);
-                        QStringList t;
-                        for (int i = 0; i < itens; ++i) t << QStringLiteral("%1").arg(i + 1);
-                        g->setItems(t);
-                        destino->layout()->addWidget(g);
-                    } else if (n.startsWith(QLatin1String("pnl"), Qt::CaseInsensitive) || n.startsWith(QLatin1String("Panel"))
-                               || n.startsWith(QLatin1String("ck"))) {
-                        novoPainel(destino, n);
-                    } else {
-                        novoEdit(destino, n, nullptr, {});
-                    }
-                }
-            }
-        }
 
     // Reader.
     d->Q_ParametroPerifericos.sql().add(QStringLiteral(
@@ -581,6 +602,21 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             // The reader belongs to the open editor only: its port is closed with the window.
             d->leitor.fecha();
             d->exibida = false;
+        }
+    };
+    // The window sees every key first and Enter moves to the next control: Enter in a
+    // barcode edit splits the code before the focus moves on (a refusal keeps it there).
+    const auto teclaDaJanela = OnKeyDown;
+    OnKeyDown = [this, teclaDaJanela](int& key, Qt::KeyboardModifiers modificadores) {
+        if (teclaDaJanela) teclaDaJanela(key, modificadores);
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+        auto* edit = dynamic_cast<EditCodBarraBoleto*>(QApplication::focusWidget());
+        if (!edit || edit->window() != this) return;
+        try {
+            CodBarraBoletoEnter();
+        } catch (...) {
+            key = 0;
+            throw;
         }
     };
     QObject::disconnect(B_Grava, &QAbstractButton::clicked, nullptr, nullptr);
@@ -622,7 +658,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             db::abort();
         }
     };
+    // The pages keep their controls at the top.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<ui::TabSheet*>(w))
+            if (auto* v = qobject_cast<QVBoxLayout*>(p->layout())) v->addStretch(1);
     finishCreate();
+    resize(980, 660);
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()
@@ -827,6 +868,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()
         d->Q_ModalidadePagFor.close();
         d->Q_ModalidadePagFor.paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
         d->Q_ModalidadePagFor.open();
+        d->Q_FinalidadeDocPagto.close();
+        d->Q_FinalidadeDocPagto.paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
+        d->Q_FinalidadeDocPagto.open();
     }
     MostraFormaLancamento();
 }

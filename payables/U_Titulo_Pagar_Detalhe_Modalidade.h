@@ -136,7 +136,15 @@ public:
     QWidget* EditLeitor() const;
     platform::db::Dataset& Q_Grid();
 
+    // The FGTS boxes of the bills pages: a new FGTS payment's taxpayer kind, then the tab again.
+    void PagamentoFgtsChange();
+
 private:
+    // The named controls of the bank pages (account, service types, tax panels) and the
+    // account-type and payment-type groups of the PIX pages (`finalidades`: the bank's DOC
+    // purposes, Banrisul's list).
+    void MontaControlesNomeados();
+    void MontaGruposPix(platform::db::DataSource* finalidades);
     void MontaPesquisasBanco();
     // The Unibanco tribute page's GPS code and document-type edits with their searches.
     void MontaPesquisasGpsUnibanco();

@@ -4,7 +4,6 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
 using namespace platform;
@@ -33,14 +32,14 @@ TF_ConfiguraPortaLeitor::TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::C
         return c;
     };
     cbPorta = combo("cbPorta", "Porta");
-    cbPorta->setEditable(true);
-    QStringList portas;
-    for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts())
-        portas << p.portName();
-    if (!portas.contains(atual.porta))
-        portas.prepend(atual.porta);
-    cbPorta->addItems(portas);
-    cbPorta->setCurrentText(atual.porta);
+    // The machine's serial ports; the current one stays chosen while the machine has it
+    // (a stored "COMn" is the line /dev/ttyS(n-1)).
+    const QString dispositivo = Leitor::DispositivoDaPorta(atual.porta);
+    for (const Leitor::PortaSerial& p : Leitor::portasDaMaquina()()) {
+        cbPorta->addItem(p.nome, p.dispositivo);
+        if (p.dispositivo == dispositivo || p.nome == dispositivo)
+            cbPorta->setCurrentIndex(cbPorta->count() - 1);
+    }
     cbVelocidade = combo("cbVelocidade", "Velocidade (bits por segundo)");
     for (int v : kVelocidades)
         cbVelocidade->addItem(QString::number(v), v);
@@ -80,9 +79,8 @@ TF_ConfiguraPortaLeitor::TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::C
 Leitor::ConfiguracaoPorta TF_ConfiguraPortaLeitor::configuracao() const
 {
     Leitor::ConfiguracaoPorta c = m_atual;
-    const QString porta = cbPorta->currentText().trimmed();
-    if (!porta.isEmpty())
-        c.porta = porta;
+    if (cbPorta->currentIndex() >= 0)
+        c.porta = cbPorta->currentData().toString();
     if (cbVelocidade->currentIndex() >= 0)
         c.velocidade = cbVelocidade->currentData().toInt();
     if (cbBitsDados->currentIndex() >= 0)

@@ -13,10 +13,11 @@ class ComboBox;
 class TF_ConfiguraPortaLeitor : public platform::ui::Form {
 public:
     TF_ConfiguraPortaLeitor(QWidget* owner, const Leitor::ConfiguracaoPorta& atual);
-    // The settings as chosen (an empty port keeps the current one).
+    // The settings as chosen: the port is the device of the chosen machine port (none
+    // chosen keeps the current one).
     Leitor::ConfiguracaoPorta configuracao() const;
 
-    platform::ui::ComboBox* cbPorta = nullptr;   // editable: a device path may be typed
+    platform::ui::ComboBox* cbPorta = nullptr;   // the machine's serial ports (Qt Serial Port's list)
     platform::ui::ComboBox* cbVelocidade = nullptr;
     platform::ui::ComboBox* cbBitsDados = nullptr;
     platform::ui::ComboBox* cbParidade = nullptr;

@@ -1,4 +1,5 @@
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "payables/ApoioJanelas.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
@@ -18,7 +19,7 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
         " WHEN 'L' THEN 'Folha de Pagamento' END ORIGEM,"
         " T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_ESPECIE, E.DESCRICAO, T.NUMERO_TITULO, T.DATA_EMISSAO, T.DATA_VENCIMENTO, T.VALOR,"
         " KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, SYSDATE) VALOR_ABERTO,"
-        " KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, SYSDATE, T.CODIGO_INDICE) VALOR_LIQUIDADO");
+        " KORVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(T.SEQUENCIAL_TITULO_PAGAR) VALOR_LIQUIDADO");
     Q_VencimentosNotaEntrada.setSql(QStringLiteral(
         "SELECT /* PRG #7927 */ %1 FROM KORVA_FIN.TITULO_PAGAR T"
         " LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
@@ -42,6 +43,7 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
                                            {"NUMERO_TITULO", "Número Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"},
                                            {"VALOR", "Valor"}, {"VALOR_ABERTO", "Aberto"}, {"VALOR_LIQUIDADO", "Liquidado"}};
     for (const auto& c : colunasGrade) DBGrid1->addColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+    payables::apoio::alinhaValores(DBGrid1);
     Cliente()->layout()->addWidget(DBGrid1);
     OnShow = [this] { FormShowVencimentos(); };
     finishCreate();

@@ -7,9 +7,10 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-pdf-dev libgl-dev
-  libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libqpdf-dev libxlsxwriter-dev
+  libsqlite3-dev libpugixml-dev libcurl4-openssl-dev libssl-dev libqpdf-dev libxlsxwriter-dev
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  zbar-tools
   qt6-translations-l10n poppler-utils openssl fonts-dejavu-core fonts-liberation2 cups-client xdg-utils zlib1g-dev
 )
 

@@ -2,12 +2,14 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 
+#include <QApplication>
 #include <QMenu>
 
 using platform::db::DatasetState;
@@ -259,6 +261,8 @@ void TF_DetailGridComum::FormCreate()
 
 void TF_DetailGridComum::FormShow()
 {
+    m_guardarAoAtivar = true;
+    m_temRegistroMostrado = false;
     if (m_variante.primeiroCampoAtivo) {
         if (FirstTabField && platform::ui::canFocus(FirstTabField))
             FirstTabField->setFocus();
@@ -271,8 +275,37 @@ void TF_DetailGridComum::FormShow()
     }
 }
 
+void TF_DetailGridComum::guardaRegistroMostrado()
+{
+    m_registroMostrado.clear();
+    m_temRegistroMostrado = MainTable && MainTable->active() && MainTable->isEditing();
+    if (!m_temRegistroMostrado)
+        return;
+    for (int i = 0; i < MainTable->fieldCount(); ++i)
+        m_registroMostrado << MainTable->field(i).asString();
+}
+
+bool TF_DetailGridComum::registroComoMostrado() const
+{
+    if (!m_temRegistroMostrado || !MainTable || !MainTable->isEditing()
+        || MainTable->fieldCount() != m_registroMostrado.size())
+        return false;
+    for (int i = 0; i < MainTable->fieldCount(); ++i) {
+        const platform::db::Field& f = MainTable->field(i);
+        if ((f.isBlob() && f.blobModified()) || f.asString() != m_registroMostrado[i])
+            return false;
+    }
+    return true;
+}
+
 void TF_DetailGridComum::FormActivate()
 {
+    // The first activation of a showing follows the show steps: what the row holds now is
+    // what the window showed, defaults and looked-up names included.
+    if (m_guardarAoAtivar) {
+        m_guardarAoAtivar = false;
+        guardaRegistroMostrado();
+    }
     if (!m_saveNow)
         return;
     m_saveNow = false;   // before showing: the activation that showing runs changes nothing
@@ -295,7 +328,16 @@ void TF_DetailGridComum::FormClose(platform::ui::CloseAction& Action)
         return;
     if (m_variante.saidaPendenteNasAcoes && MainTable->isEditing())
         ExecutaOnExit();
+    // A value typed into the focused edit counts as a change even before the edit is left.
+    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto* edit = dynamic_cast<platform::ui::DataEdit*>(w)) {
+            edit->updateRecord();
+            break;
+        }
     if (!MainTable->cachedUpdates() || (!MainTable->updatesPending() && !RegistroAlterado(MainTable)))
+        return;
+    // Nothing typed since the window was shown: no question, the row is left as it was.
+    if (!MainTable->updatesPending() && registroComoMostrado())
         return;
     switch (platform::ui::dialogs().confirm(perguntaGravar(), platform::ui::Buttons::YesNoCancel)) {
     case ModalResult::Yes:

@@ -17,6 +17,7 @@
 #include "shell/C_Comum.h"
 
 #include <QKeySequence>
+#include <QStringList>
 #include <functional>
 
 class QMenu;
@@ -116,6 +117,13 @@ protected:
 private:
     void leDireitos();
     void cancelaPendente();
+    // The row as the window showed it (after every show step), so that closing asks only
+    // about what the user changed since.
+    void guardaRegistroMostrado();
+    bool registroComoMostrado() const;
+    bool m_guardarAoAtivar = false;
+    bool m_temRegistroMostrado = false;
+    QStringList m_registroMostrado;
     VarianteDetalhe m_variante;
     BarraJanela m_barra;
     TSavedObjects m_saved;

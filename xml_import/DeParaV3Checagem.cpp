@@ -54,6 +54,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
     botao("PisPara", [this] { botaoCodigoPara(4, "PisPara"); });
     botao("NotaRemessa", [this] { cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick(); });
     botao("CodigoAlmoxarifado", [this] { cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick(); });
+    botao("UnidadeMaterial", [this] { cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick(); });
     g->column(QStringLiteral("ReducaoIcms"))->onValidate = [this](ui::GridColumn&, QVariant& v) {
         cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(v);
     };
@@ -62,10 +63,33 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(int& key)
 {
-    // F3 opens the search of a column with a button (the grid's own rule) only for an
-    // NF-e whose codes are typed by hand.
-    if (key == Qt::Key_F3 && (EspecieDocumento() != QStringLiteral("NFe") || vImpostoEntradaAutomatico))
+    // F3 opens the search of a column with a button (the grid's own rule). The tax codes'
+    // searches open only for an NF-e whose codes are typed by hand; the material, its unit,
+    // the warehouse and the remittance invoice are always searched.
+    if (key != Qt::Key_F3)
+        return;
+    const ui::GridColumn* c = cxGrid1DBBandedTableView1->focusedColumn();
+    static const QStringList codigosImposto{QStringLiteral("CfopPara"), QStringLiteral("IcmsPara"), QStringLiteral("IpiPara"),
+                                            QStringLiteral("CofinsPara"), QStringLiteral("PisPara")};
+    if (c && codigosImposto.contains(c->fieldName)
+        && (EspecieDocumento() != QStringLiteral("NFe") || vImpostoEntradaAutomatico))
         key = 0;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick()
+{
+    // The units registered for the row's material; the chosen one records the item and
+    // brings its conversion factor.
+    const QString unidade = retornaPesquisa(7);
+    if (unidade.isEmpty())
+        return;
+    editaLinha(RxMemoryData);
+    RxMemoryData[QStringLiteral("UnidadeMaterial")].setAsString(unidade);
+    const QString material = RxMemoryData[QStringLiteral("ProdutoPara")].asString();
+    if (!material.isEmpty())
+        AtualizaFatorConversao(material, unidade);
+    if (RxMemoryData.isEditing())
+        RxMemoryData.post();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoCodigoPara(int tipo, const char* coluna)

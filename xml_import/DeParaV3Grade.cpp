@@ -17,7 +17,9 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Controls.h"
 
+#include <QCursor>
 #include <QDateTime>
+#include <QMenu>
 
 using namespace platform;
 using namespace xml_import;
@@ -466,6 +468,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosMapeamento()
 
     AoClicar(sbInserirTitulo, this, [this] { sbInserirTituloClick(); });
     AoClicar(sbExcluirTitulo, this, [this] { sbExcluirTituloClick(); });
+    // The titles grid's pop-up menu clicks the same buttons; the supplier cell (and F3 in it)
+    // searches every supplier.
+    QMenu* menuTitulos = MenuJanela(this, QStringLiteral("PopupMenuTitulos"));
+    AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("AdicionaTitulo1"), QStringLiteral("Adiciona"), QKeySequence()), this,
+             [this] { if (sbInserirTitulo->isEnabled()) sbInserirTituloClick(); });
+    AoClicar(ItemMenu(this, menuTitulos, QStringLiteral("ExcluiTitulo1"), QStringLiteral("Exclui"), QKeySequence()), this,
+             [this] { if (sbExcluirTitulo->isEnabled()) sbExcluirTituloClick(); });
+    cxGridTitulos->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(cxGridTitulos, &QWidget::customContextMenuRequested, this,
+                     [menuTitulos](const QPoint&) { menuTitulos->popup(QCursor::pos()); });
+    cxGridTitulos->column(QStringLiteral("Fornecedor"))->onButtonClick = [this](ui::GridColumn&) { cxGrid2FornecedorButtonClick(); };
     AoClicar(BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
     AoClicar(BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });
 }

@@ -289,6 +289,26 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
     };
     const QDateTime entrada(edt_Data->date(), QTime());
     const QVariant nulo;
+    // The key is checked again here, inside the save's write transaction, so that two
+    // imports of one document never both write it; the unique index of the keys stands
+    // behind this check.
+    const QString chaveAcesso = QString(ChaveAcessoNFe).remove(QStringLiteral("NFe"));
+    const auto notaExistente = [&]() -> QString {
+        db::Query q(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                                   " WHERE CODIGO_EMPRESA = :EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE"));
+        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(CodigoEmpresa);
+        q.paramByName(QStringLiteral("CHAVE")).setAsString(chaveAcesso);
+        q.open();
+        if (q.isEmpty())
+            return {};
+        return QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema - Documento: ")
+               + q.field(0).asString() + QStringLiteral(" - Data de Entrada: ") + q.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"))
+               + QStringLiteral(" - Chave de Acesso: ") + chaveAcesso;
+    };
+    if (!chaveAcesso.trimmed().isEmpty())
+        if (const QString existente = notaExistente(); !existente.isEmpty())
+            throw db::Error(existente);
+    try {
     executaSql(QStringLiteral(
                 "BEGIN INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"
                 " NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS,"
@@ -316,7 +336,9 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"DESPESAS", valorTexto(DespesasAcessorias, "vOutro")},
              {"VALOR_TOTAL", valorTexto(ValorTotal, cte ? "vTPrest" : "vNF")},
              {"DESCONTOS", valorTexto(Descontos, "vDesc")},
-             {"TOTAL_PRODUTOS", vCategoriaServico == 0 ? valorTexto(TotalProdutos, "vProd") : 0.0},
+             // A CT-e's freight is what the invoice bought: its item carries it, and the editor's
+             // total (products, services, taxes) keeps the document's vTPrest only so.
+             {"TOTAL_PRODUTOS", vCategoriaServico != 0 ? 0.0 : cte ? valorTexto(ValorTotal, "vTPrest") : valorTexto(TotalProdutos, "vProd")},
              {"VALOR_IPI", valorTexto(ValorIPINota, "vIPI")},
              {"FRETE", valorTexto(ValorFrete, "vFrete")},
              {"CATEGORIA", SeqCategoriaEntrada()},
@@ -330,7 +352,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"UF", UF},
              {"VALOR_SERVICO", vCategoriaServico == 0 ? 0.0 : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
              {"PLACA", PlacaTransporte},
-             {"CHAVE", QString(ChaveAcessoNFe).remove(QStringLiteral("NFe"))},
+             {"CHAVE", chaveAcesso},
              {"UF_PLACA", UFTransportadora},
              {"MODELO", idModelo},
              {"TIPO_LIGACAO", parametroMaterial("CODIGO_TIPO_LIGACAO")},
@@ -338,6 +360,12 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"ORIGEM_FRETE", cidade(cMunicipioOrigem)},
              {"DESTINO_FRETE", cidade(cMunicipioDestino)},
              {"MODALIDADE", vIdModalidadeTransporte > 0 ? QVariant(vIdModalidadeTransporte) : nulo}});
+    } catch (const db::Error& e) {
+        if (!e.message().contains(QStringLiteral("UX_NOTA_ENTRADA_CHAVE"), Qt::CaseInsensitive))
+            throw;
+        const QString existente = notaExistente();
+        throw db::Error(existente.isEmpty() ? e.message() : existente);
+    }
     verificaOrdemCompraDireta();
     return nota;
 }

@@ -140,8 +140,19 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
     t[QStringLiteral("Fornecedor")].setAsFloat(codFornec);
     t[QStringLiteral("RazaoSocial")].setAsString(NomeRemetente);
     t.post();
-    if (cxGridTitulos && cxGridTitulos->isVisible())
+    // The user goes on in the new title's supplier cell.
+    cxGridTitulos->setFocusedColumn(cxGridTitulos->column(QStringLiteral("Fornecedor")));
+    if (cxGridTitulos->isVisible())
         cxGridTitulos->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid2FornecedorButtonClick()
+{
+    const QString codigo = retornaPesquisa(6);
+    if (codigo.isEmpty())
+        return;
+    emEdicao(RxMTitulos);
+    RxMTitulos[QStringLiteral("Fornecedor")].setAsString(codigo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()

@@ -6,6 +6,7 @@
 #include "incoming_invoice/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "incoming_invoice/VerificacaoDocumentoFiscal.h"
 #include "shell/Rotinas.h"
 
 #include "platform/db/Errors.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 using namespace platform;
 
@@ -32,6 +34,35 @@ QString raiz(const QString& texto)
 }
 
 } // namespace
+
+QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem)
+{
+    // The declaration of the document's first line names its encoding; without one, XML is UTF-8.
+    static const QRegularExpression declaracao(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const QString inicio = QString::fromLatin1(bytes.left(200));
+    const QString codificacao = declaracao.match(inicio).captured(1).toUpper();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::ConvertInitialBom);
+        QString t = utf16.decode(bytes);
+        if (utf16.hasError())
+            throw db::Error(QStringLiteral("O arquivo %1 não está em UTF-16 válido.").arg(origem));
+        return t;
+    }
+    if (codificacao == QStringLiteral("ISO-8859-1") || codificacao == QStringLiteral("LATIN1")
+        || codificacao == QStringLiteral("ISO8859-1") || codificacao == QStringLiteral("WINDOWS-1252"))
+        return QString::fromLatin1(bytes);
+    if (!codificacao.isEmpty() && codificacao != QStringLiteral("UTF-8") && codificacao != QStringLiteral("UTF8"))
+        throw db::Error(QStringLiteral("O arquivo %1 declara a codificação %2, que a importação não lê (UTF-8 ou ISO-8859-1).")
+                            .arg(origem, codificacao));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString t = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw db::Error(QStringLiteral("O arquivo %1 não está em UTF-8 válido, a codificação que declara: um documento "
+                                       "autorizado pela SEFAZ nunca tem bytes inválidos.")
+                            .arg(origem));
+    return t;
+}
 
 void RegistraJanelasMapeamento()
 {
@@ -59,7 +90,7 @@ QString TextoDoDocumento(const QString& arquivoOuChave)
     if (f.exists()) {
         if (!f.open(QIODevice::ReadOnly))
             throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivoOuChave, f.errorString()));
-        return QString::fromUtf8(f.readAll());
+        return TextoPelaCodificacao(f.readAll(), arquivoOuChave);
     }
     static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
     if (!chave.match(arquivoOuChave).hasMatch())
@@ -96,6 +127,8 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
         return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
     if (especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
         return recusa(MensagemVersaoCTe());
+    if (const QString r = RecusaDocumentoFiscal(texto, especie, empresa); !r.isEmpty())
+        return recusa(r);
     const edoc::ParametrosManager parametros = edoc::LeParametrosManager(empresa);
     if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));

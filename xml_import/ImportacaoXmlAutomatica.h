@@ -11,6 +11,7 @@
 // A document that cannot be imported writes nothing: r.erros holds the lines that say why
 // (the list's own messages, or the window's "Erro ao importar nota ..."). An error after
 // the commit (the invoice is there) is reported as such; r.sequencial is then set.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
 // The document text of a file (UTF-8 or with its own encoding declaration) or, for a
 // 44-digit access key, the processed document stored for that key. Raises when neither.
 QString TextoDoDocumento(const QString& arquivoOuChave);
+// The text of a document's bytes, decoded by the encoding its XML declaration names: UTF-8
+// (also without a declaration), ISO-8859-1 (and Windows-1252, read as ISO-8859-1) or UTF-16
+// with its byte-order mark. Raises naming the file when the bytes are not valid in it, or
+// when it names another encoding.
+QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem);
 
 // The list window's generation of entries gets the third mapping window (NF-e 4.00,
 // CT-e 3.00 and 4.00) from here; called once at start-up.

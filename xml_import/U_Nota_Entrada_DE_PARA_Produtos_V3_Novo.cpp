@@ -238,8 +238,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::criaControles()
     lt->addWidget(cxGridTitulos);
     pTituloPagar = new Panel(grpTituloPagar, QStringLiteral("pTituloPagar"));
     auto* lb = new QHBoxLayout(pTituloPagar);
-    sbInserirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbInserirTitulo"), QStringLiteral("+"));
-    sbExcluirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbExcluirTitulo"), QStringLiteral("-"));
+    sbInserirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbInserirTitulo"), QStringLiteral("Inclui Titulo"));
+    sbExcluirTitulo = new SpeedButton(pTituloPagar, QStringLiteral("sbExcluirTitulo"), QStringLiteral("Exclui Titulo"));
     lb->addWidget(sbInserirTitulo);
     lb->addWidget(sbExcluirTitulo);
     lt->addWidget(pTituloPagar);

@@ -125,6 +125,7 @@ public:
     void botaoCodigoPara(int tipo, const char* coluna);   // CFOP, ICMS, IPI, PIS/COFINS buttons
     void cxGrid1DBBandedTableView1Column2PropertiesButtonClick();   // material
     void cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
     void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick();
     void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor);
     bool materialEmOrdemDireta(const QString& material);
@@ -360,6 +361,7 @@ public:
     void geraTitulosAutomaticos();
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
+    void cxGrid2FornecedorButtonClick();   // the supplier cell of the titles grid: lookup kind 6
     void RxMTitulosFornecedorChange();
 
     // Cost distribution (DeParaV3Rateio.cpp).

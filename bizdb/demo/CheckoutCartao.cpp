@@ -4,7 +4,9 @@
 // "CARTAO DE CREDITO" paid through it (10% surcharge on pre-authorisation, ready-made text 4
 // for the link e-mail); and order 7101 of client 201 (100 kg at 28.00), whose customer paid
 // the link (R$ 3,080.00 pre-authorised) and whose invoice title 7101 is R$ 2,800.00, so that
-// capturing it sends only the invoice's amount.
+// capturing it sends only the invoice's amount. The order's payment condition 72 goes by
+// emission day: orders of the 1st to the 15th pay at 30 and 45 days, later ones at 30, so the
+// order of 01/03/2024 has two instalments.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
@@ -41,10 +43,18 @@ void checkoutCartao(platform::db::Connection& c)
         "INSERT INTO korva.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES"
         " (4, 1, 'Pagamento do pedido <NUMERO_PEDIDO>',"
         " 'Prezado cliente, pague o pedido <NUMERO_PEDIDO> com cartão de crédito em <LINK_PAGAMENTO>.')",
+        "INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao, tipo_pagamento)"
+        " VALUES (72, 'QUINZENA DA EMISSAO', 'D')",
+        "INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias,"
+        " dia_emissao_inicial, dia_emissao_final) VALUES (72, 1, 30, 1, 15)",
+        "INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias,"
+        " dia_emissao_inicial, dia_emissao_final) VALUES (72, 2, 45, 1, 15)",
+        "INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias,"
+        " dia_emissao_inicial, dia_emissao_final) VALUES (72, 3, 30, 16, 31)",
         "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao,"
         " data_entrega, situacao, id_especie_cobranca, id_link, url_link, order_number_link, cartao_situacao,"
-        " perc_acresc_pre_autorizado) VALUES (7101, 7101, 1, 201, DATE '2024-03-01', DATE '2024-03-08', 'A', 13,"
-        " 'b1d7e0c2-7101', 'https://cielolink.com.br/demo7101', 'a9f3c771', 'A', 10)",
+        " perc_acresc_pre_autorizado, id_condicao_pagamento) VALUES (7101, 7101, 1, 201, DATE '2024-03-01',"
+        " DATE '2024-03-08', 'A', 13, 'b1d7e0c2-7101', 'https://cielolink.com.br/demo7101', 'a9f3c771', 'A', 10, 72)",
         "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade,"
         " quantidade_peso, modo_embarque, expedido, valor_unitario) VALUES (11, 7101, 9101, 100, 100, 'L', 1, 28)",
         "INSERT INTO korva_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido, operacao, data,"

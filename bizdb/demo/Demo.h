@@ -111,4 +111,8 @@ void documentosRelacionados(platform::db::Connection& c);
 // bought for a maintenance order.
 void frotasManutencao(platform::db::Connection& c);
 
+// Items for every invoice that has none, worth its products value, headers that add up to
+// their items, and the storage remittance that a return of stored goods names.
+void itensNotas(platform::db::Connection& c);
+
 } // namespace bizdb::demo

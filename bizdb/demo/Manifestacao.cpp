@@ -42,11 +42,16 @@ struct Documento {
     const char* evento;       // last manifestation event, "" none
     const char* baixado;      // xml_download / xml_exportado
     const char* texto;        // "" the processed document; otherwise the stored text itself
+    const char* unidade = "UN";   // NF-e: the item's commercial unit and quantity
+    int quantidade = 1;
 };
 
 QString nfe(const Documento& d, const QString& k, const QDate& emissao)
 {
     const QString valor = QString::number(d.valor, 'f', 2);
+    const QString unidade = QString::fromLatin1(d.unidade);
+    const QString quantidade = QString::number(d.quantidade) + QStringLiteral(".0000");
+    const QString unitario = QString::number(d.valor / d.quantidade, 'f', 2);
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"%1\">"
                "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"%1\" Id=\"NFe%2\"><ide><cUF>50</cUF>"
@@ -55,14 +60,15 @@ QString nfe(const Documento& d, const QString& k, const QDate& emissao)
                "<emit><CNPJ>%6</CNPJ><xNome>%7</xNome><enderEmit><UF>MS</UF></enderEmit><IE>283000111</IE><CRT>3</CRT></emit>"
                "<dest><CNPJ>%8</CNPJ><xNome>FRIGORIFICO VALE VERDE LTDA</xNome><enderDest><UF>MS</UF></enderDest></dest>"
                "<det nItem=\"1\"><prod><cProd>SUP-%4</cProd><cEAN>SEM GTIN</cEAN><xProd>MERCADORIA DO FORNECEDOR</xProd>"
-               "<NCM>01022990</NCM><CFOP>5101</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>%9</vUnCom><vProd>%9</vProd>"
-               "<uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>%9</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMS00>"
+               "<NCM>01022990</NCM><CFOP>5101</CFOP><uCom>%10</uCom><qCom>%11</qCom><vUnCom>%12</vUnCom><vProd>%9</vProd>"
+               "<uTrib>%10</uTrib><qTrib>%11</qTrib><vUnTrib>%12</vUnTrib><indTot>1</indTot></prod><imposto><ICMS><ICMS00>"
                "<orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>%9</vBC><pICMS>12.00</pICMS><vICMS>0.00</vICMS></ICMS00></ICMS>"
                "</imposto></det><total><ICMSTot><vProd>%9</vProd><vNF>%9</vNF></ICMSTot></total><transp><modFrete>9</modFrete>"
                "</transp></infNFe></NFe><protNFe versao=\"%1\"><infProt><chNFe>%2</chNFe><cStat>100</cStat>"
                "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
         .arg(QString::fromLatin1(d.versao), k, k.mid(35, 8), QString::number(d.numero), emissao.toString(Qt::ISODate),
-             QString::fromLatin1(d.emitente), QString::fromLatin1(d.nome), QString::fromLatin1(d.destinatario), valor);
+             QString::fromLatin1(d.emitente), QString::fromLatin1(d.nome), QString::fromLatin1(d.destinatario), valor, unidade,
+             quantidade, unitario);
 }
 
 QString cte(const Documento& d, const QString& k, const QDate& emissao)
@@ -107,7 +113,9 @@ void manifestacao(platform::db::Connection& c)
 
     const char* const empresa1 = "12345678000195";
     const Documento documentos[] = {
-        {101, "NFE", "4.00", "11222333000181", "AGROPECUARIA BOA ESPERANCA LTDA", empresa1, 7301, 48250.00, 3, "AUTORIZADA", "2", "S", ""},
+        // 25 head of cattle ("CB", 540 kg each in the material's conversions).
+        {101, "NFE", "4.00", "11222333000181", "AGROPECUARIA BOA ESPERANCA LTDA", empresa1, 7301, 48250.00, 3, "AUTORIZADA", "2", "S", "",
+         "CB", 25},
         {102, "NFE", "4.00", "33444555000172", "EMBALAGENS PANTANAL LTDA", empresa1, 7302, 3180.40, 2, "AUTORIZADA", "", "N", ""},
         {103, "NFE", "3.10", "60701190000104", "SAL MINERAL CERRADO S/A", empresa1, 7303, 912.75, 4, "AUTORIZADA", "1", "S", ""},
         {104, "CTE", "3.00", "45723174000110", "TRANSPORTES RIO PARDO LTDA", empresa1, 8101, 1450.00, 1, "AUTORIZADA", "", "S", ""},

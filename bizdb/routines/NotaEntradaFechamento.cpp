@@ -139,7 +139,8 @@ void registerNotaEntradaFechamento(Connection& conn)
     // korva_mat.nota_entrada_divergencia. The pending rows of the invoice that were not sent
     // to the divergence console are replaced; resolved rows ('R') and rows on the console
     // stay. Obligatory ('O'): an invoice without items ('IT'); the goods value of the items
-    // differing from the header's products total by more than one cent ('VL'); an entry date
+    // differing from the header's products total by more than one cent ('VL'); the items'
+    // IPI differing from the header's IPI value by more than one cent ('IP'); an entry date
     // before the issue date ('DT'). Warnings ('A'): an entry more than 30 days after the
     // issue date ('DE'); an NF-e (model 55) without a 44-digit access key ('CH'); a material whose received weight differs from the invoice beyond
     // the company's tolerance ('RF').
@@ -151,6 +152,9 @@ void registerNotaEntradaFechamento(Connection& conn)
             "SELECT n.total_produtos, n.data_entrada, n.data_emissao, n.chave_acesso_nfe, m.codigo_modelo_documento,"
             "       (SELECT COUNT(*) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada),"
             "       (SELECT NVL(SUM(i.valor_mercadoria), 0) FROM korva_mat.item_entrada i"
+            "         WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada),"
+            "       NVL(n.valor_ipi, 0),"
+            "       (SELECT NVL(SUM(i.valor_ipi), 0) FROM korva_mat.item_entrada i"
             "         WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"
             "  FROM korva_mat.nota_entrada n"
             "  LEFT JOIN korva_fis.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd"
@@ -163,6 +167,7 @@ void registerNotaEntradaFechamento(Connection& conn)
         const QString chave = n->asString(3).trimmed(), modelo = n->asString(4).trimmed();
         const qint64 itens = n->asInt64(5);
         const double totalItens = n->asDouble(6);
+        const double ipiNota = n->asDouble(7), ipiItens = n->asDouble(8);
         n.reset();
 
         db.execute(QStringLiteral("DELETE FROM korva_mat.nota_entrada_divergencia d WHERE d.sequencial_nota_entrada = :1"
@@ -174,6 +179,9 @@ void registerNotaEntradaFechamento(Connection& conn)
         else if (std::abs(totalItens - totalProdutos) > 0.005 + 1e-9)
             divergencia(db, nota, "O", "VL", QStringLiteral("Total dos itens difere do total de produtos da nota"),
                         numero(totalProdutos), numero(totalItens));
+        if (itens > 0 && std::abs(ipiItens - ipiNota) > 0.005 + 1e-9)
+            divergencia(db, nota, "O", "IP", QStringLiteral("IPI dos itens difere do IPI da nota"), numero(ipiNota),
+                        numero(ipiItens));
         if (entrada.isValid() && emissao.isValid() && entrada.date() < emissao.date())
             divergencia(db, nota, "O", "DT", QStringLiteral("Data de entrada anterior à data de emissão"),
                         emissao.toString(QStringLiteral("dd/MM/yyyy")), entrada.toString(QStringLiteral("dd/MM/yyyy")));

@@ -158,6 +158,15 @@ void registerTituloPagar(Connection& conn)
         return round2(soma);
     });
 
+    // Rule: (title) every payment of the title, in the title's currency: the direct and the
+    // statement payments. 0 without payments; null for a title that does not exist.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_pagar.valor_pago"), {}, true, false},
+                         [](RoutineCall& c) -> QVariant {
+        const Titulo t = leTitulo(c.connection, arg(c, 0));
+        if (!t.existe) return {};
+        return round2(liquidado(c.connection, arg(c, 0), QDate()));
+    });
+
     // Rule: (title, date) what is still owed: the value less the payments up to the date,
     // never below 0; 0 for a title liquidated on or before the date.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fin.pkg_titulo_pagar.valor_aberto"), {}, true, false},

@@ -63,6 +63,15 @@ ALTER TABLE korva_fin.conta_corrente ADD (
 );
 CREATE SEQUENCE korva_fin.sq_conta_corrente START WITH 100;
 
+-- Collection parameters kept per account apart from it: bank 707's operation and beneficiary
+-- code, read by the boleto text of the document manager's invoice tabs.
+CREATE TABLE korva_fin.parametros_cobranca (
+  sequencial_conta_corrente  NUMBER(10) PRIMARY KEY,
+  operacao_daycoval          VARCHAR2(20),
+  codigo_cedente_daycoval    VARCHAR2(20),
+  digito_cedente_daycoval    VARCHAR2(2)
+);
+
 CREATE TABLE korva_fin.carteira (
   codigo_carteira         NUMBER(10) PRIMARY KEY,
   carteira                VARCHAR2(5) NOT NULL,

@@ -61,3 +61,12 @@ CREATE TABLE korva_ven.historico_transacao_cartao (
 );
 CREATE INDEX korva_ven.ix_historico_cartao_pedido ON korva_ven.historico_transacao_cartao (sequencial_pedido);
 CREATE SEQUENCE korva_ven.sq_historico_transacao_cartao;
+
+-- tipo_pagamento 'D': a payment condition by emission day; each of its instalments applies
+-- only to orders emitted on a day of the month from dia_emissao_inicial to dia_emissao_final
+-- (an order of the 5th pays the instalments whose range holds 5).
+ALTER TABLE korva_ven.condicao_pagamento ADD (tipo_pagamento VARCHAR2(1));
+ALTER TABLE korva_ven.parcela_condicao ADD (
+  dia_emissao_inicial NUMBER(2),
+  dia_emissao_final   NUMBER(2)
+);

@@ -117,6 +117,8 @@ CREATE TABLE korva_pec.acerto_forma_pagamento (
   id_acerto                NUMBER(10) NOT NULL,
   sequencial_titulo_pagar  NUMBER(10) NOT NULL
 );
+-- The settlement's purchase order and the advances it used (the payable title's invoices tab).
+ALTER TABLE korva_pec.acerto ADD (id_ordem_compra_gado NUMBER(10), valor_adiantamento NUMBER(15,2) DEFAULT 0);
 
 -- The vehicle a transporter usually sends, copied to an invoice when it is chosen.
 ALTER TABLE korva_ven.transportadora ADD (placa_veiculo VARCHAR2(8), uf_placa VARCHAR2(2));

@@ -117,3 +117,9 @@ CREATE TABLE korva_mat.divergencia_xml (
   codigo_retorno_sefaz  NUMBER(5)
 );
 CREATE INDEX korva_mat.ix_divergencia_xml_dia ON korva_mat.divergencia_xml (codigo_empresa, data_importacao);
+
+-- One incoming invoice per access key in a company: a second import of the same document,
+-- however close in time to the first, fails at its insert. Invoices without a key are not
+-- indexed (the company column is null for them).
+CREATE UNIQUE INDEX korva_mat.ux_nota_entrada_chave ON korva_mat.nota_entrada (
+  CASE WHEN chave_acesso_nfe IS NOT NULL THEN codigo_empresa END, chave_acesso_nfe);

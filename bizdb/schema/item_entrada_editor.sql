@@ -224,3 +224,12 @@ CREATE INDEX korva_mat.ix_item_serie_placa_item ON korva_mat.item_entrada_serie_
 ALTER TABLE korva.config_korva ADD (
   compra_grade                NUMBER(1) DEFAULT 0,
   utiliza_material_fornecedor NUMBER(1) DEFAULT 0);
+
+-- Products loaded in the containers of a sales order (an export): a returned product of a
+-- bulletin whose order loaded it in a container is described by its export description.
+CREATE TABLE korva_ven.container_produto (
+  id_container_produto NUMBER(10) PRIMARY KEY,
+  numero_pedido        NUMBER(10) NOT NULL,
+  sequencial_produto   NUMBER(10) NOT NULL
+);
+CREATE INDEX korva_ven.ix_container_produto_pedido ON korva_ven.container_produto (numero_pedido, sequencial_produto);

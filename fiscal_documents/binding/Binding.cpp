@@ -241,8 +241,117 @@ bool insideVerbatim(std::string_view text, size_t offset)
 
 } // namespace
 
+namespace {
+
+struct TechnicalText {
+    const char* technical;   // exact, or the part before a quoted name or a number
+    const char* portuguese;
+};
+
+// The parser's descriptions (pugixml) and the binding's own texts.
+const TechnicalText kPortugueseTexts[] = {
+    {"Interface not supported", "o documento ou elemento não é do tipo que o leitor espera"},
+    {"Argument out of range", "argumento fora do intervalo"},
+    {"Node is no longer part of the document", "o elemento não faz mais parte do documento"},
+    {"Attributes belong to elements only", "só elementos têm atributos"},
+    {"Only elements have child elements", "só elementos têm elementos filhos"},
+    {"DTD is prohibited", "o documento traz uma DTD (<!DOCTYPE>), que nenhum documento fiscal traz"},
+    {"Reference to a character XML does not allow", "referência a um caractere que o XML não permite"},
+    {"Undefined or malformed entity reference", "referência de entidade (&...;) indefinida ou malformada"},
+    {"Only one top level element is allowed", "há mais de um elemento raiz"},
+    {"Text is not allowed outside the document element", "há texto fora do elemento raiz"},
+    {"No document element found", "nenhum elemento raiz encontrado (o texto está vazio ou não é XML)"},
+    {"Could not determine tag type", "marcação que não se reconhece"},
+    {"Error parsing document declaration/processing instruction", "erro na declaração do documento ou numa instrução"},
+    {"Error parsing comment", "erro num comentário"},
+    {"Error parsing CDATA section", "erro numa seção CDATA"},
+    {"Error parsing document type declaration", "erro na declaração de tipo do documento"},
+    {"Error parsing PCDATA section", "erro num texto"},
+    {"Error parsing start element tag", "erro na marca de início de um elemento"},
+    {"Error parsing element attribute", "erro num atributo"},
+    {"Error parsing end element tag", "erro na marca de fim de um elemento"},
+    {"Start-end tags mismatch", "a marca de fim não fecha o elemento aberto"},
+    {"Could not allocate memory", "memória insuficiente"},
+    {"Internal error occurred", "erro interno do leitor"},
+};
+
+// The first letter in capitals: ASCII, or a Latin-1 letter written in two UTF-8 bytes ("í").
+std::string firstUpper(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    else if (text.size() > 1 && static_cast<unsigned char>(text[0]) == 0xC3) {
+        const auto second = static_cast<unsigned char>(text[1]);
+        if (second >= 0xA0 && second <= 0xBE && second != 0xB7)
+            text[1] = char(second - 0x20);
+    }
+    return text;
+}
+
+// "<portuguese> (<technical>)" with a capital, or the text alone when it has no Portuguese.
+std::string messageOf(const std::string& technical)
+{
+    const std::string pt = portugueseOf(technical);
+    return pt == technical ? technical : firstUpper(pt) + " (" + technical + ")";
+}
+
+// The part between the first pair of double quotes, or the empty text.
+std::string quotedPart(const std::string& text)
+{
+    const size_t a = text.find('"');
+    const size_t b = a == std::string::npos ? a : text.find('"', a + 1);
+    return b == std::string::npos ? std::string() : text.substr(a + 1, b - a - 1);
+}
+
+} // namespace
+
+std::string portugueseOf(const std::string& technical)
+{
+    for (const TechnicalText& t : kPortugueseTexts)
+        if (technical == t.technical)
+            return t.portuguese;
+    const auto endsWith = [&](std::string_view tail) {
+        return technical.size() >= tail.size() && technical.compare(technical.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (technical.rfind("Element \"", 0) == 0 && endsWith("\" does not contain a single text node"))
+        return "o elemento \"" + quotedPart(technical) + "\" não contém um único texto";
+    if (technical.rfind("Node \"", 0) == 0 && endsWith("\" not found"))
+        return "o elemento \"" + quotedPart(technical) + "\" não foi encontrado";
+    if (technical.rfind("List index out of bounds (", 0) == 0)
+        return "índice fora da lista " + technical.substr(std::strlen("List index out of bounds "));
+    return technical;
+}
+
+XmlError::XmlError(const std::string& technical)
+    : std::runtime_error(messageOf(technical))
+    , m_technical(technical)
+{
+}
+
+XmlError::XmlError(const std::string& message, std::string technical)
+    : std::runtime_error(message)
+    , m_technical(std::move(technical))
+{
+}
+
+void throwRootNotSupported(TXMLNode* root, const char* tag, std::string_view ns, const char* document)
+{
+    std::string found = root ? root->NodeName() : std::string();
+    const std::string_view foundNs = root ? root->NamespaceURI() : std::string_view();
+    std::string message = std::string("O documento não é um ") + tag + " de " + document + ": a raiz é <" + found + ">";
+    if (foundNs.empty())
+        message += " sem namespace (esperado \"" + std::string(ns) + "\")";
+    else if (foundNs != ns)
+        message += " no namespace \"" + std::string(foundNs) + "\" (esperado \"" + std::string(ns) + "\")";
+    else
+        message += std::string(" (esperada <") + tag + ">)";
+    throw XmlError(message + " (Interface not supported)", "Interface not supported");
+}
+
 XmlParseError::XmlParseError(std::string reason, int line, std::string source)
-    : XmlError(reason + "\n" + "Line" + ": " + std::to_string(line) + "\n" + source)
+    : XmlError("Documento XML inválido: " + portugueseOf(reason) + " (" + reason + ")\nLinha: " + std::to_string(line) + "\n"
+                   + source,
+               reason)
     , m_reason(std::move(reason))
     , m_line(line)
     , m_source(std::move(source))

@@ -32,14 +32,32 @@ class TXMLNodeCollection;
 class TXMLDocument;
 struct ClassInfo;
 
-// Every failure of the binding; what() is the message the caller shows.
+// Every failure of the binding. what() is the message the caller shows: in Portuguese,
+// naming what was wrong, with the component's own text kept at its end in parentheses
+// ("O elemento "nNF" não contém um único texto (Element "nNF" does not contain a single
+// text node)"); technical() is that text alone ("Interface not supported", ...).
 class XmlError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // The Portuguese of a known technical text; an unknown text is the message as it is.
+    explicit XmlError(const std::string& technical);
+    XmlError(const std::string& message, std::string technical);
+    const std::string& technical() const { return m_technical; }
+
+private:
+    std::string m_technical;
 };
 
+// The Portuguese of the binding's and the parser's technical texts, starting in lower
+// case; the text itself when it is none of them.
+std::string portugueseOf(const std::string& technical);
+
+// The root element is not the reader's root tag in its namespace: "O documento não é um
+// nfeProc de NF-e: a raiz é <cteProc> no namespace "..." (Interface not supported)".
+[[noreturn]] void throwRootNotSupported(TXMLNode* root, const char* tag, std::string_view ns, const char* document);
+
 // Text that does not parse: reason, line (from 1) and the first 40 characters of the
-// source text where the parser gave up.
+// source text where the parser gave up. what() reads "Documento XML inválido: <the
+// reason in Portuguese> (<reason>)\nLinha: <line>\n<source>".
 class XmlParseError : public XmlError {
 public:
     XmlParseError(std::string reason, int line, std::string source);

@@ -438,7 +438,7 @@ def gen_source(unit, include):
     w("{")
     w(f'    fiscal::TXMLNode* root = Doc.GetDocBinding("{unit.root_tag}", {r}::Info, NamespaceURI);')
     w(f"    if (root->classInfo() != &{r}::Info)")
-    w('        throw fiscal::XmlError("Interface not supported");')
+    w(f'        fiscal::throwRootNotSupported(root, "{unit.root_tag}", NamespaceURI, "{unit.document}");')
     w(f"    return static_cast<{r}*>(root);")
     w("}")
     w("")

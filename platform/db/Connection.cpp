@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionPrivate.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/PasswordDigest.h"
 #include "platform/db/VectorState.h"
 
 #include <QCryptographicHash>
@@ -30,6 +31,20 @@ QString errorText(sqlite3* handle)
     return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
+QString storageError(sqlite3* handle, int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("Disco cheio: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
+    case SQLITE_IOERR:
+        return QStringLiteral("Erro de gravação no disco: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
+    case SQLITE_READONLY:
+        return QStringLiteral("O banco de dados é somente leitura (%1)").arg(errorText(handle));
+    default: return errorText(handle);
+    }
+}
+
+// The one-round form of earlier versions, still read once (PasswordDigest.cpp).
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -185,28 +200,50 @@ bool Connection::Private::isSchema(const QString& name) const
     return schemas.contains(name.toUpper());
 }
 
+void Connection::Private::readColumns(const QString& table)
+{
+    QHash<QString, QString> cols;
+    std::vector<std::pair<QString, QString>> order;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            cols.insert(name.toUpper(), type);
+            order.emplace_back(name, type);
+        }
+    }
+    sqlite3_finalize(st);
+    columnTypes.insert(table, cols);
+    columnOrder.insert(table, std::move(order));
+}
+
 QString Connection::Private::columnType(const QString& table, const QString& column)
 {
     auto it = columnTypes.find(table);
     if (it == columnTypes.end()) {
-        QHash<QString, QString> cols;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-            const QByteArray t = table.toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                cols.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-        }
-        sqlite3_finalize(st);
-        it = columnTypes.insert(table, cols);
+        readColumns(table);
+        it = columnTypes.find(table);
     }
     return it->value(column.toUpper());
+}
+
+std::vector<std::pair<QString, QString>> Connection::Private::tableColumns(const QString& table)
+{
+    auto it = columnOrder.find(table);
+    if (it == columnOrder.end()) {
+        readColumns(table);
+        it = columnOrder.find(table);
+    }
+    return *it;
 }
 
 void Connection::Private::schemaChanged()
 {
     columnTypes.clear();
+    columnOrder.clear();
     translations.clear();   // declared kinds may have changed
 }
 
@@ -353,7 +390,7 @@ QString Connection::Private::stepError(sqlite3* handle, const QString& sql)
 {
     const QString text = errorText(handle);
     const int code = sqlite3_extended_errcode(handle);
-    if ((code & 0xff) != SQLITE_CONSTRAINT) return text;
+    if ((code & 0xff) != SQLITE_CONSTRAINT) return storageError(handle, code);
     // SQLite names the columns as "table.column"; a business table's name holds a dot too.
     auto columnsOf = [&](const QString& prefix) {
         QStringList paths;
@@ -428,12 +465,20 @@ qint64 Connection::Private::nextval(const QString& sequence)
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
         const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
-                                              : errorText(side);
+                                              : storageError(side, rc);
         sqlite3_finalize(st);
         throw Error(msg);
     }
     const qint64 v = sqlite3_column_int64(st, 0);
-    sqlite3_step(st);
+    // The value is taken only once the side file has it: the write commits when the
+    // statement ends, and a commit that fails (a full disk) gives the value back. Handing it
+    // out then would give it out again at the next NEXTVAL.
+    const int end = sqlite3_step(st);
+    if (end != SQLITE_DONE) {
+        const QString msg = storageError(side, end);
+        sqlite3_finalize(st);
+        throw Error(msg);
+    }
     sqlite3_finalize(st);
     currval.insert(sequence, v);
     return v;
@@ -476,6 +521,27 @@ static void openHandle(sqlite3** out, const QString& file)
     *out = h;
 }
 
+// Files written by earlier versions kept the column rules in triggers (one pair per table
+// and added column: "table$conv_i", "table$len_u", ...). The statements carry the rules now
+// (DialectColumnRules.cpp); the triggers would only slow every write, so they go at the
+// first open that may write the file. A file that cannot be written keeps them.
+static void dropColumnRuleTriggers(sqlite3* h)
+{
+    QStringList names;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM main.sqlite_master WHERE type = 'trigger'"
+                              " AND (instr(name, '$conv_') > 0 OR instr(name, '$len_') > 0)", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (names.isEmpty()) return;
+    QByteArray sql = "BEGIN;";
+    for (QString n : names) sql += "DROP TRIGGER IF EXISTS main.\"" + n.replace(u'"', QLatin1String("\"\"")).toUtf8() + "\";";
+    sql += "COMMIT;";
+    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 std::unique_ptr<Connection> Connection::open(const QString& file)
 {
     auto d = std::make_unique<Private>();
@@ -512,6 +578,8 @@ std::unique_ptr<Connection> Connection::open(const QString& file)
                        "CREATE TABLE IF NOT EXISTS main.ora_role(name TEXT PRIMARY KEY, salt BLOB NOT NULL,"
                        " hash BLOB NOT NULL);"
                        "COMMIT");
+    else
+        dropColumnRuleTriggers(d->db);
     registerOracleFunctions(d->db, d.get());
     registerOracleFunctions(d->side, d.get());
     return std::unique_ptr<Connection>(new Connection(std::move(d)));
@@ -568,7 +636,8 @@ void Connection::startTransaction()
 void Connection::commit()
 {
     if (!d->explicitTx) return;
-    d->exec(d->db, "COMMIT");
+    if (sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(storageError(d->db, sqlite3_extended_errcode(d->db)), QStringLiteral("COMMIT"));
     d->explicitTx = false;
 }
 
@@ -609,27 +678,56 @@ qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector
     return changes;
 }
 
+void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password)
+{
+    // Only outside a transaction, and without waiting on another program's lock: a login
+    // that cannot rewrite now proves the same way next time.
+    if (!sqlite3_get_autocommit(db))
+        return;
+    PasswordDigest digest;
+    try {
+        digest = digestPassword(password);
+    } catch (const Error&) {
+        return;
+    }
+    const QByteArray sql = QByteArray("UPDATE main.") + table + " SET salt = ?1, hash = ?2 WHERE name = ?3";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray n = name.toUpper().toUtf8();
+        sqlite3_bind_blob(st, 1, digest.salt.constData(), int(digest.salt.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 2, digest.hash.constData(), int(digest.hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_step(st);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    }
+    sqlite3_finalize(st);
+}
+
 bool Connection::proveLogin(const QString& user, const QString& password)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(d->db, "SELECT salt, hash FROM main.ora_user WHERE name = ?1", -1, &st, nullptr);
     const QByteArray n = user.toUpper().toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    bool ok = false;
+    PasswordProof proof = PasswordProof::Wrong;
     if (sqlite3_step(st) == SQLITE_ROW) {
         const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
         const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
-        ok = sameDigest(passwordHash(salt, password), hash);
+        proof = provePassword(salt, hash, password);
     }
     sqlite3_finalize(st);
-    return ok;
+    if (proof == PasswordProof::ProvenOldForm)
+        rewriteOldDigest(d->db, "ora_user", user, password);
+    return proof != PasswordProof::Wrong;
 }
 
 static void storeSecret(Connection::Private* d, const char* sql, const QString& name, qint64 uid,
                         const QString& password)
 {
-    const QByteArray salt = newSalt();
-    const QByteArray hash = passwordHash(salt, password);
+    const PasswordDigest digest = digestPassword(password);
+    const QByteArray& salt = digest.salt;
+    const QByteArray& hash = digest.hash;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);

@@ -110,8 +110,9 @@ struct SessionState {
     QChar groupSeparator = u'.';
 };
 
-// Salted password digest kept by the database for users and roles (SHA-256 of salt and
-// the UTF-8 password); never the password itself.
+// The one-round digest (SHA-256 of salt and UTF-8 password) of earlier versions, which a
+// login still proves once; the database now keeps platform/db/PasswordDigest.h's. newSalt
+// gives 16 random bytes as hex.
 QByteArray passwordHash(const QByteArray& salt, const QString& password);
 QByteArray newSalt();
 
@@ -145,7 +146,8 @@ public:
     // tables written by executeAutonomous ("<file>.autonomous").
     QString autonomousFile() const;
 
-    // True when the user exists in the database's user table and the password matches.
+    // True when the user exists in the database's user table and the password matches; a
+    // one-round digest that proves is replaced by the current form (outside a transaction).
     bool proveLogin(const QString& user, const QString& password);
     // Stores (or replaces) a database user or a role with a fresh salted digest.
     void setUserPassword(const QString& user, qint64 uid, const QString& password);

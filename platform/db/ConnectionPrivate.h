@@ -35,6 +35,7 @@ struct Connection::Private : dialect::Context {
     QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;
     QSet<QString> schemas;                                   // upper case
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
+    QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
     QHash<QString, qint64> currval;
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.
     struct RowSequence {
@@ -48,6 +49,8 @@ struct Connection::Private : dialect::Context {
     const RoutineInfo* routine(const QString& qualifiedLower) const override;
     bool isSchema(const QString& name) const override;
     QString columnType(const QString& table, const QString& column) override;
+    std::vector<std::pair<QString, QString>> tableColumns(const QString& table) override;
+    void readColumns(const QString& table);
 
     std::shared_ptr<const dialect::Translation> translation(const QString& sql);
     sqlite3_stmt* acquire(sqlite3* handle, const QString& sql, const QString& shownSql);
@@ -77,8 +80,14 @@ std::unique_ptr<Statement> makeStatement(Connection& c, Connection::Private* d, 
 
 // The handle's last error message.
 QString errorText(sqlite3* handle);
+// The error of a failed write (`code`: the step's result): a full disk, a write error or a
+// read-only file said in so many words, with SQLite's text; else SQLite's text.
+QString storageError(sqlite3* handle, int code);
 // Compares two digests in a time that does not depend on where they differ.
 bool sameDigest(const QByteArray& a, const QByteArray& b);
+// After a proof against a one-round digest: stores the current form for that user or role
+// of `table` (ora_user, ora_role) when the handle holds no transaction and can write at once.
+void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password);
 
 // Binds a value to a SQLite parameter with the layer's rules (empty text is NULL,
 // date-times as stored days).

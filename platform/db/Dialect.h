@@ -100,6 +100,9 @@ public:
     virtual bool isSchema(const QString& name) const = 0;
     // Declared type of a column ("DATE", "NUMBER(10)"), empty when unknown.
     virtual QString columnType(const QString& table, const QString& column) = 0;
+    // The columns of a table in their order, each with its declared type; empty when the
+    // table is unknown.
+    virtual std::vector<std::pair<QString, QString>> tableColumns(const QString& table) = 0;
 };
 
 // Throws Error for what it cannot translate.

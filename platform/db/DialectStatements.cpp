@@ -18,6 +18,7 @@ void Translator::sqlStep(Nodes nodes, bool ddl)
     if (!ddl) {
         applyExpressionNames(nodes);
         s.kinds = kindHints(nodes);
+        applyColumnRules(nodes);
     }
     s.sql = renderNodes(nodes);
     m_out.steps.push_back(std::move(s));
@@ -169,9 +170,7 @@ void Translator::createTable(Nodes& nodes)
         sqlStep(nodes, true);
         return;
     }
-    const Node tableName = nodes[g - 1];
     std::vector<Nodes> cols = splitCommas(nodes[g].kids);
-    QStringList numbers, dates;
     for (Nodes& c : cols) {
         if (c.empty()) continue;
         static const char* const constraintWords[] = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
@@ -179,128 +178,21 @@ void Translator::createTable(Nodes& nodes)
         for (const char* w : constraintWords)
             if (c[0].isWord(w)) constraint = true;
         if (constraint) continue;
-        columnDefinition(c, numbers, dates);
+        columnDefinition(c);
     }
     nodes[g].kids = joinCommas(cols);
     sqlStep(nodes, true);
-    conversionTriggers(tableName, numbers, dates, QString());
 }
 
-// Oracle converts a text written into a NUMBER or DATE column, or refuses it; SQLite would
-// keep the text. These triggers convert with the session's settings or fail the statement.
-void Translator::conversionTriggers(const Node& tableName, const QStringList& numbers, const QStringList& dates,
-                                    const QString& suffix)
-{
-    const std::vector<ColumnLimit> limits = std::move(m_columnLimits);
-    m_columnLimits.clear();
-    const QString table = render(tableName.tok);
-    const QString bare = tableName.tok.text;
-    lengthTriggers(tableName, limits, suffix);
-    if (numbers.isEmpty() && dates.isEmpty()) return;
-    // NUMBER(p, s): rounded to its scale, refused when too large for its precision.
-    QHash<QString, QString> fits;
-    for (const ColumnLimit& l : limits)
-        if (l.number) fits.insert(l.column, QStringLiteral("%1, %2").arg(l.precision).arg(l.scale));
-    QStringList when, sets, names;
-    for (const QString& c : numbers) {
-        const QString fit = fits.value(c);
-        if (fit.isEmpty()) {
-            when << QStringLiteral("typeof(NEW.%1) = 'text'").arg(c);
-            sets << QStringLiteral("%1 = ORA_NUMBER_IN(%1)").arg(c);
-        } else {
-            when << QStringLiteral("typeof(NEW.%1) = 'text' OR ORA_NUMBER_IN(NEW.%1, %2) IS NOT NEW.%1").arg(c, fit);
-            sets << QStringLiteral("%1 = ORA_NUMBER_IN(%1, %2)").arg(c, fit);
-        }
-        names << c;
-    }
-    for (const QString& c : dates) {
-        when << QStringLiteral("typeof(NEW.%1) = 'text'").arg(c);
-        sets << QStringLiteral("%1 = ORA_DATE_IN(%1)").arg(c);
-        names << c;
-    }
-    const QString body = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
-                             .arg(when.join(QLatin1String(" OR ")), table, sets.join(QLatin1String(", ")));
-    Step ins;
-    ins.ddl = true;
-    ins.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2")
-                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_i") + suffix), table) + body;
-    m_out.steps.push_back(ins);
-    Step upd;
-    upd.ddl = true;
-    upd.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3")
-                  .arg(quoteIdentifier(bare + QStringLiteral("$conv_u") + suffix), names.join(QLatin1String(", ")), table) + body;
-    m_out.steps.push_back(upd);
-}
-
-// Oracle refuses a text longer than its VARCHAR2(n) column (ORA-12899); SQLite would keep
-// it. A trigger before the write checks every sized text column of the table.
-void Translator::lengthTriggers(const Node& tableName, const std::vector<ColumnLimit>& limits, const QString& suffix)
-{
-    QStringList when, checks, names;
-    const QString bare = tableName.tok.text;
-    QString shownTable;
-    for (const QString& part : bare.toUpper().split(u'.')) shownTable += QStringLiteral("\"%1\".").arg(part);
-    for (const ColumnLimit& l : limits) {
-        if (l.number || l.length <= 0) continue;
-        when << QStringLiteral("length(NEW.%1) > %2").arg(l.column).arg(l.length);
-        checks << QStringLiteral("%1, NEW.%2, %3").arg(quoteString(shownTable + QStringLiteral("\"%1\"").arg(l.columnName)), l.column).arg(l.length);
-        names << l.column;
-    }
-    if (when.isEmpty()) return;
-    const QString table = render(tableName.tok);
-    // A SQL function takes at most 127 arguments: 40 columns a call.
-    QStringList calls;
-    for (qsizetype k = 0; k < checks.size(); k += 40)
-        calls << QStringLiteral("ORA_TEXT_FITS(%1)").arg(checks.mid(k, 40).join(QLatin1String(", ")));
-    const QString body = QStringLiteral(" WHEN %1 BEGIN SELECT %2; END")
-                             .arg(when.join(QLatin1String(" OR ")), calls.join(QLatin1String(", ")));
-    Step ins;
-    ins.ddl = true;
-    ins.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2")
-                  .arg(quoteIdentifier(bare + QStringLiteral("$len_i") + suffix), table) + body;
-    m_out.steps.push_back(ins);
-    Step upd;
-    upd.ddl = true;
-    upd.sql = QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %2 ON %3")
-                  .arg(quoteIdentifier(bare + QStringLiteral("$len_u") + suffix), names.join(QLatin1String(", ")), table) + body;
-    m_out.steps.push_back(upd);
-}
-
-// A column definition: drops what SQLite does not take and notes the columns that convert
-// and the limits of their type.
-void Translator::columnDefinition(Nodes& c, QStringList& numbers, QStringList& dates)
+// A column definition: drops what SQLite does not take. The declared type stays as written
+// (NUMBER(15,2), VARCHAR2(60)): the kinds of fields and the rules of the values written into
+// the column (DialectColumnRules.cpp) are read from it.
+void Translator::columnDefinition(Nodes& c)
 {
     if (c.size() < 2) return;
-    // The declared size: NUMBER(p[, s]), VARCHAR2(n [CHAR | BYTE]).
-    if (c.size() >= 3 && c[2].group && c[0].isName()) {
-        const std::vector<Nodes> args = splitCommas(c[2].kids);
-        const QString t = c[1].tok.text.toUpper();
-        auto number = [](const Nodes& a) { return a.size() >= 1 && a[0].tok.kind == Token::Number ? a[0].tok.text.toInt() : -1; };
-        ColumnLimit l;
-        l.column = render(c[0].tok);
-        l.columnName = c[0].tok.kind == Token::Quoted ? c[0].tok.text : c[0].tok.text.toUpper();
-        if ((t == QLatin1String("NUMBER") || t == QLatin1String("NUMERIC") || t == QLatin1String("DECIMAL")) && !args.empty()
-            && number(args[0]) > 0) {
-            l.number = true;
-            l.precision = number(args[0]);
-            l.scale = args.size() > 1 ? number(args[1]) : 0;
-            if (l.precision <= 38 && l.scale >= -84 && l.scale <= 127) m_columnLimits.push_back(l);
-        } else if ((t == QLatin1String("VARCHAR2") || t == QLatin1String("VARCHAR") || t == QLatin1String("NVARCHAR2")
-                    || t == QLatin1String("CHAR") || t == QLatin1String("NCHAR")) && !args.empty() && number(args[0]) > 0) {
-            l.length = number(args[0]);
-            m_columnLimits.push_back(l);
-        }
-    }
     // VARCHAR2(60 CHAR) / (60 BYTE): SQLite takes only the number.
     if (c.size() >= 3 && c[2].group && c[2].kids.size() == 2 && (c[2].kids[1].isWord("CHAR") || c[2].kids[1].isWord("BYTE")))
         c[2].kids.pop_back();
-    const QString type = c[1].tok.text.toUpper();
-    const QString col = render(c[0].tok);
-    if (type == QLatin1String("NUMBER") || type == QLatin1String("INTEGER") || type == QLatin1String("FLOAT")
-        || type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
-        numbers << col;
-    else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
-        dates << col;
     rewriteDefaults(c);
 }
 
@@ -482,12 +374,10 @@ void Translator::statement(std::vector<Token> toks)
             if (nodes[4].group) cols = splitCommas(nodes[4].kids);
             else cols.push_back(Nodes(nodes.begin() + 4, nodes.end()));
             for (Nodes& c : cols) {
-                QStringList numbers, dates;
-                columnDefinition(c, numbers, dates);
+                columnDefinition(c);
                 Nodes st{nodes[0], nodes[1], nodes[2], word(QStringLiteral("ADD")), word(QStringLiteral("COLUMN"))};
                 st.insert(st.end(), c.begin(), c.end());
                 sqlStep(st, true);
-                if (!c.empty()) conversionTriggers(nodes[2], numbers, dates, u'_' + c[0].tok.text.toUpper());
             }
             return;
         }

@@ -20,6 +20,21 @@ inline Step stepOf(StepKind k)
     return s;
 }
 
+// What the store function of a column checks on the values written into it
+// (DialectColumnRules.cpp).
+struct StoreRule {
+    char kind = 0;         // 'P' NUMBER(p, s), 'N' another number, 'D' date, 'T' sized text
+    int precision = 0;
+    int scale = 0;
+    int length = 0;
+    QString shownName;     // "SCHEMA"."TABLE"."COLUMN", as ORA-12899 names it
+};
+struct TableRules {
+    bool any = false;
+    std::vector<QString> order;          // upper-case column names in table order
+    QHash<QString, StoreRule> rules;     // by upper-case column name
+};
+
 class Translator {
 public:
     Translator(Context& ctx) : m_ctx(ctx) {}
@@ -129,20 +144,13 @@ private:
     void statement(std::vector<Token> toks);       // one statement, no trailing ';'
     void block(const std::vector<Token>& toks);
     void createTable(Nodes& nodes);
-    void columnDefinition(Nodes& c, QStringList& numbers, QStringList& dates);
-    // The size of a column's type, noted by columnDefinition for the triggers.
-    struct ColumnLimit {
-        QString column;        // as the SQL names it
-        QString columnName;    // as Oracle's errors show it
-        bool number = false;
-        int precision = 0;
-        int scale = 0;
-        int length = 0;        // text columns
-    };
-    std::vector<ColumnLimit> m_columnLimits;
-    void lengthTriggers(const Node& tableName, const std::vector<ColumnLimit>& limits, const QString& suffix);
-    void conversionTriggers(const Node& tableName, const QStringList& numbers, const QStringList& dates,
-                            const QString& suffix);
+    void columnDefinition(Nodes& c);
+    // The values an INSERT or UPDATE writes, through the store functions of their columns
+    // (DialectColumnRules.cpp).
+    TableRules tableRules(const Node& table);
+    void applyColumnRules(Nodes& nodes);
+    void insertColumnRules(Nodes& nodes);
+    void updateColumnRules(Nodes& nodes);
     void createSequence(const std::vector<Token>& toks);
     void sqlStep(Nodes nodes, bool ddl = false);
     void callStep(const std::vector<Token>& toks);

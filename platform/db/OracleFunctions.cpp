@@ -153,6 +153,97 @@ void numberIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     setResult(ctx, numberVariant(v));
 }
 
+void dateIn(sqlite3_context* ctx, int, sqlite3_value** argv);
+
+// A text value as SQLite's NUMERIC affinity would store it ('12.5', ' 7 ' become numbers),
+// in a copy the caller frees; nullptr when the text is no number to SQLite.
+sqlite3_value* asAffinityNumber(sqlite3_value* v)
+{
+    sqlite3_value* copy = sqlite3_value_dup(v);
+    if (!copy) return nullptr;
+    const int type = sqlite3_value_numeric_type(copy);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return copy;
+    sqlite3_value_free(copy);
+    return nullptr;
+}
+
+// ORA_STORE_NUMBER(value [, precision, scale]): a value written into a NUMBER column. A text
+// that SQLite reads as a number is that number, any other text is read with the session's
+// settings or refused (ORA-01722); with the column's precision and scale it is then rounded
+// and checked as numberIn does.
+void storeNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        numberIn(ctx, argc, argv);
+        return;
+    }
+    sqlite3_value* number = asAffinityNumber(argv[0]);
+    if (!number) {
+        numberIn(ctx, argc, argv);
+        return;
+    }
+    sqlite3_value* args[3] = {number, argc >= 3 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr};
+    if (argc >= 3) numberIn(ctx, argc, args);
+    else sqlite3_result_value(ctx, number);
+    sqlite3_value_free(number);
+}
+
+// ORA_STORE_DATE(value): a value written into a DATE column; a text that is no number to
+// SQLite is read as a date with the session's settings or refused.
+void storeDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (sqlite3_value* number = asAffinityNumber(argv[0])) {
+            sqlite3_result_value(ctx, number);
+            sqlite3_value_free(number);
+            return;
+        }
+    }
+    dateIn(ctx, argc, argv);
+}
+
+// Characters of a UTF-8 text, as SQLite's length() counts them.
+qint64 utf8Characters(const unsigned char* p, int bytes)
+{
+    qint64 n = 0;
+    for (int i = 0; i < bytes && p[i]; ++i)
+        if ((p[i] & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// ORA_STORE_TEXT(value, maximum, column): a value written into a VARCHAR2(n) column, refused
+// with Oracle's ORA-12899 when its text is longer than n characters.
+void storeText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    qint64 length = 0;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_BLOB: length = sqlite3_value_bytes(argv[0]); break;
+    case SQLITE_TEXT: {
+        const unsigned char* p = sqlite3_value_text(argv[0]);
+        length = utf8Characters(p, sqlite3_value_bytes(argv[0]));
+        break;
+    }
+    default: {
+        // A number stored as the text SQLite writes for it.
+        sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+        if (copy) {
+            const unsigned char* p = sqlite3_value_text(copy);
+            length = utf8Characters(p, sqlite3_value_bytes(copy));
+            sqlite3_value_free(copy);
+        }
+        break;
+    }
+    }
+    const qint64 maximum = sqlite3_value_int64(argv[1]);
+    if (length > maximum) {
+        error(ctx, QStringLiteral("ORA-12899: valor muito grande para a coluna %1 (real: %2, máximo: %3)")
+                       .arg(text(argv[2])).arg(length).arg(maximum));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // ORA_TEXT_FITS(column, value, maximum, ...): refuses the first value longer than its
 // column's size with Oracle's ORA-12899.
 void textFits(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -255,6 +346,9 @@ void registerOracleFunctions(sqlite3* db, Connection::Private* d)
         {"ORA_NUMBER_IN", 1, numberIn, false},  {"ORA_DATE_IN", 1, dateIn, false},
         {"ORA_NUMBER_IN", 3, numberIn, true},   {"ORA_TEXT_FITS", -1, textFits, true},
         {"ORA_TEXT_IN", 2, textIn, false},
+        // The rules of the values an INSERT or UPDATE writes (DialectColumnRules.cpp).
+        {"ORA_STORE_NUMBER", 1, storeNumber, true}, {"ORA_STORE_NUMBER", 3, storeNumber, true},
+        {"ORA_STORE_DATE", 1, storeDate, true},     {"ORA_STORE_TEXT", 3, storeText, true},
         {"ORA_EXTRACT", 2, extract, true},
         // A text compared with a NUMBER or DATE column: the same conversions, constant for
         // one run of the statement.

@@ -1,6 +1,7 @@
 // The statement of a connection: binds, the steps of its translation run in order (units,
 // savepoints, routine calls, materialized routine rows) and the rows of the last step.
 #include "platform/db/ConnectionPrivate.h"
+#include "platform/db/PasswordDigest.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/VectorState.h"
@@ -429,9 +430,12 @@ void StatementImpl::runStep(const Step& step, bool needsUnit, Begin& begin, Fini
                 d->release(db, QStringLiteral("SELECT salt, hash FROM ora_role WHERE name = ?1"), st);
                 if (!found)
                     throw Error(QStringLiteral("ORA-01919: o papel '%1' não existe").arg(step.name), shownSql());
-                if (!sameDigest(passwordHash(salt, step.secret), hash))
+                const PasswordProof proof = provePassword(salt, hash, step.secret);
+                if (proof == PasswordProof::Wrong)
                     throw Error(QStringLiteral("ORA-01979: senha inválida ou ausente para o papel '%1'").arg(step.name),
                                 shownSql());
+                if (proof == PasswordProof::ProvenOldForm)
+                    rewriteOldDigest(db, "ora_role", step.name, step.secret);
                 if (!d->session.roles.contains(step.name)) d->session.roles << step.name;
                 break;
             }

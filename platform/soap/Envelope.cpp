@@ -39,6 +39,7 @@ const char* xsdNameOf(Kind k)
     case Kind::Int64: return "long";
     case Kind::Double: return "double";
     case Kind::Boolean: return "boolean";
+    case Kind::Short: return "short";
     case Kind::Byte: return "unsignedByte";
     case Kind::DateTime: return "dateTime";
     case Kind::Decimal: return "decimal";
@@ -205,6 +206,10 @@ public:
         case Kind::Boolean:
             setType(e, "xsd:boolean");
             e.text().set(*static_cast<const bool*>(p) ? "true" : "false");
+            break;
+        case Kind::Short:
+            setType(e, "xsd:short");
+            e.text().set(std::to_string(int(*static_cast<const qint16*>(p))).c_str());
             break;
         case Kind::Byte:
             setType(e, "xsd:unsignedByte");
@@ -629,6 +634,16 @@ public:
             break;
         case Kind::Int64:
             *static_cast<qint64*>(p) = nil ? 0 : parseInteger<qint64>(e, textOf(e), "um número inteiro");
+            break;
+        case Kind::Short:
+            if (nil) {
+                *static_cast<qint16*>(p) = 0;
+            } else {
+                const int v = parseInteger<int>(e, textOf(e), "um número inteiro curto");
+                if (v < -32768 || v > 32767)
+                    badValue(e, textOf(e), "um número inteiro curto");
+                *static_cast<qint16*>(p) = qint16(v);
+            }
             break;
         case Kind::Byte:
             if (nil) {

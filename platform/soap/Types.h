@@ -16,11 +16,12 @@
 //       platform::soap::field<&CepStruct::bairro>("bairro", platform::soap::IsNillable))
 //
 // Kinds by member type: QString (string), int (int), qint64 (long), double (double),
-// bool (boolean), quint8 (unsignedByte), an enum class declared with
+// bool (boolean), qint16 (short), quint8 (unsignedByte), an enum class declared with
 // KORVA_SOAP_DECLARE_ENUM (the value's name), QVariant (anyType; a null QVariant is nil),
 // std::unique_ptr<TXSDateTime> / <TXSDecimal> (owned, empty is nil),
 // std::unique_ptr<T> for T a type class (owned, empty is nil), std::vector<X> of any of
-// these (an array), StreamBody (base64) and XmlText (the raw XML content of an element).
+// these (an array; a class derived from such a vector is an array type of its own),
+// StreamBody (base64) and XmlText (the raw XML content of an element).
 // Opt<X> makes a member optional: it carries the assigned ("specified") flag, which every
 // assignment sets, whatever the value.
 #include <QByteArray>
@@ -44,7 +45,7 @@ enum : int {
 };
 
 enum class Kind {
-    String, Integer, Int64, Double, Boolean, Byte, Enumeration, Variant,
+    String, Integer, Int64, Double, Boolean, Short, Byte, Enumeration, Variant,
     DateTime, Decimal, Object, Array, StreamBody, XmlText,
 };
 
@@ -208,8 +209,11 @@ namespace detail {
 
 template <class T> struct IsOpt : std::false_type {};
 template <class T> struct IsOpt<Opt<T>> : std::true_type {};
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+// A std::vector, or a class derived from one: a named array type of its own, which a module
+// registers apart from another array of the same items.
+template <class T, class = void> struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<T, std::void_t<typename T::value_type>> : std::is_base_of<std::vector<typename T::value_type>, T> {};
 template <class T> struct IsUnique : std::false_type {};
 template <class T> struct IsUnique<std::unique_ptr<T>> : std::true_type {};
 
@@ -254,6 +258,8 @@ ValueType makeType()
         t.kind = Kind::Double;
     } else if constexpr (std::is_same_v<T, bool>) {
         t.kind = Kind::Boolean;
+    } else if constexpr (std::is_same_v<T, qint16>) {
+        t.kind = Kind::Short;
     } else if constexpr (std::is_same_v<T, quint8>) {
         t.kind = Kind::Byte;
     } else if constexpr (std::is_same_v<T, QVariant>) {

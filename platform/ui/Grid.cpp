@@ -143,7 +143,7 @@ GridColumn* Grid::addColumn(const QString& fieldName, const QString& caption, Gr
 {
     auto c = std::make_unique<GridColumn>();
     c->fieldName = fieldName;
-    c->caption = caption.isEmpty() ? fieldName : caption;
+    c->caption = caption;
     c->kind = kind;
     c->name = name.isEmpty() ? fieldName : name;
     c->m_grid = this;

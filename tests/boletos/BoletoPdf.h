@@ -1,9 +1,11 @@
 #pragma once
 // Reading a boleto back from its PDF: the page's text (pdftotext) and the digits of the
-// interleaved 2 of 5 barcode, decoded from the page rasterised by pdftoppm.
+// interleaved 2 of 5 barcode, decoded from the page rasterised by pdftoppm, by our own
+// reading of the bars and by an independent reader (zbarimg of zbar-tools).
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -94,6 +96,26 @@ inline QString codigoBarrasPdf(const QString& pdf, int pagina = 1)
             return digitos;
     }
     return {};
+}
+
+// Whether the independent barcode reader is installed.
+inline bool temZbarimg() { return !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(); }
+
+// The interleaved 2 of 5 codes zbarimg reads on a page rasterised at 300 dpi.
+inline QStringList codigosZbar(const QString& pdf, int pagina = 1)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("pagina"));
+    QProcess r;
+    r.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(pagina),
+                                         QStringLiteral("-l"), QString::number(pagina), pdf, base});
+    r.waitForFinished(60000);
+    QProcess z;
+    z.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                        QStringLiteral("-Si25.enable"), base + QStringLiteral(".png")});
+    z.waitForFinished(60000);
+    return QString::fromLatin1(z.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace korva::test

@@ -7,6 +7,7 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "payables/CodigoBarras.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
 #include "shell/U_KORVA.h"
 #include "tests/boletos/BoletoPdf.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using platform::ui::ModalResult;
@@ -103,6 +105,16 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     ASSERT_FALSE(guardado.isEmpty());
     EXPECT_EQ(QFileInfo(guardado).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_EQ(korva::test::codigoBarrasPdf(guardado), CodBar::LinhaDigitavelParaCodBarra(linha));
+}
+
+// A print job the printer refuses: the boletos stay stored, the run answers false.
+TEST_F(Boletos, ImpressaoRecusadaNaoContaComoImpressa)
+{
+    boleto::acoesArquivo().imprime = [this](const QString& f) { impressos << f; return false; };
+    nota(9001);
+    EXPECT_FALSE(gera());
+    EXPECT_EQ(impressos.size(), 1);
+    EXPECT_EQ(boletos(1), 1);
 }
 
 TEST_F(Boletos, UmBoletoGuardadoEhReaproveitadoEAPropriedadeUmNaoReimprime)
@@ -241,14 +253,85 @@ TEST_F(Boletos, AFaixaDeNossoNumeroAvisaQuandoAcabaOuEstaAcabando)
     EXPECT_FALSE(VerificaFaixaNossoNumero(237, 12));
 }
 
-TEST_F(Boletos, UmaFaixaEsgotadaImpedeOBoletoAntesDeTomarNumero)
+// The range check warns after the number was taken and never stops the run: a range about
+// to end shows its window for each title and the boletos are made; a number beyond the end is
+// refused by the numbering itself and nothing is stored.
+TEST_F(Boletos, AFaixaAvisaENaoParaAGeracao)
 {
-    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET numero_boleto = 9999999 WHERE sequencial_conta_corrente = 11"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET numero_boleto = 990, nosso_numero_fim = 1000,"
+                                  " quantidade_resta_msg = 20, flag_mensagem = 1 WHERE sequencial_conta_corrente = 11"));
     nota(9001);
-    tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), ModalResult::Ok);
-    EXPECT_THROW(gera(), platform::db::Abort);
+    const int titulos = coluna("SELECT COUNT(*) FROM korva_fin.relacionamento_titulo_receber WHERE sequencial_nota_saida = 9001").toInt();
+    ASSERT_GT(titulos, 0);
+    QStringList avisos;
+    for (int i = 0; i < titulos; ++i)
+        tui::modal().when(QStringLiteral("F_MensagemNossoNumero"), [&](platform::ui::Form&) {
+            avisos << F_MensagemNossoNumero->lblMensagem->text();
+            return ModalResult::Ok;
+        });
+    EXPECT_TRUE(gera());
+    EXPECT_TRUE(tui::modal().allAnswered());
+    ASSERT_EQ(avisos.size(), titulos);
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("está acabando!!")));
+    EXPECT_EQ(boletos(1), 1);
+    EXPECT_FALSE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").isNull());
+
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET numero_boleto = 9999999, nosso_numero_fim = 1000"
+                                  " WHERE sequencial_conta_corrente = 11"));
+    conn().execute(QStringLiteral("DELETE FROM korva_fin.titulo_receber_boleto"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET numero_titulo_banco = NULL"));
+    EXPECT_ANY_THROW(gera());
     EXPECT_TRUE(coluna("SELECT numero_titulo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").isNull());
     EXPECT_EQ(boletos(1), 0);
+}
+
+// The title query's texts: the order's number as the document number (bank kind 'P'), the
+// representative, the beneficiary's address without the account's, and bank 707's data.
+TEST_F(Boletos, TextosDosTitulosDaoPedidoRepresentanteEnderecoEDadosDo707)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente,"
+                                  " codigo_representante) VALUES (880, 7788, 1, 211, 45)"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.relacionamento_titulo_receber SET sequencial_pedido = 880 WHERE sequencial_titulo_receber = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET codigo_representante = 12 WHERE sequencial_titulo_receber = 1"));
+    const double banco = coluna("SELECT codigo_banco FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1").toDouble();
+    conn().execute(QStringLiteral("UPDATE korva_fin.banco SET numero_documento_boleto = 'P' WHERE codigo_banco = :1"), {banco});
+    const double conta = coluna("SELECT NVL(t.sequencial_conta_corrente, b.sequencial_conta_corrente) FROM korva_fin.titulo_receber t"
+                                " JOIN korva_fin.banco b ON b.codigo_banco = t.codigo_banco WHERE t.sequencial_titulo_receber = 1").toDouble();
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, endereco) VALUES (77, 'FILIAL COBRANCA', 'RUA DA CONTA, 7')"));
+    conn().execute(QStringLiteral("UPDATE korva_fin.conta_corrente SET endereco_cedente = NULL, codigo_empresa = 77,"
+                                  " operacao_daycoval = 'OP-CONTA' WHERE sequencial_conta_corrente = :1"), {conta});
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.parametros_cobranca (sequencial_conta_corrente, operacao_daycoval) VALUES (:1, 'OP-PARAM')"),
+                   {conta});
+    const QString empresa = coluna("SELECT e.endereco FROM korva_fis.empresa e JOIN korva_fin.titulo_receber t"
+                                   " ON t.codigo_empresa = e.codigo_empresa WHERE t.sequencial_titulo_receber = 1").toString();
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, 1);
+    nota(9001);
+    struct Caso { bool avulso; const char* representante; QString endereco; const char* operacao; };
+    const Caso casos[] = {{false, "/45", QStringLiteral("RUA DA CONTA, 7"), "OP-CONTA"}, {true, "/12", empresa, "OP-PARAM"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.avulso ? "avulso" : "laser");
+        platform::db::Query q;
+        q.sql().setText(boleto::SqlTitulosBoleto(c.avulso));
+        q.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(0);
+        q.paramByName(QStringLiteral("DATA_BASE")).setAsDateTime(QDateTime::currentDateTime());
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString(), QStringLiteral("7788"));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("7788"));
+        EXPECT_TRUE(q.fieldByName(QStringLiteral("CODIGO_CLIENTE_REPRESENTANTE")).asString().endsWith(QString::fromLatin1(c.representante)));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ENDERECO_CEDENTE")).asString(), c.endereco);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("OPERACAO_DAYCOVAL")).asString(), QString::fromLatin1(c.operacao));
+    }
+    LimpaClausulaIn(10);
+}
+
+// A stored boleto without a file name is written as "Tit", the title and the digits of the
+// date and time to the second.
+TEST_F(Boletos, NomeDoArquivoSemMilissegundos)
+{
+    const QString nome = janela->NomeArquivoBoleto(42);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tit42\\d{14}\\.pdf$")).match(nome).hasMatch()) << nome.toStdString();
 }
 
 TEST_F(Boletos, EmHomologacaoGravaAChaveEDepoisDeAprovadaRecusaOQueMudou)

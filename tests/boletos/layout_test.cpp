@@ -163,4 +163,24 @@ TEST(BoletoLayout, APaginaLidaDoPdfTrazLinhaDigitavelVencimentoValorEAsBarras)
     }
 }
 
+// The barcode drawn on the page reads, with a reader of its own, as the 44 digits of the
+// boleto, for each layout of free field.
+TEST(BoletoLayout, OLeitorIndependenteLeOCodigoDeBarrasDaPagina)
+{
+    if (!korva::test::temZbarimg()) GTEST_SKIP() << "zbarimg (zbar-tools) não instalado";
+    korva::test::TempDir dir;
+    const CasoBanco casos[] = {{"BB7", "001", "3456", "00123456", "17", "12345670000000001", ""},
+                               {"BB6", "1", "3456", "123456", "18", "12345600001", ""},
+                               {"Bradesco", "237", "0452", "0098765", "09", "1", ""},
+                               {"Itau", "341", "0057", "12345", "109", "12345678", ""},
+                               {"Sicoob", "756", "3069", "1234", "1", "98765", ""}};
+    for (const CasoBanco& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TgbTitulo t = titulo(c.banco, c.agencia, c.conta, c.carteira, c.nossoNumero);
+        const QString pdf = dir.file(QStringLiteral("%1.pdf").arg(QLatin1String(c.nome)));
+        t.GravaPdf(pdf);
+        EXPECT_EQ(korva::test::codigosZbar(pdf), QStringList{t.CodigoBarras()});
+    }
+}
+
 } // namespace

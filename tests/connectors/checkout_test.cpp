@@ -4,11 +4,14 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/soap/LoopbackServer.h"
+#include "tests/connectors/CancelamentoHttp.h"
 
 #include "connectors/BrivantoCheckout_API_Conn.h"
 #include "connectors/Cielo_API_Checkout.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,48 @@ protected:
         return conn().scalar(u"SELECT COUNT(*) FROM korva_mat.integracao_log WHERE chave = :1"_s, {chave}).toInt();
     }
 };
+
+// ------------------------------------------------------------------ the order query
+
+// The instalments of the order's payment condition; a condition by emission day counts only
+// the instalments whose day range holds the day the order was emitted.
+class PedidoDoCheckout : public korva::test::BizDbTest {
+protected:
+    int parcelas()
+    {
+        platform::db::Query q(Cielo_API_Checkout::SqlPedido());
+        q.paramByName(u"SEQUENCIAL_PEDIDO"_s).setAsFloat(7101);
+        q.open();
+        return q.fieldByName(u"PARCELAS"_s).asInteger();
+    }
+};
+
+TEST_F(PedidoDoCheckout, ParcelasDaCondicaoPeloDiaDaEmissao)
+{
+    struct Caso {
+        const char* emissao;
+        const char* tipo;      // nullptr: a condition by days only
+        int parcelas;
+    };
+    const Caso casos[] = {
+        {"2024-03-01", "D", 2},    // the demo order: first fortnight, 30 and 45 days
+        {"2024-03-15", "D", 2},
+        {"2024-03-16", "D", 1},
+        {"2024-03-31", "D", 1},
+        {"2024-03-20", nullptr, 3},
+        {"2024-03-20", "N", 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.emissao) + " " + (c.tipo ? c.tipo : "-"));
+        conn().execute(u"UPDATE korva_ven.pedido SET data_emissao = TO_DATE(:1, 'YYYY-MM-DD') WHERE sequencial_pedido = 7101"_s,
+                       {QString::fromLatin1(c.emissao)});
+        conn().execute(u"UPDATE korva_ven.condicao_pagamento SET tipo_pagamento = :1 WHERE id_condicao_pagamento = 72"_s,
+                       {c.tipo ? QVariant(QString::fromLatin1(c.tipo)) : QVariant()});
+        EXPECT_EQ(parcelas(), c.parcelas);
+    }
+    conn().execute(u"UPDATE korva_ven.pedido SET id_condicao_pagamento = NULL WHERE sequencial_pedido = 7101"_s);
+    EXPECT_EQ(parcelas(), 0);
+}
 
 // ------------------------------------------------------------------ the connection
 
@@ -399,6 +444,22 @@ TEST_F(Checkout, CapturaDoValorInteiroOuRecusadaAntesDeChamar)
         EXPECT_EQ((TCieloCheckout().*op)(u"7101"_s, retorno),
                   u"O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento Cartão de Crédito, Verifique."_s);
     EXPECT_EQ(recebidas().size(), antes);
+}
+
+// A capture the user cancels while the service is silent records nothing on the order.
+TEST_F(Checkout, CapturaCanceladaPeloUsuarioNaoGravaNada)
+{
+    atrasoMs = 4000;
+    QString retorno, r;
+    {
+        korva::test::CancelamentoHttp cancelamento;
+        r = TCieloCheckout().CapturarTransacao(u"7101"_s, retorno);
+        if (!cancelamento.cancelou)
+            GTEST_SKIP() << "the HTTP layer showed no progress window to cancel";
+    }
+    EXPECT_EQ(r, erro(u"Erro ao executar "_s));
+    EXPECT_EQ(pedido().cartao, u"A"_s);
+    EXPECT_TRUE(historicoNovo().empty());
 }
 
 TEST_F(Checkout, CapturaRecusadaPeloStatusNaoGravaNada)

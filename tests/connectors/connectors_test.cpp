@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(InterfacesSoap, CensoDoModulo, ::testing::ValuesIn(std:
     {U_RoterizacaoVisilogWS::Modulo, {1, 3, 14, 0, 0, 0, 0, 0, 0}},
     {WS_PamCard::Modulo,             {1, 1, 1, 1, 2, 2, 1, 0, 2}},
     {U_AverbacaoSeguroATM::Modulo,   {1, 7, 78, 0, 0, 0, 0, 0, 0}},
-    {WSIntegracaoRavex::Modulo,      {1, 27, 112, 0, 0, 35, 13, 0, 9}},
+    {WSIntegracaoRavex::Modulo,      {3, 49, 220, 0, 0, 35, 16, 0, 9}},
     {WSIntegracaoSafeTrace::Modulo,  {1, 1, 3, 0, 0, 0, 0, 0, 0}},
 }));
 
@@ -124,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(InterfacesSoap, RegistroDaInterface, ::testing::ValuesI
     {WS_PamCard::WSTransacional_Info, WS_PamCard::Namespace, nullptr, "", true},
     {U_AverbacaoSeguroATM::ATMWebSvrPortType_Info, "urn:ATMWebSvr", "urn:ATMWebSvr#%operationName%", "ISO-8859-1",
      false},
+    {WSIntegracaoRavex::SiviraFullWebServiceSoap_Info, WSIntegracaoRavex::Namespace,
+     "http://sivirafull.ravex.com.br/sivirafull/Service.asmx/%operationName%", "utf-8", true},
+    {WSIntegracaoRavex::SiviraFullWebServiceHttpGet_Info, WSIntegracaoRavex::Namespace, nullptr, "utf-8", false},
+    {WSIntegracaoRavex::SiviraFullWebServiceHttpPost_Info, WSIntegracaoRavex::Namespace, nullptr, "utf-8", false},
 }));
 
 TEST(WS_MDE, ConsultaNotasDestinadasNoEnderecoConfiguradoLeOsDocumentos)
@@ -347,6 +351,101 @@ TEST(InvoiceCareServices1, ResultadoTrazOConteudoXmlComoTexto)
     const pugi::xml_node op = doc.select_node("//*[local-name()='ObterDadosNFe']").node();
     EXPECT_STREQ(op.attribute("xmlns").value(), "http://tempuri.org/");
     EXPECT_STREQ(op.child("Password").text().get(), "p4ss");
+}
+
+// The trip service's HTTP bindings answer arrays of their own, registered under the same XML
+// name as the "2" arrays of the SOAP interface; every parameter travels as a text.
+TEST(WSIntegracaoRavex, InterfacesHttpTemParametrosDeTextoEArraysProprios)
+{
+    connectors::InicializaInterfacesSoap();
+    using namespace WSIntegracaoRavex;
+    Registry& r = registry(QString::fromUtf8(Modulo));
+    for (const InterfaceInfo* i : {&SiviraFullWebServiceHttpGet_Info(), &SiviraFullWebServiceHttpPost_Info()}) {
+        SCOPED_TRACE(i->name);
+        ASSERT_EQ(i->operations.size(), 11u);
+        for (const OperationDecl& op : i->operations)
+            for (const ParamDecl& p : op.params)
+                EXPECT_EQ(p.type->kind, Kind::String) << op.name << " " << p.name;
+        EXPECT_EQ(i->operation("RetornarAnomalias")->result, &typeOf<ArrayOfAnomalia>());
+        EXPECT_EQ(i->operation("RetornarNFsEntregues")->result, &typeOf<ArrayOfNotaEntregue>());
+        EXPECT_EQ(i->operation("RetornarViagemDevolucao")->result, &typeOf<ArrayOfRetornoDevolucao>());
+        EXPECT_EQ(i->operation("GravarLog")->result, nullptr);
+        EXPECT_TRUE(i->operation("CancelarViagem")->params[1].secret);
+    }
+    EXPECT_EQ(SiviraFullWebServiceSoap_Info().operation("RetornarAnomalias")->result, &typeOf<ArrayOfAnomalia2>());
+    const std::pair<const ValueType*, const ValueType*> pares[] = {
+        {&typeOf<ArrayOfAnomalia>(), &typeOf<ArrayOfAnomalia2>()},
+        {&typeOf<ArrayOfNotaEntregue>(), &typeOf<ArrayOfNotaEntregue2>()},
+        {&typeOf<ArrayOfRetornoDevolucao>(), &typeOf<ArrayOfRetornoDevolucao2>()},
+    };
+    for (const auto& [proprio, soap] : pares) {
+        ASSERT_NE(proprio, soap);
+        const auto a = r.xmlNameOf(*proprio);
+        const auto b = r.xmlNameOf(*soap);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->name, b->name);
+        EXPECT_EQ(a->uri, QString::fromUtf8(Namespace));
+    }
+}
+
+// Sequencia of a line is the service's unsigned byte, of a stop and an invoice its short; an
+// array of the HTTP binding reads back its items.
+TEST(WSIntegracaoRavex, SequenciasNaLarguraDoServicoEArrayDaInterfaceHttp)
+{
+    connectors::InicializaInterfacesSoap();
+    using namespace WSIntegracaoRavex;
+    ServicoGravador s("/ravex");
+    s.resposta = envelope(std::string("<ns1:RetornarAnomaliasResponse xmlns:ns1=\"") + Namespace + "\"><return>"
+                          "<Anomalia><TipoRetorno>2</TipoRetorno><Motivo>AVARIA</Motivo><IdViagem>41</IdViagem>"
+                          "<ItensDevolvidos><ItemAnomalia><Codigo>1001</Codigo></ItemAnomalia></ItensDevolvidos>"
+                          "</Anomalia></return></ns1:RetornarAnomaliasResponse>");
+    RemoteInterface rio;
+    rio.setUrl(s.http.url(QStringLiteral("/ravex")));
+    const ArrayOfAnomalia anomalias = call<ArrayOfAnomalia>(
+        rio, SiviraFullWebServiceHttpPost_Info(), "RetornarAnomalias", QStringLiteral("login"), QStringLiteral("s3gr3d0"),
+        QStringLiteral("12345678000190"), QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("24"));
+    ASSERT_EQ(anomalias.size(), 1u);
+    EXPECT_EQ(anomalias[0]->IdViagem, 41);
+    EXPECT_EQ(*anomalias[0]->Motivo, QStringLiteral("AVARIA"));
+    ASSERT_EQ(anomalias[0]->ItensDevolvidos->size(), 1u);
+    EXPECT_EQ(*anomalias[0]->ItensDevolvidos.value()[0]->Codigo, QStringLiteral("1001"));
+
+    {
+        std::lock_guard lock(s.mutex);
+        s.resposta = envelope(std::string("<ImportarViagemResponse xmlns=\"") + Namespace + "\"><ImportarViagemResult>"
+                              "<Id>9</Id></ImportarViagemResult></ImportarViagemResponse>");
+    }
+    auto viagem = std::make_unique<Viagem>();
+    auto entrega = std::make_unique<Entrega>();
+    entrega->Sequencia = qint16(-2);
+    auto nota = std::make_unique<NotaFiscal>();
+    nota->Sequencia = qint16(32767);
+    auto item = std::make_unique<Item>();
+    item->Sequencia = quint8(300);
+    ArrayOfItem itens;
+    itens.push_back(std::move(item));
+    nota->Itens = std::move(itens);
+    ArrayOfNotaFiscal notas;
+    notas.push_back(std::move(nota));
+    entrega->NotasFiscais = std::move(notas);
+    ArrayOfEntrega entregas;
+    entregas.push_back(std::move(entrega));
+    viagem->Entregas = std::move(entregas);
+    const auto retorno = GetSiviraFullWebServiceSoap(false, s.http.url(QStringLiteral("/ravex")))
+                             ->ImportarViagem(QStringLiteral("login"), QStringLiteral("s3gr3d0"), viagem);
+    ASSERT_TRUE(retorno);
+    EXPECT_EQ(retorno->Id, 9);
+    EXPECT_FALSE(retorno->Mensagem.specified());
+    EXPECT_EQ(retorno->Mensagem.value(), QString());
+    std::lock_guard lock(s.mutex);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(s.corpo.data(), s.corpo.size()));
+    const pugi::xml_node e = doc.select_node("//*[local-name()='Entrega']").node();
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e.child("Sequencia").text().get(), "-2");
+    EXPECT_STREQ(e.child("NotasFiscais").child("NotaFiscal").child("Sequencia").text().get(), "32767");
+    EXPECT_STREQ(e.child("NotasFiscais").child("NotaFiscal").child("Itens").child("Item").child("Sequencia").text().get(),
+                 "44");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/soap/LoopbackServer.h"
+#include "tests/connectors/CancelamentoHttp.h"
 
 #include "connectors/U_IntegracaoMonitoramento.h"
 
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace U_IntegracaoMonitoramento;
@@ -36,6 +39,12 @@ public:
             m_acoes.push_back(QString::fromStdString(req.get_header_value("SOAPAction")));
             const std::string op = req.body.find("CancelarViagem") != std::string::npos ? "CancelarViagem" : "ImportarViagem";
             std::string corpo;
+            if (m_atrasoMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_atrasoMs));
+            if (m_html) {
+                res.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+                return;
+            }
             if (!m_falha.empty()) {
                 res.status = 500;
                 corpo = "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>" + m_falha + "</faultstring></soap:Fault>";
@@ -53,6 +62,8 @@ public:
     QString url() const { return m_server.url(u"/sivirafull/Service.asmx"_s); }
     void responde(int id, const std::string& mensagem) { m_id = id; m_mensagem = mensagem; }
     void falha(const std::string& texto) { m_falha = texto; }
+    void respondeHtml() { std::lock_guard<std::mutex> l(m_mutex); m_html = true; }
+    void atrasa(int ms) { std::lock_guard<std::mutex> l(m_mutex); m_atrasoMs = ms; }
     QStringList corpos() { std::lock_guard<std::mutex> l(m_mutex); return m_corpos; }
     QStringList acoes() { std::lock_guard<std::mutex> l(m_mutex); return m_acoes; }
 
@@ -63,6 +74,8 @@ private:
     int m_id = 4711;
     std::string m_mensagem = "Viagem importada";
     std::string m_falha;
+    bool m_html = false;
+    int m_atrasoMs = 0;
 };
 
 class Monitoramento : public korva::test::BizDbTest {
@@ -121,6 +134,10 @@ TEST_F(Monitoramento, NumerosComPontoEHorasEmUtcSemMexerNoFormatoDoPrograma)
                                + u"</EstimativaInicio>"_s));
     // The record shows it back in local time.
     EXPECT_TRUE(envio.contains(u"<EstimativaInicio>2024-03-06 00:00:00</EstimativaInicio>"_s));
+    // The sequences of stops, invoices and lines in the record as in the call.
+    EXPECT_TRUE(envio.contains(u"<Entregas><Entrega><Sequencia>1</Sequencia>"_s)) << envio.toStdString();
+    EXPECT_TRUE(envio.contains(u"<NotasFiscais><NotaFiscal><Sequencia>1</Sequencia>"_s));
+    EXPECT_TRUE(envio.contains(u"<Itens><Item><Sequencia>1</Sequencia>"_s));
 }
 
 TEST_F(Monitoramento, ViagemRecusadaFicaPendenteComOsRegistros)
@@ -145,6 +162,60 @@ TEST_F(Monitoramento, FalhaDoServicoNaoGravaNadaEEscondeASenha)
     EXPECT_FALSE(mensagem.contains(u"demonstracao"_s)) << mensagem.toStdString();
     EXPECT_EQ(protocolo, -1);
     EXPECT_FALSE(envio.isEmpty());
+    EXPECT_TRUE(coluna(u"STATUS_MONITORAMENTO"_s).isNull());
+    EXPECT_TRUE(coluna(u"XML_ENVIO_MONITORAMENTO"_s).isNull());
+}
+
+// A call that gets no usable answer (nobody listening, a page that is no SOAP reply) leaves the
+// load exactly as it was, sent or cancelled alike.
+TEST_F(Monitoramento, ChamadaSemRespostaUtilDeixaACargaComoEstava)
+{
+    conn().execute(u"UPDATE KORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 'A', PROTOCOLO_ENVIO_MONI = 4711,"
+                   " XML_ENVIO_MONITORAMENTO = 'anterior' WHERE SEQUENCIAL_ROMANEIO = 5001"_s);
+    const auto estado = [this] {
+        return QStringList{coluna(u"STATUS_MONITORAMENTO"_s).toString(), coluna(u"PROTOCOLO_ENVIO_MONI"_s).toString(),
+                           coluna(u"XML_ENVIO_MONITORAMENTO"_s).toString(), coluna(u"XML_RETORNO_MONITORAMENTO"_s).toString(),
+                           coluna(u"DATA_CANCELAMENTO_MONI"_s).toString()};
+    };
+    const QStringList antes = estado();
+    for (const bool semServidor : {true, false}) {
+        SCOPED_TRACE(semServidor ? "nobody listening" : "html page");
+        if (semServidor) {
+            QString fechado;
+            {
+                korva::test::LoopbackServer s;
+                s.start();
+                fechado = s.url(u"/sivirafull/Service.asmx"_s);
+            }
+            conn().execute(u"UPDATE KORVA_VEN.PARAMETROS SET WEB_SERVICE_URL = :1 WHERE CODIGO_EMPRESA = 1"_s, {fechado});
+        } else {
+            conn().execute(u"UPDATE KORVA_VEN.PARAMETROS SET WEB_SERVICE_URL = :1 WHERE CODIGO_EMPRESA = 1"_s,
+                           {servico.url()});
+            servico.respondeHtml();
+        }
+        EnviaViagemMonitoramento(1, 5001, true, envio, retorno, protocolo, mensagem);
+        EXPECT_TRUE(mensagem.startsWith(u"Falha no envio do XML. Erro: "_s)) << mensagem.toStdString();
+        EXPECT_EQ(protocolo, -1);
+        EXPECT_EQ(estado(), antes);
+        CancelaViagemMonitoramento(4711, u"5001"_s, QString(), 1, true, retorno, protocolo, mensagem);
+        EXPECT_TRUE(mensagem.startsWith(u"Falha no envio do XML. Erro: "_s)) << mensagem.toStdString();
+        EXPECT_EQ(protocolo, -1);
+        EXPECT_EQ(estado(), antes);
+    }
+}
+
+// A send the user cancels while the service is silent leaves the load as it was.
+TEST_F(Monitoramento, EnvioCanceladoPeloUsuarioNaoGravaNada)
+{
+    servico.atrasa(4000);
+    {
+        korva::test::CancelamentoHttp cancelamento;
+        EnviaViagemMonitoramento(1, 5001, true, envio, retorno, protocolo, mensagem);
+        if (!cancelamento.cancelou)
+            GTEST_SKIP() << "the HTTP layer showed no progress window to cancel";
+    }
+    EXPECT_TRUE(mensagem.startsWith(u"Falha no envio do XML. Erro: "_s)) << mensagem.toStdString();
+    EXPECT_EQ(protocolo, -1);
     EXPECT_TRUE(coluna(u"STATUS_MONITORAMENTO"_s).isNull());
     EXPECT_TRUE(coluna(u"XML_ENVIO_MONITORAMENTO"_s).isNull());
 }
@@ -272,7 +343,8 @@ TEST_F(MontagemViagem, CargaDivididaEmTransbordosMandaOsPedidosDosTransbordos)
     EXPECT_EQ(v->Valor->text(), u"11200.0"_s);
 }
 
-TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaSeuNumero)
+// The line number travels as the service's unsigned byte: the 256th line is 0, the 257th 1.
+TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaOsOitoBitsBaixos)
 {
     for (int i = 0; i < 256; ++i)
         conn().execute(u"INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA,"
@@ -282,8 +354,9 @@ TEST_F(MontagemViagem, LinhaDepoisDaDuzentosECinquentaECincoGuardaSeuNumero)
     const auto v = monta();
     const NotaFiscal& nf = *v->Entregas.value()[1]->NotasFiscais.value()[0];
     ASSERT_EQ(nf.Itens->size(), 257u);
-    EXPECT_EQ(nf.Itens.value()[255]->Sequencia, 256);
-    EXPECT_EQ(nf.Itens.value()[256]->Sequencia, 257);
+    EXPECT_EQ(nf.Itens.value()[254]->Sequencia, 255);
+    EXPECT_EQ(nf.Itens.value()[255]->Sequencia, 0);
+    EXPECT_EQ(nf.Itens.value()[256]->Sequencia, 1);
 }
 
 TEST_F(MontagemViagem, LinhaSemLoteTemDatasNulasEPesoDoEmbarque)

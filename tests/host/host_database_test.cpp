@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 // Sets environment variables for the life of the object.
@@ -45,6 +48,40 @@ TEST(HostDatabase, SessionUidIsTheUsersOwnId)
         EXPECT_EQ(daTabela, c.id) << c.usuario;
         EXPECT_EQ(db.connection().session().uid, c.id) << c.usuario;
         EXPECT_EQ(db.connection().scalar(QStringLiteral("SELECT UID FROM dual")).toLongLong(), c.id) << c.usuario;
+    }
+}
+
+// A creation killed half way leaves its temporary database and side files beside the
+// database; the next start clears them, whether it creates the database or opens it, and
+// leaves other files of the folder alone.
+TEST(HostDatabase, StartClearsWhatAKilledCreationLeft)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("korva.db");
+    const QStringList restos{"korva.db.novo-Ab12Cd", "korva.db.novo-Ab12Cd.autonomous", "korva.db.novo-Ab12Cd-wal",
+                             "korva.db.novo-Ab12Cd.autonomous-shm", "korva.db.novo-Zz99Yy"};
+    auto deixaRestos = [&] {
+        for (const QString& r : restos) {
+            QFile f(dir.file(r));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("meia criação");
+        }
+        QFile outro(dir.file("outro.db.novo-Ab12Cd"));
+        ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+    };
+    for (const char* momento : {"criando", "abrindo"}) {
+        SCOPED_TRACE(momento);
+        deixaRestos();
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", "");
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+        EXPECT_EQ(db.created(), std::string(momento) == "criando");
+        const QStringList sobra = QDir(dir.path()).entryList({"korva.db.novo-*"}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(sobra.isEmpty()) << sobra.join(u' ').toStdString();
+        EXPECT_TRUE(QFile::exists(dir.file("outro.db.novo-Ab12Cd")));
+        EXPECT_FALSE(QFile::exists(dir.file("korva.db.criacao.lock")));
     }
 }
 

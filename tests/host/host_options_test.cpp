@@ -26,6 +26,9 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         {{"--language", "4"}, "--language aceita 1 (português), 2 (espanhol) ou 3 (inglês), não 4"},
         {{"--company", "0"}, "número positivo"},
         {{"--bogus"}, "opção desconhecida \"--bogus\""},
+        {{"--import-xml"}, "--import-xml precisa de um valor"},
+        {{"--import-xml", ""}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
+        {{"--import-xml", "  "}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
     };
     for (const auto& c : cases) {
         HostOptions o;

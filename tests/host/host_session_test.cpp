@@ -41,11 +41,29 @@ TEST_F(Sessao, EscreveOsParametrosNaOrdemEApagaOsDeUmaSessaoAnterior)
 
     writeHandOver(*conexao, h);
 
+    // The PASSWORD row is there, empty: the password travels in the connection's memory.
     const std::vector<std::pair<QString, QString>> esperado = {
-        {"*BDE*SERVER NAME", "/dados/korva.db"}, {"*BDE*USER NAME", "OPERADOR"}, {"*BDE*PASSWORD", "s3nha"},
+        {"*BDE*SERVER NAME", "/dados/korva.db"}, {"*BDE*USER NAME", "OPERADOR"}, {"*BDE*PASSWORD", ""},
         {"*BDE*DEFAULT COMPANY", "2"},           {"*BDE*LANGUAGE", "3"},         {"OUTRA", "x"},
     };
     EXPECT_EQ(linhas(), esperado);
+    EXPECT_EQ(conexao->session().packageState.value(QString::fromLatin1(kHandOverPasswordState)).toString(), "s3nha");
+    clearHandOver(*conexao);
+    EXPECT_FALSE(conexao->session().packageState.contains(QString::fromLatin1(kHandOverPasswordState)));
+}
+
+// A process killed right after the rows were written leaves the files as they are then:
+// the password must not be in them at that moment either.
+TEST_F(Sessao, ASenhaNuncaChegaAosArquivosDoBanco)
+{
+    const QByteArray senha = "Senha-Que-Nunca-Vai-Ao-Disco-4471";
+    writeHandOver(*conexao, HandOver{QStringLiteral("f.db"), QStringLiteral("OPERADOR"), QString::fromLatin1(senha)});
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) {
+        QFile arquivo(f.absoluteFilePath());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(arquivo.readAll().contains(senha)) << f.fileName().toStdString();
+    }
+    EXPECT_GE(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "the file and its write-ahead log were looked at";
 }
 
 TEST_F(Sessao, AoFimDaTransferenciaASenhaNaoFicaNaTabela)

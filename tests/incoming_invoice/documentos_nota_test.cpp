@@ -27,6 +27,7 @@
 #include "tests/support/incoming_invoice/EditorDaLista.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -661,6 +662,8 @@ TEST_F(EditorDocumentos, ProtocoloTresRecibosPorPaginaLidoDoPdf)
     EXPECT_TRUE(p1.contains(numero + QStringLiteral("/1")));
     EXPECT_TRUE(p1.contains(QStringLiteral("1.000,00")));
     EXPECT_TRUE(p1.contains(QStringLiteral("CEP 79002000 - ZONA RURAL - CAMPO GRANDE - MS")));
+    // The due date prints beside its label, not over it.
+    EXPECT_EQ(p1.count(QRegularExpression(QStringLiteral("Vencimento: +\\d\\d/\\d\\d/\\d{4}"))), 3) << p1.toStdString();
     // Supplier 101 pays to its own bank account with its salesperson; the fourth title's
     // payee (102) has neither, so its receipt prints without them.
     EXPECT_EQ(p1.count(QStringLiteral("Vendedor:")), 3);

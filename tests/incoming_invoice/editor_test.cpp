@@ -410,8 +410,8 @@ TEST_F(Editor, FornecedorPorCodigoEPorCnpj)
     tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), ModalResult::Cancel);
     porCnpj(QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
-    // a CNPJ is a value, never SQL: it finds nobody
-    tui::dialogs().expect(MsgKind::Warning, "Fornecedor não cadastrado").answer(ModalResult::Ok);
+    // a CNPJ is a value, never SQL: it is refused as a CNPJ and finds nobody
+    tui::dialogs().expect(MsgKind::Error, "CNPJ/CPF inválido!").answer(ModalResult::Ok);
     EXPECT_THROW(porCnpj(QStringLiteral("x' OR 1=1 OR CGC = 'y")), platform::db::Abort);
     EXPECT_TRUE(f("CODIGO_FORNECEDOR").isNull());
     EXPECT_TRUE(f("CGC_FORNECEDOR").isNull());
@@ -734,10 +734,11 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
             .scalar(QStringLiteral(
                 "SELECT MIN(n.sequencial_nota_entrada) FROM korva_mat.nota_entrada n WHERE n.codigo_empresa = 1"
                 " AND n.situacao = 'A' AND n.importada = 0 AND n.sequencial_categoria_entrada IN (1, 2)"
-                " AND NOT EXISTS (SELECT 1 FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"
                 " AND NOT EXISTS (SELECT 1 FROM korva_fin.titulo_pagar t WHERE t.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
             .toDouble();
     ASSERT_GT(livre, 0);
+    // every demo invoice has items: this one is left without them
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {livre});
     auto identidade = [&] {
         QStringList travados;
         for (QWidget* w : {static_cast<QWidget*>(e().DBEdit1), static_cast<QWidget*>(e().DBEdtCNPJPessoa),
@@ -751,7 +752,8 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
     const QStringList todos{"DBEdit1", "DBEdtCNPJPessoa", "DBEdit2", "DBEdit3", "DBDateEdit1", "dbDataEmissao"};
 
     prepara(livre);
-    EXPECT_EQ(identidade(), QStringList()) << "an invoice without items or titles may change its identity";
+    EXPECT_EQ(identidade(), QStringList{"DBDateEdit1"})
+        << "an invoice without items or titles may change its identity, but a stored one keeps its entry date";
     q().cancel();
 
     conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"

@@ -39,7 +39,8 @@ TEST(HostEditorNota, FiguraDoEditorComOCabecalhoDaNotaEAsRecusas)
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(img.isNull());
-    EXPECT_GT(img.width(), 900);
+    // Maximised on the screen of the off-screen platform.
+    EXPECT_GT(img.width(), 700);
     // The header's texts are drawn: many dark pixels in the upper third (labels, codes,
     // the supplier's name), not an empty form.
     int escuros = 0;
@@ -70,7 +71,7 @@ TEST(HostEditorItem, FiguraDoItemGuardadoEDoItemNovoEAsRecusas)
     ASSERT_EQ(r.codigo, 0) << r.erro.toStdString();
     const QImage img = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(img.isNull());
-    EXPECT_GT(img.width(), 900);
+    EXPECT_GT(img.width(), 700);   // within the off-screen platform's screen
     int escuros = 0;
     for (int y = 0; y < img.height() / 3; ++y)
         for (int x = 0; x < img.width(); ++x)

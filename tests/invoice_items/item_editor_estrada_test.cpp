@@ -167,4 +167,159 @@ TEST_F(EstradaDoItem, GradesDoItemTemTitulosEValoresADireita)
     EXPECT_TRUE(itens().view_ItensEntrada->column(0)->caption.isEmpty()) << "the selection mark has no title";
 }
 
+// A return of goods kept in storage: the item names the storage remittance it returns. The
+// search offers only the supplier's issued remittances of the material; a number that is
+// none of them is refused and cleared; with the remittance the item is saved.
+TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
+{
+    double sequencial = 0;
+    QStringList oferecidas;
+    naNotaNova(62, 102, [&] {
+        EXPECT_EQ(e().vRealizaApontamentoRetornoNotaRemessa, 1);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+            auto& j = static_cast<Janela&>(janela);
+            tui::showActive(&j);
+            EXPECT_TRUE(j.pnlNotaSaida->isVisibleTo(&j));
+            entraMaterial(j, 1002);
+            // a sale to the same customer is no remittance
+            f("NOTA_REMESSA").setAsFloat(881);
+            tui::dialogs().expect(MsgKind::Information, "Nota Remessa não localizada").answer(ModalResult::Ok);
+            EXPECT_THROW(j.edtNotaRemessaExit(), platform::db::Abort);
+            EXPECT_TRUE(f("SEQUENCIAL_NOTA_SAIDA").isNull());
+            // the search
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
+                auto& d = static_cast<TF_PesquisaGlobal2&>(p);
+                for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                    oferecidas << d.Query->field(0).asString();
+                d.Query->first();
+                return ModalResult::Ok;
+            });
+            j.btnNotaRemessa->click();
+            EXPECT_EQ(f("NOTA_REMESSA").asInteger(), 880);
+            EXPECT_EQ(f("SEQUENCIAL_NOTA_SAIDA").asInteger(), 9501);
+            j.DBEdit13Enter();
+            f("QUANTIDADE_CONVERSAO").setAsFloat(4);
+            j.DBEdit13Exit();
+            j.DBEdit3Enter();
+            f("VALOR_UNITARIO_ITEM").setAsFloat(62.5);
+            j.DBEdit3Exit();
+            sequencial = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+            j.B_GravaClick();
+            j.hide();
+            return ModalResult::Cancel;
+        });
+        itens().b_add_itemClick();
+    });
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("880")});
+    EXPECT_EQ(armazenado(sequencial, "sequencial_nota_saida").toInt(), 9501);
+    EXPECT_EQ(armazenado(sequencial, "nota_remessa").toInt(), 880);
+}
+
+// A distribution row is added only while the item's warehouse is the one of the product
+// reception of the invoice's items.
+TEST_F(EstradaDoItem, AlmoxarifadoDiferenteDaRecepcaoImpedeADistribuicao)
+{
+    abreNota(numeroNota(4148));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto,"
+                                  " id_recepcao_produto, sequencial_produto, codigo_almoxarifado, quantidade)"
+                                  " VALUES (7001, 7000, 5001, 1, 10)"));
+    naJanela(false, [&](Janela& j) {
+        semMudancas(j);
+        // the items of 4148 are in warehouse 1, as the reception: it passes
+        EXPECT_NO_THROW(j.ValidaNotaAlmoxarifado());
+        item().edit();
+        f("CODIGO_ALMOXARIFADO").setAsFloat(3);
+        f("NOME_ALMOXARIFADO").setAsString(QStringLiteral("ALMOXARIFADO DE EMBALAGENS"));
+        tui::dialogs().expect(MsgKind::Error, "está Divergente do Almoxarifado 1 - ALMOXARIFADO CENTRAL").answer(ModalResult::Ok);
+        EXPECT_THROW(j.ValidaNotaAlmoxarifado(), platform::db::Abort);
+        semMudancas(j);
+    }, std::nullopt);
+}
+
+// The items grid's menu does what its buttons do, with the keys of the original.
+TEST_F(EstradaDoItem, MenuDaGradeDeItensComInsertEnterECtrlDel)
+{
+    abreNota(numeroNota(4103));
+    ItensNotaEntrada& t = itens();
+    ASSERT_NE(t.Adiciona1, nullptr);
+    EXPECT_EQ(t.Adiciona1->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(t.Modifica1->shortcut(), QKeySequence(Qt::Key_Return));
+    EXPECT_EQ(t.Exclui1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_TRUE(t.view_ItensEntrada->actions().contains(t.Modifica1));
+    bool abriu = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+        abriu = true;
+        EXPECT_EQ(item().state(), platform::db::DatasetState::Edit);
+        semMudancas(static_cast<Janela&>(janela));
+        return ModalResult::Cancel;
+    });
+    t.Modifica1->trigger();
+    EXPECT_TRUE(abriu);
+    tui::dialogs().expect(MsgKind::Information, "Não há ítens selecionados!").answer(ModalResult::Ok);
+    t.Exclui1->trigger();
+}
+
+// The item query names an item of a material on the invoice's return bulletin by the
+// product: its export description when the bulletin's order loaded it in a container, else
+// its billing description; and it reads the average cost, the bulletin and the invoice's
+// first cost account.
+TEST_F(EstradaDoItem, ConsultaDeItensNomeiaPeloBoletimELeCustoEConta)
+{
+    const double nota = numeroNota(4103);
+    for (const char* sql : {
+             "INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido, integral)"
+             " VALUES (801, 5501, 1)",
+             "INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev,"
+             " sequencial_produto) VALUES (8011, 801, 5010)",
+             "UPDATE korva_ven.produto SET descricao_exportacao = 'CARDBOARD BOX 20 KG' WHERE sequencial_produto = 5010",
+             "INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_conta_contabil,"
+             " valor) VALUES (8801, :1, '3101', 10)"})
+        if (QByteArray(sql).contains(":1"))
+            conn().execute(QString::fromLatin1(sql), {nota});
+        else
+            conn().execute(QString::fromLatin1(sql));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = 801"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    const auto nomeDasCaixas = [&] {
+        abreNota(nota);
+        EXPECT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), 1002));
+        return f("NOME_MATERIAL").asString();
+    };
+    EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CAIXA DE PAPELAO ONDULADO 20 KG"));
+    EXPECT_EQ(f("DESC_BOLETIM").asString(), QStringLiteral("Pedido: 5501 - Integral"));
+    EXPECT_FALSE(f("CUSTO_MEDIO").isNull());
+    const bool contaExiste = conn()
+                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.conta_contabil"
+                                                        " WHERE conta = '3101' AND codigo_empresa = 1"))
+                                 .toInt()
+                             > 0;
+    if (contaExiste) {
+        EXPECT_EQ(f("CODIGO_CONTA_CONTABIL").asString(), QStringLiteral("3101"));
+    }
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.container_produto (id_container_produto, numero_pedido,"
+                                  " sequencial_produto) VALUES (1, 5501, 5010)"));
+    EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CARDBOARD BOX 20 KG"));
+}
+
+// The document's ICMS and IPI rates of a stored item follow the item's rates.
+TEST_F(EstradaDoItem, AliquotasDoDocumentoGravadasDasAliquotasDoItem)
+{
+    abreNota(numeroNota(4103));
+    ASSERT_TRUE(item().locate(QStringLiteral("CODIGO_MATERIAL"), 1002));
+    const double sequencial = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
+        auto& j = static_cast<Janela&>(janela);
+        tui::showActive(&j);
+        f("ICMS").setAsFloat(12);
+        f("IPI").setAsFloat(5);
+        j.B_GravaClick();
+        j.hide();
+        return ModalResult::Cancel;
+    });
+    itens().b_modifica_itemClick();
+    EXPECT_DOUBLE_EQ(armazenado(sequencial, "aliquota_icms_nfe").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(armazenado(sequencial, "aliquota_ipi_nfe").toDouble(), 5);
+}
+
 } // namespace

@@ -83,13 +83,18 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
                                .scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada"
                                                       " WHERE codigo_empresa = 1 AND situacao = 'F'"))
                                .toDouble();
+    const int antes = conn()
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                                  {fechada})
+                          .toInt();
     conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                                   " codigo_material, codigo_almoxarifado, codigo_empresa, codigo_unidade_medida,"
                                   " quantidade_conversao, quantidade_und, valor_unitario_item, valor_mercadoria)"
                                   " VALUES (90001, :1, 1002, 1, 1, 'UN', 10, 10, 5, 50)"),
                    {fechada});
     abreNota(fechada);
-    ASSERT_EQ(item().recordCount(), 1);
+    ASSERT_EQ(item().recordCount(), antes + 1);
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), 90001));
     naJanela(
         false,
         [&](Janela& j) {

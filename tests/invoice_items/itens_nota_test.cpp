@@ -732,6 +732,8 @@ TEST_F(ItensNota, PesoDaNotaPelosProdutosDosItens)
         {"quantidade ja em peso", "UN", 4, 0.5, 1, 3 * (25 + 2.3), 3 * 25},
         {"item em KG", "KG", 4, 0.5, 0, 3 * (25 + 2.3), 3 * 25},
     };
+    // the boxes' own product (the storage remittance's) makes way for the one of the cases
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.produto WHERE codigo_material = 1002"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, quantidade_embalagem,"
                                   " embalagem_individual, embalagem_coletiva, id_embalagem) VALUES (9001, 1002, 1, 0.1, 0.2, 9)"));
     for (const Caso& c : casos) {

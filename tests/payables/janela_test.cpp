@@ -812,17 +812,23 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     ASSERT_EQ(openpty(&mestre, &escravo, nome, &t, nullptr), 0);
     nova(33, "30");
     const QString porta = QString::fromLocal8Bit(nome);
+    const auto portasAntes = Leitor::portasDaMaquina();
+    Leitor::portasDaMaquina() = [&] { return QList<Leitor::PortaSerial>{{"ttyS0", "/dev/ttyS0"}, {"pts", porta}}; };
     Leitor::ConfiguracaoPorta vista;
     tui::modal().when("F_ConfiguraPortaLeitor", [&](ui::Form& f) {
         auto& d = static_cast<TF_ConfiguraPortaLeitor&>(f);
         vista = d.configuracao();
-        d.cbPorta->setCurrentText(porta);
+        d.cbPorta->setCurrentIndex(d.cbPorta->findText("pts"));
         d.cbVelocidade->setCurrentIndex(d.cbVelocidade->findText("19200"));
         d.cbParidade->setCurrentIndex(d.cbParidade->findText("Par"));
         return ModalResult::Ok;
     });
     const Leitor::ConfiguracaoPorta antes = janela->ComPortLeitor().configuracao();
     w<ui::SpeedButton>("B_Leitor")->click();
+    // The dialog starts from the reader's settings; its port "COM2" is not one of this
+    // machine's, so the first port is proposed.
+    EXPECT_EQ(vista.porta, QStringLiteral("/dev/ttyS0"));
+    vista.porta = antes.porta;
     EXPECT_EQ(vista, antes) << "the dialog starts from the reader's settings";
     EXPECT_EQ(janela->ComPortLeitor().configuracao().porta, porta);
     EXPECT_EQ(janela->ComPortLeitor().configuracao().velocidade, 19200);
@@ -835,8 +841,33 @@ TEST_F(EditorModalidade, BotaoLeitorConfiguraAPortaPeloDialogo)
     EXPECT_TRUE(janela->ComPortLeitor().conectado()) << "and the port opens again";
     EXPECT_EQ(w<QLabel>("lblLeitor1")->text(), "Leitor CodBar ativado");
     janela->ComPortLeitor().fecha();
+    Leitor::portasDaMaquina() = portasAntes;
     ::close(mestre);
     ::close(escravo);
+}
+
+// The dialog offers the machine's ports, not Windows names; a stored port stays chosen
+// while the machine has it ("COM2" is /dev/ttyS1).
+TEST_F(EditorModalidade, LeitorOfereceAsPortasDaMaquina)
+{
+    const auto portasAntes = Leitor::portasDaMaquina();
+    Leitor::portasDaMaquina() = [] {
+        return QList<Leitor::PortaSerial>{{"ttyS0", "/dev/ttyS0"}, {"ttyS1", "/dev/ttyS1"}, {"ttyUSB0", "/dev/ttyUSB0"}};
+    };
+    struct Caso { const char* guardada; const char* escolhida; };
+    const Caso casos[] = {{"COM2", "ttyS1"}, {"/dev/ttyUSB0", "ttyUSB0"}, {"COM9", "ttyS0"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.guardada);
+        Leitor::ConfiguracaoPorta atual;
+        atual.porta = QString::fromLatin1(c.guardada);
+        TF_ConfiguraPortaLeitor dialogo(nullptr, atual);
+        QStringList itens;
+        for (int i = 0; i < dialogo.cbPorta->count(); ++i) itens << dialogo.cbPorta->itemText(i);
+        EXPECT_EQ(itens, (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
+        EXPECT_EQ(dialogo.cbPorta->currentText(), QString::fromLatin1(c.escolhida));
+        EXPECT_EQ(dialogo.configuracao().porta, QStringLiteral("/dev/") + QString::fromLatin1(c.escolhida));
+    }
+    Leitor::portasDaMaquina() = portasAntes;
 }
 
 namespace {
@@ -1047,4 +1078,66 @@ TEST_F(EditorModalidade, SantanderDevolveOBancoDoFornecedorForaDoCreditoEmConta)
     if (daConta.isNull()) EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), 33);
     else EXPECT_EQ(f("CODIGO_BANCO_FORNECEDOR").asInteger(), daConta.toInt());
     q().cancel();
+}
+
+TEST_F(EditorModalidade, ControlesDasPaginasMostramLegendasEItensENaoSeusNomes)
+{
+    nova(341, "16");
+    for (QWidget* x : janela->findChildren<QWidget*>()) {
+        if (x->objectName().isEmpty()) continue;
+        SCOPED_TRACE(x->objectName().toStdString());
+        if (auto* l = qobject_cast<QLabel*>(x); l && !dynamic_cast<ui::DBText*>(x)) EXPECT_NE(l->text(), l->objectName());
+        if (auto* g = dynamic_cast<ui::RadioGroup*>(x)) {
+            EXPECT_NE(g->title(), g->objectName());
+            EXPECT_FALSE(g->items().contains(QStringLiteral("1")));
+        }
+    }
+    // The account of the credit pages: every edit with its label, bound to its column.
+    struct Conta { const char* edit; const char* campo; const char* rotulo; };
+    const Conta contas[] = {{"dbAgFornItau", "CODIGO_AGENCIA_FORNECEDOR", "lblAgFornItau"},
+                            {"dbDigCcFornBradesco", "DIGITO_CONTA_FORNECEDOR", "lblDigContaFornBradesco"},
+                            {"dbCcFornBB", "CONTA_CORRENTE_FORNECEDOR", nullptr}};
+    for (const Conta& c : contas) {
+        EXPECT_EQ(w<ui::DBEdit>(c.edit)->dataField(), QString::fromLatin1(c.campo));
+        if (c.rotulo) EXPECT_FALSE(w<QLabel>(c.rotulo)->text().isEmpty());
+    }
+    EXPECT_EQ(w<ui::DBEdit>("dbAgFornItau")->text(), QStringLiteral("0123"));
+    // Itaú's service types follow their codes: "20" Fornecedores is the third.
+    auto* servico = w<ui::DBRadioGroup>("rgTipoServicoItau");
+    EXPECT_EQ(servico->items().value(2), QStringLiteral("Fornecedores"));
+    EXPECT_EQ(servico->values().value(2), QStringLiteral("20"));
+    EXPECT_EQ(w<QLabel>("lblExercicioItau")->text(), QStringLiteral("Exercício (DDMMAAAA)"));
+    EXPECT_EQ(w<ui::DBEdit>("dbeExercicioItau")->dataField(), QStringLiteral("EXERCICIO"));
+}
+
+TEST_F(EditorModalidade, GruposDeTipoDeContaEDeTipoDePagamentoDasPaginasPix)
+{
+    struct Caso { int banco; const char* conta; const char* pagamento; int itens; const char* primeiro; const char* codigo; };
+    const Caso casos[] = {
+        {341, "rgTipoConta", "cxDBRG_itau_pix", 11, "Dividendos", "20"},
+        {237, "cxDBRG_tipo_conta", "cxDBRG_tipo_do_pagamento", 17, " Crédito em Conta", "01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        nova(c.banco, "45");
+        auto* conta = w<ui::DBRadioGroup>(c.conta);
+        EXPECT_EQ(conta->items(), (QStringList{"Conta Corrente", "Conta Pagamento", "Conta Poupança"}));
+        EXPECT_EQ(conta->values(), (QStringList{"01", "02", "03"}));
+        auto* pagamento = w<ui::DBRadioGroup>(c.pagamento);
+        EXPECT_EQ(pagamento->count(), c.itens);
+        EXPECT_EQ(pagamento->items().value(0), QString::fromUtf8(c.primeiro));
+        // The launch form chose its purpose; the group shows it.
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), QString::fromLatin1(c.codigo));
+        EXPECT_EQ(pagamento->values().value(pagamento->itemIndex()), QString::fromLatin1(c.codigo));
+        // A click on an account type writes it.
+        conta->button(2)->click();
+        EXPECT_EQ(f("TIPO_CONTA").asString(), QStringLiteral("03"));
+        q().cancel();
+    }
+    EXPECT_EQ(w<ui::DBRadioGroup>("ckb_sofisa_tipo_do_pagamento")->count(), 17);
+    EXPECT_EQ(w<ui::DBRadioGroup>("ckb_Banrisul_tipo_conta_pix")->values(), (QStringList{"01", "02", "03"}));
+    // Banrisul's purposes are the bank's DOC purposes.
+    nova(41, "45");
+    auto* banrisul = w<QComboBox>("ckb_Banrisul_tipo_do_pagamento");
+    EXPECT_GT(banrisul->count(), 0);
 }

@@ -16,10 +16,14 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -39,6 +43,7 @@ protected:
     {
         db();
         lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+        if (!abrePadrao) abrePadrao = payables::AbreArquivoNoSistema;
         payables::AbreArquivoNoSistema = [this](const QString& caminho) {
             abertos << caminho;
             return true;
@@ -47,7 +52,7 @@ protected:
     void TearDown() override
     {
         lista.reset();
-        payables::AbreArquivoNoSistema = {};
+        payables::AbreArquivoNoSistema = abrePadrao;
     }
     db::Query& q() { return lista->Q_TituloPagar; }
     db::Field& f(const char* nome) { return q().fieldByName(QString::fromLatin1(nome)); }
@@ -74,6 +79,7 @@ protected:
 
     std::unique_ptr<TF_Titulo_Pagar> lista;
     QStringList abertos;
+    static inline std::function<bool(const QString&)> abrePadrao;   // the program's own road
 };
 
 const QString kNota3 = QStringLiteral("sequencial_nota_entrada = 3");
@@ -688,3 +694,92 @@ TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
 }
 
 } // namespace
+
+namespace {
+
+// A title paying a cattle settlement of invoice 1 (settlement 70, order 5501 of 14/01/2026)
+// with an attachment of its own.
+void liquidaComAcerto(platform::db::Connection& c, double titulo)
+{
+    c.execute("INSERT INTO korva_pec.acerto (id_acerto, data_acerto, id_ordem_compra_gado, valor_adiantamento)"
+                     " VALUES (70, DATE '2026-01-14', 5501, 250)");
+    c.execute("INSERT INTO korva_pec.acerto_nota_fiscal (id_acerto, sequencial_nota_entrada) VALUES (70, 1)");
+    c.execute("INSERT INTO korva_pec.acerto_forma_pagamento (id_acerto, sequencial_titulo_pagar) VALUES (70, :1)", {titulo});
+    c.execute("INSERT INTO korva_fin.titulo_pagar_anexos (id_titulo_pagar_anexos, sequencial_titulo_pagar, descricao, nome_arquivo)"
+                     " VALUES (9070, :1, 'ACERTO GADO', 'acerto-70.pdf')", {titulo});
+}
+
+} // namespace
+
+// A title that pays a cattle settlement: the invoices tab lists the settlement's invoice
+// with the cattle order and the settlement date, not the invoice the title names; the
+// invoice's attachments add the settlement title's attachment and leave out that title as
+// one tied directly; the purchase orders of an invoice's own title are joined.
+TEST_F(AbasTitulo, TituloDeAcertoDeGadoNaNotaENosAnexos)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra)"
+                   " VALUES (901, 1, 4412)");
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra)"
+                   " VALUES (902, 1, 4410)");
+    abre("sequencial_nota_entrada = 1");
+    ASSERT_GT(e().Q_NotaEntrada.recordCount(), 0);
+    EXPECT_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("4410, 4412"));
+
+    // The first instalment of invoice 1 also pays the settlement: it is a settlement title now.
+    const double parcela = chaveDe("sequencial_nota_entrada = 1");
+    liquidaComAcerto(conn(), parcela);
+    abre("sequencial_nota_entrada = 1");
+    ASSERT_EQ(e().Q_NotaEntrada.recordCount(), 1);
+    EXPECT_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ORDEM_COMPRA")).asString(), QStringLiteral("5501 - 14/01/2026"));
+    EXPECT_DOUBLE_EQ(e().Q_NotaEntrada.fieldByName(QStringLiteral("ADIANTAMENTO")).asFloat(), 250.0);
+
+    TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada v(nullptr);
+    v.Q_NotaEntradaAnexos.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsInteger(1);
+    v.Q_NotaEntradaAnexos.open();
+    QStringList origens;
+    for (; !v.Q_NotaEntradaAnexos.eof(); v.Q_NotaEntradaAnexos.next())
+        origens << v.Q_NotaEntradaAnexos.fieldByName(QStringLiteral("DESCRICAO")).asString();
+    EXPECT_EQ(origens.count(QStringLiteral("ACERTO GADO")), 1) << origens.join(u'|').toStdString();
+}
+
+// The due-date list's paid value is every payment of the title.
+TEST_F(AbasTitulo, VencimentosDaNotaComOValorPagoDoTitulo)
+{
+    const double titulo = chaveDe("sequencial_nota_entrada = 1");
+    conn().execute("INSERT INTO korva_fin.pagamento_titulo (id_pagamento_titulo, sequencial_titulo_pagar, data_pagamento, valor, codigo_tipo_baixa)"
+                   " VALUES (9100, :1, TRUNC(SYSDATE) + 30, 120, 1)", {titulo});
+    TF_Titulo_Pagar_Vencimentos_Notas_Entrada v;
+    v.pb_Sequencial_Nota_Entrada = 1;
+    v.FormShowVencimentos();
+    bool achou = false;
+    for (v.Q_VencimentosNotaEntrada.first(); !v.Q_VencimentosNotaEntrada.eof(); v.Q_VencimentosNotaEntrada.next())
+        if (v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() == titulo) {
+            achou = true;
+            // a payment dated ahead counts too: the paid value is not limited to today
+            EXPECT_DOUBLE_EQ(v.Q_VencimentosNotaEntrada.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 120.0);
+        }
+    EXPECT_TRUE(achou);
+    EXPECT_EQ(v.DBGrid1->column(QStringLiteral("VALOR"))->alignment & Qt::AlignRight, Qt::AlignRight);
+}
+
+// A PDF attachment opens in the program's own viewer, not in an outside program.
+TEST_F(AbasTitulo, AnexoPdfAbreNoVisualizadorDoPrograma)
+{
+    korva::test::TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("nota.pdf"));
+    {
+        QPdfWriter w(pdf);
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("NOTA"));
+    }
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    payables::AbreArquivoNoSistema = abrePadrao;
+    const QString caminho = payables::AbreAnexo(QStringLiteral("C:\\docs\\nota.pdf"), f.readAll());
+    QWidget* visualizador = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_PreviewPdf") && w->isVisible()) visualizador = w;
+    ASSERT_NE(visualizador, nullptr);
+    delete visualizador;
+    QFile::remove(caminho);
+}

@@ -362,6 +362,13 @@ TEST_F(CabecalhoTitulo, TituloDaFolhaDePagamentoFicaTravado)
     for (QWidget* w : std::initializer_list<QWidget*>{e().DBEdit1, e().DBEdit2, e().DBEdit7, e().DBEdit4, e().DBDateEdit3, e().b_Banco,
                                                       e().b_Fornecedor, e().RG_Origem, e().edmObservacao})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    // The text sent with the electronic payment stays writable, on its own tab of the remarks.
+    EXPECT_TRUE(e().edmObservacaoPagEletronico->isEnabled());
+    EXPECT_FALSE(ui::isReadOnly(e().edmObservacaoPagEletronico));
+    EXPECT_EQ(e().edmObservacaoPagEletronico->dataField(), QStringLiteral("OBSERVACAO_PAGFOR"));
+    EXPECT_EQ(e().edmObservacaoPagEletronico->maxLength(), 40);
+    EXPECT_EQ(e().pgObservacao->activePageIndex(), 0);
+    EXPECT_EQ(e().pgObservacao->page(1)->caption(), QStringLiteral("Observação Pagamento Eletrônico"));
     q().cancel();
 }
 

@@ -496,3 +496,11 @@ TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)
 }
 
 } // namespace
+
+// Amounts are read right-aligned in the title list.
+TEST_F(ListaTitulos, ValoresDaListaAlinhadosADireita)
+{
+    for (const char* c : {"VALOR", "VALOR_ATUALIZADO", "VALOR_PAGO"})
+        EXPECT_EQ(lista->DBGrid1->column(QString::fromLatin1(c))->alignment & Qt::AlignRight, Qt::AlignRight) << c;
+    EXPECT_EQ(lista->DBGrid1->column(QStringLiteral("NUMERO_TITULO"))->alignment & Qt::AlignRight, 0);
+}

@@ -63,6 +63,20 @@ TEST_F(Modulo, DBSyncTomaAsLinhasNaOrdemDeNValueSemOPrefixoEApagaAsDaSessao)
     EXPECT_EQ(DataModule_Library->Database1().handle(), &banco.conexao());
 }
 
+// korva-host keeps the password out of the database: the row is empty and the password
+// waits in the connection's memory, from where DBSync takes it once.
+TEST_F(Modulo, DBSyncTomaASenhaDaMemoriaDaConexaoQuandoALinhaVemVazia)
+{
+    banco.insereSessao("*BDE*USER NAME", "KORVA", 1);
+    banco.insereSessao("*BDE*PASSWORD", "", 2);
+    banco.conexao().session().packageState.insert(QStringLiteral("*BDE*PASSWORD"), QStringLiteral("segredo"));
+
+    modulo::DBSync(&banco.conexao());
+
+    EXPECT_EQ(parametros(), QStringList({"USER NAME=KORVA", "PASSWORD=segredo"}));
+    EXPECT_FALSE(banco.conexao().session().packageState.contains(QStringLiteral("*BDE*PASSWORD")));
+}
+
 TEST_F(Modulo, DBSyncDefineOIdiomaPeloParametroLanguage)
 {
     // Qt's own texts (the "Cancel" of the standard buttons) follow the language too.

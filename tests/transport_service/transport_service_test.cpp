@@ -280,6 +280,74 @@ TEST(TransportService, MesmoNomeXmlEmNamespacesDiferentes)
     EXPECT_EQ(cte().xmlNameOf(typeOf<WSCTe::ArrayOfCTe2>())->name, QStringLiteral("ArrayOfCTe"));
 }
 
+// The cargo types are registered in seven blocks of a hundred records (the item names travel
+// with their type class and are not counted): type and element classes, item names, and
+// arrays or enumerations per block, with each block's first and last record.
+TEST(TransportService, CargasRegistraOsTiposEmSeteBlocos)
+{
+    struct Bloco {
+        int classes, itens, arraysEEnumeracoes;
+        const char* primeiro;
+        const char* ultimo;
+    };
+    const Bloco blocos[] = {
+        {10, 0, 90, "ArrayOfDocumentacao", "Proprietario"},
+        {97, 16, 3, "TipoComunicacaoRastreador2", "AlteracaoPedido"},
+        {100, 22, 0, "RetornoOfPaginacaoOfProtocolosVQbIXuKl51p1vPsU2", "BookingPortageRoutingInformation"},
+        {56, 9, 44, "BookingPortageFreight2", "StatusPedidoEmbarcador"},
+        {74, 30, 26, "StatusEXP", "ModalAereoManuseio"},
+        {88, 33, 12, "NotaFiscal6", "FreteValor"},
+        {43, 7, 5, "ISS2", "Carregamento2"},
+    };
+    const std::vector<TypeRegistration>& tipos = cargas().types();
+    ASSERT_EQ(tipos.size(), 648u);
+    auto itensDe = [](const ClassInfo& c) {
+        int n = 0;
+        for (const Field& f : c.fields)
+            n += f.type->kind == Kind::Array ? 1 : 0;
+        return n;
+    };
+    size_t inicio = 0;
+    for (const Bloco& b : blocos) {
+        const size_t fim = std::min(inicio + 100, tipos.size());
+        SCOPED_TRACE(b.primeiro);
+        int classes = 0, itens = 0, outros = 0;
+        for (size_t i = inicio; i < fim; ++i) {
+            if (!tipos[i].cls) {
+                ++outros;
+                continue;
+            }
+            ++classes;
+            if (tipos[i].cls->base == &TRemotable::staticClassInfo())
+                itens += itensDe(*tipos[i].cls);
+        }
+        EXPECT_EQ(classes, b.classes);
+        EXPECT_EQ(itens, b.itens);
+        EXPECT_EQ(outros, b.arraysEEnumeracoes);
+        EXPECT_EQ(tipos[inicio].name, QString::fromLatin1(b.primeiro));
+        EXPECT_EQ(tipos[fim - 1].name, QString::fromLatin1(b.ultimo));
+        inicio = fim;
+    }
+    EXPECT_EQ(inicio, tipos.size());
+    // what the blocks name: the pairs of the first block, the primitive arrays of the second, the
+    // enumerations that close the fourth and the load types of the sixth
+    auto posicao = [&](const char* nome) {
+        for (size_t i = 0; i < tipos.size(); ++i)
+            if (tipos[i].name == QString::fromLatin1(nome))
+                return int(i / 100) + 1;
+        return 0;
+    };
+    const std::pair<const char*, int> onde[] = {
+        {"BookingPortage2", 1}, {"Certificado", 1}, {"OrgaoEmissorRG", 1}, {"ArrayOfDiaSemana", 1},
+        {"ArrayOfstring", 2}, {"ArrayOfanyType", 2}, {"ArrayOfint", 2}, {"CargaIntegracaoCompleta2", 2},
+        {"Carga3", 3}, {"Pedido6", 3}, {"TipoPessoa", 4}, {"UnidadeMedida2", 4}, {"ArrayOfMotorista3", 4},
+        {"ArrayOfSubareaCliente", 4}, {"CTe3", 5}, {"CTe4", 5}, {"PostagemCorreios2", 5},
+        {"CargaIntegracao2", 6}, {"Pedido7", 6}, {"FreteValor2", 6}, {"Carregamento4", 7}, {"Funcionario2", 7},
+    };
+    for (const auto& [nome, bloco] : onde)
+        EXPECT_EQ(posicao(nome), bloco) << nome;
+}
+
 TEST(TransportService, ElementoRespondeOsNomesDeItemDoTipo)
 {
     Registry& r = cargas();

@@ -9,6 +9,13 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "shell/C_PesquisaGlobal5.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +181,47 @@ TEST_F(Apoio, TitleByHandAndSupplierCheck)
     auto n = janela(umItem);   // an NF-e's titles are its duplicates: the buttons do nothing
     n->sbInserirTituloClick();
     EXPECT_EQ(n->RxMTitulos.recordCount(), 0);
+}
+
+// The titles grid as the user works it: "Inclui Titulo" adds a title and leaves the focus on
+// its supplier cell, F3 there lists every supplier and the chosen one takes the title, the
+// pop-up menu's "Exclui" removes it.
+TEST_F(Apoio, TitulosPelosBotoesMenuEPesquisaDoFornecedor)
+{
+    auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte());
+    w->DataEmissao = QStringLiteral("10/05/2025");
+    EXPECT_EQ(w->sbInserirTitulo->text(), QStringLiteral("Inclui Titulo"));
+    EXPECT_EQ(w->sbExcluirTitulo->text(), QStringLiteral("Exclui Titulo"));
+    w->sbInserirTitulo->click();
+    auto& t = w->RxMTitulos;
+    ASSERT_EQ(t.recordCount(), 1);
+    platform::ui::Grid* g = w->cxGridTitulos;
+    ASSERT_NE(g->focusedColumn(), nullptr);
+    EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("Fornecedor"));
+
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    QStringList fornecedores;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            fornecedores << s.Query->field(0).asString();
+        EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), 101));
+        return platform::ui::ModalResult::Ok;
+    });
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->view(), &f3);
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_TRUE(fornecedores.contains(QStringLiteral("101")) && fornecedores.contains(QStringLiteral("104")));
+    if (t.isEditing())
+        t.post();
+    EXPECT_DOUBLE_EQ(t[QStringLiteral("Fornecedor")].asFloat(), 101);
+    EXPECT_EQ(t[QStringLiteral("RazaoSocial")].asString(), "AGROPECUARIA BOA ESPERANCA LTDA");
+
+    auto* exclui = w->findChild<QAction*>(QStringLiteral("ExcluiTitulo1"));
+    ASSERT_NE(exclui, nullptr);
+    exclui->trigger();
+    EXPECT_EQ(t.recordCount(), 0);
 }
 
 // ---------------------------------------------------------------- cost distribution

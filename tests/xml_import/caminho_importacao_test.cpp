@@ -9,6 +9,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/C_PesquisaGlobal5.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -16,11 +17,14 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ResultPanel.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -62,6 +66,8 @@ protected:
     {
         lista.reset();
         F_Nota_Entrada_Novo = nullptr;
+        if (F_PesquisaGlobal5 == m_pesquisa.get())
+            F_PesquisaGlobal5 = nullptr;
         qunsetenv("KORVA_EDOC_SENHA");
         nota_entrada::ReiniciaModos();
     }
@@ -113,6 +119,15 @@ protected:
     size_t visto = 0;
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     OperacoesImportacaoXML* ops = nullptr;
+    // The global search dialog the shell makes at start-up.
+    void pesquisaGlobal()
+    {
+        if (!F_PesquisaGlobal5) {
+            m_pesquisa = std::make_unique<TF_PesquisaGlobal5>(nullptr);
+            F_PesquisaGlobal5 = m_pesquisa.get();
+        }
+    }
+    std::unique_ptr<TF_PesquisaGlobal5> m_pesquisa;
 };
 
 } // namespace
@@ -199,4 +214,47 @@ TEST_F(CaminhoImportacao, RecusaDaGeracaoFicaNoPainel)
         EXPECT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), c.documento));
         EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 1) << "the list was not searched again";
     }
+}
+
+// The cattle document 7301 (25 head, "CB") imports through the window; in its grid F3 on the
+// material's unit lists the units registered for the material and the chosen one records
+// the item with its conversion factor.
+TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
+{
+    pesquisaGlobal();
+    marca(101);
+    QStringList unidades;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](platform::ui::Form& f) {
+        auto& w = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(f);
+        w.DefineDataEntrada(QDate::currentDate());
+        w.DefineCategoria(QStringLiteral("1"));
+        w.RxMemoryData.first();
+        EXPECT_EQ(w.RxMemoryData.fieldByName(QStringLiteral("UnidadeMedida")).asString(), QStringLiteral("CB"));
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                unidades << s.Query->field(0).asString();
+            EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), QStringLiteral("CB")));
+            return ModalResult::Ok;
+        });
+        platform::ui::Grid* g = w.cxGrid1DBBandedTableView1;
+        g->setFocusedColumn(g->column(QStringLiteral("UnidadeMaterial")));
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->view(), &f3);
+        EXPECT_EQ(w.RxMemoryData.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), QStringLiteral("CB"));
+        EXPECT_DOUBLE_EQ(w.RxMemoryData.fieldByName(QStringLiteral("FatorConversao")).asFloat(), 540);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), ModalResult::Cancel);
+        w.B_Grava->click();
+        return ModalResult::Ok;
+    });
+    tui::dialogs().setAutoAnswerOk(true);
+    ops->b_importa_nota->click();
+    EXPECT_EQ(unidades, (QStringList{QStringLiteral("CB"), QStringLiteral("KG")}));
+    EXPECT_TRUE(tui::dialogs().messages().contains(QStringLiteral("Documento 7301 - Dados Importados com sucesso.")))
+        << tui::dialogs().messages().join(u'\n').toStdString() << tui::takeErrors().join(u'\n').toStdString();
+    const double nota = notaDaChave(chave(101));
+    ASSERT_GT(nota, 0);
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT SUM(quantidade_und) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {nota})
+                         .toDouble(),
+                     25 * 540.0);
 }

@@ -11,6 +11,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 
+#include "platform/db/Errors.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +128,11 @@ TEST_F(ImportacaoDocumento, CTeDeCadaLeiauteViraNotaFechada)
                   QStringLiteral("CTe"));
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = %1"), r.sequencial), 1);
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = %1"), r.sequencial), 1);
+        // The header carries the service's total (vTPrest), as its item does.
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                                   .arg(qlonglong(r.sequencial)))
+                             .toDouble(),
+                         350);
     }
 }
 
@@ -160,6 +169,149 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
         const auto r = ImportaDocumento(c.texto, 1);
         ASSERT_FALSE(r.erros.isEmpty()) << c.mensagem;
         EXPECT_TRUE(r.erros.first().contains(QString::fromUtf8(c.mensagem))) << r.erros.first().toStdString();
+    }
+}
+
+
+// Rows of every table the import writes, to show that a refusal leaves nothing behind.
+int linhasEscritas(platform::db::Connection& c)
+{
+    int total = 0;
+    for (const char* t : {"korva_mat.nota_entrada", "korva_mat.item_entrada", "korva_fin.titulo_pagar", "korva_mat.tributacao_entrada",
+                          "korva_mat.nota_entrada_divergencia", "korva_mat.objeto_custo_item_entrada", "korva_mat.material_fornecedor",
+                          "korva_mat.depara_natureza_operacao", "korva_mat.depara_situacao_tributaria",
+                          "korva_mat.depara_situacao_tributaria_ipi", "korva_mat.depara_st_pis_cofins",
+                          "korva_mat.ordem_compra_entregue", "korva_mat.nota_entrada_documentos", "korva_mat.parametro_import_xml_cte"})
+        total += c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toInt();
+    return total;
+}
+
+// Documents no tax office authorised as they stand, each refused naming what is wrong, with
+// nothing written; the same document unaltered imports.
+TEST_F(ImportacaoDocumento, DocumentosHostisOuNaoAutorizadosSaoRecusadosSemGravarNada)
+{
+    const int numero = 9401;
+    const QString controle = xt::nfe(numero, tresItens(), {});
+    const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(controle).captured(1);
+    ASSERT_EQ(chave.size(), 44);
+    const auto troca = [&](const QString& de, const QString& para) { return QString(controle).replace(de, para); };
+    const QString digitoErrado = chave.left(43) + QString::number((chave.right(1).toInt() + 1) % 10);
+    const QString outraChave = xt::chaveAcesso(55, QStringLiteral("11222333000181"), numero + 1, 20000000 + numero + 1, QDate::currentDate());
+    QString semProtocolo = controle;
+    semProtocolo.remove(QRegularExpression(QStringLiteral("<protNFe.*</protNFe>")));
+    QString semItens = controle;
+    semItens.remove(QRegularExpression(QStringLiteral("<det .*</det>")));
+    QString aninhado = controle;
+    aninhado.replace(QStringLiteral("<dest>"), QStringLiteral("<a>").repeated(100000) + QStringLiteral("</a>").repeated(100000)
+                                                   + QStringLiteral("<dest>"));
+    const struct {
+        const char* nome;
+        QString texto;
+        const char* mensagem;
+    } casos[] = {
+        {"dígito verificador", QString(controle).replace(chave, digitoErrado), "dígito verificador"},
+        {"número da chave", troca(QStringLiteral("<nNF>%1</nNF>").arg(numero), QStringLiteral("<nNF>%1</nNF>").arg(numero + 7)),
+         "não confere com o número (nNF)"},
+        {"estado da chave", troca(QStringLiteral("<cUF>50</cUF>"), QStringLiteral("<cUF>35</cUF>")), "não confere com o estado (cUF)"},
+        {"emitente da chave", troca(QStringLiteral("<emit><CNPJ>11222333000181</CNPJ>"), QStringLiteral("<emit><CNPJ>11222333000262</CNPJ>")),
+         "não confere com o CNPJ do emitente"},
+        {"protocolo de outra chave", troca(QStringLiteral("<chNFe>%1</chNFe>").arg(chave), QStringLiteral("<chNFe>%1</chNFe>").arg(outraChave)),
+         "não da chave do documento"},
+        {"sem protocolo", semProtocolo, "não tem o protocolo de autorização"},
+        {"denegada", troca(QStringLiteral("<cStat>100</cStat>"), QStringLiteral("<cStat>302</cStat>")), "com uso denegado"},
+        {"denegada 110", troca(QStringLiteral("<cStat>100</cStat>"), QStringLiteral("<cStat>110</cStat>")), "com uso denegado"},
+        {"cancelada", troca(QStringLiteral("<cStat>100</cStat>"), QStringLiteral("<cStat>101</cStat>")), "cancelada"},
+        {"quantidade negativa", troca(QStringLiteral("<qCom>50.0000</qCom>"), QStringLiteral("<qCom>-50.0000</qCom>")),
+         "é negativo"},
+        {"sem itens", semItens, "não tem itens (det)"},
+        {"total longe dos itens", QString(controle).replace(QRegularExpression(QStringLiteral("<vNF>[^<]*</vNF>")),
+                                                           QStringLiteral("<vNF>999999.99</vNF>")),
+         "valor total declarado (vNF 999999.99)"},
+        {"xProd de 10 MB", troca(QStringLiteral("<xProd>BOI GORDO PARA ABATE</xProd>"),
+                                 QStringLiteral("<xProd>") + QString(10 * 1024 * 1024, u'X') + QStringLiteral("</xProd>")),
+         "xProd tem 10485760 caracteres"},
+        {"100 mil elementos aninhados", aninhado, "aninhados em mais de 64 níveis"},
+        {"CT-e 2.00", xt::cte(QStringLiteral("2.00"), 8398, 100, {{QStringLiteral("FRETE"), 100}}), "layout do CTe"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int antes = linhasEscritas(conn());
+        const auto r = ImportaDocumento(c.texto, 1, 2);
+        ASSERT_FALSE(r.erros.isEmpty()) << "a refused import makes korva-host end with status 1";
+        EXPECT_TRUE(r.erros.join(u' ').contains(QString::fromUtf8(c.mensagem))) << r.erros.join(u'\n').left(300).toStdString();
+        EXPECT_EQ(r.sequencial, 0);
+        EXPECT_EQ(linhasEscritas(conn()), antes);
+    }
+    // A key the company's list of addressed documents reports cancelled since.
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf,"
+                                  " situacao_nfe, tipo_consulta) VALUES (9401, 1, :1, 9401, 'CANCELADA', 'NFE')"),
+                   {chave});
+    auto r = ImportaDocumento(controle, 1, 2);
+    ASSERT_FALSE(r.erros.isEmpty());
+    EXPECT_TRUE(r.erros.first().contains(QStringLiteral("consta como cancelada"))) << r.erros.first().toStdString();
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.mde_consultaretorno WHERE id_mde_consultaretorno = 9401"));
+
+    r = ImportaDocumento(controle, 1, 2);
+    EXPECT_GT(r.sequencial, 0) << r.erros.join(u'\n').toStdString();
+}
+
+// A document file is read by the encoding it declares: ISO-8859-1 keeps its accents, bytes
+// that are no UTF-8 in a UTF-8 document are refused.
+TEST_F(ImportacaoDocumento, ArquivoLidoPelaCodificacaoQueDeclara)
+{
+    const QByteArray latin1 = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><nfeProc><x>A\xC7\xDA""CAR</x></nfeProc>");
+    EXPECT_EQ(xml_import::TextoPelaCodificacao(latin1, QStringLiteral("a.xml")),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><nfeProc><x>AÇÚCAR</x></nfeProc>"));
+    const QByteArray utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><x>AÇÚCAR</x>").toUtf8();
+    EXPECT_EQ(xml_import::TextoPelaCodificacao(utf8, QStringLiteral("b.xml")), QString::fromUtf8(utf8));
+    EXPECT_THROW(xml_import::TextoPelaCodificacao(QByteArray("<?xml version=\"1.0\"?><x>A\xC7\xDA""CAR</x>"), QStringLiteral("c.xml")),
+                 platform::db::Error);
+}
+
+// Two connections importing the same ten documents at once: whichever saves second finds
+// the other's invoice inside its own write transaction (or is stopped by the index of the
+// keys) and writes nothing; each document becomes one invoice.
+TEST_F(ImportacaoDocumento, ADuplaImportacaoDaMesmaChaveGravaUmaNota)
+{
+    std::unique_ptr<platform::db::Connection> outra = bizdb.openAnother();
+    const auto gravaNaOutra = [&](int numero, const QString& chave) {
+        outra->execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada,"
+                                      " chave_acesso_nfe, situacao, data_entrada) VALUES (:1, 1, :2, :3, 'A', SYSDATE)"),
+                       {990000 + numero, QString::number(numero), chave});
+    };
+    for (int i = 0; i < 10; ++i) {
+        const int numero = 9500 + i;
+        const QString texto = xt::nfe(numero, tresItens(), {});
+        const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(texto).captured(1);
+        TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo w(nullptr);
+        w.ModoAutomatico = true;
+        w.CodigoEmpresa = 1;
+        w.UfEmpresa = QStringLiteral("MS");
+        w.nEspecie = QStringLiteral("NFE");
+        w.CarregaXML(texto.toUtf8());
+        w.ExecutaWS(w.nEspecie);
+        w.FormShow();
+        w.DefineDataEntrada(QDate::currentDate());
+        w.DefineCategoria(QStringLiteral("2"));
+        const int antes = linhasEscritas(conn());
+        if (i % 2 == 0) {
+            // The other import saves first, after this one checked the key and mapped the items.
+            gravaNaOutra(numero, chave);
+            try {
+                w.Grava();
+                ADD_FAILURE() << "the second save of key " << chave.toStdString() << " went through";
+            } catch (const platform::db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no "
+                                                                "sistema - Documento: %1").arg(numero)))
+                    << e.message().toStdString();
+            }
+            EXPECT_EQ(linhasEscritas(conn()), antes + 1) << "only the other's invoice";
+        } else {
+            // This one saves first; the other's insert of the same key fails at the index.
+            EXPECT_GT(w.Grava().sequencial, 0);
+            EXPECT_THROW(gravaNaOutra(numero, chave), platform::db::Error);
+        }
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1"), {chave}).toInt(), 1);
     }
 }
 

@@ -95,6 +95,7 @@ class Module:
     classes: dict = field(default_factory=dict)
     operations: list = field(default_factory=list)
     order: list = field(default_factory=list)
+    blocks: list = field(default_factory=lambda: [[]])   # the order cut into registration blocks
 
 
 def parse(path):
@@ -109,7 +110,14 @@ def parse(path):
             words = line.split()
             indented = raw[0] in ' \t'
             if in_order:
+                if words[0] == 'block':
+                    if len(words) > 1:
+                        raise SchemaError(f'{path}:{n}: "block" stands alone on its line')
+                    if m.blocks[-1]:
+                        m.blocks.append([])
+                    continue
                 m.order.extend(words)
+                m.blocks[-1].extend(words)
                 continue
             if not indented:
                 cur = None
@@ -138,6 +146,7 @@ def parse(path):
                 elif kw == 'order':
                     in_order = True
                     m.order.extend(words[1:])
+                    m.blocks[-1].extend(words[1:])
                 else:
                     raise SchemaError(f'{path}:{n}: unknown line "{kw}"')
                 continue
@@ -477,27 +486,30 @@ def reg_cpp(m, inc):
     w('    const char* property = nullptr;')
     w('};')
     w('')
-    w('// The type registrations in the service\'s order; a type class brings its item names.')
-    w('const TypeRecord types[] = {')
-    for t in m.order:
-        if t in m.classes:
-            c = m.classes[t]
-            w(f'    {{&{c.name}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{c.name}", "{c.xml}"}},')
-            for p in c.props:
-                if p.type in m.arrays and m.arrays[p.type].item != 'byte':
-                    w(f'    {{&{c.name}::staticClassInfo, nullptr, nullptr, nullptr, '
-                      f'"[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]", "{p.name}"}},')
-        elif t in m.elements:
-            c = m.elements[t]
-            ext = f'"{c.xml}"' if re.search(r'\d$', t) else 'nullptr'
-            w(f'    {{&{t}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{t}", {ext}}},')
-        else:
-            d = m.arrays.get(t) or m.enums.get(t)
-            ext = f'"{d.xml}"' if d.xml != t else 'nullptr'
-            w(f'    {{nullptr, &typeOf<{cpp_type(m, t)}>, {ns_expr(d.ns)}, "{t}", {ext}}},')
-    w('};')
-    w('')
-    w('void registerTypes(Registry& r)')
+    w('// The type registrations in the service\'s order, block after block; a type class brings')
+    w('// its item names right after it.')
+    for b, block in enumerate(m.blocks, 1):
+        w(f'const TypeRecord types{b}[] = {{')
+        for t in block:
+            if t in m.classes:
+                c = m.classes[t]
+                w(f'    {{&{c.name}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{c.name}", "{c.xml}"}},')
+                for p in c.props:
+                    if p.type in m.arrays and m.arrays[p.type].item != 'byte':
+                        w(f'    {{&{c.name}::staticClassInfo, nullptr, nullptr, nullptr, '
+                          f'"[ArrayItemName=\\"{item_xml(m, m.arrays[p.type])}\\"]", "{p.name}"}},')
+            elif t in m.elements:
+                c = m.elements[t]
+                ext = f'"{c.xml}"' if re.search(r'\d$', t) else 'nullptr'
+                w(f'    {{&{t}::staticClassInfo, nullptr, {ns_expr(c.ns)}, "{t}", {ext}}},')
+            else:
+                d = m.arrays.get(t) or m.enums.get(t)
+                ext = f'"{d.xml}"' if d.xml != t else 'nullptr'
+                w(f'    {{nullptr, &typeOf<{cpp_type(m, t)}>, {ns_expr(d.ns)}, "{t}", {ext}}},')
+        w('};')
+        w('')
+    w('template <size_t N>')
+    w('void registerBlock(Registry& r, const TypeRecord (&types)[N])')
     w('{')
     w('    auto text = [](const char* s) { return s ? QString::fromLatin1(s) : QString(); };')
     w('    for (const TypeRecord& t : types) {')
@@ -508,6 +520,12 @@ def reg_cpp(m, inc):
     w('        else')
     w('            r.RegisterXSInfo(t.type(), text(t.ns), text(t.name), text(t.externalName));')
     w('    }')
+    w('}')
+    w('')
+    w('void registerTypes(Registry& r)')
+    w('{')
+    for b in range(1, len(m.blocks) + 1):
+        w(f'    registerBlock(r, types{b});')
     w('}')
     w('')
     w('} // namespace')

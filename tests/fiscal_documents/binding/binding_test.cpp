@@ -33,7 +33,7 @@ std::string errorOf(const std::function<void()>& f)
     try {
         f();
     } catch (const fiscal::XmlError& e) {
-        return e.what();
+        return e.technical();   // the component's own text; what() is its Portuguese
     }
     return "(no error)";
 }
@@ -126,6 +126,25 @@ TEST(Binding, WithoutAutoCreateAnAbsentMemberIsNotFound)
     EXPECT_EQ(errorOf([&] { GetDoc(d)->Get_item()->Count(); }), "(no error)");
 }
 
+TEST(Binding, EveryFailureSaysInPortugueseWhatWasWrongAndKeepsItsOwnText)
+{
+    struct Case { const char* technical; const char* shown; };
+    const Case cases[] = {
+        {"Element \"nNF\" does not contain a single text node",
+         "O elemento \"nNF\" não contém um único texto (Element \"nNF\" does not contain a single text node)"},
+        {"Node \"dhEmi\" not found", "O elemento \"dhEmi\" não foi encontrado (Node \"dhEmi\" not found)"},
+        {"List index out of bounds (2)", "Índice fora da lista (2) (List index out of bounds (2))"},
+        {"Argument out of range", "Argumento fora do intervalo (Argument out of range)"},
+        {"Interface not supported", "O documento ou elemento não é do tipo que o leitor espera (Interface not supported)"},
+        {"O caminho \"x\" não corresponde a nenhum membro do leitor", "O caminho \"x\" não corresponde a nenhum membro do leitor"},
+    };
+    for (const Case& c : cases) {
+        const fiscal::XmlError e(c.technical);
+        EXPECT_EQ(std::string(e.what()), c.shown);
+        EXPECT_EQ(e.technical(), c.technical);
+    }
+}
+
 // --- attributes -----------------------------------------------------------------------
 
 TEST(Binding, AbsentAttributeReadsEmptyAndIsAddedEmpty)
@@ -173,6 +192,8 @@ TEST(Binding, MemberWithItsOwnNamespaceFindsItsElementThere)
 struct RootCase {
     const char* name;
     std::string text;
+    std::string root;            // the root the message names
+    std::string namespaceText;   // what it says of the namespace
 };
 
 class RootRefused : public testing::TestWithParam<RootCase> {};
@@ -181,13 +202,24 @@ TEST_P(RootRefused, InterfaceNotSupported)
 {
     fiscal::TXMLDocument d(GetParam().text);
     EXPECT_EQ(errorOf([&] { GetDoc(d); }), "Interface not supported");
+    try {
+        GetDoc(d);
+    } catch (const fiscal::XmlError& e) {
+        // In Portuguese, naming the root found, with the technical text kept at the end.
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("O documento não é um doc de ", 0), 0u) << m;
+        EXPECT_NE(m.find("a raiz é <" + GetParam().root + ">"), std::string::npos) << m;
+        EXPECT_NE(m.find(GetParam().namespaceText), std::string::npos) << m;
+        EXPECT_EQ(m.substr(m.size() - 26), " (Interface not supported)") << m;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Binding, RootRefused, testing::Values(
-    RootCase{"otherName", R"(<head xmlns="urn:korva:teste"/>)"},
-    RootCase{"noNamespace", "<doc/>"},
-    RootCase{"otherNamespace", R"(<doc xmlns="urn:korva:outro"/>)"},
-    RootCase{"caseOfTheTag", R"(<Doc xmlns="urn:korva:teste"/>)"}),
+    RootCase{"otherName", R"(<head xmlns="urn:korva:teste"/>)", "head", "(esperada <doc>)"},
+    RootCase{"noNamespace", "<doc/>", "doc", "sem namespace (esperado \"urn:korva:teste\")"},
+    RootCase{"otherNamespace", R"(<doc xmlns="urn:korva:outro"/>)", "doc",
+             "no namespace \"urn:korva:outro\" (esperado \"urn:korva:teste\")"},
+    RootCase{"caseOfTheTag", R"(<Doc xmlns="urn:korva:teste"/>)", "Doc", "(esperada <doc>)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Binding, EmptyTextBindsToAnEmptyRootInTheLayoutNamespace)
@@ -221,7 +253,10 @@ TEST(Binding, ParseErrorNamesReasonLineAndTheTextWhereItGaveUp)
     } catch (const fiscal::XmlParseError& e) {
         EXPECT_EQ(e.line(), 3);
         EXPECT_FALSE(e.reason().empty());
-        EXPECT_EQ(std::string(e.what()), e.reason() + "\nLine: 3\n" + e.source());
+        EXPECT_EQ(e.reason(), "Start-end tags mismatch");
+        EXPECT_EQ(e.technical(), e.reason());
+        EXPECT_EQ(std::string(e.what()), "Documento XML inválido: a marca de fim não fecha o elemento aberto"
+                                         " (Start-end tags mismatch)\nLinha: 3\n" + e.source());
         EXPECT_LE(e.source().size(), 40u);
     }
     EXPECT_FALSE(d.Active());
@@ -231,29 +266,40 @@ TEST(Binding, ParseErrorNamesReasonLineAndTheTextWhereItGaveUp)
 struct BadText {
     const char* name;
     std::string text;
+    const char* portuguese;   // what the refusal says
 };
 
 class Refused : public testing::TestWithParam<BadText> {};
 
-TEST_P(Refused, AsParseError)
+TEST_P(Refused, AsParseErrorInPortuguese)
 {
     fiscal::TXMLDocument d(GetParam().text);
-    EXPECT_THROW(d.SetActive(true), fiscal::XmlParseError);
+    try {
+        d.SetActive(true);
+        FAIL() << "parsed";
+    } catch (const fiscal::XmlParseError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind(std::string("Documento XML inválido: ") + GetParam().portuguese + " (" + e.reason() + ")\nLinha: ", 0),
+                  0u)
+            << m;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Binding, Refused, testing::Values(
-    BadText{"truncated", kOpen + "<head><a>1</a>"},
-    BadText{"dtd", R"(<!DOCTYPE doc [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;">]>)" + doc("<head><a>&b;</a></head>")},
-    BadText{"undefinedEntity", doc("<head><a>&nbsp;</a></head>")},
-    BadText{"bareAmpersand", doc("<head><a>A & B</a></head>")},
-    BadText{"twoRoots", doc("") + doc("")},
-    BadText{"nulReference", doc("<head><a>ab&#0;cd</a></head>")},
-    BadText{"nulHexReference", doc("<head><a>ab&#x0;cd</a></head>")},
-    BadText{"controlReference", doc("<head><a>&#x1F;</a></head>")},
-    BadText{"surrogateReference", doc("<head><a>&#xD800;</a></head>")},
-    BadText{"nonCharacterReference", doc("<head><a>&#xFFFE;</a></head>")},
-    BadText{"beyondUnicodeReference", doc("<head><a>&#1114112;</a></head>")},
-    BadText{"nulReferenceInAttribute", doc(R"(<item n="&#0;"/>)")}),
+    BadText{"truncated", kOpen + "<head><a>1</a>", "a marca de fim não fecha o elemento aberto"},
+    BadText{"dtd", R"(<!DOCTYPE doc [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;">]>)" + doc("<head><a>&b;</a></head>"),
+            "o documento traz uma DTD (<!DOCTYPE>), que nenhum documento fiscal traz"},
+    BadText{"undefinedEntity", doc("<head><a>&nbsp;</a></head>"), "referência de entidade (&...;) indefinida ou malformada"},
+    BadText{"bareAmpersand", doc("<head><a>A & B</a></head>"), "referência de entidade (&...;) indefinida ou malformada"},
+    BadText{"twoRoots", doc("") + doc(""), "há mais de um elemento raiz"},
+    BadText{"noElement", "texto solto", "nenhum elemento raiz encontrado (o texto está vazio ou não é XML)"},
+    BadText{"nulReference", doc("<head><a>ab&#0;cd</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"nulHexReference", doc("<head><a>ab&#x0;cd</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"controlReference", doc("<head><a>&#x1F;</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"surrogateReference", doc("<head><a>&#xD800;</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"nonCharacterReference", doc("<head><a>&#xFFFE;</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"beyondUnicodeReference", doc("<head><a>&#1114112;</a></head>"), "referência a um caractere que o XML não permite"},
+    BadText{"nulReferenceInAttribute", doc(R"(<item n="&#0;"/>)"), "referência a um caractere que o XML não permite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Binding, ForbiddenCharacterReferenceNamesItsPlace)

@@ -61,7 +61,7 @@ inline std::string errorOf(const std::function<void()>& f)
     try {
         f();
     } catch (const fiscal::XmlError& e) {
-        return e.what();
+        return e.technical();   // the component's own text; what() is its Portuguese
     }
     return "(no error)";
 }

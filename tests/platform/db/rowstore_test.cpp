@@ -8,6 +8,7 @@
 #include "tests/platform/db/dataset_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <functional>
@@ -28,8 +29,7 @@ protected:
         exec("INSERT INTO mistura VALUES (-3, 2, 2.5, '42', DATE '1999-12-31', NULL, NULL)");
         // What a typed column may still hold in SQLite, in a file written before its column
         // rounded the values written into it: a double in an integer column.
-        exec("DROP TRIGGER \"MISTURA$conv_u\"");
-        exec("UPDATE mistura SET I = 2.7 WHERE I = -3");
+        sqlite3_exec(db->connection().handle(), "UPDATE mistura SET I = 2.7 WHERE I = -3", nullptr, nullptr, nullptr);
         Query blob(QStringLiteral("UPDATE mistura SET B = :B WHERE I = 7"));
         blob.paramByName("B").setAsBlob(QByteArray("\x00\x01\xff", 3));
         blob.execSQL();

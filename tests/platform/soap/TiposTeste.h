@@ -50,6 +50,7 @@ public:
     Opt<std::unique_ptr<Endereco2>> Endereco;
     Opt<std::vector<std::unique_ptr<Endereco2>>> Enderecos;
     Opt<QVariant> Extra;
+    Opt<qint16> Filhos;
     Opt<int> Idade;
     Opt<std::unique_ptr<platform::soap::TXSDateTime>> Nascimento;
     Opt<QString> Nome;

@@ -158,6 +158,7 @@ TEST(EnvelopeLeitura, NilAusenciaETodosOsTiposDeValor)
         "<a:Enderecos><a:Endereco><a:Cidade>Lages</a:Cidade><a:UF i:nil=\"true\" "
         "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"/></a:Endereco></a:Enderecos>"
         "<a:Extra xsi:type=\"xsd:int\">7</a:Extra>"
+        "<a:Filhos>-32768</a:Filhos>"
         "<a:Idade>0</a:Idade>"
         "<a:Nascimento>2024-02-29T13:45:00-03:00</a:Nascimento>"
         "<a:Nome xsi:nil=\"true\"/>"
@@ -183,6 +184,7 @@ TEST(EnvelopeLeitura, NilAusenciaETodosOsTiposDeValor)
     EXPECT_TRUE((*p->Enderecos)[0]->UF.specified());
     EXPECT_TRUE((*p->Enderecos)[0]->UF->isNull());
     EXPECT_EQ(p->Extra->toInt(), 7);
+    EXPECT_EQ(*p->Filhos, qint16(-32768));
     EXPECT_TRUE(p->Idade.specified());
     EXPECT_EQ(*p->Idade, 0);
     ASSERT_TRUE(p->Nascimento->get());
@@ -324,6 +326,9 @@ INSTANTIATE_TEST_SUITE_P(EnvelopeLeitura, RespostaQueNaoServe, ::testing::Values
     {"inteiro grande demais",
      envelope("<BuscarResponse><BuscarResult><Idade>99999999999</Idade></BuscarResult></BuscarResponse>").toStdString(),
      "Idade"},
+    {"inteiro curto grande demais",
+     envelope("<BuscarResponse><BuscarResult><Filhos>32768</Filhos></BuscarResult></BuscarResponse>").toStdString(),
+     "Filhos"},
     {"enumeração desconhecida",
      envelope("<BuscarResponse><BuscarResult><CorFavorita>Roxo</CorFavorita></BuscarResult></BuscarResponse>")
          .toStdString(),

@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QFileInfo>
+#include <QDateTime>
+#include <QSet>
+#include <QUrl>
+#include <sqlite3.h>
 
 namespace korva::test {
 
@@ -37,39 +42,83 @@ QString builderKey()
     return k;
 }
 
-// The demo database every test copies, shared by all the test executables and processes of
-// the build folder: ctest runs each group of cases in a process of its own, and building the
-// demo rows costs more than most groups. It is named after the demo builder's content (its
-// key) and the day, since the rows are dated from the day they are built (SYSDATE). The first
-// process that misses it builds it under a lock into a private name and renames it into
-// place, the side file first: whoever sees the main file sees a complete pair. Older copies
-// (another key, an earlier day) are removed then.
-QString templateFile()
+// Whether a template pair can be copied: the business file a database of this system (its
+// header, the demo's tables, an intact structure) and its side file there. Checked once per
+// process and file.
+bool templateSound(const QString& f)
 {
-    const QDir dir(binaryDir() + QStringLiteral("/test-templates"));
-    const QString name = QStringLiteral("demo-") + builderKey().left(16) + QLatin1Char('-')
-                         + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db");
+    static QSet<QString> checked;
+    const QFileInfo info(f);
+    const QString stamp = f + u'|' + QString::number(info.size()) + u'|'
+                          + QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (checked.contains(stamp)) return true;
+    if (!QFile::exists(f + QStringLiteral(".autonomous"))) return false;
+    QFile file(f);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return false;
+    file.close();
+    sqlite3* h = nullptr;
+    bool ok = false;
+    // Immutable: read as it is, with no write-ahead log or shared memory created beside it.
+    const QByteArray uri = "file:" + QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath()).path(QUrl::FullyEncoded).toUtf8()
+                           + "?immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW
+             && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+        sqlite3_finalize(st);
+        ok = ok && sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE name IN ('ora_user', 'korva_fis.empresa')",
+                                      -1, &st, nullptr) == SQLITE_OK
+             && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 2;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(h);
+    if (ok) checked.insert(stamp);
+    return ok;
+}
+
+// The database every test copies, shared by all the test executables and processes of the
+// build folder: ctest runs each group of cases in a process of its own, and building the
+// demo rows costs more than most groups. The demo one is named after the demo builder's
+// content (its key) and the day, since its rows are dated from the day they are built
+// (SYSDATE); the schema-only one after the key. The first process that misses it (or finds
+// it damaged) builds it under a lock into a private name and renames it into place, the side
+// file first: whoever sees the main file sees a complete pair. Older copies of the same
+// kind (another key, an earlier day) are removed then.
+QString templateFile(BizDb::Contents contents)
+{
+    // KORVA_TEST_TEMPLATES: another folder, for the tests of this mechanism.
+    const QDir dir(qEnvironmentVariable("KORVA_TEST_TEMPLATES", binaryDir() + QStringLiteral("/test-templates")));
+    const bool schemaOnly = contents == BizDb::Contents::SchemaOnly;
+    const QString kind = schemaOnly ? QStringLiteral("schema-") : QStringLiteral("demo-");
+    const QString name = kind + builderKey().left(16)
+                         + (schemaOnly ? QString() : QLatin1Char('-') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+                         + QStringLiteral(".db");
     const QString f = dir.filePath(name);
-    if (QFile::exists(f))
+    if (QFile::exists(f) && templateSound(f))
         return f;
     if (!dir.mkpath(QStringLiteral(".")))
         throw platform::db::Error(QStringLiteral("Não foi possível criar a pasta ") + dir.path());
 
-    QLockFile lock(dir.filePath(QStringLiteral("demo.lock")));
+    QLockFile lock(dir.filePath(kind + QStringLiteral("lock")));
     lock.setStaleLockTime(0);
     if (!lock.lock())
         throw platform::db::Error(QStringLiteral("Não foi possível travar o banco de teste em ") + dir.path());
-    if (QFile::exists(f))
+    if (QFile::exists(f) && templateSound(f))
         return f;
-    for (const QString& old : dir.entryList(QDir::Files))
-        if (old != QLatin1String("demo.lock"))
+    // A damaged or half-renamed pair, older copies of this kind and what a killed build left.
+    for (const QString& old : dir.entryList({kind + QStringLiteral("*"), QStringLiteral("montando-") + kind + QStringLiteral("*")},
+                                            QDir::Files))
+        if (old != kind + QStringLiteral("lock"))
             QFile::remove(dir.filePath(old));
 
-    const QString building = dir.filePath(QStringLiteral("montando-") + QString::number(QCoreApplication::applicationPid())
+    const QString building = dir.filePath(QStringLiteral("montando-") + kind + QString::number(QCoreApplication::applicationPid())
                                           + QStringLiteral(".db"));
+    QStringList args;
+    if (schemaOnly) args << QStringLiteral("--schema");
+    args << building;
     QProcess builder;
     builder.setProcessChannelMode(QProcess::MergedChannels);
-    builder.start(QStringLiteral(KORVA_DEMO_BUILDER), {building});
+    builder.start(QStringLiteral(KORVA_DEMO_BUILDER), args);
     const bool finished = builder.waitForFinished(15 * 60 * 1000);
     const QString output = QString::fromLocal8Bit(builder.readAll()).trimmed();
     if (!finished || builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0
@@ -89,12 +138,12 @@ QString templateFile()
     return f;
 }
 
-// Copies the shared demo database to `file`; a copy that a newer build removed under it
-// (the day turned) is taken again.
-void copyTemplate(const QString& file)
+// Copies the shared template to `file`; a copy that a newer build removed under it (the day
+// turned) is taken again.
+void copyTemplate(const QString& file, BizDb::Contents contents)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const QString t = templateFile();
+        const QString t = templateFile(contents);
         if (QFile::copy(t + QStringLiteral(".autonomous"), file + QStringLiteral(".autonomous")) && QFile::copy(t, file))
             return;
         removeDatabase(file);
@@ -113,10 +162,10 @@ struct BizDb::Private {
 
 bizdb::DemoLogins BizDb::logins() { return testLogins(); }
 
-BizDb::BizDb() : d(std::make_unique<Private>())
+BizDb::BizDb(Contents contents) : d(std::make_unique<Private>())
 {
     d->file = d->dir.file(QStringLiteral("korva.db"));
-    copyTemplate(d->file);
+    copyTemplate(d->file, contents);
     d->conn = bizdb::open(d->file);
     auto& s = d->conn->session();
     s.user = QStringLiteral("KORVA");

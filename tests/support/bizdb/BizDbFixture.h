@@ -1,8 +1,9 @@
 #pragma once
 // A fresh business database for each test: the bizdb schema with its demo data, in a
 // temporary folder, with the routines registered and the named database "Data_Base".
-// The demo file is built once for the build folder (and again when the demo builder changes
-// or the day turns) and copied for every test.
+// The demo file is built once for the build folder (and again when the demo builder changes,
+// the day turns or the file is damaged) and copied for every test; BizDb(SchemaOnly) copies
+// a template of the schema alone, built the same way.
 //
 //   TEST_F(BizDbTest, EmpresaAtualEhUm) {
 //       EXPECT_EQ(conn().scalar("select korva.pkg_korva.get_empresa from dual").toInt(), 1);
@@ -17,7 +18,10 @@ namespace korva::test {
 
 class BizDb {
 public:
-    BizDb();
+    // What the copy holds: the demo database, or the schema alone (no rows, no users: the
+    // session is KORVA all the same).
+    enum class Contents { Demo, SchemaOnly };
+    explicit BizDb(Contents contents = Contents::Demo);
     ~BizDb();
     BizDb(const BizDb&) = delete;
     BizDb& operator=(const BizDb&) = delete;

@@ -1,0 +1,32 @@
+#pragma once
+// The digests the database keeps for its users (ora_user) and roles (ora_role), never the
+// password itself: PBKDF2-HMAC-SHA256 of the UTF-8 password with 16 random salt bytes
+// (OpenSSL), stored as "pbkdf2-sha256$<rounds>$<64 hex digits>" beside the salt. A digest
+// of the older form (one round of SHA-256 over salt and password, 64 hex digits) still
+// proves its password, and says so, so that the caller stores the new form in its place.
+#include <QByteArray>
+#include <QString>
+
+namespace platform::db {
+
+inline constexpr int kPasswordRounds = 600000;
+
+struct PasswordDigest {
+    QByteArray salt;   // hex text of the random bytes
+    QByteArray hash;   // "pbkdf2-sha256$600000$..."
+};
+
+// A fresh salt and its digest. Throws Error when the cryptographic library fails.
+PasswordDigest digestPassword(const QString& password, int rounds = kPasswordRounds);
+
+enum class PasswordProof {
+    Wrong,
+    Proven,
+    ProvenOldForm,   // proven against a one-round digest: store digestPassword's instead
+};
+
+// Compares in a time that does not depend on where the digests differ. A stored digest of
+// neither form, or with rounds outside 1 to 10,000,000, proves nothing.
+PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, const QString& password);
+
+} // namespace platform::db

@@ -1,0 +1,151 @@
+// A boleto typed as the office user types it, on the demo database: the title editor of
+// HIST-0031, its "Modalidade Pagamento" tab, "Ad&iciona", the paying bank and a boleto launch
+// form, the boleto's bank, the barcode typed key by key and Enter; the Campo/Valor grid shows
+// the barcode's fields and "&Grava" stores them with the instruction. Also: the title editor
+// and the payment-modality editor fit a 1366×768 screen.
+#include "payables/CodigoBarras.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform::ui::ModalResult;
+namespace tui = korva::test::ui;
+
+namespace {
+
+// A Bradesco boleto of `valor` due on `vencimento`, free field agency 0452, wallet 09.
+QString boletoBradesco(double valor, const QDate& vencimento)
+{
+    const QString fator = QStringLiteral("%1").arg(CodBar::FatorVencimento(vencimento), 4, 10, QLatin1Char('0'));
+    const QString centavos = QStringLiteral("%1").arg(qint64(valor * 100 + 0.5), 10, 10, QLatin1Char('0'));
+    const QString livre = QStringLiteral("0452090000000004200987650");
+    const QString semDigito = QStringLiteral("2379") + fator + centavos + livre;
+    return semDigito.left(4) + QString::number(CodBar::DigitoGeralBoleto(semDigito)) + semDigito.mid(4);
+}
+
+class BoletoDigitado : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        db();
+        lista = std::make_unique<TF_Titulo_Pagar>(nullptr);
+        chave = conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = 'HIST-0031'").toDouble();
+        valor = conn().scalar("SELECT valor FROM korva_fin.titulo_pagar WHERE numero_titulo = 'HIST-0031'").toDouble();
+        lista->AbrePorChave(chave);
+    }
+    void TearDown() override { lista.reset(); }
+
+    static void clicaAba(ui::PageControl* pc, const QString& pagina)
+    {
+        QTabBar* barra = pc->tabBar();
+        for (int i = 0; i < barra->count(); ++i)
+            if (barra->tabText(i).remove(u'&') == pagina) {
+                QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
+                return;
+            }
+        ADD_FAILURE() << "sem aba " << pagina.toStdString();
+    }
+    // Types into an edit after clicking it, then leaves it with Tab.
+    static void digita(QWidget* w, const QString& texto, bool sai = true)
+    {
+        w->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(w, texto);
+        if (sai) QTest::keyClick(w, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TF_Titulo_Pagar> lista;
+    double chave = 0, valor = 0;
+};
+
+} // namespace
+
+TEST_F(BoletoDigitado, CodigoDeBarrasDigitadoPreencheAGradeEGravaComAInstrucao)
+{
+    const QString codigo = boletoBradesco(valor, QDate(2026, 3, 10));
+    ASSERT_TRUE(CodBar::VerificaCodigoBarras(codigo).isEmpty());
+    QStringList campos, valores;
+    tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
+        auto& e = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
+        tui::showActive(&e);
+        clicaAba(e.PageControl1, QStringLiteral("Modalidade Pagamento"));
+        tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& fm) {
+            auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(fm);
+            tui::showActive(&m);
+            digita(m.component<QWidget>(QStringLiteral("DBEdit2")), QStringLiteral("341"));
+            EXPECT_TRUE(m.component<ui::TabSheet>(QStringLiteral("TabItau"))->tabVisible());
+            auto* forma = m.component<QComboBox>(QStringLiteral("dbFormaLancamentoItau"));
+            const int item = forma->findText(QStringLiteral("PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"));
+            forma->setCurrentIndex(item);
+            emit forma->activated(item);
+            EXPECT_TRUE(m.component<ui::TabSheet>(QStringLiteral("TabDupBancariaItau"))->tabVisible());
+            digita(m.component<QWidget>(QStringLiteral("dbtCodBancoFornItau")), QStringLiteral("237"));
+            EXPECT_EQ(m.component<QLabel>(QStringLiteral("lblTipoCodBarItau"))->text(), QStringLiteral("BOLETO PADRAO FEBRABAN - BRADESCO"));
+            auto* barra = m.component<QLineEdit>(QStringLiteral("edtCodBarItau"));
+            digita(barra, codigo, false);
+            EXPECT_EQ(barra->text(), codigo);   // every key reached the edit
+            QTest::keyClick(barra, Qt::Key_Return);
+            db::Dataset& g = m.Q_Grid();
+            for (g.first(); !g.eof(); g.next()) {
+                campos << g.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString();
+                valores << g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString();
+            }
+            m.B_Grava->click();
+            return ModalResult::Ok;
+        });
+        e.component<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();
+        return ModalResult::Cancel;
+    });
+    lista->B_AlteraClick();
+    EXPECT_TRUE(tui::modal().allAnswered());
+    ASSERT_EQ(campos.size(), valores.size());
+    EXPECT_TRUE(campos.contains(QStringLiteral("Valor do Documento")));
+    EXPECT_EQ(valores.value(campos.indexOf(QStringLiteral("Valor do Documento"))), QString::number(valor, 'f', 0));
+    EXPECT_EQ(valores.value(campos.indexOf(QStringLiteral("Banco"))), QStringLiteral("237"));
+    EXPECT_EQ(valores.value(campos.indexOf(QStringLiteral("Campo Livre"))), QStringLiteral("0452090000000004200987650"));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar_modalidade WHERE sequencial_titulo_pagar = :1"
+                            " AND codigo_banco_modalidade = 341 AND modalidade_pagamento = '31' AND codigo_banco = '237'"
+                            " AND nosso_numero = '0452090000000004200987650' AND valor_documento = :2",
+                            {chave, valor}).toInt(),
+              1);
+}
+
+TEST_F(BoletoDigitado, EditorDoTituloEDaModalidadeCabemNumaTelaPequena)
+{
+    const QSize tela(1366, 768 - 40);   // the task bar's share
+    auto cabe = [&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_LE(w->minimumSizeHint().width(), tela.width());
+        EXPECT_LE(w->minimumSizeHint().height(), tela.height());
+        EXPECT_LE(w->width(), tela.width());
+        EXPECT_LE(w->height(), tela.height());
+    };
+    tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
+        cabe(&f);
+        cabe(f.findChild<QWidget*>(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")));
+        return ModalResult::Cancel;
+    });
+    lista->B_AlteraClick();
+    EXPECT_TRUE(tui::modal().allAnswered());
+}

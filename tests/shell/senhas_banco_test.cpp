@@ -1,0 +1,110 @@
+// The digests of the database's users and roles: a key-derivation function, and the older
+// one-round digests replaced at the next good login.
+#include "tests/shell/datamodule_fixture.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/PasswordDigest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+using platform::db::PasswordProof;
+
+namespace {
+
+// What earlier versions stored: one round of SHA-256 over the salt text and the password.
+QByteArray digestoDeUmaRodada(const QByteArray& sal, const QString& senha)
+{
+    return QCryptographicHash::hash(sal + senha.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray colunaHash(platform::db::Connection& c, const char* tabela, const QString& nome)
+{
+    return c.scalar(QStringLiteral("SELECT hash FROM %1 WHERE name = :1").arg(QLatin1String(tabela)), {nome}).toByteArray();
+}
+
+const QByteArray salAntigo = "00112233445566778899aabbccddeeff";
+
+TEST(SenhasDoBanco, UsuarioNovoGuardaODerivadoComSalENuncaASenha)
+{
+    BancoShell banco;
+    banco.conexao().setUserPassword(QStringLiteral("JOAO"), 10, QStringLiteral("segredo"));
+    const QByteArray hash = colunaHash(banco.conexao(), "ora_user", QStringLiteral("JOAO"));
+    EXPECT_TRUE(hash.startsWith("pbkdf2-sha256$600000$")) << hash.toStdString();
+    EXPECT_EQ(hash.size(), QByteArrayLiteral("pbkdf2-sha256$600000$").size() + 64);
+    EXPECT_FALSE(hash.contains("segredo"));
+    EXPECT_TRUE(banco.conexao().proveLogin(QStringLiteral("joao"), QStringLiteral("segredo")));
+    EXPECT_FALSE(banco.conexao().proveLogin(QStringLiteral("JOAO"), QStringLiteral("Segredo")));
+
+    // Two users with the same password get different salts, so different digests.
+    banco.conexao().setUserPassword(QStringLiteral("MARIA"), 11, QStringLiteral("segredo"));
+    EXPECT_NE(colunaHash(banco.conexao(), "ora_user", QStringLiteral("MARIA")), hash);
+}
+
+TEST(SenhasDoBanco, DigestoAntigoProvaEEReescritoNoProximoLoginCerto)
+{
+    BancoShell banco;
+    platform::db::Connection& c = banco.conexao();
+    const QByteArray antigo = digestoDeUmaRodada(salAntigo, QStringLiteral("segredo"));
+    c.execute(QStringLiteral("INSERT INTO ora_user (name, user_id, salt, hash) VALUES ('ANA', 12, :1, :2)"),
+              {salAntigo, antigo});
+
+    EXPECT_FALSE(c.proveLogin(QStringLiteral("ANA"), QStringLiteral("errada")));
+    EXPECT_EQ(colunaHash(c, "ora_user", QStringLiteral("ANA")), antigo) << "a wrong password rewrites nothing";
+
+    EXPECT_TRUE(c.proveLogin(QStringLiteral("ANA"), QStringLiteral("segredo")));
+    const QByteArray novo = colunaHash(c, "ora_user", QStringLiteral("ANA"));
+    EXPECT_TRUE(novo.startsWith("pbkdf2-sha256$")) << novo.toStdString();
+    EXPECT_NE(c.scalar(QStringLiteral("SELECT salt FROM ora_user WHERE name = 'ANA'")).toByteArray(), salAntigo);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = 'ANA'")).toInt(), 12);
+    EXPECT_TRUE(c.proveLogin(QStringLiteral("ANA"), QStringLiteral("segredo")));
+    EXPECT_FALSE(c.proveLogin(QStringLiteral("ANA"), QStringLiteral("errada")));
+}
+
+TEST(SenhasDoBanco, DigestoAntigoDentroDeUmaTransacaoProvaSemReescrever)
+{
+    BancoShell banco;
+    platform::db::Connection& c = banco.conexao();
+    const QByteArray antigo = digestoDeUmaRodada(salAntigo, QStringLiteral("segredo"));
+    c.execute(QStringLiteral("INSERT INTO ora_user (name, user_id, salt, hash) VALUES ('ANA', 12, :1, :2)"),
+              {salAntigo, antigo});
+    c.startTransaction();
+    EXPECT_TRUE(c.proveLogin(QStringLiteral("ANA"), QStringLiteral("segredo")));
+    c.rollback();
+    EXPECT_EQ(colunaHash(c, "ora_user", QStringLiteral("ANA")), antigo);
+}
+
+TEST(SenhasDoBanco, PapelComDigestoAntigoEReescritoNoSetRoleCerto)
+{
+    BancoShell banco;
+    platform::db::Connection& c = banco.conexao();
+    const QByteArray antigo = digestoDeUmaRodada(salAntigo, QStringLiteral("SENHA0DO0PAPEL"));
+    c.execute(QStringLiteral("DELETE FROM ora_role WHERE name = 'KORVA_USER'"));
+    c.execute(QStringLiteral("INSERT INTO ora_role (name, salt, hash) VALUES ('KORVA_USER', :1, :2)"), {salAntigo, antigo});
+    EXPECT_THROW(c.execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY OUTRA")), platform::db::Error);
+    EXPECT_EQ(colunaHash(c, "ora_role", QStringLiteral("KORVA_USER")), antigo);
+    c.execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHA0DO0PAPEL"));
+    EXPECT_TRUE(colunaHash(c, "ora_role", QStringLiteral("KORVA_USER")).startsWith("pbkdf2-sha256$"));
+    c.execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHA0DO0PAPEL"));
+}
+
+TEST(SenhasDoBanco, DigestosForaDaFormaNaoProvamNada)
+{
+    const platform::db::PasswordDigest d = platform::db::digestPassword(QStringLiteral("x"), 1000);
+    EXPECT_EQ(platform::db::provePassword(d.salt, d.hash, QStringLiteral("x")), PasswordProof::Proven);
+    EXPECT_EQ(platform::db::provePassword(d.salt, d.hash, QStringLiteral("y")), PasswordProof::Wrong);
+    QByteArray semRodadas = d.hash;
+    semRodadas.replace("$1000$", "$0$");
+    QByteArray truncado = d.hash;
+    truncado.chop(1);
+    const QByteArray casos[] = {semRodadas, truncado, QByteArray(), "pbkdf2-sha256$1000", "x",
+                                digestoDeUmaRodada(d.salt, QStringLiteral("x")).toUpper()};
+    for (const QByteArray& hash : casos)
+        EXPECT_EQ(platform::db::provePassword(d.salt, hash, QStringLiteral("x")), PasswordProof::Wrong) << hash.toStdString();
+    EXPECT_EQ(platform::db::provePassword(d.salt, digestoDeUmaRodada(d.salt, QStringLiteral("x")), QStringLiteral("x")),
+              PasswordProof::ProvenOldForm);
+}
+
+} // namespace
