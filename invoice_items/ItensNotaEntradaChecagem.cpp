@@ -42,7 +42,7 @@ QVariant valor(db::Dataset& d, const char* nome)
     return f ? f->value() : QVariant();
 }
 bool nulo(db::Dataset& d, const char* nome) { return db::isNull(valor(d, nome)) || valor(d, nome).toString().isEmpty(); }
-double numero(db::Dataset& d, const char* nome) { return nulo(d, nome) ? 0 : valor(d, nome).toDouble(); }
+double numeroCampo(db::Dataset& d, const char* nome) { return nulo(d, nome) ? 0 : valor(d, nome).toDouble(); }
 QString texto(db::Dataset& d, const char* nome) { return nulo(d, nome) ? QString() : valor(d, nome).toString().trimmed(); }
 void define(db::Dataset& d, const char* nome, const QVariant& v)
 {
@@ -92,7 +92,7 @@ Categoria categoriaDa(db::Dataset& nota)
 // Brazil: the country code of the tax register (1058) or the ISO code 55.
 bool notaBrasileira(db::Dataset& nota)
 {
-    const double pais = numero(nota, "CODIGO_PAIS");
+    const double pais = numeroCampo(nota, "CODIGO_PAIS");
     return pais == 55 || pais == 1058;
 }
 
@@ -144,17 +144,17 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     db::Dataset& nota = *Editor.Cabecalho();
     const Categoria cat = categoriaDa(nota);
     // 2. stock quantity
-    if (numero(item, "QUANTIDADE_UND") <= 0 && (Editor.Estoque || Editor.obriga_ordem_compra != 0 || Editor.contrato_despesa != 0)
+    if (numeroCampo(item, "QUANTIDADE_UND") <= 0 && (Editor.Estoque || Editor.obriga_ordem_compra != 0 || Editor.contrato_despesa != 0)
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erro(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                             " de conversão(Cadastro do Material) da unidade de medida informada!"),
              j.DBEdit13, true);
     // 3. the tax codes of a Brazilian invoice
     if (notaBrasileira(nota)) {
-        const double cfop = numero(item, "CODIGO_NATUREZA_OPERACAO");
+        const double cfop = numeroCampo(item, "CODIGO_NATUREZA_OPERACAO");
         if (!nota_entrada::ImportacaoMultiCTeEmLote() && !::ValidaCFOPEntrada(cfop))
             db::abort();
-        const double diferido = numero(item, "ICMS_DIFERIDO");
+        const double diferido = numeroCampo(item, "ICMS_DIFERIDO");
         if (diferido > 100)
             recusa(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
@@ -166,11 +166,11 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                    j.edtIcmsDiferido, true, QStringLiteral("Atenção"));
         if (!nulo(item, "CODIGO_BASE_CREDITO")
             && !::ValidaBaseCredito(item.findField(QStringLiteral("DESC_BASE_CREDITO")), cfop,
-                                    numero(item, "CODIGO_BASE_CREDITO")))
+                                    numeroCampo(item, "CODIGO_BASE_CREDITO")))
             db::abort();
         if (!nulo(item, "CODIGO_TIPO_CREDITO")
             && !::ValidaTipoCredito(item.findField(QStringLiteral("DESC_TIPO_CREDITO")), cfop,
-                                    numero(item, "CODIGO_TIPO_CREDITO")))
+                                    numeroCampo(item, "CODIGO_TIPO_CREDITO")))
             db::abort();
         if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.DBEdit4,
                                   Editor.NFE_transferenciaICMS ? 1 : 0, j.DBEdit44, nullptr,
@@ -180,7 +180,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.DBEdit53,
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.DBEdit54,
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_COFINS_NFE"), nullptr, nullptr)
-            || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numero(nota, "CODIGO_FORNECEDOR")))
+            || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numeroCampo(nota, "CODIGO_FORNECEDOR")))
             db::abort();
     }
     // 4. the CIAP instalments of an asset item add up to its credit
@@ -205,7 +205,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                         texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false, false,
                         false, false, false);
     // 8. cost distribution
-    if ((cat.objetoCusto == 1 || numero(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
+    if ((cat.objetoCusto == 1 || numeroCampo(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
         if (!item.isEditing())
             item.edit();
         db::abort();
@@ -233,13 +233,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", false},
         };
         for (const Exigido& x : exigidos)
-            if (nulo(item, x.campo) || (x.zeroFalta && numero(item, x.campo) == 0)) {
+            if (nulo(item, x.campo) || (x.zeroFalta && numeroCampo(item, x.campo) == 0)) {
                 mostraAba(j.TS_Importacao);
                 aviso(QString::fromUtf8(x.mensagem));
             }
     }
     // 11. a negative unit cost
-    if (numero(item, "VALOR_UNITARIO") < 0)
+    if (numeroCampo(item, "VALOR_UNITARIO") < 0)
         aviso(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de"
                              " desconto do item não está maior que o Total de Produtos/Serviços!"),
               nullptr, true);
@@ -262,17 +262,17 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         Editor.quebraPeso = int(st->asDouble(0));
     }
     // 14. CIAP
-    if (numero(item, "GERAR_CIAP_BEM") != 1) {
+    if (numeroCampo(item, "GERAR_CIAP_BEM") != 1) {
         define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
     } else if (j.controle_patrimonial == 1) {
         const QString op = j.vOperacaoControlePatrimonial;
         if (op == u"A" || op == u"R") {
             define(item, "VALOR_ORIGINAL_CIAP_BEM", valor(item, "VALOR_BASE_CIAP_BEM"));
         } else if (op == u"T") {
-            if (numero(item, "VALOR_ORIGINAL_CIAP_BEM") == 0)
+            if (numeroCampo(item, "VALOR_ORIGINAL_CIAP_BEM") == 0)
                 erro(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), nullptr, true);
-            if (numero(item, "NUMERO_PARCELA_CIAP_BEM") < 48
-                && numero(item, "VALOR_BASE_CIAP_BEM") >= numero(item, "VALOR_ORIGINAL_CIAP_BEM")) {
+            if (numeroCampo(item, "NUMERO_PARCELA_CIAP_BEM") < 48
+                && numeroCampo(item, "VALOR_BASE_CIAP_BEM") >= numeroCampo(item, "VALOR_ORIGINAL_CIAP_BEM")) {
                 define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
                 erro(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a"
                                     " Quantidade de Parcelas é menor que 48. Por Favor Verifique!"),
@@ -281,7 +281,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         }
     }
     // 15. book observations
-    if (numero(item, "IMPRIME_OBS_LIVROS") == 1
+    if (numeroCampo(item, "IMPRIME_OBS_LIVROS") == 1
         && (nulo(item, "IMPRIME_OBS_CST_ICMS_NOTA") || nulo(item, "IMPRIME_OBS_ALIQUOTA_ICMS")
             || nulo(item, "IMPRIME_OBS_ALIQUOTA_REDUCAO") || nulo(item, "IMPRIME_OBS_BASE_CALCULO_ICMS")
             || nulo(item, "IMPRIME_OBS_VALOR_ICMS")))
@@ -297,7 +297,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             embarque.open();
             exige = !embarque.isEmpty();
         }
-        if (exige && numero(item, "QUANTIDADE_CAIXA") <= 0) {
+        if (exige && numeroCampo(item, "QUANTIDADE_CAIXA") <= 0) {
             if (Editor.solicita_boletim_ocorrencia == 1)
                 erro(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da"
                                     " Devolução informado neste Item do B.O. não estiver configurado como Quebra de"
@@ -306,8 +306,8 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         }
     }
     // 17. warehouse
-    const QString almoxarifado = ValidaAlmoxarifado(numero(item, "CODIGO_MATERIAL"), numero(nota, "CODIGO_EMPRESA"),
-                                                    numero(item, "CODIGO_ALMOXARIFADO"));
+    const QString almoxarifado = ValidaAlmoxarifado(numeroCampo(item, "CODIGO_MATERIAL"), numeroCampo(nota, "CODIGO_EMPRESA"),
+                                                    numeroCampo(item, "CODIGO_ALMOXARIFADO"));
     if (almoxarifado.isEmpty())
         db::abort();
     define(item, "NOME_ALMOXARIFADO", almoxarifado);
@@ -317,7 +317,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         aviso(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
     // 19. remittance invoice
     if (Editor.vRealizaApontamentoRetornoNotaRemessa == 1) {
-        if (numero(item, "SEQUENCIAL_NOTA_SAIDA") == 0)
+        if (numeroCampo(item, "SEQUENCIAL_NOTA_SAIDA") == 0)
             erro(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
                                 " apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o"
                                 " preenchimento da Nota Remessa!"),
@@ -332,7 +332,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     if (zeroNulo(cfop.oldValue()) != zeroNulo(cfop.value()) && zeroNulo(dief.oldValue()) == zeroNulo(dief.value()))
         define(item, "OPERACAO_ST_DIEF",
                BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), cfop.asString(),
-                                   numero(item, "VALOR_ICMS_ST") + numero(item, "VALOR_ICMS_ST_RETIDO")));
+                                   numeroCampo(item, "VALOR_ICMS_ST") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO")));
     // 21. ICMS situation and its reduction
     if (!nulo(item, "CODIGO_SITUACAO_TRIBUTARIA")) {
         auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(codigo_tipo_reducao, 0) FROM korva_fis.situacao_tributaria"
@@ -341,14 +341,14 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         st->execute();
         if (!st->next())
             erro(QStringLiteral("Código Situação Tributária ICMS inválido!"), j.DBEdit20, true);
-        if (st->asDouble(0) > 0 && numero(item, "REDUCAO_ICMS") == 0)
+        if (st->asDouble(0) > 0 && numeroCampo(item, "REDUCAO_ICMS") == 0)
             erro(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar"
                                 " a Aliquota de Redução."),
                  j.DBEdit16, true);
     }
     // 22. double DIFAL base
-    if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numero(item, "DIFERENCIAL_ALIQUOTA") > 0
-        && numero(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
+    if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numeroCampo(item, "DIFERENCIAL_ALIQUOTA") > 0
+        && numeroCampo(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
         erro(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente"
                             " ao Diferencial de Alíquota."),
              j.DBEdit37, true);
@@ -362,7 +362,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     // 1. stock quantity
     const double convertida = c.scalar(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida("
                                                       ":1, :2, :3) FROM DUAL"),
-                                       {valor(item, "CODIGO_MATERIAL"), numero(item, "QUANTIDADE_UND"),
+                                       {valor(item, "CODIGO_MATERIAL"), numeroCampo(item, "QUANTIDADE_UND"),
                                         valor(item, "UNIDADE_ENTRADA")})
                                   .toDouble();
     define(item, "QUANTIDADE", convertida <= 0 ? valor(item, "QUANTIDADE_CONVERSAO") : QVariant(convertida));
@@ -370,7 +370,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     // counts 10) by the item editor's lot total
     if (texto(item, "UTILIZA_LOTE_VALIDADE") == u"S" && item.state() == db::DatasetState::Edit && !j.ClickAdiciona) {
         const double lotes = j.Lotes().Total();
-        if (std::abs(lotes - numero(item, "QUANTIDADE_UND")) > 1e-9) {
+        if (std::abs(lotes - numeroCampo(item, "QUANTIDADE_UND")) > 1e-9) {
             // In a Multi-CTe batch the difference does not stop the item: the batch's row
             // records that the CT-e came in with inconsistencies.
             if (!nota_entrada::ImportacaoMultiCTeEmLote())
@@ -397,7 +397,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
                      {texto(item, "CODIGO_SITUACAO_TRIBUTARIA")})
                 .toDouble();
         const auto exigeSt = [&](const char* campo, const char* mensagem, QWidget* foco) {
-            if (numero(item, campo) == 0) {
+            if (numeroCampo(item, campo) == 0) {
                 mostraAba(j.TSICMSST);
                 erro(QString::fromUtf8(mensagem), foco);
             }
@@ -414,24 +414,24 @@ void ItensNotaEntrada::BeforePostItemEntrada()
             define(item, "BASE_CALCULO_ICMS_ST", 0);
             define(item, "ALIQUOTA_ICMS_ST", 0);
             define(item, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
-            const double formato = numero(item, "FORMATO_ICMS_ST_RETIDO");
+            const double formato = numeroCampo(item, "FORMATO_ICMS_ST_RETIDO");
             const bool semFormato = nulo(item, "FORMATO_ICMS_ST_RETIDO");
             if (formato == 2 || nulo(item, "VALOR_ICMS_ST"))
                 define(item, "VALOR_ICMS_ST", 0);
             QWidget* foco = j.DBLCBFormatoICMSST;
-            if (numero(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
+            if (numeroCampo(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
                 mostraAba(j.TSICMSST);
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é"
                                     " Obrigatório Informar o Formato!"),
                      foco);
             }
-            if (formato == 2 && (numero(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numero(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
+            if (formato == 2 && (numeroCampo(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numeroCampo(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
                 mostraAba(j.TSICMSST);
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da"
                                     " Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
                      foco);
             }
-            if (!semFormato && formato >= 1 && formato <= 2 && numero(item, "VALOR_ICMS_ST_RETIDO") == 0) {
+            if (!semFormato && formato >= 1 && formato <= 2 && numeroCampo(item, "VALOR_ICMS_ST_RETIDO") == 0) {
                 mostraAba(j.TSICMSST);
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório"
                                     " Informar o valor de ICMS ST!"),
@@ -443,7 +443,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     define(item, "SITUACAO_TRIBUTARIA_COFINS", valor(item, "SITUACAO_TRIBUTARIA_PIS"));
     define(item, "ALIQUOTA_PIS", valor(item, "ALIQUOTA_PERCENTUAL_PIS"));
     define(item, "ALIQUOTA_COFINS", valor(item, "ALIQUOTA_PERCENTUAL_COFINS"));
-    if (numero(item, "VALOR_ICMS_DESTACADO_NFE") == 0)
+    if (numeroCampo(item, "VALOR_ICMS_DESTACADO_NFE") == 0)
         define(item, "BASE_CALCULO_COFINS", valor(item, "BASE_CALCULO_PIS"));
 }
 
@@ -472,29 +472,29 @@ bool ItensNotaEntrada::Verifica_RateioItem()
                                   .arg(distrib, item_));
     };
     // 1.
-    if (numero(item, "VALOR_MERCADORIA") == 0) {
+    if (numeroCampo(item, "VALOR_MERCADORIA") == 0) {
         if (objetos.active() && !objetos.isEmpty())
             mensagemR1(text::FormatFloat(formato, distribuido), QStringLiteral("0,00"));
         return true;
     }
     // 2.
-    double montante = numero(item, "VALOR_TOTAL");
-    if (numero(nota, "DESCONTOS") > 0 && numero(nota, "TOTAL_PRODUTOS") + numero(nota, "VALOR_SERVICO") > 0)
-        montante -= numero(item, "DESCONTO_NOTA");
-    montante += numero(item, "VALOR_FRETE") + numero(item, "DESPESAS_ACESSORIAS") + numero(item, "VALOR_ICMS_ST_RETIDO");
+    double montante = numeroCampo(item, "VALOR_TOTAL");
+    if (numeroCampo(nota, "DESCONTOS") > 0 && numeroCampo(nota, "TOTAL_PRODUTOS") + numeroCampo(nota, "VALOR_SERVICO") > 0)
+        montante -= numeroCampo(item, "DESCONTO_NOTA");
+    montante += numeroCampo(item, "VALOR_FRETE") + numeroCampo(item, "DESPESAS_ACESSORIAS") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO");
     // 3. compared as the texts the user sees (cents)
-    const QString textoItem = numero(item, "VALOR_TOTAL") != 0 ? text::FormatFloat(formato, montante) : QString();
+    const QString textoItem = numeroCampo(item, "VALOR_TOTAL") != 0 ? text::FormatFloat(formato, montante) : QString();
     const QString textoDistribuicao = text::FormatFloat(formato, distribuido);
     if (textoItem != textoDistribuicao) {
         mensagemR1(textoDistribuicao, textoItem);
         return true;
     }
     // 4. maintenance-order quantity
-    if (numero(item, "QUANTIDADE_CONVERSAO") != quantidadeOs && numero(nota, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1
+    if (numeroCampo(item, "QUANTIDADE_CONVERSAO") != quantidadeOs && numeroCampo(nota, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1
         && texto(nota, "SITUACAO") != u"F") {
         ui::dialogs().error(QStringLiteral("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \r\n"
                                            "quantidade do item ( %2 ) ! Por Favor verifique!")
-                                .arg(QString::number(quantidadeOs), QString::number(numero(item, "QUANTIDADE_CONVERSAO"))));
+                                .arg(QString::number(quantidadeOs), QString::number(numeroCampo(item, "QUANTIDADE_CONVERSAO"))));
         return false;
     }
     return true;

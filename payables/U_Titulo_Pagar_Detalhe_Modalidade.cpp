@@ -180,6 +180,19 @@ ui::DBEdit* novoEdit(QWidget* pai, const QString& nome, db::DataSource* ds, cons
     return e;
 }
 
+// The launch form's choice sits at the top of its bank tab, under its caption.
+void poeNoTopo(QWidget* aba, QWidget* escolha)
+{
+    auto* linha = new ui::Panel(aba, QString());
+    auto* l = new QHBoxLayout(linha);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(new ui::Label(linha, QString(), QStringLiteral("Forma de Lançamento")));
+    escolha->setParent(linha);
+    l->addWidget(escolha, 1);
+    if (auto* v = qobject_cast<QVBoxLayout*>(aba->layout())) v->insertWidget(0, linha);
+    else aba->layout()->addWidget(linha);
+}
+
 // The barcode and typed-line edit of a boleto page: a plain edit (its text is not stored)
 // with the exit and key protocol of the data-aware edits.
 class EditCodBarraBoleto : public ui::Edit, public ui::ExitProtocol {
@@ -472,7 +485,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         for (const FormaLancamento& f : c.itens) combo->addItem(QString::fromUtf8(f.texto));
         combo->setDataSource(ds);
         combo->setDataField(QStringLiteral("DESCRICAO_MODALIDADE"));
-        pagina->layout()->addWidget(combo);
+        poeNoTopo(pagina, combo);
         QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                          [this](int item) { ui::firewall([&] { EscolheFormaLancamento(item); }); });
     }
@@ -491,7 +504,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         lk->setDataSource(ds);
         lk->setDataField(QStringLiteral("MODALIDADE_PAGAMENTO"));
         lk->setDropDownRows(8);
-        pagina->layout()->addWidget(lk);
+        poeNoTopo(pagina, lk);
         QObject::connect(lk, QOverload<int>::of(&QComboBox::activated), this, [this, lk](int) {
             ui::firewall([&] {
                 Dataset* m = d->dsMod.dataset();
@@ -645,6 +658,10 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             db::abort();
         }
     };
+    // The pages keep their controls at the top.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<ui::TabSheet*>(w))
+            if (auto* v = qobject_cast<QVBoxLayout*>(p->layout())) v->addStretch(1);
     finishCreate();
     resize(980, 660);
 }

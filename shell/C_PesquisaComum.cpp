@@ -9,6 +9,10 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace ui = platform::ui;
 
@@ -53,6 +57,21 @@ MenuPesquisa MontaMenuPesquisa(ui::Form* janela, std::function<void()> pesquisa,
     AoClicar(m.Pesquisar1, janela, std::move(pesquisa));
     AoClicar(m.Cancela1, janela, std::move(cancela));
     return m;
+}
+
+void AjustaColunasPesquisa(ui::Form& janela, ui::Grid& grade)
+{
+    grade.bestFitColumns();
+    int soma = 0;
+    for (int i = 0; i < grade.columnCount(); ++i)
+        if (grade.column(i)->visible)
+            soma += grade.column(i)->width;
+    // the row header, the frame and a vertical scroll bar beside the columns
+    const int desejada = soma + 80;
+    const QScreen* tela = janela.screen() ? janela.screen() : QGuiApplication::primaryScreen();
+    const int limite = tela ? tela->availableGeometry().width() - 40 : desejada;
+    if (janela.width() < desejada)
+        janela.resize(std::min(desejada, limite), janela.height());
 }
 
 void EscolhePesquisa(ui::Form& janela, bool& escolhido, bool aceito)

@@ -47,6 +47,10 @@ struct MenuPesquisa {
 MenuPesquisa MontaMenuPesquisa(platform::ui::Form* janela, std::function<void()> pesquisa,
                                std::function<void()> cancela);
 
+// Widens every column of the search grid to its title and its longest text (so that the
+// descriptions show whole) and the dialog, up to the screen's width, to show them all.
+void AjustaColunasPesquisa(platform::ui::Form& janela, platform::ui::Grid& grade);
+
 // OK (aceito) or Cancel: remembers the choice and ends the modal run when there is one.
 void EscolhePesquisa(platform::ui::Form& janela, bool& escolhido, bool aceito);
 

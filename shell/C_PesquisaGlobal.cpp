@@ -89,6 +89,7 @@ QVariant TF_PesquisaGlobal::Open()
         B_PesquisaClick();
     else
         Query->open();
+    AjustaColunasPesquisa(*this, *DBGrid1);
     if (WordSearch)
         Word_Search->setFocus();
     const ui::ModalResult r = showModal();

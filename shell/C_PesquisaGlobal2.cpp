@@ -133,6 +133,7 @@ QVariant TPesquisaPorColuna::abre(const QString& sql, int resultField, int defau
         linhas << QStringLiteral("ORDER BY ") + NomeEntreAspas(orderField.trimmed());
     Query->sql().setLines(linhas);
     Query->open();
+    AjustaColunasPesquisa(*this, *DBGrid1);
     const bool barra = style == pgStyle::pgWordSearch;
     Panel1->setVisible(barra);
     Pesquisar1->setEnabled(barra);

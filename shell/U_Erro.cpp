@@ -150,12 +150,12 @@ void TF_Erro::Translate(QObject* /*Sender*/, std::exception_ptr E)
     if (ErroContabilizacaoOnline(mensagem))
         ProcessaInconsistenciaContabil();
     else
-        TraduzMensagem(mensagem);
+        TraduzMensagem(mensagem, platform::ui::nestedExceptionDetails(E));
 }
 
-void TF_Erro::TraduzMensagem(const QString& mensagem)
+void TF_Erro::TraduzMensagem(const QString& mensagem, const QString& detalheTecnico)
 {
-    d->sMensagemTecnica = mensagem;
+    d->sMensagemTecnica = detalheTecnico.isEmpty() ? mensagem : mensagem + QLatin1Char('\n') + detalheTecnico;
     d->Memo1->setPlainText(MensagemErroUsuario(mensagem));
     showModal();
 }

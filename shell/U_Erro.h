@@ -33,7 +33,9 @@ public:
     const QString& sMensagemTecnica() const;
 
 private:
-    void TraduzMensagem(const QString& mensagem);
+    // detalheTecnico: what the failing layer kept beside its message (the transport's own
+    // words), added to the technical information.
+    void TraduzMensagem(const QString& mensagem, const QString& detalheTecnico = {});
     void ProcessaInconsistenciaContabil();
 
     struct Private;

@@ -72,9 +72,10 @@ void TF_Listagem::AdicionaColuna(const platform::ui::Grid& grade, const platform
     dado.pipeline = NomePipeline;
 
     if (!m_variante5) {
-        const Align a = coluna.alignment & Qt::AlignRight ? Align::Right
-                        : coluna.alignment & Qt::AlignHCenter ? Align::Center
-                                                              : Align::Left;
+        const Qt::Alignment alinhamento = coluna.shownAlignment();
+        const Align a = alinhamento & Qt::AlignRight ? Align::Right
+                        : alinhamento & Qt::AlignHCenter ? Align::Center
+                                                         : Align::Left;
         rotulo.align = a;
         dado.align = a;
     } else {

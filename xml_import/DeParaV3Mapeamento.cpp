@@ -35,36 +35,12 @@ QString codigoIpiMapeamento(QString s)
     return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
 }
 
-// An operation code the document gives must be a whole number.
+// An operation code the document gives must be a whole number (none given maps to nothing).
 void exigeCodigo(const QString& texto, const QString& membro)
 {
     static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    if (!digitos.match(texto).hasMatch())
+    if (!texto.isEmpty() && !digitos.match(texto).hasMatch())
         throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um código numérico.").arg(texto, membro));
-}
-
-// The ICMS groups a document may carry (NF-e 4.00 and CT-e): any other child of ICMS is a
-// group this import does not know, and the document is refused.
-void exigeGruposConhecidos(fiscal::TXMLNode* icms, const std::set<std::string>& conhecidos, const QString& membro)
-{
-    for (fiscal::TXMLNode* c = icms->ChildNodes().First(); c; c = c->NextSibling())
-        if (c->GetNodeType() == fiscal::NodeType::Element && !conhecidos.count(c->LocalName()))
-            throw db::Error(QStringLiteral("Documento inválido: grupo de ICMS desconhecido \"%1\" em %2.")
-                                .arg(t(c->LocalName()), membro));
-}
-
-const std::set<std::string>& gruposIcmsNFe()
-{
-    static const std::set<std::string> g{"ICMS00",    "ICMS10",    "ICMS20",    "ICMS30",    "ICMS40",   "ICMS51",
-                                         "ICMS60",    "ICMS70",    "ICMS90",    "ICMSPart",  "ICMSST",   "ICMSSN101",
-                                         "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900"};
-    return g;
-}
-
-const std::set<std::string>& gruposIcmsCTe()
-{
-    static const std::set<std::string> g{"ICMS00", "ICMS20", "ICMS45", "ICMS60", "ICMS90", "ICMSOutraUF", "ICMSSN"};
-    return g;
 }
 
 std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& categoria)
@@ -111,23 +87,6 @@ QString texto(const std::optional<QVariantMap>& linha, const char* coluna)
 }
 
 
-// The mapping rows of one pass by their key: items of a document repeat their codes, and
-// the tables do not change while the pass runs.
-class Memoria {
-public:
-    template <class F>
-    const std::optional<QVariantMap>& busca(const QString& tabela, const QString& chave, F&& consulta)
-    {
-        const QString k = tabela + QChar(0x1F) + chave;
-        auto it = m_linhas.find(k);
-        if (it == m_linhas.end())
-            it = m_linhas.emplace(k, consulta()).first;
-        return it->second;
-    }
-
-private:
-    std::map<QString, std::optional<QVariantMap>> m_linhas;
-};
 
 } // namespace
 
@@ -140,18 +99,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     db::MemTable& d = RxMemoryData;
     if (!d.active())
         d.open();
-    Memoria memoria;
-    auto mapeamentoCfop = [&](const QString& cfop, const QVariant& cat) {
-        return memoria.busca(QStringLiteral("cfop"), cfop, [&] { return ::mapeamentoCfop(cfop, cat); });
-    };
-    auto mapeamentoIcms = [&](const QString& cst, const QVariant& cat) {
-        return memoria.busca(QStringLiteral("icms"), cst, [&] { return ::mapeamentoIcms(cst, cat); });
-    };
-    auto mapeamentoIpi = [&](const QString& cst, const QVariant& cat) {
-        return memoria.busca(QStringLiteral("ipi"), cst, [&] { return ::mapeamentoIpi(cst, cat); });
-    };
-    auto mapeamentoPisCofins = [&](const QString& cst, const QVariant& cat, double empresa) {
-        return memoria.busca(QStringLiteral("piscofins"), cst, [&] { return ::mapeamentoPisCofins(cst, cat, empresa); });
+    // Each item reads its mappings afresh: nothing is kept between items.
+    auto mapeamentoCfop = [](const QString& cfop, const QVariant& cat) { return ::mapeamentoCfop(cfop, cat); };
+    auto mapeamentoIcms = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIcms(cst, cat); };
+    auto mapeamentoIpi = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIpi(cst, cat); };
+    auto mapeamentoPisCofins = [](const QString& cst, const QVariant& cat, double empresa) {
+        return ::mapeamentoPisCofins(cst, cat, empresa);
     };
     auto campo = [&d](const char* nome) -> db::Field& { return d[QString::fromLatin1(nome)]; };
     auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
@@ -167,7 +120,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         const int n = componentes->Count();
         const QString cfop = t(inf->Get_ide()->Get_CFOP());
         exigeCodigo(cfop, QStringLiteral("ide / CFOP"));
-        exigeGruposConhecidos(inf->Get_imp()->Get_ICMS(), gruposIcmsCTe(), QStringLiteral("imp / ICMS"));
 
         struct Componente {
             QString nome, valor, membro;
@@ -304,7 +256,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                         campo("ValorIcms").setAsFloat(valorParte[i]);
                     seTexto("ValorIcmsST", ValorICMSST, QStringLiteral("imp / ICMS"));
                     seTexto("ValorIPI", ValorIPI, QString());
-                    seTexto("ReducaoIcms", AliquotaICMSReducao, QStringLiteral("imp / ICMS / pRedBC"));
                     ocultaRegras();
                 }
             }
@@ -332,11 +283,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         auto* det = itens->Get_Item(i);
         const QString nItem = t(det->Get_nItem());
         const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
-        if (!det->ChildNodes().FindNode("prod"))
-            throw db::Error(QStringLiteral("Documento inválido: %1 não tem o grupo prod.").arg(item));
-        if (fiscal::TXMLNode* imp = det->ChildNodes().FindNode("imposto"))
-            if (fiscal::TXMLNode* icms = imp->ChildNodes().FindNode("ICMS"))
-                exigeGruposConhecidos(icms, gruposIcmsNFe(), item + QStringLiteral(" / imposto / ICMS"));
         auto* prod = det->Get_prod();
         auto membro = [&item](const char* m) { return item + QStringLiteral(" / prod / ") + QString::fromLatin1(m); };
 

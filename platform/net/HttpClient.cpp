@@ -1,9 +1,12 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/Transfer.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace platform::net {
@@ -21,6 +24,7 @@ void ensureGlobalInit()
 }
 
 struct Transfer {
+    detail::TransferControl* control = nullptr;
     QByteArray body;
     QList<Header> headers;
     QByteArray reason;
@@ -67,18 +71,120 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
 }
 
+int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (!t->control)
+        return 0;
+    t->control->toReceive = qint64(dlTotal);
+    t->control->received = qint64(dlNow);
+    t->control->toSend = qint64(ulTotal);
+    t->control->sent = qint64(ulNow);
+    return t->control->cancel ? 1 : 0;   // non-zero aborts the transfer
+}
+
+// The Portuguese error, with libcurl's own words nested in it for the technical report.
+[[noreturn]] void raiseError(Error::Kind kind, const QString& message, const QString& technical)
+{
+    if (technical.isEmpty())
+        throw Error(kind, message);
+    try {
+        throw std::runtime_error(technical.toStdString());
+    } catch (...) {
+        std::throw_with_nested(Error(kind, message, technical));
+    }
+}
+
+QString seconds(int ms)
+{
+    return ms % 1000 == 0 ? QString::number(ms / 1000) + QStringLiteral(" s") : QString::number(ms) + QStringLiteral(" ms");
+}
+
+[[noreturn]] void raiseTransportError(CURL* c, CURLcode rc, const char* errorText, const Transfer& t,
+                                      const HttpRequest& request, const QString& url)
+{
+    const QString where = displayUrl(url);
+    const QString host = QUrl(url).host();
+    long osErrno = 0;
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
+    double connectTime = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME, &connectTime);
+    const QString technical = QStringLiteral("libcurl %1 (%2): %3")
+                                  .arg(int(rc))
+                                  .arg(QString::fromUtf8(curl_easy_strerror(rc)),
+                                       QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc)).trimmed());
+    using K = Error::Kind;
+    switch (rc) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        if (t.control && t.control->cancel)
+            raiseError(K::Cancelled, QStringLiteral("A comunicação com %1 foi cancelada pelo usuário.").arg(where), technical);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        if (connectTime <= 0)
+            raiseError(K::Timeout, QStringLiteral("O servidor %1 não aceitou a conexão dentro do tempo limite (%2).")
+                                  .arg(where, seconds(request.connectTimeoutMs)), technical);
+        raiseError(K::Timeout, QStringLiteral("O servidor %1 não respondeu dentro do tempo limite (%2 ms).")
+                              .arg(where).arg(request.timeoutMs), technical);
+    case CURLE_WRITE_ERROR:
+        if (t.tooLarge)
+            raiseError(K::TooLarge, QStringLiteral("A resposta de %1 passa do limite de %2 bytes.")
+                                   .arg(where).arg(request.maxReplyBytes), technical);
+        break;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+        raiseError(K::Truncated, QStringLiteral("A conexão com %1 foi encerrada antes do fim da resposta.").arg(where),
+              technical);
+    case CURLE_SEND_ERROR:
+        raiseError(K::Connect, QStringLiteral("A conexão com %1 caiu durante o envio da requisição.").arg(where), technical);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        raiseError(K::Connect, QStringLiteral("O servidor %1 não foi encontrado: o nome \"%2\" não existe ou a rede não "
+                                         "está disponível.").arg(where, host), technical);
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        raiseError(K::Connect, QStringLiteral("O servidor proxy não foi encontrado ao acessar %1.").arg(where), technical);
+    case CURLE_COULDNT_CONNECT:
+        if (osErrno == ECONNREFUSED)
+            raiseError(K::Connect, QStringLiteral("O servidor %1 recusou a conexão: nenhum serviço atende nesse endereço e "
+                                             "porta.").arg(where), technical);
+        if (osErrno == ETIMEDOUT)
+            raiseError(K::Timeout, QStringLiteral("O servidor %1 não aceitou a conexão dentro do tempo limite (%2).")
+                                  .arg(where, seconds(request.connectTimeoutMs)), technical);
+        if (osErrno == EHOSTUNREACH || osErrno == ENETUNREACH)
+            raiseError(K::Connect, QStringLiteral("O servidor %1 não pode ser alcançado pela rede.").arg(where), technical);
+        raiseError(K::Connect, QStringLiteral("Não foi possível conectar ao servidor %1.").arg(where), technical);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        raiseError(K::Tls, QStringLiteral("O certificado do servidor %1 não é válido ou não foi emitido por uma autoridade "
+                                     "confiável; a conexão segura foi recusada.").arg(where), technical);
+    case CURLE_SSL_CONNECT_ERROR:
+        raiseError(K::Tls, QStringLiteral("Não foi possível estabelecer a conexão segura (TLS) com %1.").arg(where), technical);
+    case CURLE_SSL_CERTPROBLEM:
+        raiseError(K::Tls, QStringLiteral("O certificado digital do cliente não pôde ser usado na conexão com %1.").arg(where),
+              technical);
+    case CURLE_SSL_CACERT_BADFILE:
+        raiseError(K::Tls, QStringLiteral("O arquivo de autoridades certificadoras \"%1\" não pôde ser lido (conexão com %2).")
+                          .arg(request.caFile, where), technical);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        raiseError(K::InvalidUrl, QStringLiteral("Endereço inválido: %1").arg(where), technical);
+    default:
+        break;
+    }
+    raiseError(K::Other, QStringLiteral("Falha na comunicação com %1.").arg(where), technical);
+}
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-HttpReply sendOnce(const HttpRequest& request, const QString& url)
+HttpReply sendOnce(const HttpRequest& request, const QString& url, detail::TransferControl* control)
 {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         throw Error(Error::Kind::Other, QStringLiteral("Não foi possível iniciar o cliente HTTP."));
     CURL* c = curl.get();
     Transfer t;
+    t.control = control;
     t.maxBytes = request.maxReplyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toUtf8();
@@ -99,6 +205,9 @@ HttpReply sendOnce(const HttpRequest& request, const QString& url)
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     if (request.method == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -117,43 +226,8 @@ HttpReply sendOnce(const HttpRequest& request, const QString& url)
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
 
     const CURLcode rc = curl_easy_perform(c);
-    const QString where = displayUrl(url);
-    if (rc != CURLE_OK) {
-        const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc)).trimmed();
-        switch (rc) {
-        case CURLE_OPERATION_TIMEDOUT:
-            throw Error(Error::Kind::Timeout,
-                        QStringLiteral("O servidor %1 não respondeu dentro do tempo limite (%2 ms).")
-                            .arg(where).arg(request.timeoutMs));
-        case CURLE_WRITE_ERROR:
-            if (t.tooLarge)
-                throw Error(Error::Kind::TooLarge,
-                            QStringLiteral("A resposta de %1 passa do limite de %2 bytes.")
-                                .arg(where).arg(request.maxReplyBytes));
-            break;
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_RECV_ERROR:
-            throw Error(Error::Kind::Truncated,
-                        QStringLiteral("A conexão com %1 foi encerrada antes do fim da resposta.").arg(where));
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_CONNECT:
-            throw Error(Error::Kind::Connect,
-                        QStringLiteral("Não foi possível conectar a %1: %2").arg(where, detail));
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CACERT_BADFILE:
-            throw Error(Error::Kind::Tls,
-                        QStringLiteral("Falha na conexão segura com %1: %2").arg(where, detail));
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
-            throw Error(Error::Kind::InvalidUrl, QStringLiteral("Endereço inválido: %1").arg(where));
-        default:
-            break;
-        }
-        throw Error(Error::Kind::Other, QStringLiteral("Falha na comunicação com %1: %2").arg(where, detail));
-    }
+    if (rc != CURLE_OK)
+        raiseTransportError(c, rc, errorText, t, request, url);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     HttpReply reply;
@@ -167,8 +241,8 @@ HttpReply sendOnce(const HttpRequest& request, const QString& url)
 
 } // namespace
 
-Error::Error(Kind kind, const QString& message)
-    : std::runtime_error(message.toStdString()), m_kind(kind)
+Error::Error(Kind kind, const QString& message, const QString& technical)
+    : std::runtime_error(message.toStdString()), m_kind(kind), m_technical(technical)
 {
 }
 
@@ -191,6 +265,13 @@ QString displayUrl(const QString& url)
 HttpReply send(const HttpRequest& request)
 {
     ensureGlobalInit();
+    if (detail::shouldWaitInteractively())
+        return detail::sendInteractively(request);
+    return detail::sendBlocking(request, nullptr);
+}
+
+HttpReply detail::sendBlocking(const HttpRequest& request, TransferControl* control)
+{
     const QUrl first(request.url);
     const QString scheme = first.scheme().toLower();
     if (!first.isValid() || first.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
@@ -198,7 +279,7 @@ HttpReply send(const HttpRequest& request)
 
     QString url = request.url;
     for (int hop = 0;; ++hop) {
-        HttpReply reply = sendOnce(request, url);
+        HttpReply reply = sendOnce(request, url, control);
         const QByteArray location = reply.header("Location");
         if (!isRedirect(reply.status) || location.isEmpty())
             return reply;

@@ -1,5 +1,7 @@
 #include "platform/ui/Firewall.h"
 
+#include <QStringList>
+
 #include "platform/ui/Dialogs.h"
 
 #include <QDebug>
@@ -45,6 +47,36 @@ QString exceptionMessage(std::exception_ptr error)
     } catch (...) {
     }
     return QStringLiteral("Erro desconhecido.");
+}
+
+namespace {
+
+void collectNested(const std::exception& e, QStringList& out, int depth)
+{
+    if (depth > 8)
+        return;
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        out << QString::fromUtf8(inner.what());
+        collectNested(inner, out, depth + 1);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QString nestedExceptionDetails(std::exception_ptr error)
+{
+    QStringList textos;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        collectNested(e, textos, 0);
+    } catch (...) {
+    }
+    return textos.join(QLatin1Char('\n'));
 }
 
 void handleException(std::exception_ptr error) noexcept

@@ -27,6 +27,9 @@ void handleException(std::exception_ptr error) noexcept;
 
 // The text of an exception for users and logs (db::Error message, what(), or a fixed text).
 QString exceptionMessage(std::exception_ptr error);
+// The texts of the exceptions nested in it (std::throw_with_nested), outermost first, one a
+// line: the technical words a layer kept beside its message for the user; empty when none.
+QString nestedExceptionDetails(std::exception_ptr error);
 
 // Runs f; returns true when it ended normally, false after an abort or an error.
 template <class F>

@@ -10,8 +10,16 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <vector>
 
 namespace platform::ui {
 
@@ -133,6 +141,138 @@ void Form::setModalResult(ModalResult result)
 void Form::reject()
 {
     closeForm();
+}
+
+namespace {
+
+QRect g_screenArea;   // invalid: the screen's own available area
+
+// Room the window manager takes around a window not shown yet (title bar and borders).
+QSize assumedFrame(const QWidget* w)
+{
+    if (w->testAttribute(Qt::WA_WState_Created) && w->frameGeometry().size() != w->size())
+        return w->frameGeometry().size() - w->size();
+    const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QSize(8, std::max(title, 24) + 8);
+}
+
+} // namespace
+
+void Form::setScreenAreaOverride(const QRect& area)
+{
+    g_screenArea = area;
+}
+
+QRect Form::screenArea(const QWidget* window)
+{
+    if (g_screenArea.isValid())
+        return g_screenArea;
+    // Headless runs (tests, renders for --screenshot) have no user's screen to fit: the
+    // offscreen platform's screen is a fixed 800×600 of its own.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return {};
+    const QScreen* s = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && isWindow() && isHidden())
+        fitToScreen();
+    QDialog::setVisible(visible);
+}
+
+void Form::fitToScreen()
+{
+    const QRect area = screenArea(this);
+    if (!area.isValid() || area.isEmpty())
+        return;
+    const QSize room = (area.size() - assumedFrame(this)).expandedTo(QSize(200, 150));
+    ensurePolished();
+    if (QLayout* l = layout())
+        l->activate();
+    const QSize needed = minimumSizeHint().expandedTo(minimumSize());
+    if (!m_scroll && (needed.width() > room.width() || needed.height() > room.height()))
+        putContentIntoScrollArea();
+
+    // A window set larger than the room (fixed or minimum size) keeps its content reachable
+    // through the scroll area and takes the room there is.
+    if (minimumWidth() > room.width() || minimumHeight() > room.height())
+        setMinimumSize(std::min(minimumWidth(), room.width()), std::min(minimumHeight(), room.height()));
+
+    // The size the window would open with; changed only when it does not fit.
+    QSize want = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+    const bool wrappedNow = m_scroll && !testAttribute(Qt::WA_Resized);
+    if (wrappedNow && m_scroll->widget()) {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        want = m_scroll->widget()->sizeHint().expandedTo(m_scroll->widget()->minimumSizeHint()) + QSize(bar + 4, bar + 4);
+    }
+    if (want.isValid() && !want.isEmpty() && (wrappedNow || want.width() > room.width() || want.height() > room.height()))
+        resize(want.boundedTo(room).expandedTo(minimumSize()));
+
+    // A window placed by code keeps its place as far as it stays inside the area.
+    if (testAttribute(Qt::WA_Moved)) {
+        const QSize frame = assumedFrame(this);
+        QPoint p = pos();
+        p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() - width() - frame.width())));
+        p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() - height() - frame.height())));
+        if (p != pos())
+            move(p);
+    }
+}
+
+void Form::putContentIntoScrollArea()
+{
+    // What must survive the move: the tab order and the order of the controls.
+    std::vector<QPointer<QWidget>> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus && isAncestorOf(w) && w->window() == this)
+            chain.emplace_back(w);
+    std::vector<QPointer<QWidget>> children;
+    for (QObject* o : this->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+            children.emplace_back(w);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ConteudoRolavel"));
+    if (QLayout* old = layout())
+        content->setLayout(old);   // takes the layout and the controls it places
+    for (const QPointer<QWidget>& w : children) {
+        if (!w || w->parentWidget() != this)
+            continue;
+        const QRect g = w->geometry();
+        const bool hidden = w->isHidden();
+        w->setParent(content);
+        w->setGeometry(g);
+        if (!hidden)
+            w->show();
+    }
+    if (!content->layout())
+        content->setMinimumSize(content->childrenRect().bottomRight().x() + 1,
+                                content->childrenRect().bottomRight().y() + 1);
+    for (const QPointer<QWidget>& w : children)
+        if (w && w->parentWidget() == content)
+            w->raise();
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrollBoxJanela"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(content);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_scroll);
+
+    for (size_t i = 1; i < chain.size(); ++i)
+        if (chain[i - 1] && chain[i])
+            QWidget::setTabOrder(chain[i - 1], chain[i]);
+
+    // The control that takes the focus is scrolled into view, as the user tabs along.
+    connect(qApp, &QApplication::focusChanged, m_scroll, [scroll = m_scroll](QWidget*, QWidget* now) {
+        if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now);
+    });
 }
 
 void Form::showEvent(QShowEvent* e)

@@ -16,9 +16,17 @@
 // controls first (a handler that sets the key to 0 swallows it). The Enter rule moves the
 // focus to the next control (in a grid to the next column, wrapping), leaving Enter to
 // memos when asked; with escCloses, Esc closes the window.
+//
+// Screen: a window never opens larger than the screen's available area nor off it. When
+// its content needs more room than the area gives, the content is put into a scroll area
+// the first time it is shown (the controls keep their names, order and tab order), so that
+// every control can still be reached.
 #include "platform/ui/Dialogs.h"
 
 #include <QDialog>
+#include <QRect>
+
+class QScrollArea;
 #include <functional>
 #include <stdexcept>
 #include <unordered_set>
@@ -107,6 +115,17 @@ public:
 
     void reject() override;              // Esc and the title-bar close go through closeForm()
 
+    // The area windows must fit in; an invalid rectangle (the default) means the available
+    // area of the window's screen, and no fitting at all on the offscreen platform (headless
+    // tests and renders). For tests of a given screen size.
+    static void setScreenAreaOverride(const QRect& area);
+    static QRect screenArea(const QWidget* window);
+    // The scroll area the content was put into, or null while the content fits.
+    QScrollArea* contentScrollArea() const { return m_scroll; }
+    // Sizes and places the window inside the screen area (done before every showing).
+    void fitToScreen();
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -118,6 +137,7 @@ protected:
 private:
     QString missingComponent(const QString& name) const;
     bool previewKey(QWidget* receiver, class QKeyEvent* e);
+    void putContentIntoScrollArea();
 
     bool m_created = false;
     bool m_destroyed = false;
@@ -131,6 +151,7 @@ private:
     CloseAction m_defaultAction = CloseAction::Hide;
     ModalResult m_modalResult = ModalResult::None;
     std::unordered_set<const QEvent*> m_passing;
+    QScrollArea* m_scroll = nullptr;
 };
 
 } // namespace platform::ui

@@ -78,7 +78,10 @@ public:
     // until its caption shows whole (the field keeps 80).
     static constexpr int kDefaultWidth = 80;
     int width = kDefaultWidth;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Without a horizontal part (the default) the column aligns by its field: numbers to
+    // the right, everything else to the left; shownAlignment() is the one in use.
+    Qt::Alignment alignment = Qt::AlignVCenter;
+    Qt::Alignment shownAlignment() const;
     bool visible = true;
     bool readOnly = false;
     QString displayFormat;        // numbers: FormatFloat mask; dates: FormatDateTime format

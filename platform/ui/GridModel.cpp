@@ -155,13 +155,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return icone.isNull() ? QVariant() : QVariant(icone);
     }
     case Qt::TextAlignmentRole: {
-        // Numbers stand right-aligned unless the column was given an alignment of its own.
-        if (c->alignment == (Qt::AlignLeft | Qt::AlignVCenter) && c->kind == GridColumn::Text && c->m_fieldIndex >= 0) {
-            const db::FieldKind k = ds->field(c->m_fieldIndex).kind();
-            if (k == db::FieldKind::Integer || k == db::FieldKind::Float || k == db::FieldKind::Decimal)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
+        Qt::Alignment a = c->shownAlignment();
+        // A column of a field without a declared kind (an expression) aligns each number.
+        if (!(c->alignment & Qt::AlignHorizontal_Mask) && c->m_fieldIndex >= 0
+            && ds->field(c->m_fieldIndex).kind() == db::FieldKind::Unknown) {
+            const int t = ds->valueAt(r, c->m_fieldIndex).typeId();
+            if (t == QMetaType::Double || t == QMetaType::LongLong || t == QMetaType::Int)
+                a = Qt::AlignRight | (a & Qt::AlignVertical_Mask);
         }
-        return int(c->alignment);
+        return int(a);
     }
     case Qt::ToolTipRole: {
         QString hint;
@@ -224,6 +226,22 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& valueIn, int r
         else
             f.setAsString(value.toString());
     });
+}
+
+Qt::Alignment GridColumn::shownAlignment() const
+{
+    if (alignment & Qt::AlignHorizontal_Mask)
+        return alignment;
+    const Qt::Alignment vertical = alignment & Qt::AlignVertical_Mask ? alignment & Qt::AlignVertical_Mask
+                                                                    : Qt::Alignment(Qt::AlignVCenter);
+    bool number = false;
+    if ((kind == Text || kind == ButtonEdit) && m_grid && m_fieldIndex >= 0) {
+        if (const db::Dataset* ds = m_grid->dataset(); ds && m_fieldIndex < ds->fieldCount()) {
+            const db::FieldKind k = ds->field(m_fieldIndex).kind();
+            number = k == db::FieldKind::Integer || k == db::FieldKind::Float || k == db::FieldKind::Decimal;
+        }
+    }
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | vertical;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

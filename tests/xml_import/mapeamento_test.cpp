@@ -182,18 +182,29 @@ TEST_P(DocumentoRecusado, NamesTheMember)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mapeamento, DocumentoRecusado, testing::Values(
-    Recusa{"itemWithoutProd", "<det nItem=\"1\"><imposto>" + icms00 + "</imposto></det>",
-           "Documento inválido: det nItem=\"1\" não tem o grupo prod."},
     Recusa{"valueNotANumber", det(2, prod("SUP-7302", "1O.00"), icms00),
            "Documento inválido: o valor \"1O.00\" de det nItem=\"2\" / prod / vUnCom não é um número."},
     Recusa{"quantityNotANumber",
            det(1, "<cProd>X</cProd><xProd>X</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>dez</qCom>", icms00),
            "Documento inválido: o valor \"dez\" de det nItem=\"1\" / prod / qCom não é um número."},
     Recusa{"operationCodeNotANumber", det(1, prod("SUP-7302", "1.00", "", "51O1"), icms00),
-           "Documento inválido: o valor \"51O1\" de det nItem=\"1\" / prod / CFOP não é um código numérico."},
-    Recusa{"unknownIcmsGroup", det(1, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>"),
-           "Documento inválido: grupo de ICMS desconhecido \"ICMS99\" em det nItem=\"1\" / imposto / ICMS."}),
+           "Documento inválido: o valor \"51O1\" de det nItem=\"1\" / prod / CFOP não é um código numérico."}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// An item without prod and an ICMS group the import does not read are no failure: the row is
+// built with what the document gives (the quantity 0, which the save refuses; an empty
+// ICMS situation for the user to map).
+TEST_F(Mapeamento, ItemSemProdEGrupoDeIcmsNaoLidoNaoSaoFalha)
+{
+    auto w = janela(nfe("<det nItem=\"1\"><imposto>" + icms00 + "</imposto></det>"
+                        + det(2, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>")));
+    w->buscaDeParaCategoria();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    w->RxMemoryData.first();
+    EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 0);
+    w->RxMemoryData.next();
+    EXPECT_EQ(texto(*w, "IcmsDe"), "");
+}
 
 // A CT-e without components is one "FRETE" row; its description has an import parameter
 // in the freight category, which gives material and codes.
@@ -222,8 +233,8 @@ TEST_F(Mapeamento, CTeFreightByItsImportParameter)
 }
 
 // Components without parameter in table mode: each takes its own share of the CT-e's ICMS
-// base and value (the rows add up to the document), and the reduction of ICMS90 is the
-// base reduction, never a substitution value.
+// base and value (the rows add up to the document); the reduction of ICMS90 is neither a
+// substitution value nor a reduction of the component's own rows (a CT-e row has none).
 TEST_F(Mapeamento, CTeComponentsEachTakeTheirOwnBase)
 {
     auto w = janela(cte("<vTPrest>1000.01</vTPrest><vRec>1000.01</vRec><Comp><xNome>FRETE PESO</xNome><vComp>600.00</vComp></Comp>"
@@ -241,7 +252,7 @@ TEST_F(Mapeamento, CTeComponentsEachTakeTheirOwnBase)
         EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 1);
         EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcms"), bases[i]);
         EXPECT_DOUBLE_EQ(numero(*w, "ValorIcms"), valores[i]);
-        EXPECT_DOUBLE_EQ(numero(*w, "ReducaoIcms"), 10);
+        EXPECT_DOUBLE_EQ(numero(*w, "ReducaoIcms"), 0);
         EXPECT_DOUBLE_EQ(numero(*w, "AliquotaIcmsST"), 0);
         EXPECT_DOUBLE_EQ(numero(*w, "BaseCalculoIcmsST"), 0);
         EXPECT_DOUBLE_EQ(numero(*w, "ValorIcmsST"), 0);

@@ -1,0 +1,147 @@
+// Windows on a small screen: none opens larger than the screen's available area or off
+// it, and a content that does not fit scrolls, keeping every control reachable in its
+// order; number columns of the grids align to the right.
+#include "platform/db/MemTable.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Grid.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+
+namespace {
+
+// The screen of a notebook: 1366×768 less a panel of 40 pixels.
+const QRect kNotebook(0, 0, 1366, 728);
+
+class TelaPequena : public ::testing::Test {
+protected:
+    void SetUp() override { Form::setScreenAreaOverride(kNotebook); }
+    void TearDown() override { Form::setScreenAreaOverride(QRect()); }
+};
+
+// A window whose controls need 1465×1563, as the invoice editor did: a grid of edits.
+struct JanelaGrande : Form {
+    std::vector<QLineEdit*> edits;
+    JanelaGrande() : Form(nullptr, QStringLiteral("F_Grande"))
+    {
+        auto* grade = new QGridLayout(this);
+        for (int i = 0; i < 80; ++i) {
+            auto* e = new platform::ui::Edit(this, QStringLiteral("E_%1").arg(i));
+            e->setMinimumSize(350, 36);
+            grade->addWidget(e, i / 4, i % 4);
+            edits.push_back(e);
+        }
+        finishCreate();
+    }
+};
+
+bool dentro(const QRect& area, const QRect& janela)
+{
+    return area.contains(janela.topLeft()) && janela.width() <= area.width() && janela.height() <= area.height();
+}
+
+} // namespace
+
+TEST_F(TelaPequena, UmaJanelaMaiorQueATelaAbreDentroDelaERolaParaAlcancarTudo)
+{
+    JanelaGrande j;
+    ASSERT_GT(j.minimumSizeHint().height(), kNotebook.height());
+    tui::showActive(&j);
+    EXPECT_TRUE(dentro(kNotebook, j.geometry())) << j.geometry().width() << "x" << j.geometry().height();
+    QScrollArea* rolagem = j.contentScrollArea();
+    ASSERT_NE(rolagem, nullptr);
+
+    // Every control keeps its name and its size, and Tab walks them in their own order.
+    EXPECT_EQ(j.component<QLineEdit>(QStringLiteral("E_79")), j.edits.back());
+    EXPECT_GE(j.edits.back()->height(), 36);
+    j.edits.front()->setFocus();
+    for (size_t i = 1; i < j.edits.size(); ++i) {
+        j.moveToNextControl();
+        ASSERT_EQ(QApplication::focusWidget(), j.edits[i]) << i;
+    }
+    // The last control, reached by Tab, was scrolled into view.
+    QWidget* viewport = rolagem->viewport();
+    const QRect visto(j.edits.back()->mapTo(viewport, QPoint(0, 0)), j.edits.back()->size());
+    EXPECT_TRUE(viewport->rect().intersects(visto));
+    EXPECT_GT(rolagem->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TelaPequena, JanelasQueCabemFicamComoSaoENenhumaAbreForaDaTela)
+{
+    struct Caso {
+        QSize tamanho;
+        QPoint posicao;
+        bool fixa;
+    };
+    const Caso casos[] = {
+        {{1018, 671}, {-1, -1}, true},     // the item editor's own size: it fits, untouched
+        {{1600, 1271}, {-1, -1}, false},   // the modality editor: bounded to the area
+        {{800, 600}, {1200, 500}, false},  // placed by code half off the screen
+        {{1309, 1374}, {-1, -1}, true},    // a fixed size larger than the screen
+    };
+    for (const Caso& c : casos) {
+        Form j(nullptr, QStringLiteral("F_Caso"));
+        auto* l = new QVBoxLayout(&j);
+        l->addWidget(new platform::ui::Edit(&j, QStringLiteral("E_1")));
+        if (c.fixa)
+            j.setFixedSize(c.tamanho);
+        else
+            j.resize(c.tamanho);
+        if (c.posicao.x() >= 0)
+            j.move(c.posicao);
+        j.finishCreate();
+        tui::showActive(&j);
+        EXPECT_TRUE(dentro(kNotebook, j.geometry())) << c.tamanho.width() << "x" << c.tamanho.height();
+        if (c.tamanho.width() <= kNotebook.width() && c.tamanho.height() <= kNotebook.height() - 40 && c.posicao.x() < 0) {
+            EXPECT_EQ(j.size(), c.tamanho);
+            EXPECT_EQ(j.contentScrollArea(), nullptr);
+        }
+        j.hide();
+    }
+}
+
+TEST(GradeNumeros, ColunasDeNumeroAlinhamADireitaEAsOutrasAEsquerda)
+{
+    platform::db::MemTable t;
+    t.addFieldDef(QStringLiteral("NUMERO_TITULO"), platform::db::FieldKind::Text, 20);
+    t.addFieldDef(QStringLiteral("VALOR"), platform::db::FieldKind::Float);
+    t.addFieldDef(QStringLiteral("PARCELA"), platform::db::FieldKind::Integer);
+    t.createDataset();
+    t.append();
+    t.fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("4148/1"));
+    t.fieldByName(QStringLiteral("VALOR")).setAsFloat(262.5);
+    t.fieldByName(QStringLiteral("PARCELA")).setAsInteger(1);
+    t.post();
+    platform::db::DataSource ds(&t);
+    QWidget pai;
+    platform::ui::Grid g(&pai, QStringLiteral("cxGridTitulos"));
+    g.setDataSource(&ds);
+    g.addColumn(QStringLiteral("NUMERO_TITULO"), QStringLiteral("Título"));
+    g.addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("###,###,##0.00");
+    g.addColumn(QStringLiteral("PARCELA"), QStringLiteral("Parcela"));
+    platform::ui::GridColumn* centrada = g.addColumn(QStringLiteral("VALOR"), QStringLiteral("Centro"));
+    centrada->alignment = Qt::AlignCenter;   // a window's own choice stays
+    g.columnsChanged();
+    auto alinhamento = [&](int coluna) {
+        return Qt::Alignment(g.view()->model()->index(0, coluna).data(Qt::TextAlignmentRole).toInt())
+               & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alinhamento(0), Qt::AlignLeft);
+    EXPECT_EQ(alinhamento(1), Qt::AlignRight);
+    EXPECT_EQ(alinhamento(2), Qt::AlignRight);
+    EXPECT_EQ(alinhamento(3), Qt::AlignHCenter);
+    EXPECT_EQ(g.column(1)->shownAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
