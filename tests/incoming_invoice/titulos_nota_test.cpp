@@ -285,6 +285,8 @@ protected:
         conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar IN"
                        " (SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1)", {k});
         conn().execute("DELETE FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k});
+        // Without items, so that the editor's totals keep the value the case gives.
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
         conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = :1, chave_acesso_nfe = NULL, id_modelo_documento_efd = 3 WHERE sequencial_nota_entrada = :2",
                        {total, k});
         return k;
