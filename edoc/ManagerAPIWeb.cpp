@@ -8,13 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QRegularExpression>
-#include <QThread>
-
-#include <chrono>
-#include <future>
 
 namespace edoc {
 
@@ -24,20 +18,6 @@ QString valor(platform::db::Query& q, const char* campo)
 {
     const platform::db::Field& f = q.fieldByName(QString::fromLatin1(campo));
     return f.isNull() ? QString() : f.asString().trimmed();
-}
-
-// Runs f on a worker thread; the calling thread keeps painting meanwhile (user input stays
-// queued until the request is over).
-template <typename F>
-auto semBloquearPintura(F&& f)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return f();
-    auto futuro = std::async(std::launch::async, std::forward<F>(f));
-    while (futuro.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    return futuro.get();
 }
 
 // The readable part of an error page: its text without tags, blanks folded, cut at 200.
@@ -215,7 +195,7 @@ QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, 
     }
     platform::net::HttpReply resposta;
     try {
-        resposta = semBloquearPintura([&r] { return platform::net::send(r); });
+        resposta = platform::net::send(r);   // from a window: progress and "Cancelar" of the HTTP layer
     } catch (const platform::net::Error& e) {
         throw ErroManager(e.kind() == platform::net::Error::Kind::Truncated ? ErroManager::Tipo::Cortada
                                                                              : ErroManager::Tipo::Transporte,

@@ -16,7 +16,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -299,5 +298,5 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick()
     } catch (const net::Error&) {
         // A failed download leaves the viewer to report the missing file.
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+    AbreArquivo(arquivo);
 }
