@@ -4,9 +4,12 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
 
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -41,6 +44,20 @@ inline void alinhaValores(platform::ui::Grid* g)
         if (f.startsWith(QLatin1String("VALOR")) || f.contains(QLatin1String("_VALOR")) || outros.contains(f))
             c->alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
+}
+
+// The choices of a radio group, each a stored value and the text shown for it.
+using ItensGrupo = QList<QPair<const char*, const char*>>;
+
+inline void defineItens(platform::ui::DBRadioGroup* g, const ItensGrupo& itens)
+{
+    QStringList textos, valores;
+    for (const auto& [valor, texto] : itens) {
+        valores << QString::fromLatin1(valor);
+        textos << QString::fromUtf8(texto);
+    }
+    g->setItems(textos);
+    g->setValues(valores);
 }
 
 }  // namespace payables::apoio

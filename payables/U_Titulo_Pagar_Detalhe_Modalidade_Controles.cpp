@@ -20,10 +20,11 @@ using namespace platform;
 
 namespace {
 
+using payables::apoio::ItensGrupo;
+using payables::apoio::defineItens;
 using payables::apoio::layoutDe;
 
 // A group's items as "value=text" pairs; a value of its own is what the field stores.
-using ItensGrupo = QList<QPair<const char*, const char*>>;
 
 // Service types of the CNAB 240 transfers of Itaú (FINALIDADE_DOC); the PIX page offers
 // the same list.
@@ -82,13 +83,7 @@ ui::DBRadioGroup* grupoNomeado(QWidget* pai, const char* nome, const char* legen
                                const ItensGrupo& itens)
 {
     auto* g = new ui::DBRadioGroup(pai, QString::fromLatin1(nome), QString::fromUtf8(legenda));
-    QStringList textos, valores;
-    for (const auto& [valor, texto] : itens) {
-        valores << QString::fromLatin1(valor);
-        textos << QString::fromUtf8(texto);
-    }
-    g->setItems(textos);
-    g->setValues(valores);
+    defineItens(g, itens);
     g->setDataSource(ds);
     g->setDataField(QString::fromLatin1(campo));
     pai->layout()->addWidget(g);

@@ -25,19 +25,15 @@ using platform::db::Dataset;
 
 namespace {
 
+using payables::apoio::ItensGrupo;
+using payables::apoio::defineItens;
 using payables::apoio::layoutDe;
 
 ui::DBRadioGroup* grupo(QWidget* pai, const char* nome, const char* legenda, db::DataSource* ds, const char* campo,
-                        const QList<QPair<const char*, const char*>>& itens)
+                        const ItensGrupo& itens)
 {
     auto* g = new ui::DBRadioGroup(pai, QString::fromLatin1(nome), QString::fromUtf8(legenda));
-    QStringList textos, valores;
-    for (const auto& [valor, texto] : itens) {
-        valores << QString::fromLatin1(valor);
-        textos << QString::fromUtf8(texto);
-    }
-    g->setItems(textos);
-    g->setValues(valores);
+    defineItens(g, itens);
     if (ds) {
         g->setDataSource(ds);
         g->setDataField(QString::fromLatin1(campo));
