@@ -13,6 +13,7 @@
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "incoming_invoice/ModosImportacao.h"
+#include "bench/xml_import/MateriaisBench.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
 
 #include "platform/db/Connection.h"
@@ -66,20 +67,7 @@ struct Cenario {
         db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
         db->setFile(arquivo);
         db->adopt(conn.get());
-        conn->startTransaction();
-        for (int i = 1; i <= 500; ++i) {
-            const int m = 60000 + i;
-            conn->execute(QStringLiteral("INSERT INTO korva_mat.material (codigo_material, descricao, nome, codigo_unidade_medida,"
-                                         " unidade_compra, id_classificacao_fiscal, tipo_material, situacao, codigo_almoxarifado,"
-                                         " aplicacao_direta) VALUES (:1, :2, :2, 'KG', 'KG', 2, 'M', 'D', 1, 0)"),
-                          {m, QStringLiteral("MATERIAL DE EMBALAGEM %1").arg(i)});
-            conn->execute(QStringLiteral("INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (:1, 1, '1')"),
-                          {m});
-            conn->execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor,"
-                                         " codigo_material_fornecedor) VALUES (:1, 101, :2)"),
-                          {m, QStringLiteral("BEN-%1").arg(i)});
-        }
-        conn->commit();
+        cadastraMateriaisDoBenchmark(*conn);
         conn->execute(QStringLiteral("ANALYZE"));
     }
     ~Cenario()
