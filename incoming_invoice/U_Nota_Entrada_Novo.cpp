@@ -256,6 +256,33 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
     eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
     ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
+    mnImpressao = PopupMenu1->addMenu(QStringLiteral("Impressão"));
+    mnImpressao->setObjectName(QStringLiteral("mnImpressao"));
+    ImprimirNota1 = ItemMenu(this, mnImpressao, QStringLiteral("ImprimirNota1"), QStringLiteral("Imprimir nota"), QKeySequence());
+    ReciboMateriais1 = ItemMenu(this, mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
+                                QKeySequence());
+    NotaEntrada1 = ItemMenu(this, mnImpressao, QStringLiteral("NotaEntrada1"), QStringLiteral("Nota de entrada"), QKeySequence());
+    ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
+    ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
+    NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
+}
+
+void TF_Nota_Entrada_Novo::b_imprime_notaClick()
+{
+    if (OperacaoImprimeNota)
+        OperacaoImprimeNota(*this);
+}
+
+void TF_Nota_Entrada_Novo::b_reciboClick()
+{
+    if (OperacaoReciboMateriais)
+        OperacaoReciboMateriais(*this);
+}
+
+void TF_Nota_Entrada_Novo::BtnImprime1Click()
+{
+    if (OperacaoNotaEntradaUnica)
+        OperacaoNotaEntradaUnica(*this);
 }
 
 // Company box and the search bar shared by the three tabs. The text, the supplier search
@@ -421,6 +448,9 @@ void TF_Nota_Entrada_Novo::LigaEventos()
     using platform::ui::firewall;
     AoClicar(eDoc1, this, [this] { BtneDocClick(); });
     AoClicar(ImportaXML1, this, [this] { btnLocalizaClick(); });
+    AoClicar(ImprimirNota1, this, [this] { b_imprime_notaClick(); });
+    AoClicar(ReciboMateriais1, this, [this] { b_reciboClick(); });
+    AoClicar(NotaEntrada1, this, [this] { BtnImprime1Click(); });
     AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
     AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
     AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });

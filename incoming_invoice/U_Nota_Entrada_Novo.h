@@ -16,6 +16,7 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 namespace platform::db {
 class DataSource;
 class Query;
@@ -108,6 +109,14 @@ public:
     // The stored-XML export dialog "Exportar XML em pasta local" opens (set once at
     // start-up; the button stays off without it).
     static inline std::function<void(TF_Nota_Entrada_Novo&)> AbreExportacaoXml;
+    // The print operations of the menu "Impressão" on the current invoice, set once at
+    // start-up by the printing library; an item without its operation stays off.
+    static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoImprimeNota;
+    static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoReciboMateriais;
+    static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoNotaEntradaUnica;
+    void b_imprime_notaClick();
+    void b_reciboClick();
+    void BtnImprime1Click();
     nota_entrada::Aba AbaAtiva() const;
 
     // ---- components
@@ -129,6 +138,10 @@ public:
     platform::ui::SpeedButton* BtneDoc = nullptr;
     platform::ui::MenuItem* eDoc1 = nullptr;
     platform::ui::MenuItem* ImportaXML1 = nullptr;
+    QMenu* mnImpressao = nullptr;                        // "Impressão" in the window's menu
+    platform::ui::MenuItem* ImprimirNota1 = nullptr;
+    platform::ui::MenuItem* ReciboMateriais1 = nullptr;
+    platform::ui::MenuItem* NotaEntrada1 = nullptr;
     platform::ui::PageControl* pgPrincipal = nullptr;
     platform::ui::TabSheet* tsNotasEntrada = nullptr;
     platform::ui::TabSheet* tsImportacaoXML = nullptr;
