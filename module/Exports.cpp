@@ -4,6 +4,11 @@
 
 #include "module/Library.h"
 
+#include "printing/ImpressaoNotaEntrada.h"
+
+#include "platform/db/Errors.h"
+#include "platform/textprint/TextPrinter.h"
+
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Screenshot.h"
 
@@ -25,6 +30,21 @@ void protegido(F&& f) noexcept
         if (ultimoErro.empty())
             ultimoErro = "?";
     }
+}
+
+// One print export: the layout of that name on the host's printer. An interruption at the
+// layout's item limit (its message already shown) is reported as a failure too.
+void imprime(const char* exportacao, KorvaTextPrinter* RDprint, double sequencial) noexcept
+{
+    protegido([&] {
+        if (!RDprint)
+            throw platform::db::Error(QStringLiteral("A impressora de texto não foi informada."));
+        try {
+            impressao::ImprimeNotaEntrada(QString::fromLatin1(exportacao), *RDprint, sequencial);
+        } catch (const platform::db::Abort&) {
+            throw platform::db::Error(QStringLiteral("A impressão da nota foi interrompida."));
+        }
+    });
 }
 
 // Whatever the module still holds goes before its code does.
@@ -93,6 +113,123 @@ KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8)
         ok = true;
     });
     return ok ? resultado.c_str() : nullptr;
+}
+
+KORVA_EXPORT KorvaTextPrinter* KorvaTextPrinterCreate(void)
+{
+    KorvaTextPrinter* p = nullptr;
+    protegido([&] { p = new platform::textprint::TextPrinter; });
+    return p;
+}
+
+KORVA_EXPORT void KorvaTextPrinterDestroy(KorvaTextPrinter* printer)
+{
+    delete printer;
+}
+
+KORVA_EXPORT int KorvaTextPrinterSetOutput(KorvaTextPrinter* printer, const char* fileUtf8, const char* queueUtf8)
+{
+    if (!printer)
+        return 0;
+    const QString arquivo = QString::fromUtf8(fileUtf8 ? fileUtf8 : "");
+    const QString fila = QString::fromUtf8(queueUtf8 ? queueUtf8 : "");
+    printer->outputFile = arquivo;
+    if (!fila.isEmpty())
+        printer->Impressora = fila;
+    // The command line chose where the job goes: no set-up dialog.
+    if (!arquivo.isEmpty() || !fila.isEmpty())
+        printer->Tag = 1;
+    return 1;
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_fennaldo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_fennaldo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_trevisco(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_trevisco", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_castrevo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_castrevo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_ImprimeNotaEntradaOlsperi(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_ImprimeNotaEntradaOlsperi", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_trelvinor(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_trelvinor", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_branquedo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_branquedo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_tarunelCP(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_tarunelCP", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora_jiparana(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora_jiparana", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora_itajai(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora_itajai", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora_iguatemi(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora_iguatemi", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora_ibiuna(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora_ibiuna", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora_continuo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora_continuo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_velmora(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_velmora", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_ImprimeNotaEntradaSorvelhaNovo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_ImprimeNotaEntradaSorvelhaNovo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_sorvelha(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_sorvelha", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_ImpressaoNotaEntradaHostavelTaviremo(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_ImpressaoNotaEntradaHostavelTaviremo", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_imprime_nota_entrada_pelvatra(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_imprime_nota_entrada_pelvatra", RDprint, SequencialNotaEntrada);
+}
+
+KORVA_EXPORT void ex_ImpressaoNotaEntradaDranquel(KorvaOwner*, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+{
+    imprime("ex_ImpressaoNotaEntradaDranquel", RDprint, SequencialNotaEntrada);
 }
 
 KORVA_EXPORT const char* KorvaLastError(void)

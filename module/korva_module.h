@@ -75,18 +75,37 @@
  *                      "<number> <sequence>" of the new invoice (owned by the module, valid
  *                      until the next call), or null with KorvaLastError() holding the lines
  *                      that say why, one per line.
+ *
+ * The print exports: eighteen functions, one per customer layout (ex_imprime_nota_entrada_velmora
+ * and the others of printing/ImpressaoNotaEntrada.cpp, in the order of their ordinals 5 to 22),
+ * each taking the host's owner (ignored by every layout built so far; null is fine), the
+ * host's text printer and the invoice's SEQUENCIAL_NOTA_ENTRADA, and printing that invoice
+ * on the layout's form. They need DBSync first. A failure (an invoice not found, an unknown
+ * layout, a refusing queue, a print interrupted at the layout's item limit) returns with
+ * KorvaLastError() set; the invoice is marked printed only when its job was accepted.
+ *   KorvaTextPrinterCreate  a text printer the host keeps across prints (its set-up is
+ *                      asked at the first print through it); KorvaTextPrinterDestroy frees it.
+ *   KorvaTextPrinterSetOutput  sends the printer's jobs to a file (UTF-8 path; ".txt" writes
+ *                      the pages' text, anything else the ESC/P job) or to a CUPS queue
+ *                      (UTF-8 name); either skips the set-up dialog. Null for both: the
+ *                      printer's own choice. Returns 1, or 0 for a null printer.
  */
 
 #ifdef __cplusplus
 #include <cstdint>
 namespace platform::db { class Connection; }
+namespace platform::textprint { class TextPrinter; }
 typedef platform::db::Connection KorvaConnection;
+typedef platform::textprint::TextPrinter KorvaTextPrinter;
 extern "C" {
 #else
 #include <stdbool.h>
 #include <stdint.h>
 typedef struct KorvaConnection KorvaConnection;
+typedef struct KorvaTextPrinter KorvaTextPrinter;
 #endif
+/* The host's owner component of the print exports: opaque, never read by the layouts built so far. */
+typedef struct KorvaOwner KorvaOwner;
 
 #if defined(KORVA_MODULE_BUILD)
 #define KORVA_EXPORT __attribute__((visibility("default")))
@@ -107,7 +126,35 @@ KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
 KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8);
 
+KORVA_EXPORT KorvaTextPrinter* KorvaTextPrinterCreate(void);
+KORVA_EXPORT void KorvaTextPrinterDestroy(KorvaTextPrinter* printer);
+KORVA_EXPORT int KorvaTextPrinterSetOutput(KorvaTextPrinter* printer, const char* fileUtf8, const char* queueUtf8);
+
+#define KORVA_PRINT_EXPORT(name) KORVA_EXPORT void name(KorvaOwner* Owner, KorvaTextPrinter* RDprint, double SequencialNotaEntrada)
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_fennaldo);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_trevisco);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_castrevo);
+KORVA_PRINT_EXPORT(ex_ImprimeNotaEntradaOlsperi);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_trelvinor);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_branquedo);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_tarunelCP);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora_jiparana);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora_itajai);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora_iguatemi);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora_ibiuna);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora_continuo);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_velmora);
+KORVA_PRINT_EXPORT(ex_ImprimeNotaEntradaSorvelhaNovo);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_sorvelha);
+KORVA_PRINT_EXPORT(ex_ImpressaoNotaEntradaHostavelTaviremo);
+KORVA_PRINT_EXPORT(ex_imprime_nota_entrada_pelvatra);
+KORVA_PRINT_EXPORT(ex_ImpressaoNotaEntradaDranquel);
+
 /* Function types, for hosts that resolve the exports by name. */
+typedef void (*KorvaPrintExportFn)(KorvaOwner*, KorvaTextPrinter*, double);
+typedef KorvaTextPrinter* (*KorvaTextPrinterCreateFn)(void);
+typedef void (*KorvaTextPrinterDestroyFn)(KorvaTextPrinter*);
+typedef int (*KorvaTextPrinterSetOutputFn)(KorvaTextPrinter*, const char*, const char*);
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
 typedef void (*Ex_F_Nota_Entrada_NovoFn)(void*, bool);
 typedef void (*LibExitFn)(void);

@@ -24,6 +24,7 @@ public:
         for (TipoFonte t : types)
             m_bits |= bit(t);
     }
+    void add(TipoFonte t) { m_bits |= bit(t); }   // for sets read from data
     bool has(TipoFonte t) const { return (m_bits & bit(t)) != 0; }
     bool empty() const { return m_bits == 0; }
     std::uint16_t bits() const { return m_bits; }

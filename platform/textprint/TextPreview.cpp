@@ -1,10 +1,12 @@
 #include "platform/textprint/TextPreview.h"
 
+#include "platform/textprint/TextPdf.h"
 #include "platform/textprint/TextPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -132,6 +134,7 @@ TextPreviewWindow::TextPreviewWindow(TextPrinter& printer, QWidget* parent)
     bar->addWidget(zoom);
     bar->addStretch();
     auto* print = button(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    auto* pdf = button(QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar PDF"), QStringLiteral("Salvar as páginas em um arquivo PDF"));
     auto* close = button(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     layout->addLayout(bar);
 
@@ -154,6 +157,10 @@ TextPreviewWindow::TextPreviewWindow(TextPrinter& printer, QWidget* parent)
         m_view->resize(m_view->sizeHint());
     });
     connect(print, &QPushButton::clicked, this, [this] { printJob(); });
+    connect(pdf, &QPushButton::clicked, this, [this] { savePdf(); });
+    askPdfFile = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    };
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     const auto misplaced = printer.check();
@@ -189,6 +196,23 @@ void TextPreviewWindow::printJob()
         if (onError)
             onError(e.message());
     }
+}
+
+bool TextPreviewWindow::savePdf()
+{
+    QString path = askPdfFile ? askPdfFile() : QString();
+    if (path.trimmed().isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    try {
+        writeTextPdf(m_printer, path);
+    } catch (const Error& e) {
+        if (onError)
+            onError(e.message());
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

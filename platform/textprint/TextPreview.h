@@ -42,9 +42,13 @@ public:
     int currentPage() const;
     // Sends the job, as the "Imprimir" button does; failures go to onError.
     void printJob();
+    // Writes the pages into a PDF file, as "Salvar PDF" does: the file chosen by askPdfFile
+    // (nothing when it gives an empty name); failures go to onError. True when written.
+    bool savePdf();
 
     std::function<void(int)> pageChanged;
     std::function<void(const QString&)> onError;   // default: a warning box
+    std::function<QString()> askPdfFile;            // default: the save-file dialog
 
 private:
     void refresh();

@@ -82,6 +82,18 @@ bool TextPrinter::Abrir()
     m_pitch = FonteTamanhoPadrao;
     m_open = true;
     m_pageEnded = true;
+    m_jobAccepted = false;
+    return true;
+}
+
+bool TextPrinter::Abortar()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    m_pages.clear();
+    m_misplaced.clear();
+    m_jobAccepted = false;
     return true;
 }
 
@@ -197,6 +209,28 @@ void TextPrinter::send()
 {
     if (m_pages.empty())
         return;
+    sendJob();
+    m_jobAccepted = true;
+}
+
+void TextPrinter::sendJob()
+{
+    if (!outputFile.isEmpty()) {
+        QByteArray conteudo;
+        if (outputFile.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+            for (int p = 1; p <= pageCount(); ++p) {
+                if (p > 1)
+                    conteudo += '\f';
+                conteudo += pageLines(p).join(u'\n').toUtf8() + '\n';
+            }
+        } else {
+            conteudo = escP();
+        }
+        QFile out(outputFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(conteudo) != conteudo.size())
+            throw Error(QStringLiteral("Não foi possível gravar a impressão em \"%1\": %2").arg(outputFile, out.errorString()));
+        return;
+    }
     const QByteArray job = escP();
     const int copies = std::max(1, NumerodeCopias);
     if (!UsaGerenciadorImpr) {

@@ -73,6 +73,10 @@ public:
     ControlCodes CodigosControle = ControlCodes::epson();
     textprint::OpcoesPreview OpcoesPreview;
     int Tag = 0;                      // free for the caller; kept across reports
+    // When set, the job goes to this file instead of the queue or the device: a name
+    // ending in ".txt" gets the pages' text (lines right-trimmed, a form feed between
+    // pages), any other the ESC/P job. A print-to-file of the host's, not of the layouts.
+    QString outputFile;
 
     // Starts a new report with the properties above; an earlier report left open is
     // discarded. Throws Error for a page size the printer cannot take.
@@ -90,8 +94,20 @@ public:
     // Ends the report and sends it (or shows the preview when OpcoesPreview.Preview).
     // Throws Error when the queue or the device refuses the job.
     bool Fechar();
+    // Discards the open report: nothing of it is printed. False when none was open.
+    bool Abortar();
+
+    // True once the job of the current report was taken by the queue, the device or the
+    // file (by Fechar, or by the preview's print button); false after Abrir, after a
+    // refusal and after a preview closed without printing. Saving a PDF is no print.
+    bool jobAccepted() const { return m_jobAccepted; }
 
     bool isOpen() const { return m_open; }
+    // The page the current report was opened with (the properties may change meanwhile).
+    int reportColumns() const { return m_columns; }
+    int reportLines() const { return m_lines; }
+    Linha reportLinesPerInch() const { return m_lpp; }
+    Tamanho reportPitch() const { return m_pitch; }
 
     // The report's pages, also after Fechar (until the next Abrir).
     const std::vector<TextPage>& pages() const { return m_pages; }
@@ -115,10 +131,12 @@ public:
 
 private:
     TextPage& currentPage();
+    void sendJob();
     void place(int line, int column, const QString& text, Fonte fonte);
 
     bool m_open = false;
     bool m_pageEnded = false;
+    bool m_jobAccepted = false;
     std::vector<TextPage> m_pages;
     // What the report was opened with; the properties may change while it is open.
     int m_columns = 80;

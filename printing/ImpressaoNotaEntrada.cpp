@@ -1,0 +1,530 @@
+#include "printing/ImpressaoNotaEntrada.h"
+
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/text/Words.h"
+#include "platform/textprint/TextPrinter.h"
+#include "platform/ui/Dialogs.h"
+
+#include <cmath>
+
+namespace impressao {
+
+namespace db = platform::db;
+using platform::textprint::TextPrinter;
+
+// ---------------------------------------------------------------- the exports
+
+const std::vector<Exportacao>& Exportacoes()
+{
+    static const std::vector<Exportacao> tabela = {
+        {5, "ex_imprime_nota_entrada_fennaldo", "fennaldo"},
+        {6, "ex_imprime_nota_entrada_trevisco", "trevisco"},
+        {7, "ex_imprime_nota_entrada_castrevo", "castrevo"},
+        {8, "ex_ImprimeNotaEntradaOlsperi", "olsperi"},
+        {9, "ex_imprime_nota_entrada_trelvinor", "trelvinor"},
+        {10, "ex_imprime_nota_entrada_branquedo", "branquedo"},
+        {11, "ex_imprime_nota_entrada_tarunelCP", "tarunel_cp"},
+        {12, "ex_imprime_nota_entrada_velmora_jiparana", "velmora_jiparana"},
+        {13, "ex_imprime_nota_entrada_velmora_itajai", "velmora_itajai"},
+        {14, "ex_imprime_nota_entrada_velmora_iguatemi", "velmora_iguatemi"},
+        {15, "ex_imprime_nota_entrada_velmora_ibiuna", "velmora_ibiuna"},
+        {16, "ex_imprime_nota_entrada_velmora_continuo", "velmora_continuo"},
+        {17, "ex_imprime_nota_entrada_velmora", "velmora"},
+        {18, "ex_ImprimeNotaEntradaSorvelhaNovo", "sorvelha_ipi"},
+        {19, "ex_imprime_nota_entrada_sorvelha", "sorvelha"},
+        {20, "ex_ImpressaoNotaEntradaHostavelTaviremo", "hostavel_taviremo"},
+        {21, "ex_imprime_nota_entrada_pelvatra", "pelvatra"},
+        {22, "ex_ImpressaoNotaEntradaDranquel", "dranquel"},
+    };
+    return tabela;
+}
+
+const Exportacao* ExportacaoPorNome(const QString& nome)
+{
+    const QString procurado = nome.trimmed();
+    if (procurado.isEmpty())
+        return nullptr;
+    for (const Exportacao& e : Exportacoes())
+        if (procurado == QLatin1String(e.nome))
+            return &e;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- texts
+
+QString FormataCpfCnpj(const QString& documento)
+{
+    const QString& d = documento;
+    if (d.size() > 11)
+        return d.mid(0, 2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
+    return d.mid(0, 3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
+}
+
+QStringList CortaEmPecas(const QString& texto, int tamanho, int maximo)
+{
+    QStringList pecas;
+    if (tamanho < 1)
+        return pecas;
+    if (maximo > 0) {
+        for (int i = 0; i < maximo; ++i)
+            pecas << texto.mid(i * tamanho, tamanho);
+        return pecas;
+    }
+    QString resto = texto;
+    while (!resto.trimmed().isEmpty()) {
+        pecas << resto.left(tamanho);
+        resto = resto.mid(tamanho);
+    }
+    return pecas;
+}
+
+QString ValorPorExtenso(double valor)
+{
+    return platform::text::amountInWords(valor).toUpper();
+}
+
+namespace {
+
+double PropriedadeRural = 0;
+
+bool ehNumero(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+    case QMetaType::UInt: case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString comoTexto(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (ehNumero(v))
+        return platform::text::FloatToStr(v.toDouble());
+    return v.toString();
+}
+
+// The text of a field for one row, as the layouts print it.
+QString textoDoCampo(const Campo& c, const QVariantMap& linha)
+{
+    if (c.valor.isEmpty())
+        return c.texto;
+    const QVariant v = linha.value(c.valor);
+    if (c.soPositivo && !(v.toDouble() > 0))
+        return {};
+    QString t;
+    if (c.formato.isEmpty())
+        t = comoTexto(v);
+    else if (c.formato == QLatin1String("cpfCnpj"))
+        t = FormataCpfCnpj(comoTexto(v));
+    else if (c.formato == QLatin1String("numero"))
+        t = comoTexto(v);
+    else
+        t = platform::text::FormatFloat(c.formato, v.toDouble());
+    if (c.corte > 0)
+        t = t.left(c.corte);
+    if (c.largura > 0)
+        t = EspacosEsquerda(t, c.largura);
+    return t;
+}
+
+void imprimeCampo(TextPrinter& rd, int linha, const Campo& c, const QVariantMap& valores)
+{
+    const QString t = textoDoCampo(c, valores);
+    if (t.isEmpty())
+        return;
+    if (c.fonte.empty())
+        rd.Imp(linha, c.coluna, t);
+    else
+        rd.ImpF(linha, c.coluna, t, c.fonte);
+}
+
+void imprimeCampos(TextPrinter& rd, const std::vector<Campo>& campos, const QVariantMap& valores, int linhaCorrente = 0)
+{
+    for (const Campo& c : campos)
+        imprimeCampo(rd, c.linha > 0 ? c.linha : linhaCorrente, c, valores);
+}
+
+// The fixed form: header block, amount in words, titles, items and observations from the
+// first item line, the limit, the totals.
+void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& rd)
+{
+    const QVariantMap& cab = ctx.cabecalho;
+    imprimeCampos(rd, l.campos, cab);
+    int linha = l.titulos.linha;
+    if (l.extenso.presente) {
+        const QStringList pecas = CortaEmPecas(ValorPorExtenso(cab.value(QStringLiteral("VALOR_TOTAL")).toDouble()),
+                                               l.extenso.tamanho, l.extenso.maximo);
+        linha = l.extenso.linha;
+        for (int i = 0; i < pecas.size(); ++i) {
+            if (pecas[i].isEmpty())
+                break;
+            rd.Imp(l.extenso.linha + i, l.extenso.coluna, RemoveAcentos(pecas[i]));
+            linha = l.extenso.linha + i;
+        }
+        if (l.titulos.linha > 0)
+            linha = l.titulos.linha;
+    }
+    if (l.titulos.presente)
+        for (int t = 0; t < int(ctx.titulos.size()) && t < l.titulos.maximo; ++t)
+            imprimeCampos(rd, l.titulos.campos, ctx.titulos[t], linha + t);
+
+    int corrente = l.itens.primeiraLinha - 1;
+    int contadas = 0;
+    for (const QVariantMap& item : ctx.itens) {
+        ++corrente;
+        ++contadas;
+        imprimeCampos(rd, l.itens.campos, item, corrente);
+    }
+    ++corrente;
+    if (l.observacoes.presente) {
+        const QString obs = JuntaLinhas(cab.value(QStringLiteral("OBSERVACOES")).toString());
+        for (const QString& peca : CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo)) {
+            if (peca.isEmpty())
+                continue;
+            rd.Imp(corrente, l.observacoes.coluna, peca);
+            ++corrente;
+            if (l.itens.contaObservacoes)
+                ++contadas;
+        }
+    }
+    if (contadas > l.itens.limite)
+        throw LimiteItens{};
+    imprimeCampos(rd, l.totais, cab);
+}
+
+// The paged form: every form repeats the header; a form that does not hold the rest ends
+// with the carry-over line and the starred boxes, the next opens with the brought-forward
+// line; the observations follow the last item, the totals stand on the last form.
+void montaFormularioPaginado(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& rd)
+{
+    const QVariantMap& cab = ctx.cabecalho;
+    int corrente = 0;
+    int itensFormulario = 0;
+    auto cabecalho = [&] {
+        imprimeCampos(rd, l.campos, cab);
+        corrente = l.itens.primeiraLinha - 1;
+        itensFormulario = 0;
+    };
+    cabecalho();
+    const QString obs = JuntaLinhas(cab.value(QStringLiteral("OBSERVACOES")).toString());
+    const int tamanhoObs = l.observacoes.presente ? l.observacoes.tamanho : 1;
+    const int linhasObs = l.observacoes.presente ? int(std::ceil(double(obs.size()) / tamanhoObs)) : 0;
+    const int total = int(ctx.itens.size());
+    const int limite = l.itens.limite;
+    int impressos = 0;
+    double acumulado = 0;
+    for (const QVariantMap& item : ctx.itens) {
+        ++corrente;
+        ++impressos;
+        ++itensFormulario;
+        const bool cabe = itensFormulario <= limite && (impressos != total || itensFormulario + linhasObs <= limite);
+        if (!cabe) {
+            rd.Imp(corrente, l.transporte.coluna,
+                   l.transporte.aTransportar + platform::text::FormatFloat(l.transporte.formato, acumulado));
+            imprimeCampos(rd, l.asteriscos, cab);
+            rd.Novapagina();
+            cabecalho();
+            ++corrente;
+            rd.Imp(corrente, l.transporte.coluna,
+                   l.transporte.deTransporte + platform::text::FormatFloat(l.transporte.formato, acumulado));
+            itensFormulario = 2;
+            ++corrente;
+        }
+        imprimeCampos(rd, l.itens.campos, item, corrente);
+        acumulado += item.value(QStringLiteral("VALOR_TOTAL")).toDouble();
+        if (impressos == total && l.observacoes.presente)
+            for (const QString& peca : CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo)) {
+                ++corrente;
+                rd.Imp(corrente, l.observacoes.coluna, peca);
+            }
+    }
+    imprimeCampos(rd, l.totais, cab);
+}
+
+QVariantMap linhaAtual(const db::Query& q)
+{
+    QVariantMap m;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const db::Field& f = q.field(i);
+        m.insert(f.fieldName().toUpper(), f.value());
+    }
+    return m;
+}
+
+std::vector<QVariantMap> todasAsLinhas(db::Query& q)
+{
+    std::vector<QVariantMap> r;
+    for (q.first(); !q.eof(); q.next())
+        r.push_back(linhaAtual(q));
+    return r;
+}
+
+QString sqlCabecalho(FormaCabecalho forma)
+{
+    const QString juncaoEntidade = forma == FormaCabecalho::Entidade
+        ? QStringLiteral("  JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE\n"
+                         "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE\n")
+        : QStringLiteral("  JOIN KORVA_MAT.FORNECEDOR FO ON FO.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR\n"
+                         "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = FO.ID_ENTIDADE\n");
+    return QStringLiteral(
+               "SELECT /*PRG#7783*/ NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,\n"
+               "  NE.ESPECIE, NE.SERIE, TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO,\n"
+               "  TO_CHAR(NE.DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_ENTRADA,\n"
+               "  NE.TOTAL_PRODUTOS, NE.VALOR_TOTAL, NE.FRETE, NE.OBSERVACOES, NE.DESCONTOS DESCONTO,\n"
+               "  NE.DESPESAS_ACESSORIAS, NE.USO_INTERNO, E.TIPO_ENTIDADE TIPO_PESSOA, E.ID_ENTIDADE,\n"
+               "  TO_CHAR(E.CODIGO_ENTIDADE, '00000000') || ' - ' || E.NOME RAZAO_SOCIAL_FORNECEDOR,\n"
+               "  REPLACE(REPLACE(REPLACE(E.CPF_CNPJ, '.', ''), '-', ''), '/', '') CGC_FORNECEDOR,\n"
+               "  NVL(PR.INSCRICAO_PRODUTOR, E.RG_INSCRICAO) IE_FORNECEDOR,\n"
+               "  NVL(PR.DESCRICAO, E.ENDERECO || ' ' || E.NUMERO) ENDERECO_FORNECEDOR,\n"
+               "  NVL(PR.BAIRRO, E.BAIRRO) BAIRRO_FORNECEDOR, NVL(C.NOME, E.CIDADE) CIDADE_FORNECEDOR,\n"
+               "  NVL(PR.CEP, E.CEP) CEP_FORNECEDOR, E.FONE FONE_FORNECEDOR, NVL(C.UF, E.UF) UF_FORNECEDOR,\n"
+               "  E.REGIME_ESPECIAL, EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,\n"
+               "  SUBSTR(CAT.NOME_CATEGORIA, 1, 40) NOME_CATEGORIA, CAT.FRETE EH_FRETE,\n"
+               "  NVL(T.RAZAO_SOCIAL, 'O Mesmo') RAZAO_SOCIAL_TRANSPORTADORA, T.CGC CGC_TRANSPORTADORA,\n"
+               "  T.INSCRICAO_ESTADUAL IE_TRANSPORTADORA, T.ENDERECO || ' ' || T.NUMERO ENDERECO_TRANSPORTADORA,\n"
+               "  T.BAIRRO BAIRRO_TRANSPORTADORA, T.CIDADE CIDADE_TRANSPORTADORA, T.UF UF_TRANSPORTADORA,\n"
+               "  (SELECT SUM(IE.QUANTIDADE_UND) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
+               "    WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA) QUANTIDADE_VOLUMES,\n"
+               "  NVL(T.PLACA_VEICULO, NVL(NE.PLACA_VEICULO, 'DVS')) PLACA_CAMINHAO,\n"
+               "  NE.ESPECIE_VOLUMES, NE.PESO_BRUTO, NE.PESO_LIQUIDO,\n"
+               "  DECODE(T.RAZAO_SOCIAL, 'PROPRIO', 1, 2) TIPO_FRETE,\n"
+               "  KORVA_MAT.F_NATUREZA_OPERACAO(NE.SEQUENCIAL_NOTA_ENTRADA) CODIGO_NATUREZA_OPERACAO,\n"
+               "  NOP.NOME DESCRICAO_NATUREZA_OPERACAO,\n"
+               "  KORVA_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) BASE_CALCULO_ICMS,\n"
+               "  KORVA_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_ICMS,\n"
+               "  KORVA_MAT.F_VALOR_IPI(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI\n"
+               "FROM KORVA_MAT.NOTA_ENTRADA NE\n"
+               "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
+               "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n")
+        + juncaoEntidade
+        + QStringLiteral(
+               "  LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = NE.ID_PROPRIEDADE_RURAL\n"
+               "  LEFT JOIN KORVA_FIN.CEP CP ON CP.CEP = PR.CEP\n"
+               "  LEFT JOIN KORVA_FIN.CIDADE C ON C.CODIGO_CIDADE = CP.CODIGO_CIDADE\n"
+               "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NE.SEQUENCIAL_TRANSPORTADORA\n"
+               "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP\n"
+               "    ON NOP.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)\n"
+               "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+}
+
+// What keeps an invoice out of the header query, for the message.
+QString faltaNoCabecalho(FormaCabecalho forma, double sequencial)
+{
+    db::Query q;
+    q.setSql(QStringLiteral(
+        "SELECT NE.SEQUENCIAL_NOTA_ENTRADA,\n"
+        "  (SELECT COUNT(*) FROM KORVA_FIS.EMPRESA EMP WHERE EMP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA) EMPRESA,\n"
+        "  (SELECT COUNT(*) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT\n"
+        "    WHERE CAT.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA) CATEGORIA,\n"
+        "  (SELECT COUNT(*) FROM KORVA_FIN.CLIENTE CL JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE\n"
+        "    WHERE CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE) CLIENTE,\n"
+        "  (SELECT COUNT(*) FROM KORVA_MAT.FORNECEDOR FO JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = FO.ID_ENTIDADE\n"
+        "    WHERE FO.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR) FORNECEDOR\n"
+        "FROM KORVA_MAT.NOTA_ENTRADA NE WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
+    q.open();
+    if (q.eof())
+        return {};
+    QStringList faltam;
+    if (forma == FormaCabecalho::Entidade && q.fieldByName(QStringLiteral("CLIENTE")).asInteger() == 0)
+        faltam << QStringLiteral("cliente");
+    if (forma == FormaCabecalho::Fornecedor && q.fieldByName(QStringLiteral("FORNECEDOR")).asInteger() == 0)
+        faltam << QStringLiteral("fornecedor");
+    if (q.fieldByName(QStringLiteral("EMPRESA")).asInteger() == 0)
+        faltam << QStringLiteral("empresa");
+    if (q.fieldByName(QStringLiteral("CATEGORIA")).asInteger() == 0)
+        faltam << QStringLiteral("categoria");
+    return faltam.join(QStringLiteral(", "));
+}
+
+QString numeroChave(double sequencial)
+{
+    return platform::text::FloatToStr(sequencial);
+}
+
+// The company of the invoice (0 when it is not found).
+double empresaDaNota(double sequencial)
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota_entrada"));
+    q.paramByName(QStringLiteral("nota_entrada")).setAsFloat(sequencial);
+    q.open();
+    return q.eof() ? 0 : q.field(0).asFloat();
+}
+
+void preparaNaPrimeiraVez(TextPrinter& rd)
+{
+    if (rd.Tag == 0) {
+        rd.Setup();
+        rd.Tag = 1;
+    }
+}
+
+const Leiaute& leiauteDaExportacao(const QString& exportacao)
+{
+    const Exportacao* e = ExportacaoPorNome(exportacao);
+    const Leiaute* l = e ? leiauteEmbutido(QLatin1String(e->leiaute)) : nullptr;
+    if (!l)
+        throw db::Error(MensagemImpressaoIndisponivel);
+    return *l;
+}
+
+} // namespace
+
+double PropriedadeRuralImpressao()
+{
+    return PropriedadeRural;
+}
+
+void DefinePropriedadeRuralImpressao(double propriedade)
+{
+    PropriedadeRural = propriedade;
+}
+
+ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada)
+{
+    ContextoImpressao ctx;
+    ctx.sequencialNotaEntrada = sequencialNotaEntrada;
+    ctx.propriedadeRural = PropriedadeRural;
+
+    db::Query cabecalho;
+    cabecalho.setSql(sqlCabecalho(leiaute.cabecalho));
+    cabecalho.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+    cabecalho.open();
+    if (cabecalho.eof()) {
+        const QString falta = faltaNoCabecalho(leiaute.cabecalho, sequencialNotaEntrada);
+        QString msg = QStringLiteral("Nota de entrada %1 não encontrada para impressão").arg(numeroChave(sequencialNotaEntrada));
+        if (!falta.isEmpty())
+            msg += QStringLiteral(": falta %1").arg(falta);
+        throw db::Error(msg + u'.');
+    }
+    ctx.cabecalho = linhaAtual(cabecalho);
+
+    if (leiaute.titulos.presente) {
+        db::Query titulos;
+        titulos.setSql(QStringLiteral(
+            "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
+            "FROM KORVA_FIN.TITULO_PAGAR TP\n"
+            "  JOIN KORVA_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA\n"
+            "  JOIN KORVA_FIN.ESPECIE_TITULO ESPECIE_TITULO ON ESPECIE_TITULO.SEQUENCIAL_ESPECIE_TITULO = TP.SEQUENCIAL_ESPECIE_TITULO\n"
+            "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND ESPECIE_TITULO.CODIGO_ESPECIE = 'TIT'\n"
+            "ORDER BY TP.SEQUENCIAL_TITULO_PAGAR"));
+        titulos.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+        titulos.open();
+        ctx.titulos = todasAsLinhas(titulos);
+    }
+
+    db::Query itens;
+    itens.setSql(QStringLiteral(
+        "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
+        "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, CF.CODIGO_NCM, I.CODIGO_SITUACAO_TRIBUTARIA,\n"
+        "  0 DESCONTO, I.ICMS ALIQUOTA_ICMS, COUNT(1) OVER() QTD_ITENS\n"
+        "FROM KORVA_MAT.ITEM_ENTRADA I\n"
+        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
+        "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+        "ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"));
+    itens.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+    itens.open();
+    ctx.itens = todasAsLinhas(itens);
+    return ctx;
+}
+
+void AbrePagina(const Leiaute& l, TextPrinter& rd)
+{
+    rd.FonteTamanhoPadrao = l.passo;
+    rd.TamanhoQteColunas = l.colunas;
+    rd.TamanhoQteLinhas = l.linhas;
+    rd.TamanhoQteLPP = l.lpp;
+    rd.UsaGerenciadorImpr = l.gerenciador;
+    rd.Abrir();
+}
+
+void MontaPaginas(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& rd)
+{
+    if (l.esqueleto == Esqueleto::Fixo)
+        montaFormularioFixo(l, ctx, rd);
+    else
+        montaFormularioPaginado(l, ctx, rd);
+}
+
+void MarcaNotaImpressa(double sequencialNotaEntrada)
+{
+    db::Query marca;
+    marca.setSql(QStringLiteral("UPDATE /*PRG#7783*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
+                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    marca.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+    db::TransactionIfNone tx(marca.resolveDatabase());
+    marca.execSQL();
+    tx.commit();
+}
+
+void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaEntrada)
+{
+    // The company dispatch: the invoice prints through its company's layout.
+    if (!l.despacho.isEmpty()) {
+        double empresa = 0;
+        try {
+            empresa = empresaDaNota(sequencialNotaEntrada);
+        } catch (const db::Error&) {
+            if (l.esqueleto != Esqueleto::Paginado)
+                throw;
+            platform::ui::dialogs().warning(QStringLiteral("Nota Fiscal não encontrada para impressão."), platform::ui::captionWarning);
+        }
+        const auto it = l.despacho.constFind(int(empresa));
+        if (empresa == std::floor(empresa) && it != l.despacho.constEnd()) {
+            const Leiaute& daEmpresa = leiauteDaExportacao(*it);
+            Leiaute semDespacho = daEmpresa;
+            semDespacho.despacho.clear();
+            ImprimeComLeiaute(semDespacho, rd, sequencialNotaEntrada);
+            return;
+        }
+    }
+
+    const ContextoImpressao ctx = LeContexto(l, sequencialNotaEntrada);
+    AbrePagina(l, rd);
+    if (l.esqueleto == Esqueleto::Fixo) {
+        try {
+            MontaPaginas(l, ctx, rd);
+        } catch (const LimiteItens&) {
+            platform::ui::dialogs().information(l.mensagemLimite, QStringLiteral(".:: Aviso ::."));
+            rd.Abortar();
+            db::abort();
+        } catch (...) {
+            rd.Abortar();
+            throw;
+        }
+        rd.Novapagina();
+        preparaNaPrimeiraVez(rd);
+        rd.Fechar();
+    } else {
+        try {
+            MontaPaginas(l, ctx, rd);
+        } catch (...) {
+            preparaNaPrimeiraVez(rd);
+            rd.Fechar();
+            throw;
+        }
+        preparaNaPrimeiraVez(rd);
+        rd.Fechar();
+    }
+    if (rd.jobAccepted())
+        MarcaNotaImpressa(sequencialNotaEntrada);
+}
+
+void ImprimeNotaEntrada(const QString& exportacao, TextPrinter& rd, double sequencialNotaEntrada)
+{
+    ImprimeComLeiaute(leiauteDaExportacao(exportacao), rd, sequencialNotaEntrada);
+}
+
+} // namespace impressao

@@ -1,0 +1,88 @@
+#pragma once
+// The prints of one incoming invoice on a customer's dot-matrix form: the eighteen exports
+// by name, each bound to the layout description it runs (a fixed table: nothing is looked
+// up among the module's symbols), the print context read from the database, the two
+// skeletons that place a context on the printer's pages, and the marking of the invoice.
+//
+//   TextPrinter rd;                                   // the host's component
+//   impressao::ImprimeNotaEntrada("ex_imprime_nota_entrada_velmora", rd, 17);
+//
+// A print runs: the company dispatch (a company the layout hands over prints through the
+// layout of that company, and the call returns normally), the header, titles and item
+// queries, the page set-up, the fields, the printer set-up on the component's first print
+// (Tag 0), Fechar, and the mark USO_INTERNO = 'I' once the job was taken by the queue, the
+// device, the file or the preview's print button. The mark joins a transaction the caller
+// holds (it never commits the caller's pending work) and commits by itself otherwise.
+#include "printing/LeiauteImpressao.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <vector>
+
+namespace platform::textprint {
+class TextPrinter;
+}
+
+namespace impressao {
+
+struct Exportacao {
+    int ordinal;
+    const char* nome;        // the exported function's name
+    const char* leiaute;     // the layout description it runs (printing/layouts/<leiaute>.json)
+};
+// The eighteen exports in the order of their ordinals (5 to 22).
+const std::vector<Exportacao>& Exportacoes();
+// The export of that name (blanks around ignored, case kept); nullptr when none.
+const Exportacao* ExportacaoPorNome(const QString& nome);
+
+// The message of a print that cannot run: an unknown export, or one whose layout is missing.
+inline const QString MensagemImpressaoIndisponivel = QStringLiteral("Não foi possível executar a impressão da nota!");
+
+// What one print reads: the key, the invoice's header row (its client and carrier as the
+// invoice row holds them), its payable titles and items, and the rural property the print
+// options confirmed (0: none).
+struct ContextoImpressao {
+    double sequencialNotaEntrada = 0;
+    QVariantMap cabecalho;                 // upper-case column names of the header query
+    std::vector<QVariantMap> titulos;
+    std::vector<QVariantMap> itens;
+    double propriedadeRural = 0;
+};
+
+// Reads the context of the invoice for that layout's header form. An invoice that does not
+// exist, or lacks what the header joins (client, supplier, company, category), raises
+// "Nota de entrada N não encontrada para impressão" naming what is missing.
+ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada);
+
+// The rural property of the next prints, as the print-options dialog leaves it (0: none).
+double PropriedadeRuralImpressao();
+void DefinePropriedadeRuralImpressao(double propriedade);
+
+// Places a context on the printer (already opened with the layout's page): the fixed form or
+// the paged form. The fixed form throws LimiteItens when its counted lines pass the limit,
+// after placing them.
+struct LimiteItens {};
+void MontaPaginas(const Leiaute& leiaute, const ContextoImpressao& contexto, platform::textprint::TextPrinter& RDprint);
+// Writes the layout's page properties into the component and opens the report.
+void AbrePagina(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprint);
+
+// Runs the export's layout for the invoice. Unknown export or missing layout:
+// MensagemImpressaoIndisponivel (platform::db::Error). Item limit: the layout's information
+// message, the report discarded, nothing marked, the silent abort.
+void ImprimeNotaEntrada(const QString& exportacao, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
+// The same for a layout already loaded (tests, benchmarks).
+void ImprimeComLeiaute(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
+
+// Sets USO_INTERNO = 'I' on the invoice: inside the caller's transaction when one is open
+// (left for the caller to commit), else in a transaction of its own, committed.
+void MarcaNotaImpressa(double sequencialNotaEntrada);
+
+// Texts as the layouts print them.
+QString FormataCpfCnpj(const QString& documento);
+// The text cut into consecutive pieces of `tamanho` characters, at most `maximo` (0: all).
+QStringList CortaEmPecas(const QString& texto, int tamanho, int maximo);
+// The invoice total in words, upper-cased, for the amount-in-words pieces.
+QString ValorPorExtenso(double valor);
+
+} // namespace impressao

@@ -1,0 +1,351 @@
+#include "printing/LeiauteImpressao.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
+
+namespace impressao {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using platform::textprint::Fonte;
+using platform::textprint::TipoFonte;
+
+// The reader keeps the path of what it reads, so that every refusal names its place.
+class LeitorLeiaute {
+public:
+    explicit LeitorLeiaute(QString arquivo) : m_arquivo(std::move(arquivo)) {}
+
+    [[noreturn]] void recusa(const QString& onde, const QString& porque) const
+    {
+        throw ErroLeiaute(QStringLiteral("Leiaute %1: %2: %3").arg(m_arquivo, onde, porque));
+    }
+
+    const Json& exige(const Json& o, const char* chave, const QString& onde) const
+    {
+        if (!o.is_object() || !o.contains(chave))
+            recusa(onde, QStringLiteral("falta \"%1\"").arg(QLatin1String(chave)));
+        return o.at(chave);
+    }
+
+    int inteiro(const Json& o, const char* chave, const QString& onde, std::optional<int> padrao = std::nullopt) const
+    {
+        if (!o.contains(chave)) {
+            if (padrao)
+                return *padrao;
+            recusa(onde, QStringLiteral("falta \"%1\"").arg(QLatin1String(chave)));
+        }
+        const Json& v = o.at(chave);
+        if (!v.is_number_integer())
+            recusa(onde + u'.' + QLatin1String(chave), QStringLiteral("deve ser um número inteiro"));
+        return v.get<int>();
+    }
+
+    QString texto(const Json& o, const char* chave, const QString& onde, const QString& padrao = {}) const
+    {
+        if (!o.contains(chave))
+            return padrao;
+        const Json& v = o.at(chave);
+        if (!v.is_string())
+            recusa(onde + u'.' + QLatin1String(chave), QStringLiteral("deve ser um texto"));
+        return QString::fromStdString(v.get<std::string>());
+    }
+
+    bool logico(const Json& o, const char* chave, const QString& onde, bool padrao) const
+    {
+        if (!o.contains(chave))
+            return padrao;
+        const Json& v = o.at(chave);
+        if (!v.is_boolean())
+            recusa(onde + u'.' + QLatin1String(chave), QStringLiteral("deve ser true ou false"));
+        return v.get<bool>();
+    }
+
+    Fonte fonte(const Json& o, const QString& onde) const
+    {
+        Fonte f;
+        if (!o.contains("fonte"))
+            return f;
+        const Json& v = o.at("fonte");
+        if (!v.is_array())
+            recusa(onde + QStringLiteral(".fonte"), QStringLiteral("deve ser uma lista"));
+        static const QHash<QString, TipoFonte> tipos = {
+            {QStringLiteral("negrito"), TipoFonte::negrito},   {QStringLiteral("italico"), TipoFonte::italico},
+            {QStringLiteral("sublinhado"), TipoFonte::sublinhado}, {QStringLiteral("expandido"), TipoFonte::expandido},
+            {QStringLiteral("normal"), TipoFonte::normal},     {QStringLiteral("comp12"), TipoFonte::comp12},
+            {QStringLiteral("comp17"), TipoFonte::comp17},     {QStringLiteral("comp20"), TipoFonte::comp20},
+            {QStringLiteral("comp15"), TipoFonte::comp15}};
+        for (const Json& t : v) {
+            const QString nome = t.is_string() ? QString::fromStdString(t.get<std::string>()) : QString();
+            if (!tipos.contains(nome))
+                recusa(onde + QStringLiteral(".fonte"), QStringLiteral("tipo de fonte desconhecido \"%1\"").arg(nome));
+            f.add(tipos.value(nome));
+        }
+        return f;
+    }
+
+    Campo campo(const Json& o, const QString& onde, bool linhaCorrente) const
+    {
+        if (!o.is_object())
+            recusa(onde, QStringLiteral("deve ser um objeto"));
+        Campo c;
+        c.linha = linhaCorrente ? inteiro(o, "linha", onde, 0) : inteiro(o, "linha", onde);
+        c.coluna = inteiro(o, "coluna", onde);
+        c.valor = texto(o, "valor", onde).trimmed().toUpper();
+        c.texto = texto(o, "texto", onde);
+        if (c.valor.isEmpty() && !o.contains("texto"))
+            recusa(onde, QStringLiteral("falta \"valor\" ou \"texto\""));
+        c.formato = texto(o, "formato", onde);
+        c.largura = inteiro(o, "largura", onde, 0);
+        c.corte = inteiro(o, "corte", onde, 0);
+        c.soPositivo = logico(o, "soPositivo", onde, false);
+        c.fonte = fonte(o, onde);
+        c.tamanho = inteiro(o, "tamanho", onde, 0);
+        if (c.tamanho <= 0)
+            c.tamanho = tamanhoDerivado(c);
+        if (c.tamanho <= 0)
+            recusa(onde, QStringLiteral("falta \"tamanho\" (as colunas que o campo ocupa)"));
+        if (c.largura < 0 || c.corte < 0)
+            recusa(onde, QStringLiteral("largura e corte não podem ser negativos"));
+        return c;
+    }
+
+    std::vector<Campo> campos(const Json& o, const char* chave, const QString& onde, bool linhaCorrente) const
+    {
+        std::vector<Campo> r;
+        if (!o.contains(chave))
+            return r;
+        const Json& lista = o.at(chave);
+        if (!lista.is_array())
+            recusa(onde + QLatin1String(chave), QStringLiteral("deve ser uma lista"));
+        for (size_t i = 0; i < lista.size(); ++i)
+            r.push_back(campo(lista[i], QStringLiteral("%1%2[%3]").arg(onde, QLatin1String(chave)).arg(i), linhaCorrente));
+        return r;
+    }
+
+    Pecas pecas(const Json& o, const char* chave, bool linhaCorrente) const
+    {
+        Pecas p;
+        if (!o.contains(chave))
+            return p;
+        const QString onde = QLatin1String(chave);
+        const Json& v = o.at(chave);
+        p.presente = true;
+        p.linha = linhaCorrente ? inteiro(v, "linha", onde, 0) : inteiro(v, "linha", onde);
+        p.coluna = inteiro(v, "coluna", onde);
+        p.tamanho = inteiro(v, "tamanho", onde);
+        p.maximo = inteiro(v, "pecas", onde, 0);
+        if (p.tamanho < 1)
+            recusa(onde + QStringLiteral(".tamanho"), QStringLiteral("deve ser maior que zero"));
+        return p;
+    }
+
+private:
+    // The width a field takes when its description says it: a literal's length, its cut,
+    // its alignment width, a mask's digits.
+    static int tamanhoDerivado(const Campo& c)
+    {
+        if (c.valor.isEmpty())
+            return int(c.texto.size());
+        if (c.corte > 0)
+            return c.corte;
+        if (c.largura > 0)
+            return c.largura;
+        if (c.formato == QLatin1String("cpfCnpj"))
+            return 18;
+        if (!c.formato.isEmpty() && c.formato != QLatin1String("numero")) {
+            QString mascara = c.formato.section(u';', 0, 0);
+            mascara.remove(u'"');
+            return int(mascara.size());
+        }
+        return 0;
+    }
+
+    QString m_arquivo;
+};
+
+} // namespace
+
+namespace {
+
+// Fields of one line must not share a column; fields must lie on the page.
+void confereCampos(const std::vector<Campo>& campos, const QString& onde, int linhas, int colunas, const QString& arquivo,
+                   int linhaCorrente = 0)
+{
+    auto recusa = [&](const QString& texto) { throw ErroLeiaute(QStringLiteral("Leiaute %1: %2: %3").arg(arquivo, onde, texto)); };
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const Campo& c = campos[i];
+        const int linha = c.linha > 0 ? c.linha : linhaCorrente;
+        const QString nome = c.valor.isEmpty() ? QStringLiteral("\"%1\"").arg(c.texto) : c.valor;
+        if (linha < 1 || linha > linhas)
+            recusa(QStringLiteral("o campo %1 está na linha %2, fora da página de %3 linhas").arg(nome).arg(linha).arg(linhas));
+        if (c.coluna < 1 || c.coluna + c.tamanho - 1 > colunas)
+            recusa(QStringLiteral("o campo %1 (coluna %2, %3 colunas) não cabe na página de %4 colunas")
+                       .arg(nome).arg(c.coluna).arg(c.tamanho).arg(colunas));
+        for (size_t j = 0; j < i; ++j) {
+            const Campo& o = campos[j];
+            const int linhaOutro = o.linha > 0 ? o.linha : linhaCorrente;
+            if (linhaOutro != linha)
+                continue;
+            if (c.coluna < o.coluna + o.tamanho && o.coluna < c.coluna + c.tamanho)
+                recusa(QStringLiteral("na linha %1 o campo %2 (colunas %3 a %4) sobrepõe o campo %5 (colunas %6 a %7)")
+                           .arg(linha).arg(nome).arg(c.coluna).arg(c.coluna + c.tamanho - 1)
+                           .arg(o.valor.isEmpty() ? QStringLiteral("\"%1\"").arg(o.texto) : o.valor)
+                           .arg(o.coluna).arg(o.coluna + o.tamanho - 1));
+        }
+    }
+}
+
+} // namespace
+
+Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
+{
+    Json raiz;
+    try {
+        raiz = Json::parse(json.constData(), json.constData() + json.size());
+    } catch (const Json::parse_error& e) {
+        throw ErroLeiaute(QStringLiteral("Leiaute %1: JSON inválido (posição %2)").arg(arquivo).arg(e.byte));
+    }
+    LeitorLeiaute ler(arquivo);
+    if (!raiz.is_object())
+        ler.recusa(QStringLiteral("raiz"), QStringLiteral("deve ser um objeto"));
+    if (ler.texto(raiz, "formato", QStringLiteral("raiz")) != QLatin1String("korva-leiaute-nota"))
+        ler.recusa(QStringLiteral("formato"), QStringLiteral("deve ser \"korva-leiaute-nota\""));
+    if (ler.inteiro(raiz, "versao", QStringLiteral("raiz")) != 1)
+        ler.recusa(QStringLiteral("versao"), QStringLiteral("versão não suportada"));
+
+    Leiaute l;
+    l.arquivo = arquivo;
+    l.nome = ler.texto(raiz, "nome", QStringLiteral("raiz"));
+    const QString esqueleto = ler.texto(raiz, "esqueleto", QStringLiteral("raiz"));
+    if (esqueleto == QLatin1String("fixo"))
+        l.esqueleto = Esqueleto::Fixo;
+    else if (esqueleto == QLatin1String("paginado"))
+        l.esqueleto = Esqueleto::Paginado;
+    else
+        ler.recusa(QStringLiteral("esqueleto"), QStringLiteral("deve ser \"fixo\" ou \"paginado\""));
+    const QString cabecalho = ler.texto(raiz, "cabecalho", QStringLiteral("raiz"), QStringLiteral("entidade"));
+    if (cabecalho == QLatin1String("entidade"))
+        l.cabecalho = FormaCabecalho::Entidade;
+    else if (cabecalho == QLatin1String("fornecedor"))
+        l.cabecalho = FormaCabecalho::Fornecedor;
+    else
+        ler.recusa(QStringLiteral("cabecalho"), QStringLiteral("deve ser \"entidade\" ou \"fornecedor\""));
+    if (raiz.contains("despacho")) {
+        const Json& d = raiz.at("despacho");
+        if (!d.is_object())
+            ler.recusa(QStringLiteral("despacho"), QStringLiteral("deve ser um objeto empresa: exportação"));
+        for (auto it = d.begin(); it != d.end(); ++it) {
+            bool ok = false;
+            const int empresa = QString::fromStdString(it.key()).toInt(&ok);
+            if (!ok || !it.value().is_string())
+                ler.recusa(QStringLiteral("despacho.%1").arg(QString::fromStdString(it.key())),
+                           QStringLiteral("deve ligar o código de uma empresa ao nome de uma exportação"));
+            l.despacho.insert(empresa, QString::fromStdString(it.value().get<std::string>()));
+        }
+    }
+
+    const Json& pagina = ler.exige(raiz, "pagina", QStringLiteral("raiz"));
+    l.colunas = ler.inteiro(pagina, "colunas", QStringLiteral("pagina"));
+    l.linhas = ler.inteiro(pagina, "linhas", QStringLiteral("pagina"));
+    if (l.colunas < 1 || l.colunas > 255 || l.linhas < 1 || l.linhas > 127)
+        ler.recusa(QStringLiteral("pagina"), QStringLiteral("tamanho de página inválido: %1 linhas e %2 colunas").arg(l.linhas).arg(l.colunas));
+    const int lpp = ler.inteiro(pagina, "lpp", QStringLiteral("pagina"));
+    if (lpp != 6 && lpp != 8)
+        ler.recusa(QStringLiteral("pagina.lpp"), QStringLiteral("deve ser 6 ou 8 linhas por polegada"));
+    l.lpp = lpp == 8 ? platform::textprint::Linha::Oito : platform::textprint::Linha::Seis;
+    static const QHash<QString, platform::textprint::Tamanho> passos = {
+        {QStringLiteral("S05cpp"), platform::textprint::Tamanho::S05cpp}, {QStringLiteral("S10cpp"), platform::textprint::Tamanho::S10cpp},
+        {QStringLiteral("S12cpp"), platform::textprint::Tamanho::S12cpp}, {QStringLiteral("S17cpp"), platform::textprint::Tamanho::S17cpp},
+        {QStringLiteral("S20cpp"), platform::textprint::Tamanho::S20cpp}, {QStringLiteral("S15cpp"), platform::textprint::Tamanho::S15cpp}};
+    const QString passo = ler.texto(pagina, "passo", QStringLiteral("pagina"), QStringLiteral("S10cpp"));
+    if (!passos.contains(passo))
+        ler.recusa(QStringLiteral("pagina.passo"), QStringLiteral("passo desconhecido \"%1\"").arg(passo));
+    l.passo = passos.value(passo);
+    l.gerenciador = ler.logico(pagina, "gerenciador", QStringLiteral("pagina"), true);
+
+    l.campos = ler.campos(raiz, "campos", QString(), false);
+    l.extenso = ler.pecas(raiz, "extenso", false);
+    if (raiz.contains("titulos")) {
+        const Json& t = raiz.at("titulos");
+        l.titulos.presente = true;
+        l.titulos.linha = ler.inteiro(t, "linha", QStringLiteral("titulos"), 0);
+        l.titulos.maximo = ler.inteiro(t, "maximo", QStringLiteral("titulos"));
+        l.titulos.campos = ler.campos(t, "campos", QStringLiteral("titulos."), true);
+        if (l.titulos.linha == 0 && !l.extenso.presente)
+            ler.recusa(QStringLiteral("titulos.linha"), QStringLiteral("sem valor por extenso os títulos precisam da sua linha"));
+    }
+    const Json& itens = ler.exige(raiz, "itens", QStringLiteral("raiz"));
+    l.itens.primeiraLinha = ler.inteiro(itens, "primeiraLinha", QStringLiteral("itens"));
+    l.itens.limite = ler.inteiro(itens, "limite", QStringLiteral("itens"));
+    l.itens.contaObservacoes = ler.logico(itens, "contaObservacoes", QStringLiteral("itens"), false);
+    l.itens.campos = ler.campos(itens, "campos", QStringLiteral("itens."), true);
+    l.observacoes = ler.pecas(raiz, "observacoes", true);
+    l.totais = ler.campos(raiz, "totais", QString(), false);
+    if (raiz.contains("transporte")) {
+        const Json& t = raiz.at("transporte");
+        l.transporte.presente = true;
+        l.transporte.coluna = ler.inteiro(t, "coluna", QStringLiteral("transporte"));
+        l.transporte.aTransportar = ler.texto(t, "aTransportar", QStringLiteral("transporte"));
+        l.transporte.deTransporte = ler.texto(t, "deTransporte", QStringLiteral("transporte"));
+        l.transporte.formato = ler.texto(t, "formato", QStringLiteral("transporte"), QStringLiteral("##,###,##0.00"));
+    }
+    l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
+    l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
+
+    // The checks against the page.
+    if (l.itens.limite < 1)
+        ler.recusa(QStringLiteral("itens.limite"), QStringLiteral("deve ser maior que zero"));
+    const int ultimaItem = l.itens.primeiraLinha + l.itens.limite - 1 + (l.esqueleto == Esqueleto::Paginado ? 1 : 0);
+    if (l.itens.primeiraLinha < 1 || ultimaItem > l.linhas)
+        ler.recusa(QStringLiteral("itens"), QStringLiteral("a área de itens (linhas %1 a %2) não cabe na página de %3 linhas")
+                                               .arg(l.itens.primeiraLinha).arg(ultimaItem).arg(l.linhas));
+    if (l.esqueleto == Esqueleto::Paginado && !l.transporte.presente)
+        ler.recusa(QStringLiteral("transporte"), QStringLiteral("um formulário paginado precisa das linhas de transporte"));
+    confereCampos(l.campos, QStringLiteral("campos"), l.linhas, l.colunas, arquivo);
+    confereCampos(l.totais, QStringLiteral("totais"), l.linhas, l.colunas, arquivo);
+    confereCampos(l.asteriscos, QStringLiteral("asteriscos"), l.linhas, l.colunas, arquivo);
+    confereCampos(l.itens.campos, QStringLiteral("itens.campos"), l.linhas, l.colunas, arquivo, l.itens.primeiraLinha);
+    if (l.titulos.presente)
+        confereCampos(l.titulos.campos, QStringLiteral("titulos.campos"), l.linhas, l.colunas, arquivo,
+                      l.titulos.linha > 0 ? l.titulos.linha : l.extenso.linha);
+    for (const auto& [nome, p] : {std::pair{QStringLiteral("extenso"), l.extenso}, std::pair{QStringLiteral("observacoes"), l.observacoes}}) {
+        if (!p.presente)
+            continue;
+        if (p.coluna < 1 || p.coluna + p.tamanho - 1 > l.colunas)
+            ler.recusa(nome, QStringLiteral("as peças de %1 colunas a partir da coluna %2 não cabem na página de %3 colunas")
+                                 .arg(p.tamanho).arg(p.coluna).arg(l.colunas));
+        if (p.linha > 0 && p.linha + std::max(1, p.maximo) - 1 > l.linhas)
+            ler.recusa(nome, QStringLiteral("as linhas %1 a %2 não cabem na página de %3 linhas")
+                                 .arg(p.linha).arg(p.linha + std::max(1, p.maximo) - 1).arg(l.linhas));
+    }
+    if (l.transporte.presente) {
+        const int fim = l.transporte.coluna + int(std::max(l.transporte.aTransportar.size(), l.transporte.deTransporte.size()))
+                        + int(l.transporte.formato.size()) - 1;
+        if (l.transporte.coluna < 1 || fim > l.colunas)
+            ler.recusa(QStringLiteral("transporte"), QStringLiteral("as linhas de transporte não cabem na página de %1 colunas").arg(l.colunas));
+    }
+    return l;
+}
+
+const Leiaute* leiauteEmbutido(const QString& nome)
+{
+    static QMutex trava;
+    static QHash<QString, std::shared_ptr<const Leiaute>> carregados;
+    QMutexLocker guarda(&trava);
+    if (auto it = carregados.constFind(nome); it != carregados.constEnd())
+        return it->get();
+    QFile f(QStringLiteral(":/printing/layouts/%1.json").arg(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto l = std::make_shared<const Leiaute>(carregaLeiaute(f.readAll(), nome + QStringLiteral(".json")));
+    carregados.insert(nome, l);
+    return l.get();
+}
+
+} // namespace impressao

@@ -1,0 +1,113 @@
+#pragma once
+// The description of an incoming-invoice print layout on a dot-matrix form, kept as data
+// (printing/layouts/*.json, embedded as resources under :/printing/layouts/): the page,
+// the header query's form, the company dispatch, the fields of the header and of the
+// totals, the amount in words, the payable titles, the item area with its limit, the
+// observations and, on paged forms, the carry-over lines and the starred boxes. Two
+// skeletons read it: the fixed form and the paged form (ImpressaoNotaEntrada.h).
+//
+// Loading checks the description against its page: every field inside the page's lines
+// and columns, and no two fields of one line sharing a column. A description that fails a
+// check is refused with the place and the reason ("Leiaute velmora.json: campos[3] ...").
+#include "platform/textprint/TextPage.h"
+#include "platform/textprint/EscP.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace impressao {
+
+// A description that cannot be used; the message names the file and the place.
+class ErroLeiaute : public std::runtime_error {
+public:
+    explicit ErroLeiaute(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class Esqueleto { Fixo, Paginado };
+// Where the header query finds the supplier's entity: through the invoice's customer
+// record (CODIGO_CLIENTE) or through its supplier (CODIGO_FORNECEDOR).
+enum class FormaCabecalho { Entidade, Fornecedor };
+
+// One printed field. Line 0 in the titles and the item area means the current line.
+struct Campo {
+    int linha = 0;
+    int coluna = 0;
+    QString valor;            // a column of the row; empty: the literal `texto`
+    QString texto;
+    // "" the value as text; "cpfCnpj" the CPF or CNPJ pattern; "numero" the number as plain
+    // text; anything else a FormatFloat mask ("###,###,##0.00", "000000", "#0.0").
+    QString formato;
+    int largura = 0;          // right-aligned to this width with blanks (never cut)
+    int corte = 0;            // only the first characters
+    bool soPositivo = false;  // zero or negative values leave the field empty
+    platform::textprint::Fonte fonte;
+    int tamanho = 0;          // the columns the field takes on the form (load check)
+};
+
+// Consecutive pieces of a text cut to a fixed length, one a line.
+struct Pecas {
+    bool presente = false;
+    int linha = 0;            // 0: the current line
+    int coluna = 0;
+    int tamanho = 0;          // characters a piece
+    int maximo = 0;           // pieces printed at most; 0: until the text is used up
+};
+
+struct Titulos {
+    bool presente = false;
+    int linha = 0;            // 0: the line the amount in words ended on
+    int maximo = 0;
+    std::vector<Campo> campos;
+};
+
+struct Itens {
+    int primeiraLinha = 0;    // the first item's line on the (first) form
+    int limite = 0;           // fixed: lines of items (and observations) allowed; paged: lines a form holds
+    bool contaObservacoes = false;
+    std::vector<Campo> campos;
+};
+
+struct Transporte {
+    bool presente = false;
+    int coluna = 0;
+    QString aTransportar;     // the carry-over line's text, followed by the running total
+    QString deTransporte;     // the brought-forward line's text
+    QString formato;          // the running total's mask
+};
+
+struct Leiaute {
+    QString arquivo;          // the resource's name, for messages
+    QString nome;
+    Esqueleto esqueleto = Esqueleto::Fixo;
+    FormaCabecalho cabecalho = FormaCabecalho::Entidade;
+    QMap<int, QString> despacho;   // company -> the export that prints its invoices
+    int colunas = 80;
+    int linhas = 66;
+    platform::textprint::Linha lpp = platform::textprint::Linha::Seis;
+    platform::textprint::Tamanho passo = platform::textprint::Tamanho::S10cpp;
+    bool gerenciador = true;
+    std::vector<Campo> campos;     // fixed: the header block; paged: the header of every form
+    Pecas extenso;
+    Titulos titulos;
+    Itens itens;
+    Pecas observacoes;
+    std::vector<Campo> totais;     // fixed: after the items; paged: on the invoice's last form
+    Transporte transporte;
+    std::vector<Campo> asteriscos; // paged: the starred boxes of a carried-over form
+    QString mensagemLimite = QStringLiteral("A nota possui mais itens que o permitido!");
+};
+
+// Reads and checks a description; `arquivo` names it in the messages. Throws ErroLeiaute.
+Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo);
+// The description embedded under that name (":/printing/layouts/<nome>.json"); nullptr
+// when there is none. Loaded and checked once per process.
+const Leiaute* leiauteEmbutido(const QString& nome);
+
+} // namespace impressao
