@@ -59,6 +59,25 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && out.importXml.trimmed().isEmpty())
                 err = QStringLiteral("--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso");
         }
+        else if (a == "--print-invoice") {
+            QString text;
+            err = value(text);
+            bool ok = false;
+            const qlonglong n = text.toLongLong(&ok);
+            if (!err && (!ok || n <= 0))
+                err = QStringLiteral("%1 precisa do SEQUENCIAL_NOTA_ENTRADA da nota, um número positivo, não \"%2\"").arg(a, text);
+            else if (!err)
+                out.printInvoice = double(n);
+        }
+        else if (a == "--layout") err = value(out.printLayout);
+        else if (a == "--output") {
+            err = value(out.printOutput);
+            if (!err && !out.printOutput.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                && !out.printOutput.endsWith(QStringLiteral(".prn"), Qt::CaseInsensitive))
+                err = QStringLiteral("--output grava um arquivo .txt (o texto das páginas) ou .prn (o trabalho ESC/P), não \"%1\"")
+                          .arg(out.printOutput);
+        }
+        else if (a == "--queue") err = value(out.printQueue);
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -67,6 +86,10 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
     }
     if (out.item >= 0 && out.invoice <= 0)
         return QStringLiteral("--item precisa de --invoice N com uma nota existente");
+    if (out.printInvoice <= 0 && (!out.printLayout.isEmpty() || !out.printOutput.isEmpty() || !out.printQueue.isEmpty()))
+        return QStringLiteral("--layout, --output e --queue precisam de --print-invoice N");
+    if (!out.printOutput.isEmpty() && !out.printQueue.isEmpty())
+        return QStringLiteral("--output e --queue não podem ser usados juntos");
     return std::nullopt;
 }
 
@@ -75,6 +98,7 @@ QString hostUsage()
     return QStringLiteral(
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
+        "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -93,7 +117,15 @@ QString hostUsage()
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"
         "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"
-        "                        é K no editor de itens (0: um item novo)\n");
+        "                        é K no editor de itens (0: um item novo)\n"
+        "  --print-invoice N     imprime a nota cujo SEQUENCIAL_NOTA_ENTRADA é N no formulário da\n"
+        "                        exportação de impressão e termina; marca a nota como impressa\n"
+        "                        quando o trabalho foi aceito\n"
+        "  --layout EXPORTACAO   a exportação de impressão (ex_imprime_nota_entrada_velmora ...);\n"
+        "                        sem ela, a da configuração imprime_nota_entrada\n"
+        "  --output F.txt|F.prn  grava a impressão num arquivo: .txt o texto das páginas, .prn o\n"
+        "                        trabalho ESC/P; sem janelas\n"
+        "  --queue FILA          envia a impressão à fila do CUPS, sem o diálogo de configuração\n");
 }
 
 bool displayAvailable()

@@ -39,8 +39,11 @@ bool ModuleLoader::load(const QString& path)
     m_openEditor = reinterpret_cast<KorvaOpenInvoiceEditorFn>(m_lib.resolve("KorvaOpenInvoiceEditor"));
     m_openItem = reinterpret_cast<KorvaOpenInvoiceItemFn>(m_lib.resolve("KorvaOpenInvoiceItem"));
     m_importXml = reinterpret_cast<KorvaImportXmlFn>(m_lib.resolve("KorvaImportXml"));
+    m_printerCreate = reinterpret_cast<KorvaTextPrinterCreateFn>(m_lib.resolve("KorvaTextPrinterCreate"));
+    m_printerDestroy = reinterpret_cast<KorvaTextPrinterDestroyFn>(m_lib.resolve("KorvaTextPrinterDestroy"));
+    m_printerOutput = reinterpret_cast<KorvaTextPrinterSetOutputFn>(m_lib.resolve("KorvaTextPrinterSetOutput"));
     if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem
-        || !m_importXml) {
+        || !m_importXml || !m_printerCreate || !m_printerDestroy || !m_printerOutput) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -100,6 +103,28 @@ bool ModuleLoader::importXml(const QString& documento, QString& resultado)
     }
     resultado = QString::fromUtf8(r);
     return check();
+}
+
+bool ModuleLoader::printInvoice(const QString& exportName, double sequencial, const QString& outputFile,
+                                const QString& queue)
+{
+    m_started = true;
+    const QByteArray name = exportName.trimmed().toLatin1();
+    auto print = reinterpret_cast<KorvaPrintExportFn>(name.startsWith("ex_") ? m_lib.resolve(name.constData()) : nullptr);
+    if (!print) {
+        m_error = QStringLiteral("Não foi possível executar a impressão da nota!");
+        return false;
+    }
+    KorvaTextPrinter* printer = m_printerCreate();
+    if (!printer)
+        return check();
+    const QByteArray file = outputFile.toUtf8();
+    const QByteArray fila = queue.toUtf8();
+    m_printerOutput(printer, file.isEmpty() ? nullptr : file.constData(), fila.isEmpty() ? nullptr : fila.constData());
+    print(nullptr, printer, sequencial);
+    const bool ok = check();
+    m_printerDestroy(printer);
+    return ok;
 }
 
 bool ModuleLoader::screenshot(const QString& pngPath)

@@ -34,6 +34,9 @@ public:
     // KorvaImportXml: the new invoice's "<number> <sequence>" in `resultado`; false with
     // error() holding the module's lines otherwise.
     bool importXml(const QString& documento, QString& resultado);
+    // One print export (its name, resolved in the module) on a text printer of the module's,
+    // sending the job to `outputFile` or to the CUPS queue `queue` when one is given.
+    bool printInvoice(const QString& exportName, double sequencial, const QString& outputFile, const QString& queue);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -54,4 +57,7 @@ private:
     KorvaOpenInvoiceEditorFn m_openEditor = nullptr;
     KorvaOpenInvoiceItemFn m_openItem = nullptr;
     KorvaImportXmlFn m_importXml = nullptr;
+    KorvaTextPrinterCreateFn m_printerCreate = nullptr;
+    KorvaTextPrinterDestroyFn m_printerDestroy = nullptr;
+    KorvaTextPrinterSetOutputFn m_printerOutput = nullptr;
 };

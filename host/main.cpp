@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(hostUsage()), stdout);
         return 0;
     }
-    if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty())
+    if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty() || !opt.printOutput.isEmpty()
+        || (!opt.printQueue.isEmpty() && !displayAvailable()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {
         std::fputs("korva-host: nenhuma tela disponível (DISPLAY e WAYLAND_DISPLAY não estão definidas).\n"
@@ -208,6 +209,20 @@ int main(int argc, char** argv)
         }
         const QStringList partes = resultado.split(u' ');
         std::printf("Nota de entrada %s importada: sequencial %s\n", qPrintable(partes.value(0)), qPrintable(partes.value(1)));
+        return 0;
+    }
+
+    if (opt.printInvoice > 0) {
+        QString exportacao = opt.printLayout;
+        if (exportacao.trimmed().isEmpty())
+            exportacao = db.connection().scalar(QStringLiteral("SELECT imprime_nota_entrada FROM korva.config_korva")).toString();
+        const bool ok = module.printInvoice(exportacao, opt.printInvoice, opt.printOutput, opt.printQueue);
+        const QString erro = module.error();
+        module.unload();
+        if (!ok)
+            return fail(erro);
+        std::printf("Nota de entrada de sequencial %s impressa por %s\n", qPrintable(QString::number(qlonglong(opt.printInvoice))),
+                    qPrintable(exportacao.trimmed()));
         return 0;
     }
 

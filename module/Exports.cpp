@@ -8,6 +8,10 @@
 
 #include "platform/db/Errors.h"
 #include "platform/textprint/TextPrinter.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QGuiApplication>
+#include <optional>
 
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Screenshot.h"
@@ -39,10 +43,19 @@ void imprime(const char* exportacao, KorvaTextPrinter* RDprint, double sequencia
     protegido([&] {
         if (!RDprint)
             throw platform::db::Error(QStringLiteral("A impressora de texto não foi informada."));
+        // Without a screen the messages of the print are answered OK and become its error text.
+        std::optional<platform::ui::ScriptedDialogs> semTela;
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            semTela.emplace();
+            semTela->setAutoAnswerOk(true);
+        }
         try {
             impressao::ImprimeNotaEntrada(QString::fromLatin1(exportacao), *RDprint, sequencial);
         } catch (const platform::db::Abort&) {
-            throw platform::db::Error(QStringLiteral("A impressão da nota foi interrompida."));
+            QString texto = QStringLiteral("A impressão da nota foi interrompida.");
+            if (semTela && !semTela->messages().isEmpty())
+                texto += u' ' + semTela->messages().join(u' ');
+            throw platform::db::Error(texto);
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "module/Library.h"
 
 #include "module/ArquivoDocumento.h"
+#include "printing/OperacoesImpressaoLista.h"
 
 #include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -107,6 +108,7 @@ void Inicializa()
     xml_import::RegistraJanelasMapeamento();
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();
+    impressao::RegistraOperacoesLista();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.

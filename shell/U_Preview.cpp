@@ -1,8 +1,10 @@
 #include "shell/U_Preview.h"
 
+#include "platform/report/Render.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/NumEdit.h"
 #include "shell/C_Comum.h"
@@ -24,6 +26,8 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")
     B_Sair = BotaoBarra(barra, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     B_Imprime = BotaoBarra(barra, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                            QStringLiteral("Imprimir o relatório"));
+    B_SalvaPdf = BotaoBarra(barra, QStringLiteral("B_SalvaPdf"), QStringLiteral("Salvar PDF"),
+                            QStringLiteral("Salvar o relatório num arquivo PDF"));
     B_Primeira = BotaoBarra(barra, QStringLiteral("B_Primeira"), QStringLiteral("|<"), QStringLiteral("Primeira página"));
     B_Anterior = BotaoBarra(barra, QStringLiteral("B_Anterior"), QStringLiteral("<"), QStringLiteral("Página anterior"));
     B_Proxima = BotaoBarra(barra, QStringLiteral("B_Proxima"), QStringLiteral(">"), QStringLiteral("Próxima página"));
@@ -61,6 +65,7 @@ TF_Preview::TF_Preview(QWidget* owner) : Form(owner, QStringLiteral("F_Preview")
 
     AoClicar(B_Sair, this, [this] { B_SairClick(); });
     AoClicar(B_Imprime, this, [this] { B_ImprimeClick(); });
+    AoClicar(B_SalvaPdf, this, [this] { B_SalvaPdfClick(); });
     AoClicar(B_Primeira, this, [this] { ppViewer1->firstPage(); });
     AoClicar(B_Anterior, this, [this] { ppViewer1->priorPage(); });
     AoClicar(B_Proxima, this, [this] { ppViewer1->nextPage(); });
@@ -172,6 +177,21 @@ void TF_Preview::AdrockComboBox1Change()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+bool TF_Preview::B_SalvaPdfClick()
+{
+    QString arquivo = ui::dialogs().saveFile(QStringLiteral("Salvar PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+    if (arquivo.trimmed().isEmpty())
+        return false;
+    if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        arquivo += QStringLiteral(".pdf");
+    if (!m_executed) {
+        m_executed = true;
+        ppViewer1->generate();
+    }
+    platform::report::writePdf(ppViewer1->document(), arquivo);
+    return true;
 }
 
 void TF_Preview::B_SairClick()

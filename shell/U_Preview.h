@@ -32,6 +32,8 @@ public:
     void NumEdit1KeyDown(int& key, Qt::KeyboardModifiers mods);
     void AdrockComboBox1Change();
     void B_ImprimeClick();
+    // "Salvar PDF": the pages into the file the save dialog names; false when none is named.
+    bool B_SalvaPdfClick();
     void B_SairClick();
     bool Executed() const { return m_executed; }
 
@@ -39,6 +41,7 @@ public:
     platform::ui::Label* L_Status = nullptr;
     platform::ui::SpeedButton* B_Sair = nullptr;
     platform::ui::SpeedButton* B_Imprime = nullptr;
+    platform::ui::SpeedButton* B_SalvaPdf = nullptr;
     platform::ui::SpeedButton* B_Primeira = nullptr;
     platform::ui::SpeedButton* B_Anterior = nullptr;
     platform::ui::SpeedButton* B_Proxima = nullptr;

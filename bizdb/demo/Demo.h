@@ -115,4 +115,8 @@ void frotasManutencao(platform::db::Connection& c);
 // their items, and the storage remittance that a return of stored goods names.
 void itensNotas(platform::db::Connection& c);
 
+// The prints of an incoming invoice: invoice 4148 with its client record, carrier, two
+// titles, observations and a delivered purchase order; the print setting; one form layout.
+void impressaoNotaEntrada(platform::db::Connection& c);
+
 } // namespace bizdb::demo

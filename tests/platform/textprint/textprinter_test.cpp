@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -322,4 +324,121 @@ TEST(TextPrinterOutput, SetupDialogWritesTheChoicesIntoTheComponent)
     EXPECT_EQ(rd.Impressora, "EPSON_LX300");
     EXPECT_EQ(rd.PortaComunicacao, "/dev/usb/lp0");
     EXPECT_EQ(rd.NumerodeCopias, 2);
+}
+
+// Whether the job was taken decides whether a print counts as printed: the file, the
+// queue and the preview's print button take it; a refusal, a preview closed unprinted and
+// a discarded report do not.
+TEST(TextPrinterJob, AcceptedOnlyWhenTheQueueTheDeviceOrThePreviewTookIt)
+{
+    korva::test::TempDir dir;
+    auto abreComTexto = [](TextPrinter& rd) {
+        rd.TamanhoQteLinhas = 3;
+        rd.Abrir();
+        rd.Imp(1, 1, "NOTA");
+    };
+    {
+        Printer rd;
+        rd.UsaGerenciadorImpr = false;
+        rd.PortaComunicacao = dir.file("porta.prn");
+        abreComTexto(rd);
+        EXPECT_FALSE(rd.jobAccepted());
+        rd.Fechar();
+        EXPECT_TRUE(rd.jobAccepted());
+        rd.Abrir();
+        EXPECT_FALSE(rd.jobAccepted()) << "a new report starts unprinted";
+    }
+    {
+        FakeLp lp(1);
+        Printer rd;
+        abreComTexto(rd);
+        EXPECT_THROW(rd.Fechar(), Error);
+        EXPECT_FALSE(rd.jobAccepted());
+    }
+    {
+        Printer rd;
+        rd.OpcoesPreview.Preview = true;
+        abreComTexto(rd);
+        rd.Fechar();                      // the preview closed without printing
+        EXPECT_EQ(rd.previews, 1);
+        EXPECT_FALSE(rd.jobAccepted());
+        rd.UsaGerenciadorImpr = false;
+        rd.PortaComunicacao = dir.file("preview.prn");
+        rd.previewHandler = [](TextPrinter& p) { p.send(); };   // its print button
+        abreComTexto(rd);
+        rd.Fechar();
+        EXPECT_TRUE(rd.jobAccepted());
+    }
+    {
+        Printer rd;
+        abreComTexto(rd);
+        EXPECT_TRUE(rd.Abortar());
+        EXPECT_FALSE(rd.isOpen());
+        EXPECT_EQ(rd.pageCount(), 0) << "the discarded report keeps no page";
+        EXPECT_FALSE(rd.Fechar()) << "nothing left to close";
+        EXPECT_FALSE(rd.jobAccepted());
+        EXPECT_FALSE(rd.Abortar());
+    }
+}
+
+TEST(TextPrinterJob, OutputFileTakesThePagesTextOrTheEscPJobInsteadOfTheQueue)
+{
+    korva::test::TempDir dir;
+    FakeLp lp;                            // never called: the file takes the job
+    Printer rd;
+    rd.TamanhoQteColunas = 10;
+    rd.TamanhoQteLinhas = 2;
+    rd.outputFile = dir.file("nota.txt");
+    rd.Abrir();
+    rd.Imp(1, 3, "UM");
+    rd.Novapagina();
+    rd.Imp(2, 1, "DOIS");
+    rd.Fechar();
+    EXPECT_TRUE(rd.jobAccepted());
+    EXPECT_EQ(readAll(dir.file("nota.txt")), QByteArray("  UM\n\n\f\nDOIS\n"));
+    rd.outputFile = dir.file("nota.prn");
+    rd.Abrir();
+    rd.Imp(1, 1, "UM");
+    rd.Fechar();
+    EXPECT_EQ(readAll(dir.file("nota.prn")), rd.escP());
+    EXPECT_TRUE(lp.args().isEmpty());
+    rd.outputFile = dir.file("sem-pasta/nota.prn");
+    rd.Abrir();
+    rd.Imp(1, 1, "UM");
+    EXPECT_THROW(rd.Fechar(), Error);
+    EXPECT_FALSE(rd.jobAccepted());
+}
+
+TEST(TextPrinterPdf, SavesEveryPageAtThePaperSizeOfTheForm)
+{
+    korva::test::TempDir dir;
+    Printer rd;
+    rd.TamanhoQteColunas = 160;
+    rd.TamanhoQteLinhas = 88;
+    rd.TamanhoQteLPP = Linha::Oito;
+    rd.FonteTamanhoPadrao = Tamanho::S20cpp;
+    rd.Abrir();
+    rd.Imp(1, 1, "PRIMEIRA");
+    rd.Novapagina();
+    rd.ImpF(2, 5, "SEGUNDA", {TipoFonte::negrito});
+    TextPreviewWindow janela(rd);
+    QString escolhido = dir.file("nota");
+    janela.askPdfFile = [&] { return escolhido; };
+    QString erro;
+    janela.onError = [&](const QString& e) { erro = e; };
+    ASSERT_TRUE(janela.savePdf());
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(dir.file("nota.pdf")), QPdfDocument::Error::None);
+    EXPECT_EQ(pdf.pageCount(), 2) << "one PDF page per printed page";
+    // 160 columns at 20 per inch are 8 inches (576 points); 88 lines at 8 per inch 11 inches.
+    EXPECT_NEAR(pdf.pagePointSize(0).width(), 576, 1);
+    EXPECT_NEAR(pdf.pagePointSize(0).height(), 792, 1);
+    EXPECT_TRUE(pdf.getAllText(1).text().contains(QStringLiteral("SEGUNDA")));
+    EXPECT_FALSE(rd.jobAccepted()) << "a PDF is no print";
+    escolhido.clear();
+    EXPECT_FALSE(janela.savePdf()) << "no file chosen, nothing written";
+    escolhido = dir.file("sem-pasta/nota.pdf");
+    EXPECT_FALSE(janela.savePdf());
+    EXPECT_FALSE(erro.isEmpty());
 }

@@ -1,0 +1,68 @@
+// The prints of an incoming invoice: the open invoice 4148 of company 1 gets the customer
+// record of its supplier (the entity the Velmora forms print), the carrier with its
+// address, plate and inscription, two payable titles of the species TIT that add up to
+// its total, observations, volumes and weights, its counted quantities and a delivered
+// purchase order with its approver and executor (the materials receipt); the setting
+// imprime_nota_entrada names the Velmora main layout; one invoice-form layout.
+#include "bizdb/demo/Demo.h"
+
+namespace bizdb::demo {
+
+void impressaoNotaEntrada(platform::db::Connection& c)
+{
+    const char* const rows[] = {
+        "UPDATE korva.config_korva SET imprime_nota_entrada = 'ex_imprime_nota_entrada_velmora'",
+        "INSERT INTO korva_fin.especie_titulo (sequencial_especie_titulo, codigo_especie, descricao, adiantamento)"
+        " VALUES (9, 'TIT', 'TITULO', 0)",
+        "UPDATE korva_ven.entidade SET endereco = 'RODOVIA BR 163', numero = 'KM 12', bairro = 'ZONA RURAL', cep = '79100000',"
+        " rg_inscricao = '283456789', fone = '(67) 3321-4455', codigo_entidade = NVL(codigo_entidade, id_entidade)"
+        " WHERE id_entidade = 3",
+        "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final) VALUES"
+        " (202, 'AGROPECUARIA BOA ESPERANCA LTDA', '11.222.333/0001-81', 'MS', 3, 0)",
+        "UPDATE korva_ven.transportadora SET cgc = '45723174000110', inscricao_estadual = '284112233',"
+        " endereco = 'AV. DUQUE DE CAXIAS', numero = '1500', bairro = 'VILA ALBA', cidade = 'CAMPO GRANDE', uf = 'MS',"
+        " placa_veiculo = 'HRT4B21' WHERE sequencial_transportadora = 1",
+        "UPDATE korva_mat.nota_entrada SET codigo_cliente = 202, sequencial_transportadora = 1, especie_volumes = 'CAIXAS',"
+        " peso_bruto = 2150.5, peso_liquido = 2098, observacoes = 'Mercadoria conferida na portaria em duas cargas.'"
+        " || CHR(10) || 'Pagamento em duas parcelas conforme pedido 501/2026; entregar no almoxarifado central.'"
+        " WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        "UPDATE korva_mat.item_entrada SET quantidade_conferida = quantidade_und WHERE sequencial_nota_entrada ="
+        " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148)",
+        "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, sequencial_nota_entrada,"
+        " numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo, origem)"
+        " SELECT korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, sequencial_nota_entrada, '4148/1', TRUNC(SYSDATE), TRUNC(SYSDATE) + 30,"
+        " ROUND(valor_total / 2, 2), 9, 'N' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, sequencial_nota_entrada,"
+        " numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo, origem)"
+        " SELECT korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, sequencial_nota_entrada, '4148/2', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60,"
+        " valor_total - ROUND(valor_total / 2, 2), 9, 'N' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        "INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra,"
+        " ano_ordem_compra, data_emissao) SELECT 94148, sequencial_nota_entrada, 501, 2026, data_emissao"
+        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
+        "UPDATE korva_mat.ordem_compra SET id_alcada = 1, alcada_especial = 0 WHERE ano_ordem_compra = 2026 AND numero_ordem_compra = 501",
+        "UPDATE korva_mat.item_compra SET usuario = 'OPERADOR' WHERE ano_ordem_compra = 2026 AND numero_ordem_compra = 501",
+        "INSERT INTO korva_mat.usuario_alcada (id_alcada, usuario) VALUES (1, 'KORVA')",
+        "INSERT INTO korva_mat.usuario_alcada_especial (id_alcada, usuario) VALUES (1, 'SUPERVISOR')",
+    };
+    for (const char* r : rows)
+        c.execute(QString::fromUtf8(r));
+
+    // One invoice-form layout: the number, the recipient and the items of an NF-e.
+    c.execute(QStringLiteral("INSERT INTO korva_fis.layout_nota_fiscal (id_layout_nota_fiscal, descricao, layout)"
+                             " VALUES (korva_fis.sq_layout_nota_fiscal.NEXTVAL, 'FORMULARIO PADRAO 180MM', :1)"),
+              {QByteArray(R"({"format": "korva-report", "version": 1, "name": "FORMULARIO PADRAO 180MM",
+ "page": {"width": 180, "height": 180, "orientation": "portrait", "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+ "onEmpty": "noPages",
+ "bands": {"title": {"name": "Cabecalho", "height": 30, "elements": [
+   {"type": "text", "name": "Numero", "pipeline": "RBpp_NotaFiscal", "field": "NUMERO_DOCUMENTO", "left": 130, "top": 2, "width": 35, "height": 6},
+   {"type": "text", "name": "Destinatario", "pipeline": "RBpp_NotaFiscal", "field": "NOME_DEST", "left": 0, "top": 12, "width": 120, "height": 5},
+   {"type": "text", "name": "Documento", "pipeline": "RBpp_NotaFiscal", "field": "CNPJ_CPF_DEST", "left": 125, "top": 12, "width": 45, "height": 5}]}},
+ "data": {"pipeline": "RBpp_ItemNota", "detail": {"name": "Itens", "height": 5, "elements": [
+   {"type": "text", "name": "Produto", "field": "CODIGO_PRODUTO", "left": 0, "top": 0, "width": 20, "height": 4},
+   {"type": "text", "name": "Descricao", "field": "DESCRICAO", "left": 22, "top": 0, "width": 90, "height": 4},
+   {"type": "text", "name": "Total", "field": "TOTAL_ITEM", "left": 140, "top": 0, "width": 30, "height": 4, "align": "right"}]}}})")});
+    c.execute(QStringLiteral("UPDATE korva_ven.categoria_pedido SET id_layout_nota_fiscal ="
+                             " (SELECT MIN(id_layout_nota_fiscal) FROM korva_fis.layout_nota_fiscal)"));
+}
+
+} // namespace bizdb::demo

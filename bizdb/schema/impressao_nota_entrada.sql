@@ -1,0 +1,69 @@
+-- What the prints of an incoming invoice read besides the invoice (docs/printing.md): the
+-- entities' and carriers' addresses and inscriptions, the rural properties' description
+-- and district, the cooperative's rural properties, the setting that names the print
+-- layout, the counted quantity of an item, the approval levels of the purchase orders the
+-- materials receipt names, and the invoice-form layouts with their order categories.
+
+ALTER TABLE korva_ven.entidade ADD (
+  endereco        VARCHAR2(100),
+  numero          VARCHAR2(10),
+  bairro          VARCHAR2(60),
+  cep             VARCHAR2(9),
+  rg_inscricao    VARCHAR2(20),
+  regime_especial VARCHAR2(20));
+
+ALTER TABLE korva_ven.transportadora ADD (
+  cgc                VARCHAR2(18),
+  inscricao_estadual VARCHAR2(20),
+  endereco           VARCHAR2(100),
+  numero             VARCHAR2(10),
+  bairro             VARCHAR2(60),
+  cidade             VARCHAR2(60),
+  uf                 VARCHAR2(2));
+
+ALTER TABLE korva_pec.propriedade_rural ADD (descricao VARCHAR2(100), bairro VARCHAR2(60));
+
+-- The rural properties of the cooperative's members, as the print options offer them
+-- with the billing method METODO_A.
+CREATE TABLE korva_coop.propriedade_rural (
+  id_propriedade_rural NUMBER(10) PRIMARY KEY,
+  id_entidade          NUMBER(10),
+  endereco             VARCHAR2(100));
+
+-- The export of this library that "Imprimir nota" runs (ex_imprime_nota_entrada_velmora ...).
+ALTER TABLE korva.config_korva ADD (imprime_nota_entrada VARCHAR2(100));
+
+-- The quantity counted on receipt, beside the invoiced one.
+ALTER TABLE korva_mat.item_entrada ADD (quantidade_conferida NUMBER(15,4));
+
+-- Who typed a purchase item, and the approval level of an order (ALCADA_ESPECIAL 1: the
+-- special level's users approve it).
+ALTER TABLE korva_mat.item_compra ADD (usuario VARCHAR2(30));
+ALTER TABLE korva_mat.ordem_compra ADD (id_alcada NUMBER(10), alcada_especial NUMBER(1) DEFAULT 0);
+
+-- The users of an approval level, normal and special.
+CREATE TABLE korva_mat.usuario_alcada (
+  id_alcada NUMBER(10) NOT NULL,
+  usuario   VARCHAR2(30) NOT NULL,
+  PRIMARY KEY (id_alcada, usuario));
+CREATE TABLE korva_mat.usuario_alcada_especial (
+  id_alcada NUMBER(10) NOT NULL,
+  usuario   VARCHAR2(30) NOT NULL,
+  PRIMARY KEY (id_alcada, usuario));
+
+-- The database's users, as Oracle's dictionary view lists them.
+CREATE VIEW all_users AS SELECT UPPER(name) username, user_id FROM ora_user;
+
+-- The invoice-form layouts: a report template (our JSON format, platform/report) per kind
+-- of pre-printed form, found by its description, which is unique.
+CREATE TABLE korva_fis.layout_nota_fiscal (
+  id_layout_nota_fiscal NUMBER(10) PRIMARY KEY,
+  descricao             VARCHAR2(40) NOT NULL,
+  layout                BLOB);
+CREATE UNIQUE INDEX korva_fis.ux_layout_nota_fiscal_descricao ON korva_fis.layout_nota_fiscal (descricao);
+CREATE SEQUENCE korva_fis.sq_layout_nota_fiscal START WITH 1 INCREMENT BY 1;
+
+ALTER TABLE korva_ven.categoria_pedido ADD (id_layout_nota_fiscal NUMBER(10));
+
+-- The trade name the print options' client search shows ("Fantasia").
+ALTER TABLE korva_fin.cliente ADD (nome_fantazia VARCHAR2(60));

@@ -1,0 +1,93 @@
+#include "printing/OperacoesImpressaoLista.h"
+
+#include "printing/ImpressaoNotaEntrada.h"
+#include "printing/U_Nota_Entrada_Impressao.h"
+#include "printing/U_Rel_Nota_Entrada_Unica.h"
+#include "printing/U_Relatorio_Recibo_Nota.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/U_KORVA.h"
+#include "shell/U_Login_Confirmacao.h"
+#include "shell/U_Preview.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/textprint/TextPrinter.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+
+namespace impressao {
+
+namespace {
+
+class ImpressoraJanela : public QObject {
+public:
+    explicit ImpressoraJanela(QObject* janela) : QObject(janela) { setObjectName(QStringLiteral("RDprint")); }
+    platform::textprint::TextPrinter RDprint;
+};
+
+// The list's current invoice; the silent abort when there is none.
+double notaAtual(TF_Nota_Entrada_Novo& lista)
+{
+    platform::db::Query& q = lista.Q_Nota_Entrada();
+    if (!q.active() || q.isEmpty())
+        platform::db::abort();
+    return q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+}
+
+} // namespace
+
+platform::textprint::TextPrinter& ImpressoraDaLista(TF_Nota_Entrada_Novo& lista)
+{
+    auto* p = lista.findChild<ImpressoraJanela*>(QStringLiteral("RDprint"), Qt::FindDirectChildrenOnly);
+    if (!p)
+        p = new ImpressoraJanela(&lista);
+    return p->RDprint;
+}
+
+void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
+{
+    const double sequencial = notaAtual(lista);
+    TF_Nota_Entrada_Impressao opcoes(lista.Q_Nota_Entrada(), &lista);
+    if (opcoes.Executa() != platform::ui::ModalResult::Ok)
+        return;
+    if (lista.utiliza_nfe == 1 && lista.tipo_ambiente != 2)
+        return;
+    const QString exportacao = LeConfiguracao(QStringLiteral("IMPRIME_NOTA_ENTRADA")).toString().trimmed();
+    if (!ExportacaoPorNome(exportacao)) {
+        platform::ui::dialogs().error(MensagemImpressaoIndisponivel);
+        return;
+    }
+    ImprimeNotaEntrada(exportacao, ImpressoraDaLista(lista), sequencial);
+}
+
+void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista)
+{
+    const double sequencial = notaAtual(lista);
+    TF_Login_Confirmacao login(&lista);
+    login.Usuario()->setText(UsuarioAtual());
+    login.Usuario()->setEnabled(false);
+    login.showModal();
+    if (!login.conectou)
+        return;
+    TF_Relatorio_Recibo_Nota recibo;
+    recibo.Prepara(sequencial, login.current_user);
+    TF_Preview preview(&lista);
+    preview.Execute(recibo.Relatorio());
+}
+
+void NotaEntradaUnicaDaLista(TF_Nota_Entrada_Novo& lista)
+{
+    notaAtual(lista);
+    TF_Rel_Nota_Entrada_Unica dialogo(lista.Q_Nota_Entrada(), &lista);
+    dialogo.showModal();
+}
+
+void RegistraOperacoesLista()
+{
+    TF_Nota_Entrada_Novo::OperacaoImprimeNota = [](TF_Nota_Entrada_Novo& l) { ImprimeNotaDaLista(l); };
+    TF_Nota_Entrada_Novo::OperacaoReciboMateriais = [](TF_Nota_Entrada_Novo& l) { ReciboMateriaisDaLista(l); };
+    TF_Nota_Entrada_Novo::OperacaoNotaEntradaUnica = [](TF_Nota_Entrada_Novo& l) { NotaEntradaUnicaDaLista(l); };
+}
+
+} // namespace impressao
