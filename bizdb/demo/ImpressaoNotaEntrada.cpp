@@ -18,11 +18,11 @@ void impressaoNotaEntrada(platform::db::Connection& c)
         " rg_inscricao = '283456789', fone = '(67) 3321-4455', codigo_entidade = NVL(codigo_entidade, id_entidade)"
         " WHERE id_entidade = 3",
         "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final) VALUES"
-        " (202, 'AGROPECUARIA BOA ESPERANCA LTDA', '11.222.333/0001-81', 'MS', 3, 0)",
+        " (290, 'AGROPECUARIA BOA ESPERANCA LTDA', '11.222.333/0001-81', 'MS', 3, 0)",
         "UPDATE korva_ven.transportadora SET cgc = '45723174000110', inscricao_estadual = '284112233',"
         " endereco = 'AV. DUQUE DE CAXIAS', numero = '1500', bairro = 'VILA ALBA', cidade = 'CAMPO GRANDE', uf = 'MS',"
         " placa_veiculo = 'HRT4B21' WHERE sequencial_transportadora = 1",
-        "UPDATE korva_mat.nota_entrada SET codigo_cliente = 202, sequencial_transportadora = 1, especie_volumes = 'CAIXAS',"
+        "UPDATE korva_mat.nota_entrada SET codigo_cliente = 290, sequencial_transportadora = 1, especie_volumes = 'CAIXAS',"
         " peso_bruto = 2150.5, peso_liquido = 2098, observacoes = 'Mercadoria conferida na portaria em duas cargas.'"
         " || CHR(10) || 'Pagamento em duas parcelas conforme pedido 501/2026; entregar no almoxarifado central.'"
         " WHERE codigo_empresa = 1 AND nota_entrada = 4148",

@@ -1,0 +1,30 @@
+#pragma once
+// Invoices made for the print tests in the test database: a header of company 1 with the
+// entity the Velmora forms print (its customer record), the items, titles, carrier and
+// texts a case asks for, and the fixed dates and time the golden pages hold.
+#include "printing/ImpressaoNotaEntrada.h"
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace korva::test::impressao {
+
+struct NotaPedida {
+    int itens = 1;
+    int titulos = 0;
+    bool transportadora = true;
+    bool cpf = false;                  // the supplier is a person (CPF) instead of a company (CNPJ)
+    bool textosLongos = false;         // a long name, long item descriptions, three observation pieces
+    QString observacoes;
+    bool zeroNoPrimeiroItem = false;   // the first item's quantity, unit value and total are 0
+};
+
+// Creates the invoice and returns its SEQUENCIAL_NOTA_ENTRADA.
+double criaNota(platform::db::Connection& c, const NotaPedida& pedido);
+// The context the print reads, with the clock's time replaced by a fixed one.
+::impressao::ContextoImpressao contextoFixo(const ::impressao::Leiaute& l, double sequencial);
+// USO_INTERNO of the invoice as another connection sees it (committed only).
+QString marcaGravada(platform::db::Connection& outra, double sequencial);
+
+} // namespace korva::test::impressao

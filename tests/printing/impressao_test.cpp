@@ -1,0 +1,305 @@
+// The print frame: its texts, the load checks of the layout descriptions, the marking of a
+// printed invoice (with and without the caller's transaction), the bad input and the
+// company dispatch.
+#include "tests/printing/NotasImpressao.h"
+
+#include "printing/ImpressaoNotaEntrada.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/textprint/TextPrinter.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace korva::test::impressao;
+using platform::textprint::TextPrinter;
+namespace db = platform::db;
+
+// ---------------------------------------------------------------- texts
+
+TEST(TextosImpressao, CpfECnpjRecebemOsSeparadoresPelaPosicao)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"12345678909", "123.456.789-09"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"", "..-"},                                   // the carrier box of an invoice without carrier
+        {"45.723.174/0001-10", "45..72.3.1/74/0-00"}, // a carrier CGC stored with punctuation is cut by position
+    };
+    for (const auto& [entrada, saida] : casos)
+        EXPECT_EQ(impressao::FormataCpfCnpj(QString::fromUtf8(entrada)), QString::fromUtf8(saida)) << entrada;
+}
+
+TEST(TextosImpressao, PecasDeTamanhoFixoEExtensoEmMaiusculas)
+{
+    EXPECT_EQ(impressao::CortaEmPecas(QStringLiteral("ABCDEFG"), 3, 3), (QStringList{"ABC", "DEF", "G"}));
+    EXPECT_EQ(impressao::CortaEmPecas(QStringLiteral("ABCDEFGHIJ"), 3, 3), (QStringList{"ABC", "DEF", "GHI"})) << "the rest is not printed";
+    EXPECT_EQ(impressao::CortaEmPecas(QStringLiteral("AB"), 3, 3), (QStringList{"AB", "", ""}));
+    EXPECT_EQ(impressao::CortaEmPecas(QStringLiteral("ABCDE   "), 3, 0), (QStringList{"ABC", "DE "})) << "until what is left is blank";
+    EXPECT_TRUE(impressao::CortaEmPecas(QString(), 130, 0).isEmpty());
+    EXPECT_EQ(impressao::ValorPorExtenso(1000000), QStringLiteral("UM MILHÃO DE REAIS")) << "accented letters upper-cased too";
+}
+
+// ---------------------------------------------------------------- load checks
+
+namespace {
+
+QByteArray descricao(const QByteArray& campos, const QByteArray& extra = {})
+{
+    return "{\"formato\": \"korva-leiaute-nota\", \"versao\": 1, \"nome\": \"Teste\", \"esqueleto\": \"fixo\","
+           "\"pagina\": {\"colunas\": 40, \"linhas\": 20, \"lpp\": 6},"
+           "\"campos\": [" + campos + "],"
+           "\"itens\": {\"primeiraLinha\": 10, \"limite\": 5, \"campos\": [{\"coluna\": 1, \"valor\": \"DESCRICAO\", \"corte\": 20}]}"
+           + extra + "}";
+}
+
+} // namespace
+
+TEST(CargaLeiaute, DescricoesQueNaoCabemNaPaginaSaoRecusadasComOLugar)
+{
+    const std::pair<QByteArray, const char*> casos[] = {
+        {descricao(R"({"linha": 1, "coluna": 35, "valor": "NOTA_ENTRADA", "formato": "000000000"})"), "não cabe na página de 40 colunas"},
+        {descricao(R"({"linha": 21, "coluna": 1, "texto": "XX"})"), "fora da página de 20 linhas"},
+        {descricao(R"({"linha": 2, "coluna": 1, "valor": "A", "tamanho": 10}, {"linha": 2, "coluna": 10, "texto": "XX"})"),
+         "na linha 2 o campo \"XX\" (colunas 10 a 11) sobrepõe o campo A (colunas 1 a 10)"},
+        {descricao(R"({"linha": 2, "coluna": 1, "valor": "RAZAO"})"), "campos[0]: falta \"tamanho\""},
+        {descricao(R"({"linha": 2, "coluna": 1, "texto": "X", "fonte": ["gigante"]})"), "tipo de fonte desconhecido \"gigante\""},
+        {descricao("", R"(, "observacoes": {"coluna": 30, "tamanho": 20, "pecas": 2})"), "observacoes: as peças de 20 colunas"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "fixo", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "itens": {"primeiraLinha": 18, "limite": 5, "campos": []}})"), "a área de itens (linhas 18 a 22)"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "paginado", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "precisa das linhas de transporte"},
+        {QByteArray("{\"formato\": "), "JSON inválido"},
+    };
+    for (const auto& [json, parte] : casos) {
+        try {
+            impressao::carregaLeiaute(json, QStringLiteral("teste.json"));
+            ADD_FAILURE() << "accepted: " << parte;
+        } catch (const impressao::ErroLeiaute& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Leiaute teste.json: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(parte))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(CargaLeiaute, AsExportacoesTemNomesUnicosEOsLeiautesVelmoraCarregam)
+{
+    const auto& tabela = impressao::Exportacoes();
+    ASSERT_EQ(tabela.size(), 18u);
+    for (size_t i = 0; i < tabela.size(); ++i) {
+        EXPECT_EQ(tabela[i].ordinal, int(i) + 5);
+        EXPECT_EQ(impressao::ExportacaoPorNome(QStringLiteral("  %1 ").arg(QLatin1String(tabela[i].nome))), &tabela[i]);
+    }
+    EXPECT_EQ(impressao::ExportacaoPorNome(QStringLiteral("EX_IMPRIME_NOTA_ENTRADA_VELMORA")), nullptr) << "names are kept as exported";
+    EXPECT_EQ(impressao::ExportacaoPorNome(QString()), nullptr);
+    const impressao::Leiaute* fixo = impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    const impressao::Leiaute* paginado = impressao::leiauteEmbutido(QStringLiteral("velmora_continuo"));
+    ASSERT_TRUE(fixo && paginado);
+    EXPECT_EQ(fixo->esqueleto, impressao::Esqueleto::Fixo);
+    EXPECT_EQ(paginado->esqueleto, impressao::Esqueleto::Paginado);
+    EXPECT_EQ(fixo->despacho.value(4), QStringLiteral("ex_imprime_nota_entrada_velmora_ibiuna"));
+    EXPECT_EQ(impressao::leiauteEmbutido(QStringLiteral("nao_existe")), nullptr);
+}
+
+// ---------------------------------------------------------------- printing and marking
+
+namespace {
+
+enum class Destino { Arquivo, FilaRecusa, PreviewImprime, PreviewFecha, Limite };
+
+struct CasoMarca {
+    const char* nome;
+    Destino destino;
+    bool transacaoDoChamador;
+    bool marca;
+};
+
+void PrintTo(const CasoMarca& c, std::ostream* os) { *os << c.nome; }
+
+// A fake lp that refuses every job.
+struct FilaQueRecusa {
+    korva::test::TempDir dir;
+    QByteArray pathAntigo = qgetenv("PATH");
+    FilaQueRecusa()
+    {
+        QFile s(dir.file("lp"));
+        s.open(QIODevice::WriteOnly);
+        s.write("#!/bin/sh\necho 'lp: Unable to print: the printer is stopped.' >&2\nexit 1\n");
+        s.close();
+        s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir.path().toUtf8() + ':' + pathAntigo);
+    }
+    ~FilaQueRecusa() { qputenv("PATH", pathAntigo); }
+};
+
+class MarcaDaImpressao : public korva::test::BizDbTest, public ::testing::WithParamInterface<CasoMarca> {};
+
+} // namespace
+
+TEST_P(MarcaDaImpressao, SoOTrabalhoAceitoMarcaENuncaConfirmaOTrabalhoDoChamador)
+{
+    const CasoMarca& caso = GetParam();
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = caso.destino == Destino::Limite ? 21 : 2});
+    const double outra = criaNota(conn(), {.itens = 1});
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.prn");
+    std::optional<FilaQueRecusa> fila;
+    if (caso.destino == Destino::FilaRecusa) {
+        rd.outputFile.clear();
+        fila.emplace();
+    }
+    if (caso.destino == Destino::PreviewImprime || caso.destino == Destino::PreviewFecha) {
+        rd.OpcoesPreview.Preview = true;
+        const bool imprime = caso.destino == Destino::PreviewImprime;
+        rd.previewHandler = [imprime](TextPrinter& p) { if (imprime) p.send(); };
+    }
+    if (caso.transacaoDoChamador) {
+        db().startTransaction();
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET observacoes = 'pendente do chamador'"
+                                      " WHERE sequencial_nota_entrada = :1"), {outra});
+    }
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    switch (caso.destino) {
+    case Destino::FilaRecusa:
+        try {
+            impressao::ImprimeComLeiaute(l, rd, seq);
+            ADD_FAILURE() << "the refusal was not reported";
+        } catch (const platform::textprint::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("the printer is stopped"))) << e.message().toStdString();
+        }
+        break;
+    case Destino::Limite:
+        korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("A nota possui mais itens que o permitido!"));
+        EXPECT_THROW(impressao::ImprimeComLeiaute(l, rd, seq), db::Abort);
+        EXPECT_FALSE(rd.isOpen()) << "the refused report is discarded";
+        EXPECT_EQ(rd.pageCount(), 0);
+        EXPECT_FALSE(QFile::exists(rd.outputFile)) << "nothing was sent";
+        break;
+    default:
+        impressao::ImprimeComLeiaute(l, rd, seq);
+    }
+    const QString marcaNaSessao = conn().scalar(QStringLiteral("SELECT NVL(USO_INTERNO, '-') FROM korva_mat.nota_entrada"
+                                                               " WHERE sequencial_nota_entrada = :1"), {seq}).toString();
+    EXPECT_EQ(marcaNaSessao, caso.marca ? QStringLiteral("I") : QStringLiteral("-"));
+    auto segunda = bizdb.openAnother();
+    if (caso.transacaoDoChamador) {
+        EXPECT_TRUE(db().inTransaction()) << "the caller's transaction stays open";
+        EXPECT_EQ(marcaGravada(*segunda, seq), QStringLiteral("-")) << "nothing is committed for the caller";
+        db().rollback();
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT NVL(observacoes, '-') FROM korva_mat.nota_entrada"
+                                               " WHERE sequencial_nota_entrada = :1"), {outra}).toString(), QStringLiteral("-"));
+    } else {
+        EXPECT_EQ(marcaGravada(*segunda, seq), caso.marca ? QStringLiteral("I") : QStringLiteral("-"));
+    }
+}
+
+const CasoMarca kCasosMarca[] = {
+    CasoMarca{"aceito", Destino::Arquivo, false, true}, CasoMarca{"aceito_na_transacao", Destino::Arquivo, true, true},
+                      CasoMarca{"recusado", Destino::FilaRecusa, false, false},
+                      CasoMarca{"recusado_na_transacao", Destino::FilaRecusa, true, false},
+                      CasoMarca{"preview_impresso", Destino::PreviewImprime, false, true},
+                      CasoMarca{"preview_impresso_na_transacao", Destino::PreviewImprime, true, true},
+                      CasoMarca{"preview_fechado", Destino::PreviewFecha, false, false},
+                      CasoMarca{"preview_fechado_na_transacao", Destino::PreviewFecha, true, false},
+                      CasoMarca{"limite", Destino::Limite, false, false}, CasoMarca{"limite_na_transacao", Destino::Limite, true, false}};
+
+INSTANTIATE_TEST_SUITE_P(Destinos, MarcaDaImpressao, ::testing::ValuesIn(kCasosMarca),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+class ImpressaoNota : public korva::test::BizDbTest {};
+
+TEST_F(ImpressaoNota, SetupSoNaPrimeiraImpressaoPeloComponente)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 1});
+    TextPrinter rd;
+    rd.outputFile = dir.file("nota.txt");
+    int setups = 0;
+    rd.setupHandler = [&](TextPrinter&) { ++setups; return true; };
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora_continuo"), rd, seq);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(rd.Tag, 1);
+    EXPECT_TRUE(QFile(rd.outputFile).size() > 0);
+}
+
+TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
+{
+    korva::test::TempDir dir;
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.txt");
+    const double semCliente = criaNota(conn(), {.itens = 1});
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = NULL, sequencial_categoria_entrada = 999"
+                                  " WHERE sequencial_nota_entrada = :1"), {semCliente});
+    const std::pair<double, QString> casos[] = {
+        {999999, QStringLiteral("Nota de entrada 999999 não encontrada para impressão.")},
+        {semCliente, QStringLiteral("Nota de entrada %1 não encontrada para impressão: falta cliente, categoria.")
+                         .arg(qlonglong(semCliente))},
+    };
+    for (const char* exportacao : {"ex_imprime_nota_entrada_velmora", "ex_imprime_nota_entrada_velmora_continuo"})
+        for (const auto& [seq, mensagem] : casos) {
+            try {
+                impressao::ImprimeNotaEntrada(QLatin1String(exportacao), rd, seq);
+                ADD_FAILURE() << "printed " << seq;
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), mensagem);
+            }
+            EXPECT_FALSE(QFile::exists(rd.outputFile));
+            EXPECT_FALSE(rd.isOpen()) << "no report was opened";
+        }
+    EXPECT_EQ(marcaGravada(conn(), semCliente), QStringLiteral("-"));
+}
+
+TEST_F(ImpressaoNota, ExportacaoDesconhecidaOuSemLeiauteNaoImprime)
+{
+    TextPrinter rd;
+    for (const char* nome : {"", "ex_nao_existe", "ex_imprime_nota_entrada_fennaldo"}) {
+        try {
+            impressao::ImprimeNotaEntrada(QLatin1String(nome), rd, 17);
+            ADD_FAILURE() << nome;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível executar a impressão da nota!")) << nome;
+        }
+    }
+}
+
+TEST_F(ImpressaoNota, EmpresaDespachadaImprimePeloLeiauteDelaETerminaNormalmente)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 2});
+    impressao::Leiaute l = *impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    l.despacho.insert(1, QStringLiteral("ex_imprime_nota_entrada_velmora_continuo"));
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.txt");
+    EXPECT_NO_THROW(impressao::ImprimeComLeiaute(l, rd, seq));
+    EXPECT_EQ(rd.reportLines(), 88) << "the company's continuous form printed it";
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
+}
+
+TEST_F(ImpressaoNota, NotaDeDemonstracao4148SaiNoFormularioComTransportadoraETitulos)
+{
+    korva::test::TempDir dir;
+    const double seq = conn().scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                                    " WHERE codigo_empresa = 1 AND nota_entrada = 4148")).toDouble();
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.txt");
+    impressao::ImprimeNotaEntrada(conn().scalar(QStringLiteral("SELECT imprime_nota_entrada FROM korva.config_korva")).toString(), rd, seq);
+    const QStringList linhas = rd.pageLines(1);
+    EXPECT_TRUE(linhas[3].contains(QStringLiteral("004148")));
+    EXPECT_TRUE(linhas[15].contains(QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA")));
+    EXPECT_TRUE(linhas[15].contains(QStringLiteral("11.222.333/0001-81")));
+    EXPECT_TRUE(linhas[26].startsWith(QStringLiteral("             SEIS MIL E CEM REAIS")));
+    EXPECT_TRUE(linhas[26].contains(QStringLiteral("4148/1"))) << linhas[26].toStdString();
+    EXPECT_TRUE(linhas[27].contains(QStringLiteral("4148/2")));
+    EXPECT_TRUE(linhas[62].contains(QStringLiteral("TRANSPORTES RIO PARDO LTDA")));
+    EXPECT_TRUE(linhas[62].contains(QStringLiteral("45.723.174/0001-10")));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
+}
