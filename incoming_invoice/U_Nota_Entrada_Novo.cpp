@@ -258,6 +258,7 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
     mnImpressao = PopupMenu1->addMenu(QStringLiteral("Impressão"));
     mnImpressao->setObjectName(QStringLiteral("mnImpressao"));
+    mnImpressao->menuAction()->setObjectName(QStringLiteral("Impressao1"));
     ImprimirNota1 = ItemMenu(this, mnImpressao, QStringLiteral("ImprimirNota1"), QStringLiteral("Imprimir nota"), QKeySequence());
     ReciboMateriais1 = ItemMenu(this, mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
                                 QKeySequence());

@@ -108,8 +108,13 @@ QString comoTexto(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    if (ehNumero(v))
-        return platform::text::FloatToStr(v.toDouble());
+    if (ehNumero(v)) {
+        const double d = v.toDouble();
+        // Whole numbers (codes, counts) print as FloatToStr prints them, without its decimal work.
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qlonglong(d));
+        return platform::text::FloatToStr(d);
+    }
     return v.toString();
 }
 

@@ -1,9 +1,11 @@
-// The prints of an incoming invoice: the open invoice 4148 of company 1 gets the customer
-// record of its supplier (the entity the Velmora forms print), the carrier with its
-// address, plate and inscription, two payable titles of the species TIT that add up to
-// its total, observations, volumes and weights, its counted quantities and a delivered
-// purchase order with its approver and executor (the materials receipt); the setting
-// imprime_nota_entrada names the Velmora main layout; one invoice-form layout.
+// The prints of an incoming invoice: the supplier of the open invoice 4148 of company 1 gets a
+// customer record (290: the entity the Velmora forms print, chosen as the invoice's client in
+// the print options, "Imprimir nota"); the invoice gets a carrier of its own with
+// address, plate and inscription, two payable titles of the species TIT that add up to its
+// total, observations, volumes and weights and its counted quantities; the purchase order
+// 501/2026 has its approval level with approver and executor (what the materials receipt
+// names once an order is delivered); the setting imprime_nota_entrada names the Velmora main
+// layout; one invoice-form layout.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
@@ -19,10 +21,13 @@ void impressaoNotaEntrada(platform::db::Connection& c)
         " WHERE id_entidade = 3",
         "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final) VALUES"
         " (290, 'AGROPECUARIA BOA ESPERANCA LTDA', '11.222.333/0001-81', 'MS', 3, 0)",
-        "UPDATE korva_ven.transportadora SET cgc = '45723174000110', inscricao_estadual = '284112233',"
-        " endereco = 'AV. DUQUE DE CAXIAS', numero = '1500', bairro = 'VILA ALBA', cidade = 'CAMPO GRANDE', uf = 'MS',"
-        " placa_veiculo = 'HRT4B21' WHERE sequencial_transportadora = 1",
-        "UPDATE korva_mat.nota_entrada SET codigo_cliente = 290, sequencial_transportadora = 1, especie_volumes = 'CAIXAS',"
+        "INSERT INTO korva_ven.entidade (id_entidade, codigo_entidade, nome, tipo_pessoa, tipo_entidade, cpf_cnpj, uf, cidade,"
+        " endereco, numero, bairro, cep, ativa) VALUES (40, 40, 'TRANSPORTADORA SERRA AZUL LTDA', 'J', 'J', '08741562000170', 'MS',"
+        " 'CAMPO GRANDE', 'AV. DUQUE DE CAXIAS', '1500', 'VILA ALBA', '79010000', 1)",
+        "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, placa_veiculo, uf_placa, cgc,"
+        " inscricao_estadual, endereco, numero, bairro, cidade, uf) VALUES (9, 'TRANSPORTADORA SERRA AZUL LTDA', 40, 'HRT4B21', 'MS',"
+        " '08741562000170', '284112233', 'AV. DUQUE DE CAXIAS', '1500', 'VILA ALBA', 'CAMPO GRANDE', 'MS')",
+        "UPDATE korva_mat.nota_entrada SET sequencial_transportadora = 9, especie_volumes = 'CAIXAS',"
         " peso_bruto = 2150.5, peso_liquido = 2098, observacoes = 'Mercadoria conferida na portaria em duas cargas.'"
         " || CHR(10) || 'Pagamento em duas parcelas conforme pedido 501/2026; entregar no almoxarifado central.'"
         " WHERE codigo_empresa = 1 AND nota_entrada = 4148",
@@ -36,9 +41,6 @@ void impressaoNotaEntrada(platform::db::Connection& c)
         " numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo, origem)"
         " SELECT korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, sequencial_nota_entrada, '4148/2', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60,"
         " valor_total - ROUND(valor_total / 2, 2), 9, 'N' FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
-        "INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada, numero_ordem_compra,"
-        " ano_ordem_compra, data_emissao) SELECT 94148, sequencial_nota_entrada, 501, 2026, data_emissao"
-        " FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148",
         "UPDATE korva_mat.ordem_compra SET id_alcada = 1, alcada_especial = 0 WHERE ano_ordem_compra = 2026 AND numero_ordem_compra = 501",
         "UPDATE korva_mat.item_compra SET usuario = 'OPERADOR' WHERE ano_ordem_compra = 2026 AND numero_ordem_compra = 501",
         "INSERT INTO korva_mat.usuario_alcada (id_alcada, usuario) VALUES (1, 'KORVA')",
@@ -55,7 +57,7 @@ void impressaoNotaEntrada(platform::db::Connection& c)
  "onEmpty": "noPages",
  "bands": {"title": {"name": "Cabecalho", "height": 30, "elements": [
    {"type": "text", "name": "Numero", "pipeline": "RBpp_NotaFiscal", "field": "NUMERO_DOCUMENTO", "left": 130, "top": 2, "width": 35, "height": 6},
-   {"type": "text", "name": "Destinatario", "pipeline": "RBpp_NotaFiscal", "field": "NOME_DEST", "left": 0, "top": 12, "width": 120, "height": 5},
+   {"type": "text", "name": "Destinatario", "pipeline": "RBpp_NotaFiscal", "field": "NOME_DESTINATARIO", "left": 0, "top": 12, "width": 120, "height": 5},
    {"type": "text", "name": "Documento", "pipeline": "RBpp_NotaFiscal", "field": "CNPJ_CPF_DEST", "left": 125, "top": 12, "width": 45, "height": 5}]}},
  "data": {"pipeline": "RBpp_ItemNota", "detail": {"name": "Itens", "height": 5, "elements": [
    {"type": "text", "name": "Produto", "field": "CODIGO_PRODUTO", "left": 0, "top": 0, "width": 20, "height": 4},

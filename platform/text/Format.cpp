@@ -2,6 +2,7 @@
 
 #include "platform/text/Decimal.h"
 
+#include <QHash>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -191,10 +192,19 @@ QString FormatFloat(const QString& format, double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    const QStringList texts = splitSections(format);
-    QList<Section> sections;
-    for (const QString& t : texts)
-        sections << parseSection(t);
+    // A mask is parsed once per thread: print layouts format thousands of values with a
+    // handful of masks.
+    thread_local QHash<QString, QList<Section>> parsedMasks;
+    auto found = parsedMasks.constFind(format);
+    if (found == parsedMasks.constEnd()) {
+        QList<Section> parsed;
+        for (const QString& t : splitSections(format))
+            parsed << parseSection(t);
+        if (parsedMasks.size() >= 256)
+            parsedMasks.clear();
+        found = parsedMasks.insert(format, parsed);
+    }
+    const QList<Section>& sections = *found;
     if (sections.isEmpty() || sections[0].empty())
         return FloatToStr(value);
 

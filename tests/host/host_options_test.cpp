@@ -29,6 +29,10 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         {{"--import-xml"}, "--import-xml precisa de um valor"},
         {{"--import-xml", ""}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
         {{"--import-xml", "  "}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
+        {{"--print-invoice", "0"}, "--print-invoice precisa do SEQUENCIAL_NOTA_ENTRADA da nota, um número positivo, não \"0\""},
+        {{"--print-invoice", "17", "--output", "nota.pdf"}, "--output grava um arquivo .txt (o texto das páginas) ou .prn"},
+        {{"--print-invoice", "17", "--output", "n.txt", "--queue", "fila"}, "--output e --queue não podem ser usados juntos"},
+        {{"--layout", "ex_imprime_nota_entrada_velmora"}, "--layout, --output e --queue precisam de --print-invoice N"},
     };
     for (const auto& c : cases) {
         HostOptions o;

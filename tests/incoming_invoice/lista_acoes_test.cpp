@@ -85,8 +85,8 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         };
         for (const auto& [botao, dica] : dicas)
             EXPECT_EQ(botao->toolTip(), QString::fromUtf8(dica)) << botao->objectName().toStdString();
-        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1"}));
-        QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1"};
+        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1", "Impressao1"}));
+        QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1", "Impressao1"};
         if (c.exclui)
             ligadas.insert(0, "Exclui1");
         ligadas.insert(0, "Altera1");

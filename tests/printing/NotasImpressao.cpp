@@ -40,7 +40,7 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
                   " VALUES (:1, 1, 101, :2, :3, '1', 'NFE', DATE '2026-12-10', DATE '2026-12-14', :4, :4, 0, 35.5, 0, 0,"
                   " korva_mat.sq_senha_nota.NEXTVAL, 'M', 'A', 1, 1, :5, :6, :7, 'CAIXAS', 1250.75, 1200)"),
               {seq, cliente, 7000 + int(seq) % 1000, total, obs.isEmpty() ? QVariant() : QVariant(obs),
-               p.transportadora ? QVariant(1) : QVariant(), p.transportadora ? QVariant() : QVariant(QStringLiteral("ABC1D23"))});
+               p.transportadora ? QVariant(9) : QVariant(), p.transportadora ? QVariant() : QVariant(QStringLiteral("ABC1D23"))});
     for (int i = 0; i < p.itens; ++i) {
         const bool zero = p.zeroNoPrimeiroItem && i == 0;
         const double valor = zero ? 0 : 100.0 * (i + 1) + 0.5;

@@ -16,7 +16,7 @@ struct NotaPedida {
     bool transportadora = true;
     bool cpf = false;                  // the supplier is a person (CPF) instead of a company (CNPJ)
     bool textosLongos = false;         // a long name, long item descriptions, three observation pieces
-    QString observacoes;
+    QString observacoes = {};
     bool zeroNoPrimeiroItem = false;   // the first item's quantity, unit value and total are 0
 };
 

@@ -4,6 +4,7 @@
 #include "tests/printing/NotasImpressao.h"
 
 #include "printing/ImpressaoNotaEntrada.h"
+#include "shell/Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/textprint/TextPrinter.h"
@@ -290,6 +291,15 @@ TEST_F(ImpressaoNota, NotaDeDemonstracao4148SaiNoFormularioComTransportadoraETit
                                                     " WHERE codigo_empresa = 1 AND nota_entrada = 4148")).toDouble();
     TextPrinter rd;
     rd.Tag = 1;
+    try {
+        impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+        ADD_FAILURE() << "printed without the client the entity form reads";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral(": falta cliente."))) << e.message().toStdString();
+    }
+    // The client the print options set: the supplier's customer record.
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 290 WHERE sequencial_nota_entrada = :1"), {seq});
+    rd.Tag = 1;
     rd.outputFile = dir.file("nota.txt");
     impressao::ImprimeNotaEntrada(conn().scalar(QStringLiteral("SELECT imprime_nota_entrada FROM korva.config_korva")).toString(), rd, seq);
     const QStringList linhas = rd.pageLines(1);
@@ -299,7 +309,128 @@ TEST_F(ImpressaoNota, NotaDeDemonstracao4148SaiNoFormularioComTransportadoraETit
     EXPECT_TRUE(linhas[26].startsWith(QStringLiteral("             SEIS MIL E CEM REAIS")));
     EXPECT_TRUE(linhas[26].contains(QStringLiteral("4148/1"))) << linhas[26].toStdString();
     EXPECT_TRUE(linhas[27].contains(QStringLiteral("4148/2")));
-    EXPECT_TRUE(linhas[62].contains(QStringLiteral("TRANSPORTES RIO PARDO LTDA")));
-    EXPECT_TRUE(linhas[62].contains(QStringLiteral("45.723.174/0001-10")));
+    EXPECT_TRUE(linhas[62].contains(QStringLiteral("TRANSPORTADORA SERRA AZUL LTDA")));
+    EXPECT_TRUE(linhas[62].contains(QStringLiteral("08.741.562/0001-70")));
     EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
+}
+
+// ---------------------------------------------------------------- item areas, in memory
+
+namespace {
+
+impressao::ContextoImpressao contextoEmMemoria(int itens, const QString& observacoes, double total = 1234.5)
+{
+    impressao::ContextoImpressao ctx;
+    ctx.cabecalho[QStringLiteral("VALOR_TOTAL")] = total;
+    ctx.cabecalho[QStringLiteral("OBSERVACOES")] = observacoes;
+    ctx.cabecalho[QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA")] = QStringLiteral("O Mesmo");
+    for (int i = 0; i < itens; ++i)
+        ctx.itens.push_back({{QStringLiteral("CODIGO_MATERIAL"), 1901},
+                             {QStringLiteral("DESCRICAO"), QStringLiteral("ITEM %1").arg(i + 1)},
+                             {QStringLiteral("QUANTIDADE_UND"), 1.0},
+                             {QStringLiteral("VALOR_TOTAL"), 10.0}});
+    return ctx;
+}
+
+int linhaQueComeca(const TextPrinter& rd, int pagina, const QString& texto)
+{
+    const QStringList linhas = rd.pageLines(pagina);
+    for (int i = 0; i < linhas.size(); ++i)
+        if (linhas[i].trimmed().startsWith(texto))
+            return i + 1;
+    return 0;
+}
+
+} // namespace
+
+TEST(AreaDeItens, FormularioFixoContaItensEObservacoesContraOLimite)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    const QString duasPecas = QString(120, u'o');   // 80 + 40 characters: two observation lines
+    struct Caso { int itens; QString obs; bool recusa; int ultimaLinha; };
+    const Caso casos[] = {
+        {18, duasPecas, false, 52},   // 20 lines print, the second observation line on line 52
+        {19, duasPecas, true, 0},
+        {20, QString(), false, 52},   // the last item on line 52
+        {21, QString(), true, 0},
+    };
+    for (const Caso& c : casos) {
+        TextPrinter rd;
+        impressao::AbrePagina(l, rd);
+        if (c.recusa) {
+            EXPECT_THROW(impressao::MontaPaginas(l, contextoEmMemoria(c.itens, c.obs), rd), impressao::LimiteItens) << c.itens;
+            continue;
+        }
+        impressao::MontaPaginas(l, contextoEmMemoria(c.itens, c.obs), rd);
+        const QStringList linhas = rd.pageLines(1);
+        EXPECT_FALSE(linhas[c.ultimaLinha - 1].trimmed().isEmpty()) << c.itens;
+        EXPECT_TRUE(linhas[c.ultimaLinha].trimmed().isEmpty()) << c.itens;
+    }
+}
+
+TEST(AreaDeItens, ExtensoDeTresPecasEmpurraOsTitulos)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    impressao::ContextoImpressao ctx = contextoEmMemoria(1, QString(), 987654321987.65);
+    for (int t = 0; t < 3; ++t)
+        ctx.titulos.push_back({{QStringLiteral("NUMERO_TITULO"), QStringLiteral("T%1").arg(t + 1)}, {QStringLiteral("VALOR"), 1.0}});
+    ASSERT_GT(impressao::ValorPorExtenso(987654321987.65).size(), 160);
+    TextPrinter rd;
+    impressao::AbrePagina(l, rd);
+    impressao::MontaPaginas(l, ctx, rd);
+    const QStringList linhas = rd.pageLines(1);
+    for (int linha = 27; linha <= 29; ++linha)
+        EXPECT_EQ(linhas[linha - 1].mid(13, 3), RemoveAcentos(impressao::ValorPorExtenso(987654321987.65).mid((linha - 27) * 80, 3))) << linha;
+    EXPECT_EQ(linhas[28].mid(100, 2), QStringLiteral("T1")) << "the titles start on the words' last line";
+    EXPECT_EQ(linhas[30].mid(100, 2), QStringLiteral("T3"));
+}
+
+TEST(AreaDeItens, FormularioPaginadoTransportaQuandoOsItensOuAsObservacoesNaoCabem)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora_continuo"));
+    const QString umaLinha = QString(100, u'o');
+    struct Caso { int itens; QString obs; int formularios; int linhaATransportar; int linhaUltimoItem; };
+    const Caso casos[] = {
+        {25, QString(), 1, 0, 52},
+        {26, QString(), 2, 53, 29},
+        {25, umaLinha, 2, 52, 29},   // the last item moves to the next form with its observation
+        {24, umaLinha, 1, 0, 51},    // one form, the observation on line 52
+        {0, umaLinha, 1, 0, 0},      // no item, no observation, the totals printed
+    };
+    for (const Caso& c : casos) {
+        TextPrinter rd;
+        impressao::AbrePagina(l, rd);
+        impressao::MontaPaginas(l, contextoEmMemoria(c.itens, c.obs), rd);
+        rd.Novapagina();
+        EXPECT_EQ(rd.pageCount(), c.formularios) << c.itens;
+        EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("A TRANSPORTAR")), c.linhaATransportar) << c.itens;
+        if (c.formularios == 2) {
+            EXPECT_EQ(linhaQueComeca(rd, 2, QStringLiteral("DE TRANSPORTE")), 28) << c.itens;
+            EXPECT_EQ(linhaQueComeca(rd, 2, QStringLiteral("1901")), c.linhaUltimoItem) << c.itens;
+            EXPECT_TRUE(rd.pageLines(1)[56].contains(QStringLiteral("********"))) << "starred totals on the carried-over form";
+            EXPECT_TRUE(rd.pageLines(2)[62].contains(QStringLiteral("O Mesmo")));
+        }
+        const int ultima = rd.pageCount();
+        if (!c.obs.isEmpty() && c.itens > 0) {
+            EXPECT_EQ(linhaQueComeca(rd, ultima, QStringLiteral("ooo")), c.itens == 24 ? 52 : 30) << c.itens;
+        }
+        if (c.itens == 0) {
+            EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("ooo")), 0);
+        }
+        EXPECT_TRUE(rd.pageLines(ultima)[62].contains(QStringLiteral("O Mesmo"))) << "the totals block on the last form";
+    }
+}
+
+TEST_F(ImpressaoNota, SemTransportadoraNemPlacaImprimeDVSEProprioEhFreteUm)
+{
+    const double semPlaca = criaNota(conn(), {.itens = 1, .transportadora = false});
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET placa_veiculo = NULL WHERE sequencial_nota_entrada = :1"), {semPlaca});
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora"));
+    impressao::ContextoImpressao ctx = impressao::LeContexto(l, semPlaca);
+    EXPECT_EQ(ctx.cabecalho.value(QStringLiteral("PLACA_CAMINHAO")).toString(), QStringLiteral("DVS"));
+    EXPECT_EQ(ctx.cabecalho.value(QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA")).toString(), QStringLiteral("O Mesmo"));
+    EXPECT_EQ(ctx.cabecalho.value(QStringLiteral("TIPO_FRETE")).toInt(), 2);
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET razao_social = 'PROPRIO' WHERE sequencial_transportadora = 9"));
+    const double proprio = criaNota(conn(), {.itens = 1});
+    EXPECT_EQ(impressao::LeContexto(l, proprio).cabecalho.value(QStringLiteral("TIPO_FRETE")).toInt(), 1);
 }

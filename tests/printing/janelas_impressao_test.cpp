@@ -115,7 +115,7 @@ TEST_F(JanelasImpressao, CancelaDesfazALinhaEPropriedadeVaziaEhNenhuma)
         EXPECT_EQ(opcoes.modalResult(), ModalResult::Cancel);
         EXPECT_EQ(opcoes.PropriedadeRural, 0);
         EXPECT_EQ(linha.q.state(), db::DatasetState::Browse);
-        EXPECT_EQ(linha.q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).asInteger(), 1) << "the row is as it was";
+        EXPECT_EQ(linha.q.fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).asInteger(), 9) << "the row is as it was";
         EXPECT_EQ(linha.q.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).asInteger(), 10);
     }
     {
@@ -159,6 +159,9 @@ TEST_F(JanelasImpressao, OpcoesMetodoAMarcamOTipoDoClienteERecusamClienteInexist
 
 TEST_F(JanelasImpressao, ReciboDa4148TrazOrdensAutorizanteExecutorEReceptor)
 {
+    // The order 501/2026 of the demo (approval level 1, typed by OPERADOR) delivered with the invoice.
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                                  " numero_ordem_compra, ano_ordem_compra) VALUES (94148, :1, 501, 2026)"), {nota4148(conn())});
     TF_Relatorio_Recibo_Nota recibo;
     recibo.Prepara(nota4148(conn()), QStringLiteral("KORVA"));
     const platform::report::Document doc = recibo.Relatorio().run();

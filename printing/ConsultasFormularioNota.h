@@ -1,0 +1,17 @@
+#pragma once
+// The invoice and item queries the invoice-form layouts are drawn against and printed with
+// (the document manager's print panel and the layout editor use these two texts): one NF-e
+// of korva_nfe.nota_fiscal by the parameter id_nota_fiscal, with the columns the stored
+// layouts name, and its items of korva_nfe.item_nota. The layouts reach them through the
+// pipelines named below.
+#include <QString>
+
+namespace impressao {
+
+inline const QString PipelineNotaFiscal = QStringLiteral("RBpp_NotaFiscal");
+inline const QString PipelineItemNota = QStringLiteral("RBpp_ItemNota");
+
+QString SqlNotaFiscalFormulario();
+QString SqlItemNotaFormulario();
+
+} // namespace impressao

@@ -1,0 +1,246 @@
+#include "printing/U_LayoutNotaFiscalDetalhe.h"
+
+#include "printing/ConsultasFormularioNota.h"
+
+#include "shell/U_Preview.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Pipeline.h"
+#include "platform/report/Report.h"
+#include "platform/report/Template.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/NumEdit.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace db = platform::db;
+namespace ui = platform::ui;
+using namespace platform::report;
+
+struct TF_LayoutNotaFiscalDetalhe::Private {
+    db::DataSource* lista = nullptr;
+    db::Query Q_NotaFiscal;
+    db::Query Q_ItemNota;
+    std::unique_ptr<Pipeline> ppNotaFiscal;
+    std::unique_ptr<Pipeline> ppItemNota;
+
+    db::Dataset& linha() const
+    {
+        if (!lista || !lista->dataset())
+            throw db::Error(QStringLiteral("O layout não está ligado à lista."));
+        return *lista->dataset();
+    }
+};
+
+namespace {
+
+// The text editor of a template, with its preview on an invoice.
+class GeradorRelatorios : public ui::Form {
+public:
+    GeradorRelatorios(TF_LayoutNotaFiscalDetalhe& editor, const QByteArray& modelo)
+        : ui::Form(&editor, QStringLiteral("F_GeradorRelatorios")), m_editor(editor)
+    {
+        setCaption(QStringLiteral("Gerador de Relatórios"));
+        auto* raiz = new QVBoxLayout(this);
+        auto* barra = new QHBoxLayout;
+        barra->addWidget(new ui::Label(this, QStringLiteral("lbNota"), QStringLiteral("Nota fiscal (id)")));
+        m_nota = new ui::Edit(this, QStringLiteral("E_NotaFiscal"));
+        m_nota->setMaximumWidth(120);
+        barra->addWidget(m_nota);
+        auto* visualizar = new ui::Button(this, QStringLiteral("B_Visualizar"), QStringLiteral("&Visualizar"));
+        auto* salvar = new ui::Button(this, QStringLiteral("B_Salvar"), QStringLiteral("&Salvar"));
+        auto* fechar = new ui::Button(this, QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"));
+        barra->addStretch(1);
+        barra->addWidget(visualizar);
+        barra->addWidget(salvar);
+        barra->addWidget(fechar);
+        raiz->addLayout(barra);
+        m_texto = new ui::Memo(this, QStringLiteral("M_Modelo"));
+        QFont f = m_texto->font();
+        f.setFamily(QStringLiteral("monospace"));
+        m_texto->setFont(f);
+        m_texto->setPlainText(QString::fromUtf8(modelo));
+        m_texto->document()->setModified(false);
+        raiz->addWidget(m_texto, 1);
+        connect(visualizar, &QPushButton::clicked, this, [this] { ui::firewall([&] { visualiza(); }); });
+        connect(salvar, &QPushButton::clicked, this, [this] {
+            ui::firewall([&] {
+                m_editor.SalvaModelo(m_texto->toPlainText().toUtf8());
+                m_texto->document()->setModified(false);
+            });
+        });
+        connect(fechar, &QPushButton::clicked, this, [this] { closeForm(); });
+        OnCloseQuery = [this](bool& podeFechar) {
+            ui::firewall([&] { podeFechar = m_editor.DesignerClose(m_texto->toPlainText().toUtf8(), m_texto->document()->isModified()); });
+        };
+        resize(900, 700);
+    }
+
+private:
+    void visualiza()
+    {
+        bool ok = false;
+        const double id = m_nota->text().trimmed().toDouble(&ok);
+        if (!m_nota->text().trimmed().isEmpty() && !ok) {
+            m_nota->setFocus();
+            throw db::Error(QStringLiteral("O id da nota fiscal \"%1\" não é um número.").arg(m_nota->text()));
+        }
+        auto relatorio = m_editor.PreparaVisualizacao(m_texto->toPlainText().toUtf8(), ok ? id : 0);
+        TF_Preview preview(this);
+        preview.Execute(*relatorio);
+    }
+
+    TF_LayoutNotaFiscalDetalhe& m_editor;
+    ui::Edit* m_nota;
+    ui::Memo* m_texto;
+};
+
+} // namespace
+
+TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner)
+    : TF_DetailGrid5(owner, QStringLiteral("F_LayoutNotaFiscalDetalhe")), d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Detalhes Layout Nota Fiscal"));
+    d->Q_NotaFiscal.setSql(impressao::SqlNotaFiscalFormulario());
+    d->Q_ItemNota.setSql(impressao::SqlItemNotaFormulario());
+    auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
+    auto* linhaCodigo = new QHBoxLayout;
+    linhaCodigo->addWidget(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Código")));
+    DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    linhaCodigo->addWidget(DBText1, 1);
+    raiz->addLayout(linhaCodigo);
+    auto* linhaDescricao = new QHBoxLayout;
+    linhaDescricao->addWidget(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Descrição")));
+    DBEditDescricao = new ui::DBEdit(Cliente(), QStringLiteral("DBEditDescricao"));
+    linhaDescricao->addWidget(DBEditDescricao, 1);
+    raiz->addLayout(linhaDescricao);
+    auto* grupo = new ui::GroupBox(Cliente(), QStringLiteral("GroupBox1"), QStringLiteral("Layout"));
+    auto* g = new QHBoxLayout(grupo);
+    B_AbrirArquivo = new ui::SpeedButton(grupo, QStringLiteral("B_AbrirArquivo"), QStringLiteral("A&brir Arquivo"));
+    g->addWidget(B_AbrirArquivo);
+    g->addStretch(1);
+    raiz->addWidget(grupo);
+    connect(B_AbrirArquivo, &QToolButton::clicked, this, [this] { ui::firewall([&] { B_AbrirArquivoClick(); }); });
+    abreGerador = [](TF_LayoutNotaFiscalDetalhe& editor, const QByteArray& modelo) {
+        GeradorRelatorios gerador(editor, modelo);
+        gerador.showModal();
+    };
+    FirstTabField = DBEditDescricao;
+    finishCreate();
+}
+
+TF_LayoutNotaFiscalDetalhe::~TF_LayoutNotaFiscalDetalhe()
+{
+    runDestroy();
+}
+
+void TF_LayoutNotaFiscalDetalhe::LigaLista(db::DataSource* DS_MainTable)
+{
+    d->lista = DS_MainTable;
+    DBText1->setDataSource(DS_MainTable);
+    DBText1->setDataField(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"));
+    DBEditDescricao->setDataSource(DS_MainTable);
+    DBEditDescricao->setDataField(QStringLiteral("DESCRICAO"));
+    if (auto* q = dynamic_cast<db::Query*>(DS_MainTable ? DS_MainTable->dataset() : nullptr)) {
+        q->beforePost = [](db::Dataset& linha) {
+            const QString descricao = linha.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed();
+            db::Query outro;
+            outro.setSql(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.LAYOUT_NOTA_FISCAL"
+                                        " WHERE DESCRICAO = :DESCRICAO AND ID_LAYOUT_NOTA_FISCAL <> :ID"));
+            outro.paramByName(QStringLiteral("DESCRICAO")).setAsString(descricao);
+            outro.paramByName(QStringLiteral("ID")).setAsFloat(linha.fieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL")).asFloat());
+            outro.open();
+            if (outro.field(0).asInteger() > 0)
+                throw db::Error(QStringLiteral("Já existe um layout com a descrição \"%1\"!").arg(descricao));
+        };
+    }
+}
+
+void TF_LayoutNotaFiscalDetalhe::GravaLayout()
+{
+    Grava();
+}
+
+void TF_LayoutNotaFiscalDetalhe::B_AbrirArquivoClick()
+{
+    db::Dataset& linha = d->linha();
+    if (MainTable && (linha.state() == db::DatasetState::Edit || linha.state() == db::DatasetState::Insert)) {
+        GravaLayout();
+        linha.edit();
+    }
+    if (linha.fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed().isEmpty()) {
+        ui::dialogs().error(QStringLiteral("É necessário preencher o campo Descrição! Por favor, verifique!"));
+        db::abort();
+    }
+    const QByteArray modelo = LoadReport();
+    abreGerador(*this, modelo);
+}
+
+QByteArray TF_LayoutNotaFiscalDetalhe::LoadReport()
+{
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT LAYOUT FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE DESCRICAO = :NOME"));
+    q.paramByName(QStringLiteral("NOME")).setAsString(d->linha().fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed());
+    q.open();
+    return q.eof() || q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+}
+
+void TF_LayoutNotaFiscalDetalhe::SalvaModelo(const QByteArray& json)
+{
+    loadTemplate(json);   // a template the report layer cannot read is refused here, with its place
+    db::Query grava;
+    grava.setSql(QStringLiteral("UPDATE KORVA_FIS.LAYOUT_NOTA_FISCAL SET LAYOUT = :LAYOUT WHERE DESCRICAO = :NOME"));
+    grava.paramByName(QStringLiteral("LAYOUT")).setAsBlob(json);
+    grava.paramByName(QStringLiteral("NOME")).setAsString(d->linha().fieldByName(QStringLiteral("DESCRICAO")).asString().trimmed());
+    db::TransactionIfNone tx(grava.resolveDatabase());
+    grava.execSQL();
+    if (grava.rowsAffected() != 1)
+        throw db::Error(QStringLiteral("O layout \"%1\" não está gravado: grave-o antes do modelo.")
+                            .arg(d->linha().fieldByName(QStringLiteral("DESCRICAO")).asString()));
+    tx.commit();
+}
+
+std::unique_ptr<Report> TF_LayoutNotaFiscalDetalhe::PreparaVisualizacao(const QByteArray& json, double idNotaFiscal)
+{
+    auto relatorio = std::make_unique<Report>(loadTemplate(json));
+    d->Q_NotaFiscal.close();
+    d->Q_ItemNota.close();
+    if (idNotaFiscal > 0) {
+        d->Q_NotaFiscal.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(idNotaFiscal);
+        d->Q_NotaFiscal.open();
+        d->Q_ItemNota.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(idNotaFiscal);
+        d->Q_ItemNota.open();
+        d->ppNotaFiscal = std::make_unique<DatasetPipeline>(d->Q_NotaFiscal);
+        d->ppItemNota = std::make_unique<DatasetPipeline>(d->Q_ItemNota);
+    } else {
+        d->ppNotaFiscal = std::make_unique<MemoryPipeline>();
+        d->ppItemNota = std::make_unique<MemoryPipeline>();
+    }
+    relatorio->setPipeline(impressao::PipelineNotaFiscal, d->ppNotaFiscal.get());
+    relatorio->setPipeline(impressao::PipelineItemNota, d->ppItemNota.get());
+    return relatorio;
+}
+
+bool TF_LayoutNotaFiscalDetalhe::DesignerClose(const QByteArray& texto, bool modificado)
+{
+    if (!modificado)
+        return true;
+    switch (ui::dialogs().confirm(QStringLiteral("Deseja salvar as alterações?"), ui::Buttons::YesNoCancel)) {
+    case ui::ModalResult::Yes:
+        SalvaModelo(texto);
+        return true;
+    case ui::ModalResult::No:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,81 @@
+// korva-host --print-invoice as a script runs it, on a new demo database: the demo invoice
+// 4148 on the Velmora form into a text file, marked as printed; an unknown layout and an
+// invoice that does not exist fail with their message and mark nothing.
+#include "tests/support/TestSupport.h"
+
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct PrintRun {
+    int exitCode;
+    QString out, err;
+};
+
+PrintRun runPrint(const QStringList& args)
+{
+    korva::test::TempDir config;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVA_CONFIG", config.file("korva.ini"));
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVA_HOST_EXE), args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString marca(const QString& db, double sequencial)
+{
+    auto c = platform::db::Connection::open(db);
+    c->registerSchemas({QStringLiteral("KORVA_MAT")});
+    return c->scalar(QStringLiteral("SELECT NVL(USO_INTERNO, '-') FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                     {sequencial}).toString();
+}
+
+} // namespace
+
+TEST(HostProgram, PrintInvoiceWritesTheFormAndMarksOnlyWhatWasPrinted)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("korva.db");
+    const PrintRun semLeiaute = runPrint({"--database", db, "--print-invoice", "17", "--layout", "ex_nao_existe",
+                                          "--output", dir.file("nada.txt")});
+    EXPECT_EQ(semLeiaute.exitCode, 1);
+    EXPECT_TRUE(semLeiaute.err.contains(QStringLiteral("Não foi possível executar a impressão da nota!"))) << semLeiaute.err.toStdString();
+    EXPECT_EQ(marca(db, 17), QStringLiteral("-"));
+    const PrintRun inexistente = runPrint({"--database", db, "--print-invoice", "99999", "--output", dir.file("nada.txt")});
+    EXPECT_EQ(inexistente.exitCode, 1);
+    EXPECT_TRUE(inexistente.err.contains(QStringLiteral("Nota de entrada 99999 não encontrada para impressão."))) << inexistente.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("nada.txt")));
+
+    const PrintRun semCliente = runPrint({"--database", db, "--print-invoice", "17", "--output", dir.file("nota.txt")});
+    EXPECT_EQ(semCliente.exitCode, 1);
+    EXPECT_TRUE(semCliente.err.contains(QStringLiteral("Nota de entrada 17 não encontrada para impressão: falta cliente."))) << semCliente.err.toStdString();
+    {
+        // The client the print options set: the supplier's customer record.
+        auto c = platform::db::Connection::open(db);
+        c->registerSchemas({QStringLiteral("KORVA_MAT")});
+        c->execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 290 WHERE sequencial_nota_entrada = 17"));
+    }
+    const PrintRun r = runPrint({"--database", db, "--print-invoice", "17", "--output", dir.file("nota.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("impressa por ex_imprime_nota_entrada_velmora")));
+    QFile f(dir.file("nota.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n');
+    ASSERT_GE(linhas.size(), 68);
+    EXPECT_TRUE(linhas[3].endsWith(QStringLiteral("004148")));
+    EXPECT_TRUE(linhas[62].contains(QStringLiteral("TRANSPORTADORA SERRA AZUL LTDA")));
+    EXPECT_EQ(marca(db, 17), QStringLiteral("I"));
+}
