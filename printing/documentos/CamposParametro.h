@@ -4,6 +4,7 @@
 // its focus on.
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Firewall.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

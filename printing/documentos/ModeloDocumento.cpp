@@ -180,19 +180,20 @@ void ConsultasModelo::cria(double idModelo, bool pipelines)
             if (!par)
                 continue;
             const FieldKind k = tipoParametroConsulta(p.tipo);
-            if (k != FieldKind::Unknown)
-                par->setKind(k);
-            if (!p.interno && p.valorDefault.isValid()) {
+            if (p.interno) {
+                // Typed, without a value from the window: the query reads NULL.
+                par->setNull();
+            } else if (p.valorDefault.isValid()) {
                 if (k == FieldKind::DateTime) {
                     const QDateTime d = QDateTime(QDate::fromString(p.valorDefault.toString(), QStringLiteral("dd/MM/yyyy")), {});
                     if (d.isValid())
                         par->setAsDateTime(d);
                 } else {
                     par->setAsString(p.valorDefault.toString());
-                    if (k != FieldKind::Unknown)
-                        par->setKind(k);
                 }
             }
+            if (k != FieldKind::Unknown)
+                par->setKind(k);
         }
         c.ds = std::make_unique<platform::db::DataSource>(c.qry.get());
         if (pipelines)
