@@ -164,8 +164,11 @@ void documentosModelo(platform::db::Connection& c)
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7601, 7601, 2400)",
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7602, 7602, 2100)",
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao) VALUES (7603, 7603, 1500)",
+        // The fuelling station of the first trip (a supplier of no incoming invoice).
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, situacao) VALUES"
+        " (7601, 'AUTO POSTO SERRA AZUL LTDA', '41.262.383/0001-38', 'MS', 'A')",
         "INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento,"
-        " id_cte_viagem, codigo_fornecedor) VALUES (7601, 7601, 7601, 101)",
+        " id_cte_viagem, codigo_fornecedor) VALUES (7601, 7601, 7601, 7601)",
 
         // An outgoing invoice with three items of two certified products and one item
         // without product, printed (situation I), for the transit guide and the certificate.

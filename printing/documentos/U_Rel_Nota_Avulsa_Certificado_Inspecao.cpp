@@ -274,6 +274,8 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
         " NVL(VIAS_CERTIFICADO, 3) VIAS, INFORMAR_NUMERO_SIF FROM korva_ven.parametros WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     montaTela();
     OnShow = [this] { FormShowCertificado(); };
+    // Both buttons run the same handler, which tells them apart by the sender.
+    EventoImprimeFilho = [this](QObject* s) { B_VisualizaClick(s); };
     finishCreate();
 }
 

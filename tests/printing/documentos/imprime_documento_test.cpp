@@ -8,7 +8,10 @@
 #include "printing/documentos/CamposParametro.h"
 #include "printing/documentos/MesclaDocumento.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
+#include "platform/report/Document.h"
+#include "platform/report/ReportViewer.h"
 #include "shell/C_PesquisaGlobal5.h"
+#include "shell/U_Preview.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -204,4 +207,46 @@ TEST_F(ParametrosDoModelo, SemModeloOuModeloIlegivelNaoSegueParaOProcessador)
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!"));
     w.B_VisualizaClick(w.B_Visualiza);
     EXPECT_TRUE(g.p.abertos.isEmpty());
+}
+
+// The report-template road: MODELO holds a report template whose pipeline is the query's
+// NOME; dates, the supplier and a list of categories reach the query.
+TEST_F(ParametrosDoModelo, ModeloDeRelatorioMostraAsLinhasDosParametros)
+{
+    const QVariant categoria = conn().scalar(QStringLiteral(
+        "SELECT MIN(sequencial_categoria_entrada) FROM korva_mat.nota_entrada WHERE codigo_fornecedor = 101"));
+    const int esperadas = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE codigo_fornecedor = 101"
+                                                       " AND sequencial_categoria_entrada = :1"),
+                                        {categoria}).toInt();
+    ASSERT_GT(esperadas, 0);
+    TF_ImprimeDocumento w;
+    abreModelo(w, QStringLiteral("1"));
+    static_cast<ui::DateEdit*>(controle(w, "DATA_INICIAL"))->setDate(QDate(2000, 1, 1));
+    static_cast<ui::DateEdit*>(controle(w, "DATA_FINAL"))->setDate(QDate(2099, 12, 31));
+    static_cast<QLineEdit*>(controle(w, "CODIGO_FORNECEDOR"))->setText(QStringLiteral("101"));
+    static_cast<QPlainTextEdit*>(controle(w, "CATEGORIAS"))->setPlainText(categoria.toString());
+    int linhas = -1;
+    QStringList textos;
+    tui::modal().when("F_Preview", [&](ui::Form& f) {
+        auto& p = dynamic_cast<TF_Preview&>(f);
+        p.NumEdit1Enter();
+        textos.clear();
+        for (const auto& pagina : p.ppViewer1->document().pages)
+            textos << pagina.texts();
+        linhas = int(textos.filter(QStringLiteral("AGROPECUARIA BOA ESPERANCA LTDA")).size());
+        return ui::ModalResult::Cancel;
+    });
+    w.B_VisualizaClick(w.B_Visualiza);
+    EXPECT_TRUE(textos.contains(QStringLiteral("Notas de Entrada por Fornecedor")));
+    EXPECT_EQ(linhas, esperadas);
+    EXPECT_TRUE(textos.filter(QStringLiteral("EMBALAGENS PANTANAL")).isEmpty());
+}
+
+TEST_F(ParametrosDoModelo, ModeloDeRelatorioComTemplateInvalidoNaoAbrePreview)
+{
+    conn().execute(QStringLiteral("UPDATE korva.modelo_documento SET modelo = :1 WHERE id_modelo_documento = 1"),
+                   {QByteArray("{\"format\": \"outro\"}")});
+    TF_ImprimeDocumento w;
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Modelo de relatório inválido"));
+    w.VisualizaDocumentoSemTela(1, {}, w.B_Visualiza);
 }
