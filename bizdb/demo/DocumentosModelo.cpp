@@ -12,7 +12,7 @@ namespace bizdb::demo {
 
 namespace {
 
-QByteArray arquivoModelo(const QString& nome)
+QByteArray arquivoModeloDemo(const QString& nome)
 {
     QFile f(QStringLiteral(":/bizdb/modelos/") + nome);
     if (!f.open(QIODevice::ReadOnly))
@@ -20,15 +20,15 @@ QByteArray arquivoModelo(const QString& nome)
     return f.readAll();
 }
 
-void modelo(platform::db::Connection& c, int id, const QString& descricao, const QString& tipo,
+void insereModeloDemo(platform::db::Connection& c, int id, const QString& descricao, const QString& tipo,
             const QString& arquivo, const QString& recurso, int pasta)
 {
     c.execute(QStringLiteral("INSERT INTO korva.modelo_documento (id_modelo_documento, descricao, tipo, nome_arquivo,"
                              " modelo, id_grupo_documento_pasta) VALUES (:1, :2, :3, :4, :5, :6)"),
-              {id, descricao, tipo, arquivo.isEmpty() ? QVariant() : QVariant(arquivo), arquivoModelo(recurso), pasta});
+              {id, descricao, tipo, arquivo.isEmpty() ? QVariant() : QVariant(arquivo), arquivoModeloDemo(recurso), pasta});
 }
 
-void consulta(platform::db::Connection& c, int id, int modelo, const QString& nome, const QString& sql,
+void insereConsultaDemo(platform::db::Connection& c, int id, int modelo, const QString& nome, const QString& sql,
               int pesquisa = 0, int master = 0)
 {
     c.execute(QStringLiteral("INSERT INTO korva.modelo_documento_query (id_modelo_documento_query, id_modelo_documento,"
@@ -36,7 +36,7 @@ void consulta(platform::db::Connection& c, int id, int modelo, const QString& no
               {id, modelo, nome, sql, pesquisa, master == 0 ? QVariant() : QVariant(master)});
 }
 
-struct Parametro {
+struct ParametroDemo {
     int id, modelo, consulta;
     const char* nome;
     const char* label;
@@ -60,18 +60,18 @@ void documentosModelo(platform::db::Connection& c)
     for (const char* r : rows)
         c.execute(QString::fromUtf8(r));
 
-    modelo(c, 1, QStringLiteral("NOTAS DE ENTRADA POR FORNECEDOR"), QStringLiteral("R"), {},
+    insereModeloDemo(c, 1, QStringLiteral("NOTAS DE ENTRADA POR FORNECEDOR"), QStringLiteral("R"), {},
            QStringLiteral("relacao_notas.json"), 1);
-    modelo(c, 2, QStringLiteral("DECLARAÇÃO DE FORNECIMENTO"), QStringLiteral("W"),
+    insereModeloDemo(c, 2, QStringLiteral("DECLARAÇÃO DE FORNECIMENTO"), QStringLiteral("W"),
            QStringLiteral("declaracao_fornecedor.odt"), QStringLiteral("declaracao_fornecedor.odt"), 1);
-    modelo(c, 3, QStringLiteral("CONTRATO DE PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"), QStringLiteral("W"),
+    insereModeloDemo(c, 3, QStringLiteral("CONTRATO DE PRESTAÇÃO DE SERVIÇO DE TRANSPORTE"), QStringLiteral("W"),
            QStringLiteral("contrato_transporte.odt"), QStringLiteral("contrato_transporte.odt"), 1);
-    modelo(c, 4, QStringLiteral("DECLARAÇÃO DO TRANSPORTADOR"), QStringLiteral("W"),
+    insereModeloDemo(c, 4, QStringLiteral("DECLARAÇÃO DO TRANSPORTADOR"), QStringLiteral("W"),
            QStringLiteral("declaracao_transportadora.odt"), QStringLiteral("declaracao_transportadora.odt"), 1);
-    modelo(c, 5, QStringLiteral("RELAÇÃO RESERVADA DA DIRETORIA"), QStringLiteral("R"), {},
+    insereModeloDemo(c, 5, QStringLiteral("RELAÇÃO RESERVADA DA DIRETORIA"), QStringLiteral("R"), {},
            QStringLiteral("relacao_notas.json"), 2);
 
-    consulta(c, 101, 1, QStringLiteral("NOTAS"),
+    insereConsultaDemo(c, 101, 1, QStringLiteral("NOTAS"),
              QStringLiteral("SELECT N.NOTA_ENTRADA, N.DATA_ENTRADA, F.RAZAO_SOCIAL, N.SEQUENCIAL_CATEGORIA_ENTRADA,"
                             " N.VALOR_TOTAL\n"
                             "FROM korva_mat.nota_entrada N\n"
@@ -82,12 +82,12 @@ void documentosModelo(platform::db::Connection& c)
                             "       OR TO_CHAR(N.SEQUENCIAL_CATEGORIA_ENTRADA) IN\n"
                             "          (SELECT TRIM(K.CARACTER) FROM korva.clausula_in K WHERE K.CHAVE = 4))\n"
                             "ORDER BY N.DATA_ENTRADA, N.NOTA_ENTRADA"));
-    consulta(c, 102, 1, QStringLiteral("PESQUISA_FORNECEDOR"),
+    insereConsultaDemo(c, 102, 1, QStringLiteral("PESQUISA_FORNECEDOR"),
              QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL FROM korva_mat.fornecedor ORDER BY RAZAO_SOCIAL"), 1);
-    consulta(c, 103, 1, QStringLiteral("PESQUISA_CATEGORIA"),
+    insereConsultaDemo(c, 103, 1, QStringLiteral("PESQUISA_CATEGORIA"),
              QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA, NOME_CATEGORIA FROM korva_mat.categoria_nota_entrada"
                             " ORDER BY NOME_CATEGORIA"), 1);
-    consulta(c, 201, 2, QStringLiteral("FORNECEDOR"),
+    insereConsultaDemo(c, 201, 2, QStringLiteral("FORNECEDOR"),
              QStringLiteral("SELECT F.RAZAO_SOCIAL, F.CGC, F.UF, SUM(N.VALOR_TOTAL) VALOR_TOTAL, COUNT(*) NOTAS,\n"
                             "       TO_CHAR(SYSDATE, 'DD/MM/YYYY') DATA_HOJE\n"
                             "FROM korva_mat.nota_entrada N\n"
@@ -95,7 +95,7 @@ void documentosModelo(platform::db::Connection& c)
                             "WHERE N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL + 0.99999\n"
                             "GROUP BY F.RAZAO_SOCIAL, F.CGC, F.UF\n"
                             "ORDER BY F.RAZAO_SOCIAL"));
-    consulta(c, 301, 3, QStringLiteral("CONTRATO"),
+    insereConsultaDemo(c, 301, 3, QStringLiteral("CONTRATO"),
              QStringLiteral("SELECT C.NUMERO_DOCUMENTO, C.SERIE, TO_CHAR(C.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO,\n"
                             "       C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PRESTACAO, E.NOME NOME_SUBCONTRATADO,\n"
                             "       E.CPF_CNPJ CPF_CNPJ_SUBCONTRATADO\n"
@@ -104,14 +104,14 @@ void documentosModelo(platform::db::Connection& c)
                             "JOIN korva_fis.cte_viagem V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM\n"
                             "JOIN korva_ven.entidade E ON E.ID_ENTIDADE = V.SUBCONTRATADO_ID_ENTIDADE\n"
                             "WHERE C.ID_CTE IN (SELECT K.NUMERO FROM korva.clausula_in K WHERE K.CHAVE = 17)"));
-    consulta(c, 401, 4, QStringLiteral("DECLARACAO"),
+    insereConsultaDemo(c, 401, 4, QStringLiteral("DECLARACAO"),
              QStringLiteral("SELECT C.NUMERO_DOCUMENTO, E.NOME NOME_TOMADOR\n"
                             "FROM korva_fis.cte C\n"
                             "JOIN korva_ven.entidade E ON E.ID_ENTIDADE = C.ID_ENTIDADE_REMETENTE\n"
                             "WHERE C.ID_CTE IN (SELECT K.NUMERO FROM korva.clausula_in K WHERE K.CHAVE = 17)"));
-    consulta(c, 501, 5, QStringLiteral("NOTAS"), QStringLiteral("SELECT NOTA_ENTRADA FROM korva_mat.nota_entrada"));
+    insereConsultaDemo(c, 501, 5, QStringLiteral("NOTAS"), QStringLiteral("SELECT NOTA_ENTRADA FROM korva_mat.nota_entrada"));
 
-    const Parametro parametros[] = {
+    const ParametroDemo parametros[] = {
         {1, 1, 0, "DATA_INICIAL", "Data Inicial", "Data", nullptr, 110, 1, 0, 0},
         {2, 1, 0, "DATA_FINAL", "Data Final", "Data", nullptr, 110, 2, 0, 0},
         {3, 1, 102, "CODIGO_FORNECEDOR", "Fornecedor", "Numérico", nullptr, 80, 3, 1, 0},
@@ -119,7 +119,7 @@ void documentosModelo(platform::db::Connection& c)
         {5, 2, 0, "DATA_INICIAL", "Data Inicial", "Data", nullptr, 110, 1, 0, 0},
         {6, 2, 0, "DATA_FINAL", "Data Final", "Data", nullptr, 110, 2, 0, 0},
     };
-    for (const Parametro& p : parametros)
+    for (const ParametroDemo& p : parametros)
         c.execute(QStringLiteral("INSERT INTO korva.modelo_documento_parametro (id_modelo_documento_parametro,"
                                  " id_modelo_documento, id_modelo_documento_query, nome, label, tipo, valor_default,"
                                  " tamanho, ordem, pesquisa_descricao, parametro_interno)"

@@ -117,7 +117,7 @@ const LinhaGeometria* linhaGeometria(const LinhaGeometria* tabela, size_t n, con
     return nullptr;
 }
 
-GeometriaCertificado aplica(GeometriaCertificado g, const LinhaGeometria* l)
+GeometriaCertificado aplicaLinhaGeometria(GeometriaCertificado g, const LinhaGeometria* l)
 {
     if (!l)
         return g;
@@ -161,12 +161,12 @@ struct RotinaRegistrada {
     RotinaImpressaoCertificado rotina;
 };
 
-using TF = TF_Rel_Nota_Avulsa_Certificado_Inspecao;
+using DialogoCertificado = TF_Rel_Nota_Avulsa_Certificado_Inspecao;
 const RotinaRegistrada kRotinas[] = {
-    {"ex_impressao_guia_transito_quintaro", &rotinaDoBloco<&TF::ImprimeTotaisGuiaTransitoQuintaro>},
-    {"ex_impressao_certificado_sanitario_quintaro", &rotinaDoBloco<&TF::ImprimeTotaisCertificadoSanitarioQuintaro>},
-    {"ex_impressao_guia_transito_pelordi", &rotinaDoBloco<&TF::ImprimeTotaisGuiaTransitoPelordi>},
-    {"ex_impressao_guia_transito_trevisco_cassilandia", &rotinaDoBloco<&TF::ImprimeTotaisGuiaTransitoTreviscoCassilandia>},
+    {"ex_impressao_guia_transito_quintaro", &rotinaDoBloco<&DialogoCertificado::ImprimeTotaisGuiaTransitoQuintaro>},
+    {"ex_impressao_certificado_sanitario_quintaro", &rotinaDoBloco<&DialogoCertificado::ImprimeTotaisCertificadoSanitarioQuintaro>},
+    {"ex_impressao_guia_transito_pelordi", &rotinaDoBloco<&DialogoCertificado::ImprimeTotaisGuiaTransitoPelordi>},
+    {"ex_impressao_guia_transito_trevisco_cassilandia", &rotinaDoBloco<&DialogoCertificado::ImprimeTotaisGuiaTransitoTreviscoCassilandia>},
 };
 
 } // namespace
@@ -194,7 +194,7 @@ GeometriaCertificado GeometriaGuia(const QString& seletor, bool comestivel)
     GeometriaCertificado g{44, 136, false, false};
     if (s == u"ex_impressao_guia_transito_kastrino")
         return comestivel ? GeometriaCertificado{63, 140, true, false} : GeometriaCertificado{44, 136, false, false};
-    return aplica(g, linhaGeometria(kGeometriaGuia, std::size(kGeometriaGuia), s));
+    return aplicaLinhaGeometria(g, linhaGeometria(kGeometriaGuia, std::size(kGeometriaGuia), s));
 }
 
 GeometriaCertificado GeometriaCertificadoSanitario(const QString& seletor)
@@ -202,7 +202,7 @@ GeometriaCertificado GeometriaCertificadoSanitario(const QString& seletor)
     const QString s = seletor.trimmed();
     GeometriaCertificado g{44, 142, false, false};
     const LinhaGeometria* l = linhaGeometria(kGeometriaCertificado, std::size(kGeometriaCertificado), s);
-    return l ? aplica(g, l) : GeometriaCertificado{44, 142, false, false};
+    return l ? aplicaLinhaGeometria(g, l) : GeometriaCertificado{44, 142, false, false};
 }
 
 struct TF_Rel_Nota_Avulsa_Certificado_Inspecao::Private {
@@ -570,8 +570,8 @@ ValoresBloco valoresBloco(TF_Rel_Nota_Avulsa_Certificado_Inspecao& f)
 
 namespace {
 QString cidadeData(const QString& cidade) { return EspacosEsquerda(cidade, 24) + u','; }
-QString dia(const QDate& d) { return d.toString(QStringLiteral("dd")); }
-QString mes(const QDate& d) { return NomeDoMes(d.month()); }
+QString diaDaData(const QDate& d) { return d.toString(QStringLiteral("dd")); }
+QString mesDaData(const QDate& d) { return NomeDoMes(d.month()); }
 } // namespace
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario()
@@ -614,8 +614,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario(
     IMP(30, m ? 38 : 47, v.hora);
     IMP(30, m ? 89 : 100, NumeroLacre());
     IMP(31, m ? 79 : 87, v.vias);
-    IMPN(34, m ? 87 : 94, dia(DataImpressao));
-    IMPN(34, m ? 97 : 106, mes(DataImpressao));
+    IMPN(34, m ? 87 : 94, diaDaData(DataImpressao));
+    IMPN(34, m ? 97 : 106, mesDaData(DataImpressao));
     IMPN(34, m ? 122 : 135, DataImpressao.toString(QStringLiteral("yyyy")));
 }
 
@@ -636,8 +636,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitarioQ
     IMP(46, 30, NumeroLacre());
     IMP(47, 99, v.vias);
     IMPN(51, 68, cidadeData(v.cidade));
-    IMPN(51, 114, dia(DataImpressao));
-    IMPN(51, 125, mes(DataImpressao));
+    IMPN(51, 114, diaDaData(DataImpressao));
+    IMPN(51, 125, mesDaData(DataImpressao));
     IMPN(51, 151, DataImpressao.toString(QStringLiteral("yyyy")));
 }
 
@@ -682,12 +682,12 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTrevisco(
     IMP(m ? 29 : 31, m ? 80 : 87, v.vias);
     if (m) {
         IMPN(32, 25, cidadeData(v.cidade));
-        IMPN(32, 77, dia(DataImpressao));
-        IMPN(32, 95, mes(DataImpressao));
+        IMPN(32, 77, diaDaData(DataImpressao));
+        IMPN(32, 95, mesDaData(DataImpressao));
         IMPN(32, 126, DataImpressao.toString(QStringLiteral("yyyy")));
     } else {
-        IMPN(34, 94, dia(DataImpressao));
-        IMPN(34, 106, mes(DataImpressao));
+        IMPN(34, 94, diaDaData(DataImpressao));
+        IMPN(34, 106, mesDaData(DataImpressao));
         IMPN(34, 135, DataImpressao.toString(QStringLiteral("yyyy")));
     }
 }
@@ -731,12 +731,12 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoTreviscoC
     IMP(31, m ? 56 : 60, v.vias);
     if (m) {
         IMPN(34, 23, cidadeData(v.cidade));
-        IMPN(34, 70, dia(DataImpressao));
-        IMPN(34, 93, mes(DataImpressao));
+        IMPN(34, 70, diaDaData(DataImpressao));
+        IMPN(34, 93, mesDaData(DataImpressao));
         IMPN(34, 117, DataImpressao.toString(QStringLiteral("yy")));
     } else {
-        IMPN(34, 75, dia(DataImpressao));
-        IMPN(34, 95, mes(DataImpressao));
+        IMPN(34, 75, diaDaData(DataImpressao));
+        IMPN(34, 95, mesDaData(DataImpressao));
         IMPN(34, 120, DataImpressao.toString(QStringLiteral("yyyy")));
     }
 }
@@ -770,8 +770,8 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoPelordi()
     IMP(31, 89, NumeroLacre());
     IMP(32, 78, v.vias);
     IMPN(35, 28, cidadeData(v.cidade));
-    IMPN(35, 73, dia(v.emissao));
-    IMPN(35, 96, mes(v.emissao));
+    IMPN(35, 73, diaDaData(v.emissao));
+    IMPN(35, 96, mesDaData(v.emissao));
     IMPN(35, 121, v.emissao.toString(QStringLiteral("yyyy")));
 }
 
