@@ -78,6 +78,15 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
                           .arg(out.printOutput);
         }
         else if (a == "--queue") err = value(out.printQueue);
+        else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
+        else if (a == "--documentos-cte") {
+            out.documentWindow = QStringLiteral("documentos-cte");
+            err = value(out.documentArgument);
+        }
+        else if (a == "--certificado") {
+            out.documentWindow = QStringLiteral("certificado");
+            err = value(out.documentArgument);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -99,6 +108,7 @@ QString hostUsage()
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
+        "                [--documentos | --documentos-cte IDS | --certificado N]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -125,7 +135,12 @@ QString hostUsage()
         "                        sem ela, a da configuração imprime_nota_entrada\n"
         "  --output F.txt|F.prn  grava a impressão num arquivo: .txt o texto das páginas, .prn o\n"
         "                        trabalho ESC/P; sem janelas\n"
-        "  --queue FILA          envia a impressão à fila do CUPS, sem o diálogo de configuração\n");
+        "  --queue FILA          envia a impressão à fila do CUPS, sem o diálogo de configuração\n"
+        "  --documentos          abre a impressão de modelos de documentos em vez da lista\n"
+        "  --documentos-cte IDS  abre a impressão dos documentos de transporte dos CT-e de ID_CTE\n"
+        "                        IDS (separados por vírgula)\n"
+        "  --certificado N       abre a guia de trânsito / certificado sanitário da nota de saída\n"
+        "                        cujo SEQUENCIAL_NOTA_SAIDA é N\n");
 }
 
 bool displayAvailable()

@@ -42,8 +42,9 @@ bool ModuleLoader::load(const QString& path)
     m_printerCreate = reinterpret_cast<KorvaTextPrinterCreateFn>(m_lib.resolve("KorvaTextPrinterCreate"));
     m_printerDestroy = reinterpret_cast<KorvaTextPrinterDestroyFn>(m_lib.resolve("KorvaTextPrinterDestroy"));
     m_printerOutput = reinterpret_cast<KorvaTextPrinterSetOutputFn>(m_lib.resolve("KorvaTextPrinterSetOutput"));
+    m_openDocument = reinterpret_cast<KorvaOpenDocumentWindowFn>(m_lib.resolve("KorvaOpenDocumentWindow"));
     if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem
-        || !m_importXml || !m_printerCreate || !m_printerDestroy || !m_printerOutput) {
+        || !m_importXml || !m_openDocument || !m_printerCreate || !m_printerDestroy || !m_printerOutput) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -83,6 +84,15 @@ bool ModuleLoader::openInvoiceEditor(double sequencial)
 {
     m_started = true;
     m_openEditor(sequencial);
+    return check();
+}
+
+bool ModuleLoader::openDocumentWindow(const QString& janela, const QString& argumento)
+{
+    m_started = true;
+    const QByteArray j = janela.toUtf8();
+    const QByteArray a = argumento.toUtf8();
+    m_openDocument(j.constData(), a.constData());
     return check();
 }
 

@@ -16,6 +16,22 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(o.screenshot, "a.png");
 }
 
+TEST(HostOptions, OpensThePrintingWindowsWithTheirArguments)
+{
+    HostOptions o;
+    ASSERT_FALSE(parseHostOptions({"--documentos-cte", "7601,7602"}, o).has_value());
+    EXPECT_EQ(o.documentWindow, "documentos-cte");
+    EXPECT_EQ(o.documentArgument, "7601,7602");
+    HostOptions c;
+    ASSERT_FALSE(parseHostOptions({"--certificado", "7650"}, c).has_value());
+    EXPECT_EQ(c.documentWindow, "certificado");
+    EXPECT_EQ(c.documentArgument, "7650");
+    HostOptions m;
+    ASSERT_FALSE(parseHostOptions({"--documentos"}, m).has_value());
+    EXPECT_EQ(m.documentWindow, "documentos");
+    EXPECT_TRUE(m.documentArgument.isEmpty());
+}
+
 TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
 {
     struct Case { QStringList args; QString fragment; };
@@ -33,6 +49,8 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         {{"--print-invoice", "17", "--output", "nota.pdf"}, "--output grava um arquivo .txt (o texto das páginas) ou .prn"},
         {{"--print-invoice", "17", "--output", "n.txt", "--queue", "fila"}, "--output e --queue não podem ser usados juntos"},
         {{"--layout", "ex_imprime_nota_entrada_velmora"}, "--layout, --output e --queue precisam de --print-invoice N"},
+        {{"--documentos-cte"}, "--documentos-cte precisa de um valor"},
+        {{"--certificado"}, "--certificado precisa de um valor"},
     };
     for (const auto& c : cases) {
         HostOptions o;
