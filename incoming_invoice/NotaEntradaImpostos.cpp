@@ -545,6 +545,22 @@ void ImpostosNotaEntrada::FormShow()
     AtualizaGridTributacao();
 }
 
+// Entering "Imp&ostos" reads the tax rows of the operation shown and the other taxes again.
+void ImpostosNotaEntrada::PageControl1Change()
+{
+    if (!Editor.Cabecalho() || Editor.PageControl1->activePage() != Editor.TabSheetImpostos)
+        return;
+    if (ui::visibleFlag(Editor.GrIcmsIpi) && !Editor.Edit1->currentText().trimmed().isEmpty()) {
+        AtualizaGridTributacao();
+        return;
+    }
+    Q_Outra_Tributacao.close();
+    Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(ChaveNota());
+    Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
+    Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(NotaDeFrete() ? 1 : 0);
+    Q_Outra_Tributacao.open();
+}
+
 void ImpostosNotaEntrada::ativaDesativaTela(bool Ativa)
 {
     b_adiciona_tributacao->setEnabled(Ativa);

@@ -143,6 +143,7 @@ public:
     bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
     void NotaRecalculada() override;
     void FormClose() override;

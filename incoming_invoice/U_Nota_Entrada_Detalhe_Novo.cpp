@@ -28,6 +28,7 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -275,8 +276,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
         DBEdit16->setFixedWidth(70);
         SpeedButton7 = botao("SpeedButton7", PnRecepcao);
+        // The panel's second search of the same receptions.
+        SpeedButton5 = new SpeedButton(PnRecepcao, QStringLiteral("SpeedButton5"), QStringLiteral("Pesquisar"));
+        SpeedButton5->setToolTip(QStringLiteral("Pesquisa as recepções do fornecedor"));
         l->addWidget(DBEdit16);
         l->addWidget(SpeedButton7);
+        l->addWidget(SpeedButton5);
         l->addStretch(1);
     }
     g->addWidget(PnRecepcao, linha, 0, 1, 4);
@@ -492,6 +497,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     clique(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
     clique(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
     clique(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    clique(SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
     clique(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
     clique(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
     DBEdit11->setSearchButton(b_solicitante);
@@ -631,13 +637,51 @@ void PreencheNaturezas(TF_Nota_Entrada_Detalhe_Novo& e)
 
 // An invoice of origin 'R' takes no titles or items added or deleted here (its title grid
 // stays enabled); after the tabs set their buttons, at show and at every tab change.
+void DesabilitaPorNome(TF_Nota_Entrada_Detalhe_Novo& e, std::initializer_list<const char*> nomes)
+{
+    for (const char* nome : nomes) {
+        if (auto* w = e.findChild<QWidget*>(QString::fromLatin1(nome)))
+            w->setEnabled(false);
+        else if (auto* a = e.findChild<QAction*>(QString::fromLatin1(nome)))
+            a->setEnabled(false);
+    }
+}
+
 void AplicaOrigemRecebida(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     if (texto(e.Cabecalho(), "ORIGEM") != QLatin1String("R"))
         return;
-    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "b_add_item", "b_exclui_item"})
-        if (auto* b = e.findChild<QWidget*>(QString::fromLatin1(nome)))
-            b->setEnabled(false);
+    DesabilitaPorNome(e, {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2",
+                          "Exclui2", "b_add_item", "b_exclui_item"});
+}
+
+// The places of the document edit DBEdit25 and the complement number DBEdit30 on the
+// header's number row: the first of the two stands right after the number and comes first
+// in the tab order.
+void OrdenaDocumentoEComplemento(TF_Nota_Entrada_Detalhe_Novo& e, bool documentoPrimeiro)
+{
+    auto* g = qobject_cast<QGridLayout*>(e.pnTopoEsquerdo->layout());
+    if (!g)
+        return;
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    g->getItemPosition(g->indexOf(e.DBEdit4), &linha, &coluna, &linhas, &colunas);
+    QWidget* primeiro = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit25) : static_cast<QWidget*>(e.DBEdit30);
+    QWidget* segundo = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit30) : static_cast<QWidget*>(e.DBEdit25);
+    g->removeWidget(primeiro);
+    g->removeWidget(segundo);
+    g->addWidget(primeiro, linha, coluna + 1);
+    g->addWidget(segundo, linha, coluna + 3);
+    QWidget::setTabOrder(e.DBEdit4, primeiro);
+    QWidget::setTabOrder(primeiro, segundo);
+}
+
+// The cost system (setting DATA_SISTEMA_CUSTO_NE) applies to an invoice entered on or after
+// its start date.
+bool custoSeAplicaNaEntrada(db::Dataset* h)
+{
+    const QVariant inicio = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
+    const QVariant entrada = valor(h, "DATA_ENTRADA");
+    return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && inicio.toDateTime() <= entrada.toDateTime();
 }
 
 // The access key is typed only for an electronic document model of an invoice the company
@@ -694,6 +738,17 @@ void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) con
         if (auto* w = self->findChild<QWidget*>(nome); w && ui::canFocus(w))
             ui::focusControl(w);
     };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ReabreItens()
+{
+    struct Selecao {
+        bool& v;
+        explicit Selecao(bool& f) : v(f) { v = true; }
+        ~Selecao() { v = false; }
+    } selecao(vSelecao);
+    for (const auto& a : m_abas)
+        a->ItensAlterados();
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
@@ -772,7 +827,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
     DBEdit30->setVisible(complemento);
     Label29->setVisible(complemento);
-    DBEdit25->setVisible(LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1);
+    const bool documento = LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1;
+    DBEdit25->setVisible(documento);
+    if (!documento)
+        Label29->setVisible(false);
+    OrdenaDocumentoEComplemento(*this, documento);
     tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
     // Invoices of origin 'R' keep their purchase orders
     GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
@@ -805,12 +864,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
     // Cost distribution by the settings' start date
-    const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     if (insere)
-        GrCusto->setVisible(!platform::db::isBlank(inicioCusto));
+        GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
     else
-        GrCusto->setVisible(!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(valor(h, "DATA_ENTRADA"))
-                            && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
+        GrCusto->setVisible(custoSeAplicaNaEntrada(h));
     // Unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
@@ -910,6 +967,20 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     for (const auto& a : m_abas)
         a->ativaDesativaTela(ativa);
     AplicaOrigemRecebida(*this);
+    // A new invoice under the cost system makes its titles once its value is distributed.
+    if (insere && ui::visibleFlag(GrCusto))
+        DesabilitaPorNome(*this, {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2",
+                                  "Modifica2", "Exclui2"});
+    // The operation's description comes from the box's exit only for an invoice being edited
+    // whose box takes the focus.
+    if (!Edit1->currentText().trimmed().isEmpty() && h->state() == db::DatasetState::Edit) {
+        if (ui::canFocus(Edit1))
+            Edit1Exit();
+        else
+            Label32->clear();
+    } else {
+        Label32->clear();
+    }
 }
 
 
@@ -944,9 +1015,16 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
             c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"), {nota()});
             regerou = true;
         }
-        // Financial tab: its rows need the stored header.
-        if (aba == TabSheetCusto && situacao != QLatin1String("F"))
-            SalvaCabecalho(*this, *h);
+        // Financial tab: its rows need the stored header; while the cost system applies to
+        // the entry date a freight invoice is charged where the goods it carried were.
+        if (aba == TabSheetCusto) {
+            if (situacao != QLatin1String("F"))
+                SalvaCabecalho(*this, *h);
+            GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+            if (ui::visibleFlag(GrCusto))
+                c.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:1); COMMIT; END;"),
+                          {nota()});
+        }
     }
     if (regerou)
         for (const auto& a : m_abas)

@@ -63,6 +63,7 @@ public:
     bool FixaIdentidade() const override;
     void FormClose() override;
     void NotaRecalculada() override;
+    void ItensAlterados() override { AbreItens(); }
 
     // ---- the grid's operations (ItensNotaEntradaGrade.cpp)
     // Delete, select-all and search controls of the tab and the item dataset's events.
