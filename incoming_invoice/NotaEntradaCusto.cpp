@@ -489,7 +489,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         ui::dialogs().warning(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
         para(dlg.DBEdit4);
     }
-    // 1. the cost object open to the user for the commitment
+    // The cost object open to the user for the commitment
     if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(
             "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :objeto AND O.CODIGO_OBJETO_CUSTO IN"
@@ -523,7 +523,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
             }
         }
     }
-    // 2. an expense or non-operating commitment
+    // An expense or non-operating commitment
     if (!empenho.isEmpty()
         && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.EMPENHO E JOIN KORVA_GER.GRUPO_EMPENHO G"
@@ -536,7 +536,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
             QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"));
         throw db::Abort();
     }
-    // 3. the account of the company scope, at the last level
+    // The account of the company scope, at the last level
     const QString numeroConta = campo("CONTA").asString().trimmed();
     if (!numeroConta.isEmpty()) {
         auto st = db::mainConnection().prepare(QStringLiteral("SELECT KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA)"
@@ -558,7 +558,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         }
         campo("CODIGO_CONTA_CONTABIL").setValue(numeroConta);
     }
-    // 4. the unified chart: the account decides the cost object
+    // The unified chart: the account decides the cost object
     if (!unificado)
         return;
     dlg.verifica_conta_contabil(empenho);

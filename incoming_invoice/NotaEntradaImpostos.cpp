@@ -442,7 +442,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
     db::Connection& c = db::mainConnection();
     const int pais = PaisNota();
     const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
-    // 1. a kind the country and the category allow on an entry
+    // A kind the country and the category allow on an entry
     const QVariant permitido = c.scalar(
         QStringLiteral("SELECT 1 FROM KORVA_FIS.PAIS_TIPO_IMPOSTO PT JOIN KORVA_FIS.TIPO_IMPOSTO T"
                        " ON T.CODIGO_TIPO_IMPOSTO = PT.CODIGO_TIPO_IMPOSTO"
@@ -461,7 +461,6 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
         ui::focusControl(F_Outra_Tributacao->DBEdit4);
         db::abort();
     }
-    // 2.
     auto st = c.prepare(QStringLiteral("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0)"
                                        " FROM KORVA_FIS.TIPO_IMPOSTO WHERE CODIGO_TIPO_IMPOSTO = :1"));
     st->bind(0, tipo);
@@ -471,7 +470,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
     st.reset();
     if (retido)
         define(q, "DESTACADO", 0);
-    // 3. and 4. the withholding code
+    // The withholding code
     if (!F_Outra_Tributacao->PanelCodigoRetencao->isHidden() && q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
         ui::dialogs().warning(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
         db::abort();
@@ -491,7 +490,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
         }
         define(q, "ID_TIPO_RETENCAO_IRRF", id);
     }
-    // 5. a base above the invoice total, unless the kind's base is cumulative
+    // A base above the invoice total, unless the kind's base is cumulative
     if (!cumulativa) {
         const auto arredonda = [](double v) { return text::roundHalfEven(v, 2); };
         const double base = arredonda(numero(&q, "BASE_CALCULO")), total = arredonda(numero(nota, "VALOR_TOTAL"));
