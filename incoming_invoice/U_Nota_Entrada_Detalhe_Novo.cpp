@@ -315,7 +315,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     GroupBox1 = grupo("GroupBox1", "Ordens de Compra");
     b_add_ordem = new SpeedButton(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"));
     GroupBox1->layout()->addWidget(b_add_ordem);
-    GroupBox6 = grupo("GroupBox6", "Boletim de Ocorrência");
+    GroupBox6 = grupo("GroupBox6", "Boletim Ocorrência");
     SpeedButton8 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"));
     SpeedButton9 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"));
     GroupBox6->layout()->addWidget(SpeedButton8);
@@ -335,9 +335,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     raiz->addWidget(Panel1);
 
     // the close, divergence and protocol buttons on the tool bar
-    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fechar a nota"));
-    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), QString());
-    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), QString());
+    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fecha/Reabre a Nota"));
+    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"),
+                          QStringLiteral("Baixa as divergências da nota"));
+    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências"),
+                           QStringLiteral("Liberar alteração nota"));
     b_reabrir->setEnabled(false);
     b_baixar->setEnabled(false);
     b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
@@ -1678,7 +1680,24 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
 {
-    old_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+    db::Dataset* h = Cabecalho();
+    old_total_produtos = numero(h, "TOTAL_PRODUTOS");
+    if (FsolicitarBoletimOcorrencia != 1)
+        return;
+    // A category of occurrence bulletins takes its products value from the bulletins linked.
+    const qint64 boletins = db::mainConnection()
+                                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
+                                                       " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND NVL(OPERACAO, ' ') <> 'R'"),
+                                        {numero(h, "SEQUENCIAL_NOTA_ENTRADA")})
+                                .toLongLong();
+    if (boletins > 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia"
+                                             " vinculado na Nota de Entrada "));
+        db::abort();
+    }
+    old_total_produtos = 0;
+    if (emEdicao(h))
+        define(h, "TOTAL_PRODUTOS", 0);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()
