@@ -3,6 +3,7 @@
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
@@ -20,6 +21,8 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QCursor>
+#include <QMenu>
 #include <QColor>
 #include <QFormLayout>
 
@@ -193,6 +196,15 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_exclui_tributacaoClick(); }); });
+    // The tax grid's menu clicks the two buttons.
+    QMenu* menuTributacao = MenuJanela(&editor, QStringLiteral("PopupTributacao"));
+    MenuItem1 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"), QKeySequence());
+    MenuItem3 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem3"), QStringLiteral("Exclui"), QKeySequence());
+    AoClicar(MenuItem1, aba, [this] { b_adiciona_tributacao->click(); });
+    AoClicar(MenuItem3, aba, [this] { b_exclui_tributacao->click(); });
+    view_Tributacao->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_Tributacao, &QWidget::customContextMenuRequested, aba,
+                     [menuTributacao](const QPoint&) { menuTributacao->popup(QCursor::pos()); });
 
     // Other taxes and withholdings
     Q_Outra_Tributacao.sql().add(QString::fromLatin1(sqlOutra));
@@ -358,10 +370,14 @@ void ImpostosNotaEntrada::ds_grid_tributacaoDataChange()
                             && texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
     if (itensVisivel) {
         b_exclui_tributacao->setEnabled(!automatica);
+        MenuItem3->setEnabled(!automatica);
     } else {
         b_exclui_tributacao->setEnabled(true);
-        if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty())
+        MenuItem3->setEnabled(true);
+        if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty()) {
             b_adiciona_tributacao->setEnabled(true);
+            MenuItem1->setEnabled(true);
+        }
     }
 }
 
@@ -544,10 +560,35 @@ void ImpostosNotaEntrada::FormShow()
     AtualizaGridTributacao();
 }
 
-// Entering "Imp&ostos" reads the tax rows of the operation shown and the other taxes again.
+// Every tab change sets the tax buttons by the items tab and the tax rows; without the items
+// tab an invoice with tax rows gets the items of its purchase orders (committed). Entering
+// "Imp&ostos" reads the tax rows of the operation shown and the other taxes again.
 void ImpostosNotaEntrada::PageControl1Change()
 {
-    if (!Editor.Cabecalho() || Editor.PageControl1->activePage() != Editor.TabSheetImpostos)
+    if (!Editor.Cabecalho())
+        return;
+    const bool linhas = Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty();
+    // A locked invoice (closed, cancelled, denied, under analysis) keeps its buttons off.
+    const QString situacao = texto(Editor.Cabecalho(), "SITUACAO");
+    const bool travada = situacao == u"F" || situacao == u"C" || situacao == u"R" || situacao == u"O";
+    if (!travada && Editor.TabSheetItens->tabVisible()) {
+        if (linhas) {
+            const bool automatica = texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
+            b_exclui_tributacao->setEnabled(!automatica);
+            MenuItem3->setEnabled(!automatica);
+        }
+    } else if (!travada && linhas) {
+        b_exclui_tributacao->setEnabled(true);
+        MenuItem3->setEnabled(true);
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"),
+                                     {ChaveNota()});
+    } else if (!travada) {
+        for (QWidget* b : std::initializer_list<QWidget*>{b_adiciona_tributacao, b_exclui_tributacao})
+            b->setEnabled(true);
+        MenuItem1->setEnabled(true);
+        MenuItem3->setEnabled(true);
+    }
+    if (Editor.PageControl1->activePage() != Editor.TabSheetImpostos)
         return;
     if (ui::visibleFlag(Editor.GrIcmsIpi) && !Editor.Edit1->currentText().trimmed().isEmpty()) {
         AtualizaGridTributacao();

@@ -283,6 +283,12 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         else if (qstrcmp(c.campo, "ALMOXARIFADO") == 0)
             col->width = 180;
     }
+    // The remittance each item returns, shown once the tab is entered for a category that
+    // records it (REALIZAR_APONTAMENTO_RET_REM 1).
+    GridColumn* remessa = view_ItensEntrada->addColumn(QStringLiteral("NOTA_REMESSA"), QStringLiteral("Nota Remessa"));
+    remessa->name = QStringLiteral("view_ItensEntradaNOTA_REMESSA");
+    remessa->readOnly = true;
+    remessa->visible = false;
     selecao->caption = QString();   // the mark needs no title
     AlinhaValoresDaGrade(*view_ItensEntrada);
     view_ItensEntrada->onDblClick = [this] { b_modifica_itemClick(); };

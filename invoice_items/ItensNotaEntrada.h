@@ -59,6 +59,7 @@ public:
     void Q_Item_EntradaAfterInsert();
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
     bool FixaIdentidade() const override;
     void FormClose() override;

@@ -156,6 +156,16 @@ void ItensNotaEntrada::FormataItens(db::Dataset& ds)
         caixas->displayFormat = numero(ds, "POSSUI_COMPOSICAO") != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
 }
 
+void ItensNotaEntrada::PageControl1Change()
+{
+    if (Editor.PageControl1->activePage() != Editor.TabSheetItens)
+        return;
+    if (ui::GridColumn* remessa = view_ItensEntrada->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"))) {
+        remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa == 1;
+        view_ItensEntrada->columnsChanged();
+    }
+}
+
 void ItensNotaEntrada::NotaRecalculada()
 {
     AbreItens();

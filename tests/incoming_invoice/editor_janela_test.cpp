@@ -450,6 +450,27 @@ TEST_F(EditorNaJanela, AbaItensGeraOsItensDasOrdensDaNotaSemItens)
     duploCliqueNaNota(nota);
 }
 
+// A category that records the remittance each item returns shows the items' remittance column
+// once "I&tens" is entered; another category does not.
+TEST_F(EditorNaJanela, AbaItensMostraARemessaDaCategoriaQueARegistra)
+{
+    for (int registra : {1, 0}) {
+        SCOPED_TRACE(registra);
+        conn().execute("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = :1"
+                       " WHERE sequencial_categoria_entrada = 1",
+                       {registra});
+        noEditor([&] {
+            mudaAba(e().TabSheetImpostos);
+            mudaAba(e().TabSheetItens);
+            const platform::ui::GridColumn* remessa =
+                controle<platform::ui::Grid>("view_ItensEntrada")->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"));
+            ASSERT_NE(remessa, nullptr);
+            EXPECT_EQ(remessa->visible, registra == 1);
+        });
+        duploCliqueNaNota(kNota4148);
+    }
+}
+
 // Entering "Fin&anceiro" of a freight invoice under the cost system charges it where the goods
 // it relates were charged: demo freight invoice 42 relates invoice 14 (account 4203).
 TEST_F(EditorNaJanela, AbaFinanceiroDistribuiOFreteComoAsMercadorias)
@@ -563,6 +584,32 @@ TEST_F(EditorNaJanela, DocumentoEComplementoPelaConfiguracao)
         });
         duploCliqueNaNota(kNota4148);
     }
+}
+
+// Return invoice 11 (4130) of category 4 asks for occurrence bulletins: its products value
+// comes from the bulletins, so entering the edit without one starts it at 0, and with one
+// linked the edit refuses.
+TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
+{
+    const auto produtos = [&] { return q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).asFloat(); };
+    noEditor([&] {
+        ASSERT_GT(produtos(), 0);
+        e().DBEdit7->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(produtos(), 0);
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados")).answer(ModalResult::No);
+    });
+    duploCliqueNaNota(11);
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 11 WHERE id_boletim_ocorrencia_dev = 301");
+    noEditor([&] {
+        const double antes = produtos();
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim"
+                                                               " de Ocorrencia vinculado na Nota de Entrada "));
+        e().DBEdit7->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(produtos(), antes);
+    });
+    duploCliqueNaNota(11);
 }
 
 // ---------------------------------------------------------------- expense contract
