@@ -401,6 +401,12 @@ TEST_F(EditorNaJanela, AbaImpostosGeraATributacaoDaNotaSemImpostos)
                                      .toString();
         EXPECT_EQ(e().Edit1->currentText(), primeira);
         EXPECT_FALSE(conn().inTransaction()) << "the generation is committed";
+        // Generated rows are automatic: neither the button nor the grid's menu deletes them.
+        ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+        ASSERT_NE(impostos, nullptr);
+        EXPECT_FALSE(impostos->b_exclui_tributacao->isEnabled());
+        EXPECT_FALSE(impostos->MenuItem3->isEnabled());
+        EXPECT_EQ(impostos->MenuItem3->text(), QStringLiteral("Exclui"));
     });
     duploCliqueNaNota(kNota4149);
 }
