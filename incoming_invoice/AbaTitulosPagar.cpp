@@ -79,32 +79,12 @@ AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     l->addWidget(view_Titulo_Pagar);
     e.TabSheetCusto->layout()->addWidget(gbTitulos);
 
-    // The grid's menu and its keys (Insert, Enter, Ctrl+Del) act on the title grid alone, so
-    // that the same keys of the items' grid never collide with them.
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupTitulos"));
-    struct Entrada {
-        const char* nome;
-        const char* titulo;
-        QKeySequence atalho;
-        ui::SpeedButton* botao;
-    };
-    const Entrada entradas[] = {{"Adiciona2", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_vencimento},
-                                {"Modifica2", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_vencimento},
-                                {"Exclui2", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_vencimento}};
-    for (const Entrada& en : entradas) {
-        ui::MenuItem* m = ItemMenu(&e, menu, QString::fromLatin1(en.nome), QString::fromLatin1(en.titulo), en.atalho);
-        e.removeAction(m);
-        view_Titulo_Pagar->addAction(m);
-        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        ui::SpeedButton* botao = en.botao;
-        QObject::connect(m, &QAction::triggered, gbTitulos, [botao] {
-            if (botao->isEnabled())
-                botao->click();
-        });
-    }
-    view_Titulo_Pagar->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_Titulo_Pagar, &QWidget::customContextMenuRequested, gbTitulos,
-                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on the title grid alone: the items' grid takes the
+    // same keys.
+    MenuDaGrade(e, view_Titulo_Pagar, "PopupTitulos",
+                {{"Adiciona2", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_vencimento},
+                 {"Modifica2", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_vencimento},
+                 {"Exclui2", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_vencimento}});
 
     AoClicar(b_add_vencimento, gbTitulos, [this] { b_add_vencimentoClick(); });
     AoClicar(b_modifica_vencimento, gbTitulos, [this] { b_modifica_vencimentoClick(); });

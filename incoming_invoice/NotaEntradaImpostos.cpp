@@ -263,6 +263,10 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
             b_modifica_tributacaoClick();
     };
     outros->layout()->addWidget(view_OutrosImpostos);
+    MenuDaGrade(editor, view_OutrosImpostos, "PopupOutrosImpostos",
+                {{"AdicionaOutroImposto1", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_tributacao},
+                 {"ModificaOutroImposto1", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_tributacao},
+                 {"ExcluiOutroImposto1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_tributacao}});
     QObject::connect(b_add_tributacao, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_tributacaoClick(); }); });
     QObject::connect(b_modifica_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_modifica_tributacaoClick(); }); });

@@ -232,6 +232,9 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     view_OrdemAbastecimento->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.gbOrdemAbastecimento,
                      [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    MenuDaGrade(e, view_Ordem_Compra, "PopupOrdemCompra",
+                {{"MenuItemAdicionaOrdem", "Adiciona", QKeySequence(Qt::Key_Insert), e.b_add_ordem},
+                 {"MenuItemExcluiOrdem", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_ordem}});
     AoClicar(e.b_add_ordem, e.GroupBox1, [this] { b_add_ordemClick(); });
     AoClicar(b_exclui_ordem, e.GroupBox1, [this] { b_exclui_ordemClick(); });
     AoClicar(b_Historico_OC, e.GroupBox1, [this] { b_Historico_OCClick(); });

@@ -29,6 +29,8 @@
 #include <cmath>
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -55,6 +57,28 @@ const QString textoFechar = QStringLiteral("&Fechar Nota");
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
+
+std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* grade, const char* nomeMenu,
+                                       std::initializer_list<EntradaMenuGrade> entradas)
+{
+    QMenu* menu = MenuJanela(&e, QString::fromLatin1(nomeMenu));
+    std::vector<ui::MenuItem*> itens;
+    for (const EntradaMenuGrade& en : entradas) {
+        ui::MenuItem* m = ItemMenu(&e, menu, QString::fromLatin1(en.nome), QString::fromUtf8(en.titulo), en.atalho);
+        e.removeAction(m);
+        grade->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAbstractButton* botao = en.botao;
+        QObject::connect(m, &QAction::triggered, grade, [botao] {
+            if (botao->isEnabled())
+                botao->click();
+        });
+        itens.push_back(m);
+    }
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, grade, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    return itens;
+}
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, db::DataSource* lista)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")), m_lista(lista)
@@ -644,8 +668,8 @@ void DesabilitaPorNome(TF_Nota_Entrada_Detalhe_Novo& e, std::initializer_list<co
     for (const char* nome : nomes) {
         if (auto* w = e.findChild<QWidget*>(QString::fromLatin1(nome)))
             w->setEnabled(false);
-        else if (auto* a = e.findChild<QAction*>(QString::fromLatin1(nome)))
-            a->setEnabled(false);
+        else if (auto* a = e.findChild<QAction*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly))
+            a->setEnabled(false);   // the window's own menu items (a sub-dialog may use the same names)
     }
 }
 

@@ -542,6 +542,41 @@ TEST_F(EditorNaJanela, MudancaDeAbaConfereOWorkflowDeNovo)
     duploCliqueNaNota(kNota4148);
 }
 
+// The grids whose menus only click buttons carry their entries and keys on the grid itself,
+// so that the same key on two grids of the window reaches the grid that has the focus.
+TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
+{
+    struct Caso {
+        const char* grade;
+        std::vector<std::pair<const char*, QKeySequence>> entradas;
+    };
+    const Caso casos[] = {
+        {"view_Titulo_Pagar",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_OutrosImpostos",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_Ordem_Compra", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+    };
+    noEditor([&] {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.grade);
+            QWidget* grade = controle<QWidget>(c.grade);
+            ASSERT_NE(grade, nullptr);
+            std::vector<std::pair<QString, QKeySequence>> achadas;
+            for (QAction* a : grade->actions())
+                achadas.emplace_back(a->text(), a->shortcut());
+            ASSERT_EQ(achadas.size(), c.entradas.size());
+            for (std::size_t i = 0; i < achadas.size(); ++i) {
+                EXPECT_EQ(achadas[i].first, QString::fromLatin1(c.entradas[i].first));
+                EXPECT_EQ(achadas[i].second, c.entradas[i].second);
+            }
+        }
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
 // ---------------------------------------------------------------- show steps
 
 // A new invoice under the cost system gets no titles before its value is distributed: the
