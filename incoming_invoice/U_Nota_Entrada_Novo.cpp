@@ -254,9 +254,6 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     Imprime1->setVisible(false);
     Permisses1->setVisible(false);
     BtneDoc = BotaoBarra(barra(), QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
-    // The menu's "Executa Consulta" (F9) runs nothing: the search has its own button and F3.
-    ExecutaConsulta1 =
-        ItemMenu(this, PopupMenu1, QStringLiteral("ExecutaConsulta1"), QStringLiteral("Executa Consulta"), QKeySequence(Qt::Key_F9));
     eDoc1 = ItemMenu(this, PopupMenu1, QStringLiteral("eDoc1"), QStringLiteral("eDoc"), QKeySequence());
     ImportaXML1 = ItemMenu(this, PopupMenu1, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"), QKeySequence());
 }

@@ -127,7 +127,6 @@ public:
     platform::ui::SpeedButton* btnPesquisaEmitente = nullptr;
     platform::ui::Button* btnLocaliza = nullptr;
     platform::ui::SpeedButton* BtneDoc = nullptr;
-    platform::ui::MenuItem* ExecutaConsulta1 = nullptr;
     platform::ui::MenuItem* eDoc1 = nullptr;
     platform::ui::MenuItem* ImportaXML1 = nullptr;
     platform::ui::PageControl* pgPrincipal = nullptr;

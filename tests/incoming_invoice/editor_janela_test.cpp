@@ -634,11 +634,12 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
 {
     const auto produtos = [&] { return q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).asFloat(); };
     noEditor([&] {
-        ASSERT_GT(produtos(), 0);
+        const double original = produtos();
+        ASSERT_GT(original, 0);
         e().DBEdit7->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(produtos(), 0);
-        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados")).answer(ModalResult::No);
+        q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(original);
     });
     duploCliqueNaNota(11);
     conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 11 WHERE id_boletim_ocorrencia_dev = 301");

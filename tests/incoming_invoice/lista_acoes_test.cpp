@@ -85,15 +85,15 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         };
         for (const auto& [botao, dica] : dicas)
             EXPECT_EQ(botao->toolTip(), QString::fromUtf8(dica)) << botao->objectName().toStdString();
-        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "ExecutaConsulta1", "eDoc1", "ImportaXML1"}));
-        QStringList ligadas{"Filtro1", "Sair1", "ExecutaConsulta1", "ImportaXML1"};
+        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1"}));
+        QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1"};
         if (c.exclui)
             ligadas.insert(0, "Exclui1");
         ligadas.insert(0, "Altera1");
         if (j->B_Novo->isEnabled())
             ligadas.insert(0, "Novo1");
         if (j->BtneDoc->isEnabled())
-            ligadas.insert(ligadas.indexOf("ExecutaConsulta1") + 1, "eDoc1");
+            ligadas.insert(ligadas.indexOf("Sair1") + 1, "eDoc1");
         EXPECT_EQ(entradasLigadas(*j), ligadas);
         QStringList empresas;
         for (int i = 0; i < j->Combo_Empresa->count(); ++i)
