@@ -647,8 +647,9 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
         const double antes = produtos();
         tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim"
                                                                " de Ocorrencia vinculado na Nota de Entrada "));
-        e().DBEdit7->setFocus();
-        QCoreApplication::processEvents();
+        // The window shown a second time offscreen has no active focus: the edit's enter runs
+        // as the focus would run it.
+        EXPECT_THROW(e().DBEdit7Enter(), platform::db::Abort);
         EXPECT_EQ(produtos(), antes);
     });
     duploCliqueNaNota(11);
