@@ -3,8 +3,7 @@
 // a category of an energy bill), the operation codes of entries by state, the accounts of
 // the unified chart with their cost objects, the entities' countries and a supplier that
 // shares its CNPJ with another one, the product receptions of a category that asks for
-// them, the next open instalment of an expense contract, so that a new user can open "Novo",
-// pick a supplier, a
+// them, so that a new user can open "Novo", pick a supplier, a
 // category and a model and save the header.
 #include "bizdb/demo/Demo.h"
 
@@ -92,11 +91,6 @@ void notaEntradaEditor(Connection& c)
         " tipo_documento, data_recepcao, numero_romaneio) VALUES (502, 1, 4502, '1', 3, 'N', TRUNC(SYSDATE), 'R-2026-0502')",
         "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade,"
         " tipo_documento, data_recepcao, numero_romaneio) VALUES (503, 2, 4503, '1', 3, 'N', TRUNC(SYSDATE), 'R-2026-0503')",
-        // The next instalment of expense contract 1 (supplier 101), which no invoice pays yet:
-        // an invoice of category 8 picks it in its "Contrato Despesas" group.
-        "INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, sequencial_nota_entrada,"
-        " id_contrato, numero_titulo, data_emissao, data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101,"
-        " NULL, 1, '2026/04', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 1250)",
     };
     for (const char* r : rows)
         c.execute(QString::fromUtf8(r));

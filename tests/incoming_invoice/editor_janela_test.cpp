@@ -658,13 +658,16 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
 // ---------------------------------------------------------------- expense contract
 
 // Demo contract 1 of supplier 101 ("FORNECIMENTO ANUAL DE BOVINOS") has instalment 2026/03,
-// paid by invoice 9 (4124), and 2026/04, free; contract 4 has no open instalment. Invoice 4148
+// paid by invoice 9 (4124); the case adds 2026/04, free; contract 4 has no open instalment. Invoice 4148
 // of the same supplier, on the expense-contract category 8, picks the contract and its free
 // instalment with F3, as the user does.
 TEST_F(EditorNaJanela, ContratoDespesaEscolheContratoEParcelaPelasPesquisas)
 {
     conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 8 WHERE sequencial_nota_entrada = :1",
                    {kNota4148});
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                   " id_contrato, numero_titulo, data_emissao, data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL,"
+                   " 1, 101, 1, '2026/04', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 1250)");
     noEditor([&] {
         auto* grupo = e().grbContratoDespesas;
         ASSERT_TRUE(grupo->isVisible());
