@@ -115,4 +115,10 @@ void frotasManutencao(platform::db::Connection& c);
 // their items, and the storage remittance that a return of stored goods names.
 void itensNotas(platform::db::Connection& c);
 
+// NF-e of company 1 issued by the company behind listed invoices, for the document manager:
+// one in typing (three items, one with an import declaration, two instalments, a
+// referenced key), the return in processing, one authorised with its XML, one cancelled;
+// the manager settings of the company and the technical note of the responsible's hash.
+void edocNFe(platform::db::Connection& c);
+
 } // namespace bizdb::demo
