@@ -69,6 +69,8 @@
  *                      argument in the item editor as the items tab's "Modifica" does (0: a
  *                      new item, as "Adiciona" does). An item that is not on the invoice is
  *                      a failure.
+ *   KorvaOpenEDoc      opens the fiscal-document manager modally on one document,
+ *                      "nfe:<ID_NOTA_FISCAL>" (UTF-8); a malformed argument is a failure.
  *   KorvaImportXml     imports one processed NF-e 4.00 or CT-e 3.00/4.00 (a file, or the
  *                      access key of a stored document; UTF-8 path) into a closed incoming
  *                      invoice of the session's company, showing no window. Returns
@@ -106,6 +108,7 @@ KORVA_EXPORT const char* KorvaLastError(void);
 KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
 KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8);
+KORVA_EXPORT void KorvaOpenEDoc(const char* documentUtf8);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -117,6 +120,7 @@ typedef const char* (*KorvaLastErrorFn)(void);
 typedef void (*KorvaOpenInvoiceEditorFn)(double);
 typedef void (*KorvaOpenInvoiceItemFn)(double, double);
 typedef const char* (*KorvaImportXmlFn)(const char*);
+typedef void (*KorvaOpenEDocFn)(const char*);
 
 #ifdef __cplusplus
 }
