@@ -63,6 +63,10 @@ void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWi
 // <sequence>" of the new invoice; the reasons, one per line, raised as an error otherwise.
 QString ImportaXml(const QString& documento);
 
+// A printing window that no window reaches yet, modal (DocumentosJanelas.cpp): "documentos",
+// "documentos-cte" on CT-e ids separated by commas, "certificado" on an outgoing invoice key.
+void AbreJanelaDocumentos(const QString& janela, const QString& argumento);
+
 // The document manager on one document, alone, modal: `documento` is "nfe:<ID_NOTA_FISCAL>"
 // (the kinds of the other documents join as their roads do). A malformed argument is raised
 // with its reason; an NF-e the manager does not show gives the manager's own warning.

@@ -115,6 +115,11 @@ void frotasManutencao(platform::db::Connection& c);
 // their items, and the storage remittance that a return of stored goods names.
 void itensNotas(platform::db::Connection& c);
 
+// Document models (a report and an ODT declaration of the office's folder, a model of a
+// folder nobody uses, the CT-e contract and carrier declaration), three CT-e on two
+// subcontracted trips and an outgoing invoice with certified products.
+void documentosModelo(platform::db::Connection& c);
+
 // NF-e of company 1 issued by the company behind listed invoices, for the document manager:
 // one in typing (three items, one with an import declaration, two instalments, a
 // referenced key), the return in processing, one authorised with its XML, one cancelled;
