@@ -189,7 +189,7 @@ int main(int argc, char** argv)
             guarda("modelo");
         else if (texto.contains("TIPO_MOVIMENTACAO_ESTORNO"))
             guarda("categoria");
-        else if (texto.contains("NOTA_REFERENCIADA")) {
+        else if (texto.contains("NOTA_REFERENCIADA") && texto.contains("TIPO_REFERENCIA = ")) {
             const qsizetype t = texto.indexOf("TIPO_REFERENCIA = ");
             referencias.emplace_back(t < 0 ? 0 : texto.mid(t + 18, 1).toInt(), comValores);
         }
@@ -202,7 +202,8 @@ int main(int argc, char** argv)
             return 1;
         }
     if (sqlDI.isEmpty() || sqlADI.isEmpty() || referencias.size() != 9) {
-        std::fprintf(stderr, "per-item or reference statements not found\n");
+        std::fprintf(stderr, "per-item or reference statements not found (DI %d, ADI %d, references %d)\n", int(!sqlDI.isEmpty()),
+                     int(!sqlADI.isEmpty()), int(referencias.size()));
         return 1;
     }
     auto st = [&](const char* nome) { return prepara(h, expandido[QString::fromLatin1(nome)]); };
