@@ -1,6 +1,5 @@
 #include "module/Library.h"
 
-#include "module/ArquivoDocumento.h"
 
 #include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -253,16 +252,13 @@ void AbreEditorNota(double sequencial)
 
 namespace {
 
-// The text of what --import-xml names: a file (read as LeArquivoDocumento allows, decoded
-// as the import decodes every file) or, when no file has that name, the access key of a
-// stored document.
+// The text of what --import-xml names: a file (read as xml_import::LeArquivoDocumento
+// allows, decoded as the import decodes every file) or, when no file has that name, the
+// access key of a stored document.
 QString TextoParaImportar(const QString& documento)
 {
     if (documento.trimmed().isEmpty())
         throw platform::db::Error(QStringLiteral("Informe o arquivo XML ou a chave de acesso do documento a importar."));
-    const QFileInfo arquivo(documento);
-    if (arquivo.exists() || arquivo.isSymLink())
-        return xml_import::TextoPelaCodificacao(LeArquivoDocumento(documento), documento);
     return xml_import::TextoDoDocumento(documento);
 }
 
