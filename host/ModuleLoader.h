@@ -38,6 +38,8 @@ public:
     // One print export (its name, resolved in the module) on a text printer of the module's,
     // sending the job to `outputFile` or to the CUPS queue `queue` when one is given.
     bool printInvoice(const QString& exportName, double sequencial, const QString& outputFile, const QString& queue);
+    // KorvaOpenEDoc: the document manager on "nfe:ID", modal.
+    bool openEDoc(const QString& documento);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -62,4 +64,5 @@ private:
     KorvaTextPrinterCreateFn m_printerCreate = nullptr;
     KorvaTextPrinterDestroyFn m_printerDestroy = nullptr;
     KorvaTextPrinterSetOutputFn m_printerOutput = nullptr;
+    KorvaOpenEDocFn m_openEDoc = nullptr;
 };

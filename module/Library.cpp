@@ -12,7 +12,9 @@
 #include "shell/U_KORVA.h"
 
 #include "connectors/InterfacesSoap.h"
+#include "edoc/U_eDoc.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/NotaEntradaContrato.h"
 #include "incoming_invoice/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaComissao.h"
 #include "incoming_invoice/NotaEntradaCusto.h"
@@ -99,6 +101,7 @@ void Inicializa()
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
+    AbaContratoDespesa::Registra();
     FechamentoNotaEntrada::Registra();
     AbaCustoNota::Registra();
     AbaComissaoNota::Registra();
@@ -265,6 +268,26 @@ QString TextoParaImportar(const QString& documento)
 }
 
 } // namespace
+
+void AbreGerenciadorEDoc(const QString& documento)
+{
+    const QString tipo = documento.section(u':', 0, 0).trimmed().toLower();
+    bool ok = false;
+    const int id = documento.section(u':', 1).trimmed().toInt(&ok);
+    if (tipo != QLatin1String("nfe") || !ok || id <= 0)
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID (o ID_NOTA_FISCAL da NF-e), não \"%1\"").arg(documento));
+    F_eDoc = new TF_eDoc(nullptr);
+    struct Libera {
+        ~Libera()
+        {
+            editorAberto = nullptr;
+            delete F_eDoc;
+            F_eDoc = nullptr;
+        }
+    } libera;
+    editorAberto = F_eDoc;
+    F_eDoc->gerenciarNFe(id);
+}
 
 QString ImportaXml(const QString& documento)
 {

@@ -25,6 +25,7 @@ void registerCheckoutCartao(platform::db::Connection& conn);   // korva_ven.pkg_
 void registerNotaEntradaFechamento(platform::db::Connection& conn);   // validar_nota, ppl_divergencia_nota, titles' observation
 void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_ordem_transferencia, AtualizaOrdemCompra
 void registerImpressaoNotaEntrada(platform::db::Connection& conn);   // the invoice prints: natures, ICMS, IPI, approval levels
+void registerEdocNFe(platform::db::Connection& conn);   // korva_nfe.pkg_nota_fiscal, korva_pdv.datavigencianotatecnica
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);
