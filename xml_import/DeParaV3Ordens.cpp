@@ -1,7 +1,7 @@
 // Purchase orders of the third mapping window (the header memo, the orders the items
 // carry, the direct-order flag, the cost split of a direct-application material over its
 // orders), the search lists of the grids and the DANFE preview.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -26,7 +26,7 @@ using xml_import::cents;
 using xml_import::num;
 using xml_import::txt;
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QString& ordem)
+QString NucleoDePara::retornaNumeroOrdem(const QString& ordem)
 {
     const double ano = TextoParaValor(ordem.left(4), 0);
     const double numero = TextoParaValor(ordem.mid(5), 0);
@@ -38,7 +38,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QStri
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
+void NucleoDePara::verificaOrdemCompraDireta()
 {
     ordemCompraDireta = 0;
     const QStringList linhas = linhasOrdemCompra();
@@ -56,7 +56,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
     LimpaClausulaIn(chave);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaOrdensCompra()
+void NucleoDePara::atualizaOrdensCompra()
 {
     if (RxMemoryOrdemCompra.isEmpty())
         return;
@@ -86,12 +86,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaOrdensCompra()
     atualizaDadosMateriais();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompraMaterial(double material)
+void NucleoDePara::geraRateioOrdemCompraMaterial(double material)
 {
     carregaDistribuicaoOrdem(material);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double material)
+void NucleoDePara::carregaDistribuicaoOrdem(double material)
 {
     // The distribution of the current item's material: kept once it has rows.
     const double atual = TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0);
@@ -149,12 +149,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
     LimpaClausulaIn(chave);
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaCodigo(int Indice)
+QString NucleoDePara::pesquisaCodigo(int Indice)
 {
     return retornaPesquisa(Indice);
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPesquisa(int Tipo)
+QString NucleoDePara::retornaPesquisa(int Tipo)
 {
     // Values of the window go through the window's own key of the key table; the lists
     // paste no value into their text.
@@ -249,7 +249,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPesquisa(int Tipo)
     return codigo;
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaOutros(int Tipo)
+QString NucleoDePara::pesquisaOutros(int Tipo)
 {
     if (Tipo != 10)
         return {};
@@ -275,7 +275,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaOutros(int Tipo)
     return codigo;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick()
+void NucleoDePara::btnPreviewClick()
 {
     // The DANFE of the document, asked of the fiscal-document manager server as the list
     // window asks it (basic authentication of the company's settings).

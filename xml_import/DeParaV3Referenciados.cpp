@@ -1,7 +1,7 @@
 // What the save of the third mapping window writes beside the invoice: the documents a CT-e
 // refers to, and the import parameter of a CT-e's service description.
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "shell/U_KORVA.h"
 
@@ -11,7 +11,7 @@
 using namespace platform;
 using namespace xml_import;
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(double SequencialNota)
+void NucleoDePara::gravaDocumentosReferenciados(double SequencialNota)
 {
     const QVariant relaciona =
         conexao().scalar(QStringLiteral("SELECT relacionar_documentos FROM korva_mat.categoria_nota_entrada"
@@ -90,7 +90,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreParametrosCte(const QString& descricao)
+void NucleoDePara::abreParametrosCte(const QString& descricao)
 {
     db::Query& q = Q_parametros_cte;
     q.close();
@@ -108,7 +108,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreParametrosCte(const QString& 
     q.open();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
+void NucleoDePara::gravaParametrosCte()
 {
     // The item just written is the save's current working row; a description the
     // category already has a parameter for is left as it is. Every item is looked up anew
