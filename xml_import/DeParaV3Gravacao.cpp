@@ -987,6 +987,7 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         agrupaItens();
         gravaConversoesEMapeamentos();
         gravaItens(nota);
+        gravaTributacao(nota);
         gravaDistribuicao(nota);
         gravaOrdensEntregues(nota);
         gravaTitulos(nota);

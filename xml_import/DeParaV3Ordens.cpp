@@ -275,28 +275,42 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
     return codigo;
 }
 
+bool NucleoDePara::EnderecoDanfeAceito(const QString& endereco, const QString& servidor)
+{
+    const QUrl url(endereco.trimmed()), base(servidor.contains(QStringLiteral("://")) ? servidor : QStringLiteral("http://") + servidor);
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && (esquema == QStringLiteral("http") || esquema == QStringLiteral("https")) && !url.host().isEmpty()
+           && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && url.userInfo().isEmpty();
+}
+
+bool NucleoDePara::ConteudoEhPdf(const QByteArray& conteudo) { return conteudo.startsWith("%PDF-"); }
+
 void NucleoDePara::btnPreviewClick()
 {
-    // The DANFE of the document, asked of the fiscal-document manager server as the list
-    // window asks it (basic authentication of the company's settings).
-    const QString arquivo = QDir(QDir::tempPath()).filePath(nChaveAcesso + QStringLiteral(".pdf"));
+    // The DANFE of the document (its own access key), asked of the fiscal-document manager
+    // server as the list window asks it (basic authentication of the company's settings).
+    // The reply names where the PDF is: it is fetched only from that same server and opened
+    // only when it is a PDF.
+    const QString chave = SomenteNumeros(ChaveDoDocumento()).isEmpty() ? nChaveAcesso : SomenteNumeros(ChaveDoDocumento());
+    const QString arquivo = QDir(QDir::tempPath()).filePath(chave + QStringLiteral(".pdf"));
     edoc::ClienteManager cliente;
     cliente.configura(edoc::LeParametrosManager(CodigoEmpresa), edoc::Autenticacao::Basica);
     const QString endereco =
-        cliente.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromUtf8(edoc::CodificaValor(nChaveAcesso))
+        cliente.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromUtf8(edoc::CodificaValor(chave))
                     + QStringLiteral("&Url=1"))
             .trimmed();
-    try {
-        net::HttpRequest pedido;
-        pedido.url = endereco;
-        const net::HttpReply r = net::send(pedido);
-        if (r.status == 200) {
-            QFile f(arquivo);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(r.body);
-        }
-    } catch (const net::Error&) {
-        // A failed download leaves the viewer to report the missing file.
-    }
+    if (!EnderecoDanfeAceito(endereco, cliente.ServerURL()))
+        throw db::Error(QStringLiteral("O gerenciador de documentos fiscais indicou o DANFE em um endereço fora do seu servidor (%1): "
+                                       "o arquivo não foi baixado.")
+                            .arg(endereco.left(200)));
+    net::HttpRequest pedido;
+    pedido.url = endereco;
+    const net::HttpReply r = net::send(pedido);
+    if (r.status != 200 || !ConteudoEhPdf(r.body))
+        throw db::Error(QStringLiteral("O DANFE da chave %1 não veio como um arquivo PDF do gerenciador de documentos fiscais.").arg(chave));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(r.body) != r.body.size())
+        throw db::Error(QStringLiteral("Não foi possível gravar o DANFE em %1.").arg(arquivo));
+    f.close();
     AbreArquivo(arquivo);
 }

@@ -1,5 +1,6 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -67,6 +68,8 @@ QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem)
 void RegistraJanelasMapeamento()
 {
     RegistraMapeamento([](GeracaoMapeamento g, TF_Nota_Entrada_Novo& lista) -> std::unique_ptr<JanelaMapeamento> {
+        if (g == GeracaoMapeamento::V1)
+            return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(&lista);
         if (g != GeracaoMapeamento::V3)
             return nullptr;
         return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(&lista);
@@ -123,9 +126,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     } catch (...) {
         return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
     }
-    if (especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
+    // The layout chooses the window: NF-e 2.00 and CT-e 1.04 the first, the current ones the third.
+    const bool primeira = TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(especie, versao);
+    if (!primeira && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
         return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
-    if (especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+    if (!primeira && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
         return recusa(MensagemVersaoCTe());
     if (const QString r = RecusaDocumentoFiscal(texto, especie, empresa); !r.isEmpty())
         return recusa(r);
@@ -161,8 +166,12 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
 
     QElapsedTimer relogio;
     relogio.start();
-    auto janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w = *janela;
+    std::unique_ptr<NucleoDePara> janela;
+    if (primeira)
+        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(F_Nota_Entrada_Novo);
+    else
+        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
+    NucleoDePara& w = *janela;
     w.ModoAutomatico = true;
     try {
         w.CodigoEmpresa = empresa;

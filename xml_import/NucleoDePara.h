@@ -124,6 +124,10 @@ public:
     void b_PesquisaClick();
     void edt_DataPropertiesEditValueChanged();
     void btnPreviewClick();
+    // The DANFE's address the manager server replies with is taken only on that server
+    // (http or https, same host, no credentials in it); the file only when it is a PDF.
+    static bool EnderecoDanfeAceito(const QString& endereco, const QString& servidor);
+    static bool ConteudoEhPdf(const QByteArray& conteudo);
     void btnVisualizaRegrasImpostosClick();
     void exibeColunaNotaRemessa();
     // The search list of a kind (0 to 10); the code chosen, empty when none.
@@ -196,6 +200,9 @@ public:
     virtual void agrupaItens();
     void gravaConversoesEMapeamentos();
     void gravaItens(double nota);
+    // The items' tax rows, when the window writes them itself (the third window leaves them
+    // to the invoice editor's close).
+    virtual void gravaTributacao(double /*nota*/) {}
     void gravaDistribuicao(double nota);
     void gravaOrdensEntregues(double nota);
     void gravaTitulos(double nota);
