@@ -7,6 +7,7 @@
 #include "edoc/ManagerAPIWeb.h"
 #include "platform/net/HttpClient.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "platform/ui/Form.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -313,4 +314,86 @@ void NucleoDePara::btnPreviewClick()
         throw db::Error(QStringLiteral("Não foi possível gravar o DANFE em %1.").arg(arquivo));
     f.close();
     AbreArquivo(arquivo);
+}
+
+void NucleoDePara::B_OrdemCompraClick()
+{
+    // The global search dialog when the library has one, else one of this window's own.
+    std::unique_ptr<TF_PesquisaGlobal> propria;
+    TF_PesquisaGlobal* p = F_PesquisaGlobal;
+    if (!p) {
+        propria = std::make_unique<TF_PesquisaGlobal>(this);
+        p = propria.get();
+    }
+    db::Query& q = *p->Query;
+    q.close();
+    q.setSql(QStringLiteral(
+        "SELECT SUBSTR(o.ano_ordem_compra || '/' || o.numero_ordem_compra, 1, 12) \"Ordem Compra\", o.numero_ordem \"Documento\","
+        "       o.data_emissao \"Data\","
+        "       SUBSTR(CASE WHEN o.numero_processo IS NOT NULL THEN o.ano_processo || '/' || o.numero_processo END, 1, 12)"
+        "         \"Processo Compra\","
+        "       o.previsao_entrega \"Previsão Entrega\", TRUNC(SYSDATE) - TRUNC(o.previsao_entrega) \"Atraso\","
+        "       ROUND(o.valor_total * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Valor\","
+        "       ROUND(SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario)"
+        "             * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Vr.Pendente\","
+        "       x.descricao \"Índice\", o.valor_total \"Valor Índice\""
+        "  FROM korva_mat.ordem_compra o"
+        "  JOIN korva_mat.item_compra i ON i.ano_ordem_compra = o.ano_ordem_compra AND i.numero_ordem_compra = o.numero_ordem_compra"
+        "  JOIN korva_mat.material m ON m.codigo_material = i.codigo_material"
+        "  LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
+        " WHERE NVL(i.quantidade_recebida, 0) < i.quantidade AND o.enviada = 1 AND NVL(i.aprovado, 0) = 1"
+        "   AND o.data_baixa IS NULL AND o.aprovado = 'S' AND o.codigo_empresa = :codigo_empresa"
+        "   AND o.codigo_fornecedor IN ("
+        "       SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f"
+        "        WHERE korva.so_numero(f.cgc) = korva.so_numero(:fornecedor)"
+        "           OR korva.so_numero(f.cgc_matriz) = korva.so_numero(:fornecedor)"
+        "           OR korva.so_numero(f.cgc_matriz) IN (SELECT korva.so_numero(e.cgc_matriz) FROM korva_mat.fornecedor e"
+        "                                                  WHERE korva.so_numero(e.cgc) = korva.so_numero(:fornecedor))"
+        "           OR korva.so_numero(f.cgc) IN (SELECT korva.so_numero(e.cgc_matriz) FROM korva_mat.fornecedor e"
+        "                                           WHERE korva.so_numero(e.cgc) = korva.so_numero(:fornecedor)))"
+        "   /* Filter */"
+        " GROUP BY o.ano_ordem_compra, o.numero_ordem_compra, o.numero_ordem, o.data_emissao, o.ano_processo, o.numero_processo,"
+        "          o.previsao_entrega, o.valor_total, o.codigo_indice, x.descricao"
+        " ORDER BY 1"));
+    q.paramByName(QStringLiteral("fornecedor")).setAsString(CNPJEmitente());
+    q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(edt_Data->date(), QTime()));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
+    p->ResultField = 2;
+    p->WordSearch = false;
+    p->resize(750, p->height());
+    const QVariant escolhida = p->Open();
+    if (xml_import::nulo(escolhida) || escolhida.toString().trimmed().isEmpty())
+        return;
+    const QString atual = Memo_OrdemCompra->toPlainText();
+    Memo_OrdemCompra->setPlainText(atual.isEmpty() ? escolhida.toString() : atual + u'\n' + escolhida.toString());
+    if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
+        rxmDataProdutoChange();
+    atualizaItensCompra();
+}
+
+void NucleoDePara::B_LimpaOCClick()
+{
+    Memo_OrdemCompra->clear();
+    atualizaItensCompra();
+}
+
+void NucleoDePara::atualizaItensCompra()
+{
+    const int chave = chaveClausula(2);
+    LimpaClausulaIn(chave);
+    for (const QString& l : linhasOrdemCompra())
+        InsereClausulaIn(chave, l);
+    qryItensCompra.close();
+    if (qryItensCompra.sql().isEmpty())
+        qryItensCompra.setSql(QStringLiteral(
+            "SELECT o.ano_ordem_compra || '/' || o.numero_ordem_compra ORDEM_COMPRA, i.codigo_material CODIGO_MATERIAL,"
+            "       m.nome DESCRICAO_MATERIAL, i.quantidade QUANTIDADE, m.codigo_unidade_medida CODIGO_UNIDADE_MEDIDA,"
+            "       i.valor_unitario VALOR_UNITARIO, i.valor_total VALOR_TOTAL"
+            "  FROM korva_mat.ordem_compra o"
+            "  JOIN korva_mat.item_compra i ON i.ano_ordem_compra = o.ano_ordem_compra AND i.numero_ordem_compra = o.numero_ordem_compra"
+            "  JOIN korva_mat.v_material m ON m.codigo_material = i.codigo_material"
+            " WHERE o.ano_ordem_compra || '/' || o.numero_ordem_compra IN (SELECT caracter FROM korva.clausula_in WHERE chave = :chave)"
+            " ORDER BY 1, 2"));
+    qryItensCompra.paramByName(QStringLiteral("chave")).setAsInteger(chave);
+    qryItensCompra.open();
 }

@@ -138,10 +138,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
 
-    // A list window, never shown, gives the window its editor for the close.
+    // A list window, never shown, gives the third window its editor for the close (the first
+    // window hands its invoice to no editor).
     std::unique_ptr<TF_Nota_Entrada_Novo> listaPropria;
     TF_Nota_Entrada_Novo* listaAntes = F_Nota_Entrada_Novo;
-    if (!F_Nota_Entrada_Novo) {
+    if (!F_Nota_Entrada_Novo && !primeira) {
         RegistraFechamentoNota();
         listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         F_Nota_Entrada_Novo = listaPropria.get();

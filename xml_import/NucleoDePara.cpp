@@ -16,6 +16,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
 #include "platform/text/Format.h"
 
 #include <QBoxLayout>
@@ -204,10 +205,34 @@ void NucleoDePara::criaControles()
     btnPreview = new SpeedButton(Panel_Dados, QStringLiteral("btnPreview"), QStringLiteral("&DANFE"));
     g->addWidget(btnPreview, 4, 5);
 
-    cxGrid1DBBandedTableView1 = new Grid(c, QStringLiteral("cxGrid1DBBandedTableView1"));
+    // The document's items and, beside them, the items of the purchase orders listed.
+    pgcItens = new PageControl(c, QStringLiteral("pgcItens"));
+    tabItensNota = pgcItens->addPage(QStringLiteral("tabItensNota"), QStringLiteral("Itens Nota"));
+    tabItensCompra = pgcItens->addPage(QStringLiteral("tabItensCompra"), QStringLiteral("Itens Compra"));
+    auto* ln = new QVBoxLayout(tabItensNota);
+    ln->setContentsMargins(0, 0, 0, 0);
+    cxGrid1DBBandedTableView1 = new Grid(tabItensNota, QStringLiteral("cxGrid1DBBandedTableView1"));
     cxGrid1DBBandedTableView1->setDataSource(&DS_RxMemoryData);
     montaGradeItens();
-    raiz->addWidget(cxGrid1DBBandedTableView1, 1);
+    ln->addWidget(cxGrid1DBBandedTableView1);
+    auto* lc = new QVBoxLayout(tabItensCompra);
+    lc->setContentsMargins(0, 0, 0, 0);
+    grdItensCompra = new Grid(tabItensCompra, QStringLiteral("grdItensCompra"));
+    DS_ItensCompra.setDataset(&qryItensCompra);
+    grdItensCompra->setDataSource(&DS_ItensCompra);
+    for (const auto& [campo, titulo, formato] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"ORDEM_COMPRA", "Ordem Compra", ""}, {"CODIGO_MATERIAL", "Código Material", ""},
+             {"DESCRICAO_MATERIAL", "Descrição", ""}, {"QUANTIDADE", "Qtde Compra", ",0.00"},
+             {"CODIGO_UNIDADE_MEDIDA", "Unidade", ""}, {"VALOR_UNITARIO", "Valor Unitário", "###,###,##0.00"},
+             {"VALOR_TOTAL", "Valor Total", "###,###,##0.00"}}) {
+        GridColumn* col = grdItensCompra->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        col->readOnly = true;
+        col->displayFormat = QString::fromLatin1(formato);
+    }
+    grdItensCompra->columnsChanged();
+    lc->addWidget(grdItensCompra);
+    pgcItens->setActivePage(tabItensNota);
+    raiz->addWidget(pgcItens, 1);
     btnVisualizaRegrasImpostos = new SpeedButton(c, QStringLiteral("btnVisualizaRegrasImpostos"), QStringLiteral("..."));
     btnVisualizaRegrasImpostos->setToolTip(QStringLiteral("Visualizar Regras de Impostos"));
     btnVisualizaRegrasImpostos->setVisible(false);
@@ -401,7 +426,8 @@ void NucleoDePara::ligaEventos()
     edt_Data->OnChange = [this] { edt_DataPropertiesEditValueChanged(); };
     AoClicar(b_Pesquisa, this, [this] { b_PesquisaClick(); });
     AoClicar(btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });
-    AoClicar(B_LimpaOC, this, [this] { Memo_OrdemCompra->clear(); });
+    AoClicar(B_LimpaOC, this, [this] { B_LimpaOCClick(); });
+    AoClicar(B_OrdemCompra, this, [this] { B_OrdemCompraClick(); });
     RxMemoryData.onNewRecord = [this](db::Dataset&) { RxMemoryDataNewRecord(); };
     ligaChecagens();
 }

@@ -47,7 +47,9 @@ class Grid;
 class GroupBox;
 class Label;
 class Memo;
+class PageControl;
 class Panel;
+class TabSheet;
 class SpeedButton;
 class TNumEdit;
 } // namespace platform::ui
@@ -215,6 +217,13 @@ public:
     double ultimoAlmoxarifado = 0;
 
     // ---- purchase orders and their cost split
+    // "..." beside the order memo: the supplier's pending purchase orders of the company (any
+    // supplier with the issuer's CNPJ or its head office's); the chosen one's number becomes a
+    // line of the memo, then the current item's material step and the orders' items run.
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();                                 // empties the memo, then the items
+    // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
+    void atualizaItensCompra();
     void atualizaOrdensCompra();
     void carregaDistribuicaoOrdem(double material);
     void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
@@ -314,6 +323,8 @@ public:
     platform::db::Query Q_Almoxarifado;
     platform::db::Query Q_ParametrosMateriais;             // codigo_tipo_ligacao, codigo_grupo_tensao
     platform::db::Query Q_VerificaTransportadora;          // the carrier's instalment rules
+    platform::db::Query qryItensCompra;                    // the items of the listed purchase orders
+    platform::db::DataSource DS_ItensCompra;
 
     // ---- controls
     platform::ui::Panel* Panel_Dados = nullptr;
@@ -331,6 +342,10 @@ public:
     platform::ui::DateEdit* edt_DataEmi = nullptr;
     platform::ui::Label* lbPreenchimento = nullptr;
     platform::ui::SpeedButton* btnPreview = nullptr;
+    platform::ui::PageControl* pgcItens = nullptr;           // "Itens Nota" and "Itens Compra"
+    platform::ui::TabSheet* tabItensNota = nullptr;
+    platform::ui::TabSheet* tabItensCompra = nullptr;
+    platform::ui::Grid* grdItensCompra = nullptr;            // qryItensCompra
     platform::ui::Grid* cxGrid1DBBandedTableView1 = nullptr;
     platform::ui::SpeedButton* btnVisualizaRegrasImpostos = nullptr;
     platform::ui::Panel* pnlVencimentos = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
 
 using namespace platform;
 using xml_import::dataDoDocumento;
@@ -199,8 +200,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
     if (cte != (d->cte != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
-    cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 347);
+    pgcItens->setMinimumHeight(cte ? 135 : 347);
     pTituloPagar->setVisible(cte);
+    pgcItens->setActivePage(tabItensNota);
 
     q_CategoriaEntrada.close();
     for (db::MemTable* t : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMemoryOrdemCompra}) {
@@ -268,6 +270,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Memo_OrdemCompra, B_OrdemCompra, btnPreview, B_LimpaOC})
         w->setVisible(!cte);
+    tabItensCompra->setTabVisible(!cte);
     grpDocReferenciados->setVisible(cte);
     nNF = NumeroNota;
 

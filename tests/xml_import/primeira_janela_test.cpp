@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "shell/C_PesquisaGlobal.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosV1.h"
@@ -14,6 +15,8 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/NumEdit.h"
 
@@ -577,6 +580,29 @@ TEST_F(PrimeiraJanela, ImportacaoSemJanelaEscolheAPrimeiraPeloLeiaute)
     const auto c = xml_import::ImportaDocumento(x1::cte104(d), 1);
     ASSERT_TRUE(c.erros.isEmpty()) << c.erros.join(u'\n').toStdString();
     EXPECT_GT(c.sequencial, 0);
+}
+
+TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
+    EXPECT_EQ(w->tabItensCompra->caption(), QStringLiteral("Itens Compra"));
+    QStringList ordens;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+        auto& p = static_cast<TF_PesquisaGlobal&>(f);
+        for (p.Query->first(); !p.Query->eof(); p.Query->next())
+            ordens << p.Query->field(1).asString();
+        EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+        return platform::ui::ModalResult::Ok;
+    });
+    w->B_OrdemCompraClick();
+    EXPECT_TRUE(ordens.contains(QStringLiteral("2026/7320"))) << ordens.join(u',').toStdString();
+    EXPECT_EQ(w->Memo_OrdemCompra->toPlainText(), QStringLiteral("2026/7320"));
+    ASSERT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(w->qryItensCompra[QStringLiteral("CODIGO_MATERIAL")].asString(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(w->qryItensCompra[QStringLiteral("QUANTIDADE")].asFloat(), 100);
+    w->B_LimpaOCClick();
+    EXPECT_TRUE(w->Memo_OrdemCompra->toPlainText().isEmpty());
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
 }
 
 TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
