@@ -5,8 +5,9 @@
 // without triggers) on the same document, and against the third window importing the same
 // items as an NF-e 4.00, in the same run. Each of at least five repetitions runs the three
 // processes on fresh copies of their databases, in rotating order. It prints per size the
-// median wall time with the smallest and largest and the ratios, then where the time of one
-// import goes (load, mapping, save, hand-over) in this process. Targets: at most 10x the raw
+// median wall time with the smallest and largest and the ratios, then where the time goes:
+// the host's start-up alone (a document refused at its first check), the import less it, and
+// the phases of one import (load, mapping, save, hand-over) in this process. Targets: at most 10x the raw
 // importer, 500 items at most 6x 100 items, at most 1.3x the third window; exit 2 when one
 // is missed.
 //
@@ -113,6 +114,19 @@ int main(int argc, char** argv)
                                    + qEnvironmentVariable("KORVA_BENCH_PASSWORD", QStringLiteral("bench-k")),
                                QStringLiteral("QT_QPA_PLATFORM=offscreen")};
     const QString copiaHost = dir.filePath(QStringLiteral("korva.db")), copiaBruto = dir.filePath(QStringLiteral("bruto.db"));
+    // The host's fixed cost: start-up, login, the module and the database opened, and a
+    // document refused at its first check (no XML), nothing written.
+    const QString vazio = dir.filePath(QStringLiteral("vazio.xml"));
+    {
+        QFile f(vazio);
+        f.open(QIODevice::WriteOnly);
+        f.write("nada");
+    }
+    std::vector<double> partida;
+    for (int rep = 0; rep < repeticoes; ++rep) {
+        copia(modelo, copiaHost);
+        partida.push_back(roda({host, QStringLiteral("--database"), copiaHost, QStringLiteral("--import-xml"), vazio}, ambiente).parede);
+    }
     // [size][0 first window, 1 third window, 2 raw]
     std::vector<std::array<std::vector<double>, 3>> t(n);
     for (int rep = 0; rep < repeticoes; ++rep)
@@ -151,6 +165,12 @@ int main(int argc, char** argv)
                     kTamanhosPrimeira[k], m[k][0].mediana, m[k][0].minimo, m[k][0].maximo, m[k][1].mediana, m[k][1].minimo,
                     m[k][1].maximo, m[k][2].mediana, m[k][2].minimo, m[k][2].maximo, vsRaw, vsTerceira);
     }
+    const Medida p = mede(partida);
+    std::printf("korva-host start-up alone (a document refused at once): %.1f [%.1f - %.1f] ms\n", p.mediana, p.minimo, p.maximo);
+    std::printf("%-6s %26s %12s\n", "items", "first window less start-up", "vs raw");
+    for (size_t k = 0; k < n; ++k)
+        std::printf("%-6d %26.1f %11.2fx\n", kTamanhosPrimeira[k], m[k][0].mediana - p.mediana,
+                    (m[k][0].mediana - p.mediana) / m[k][2].mediana);
     const double escala = m[2][0].mediana / m[1][0].mediana;
     ok = ok && escala <= 6;
     std::printf("500 items against 100: %.2fx (at most 6); against the raw importer at most 10x; against the third window "

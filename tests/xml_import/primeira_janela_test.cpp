@@ -463,6 +463,12 @@ TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamen
                                           " AND codigo_material = 1002"), {s}).toDouble(), 890);
     EXPECT_EQ(valor(QStringLiteral("SELECT credita_ipi FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
                                    " AND codigo_material = 1008"), {s}).toInt(), 1);
+    // The average cost, from the items read by the invoice's key: the credited ICMS, PIS and
+    // COFINS come off the box's gross 4.45 a unit (890.00 for 200), its freight goes on.
+    const double custo = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                              " AND codigo_material = 1002"), {s}).toDouble();
+    EXPECT_GT(custo, 0);
+    EXPECT_LT(custo, 4.45);
     // The database generated the items' tax rows.
     EXPECT_GT(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1"), {s})
                   .toInt(),
