@@ -279,6 +279,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::documentosRelacionados(*conn);
         demo::frotasManutencao(*conn);
         demo::itensNotas(*conn);
+        demo::documentosModelo(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -267,13 +267,36 @@ void EnviaBoletosPlugBoleto(QWidget*, platform::db::Dataset& Titulos, platform::
 {
     const ordered_json corpo = MontaJsonBoletos(Titulos, Observacoes);
     QStringList sucessos, erros;
+    const auto mostraLog = [&] {
+        if (Log && !erros.isEmpty())
+            ExibeLogBoleto(Log, erros.join(QLatin1Char('\n')), Qt::red);
+        if (Log && !sucessos.isEmpty())
+            ExibeLogBoleto(Log, sucessos.join(QLatin1Char('\n')), Qt::darkGreen);
+    };
     Titulos.first();
     for (const ordered_json& elemento : corpo) {
         const QString nosso = campoTexto(Titulos, "NUMERO_TITULO_BANCO");
         const QByteArray envio = QByteArray("[") + QByteArray::fromStdString(elemento.dump(-1, ' ', false)) + "]";
-        const platform::net::HttpReply r = envia("POST", configuracao().UrlLoteBoletos, envio);
+        platform::net::HttpReply r;
+        ordered_json j;
+        try {
+            r = envia("POST", configuracao().UrlLoteBoletos, envio);
+            if (r.status == 200) j = leJson(r);
+        } catch (const std::exception& e) {
+            // The batch ends here and the failure reaches the caller; the log still says which
+            // titles were registered, and that the one being sent may exist at the platform
+            // without its id here.
+            const auto* rede = dynamic_cast<const platform::net::Error*>(&e);
+            const bool cancelado = rede && rede->kind() == platform::net::Error::Kind::Cancelled;
+            QString motivo = QString::fromUtf8(e.what()).trimmed();
+            if (motivo.endsWith(u'.')) motivo.chop(1);
+            erros << QStringLiteral("O envio do boleto com título nosso número ") + nosso
+                         + (cancelado ? QStringLiteral(" foi cancelado pelo usuário") : QStringLiteral(" foi interrompido: ") + motivo)
+                         + QStringLiteral(". O PlugBoleto pode tê-lo registrado: consulte-o antes de enviá-lo de novo.");
+            mostraLog();
+            throw;
+        }
         if (r.status == 200) {
-            const ordered_json j = leJson(r);
             const ordered_json* dados = membro(j, "_dados");
             const ordered_json* sucesso = dados ? membro(*dados, "_sucesso") : nullptr;
             if (sucesso && sucesso->is_array() && !sucesso->empty() && membro((*sucesso)[0], "idintegracao")) {
@@ -310,10 +333,7 @@ void EnviaBoletosPlugBoleto(QWidget*, platform::db::Dataset& Titulos, platform::
         }
         Titulos.next();
     }
-    if (Log && !erros.isEmpty())
-        ExibeLogBoleto(Log, erros.join(QLatin1Char('\n')), Qt::red);
-    if (Log && !sucessos.isEmpty())
-        ExibeLogBoleto(Log, sucessos.join(QLatin1Char('\n')), Qt::darkGreen);
+    mostraLog();
 }
 
 void ConsultaSituacaoBoleto(QWidget*, platform::db::Dataset& Titulos, const QString& Origem, const QString& Justificativa,

@@ -215,7 +215,9 @@ QString TBrivantoCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
                 conteudo = QString::fromUtf8(reply.body);
                 AJsonRetorno = conteudo;
                 AStatusCode = reply.status;
-            } catch (const platform::net::Error&) {
+            } catch (const platform::net::Error& e) {
+                // A cancel says so; the user must not read it as the service failing.
+                if (e.kind() == platform::net::Error::Kind::Cancelled) throw Falha{e.message()};
                 throw Falha{u"Erro ao executar "_s};
             }
             if (AStatusCode > 299) {

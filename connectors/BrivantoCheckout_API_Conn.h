@@ -66,7 +66,9 @@ public:
     // status. A status above 299 fails with "Erro ao executar " and the reply, except a 404
     // with an empty body when AVerificaVigencia is true and ADataVigente false: AJsonRetorno
     // then becomes RespostaLinkExpirado() and the call succeeds. No address: status 500 and
-    // "URL API não informado.". The call is logged under ARecurso (not at all when empty).
+    // "URL API não informado.". A transport failure fails with "Erro ao executar " alone, a
+    // call the user cancels with the transport's cancel text ("A comunicação com ... foi
+    // cancelada pelo usuário."). The call is logged under ARecurso (not at all when empty).
     // Returns "OK" or the error object's text; never raises.
     QString RequestJson(const QString& AIdAPI, const QString& AOperacao, const QString& AServico,
                         const QString& ARecurso, const QString& Aid_integracao, const Json& AJson,

@@ -59,6 +59,15 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && out.importXml.trimmed().isEmpty())
                 err = QStringLiteral("--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso");
         }
+        else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
+        else if (a == "--documentos-cte") {
+            out.documentWindow = QStringLiteral("documentos-cte");
+            err = value(out.documentArgument);
+        }
+        else if (a == "--certificado") {
+            out.documentWindow = QStringLiteral("certificado");
+            err = value(out.documentArgument);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -75,6 +84,7 @@ QString hostUsage()
     return QStringLiteral(
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
+        "                [--documentos | --documentos-cte IDS | --certificado N]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -93,7 +103,12 @@ QString hostUsage()
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"
         "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"
-        "                        é K no editor de itens (0: um item novo)\n");
+        "                        é K no editor de itens (0: um item novo)\n"
+        "  --documentos          abre a impressão de modelos de documentos em vez da lista\n"
+        "  --documentos-cte IDS  abre a impressão dos documentos de transporte dos CT-e de ID_CTE\n"
+        "                        IDS (separados por vírgula)\n"
+        "  --certificado N       abre a guia de trânsito / certificado sanitário da nota de saída\n"
+        "                        cujo SEQUENCIAL_NOTA_SAIDA é N\n");
 }
 
 bool displayAvailable()

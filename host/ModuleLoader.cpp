@@ -39,8 +39,9 @@ bool ModuleLoader::load(const QString& path)
     m_openEditor = reinterpret_cast<KorvaOpenInvoiceEditorFn>(m_lib.resolve("KorvaOpenInvoiceEditor"));
     m_openItem = reinterpret_cast<KorvaOpenInvoiceItemFn>(m_lib.resolve("KorvaOpenInvoiceItem"));
     m_importXml = reinterpret_cast<KorvaImportXmlFn>(m_lib.resolve("KorvaImportXml"));
+    m_openDocument = reinterpret_cast<KorvaOpenDocumentWindowFn>(m_lib.resolve("KorvaOpenDocumentWindow"));
     if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem
-        || !m_importXml) {
+        || !m_importXml || !m_openDocument) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -80,6 +81,15 @@ bool ModuleLoader::openInvoiceEditor(double sequencial)
 {
     m_started = true;
     m_openEditor(sequencial);
+    return check();
+}
+
+bool ModuleLoader::openDocumentWindow(const QString& janela, const QString& argumento)
+{
+    m_started = true;
+    const QByteArray j = janela.toUtf8();
+    const QByteArray a = argumento.toUtf8();
+    m_openDocument(j.constData(), a.constData());
     return check();
 }
 

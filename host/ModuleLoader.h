@@ -29,6 +29,7 @@ public:
     bool openInvoiceWindow(bool modal);
     // The invoice editor on one invoice (0: a new one), modal.
     bool openInvoiceEditor(double sequencial);
+    bool openDocumentWindow(const QString& janela, const QString& argumento);
     // The editor on one invoice and the item editor on one of its items (0: a new item), modal.
     bool openInvoiceItem(double sequencial, double item);
     // KorvaImportXml: the new invoice's "<number> <sequence>" in `resultado`; false with
@@ -52,6 +53,7 @@ private:
     KorvaScreenshotFn m_screenshot = nullptr;
     KorvaLastErrorFn m_lastError = nullptr;
     KorvaOpenInvoiceEditorFn m_openEditor = nullptr;
+    KorvaOpenDocumentWindowFn m_openDocument = nullptr;
     KorvaOpenInvoiceItemFn m_openItem = nullptr;
     KorvaImportXmlFn m_importXml = nullptr;
 };

@@ -211,6 +211,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!opt.documentWindow.isEmpty()) {
+        if (!module.openDocumentWindow(opt.documentWindow, opt.documentArgument))
+            return fail(QStringLiteral("KorvaOpenDocumentWindow: %1").arg(module.error()));
+        module.unload();
+        return 0;
+    }
     if (opt.item >= 0) {
         if (!module.openInvoiceItem(opt.invoice, opt.item))
             return fail(QStringLiteral("KorvaOpenInvoiceItem: %1").arg(module.error()));

@@ -95,6 +95,14 @@ KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8)
     return ok ? resultado.c_str() : nullptr;
 }
 
+KORVA_EXPORT void KorvaOpenDocumentWindow(const char* windowUtf8, const char* argumentUtf8)
+{
+    protegido([&] {
+        korva::modulo::AbreJanelaDocumentos(QString::fromUtf8(windowUtf8 ? windowUtf8 : ""),
+                                            QString::fromUtf8(argumentUtf8 ? argumentUtf8 : ""));
+    });
+}
+
 KORVA_EXPORT const char* KorvaLastError(void)
 {
     return ultimoErro.c_str();

@@ -63,6 +63,10 @@ void AbreItemNoEditor(QWidget* editor, double item, const std::function<void(QWi
 // <sequence>" of the new invoice; the reasons, one per line, raised as an error otherwise.
 QString ImportaXml(const QString& documento);
 
+// A printing window that no window reaches yet, modal (DocumentosJanelas.cpp): "documentos",
+// "documentos-cte" on CT-e ids separated by commas, "certificado" on an outgoing invoice key.
+void AbreJanelaDocumentos(const QString& janela, const QString& argumento);
+
 // The window Ex_F_Nota_Entrada_Novo or AbreEditorNota opened last while it is alive (the
 // editor while it is open), else nullptr.
 QWidget* JanelaAberta();

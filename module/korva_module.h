@@ -69,6 +69,11 @@
  *                      argument in the item editor as the items tab's "Modifica" does (0: a
  *                      new item, as "Adiciona" does). An item that is not on the invoice is
  *                      a failure.
+ *   KorvaOpenDocumentWindow  opens a printing window modally: "documentos" the
+ *                      document-model printer, "documentos-cte" the CT-e document printer
+ *                      on the CT-e ids of the argument (comma-separated), "certificado"
+ *                      the transit-guide and certificate dialog on the outgoing invoice
+ *                      whose SEQUENCIAL_NOTA_SAIDA is the argument (UTF-8 texts).
  *   KorvaImportXml     imports one processed NF-e 4.00 or CT-e 3.00/4.00 (a file, or the
  *                      access key of a stored document; UTF-8 path) into a closed incoming
  *                      invoice of the session's company, showing no window. Returns
@@ -106,6 +111,7 @@ KORVA_EXPORT const char* KorvaLastError(void);
 KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
 KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8);
+KORVA_EXPORT void KorvaOpenDocumentWindow(const char* windowUtf8, const char* argumentUtf8);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -117,6 +123,7 @@ typedef const char* (*KorvaLastErrorFn)(void);
 typedef void (*KorvaOpenInvoiceEditorFn)(double);
 typedef void (*KorvaOpenInvoiceItemFn)(double, double);
 typedef const char* (*KorvaImportXmlFn)(const char*);
+typedef void (*KorvaOpenDocumentWindowFn)(const char*, const char*);
 
 #ifdef __cplusplus
 }

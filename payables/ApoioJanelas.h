@@ -4,11 +4,15 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
+#include <QMenu>
 #include <QPair>
 #include <QString>
 #include <QVBoxLayout>
@@ -58,6 +62,31 @@ inline void defineItens(platform::ui::DBRadioGroup* g, const ItensGrupo& itens)
     }
     g->setItems(textos);
     g->setValues(valores);
+}
+
+// A grid's pop-up menu whose items press the tab's buttons: each item (found by its name on
+// the window, its key active while the grid has the focus) runs its button's click when the
+// button's own enabled flag is set, so a locked button's item does nothing either.
+struct ItemGrade {
+    const char* nome;
+    QString legenda;
+    QKeySequence atalho;
+    platform::ui::SpeedButton* botao;
+};
+inline void menuDaGrade(platform::ui::Form* janela, QWidget* grade, const QString& nomeMenu, std::initializer_list<ItemGrade> itens)
+{
+    QMenu* menu = MenuJanela(janela, nomeMenu);
+    for (const ItemGrade& i : itens) {
+        platform::ui::MenuItem* m = ItemMenu(janela, menu, QString::fromLatin1(i.nome), i.legenda, i.atalho);
+        janela->removeAction(m);
+        grade->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        platform::ui::SpeedButton* b = i.botao;
+        QObject::connect(m, &QAction::triggered, grade, [b] {
+            if (platform::ui::enabledFlag(b)) emit b->clicked(false);
+        });
+    }
+    grade->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 }  // namespace payables::apoio

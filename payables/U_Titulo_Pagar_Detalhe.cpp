@@ -111,6 +111,15 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     AoClicar(b_modifica, this, [this] { b_modificaClick(); });
     AoClicar(b_exclui, this, [this] { b_excluiClick(); });
     DBGrid2->onDblClick = [this] { b_modificaClick(); };
+    // The grids' pop-up menus: the items of each tab's buttons.
+    payables::apoio::menuDaGrade(this, DBGrid2, QStringLiteral("PopupMenu2"),
+                                 {{"Adiciona1", b_adiciona->text(), QKeySequence(), b_adiciona},
+                                  {"Modifica1", b_modifica->text(), QKeySequence(), b_modifica},
+                                  {"Exclui1", b_exclui->text(), QKeySequence(), b_exclui}});
+    payables::apoio::menuDaGrade(this, DBGrid3, QStringLiteral("PopupMenu1"),
+                                 {{"MenuItem1", QStringLiteral("Ad&iciona"), QKeySequence(Qt::Key_Insert), SpeedButton1},
+                                  {"MenuItem2", QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return), SpeedButton2},
+                                  {"MenuItem3", QStringLiteral("Excl&ui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), SpeedButton3}});
     DBGrid3->onDblClick = [this] { if (SpeedButton2->isEnabled()) SpeedButton2Click(); };
     PageControl1->OnChange = [this] { PageControl1Change(); };
 
@@ -246,7 +255,19 @@ void TF_Titulo_Pagar_Detalhe::montaDocumento()
     DBComboBox1->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
     f->addRow(QString(), DBComboBox1);
     data(DBDateEdit4, "DBDateEdit4", "DATA_DESCONTO", "Até");
-    edit(DBEdit16, "DBEdit16", "DESCONTO_DIARIO", "Desconto Diário");
+    {
+        // The daily discount holds until the due date, as its second label says.
+        auto* linha = new QWidget(TabSheet1);
+        auto* l = new QHBoxLayout(linha);
+        l->setContentsMargins(0, 0, 0, 0);
+        DBEdit16 = new ui::DBEdit(linha, QStringLiteral("DBEdit16"));
+        DBEdit16->setDataSource(ds);
+        DBEdit16->setDataField(QStringLiteral("DESCONTO_DIARIO"));
+        l->addWidget(DBEdit16);
+        l->addWidget(new ui::Label(linha, QStringLiteral("lblDescontoDiarioAteVencimento"), QStringLiteral("Até Vencimento")));
+        l->addStretch();
+        f->addRow(QStringLiteral("Desconto Diário"), linha);
+    }
     edit(dbMultaPerc, "dbMultaPerc", "JUROS_MULTA", "% Multa");
     edit(DBEdit8, "DBEdit8", "MULTA", "Multa");
     edit(dbMoraPerc, "dbMoraPerc", "JUROS_MORA", "% Mora");
@@ -311,9 +332,9 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR HAVING COUNT(*) > 0"));
     auto* barraLinhas = new QHBoxLayout;
-    b_adiciona = new ui::SpeedButton(TabSheet2, QStringLiteral("b_adiciona"), QStringLiteral("Ad&iciona"));
-    b_modifica = new ui::SpeedButton(TabSheet2, QStringLiteral("b_modifica"), QStringLiteral("&Modifica"));
-    b_exclui = new ui::SpeedButton(TabSheet2, QStringLiteral("b_exclui"), QStringLiteral("Excl&ui"));
+    b_adiciona = new ui::SpeedButton(TabSheet2, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"));
+    b_modifica = new ui::SpeedButton(TabSheet2, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"));
+    b_exclui = new ui::SpeedButton(TabSheet2, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"));
     for (QWidget* w : {static_cast<QWidget*>(b_adiciona), static_cast<QWidget*>(b_modifica), static_cast<QWidget*>(b_exclui)})
         barraLinhas->addWidget(w);
     barraLinhas->addStretch();

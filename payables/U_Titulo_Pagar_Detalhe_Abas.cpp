@@ -325,6 +325,9 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
         ui::firewall([&] { DBGrid4CellClick(i.column()); });
     });
     layoutDe(TabSheet5)->addWidget(DBGrid4);
+    payables::apoio::menuDaGrade(this, DBGrid4, QStringLiteral("PopupMenu3"),
+                                 {{"Adiciona2", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_add_ocorrencia},
+                                  {"Exclui2", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_ocorrencia}});
     AoClicar(b_add_ocorrencia, this, [this] { b_add_ocorrenciaClick(); });
     AoClicar(b_del_ocorrencia, this, [this] { b_del_ocorrenciaClick(); });
 
@@ -362,6 +365,10 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     arquivo->kind = ui::GridColumn::Hyperlink;
     arquivo->onHyperlinkClick = [this](ui::GridColumn&) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); };
     DBGridAnexos->onDblClick = [this] { B_ModificaAnexosClick(); };
+    payables::apoio::menuDaGrade(this, DBGridAnexos, QStringLiteral("PopupMenuAnexos"),
+                                 {{"AdicionaAnexo1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), B_AdicionaAnexos},
+                                  {"ModificaAnexo1", QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), B_ModificaAnexos},
+                                  {"ExcluiAnexo1", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_ExcluiAnexos}});
     layoutDe(tabAnexos)->addWidget(DBGridAnexos);
     AoClicar(B_AdicionaAnexos, this, [this] { B_AdicionaAnexosClick(); });
     AoClicar(B_ModificaAnexos, this, [this] { B_ModificaAnexosClick(); });

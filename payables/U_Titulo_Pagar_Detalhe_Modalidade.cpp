@@ -69,6 +69,10 @@ const PaginaBoleto kBoletos[] = {
     {"756", "TbSDupBancariaSicoob", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", "30, 31", true, "DBEdtCodBancoFornSicoob", "DBEdTipoCodBarSicoob", "LblTipoCodigoBarraSicoob", "DBEdit184"},
 };
 
+// The label in front of the barcode edit, where the bank's page names it.
+const QHash<QString, QString> kRotuloCodBarraBoleto = {
+    {"41", "lblBanrisulCodBarras"}, {"637", "lblSofisaCodBarras"}, {"756", "Label296"}};
+
 // The label of the issuing bank's name on each boleto page.
 const QHash<QString, QString> kRotuloBancoBoleto = {
     {"1", "lblBancoForn"}, {"33", "lblBancoFornSantander"}, {"41", "LblBancoFornBanrisul"}, {"237P", "lbbanco"},
@@ -117,7 +121,7 @@ const QList<AbaPaginas>& kAbas()
         {"pgFormaLancBB", {{"TabCreditoCCBB", "Crédito em Conta Corrente"}, {"TabDupBancariaBB", "Liquidação de Títulos em Carteira de Cobrança"}, {"TabTributoBB", "Tributo"}}, "pnlFavorecidoBB", "pnlDadosFavorecidoBB"},
         {"pgFormaLancSantander", {{"TabCreditoCCSantander", "Crédito em Conta Corrente"}, {"TabDupBancariaSantander", "Liquidação de Títulos em Carteira de Cobrança"}, {"TabTributoSantander", "Tributo"}, {"TabIpvaSantander", "Ipva"}, {"TabContasTributosComCodigoBarrasSantander", "Contas e Tributos com Código de Barras"}}, "pnlFavorecidoSantander", "pnlDadosFavorecidoSantander"},
         {"pgcBanrisulTipoDocumentos", {{"tabBanrisulContaCorrente", "Crédito em Conta Corrente"}, {"tabBanrisulTT", "Liquidação de Títulos em Carteira de Cobrança"}, {"tabBanrisulContasTributosComCodigoBarras", "Contas e Tributos com Código de Barras"}, {"tabBanrisulTributo", "Tributo"}}, "PnlBanrisulFavorecido", ""},
-        {"PageControl2", {{"TabSheet_cc", "Crédito em Conta Corrente"}, {"TabSheet_doc", "DOC - Documento de Ordem de Crédito"}, {"TabSheet_terceiro", "Título de Terceiro"}, {"TabSheet_ChequeOp", "Cheque OP"}, {"TabDDA", "Rastreamento de Titulos (DDA)"}}, "", ""},
+        {"PageControl2", {{"TabSheet_cc", "Crédito em Conta Corrente"}, {"TabSheet_doc", "DOC - Documento de Ordem de Crédito"}, {"TabSheet_terceiro", "Título de Terceiro"}, {"TabSheet_ChequeOp", "Cheque OP"}, {"TabDDA", "Rastreamento de Títulos (DDA)"}}, "", ""},
         {"pgFormaLancBradesco", {{"TabCreditoCCBradesco", "Crédito em Conta Corrente"}, {"TabDupBancariaBradesco", "Liquidação de Títulos em Carteira de Cobrança"}, {"TabTributoBradesco", "Tributo"}, {"TabIpvaBradeco", "Ipva"}, {"TabContasTributosComCodigoBarras", "Contas e Tributos com Código de Barras"}, {"TabPix", "Pix"}}, "pnlFavorecidoBradesco", "pnlDadosFavorecidoBradesco"},
         {"pgFormaLancItau", {{"TabCreditoCCItau", "Crédito em Conta Corrente"}, {"TabDupBancariaItau", "Liquidação de Títulos em Carteira de Cobrança"}, {"TabTributoItau", "Tributo"}, {"TabIpvaItau", "Ipva"}, {"tbPIX", "Pix"}}, "pnlFavorecidoItau", "pnlDadosFavorecidoItau"},
         {"pgFormaLancReal", {{"TabCreditoCCReal", "Crédito em Conta Corrente"}, {"TabDupBancariaReal", "Liquidação de Títulos em Carteira de Cobrança"}, {"TabTributoReal", "Tributo"}, {"TabIpvaReal", "Ipva"}}, "pnlFavorecidoReal", "pnlDadosFavorecidoReal"},
@@ -340,6 +344,14 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         rg->setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
         rg->setItemIndex(0);
         pagina->layout()->addWidget(rg);
+        // The label in front of the barcode edit names the layout chosen (Pagfor's below).
+        ui::Label* rotuloLayout = nullptr;
+        if (QLatin1String(b.chave) != QLatin1String("237P")) {
+            rotuloLayout = new ui::Label(pagina, kRotuloCodBarraBoleto.value(QString::fromLatin1(b.chave),
+                                                                               QStringLiteral("lblCodBarra") + QString::fromLatin1(b.pagina)),
+                                         QStringLiteral("Código de Barra"));
+            pagina->layout()->addWidget(rotuloLayout);
+        }
         // A plain edit: the text is not stored, the split writes what lasts into the record.
         auto* ed = new EditCodBarraBoleto(pagina, QString::fromLatin1(b.edit));
         ed->setMaxLength(47);
@@ -355,7 +367,10 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             pagina->layout()->addWidget(rotulo);
             rg->OnClick = [this, rg, rotulo] { rg_Linha_BarraClick(rg, rotulo); };
         } else {
-            rg->OnClick = [this] { MontaGradeBoleto(); };
+            rg->OnClick = [this, rg, rotuloLayout] {
+                if (rg->itemIndex() >= 0) rotuloLayout->setText(rg->items().value(rg->itemIndex()));
+                MontaGradeBoleto();
+            };
         }
         auto* grade = new ui::Grid(pagina, QString::fromLatin1(b.grade));
         grade->setDataSource(&d->DS_Grid);

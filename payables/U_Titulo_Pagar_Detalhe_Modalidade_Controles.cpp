@@ -132,6 +132,34 @@ const PaginaImposto kImpostos[] = {
      "pnlParcelaTributo pnlReceitaTributo pnlValorOutrasEntidades pnlIeTributo pnlDividaAtivaTributo pnlHonorario pnlNumReferencia", true},
 };
 
+// The contributor of a tax payment (TIPO_CONTRIBUINTE). CNPJ and CPF swap their codes from
+// bank to bank; the other kinds keep theirs.
+ItensGrupo tiposContribuinte(bool cnpjUm)
+{
+    ItensGrupo t = cnpjUm ? ItensGrupo{{"1", "CNPJ"}, {"2", "CPF"}} : ItensGrupo{{"2", "CNPJ"}, {"1", "CPF"}};
+    t.append(ItensGrupo{{"3", "NIT / PIS / PASEP"}, {"4", "CEI"}, {"6", "NB"}, {"7", "Nº do Título"}, {"8", "DEBCAD"},
+                        {"9", "REFERÊNCIA"}});
+    return t;
+}
+
+// The contributor block of each tax page: its suffix, whether CNPJ is code 1, and whether the
+// page has its own revenue-code edit (Unibanco's is the GPS code of its own panel).
+struct ContribuintePagina {
+    const char* pagina;
+    const char* sufixo;
+    bool cnpjUm;
+    bool codigoReceita;
+};
+const ContribuintePagina kContribuintes[] = {
+    {"TabTributoBB", "BB", true, true},          {"TabTributoReal", "Real", true, true},
+    {"TabTributoBradesco", "Bradesco", true, true}, {"TabTributoUnb", "Unb", false, false},
+    {"TabTributoItau", "Itau", false, true},      {"TabTributoSantander", "Santander", false, true},
+    {"TbSTributoSicoob", "Sicoob", false, true}, {"tabSofisaTributo", "Sofisa", false, true},
+    {"tabBanrisulTributo", "Banrisul", false, true},
+    {"TabIpvaReal", "IpvaReal", true, true},      {"TabIpvaItau", "IpvaItau", true, true},
+    {"TabIpvaSantander", "IpvaSantander", true, true}, {"TabIpvaBradeco", "IpvaBradesco", true, true},
+};
+
 // The payee's account on a bank's credit page: its edits' names where the bank names them.
 struct ContaCredito {
     const char* pagina;
@@ -215,8 +243,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
                      "FINALIDADE_DOC", {{"20", "Pagamento Fornecedores"}, {"30", "Pagamento Salários"}, {"98", "Pagamentos Diversos"}});
     }
 
-    // "Pagamento de FGTS" of Banco do Brasil and Real.
-    for (const auto& [nomePagina, nome] : {std::pair{"TabDupBancariaBB", "ckPagFGTSBB"}, std::pair{"TabDupBancariaReal", "ckPagFGTSReal"}}) {
+    // "Pagamento de FGTS": Banco do Brasil and Real on their bills pages, Sicoob, Sofisa and
+    // Banrisul on their pages of taxes with barcode.
+    for (const auto& [nomePagina, nome] : {std::pair{"TabDupBancariaBB", "ckPagFGTSBB"}, std::pair{"TabDupBancariaReal", "ckPagFGTSReal"},
+                                           std::pair{"TbSContasTributosComCodigoBarrasSicoob", "CkBPgtoFGTSSicoob"},
+                                           std::pair{"tabSofisaContasTributosComCodigoBarras", "cxDBCheckBox1"},
+                                           std::pair{"tabBanrisulContasTributosComCodigoBarras", "cxDBCheckBox2"}}) {
         QWidget* p = pagina(nomePagina);
         if (!p) continue;
         auto* ck = new ui::DBCheckBox(p, QString::fromLatin1(nome), QStringLiteral("Pagamento de FGTS"));
@@ -270,9 +302,62 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
         rotulo(pn, {}, QStringLiteral("Tipo Documento"));
         editNomeado(pn, QStringLiteral("dbeTipoDocUnb"), ds, "TIPO_DOCUMENTO");
     }
-    if (QWidget* p = pagina("TabIpvaReal")) {
-        QWidget* pn = painelLinha(p, QStringLiteral("pnlParcelaIpvaReal"));
-        grupoNomeado(pn, "rgParcelaIpvaReal", "Parcela", ds, "NUMERO_PARCELA_NOTIFICACAO", kParcelaIpva);
+    // The contributor of every tax page: kind, revenue code, identification and name.
+    for (const ContribuintePagina& c : kContribuintes) {
+        QWidget* p = pagina(c.pagina);
+        if (!p) continue;
+        const QString sufixo = QString::fromLatin1(c.sufixo);
+        QWidget* pn = painelLinha(p, QStringLiteral("pnlContribuinte") + sufixo);
+        const QByteArray grupo = (QStringLiteral("rgTipoContribuinte") + sufixo).toLatin1();
+        grupoNomeado(pn, grupo.constData(), "Tipo Contribuinte", ds, "TIPO_CONTRIBUINTE", tiposContribuinte(c.cnpjUm));
+        QWidget* dados = painelLinha(p, QStringLiteral("pnlDadosContribuinte") + sufixo);
+        if (c.codigoReceita) {
+            rotulo(dados, {}, QStringLiteral("Código Receita (Tributo)"));
+            editNomeado(dados, QStringLiteral("dbeCodReceita") + sufixo, ds, "CODIGO_RECEITA_TRIBUTO");
+        }
+        rotulo(dados, {}, QStringLiteral("Identificação do Contribuinte"));
+        editNomeado(dados, QStringLiteral("dbeIdContribuinte") + sufixo, ds, "ID_CONTRIBUINTE");
+        rotulo(dados, {}, QStringLiteral("Nome do Contribuinte"));
+        editNomeado(dados, QStringLiteral("dbeNomeContribuinte") + sufixo, ds, "NOME_CONTRIBUINTE");
+    }
+
+    // The vehicle-tax pages: period, vehicle and place; the instalment where the bank has one
+    // (Itaú and Bradesco also pay the DPVAT), Santander's new RENAVAM.
+    struct Ipva {
+        const char* pagina;
+        const char* sufixo;
+        bool parcela;
+        bool dpvat;
+        bool novoRenavam;
+    };
+    const Ipva ipvas[] = {{"TabIpvaReal", "Real", true, false, false},
+                          {"TabIpvaItau", "Itau", true, true, false},
+                          {"TabIpvaSantander", "Santander", false, false, true},
+                          {"TabIpvaBradeco", "Bradesco", true, true, false}};
+    for (const Ipva& v : ipvas) {
+        QWidget* p = pagina(v.pagina);
+        if (!p) continue;
+        const QString sufixo = QString::fromLatin1(v.sufixo);
+        QWidget* veiculo = painelLinha(p, QStringLiteral("pnlVeiculoIpva") + sufixo);
+        struct Campo { const char* legenda; const char* nome; const char* campo; };
+        const Campo campos[] = {{"Exercício", "Exercicio", "EXERCICIO"}, {"Renavam", "Renavam", "RENAVAM"},
+                                {"UF", "UF", "UNIDADE_FEDERATIVA"}, {"Código Município", "Municipio", "CODIGO_MUNICIPIO"},
+                                {"Placa", "Placa", "PLACA"}};
+        for (const Campo& c : campos) {
+            rotulo(veiculo, {}, QString::fromUtf8(c.legenda));
+            editNomeado(veiculo, QStringLiteral("dbeIpva") + QString::fromLatin1(c.nome) + sufixo, ds, c.campo);
+        }
+        if (v.novoRenavam) {
+            rotulo(veiculo, {}, QStringLiteral("Novo Renavam"));
+            editNomeado(veiculo, QStringLiteral("dbeIpvaNovoRenavam") + sufixo, ds, "NOVO_RENAVAM");
+        }
+        if (v.parcela) {
+            ItensGrupo parcelas = kParcelaIpva;
+            if (v.dpvat) parcelas.prepend(ItensGrupo::value_type("0", "Pagamento de DPVAT"));
+            const QByteArray grupo = (QStringLiteral("rgParcelaIpva") + sufixo).toLatin1();
+            grupoNomeado(painelLinha(p, QStringLiteral("pnlParcelaIpva") + sufixo), grupo.constData(), "Parcela", ds,
+                         "NUMERO_PARCELA_NOTIFICACAO", parcelas);
+        }
     }
 
     // The tax pages of Banrisul, Sofisa and Sicoob: reference and period.

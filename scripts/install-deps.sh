@@ -11,6 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools
+  libzip-dev
   qt6-translations-l10n poppler-utils openssl fonts-dejavu-core fonts-liberation2 cups-client xdg-utils zlib1g-dev
 )
 

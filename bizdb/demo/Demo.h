@@ -123,4 +123,9 @@ void itensNotas(platform::db::Connection& c);
 void importacaoXmlPrimeira(platform::db::Connection& c);
 QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
 
+// Document models (a report and an ODT declaration of the office's folder, a model of a
+// folder nobody uses, the CT-e contract and carrier declaration), three CT-e on two
+// subcontracted trips and an outgoing invoice with certified products.
+void documentosModelo(platform::db::Connection& c);
+
 } // namespace bizdb::demo

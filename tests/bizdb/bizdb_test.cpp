@@ -82,6 +82,21 @@ const TableCase kTables[] = {
     {"korva_fis.conta_contabil", "codigo_empresa, conta, possui_centro_custo"},
     {"korva_fis.conta_contabil_objeto_custo", "codigo_empresa, conta, codigo_objeto_custo"},
     {"korva_fis.filial", "codigo_empresa, codigo_empresa_filial"},
+    {"korva.modelo_documento", "id_modelo_documento, descricao, tipo, nome_arquivo, modelo, id_grupo_documento_pasta"},
+    {"korva.grupo_documento_pasta", "id_grupo_documento_pasta, id_grupo_documento"},
+    {"korva.grupo_documento_usuario", "id_grupo_documento, usuario"},
+    {"korva.modelo_documento_query", "id_modelo_documento_query, id_modelo_documento, nome, comando_sql, pesquisa, id_query_master"},
+    {"korva.modelo_documento_parametro", "id_modelo_documento, id_modelo_documento_query, nome, label, tipo, valor_default, "
+                                         "tamanho, ordem, pesquisa_descricao, parametro_interno"},
+    {"korva_ven.documentos_transportadora", "codigo_empresa, id_entidade, id_modelo_documento"},
+    {"korva_fis.cte", "id_cte, tipo_cte, forma_emissao, tomador_papel, id_entidade_recebedor, id_cte_substituido, situacao"},
+    {"korva_fis.cte_viagem", "id_cte_viagem, subcontratacao, subcontratado_id_entidade"},
+    {"korva_fis.cte_viagem_pedido", "id_cte_viagem, id_cte"},
+    {"korva_mat.item_nota_servico", "sequencial_nota_saida, codigo_produto, descricao, unidade, quantidade, peso"},
+    {"korva_ven.produto", "codigo_produto, descricao_certificado, especie_volume, comestivel"},
+    {"korva_ven.parametros", "id_modelo_documento_contrato, imprime_dados_certificado, serie_certificado, graus_certificado, "
+                             "vias_certificado, informar_numero_sif"},
+    {"korva.config_korva", "imprime_guia_transito, imprime_certificado_inspecao, calculo_faturamento"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bizdb, SchemaTables, ::testing::ValuesIn(kTables));

@@ -7,6 +7,8 @@
 #include "boletos/U_EdocImpressaoBoleto.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/net/HttpClient.h"
+#include "tests/connectors/CancelamentoHttp.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/soap/LoopbackServer.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -16,7 +18,10 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using nlohmann::ordered_json;
 using platform::ui::MsgKind;
@@ -135,6 +140,45 @@ TEST_F(PlugBoleto, RecusaERespostaInvalidaSaoTratadas)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Resposta inválida do PlugBoleto"))) << e.what();
     }
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_integracao_plugboleto FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2")).isNull());
+    // The log keeps the refusal and names the title whose reply could not be read.
+    const QString texto = log.toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Boleto com o título nosso número 12345670000000001 não foi incluído."))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("foi interrompido: Resposta inválida do PlugBoleto"))) << texto.toStdString();
+}
+
+// The user cancels the second title's registration: the batch stops with the cancel, the first
+// title keeps its id and the log says so, and warns that the second may exist at the platform.
+TEST_F(PlugBoleto, EnvioCanceladoNoMeioDoLoteMostraOQueFoiIncluidoEOQueFicouIncerto)
+{
+    std::atomic<int> chamadas{0};
+    servidor.server().Post("/api/v1/boletos/lote", [&](const httplib::Request&, httplib::Response& r) {
+        if (++chamadas == 2) std::this_thread::sleep_for(std::chrono::seconds(4));
+        r.set_content(R"({"_dados":{"_sucesso":[{"idintegracao":"ab-)" + std::to_string(chamadas.load()) + R"("}],"_falha":[]}})",
+                      "application/json");
+    });
+    conn().execute(QStringLiteral("UPDATE korva_fin.titulo_receber SET numero_titulo_banco = '12345670000000002' WHERE sequencial_titulo_receber = 2"));
+    inicia();
+    titulos.open();
+    QTextEdit log;
+    bool cancelou = false;
+    try {
+        korva::test::CancelamentoHttp cancelamento;
+        plugboleto::EnviaBoletosPlugBoleto(nullptr, titulos, observacoes, &log);
+        cancelou = cancelamento.cancelou;
+        if (!cancelou) GTEST_SKIP() << "the HTTP layer showed no progress window to cancel";
+        ADD_FAILURE() << "cancelled batch ended normally";
+    } catch (const platform::net::Error& e) {
+        EXPECT_EQ(e.kind(), platform::net::Error::Kind::Cancelled);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("cancelada pelo usuário"))) << e.what();
+    }
+    EXPECT_EQ(coluna("SELECT id_integracao_plugboleto FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 1"),
+              QStringLiteral("ab-1"));
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_integracao_plugboleto FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2")).isNull());
+    const QString texto = log.toPlainText();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Boleto com título nosso número 12345670000000001 foi incluído."))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("O envio do boleto com título nosso número 12345670000000002 foi cancelado pelo usuário."
+                                              " O PlugBoleto pode tê-lo registrado: consulte-o antes de enviá-lo de novo.")))
+        << texto.toStdString();
 }
 
 TEST_F(PlugBoleto, ASituacaoImprimivelGuardaOPdfUmaVezEFalhaParaTudo)

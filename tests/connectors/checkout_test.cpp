@@ -446,8 +446,9 @@ TEST_F(Checkout, CapturaDoValorInteiroOuRecusadaAntesDeChamar)
     EXPECT_EQ(recebidas().size(), antes);
 }
 
-// A capture the user cancels while the service is silent records nothing on the order.
-TEST_F(Checkout, CapturaCanceladaPeloUsuarioNaoGravaNada)
+// A capture the user cancels while the service is silent records nothing on the order, and
+// answers (and logs) the cancel as a cancel, not as the service failing.
+TEST_F(Checkout, CapturaCanceladaPeloUsuarioNaoGravaNadaEDizQueFoiCancelada)
 {
     atrasoMs = 4000;
     QString retorno, r;
@@ -457,7 +458,11 @@ TEST_F(Checkout, CapturaCanceladaPeloUsuarioNaoGravaNada)
         if (!cancelamento.cancelou)
             GTEST_SKIP() << "the HTTP layer showed no progress window to cancel";
     }
-    EXPECT_EQ(r, erro(u"Erro ao executar "_s));
+    const QString texto = QString::fromStdString(Json::parse(r.toStdString()).at("message").get<std::string>());
+    EXPECT_TRUE(texto.startsWith(u"A comunicação com "_s) && texto.endsWith(u" foi cancelada pelo usuário."_s)) << r.toStdString();
+    EXPECT_FALSE(r.contains(u"Erro ao executar"_s));
+    EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.integracao_log WHERE chave = '7101'"
+                             " AND mensagem_retorno LIKE '%cancelada pelo usuário%'"_s).toInt(), 1);
     EXPECT_EQ(pedido().cartao, u"A"_s);
     EXPECT_TRUE(historicoNovo().empty());
 }

@@ -16,6 +16,22 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(o.screenshot, "a.png");
 }
 
+TEST(HostOptions, OpensThePrintingWindowsWithTheirArguments)
+{
+    HostOptions o;
+    ASSERT_FALSE(parseHostOptions({"--documentos-cte", "7601,7602"}, o).has_value());
+    EXPECT_EQ(o.documentWindow, "documentos-cte");
+    EXPECT_EQ(o.documentArgument, "7601,7602");
+    HostOptions c;
+    ASSERT_FALSE(parseHostOptions({"--certificado", "7650"}, c).has_value());
+    EXPECT_EQ(c.documentWindow, "certificado");
+    EXPECT_EQ(c.documentArgument, "7650");
+    HostOptions m;
+    ASSERT_FALSE(parseHostOptions({"--documentos"}, m).has_value());
+    EXPECT_EQ(m.documentWindow, "documentos");
+    EXPECT_TRUE(m.documentArgument.isEmpty());
+}
+
 TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
 {
     struct Case { QStringList args; QString fragment; };
@@ -29,6 +45,8 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         {{"--import-xml"}, "--import-xml precisa de um valor"},
         {{"--import-xml", ""}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
         {{"--import-xml", "  "}, "--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso"},
+        {{"--documentos-cte"}, "--documentos-cte precisa de um valor"},
+        {{"--certificado"}, "--certificado precisa de um valor"},
     };
     for (const auto& c : cases) {
         HostOptions o;

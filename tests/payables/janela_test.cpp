@@ -1110,6 +1110,80 @@ TEST_F(EditorModalidade, ControlesDasPaginasMostramLegendasEItensENaoSeusNomes)
     EXPECT_EQ(w<ui::DBEdit>("dbeExercicioItau")->dataField(), QStringLiteral("EXERCICIO"));
 }
 
+// Every tax page shows its contributor (kind, revenue code, identification, name) and every
+// vehicle-tax page its vehicle and instalment; CNPJ and CPF swap codes from bank to bank.
+TEST_F(EditorModalidade, PaginasDeTributoMostramOContribuinteEAsDeIpvaOVeiculo)
+{
+    nova(341, "16");
+    auto* tipo = w<ui::DBRadioGroup>("rgTipoContribuinteItau");
+    EXPECT_EQ(tipo->title(), QStringLiteral("Tipo Contribuinte"));
+    EXPECT_EQ(tipo->items(), (QStringList{"CNPJ", "CPF", "NIT / PIS / PASEP", "CEI", "NB", "Nº do Título", "DEBCAD", "REFERÊNCIA"}));
+    EXPECT_EQ(tipo->values(), (QStringList{"2", "1", "3", "4", "6", "7", "8", "9"}));
+    tipo->button(1)->click();
+    EXPECT_EQ(f("TIPO_CONTRIBUINTE").asInteger(), 1);
+    // The edits show and write their columns.
+    f("ID_CONTRIBUINTE").setAsString(QStringLiteral("12345678000195"));
+    EXPECT_EQ(w<ui::DBEdit>("dbeIdContribuinteItau")->text(), QStringLiteral("12345678000195"));
+    EXPECT_EQ(w<ui::DBEdit>("dbeCodReceitaItau")->dataField(), QStringLiteral("CODIGO_RECEITA_TRIBUTO"));
+    EXPECT_EQ(w<ui::DBEdit>("dbeNomeContribuinteItau")->dataField(), QStringLiteral("NOME_CONTRIBUINTE"));
+    q().cancel();
+
+    // Banco do Brasil counts CNPJ as 1; Unibanco's revenue code is its GPS code alone.
+    EXPECT_EQ(w<ui::DBRadioGroup>("rgTipoContribuinteBB")->values().mid(0, 2), (QStringList{"1", "2"}));
+    EXPECT_EQ(janela->findChildren<QWidget*>(QStringLiteral("dbeCodReceitaUnb")).size(), 1);
+    EXPECT_EQ(w<ui::DBRadioGroup>("rgTipoContribuinteSicoob")->values().mid(0, 2), (QStringList{"2", "1"}));
+
+    // The vehicle tax of Itaú: vehicle, place and the instalment with the DPVAT first.
+    nova(341, "25");
+    auto* parcela = w<ui::DBRadioGroup>("rgParcelaIpvaItau");
+    EXPECT_EQ(parcela->items().value(0), QStringLiteral("Pagamento de DPVAT"));
+    EXPECT_EQ(parcela->values().value(0), QStringLiteral("0"));
+    EXPECT_EQ(parcela->count(), 9);
+    struct Campo { const char* edit; const char* campo; };
+    for (const Campo& c : {Campo{"dbeIpvaRenavamItau", "RENAVAM"}, Campo{"dbeIpvaPlacaItau", "PLACA"},
+                           Campo{"dbeIpvaUFItau", "UNIDADE_FEDERATIVA"}, Campo{"dbeIpvaMunicipioItau", "CODIGO_MUNICIPIO"},
+                           Campo{"dbeIpvaExercicioItau", "EXERCICIO"}, Campo{"dbeIpvaNovoRenavamSantander", "NOVO_RENAVAM"}})
+        EXPECT_EQ(w<ui::DBEdit>(c.edit)->dataField(), QString::fromLatin1(c.campo)) << c.edit;
+    EXPECT_EQ(w<ui::DBRadioGroup>("rgParcelaIpvaReal")->count(), 8);
+    EXPECT_EQ(janela->findComponent<QWidget>(QStringLiteral("rgParcelaIpvaSantander")), nullptr);
+    EXPECT_EQ(w<ui::DBRadioGroup>("rgTipoContribuinteIpvaItau")->values().mid(0, 2), (QStringList{"1", "2"}));
+    q().cancel();
+}
+
+// Sicoob, Sofisa and Banrisul have their "Pagamento de FGTS" box on the taxes-with-barcode page:
+// ticking it on a new instruction makes the contributor a CPF/CNPJ one. A boleto page's layout
+// choice names itself in the label before the barcode edit.
+TEST_F(EditorModalidade, FgtsDosBancosDeListaEORotuloDoTipoDeLayout)
+{
+    struct Caixa { const char* nome; const char* pagina; };
+    for (const Caixa& c : {Caixa{"CkBPgtoFGTSSicoob", "TbSContasTributosComCodigoBarrasSicoob"},
+                           Caixa{"cxDBCheckBox1", "tabSofisaContasTributosComCodigoBarras"},
+                           Caixa{"cxDBCheckBox2", "tabBanrisulContasTributosComCodigoBarras"}}) {
+        auto* ck = w<ui::DBCheckBox>(c.nome);
+        EXPECT_EQ(ck->text(), QStringLiteral("Pagamento de FGTS")) << c.nome;
+        EXPECT_EQ(ck->dataField(), QStringLiteral("PAGAMENTO_FGTS")) << c.nome;
+        EXPECT_TRUE(w(c.pagina)->isAncestorOf(ck)) << c.nome;
+    }
+    nova(41, "11");
+    f("TIPO_CONTRIBUINTE").clear();
+    w<ui::DBCheckBox>("cxDBCheckBox2")->click();
+    EXPECT_EQ(f("PAGAMENTO_FGTS").asString(), QStringLiteral("1"));
+    EXPECT_EQ(f("TIPO_CONTRIBUINTE").asInteger(), 2);
+    q().cancel();
+
+    nova(41, "30");
+    auto* layout = w<ui::RadioGroup>("rgpBanrisulTipoLayout");
+    auto* rotulo = w<QLabel>("lblBanrisulCodBarras");
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Código de Barra"));
+    layout->button(1)->click();
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Linha Digitável"));
+    layout->button(0)->click();
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Código de Barra"));
+    EXPECT_NE(janela->findComponent<QLabel>(QStringLiteral("Label296")), nullptr);
+    EXPECT_NE(janela->findComponent<QLabel>(QStringLiteral("lblSofisaCodBarras")), nullptr);
+    q().cancel();
+}
+
 TEST_F(EditorModalidade, GruposDeTipoDeContaEDeTipoDePagamentoDasPaginasPix)
 {
     struct Caso { int banco; const char* conta; const char* pagamento; int itens; const char* primeiro; const char* codigo; };

@@ -14,6 +14,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
@@ -467,6 +468,59 @@ TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
         e().b_adicionaClick();
         EXPECT_EQ(linhas(), antes + (*c.recusa ? 0 : 1));
     }
+}
+
+// The distribution tab's buttons and the grids' pop-up menus with the items of their tabs'
+// buttons: the menu's "A&diciona" opens the line editor as the button does.
+TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
+{
+    EXPECT_EQ(e().b_adiciona->text(), QStringLiteral("A&diciona"));
+    EXPECT_EQ(e().b_modifica->text(), QStringLiteral("M&odifica"));
+    EXPECT_EQ(e().b_exclui->text(), QStringLiteral("E&xclui"));
+    auto* grade = e().findComponent<QWidget>(QStringLiteral("DBGrid2"));
+    ASSERT_NE(grade, nullptr);
+    QStringList nomes, textos;
+    for (QAction* a : grade->actions()) {
+        nomes << a->objectName();
+        textos << a->text();
+    }
+    EXPECT_EQ(nomes, (QStringList{"Adiciona1", "Modifica1", "Exclui1"}));
+    EXPECT_EQ(textos, (QStringList{"A&diciona", "M&odifica", "E&xclui"}));
+    EXPECT_EQ(grade->contextMenuPolicy(), Qt::ActionsContextMenu);
+    bool aberto = false;
+    tui::modal().when("F_Titulo_Pagar_Detalhe_Custo", [&](platform::ui::Form& w) {
+        aberto = e().Q_Custo_Titulo_Pagar.state() == db::DatasetState::Insert;
+        e().Q_Custo_Titulo_Pagar.cancel();
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    e().b_adiciona->setEnabled(true);
+    grade->actions().value(0)->trigger();
+    EXPECT_TRUE(aberto);
+    // The modality and occurrence grids: their items with the keys; an item of a disabled
+    // button does nothing.
+    struct Item { const char* grade; const char* nome; QKeySequence atalho; };
+    const Item itens[] = {{"DBGrid3", "MenuItem1", QKeySequence(Qt::Key_Insert)},
+                          {"DBGrid3", "MenuItem2", QKeySequence(Qt::Key_Return)},
+                          {"DBGrid3", "MenuItem3", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                          {"DBGrid4", "Adiciona2", QKeySequence(Qt::Key_Insert)},
+                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)}};
+    auto acao = [&](const char* grade, const char* nome) -> QAction* {
+        for (QAction* a : e().findComponent<QWidget>(QString::fromLatin1(grade))->actions())
+            if (a->objectName() == QLatin1String(nome)) return a;
+        return nullptr;
+    };
+    for (const Item& i : itens) {
+        QAction* a = acao(i.grade, i.nome);
+        ASSERT_NE(a, nullptr) << i.nome;
+        EXPECT_EQ(a->shortcut(), i.atalho) << i.nome;
+    }
+    EXPECT_EQ(acao("DBGrid3", "MenuItem3")->text(), QStringLiteral("Excl&ui"));
+    auto* exclui = e().findComponent<QWidget>(QStringLiteral("SpeedButton3"));
+    exclui->setEnabled(false);
+    acao("DBGrid3", "MenuItem3")->trigger();   // no question asked
+    // The daily discount's second label.
+    EXPECT_EQ(e().findComponent<QLabel>(QStringLiteral("lblDescontoDiarioAteVencimento"))->text(), QStringLiteral("Até Vencimento"));
 }
 
 TEST_F(LinhasDeCusto, LinhaDeNotaFechadaFicaTravadaMesmoComObjetoRecusado)

@@ -1,0 +1,55 @@
+// The printing windows that no window of the module reaches yet, opened for korva-host:
+// the document-model printer, the CT-e transport-document printer on a list of CT-e and
+// the transit-guide and certificate dialog on an outgoing invoice.
+#include "module/Library.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "printing/documentos/U_ImprimeDocumento.h"
+#include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/documentos/U_eDocImpressaoDocumentos.h"
+#include "shell/U_KORVA.h"
+
+namespace korva::modulo {
+
+void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
+{
+    if (janela == u"documentos") {
+        TF_ImprimeDocumento f;
+        f.showModal();
+        return;
+    }
+    if (janela == u"documentos-cte") {
+        LimpaClausulaIn(16);
+        for (const QString& id : argumento.split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double n = id.trimmed().toDouble(&ok);
+            if (!ok)
+                throw platform::db::Error(QStringLiteral("CT-e inválido: %1").arg(id));
+            InsereClausulaIn(16, n);
+        }
+        TF_eDocImpressaoDocumentos f;
+        F_eDocImpressaoDocumentos = &f;
+        f.showModal();
+        F_eDocImpressaoDocumentos = nullptr;
+        return;
+    }
+    if (janela == u"certificado") {
+        platform::db::Query q(QStringLiteral("SELECT NOTA_SAIDA, CODIGO_EMPRESA FROM korva_mat.nota_saida"
+                                             " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL"));
+        q.paramByName(QStringLiteral("SEQUENCIAL")).setAsString(argumento.trimmed());
+        q.open();
+        if (q.isEmpty())
+            throw platform::db::Error(QStringLiteral("Nota de saída %1 não encontrada.").arg(argumento));
+        TF_Rel_Nota_Avulsa_Certificado_Inspecao f;
+        f.DefineNota(argumento.trimmed().toDouble(), q.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat(),
+                     int(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()));
+        F_Rel_Nota_Avulsa_Certificado_Inspecao = &f;
+        f.showModal();
+        F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr;
+        return;
+    }
+    throw platform::db::Error(QStringLiteral("Janela desconhecida: %1").arg(janela));
+}
+
+} // namespace korva::modulo

@@ -1,0 +1,127 @@
+#include "printing/documentos/ImpressaoTexto.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "printing/documentos/MesclaDocumento.h"
+#include "printing/documentos/ModeloDocumento.h"
+#include "printing/documentos/ProcessadorTexto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace documentos {
+
+QString mensagemSemSoftware()
+{
+    return QStringLiteral("Não existe nenhum Software necessário para visualizar o documento!\r"
+                          "Verifique a instalação do Microsoft Office ou OpenOffice");
+}
+
+QString mensagemModeloInvalido(double idModelo)
+{
+    return QStringLiteral("O modelo %1 não é um arquivo ODT ou DOCX válido.").arg(QString::number(idModelo, 'f', 0));
+}
+
+QString mensagemAcessoModelo()
+{
+    return QStringLiteral("Não foi possível acessar o modelo do OpenOffice.\r\n"
+                          "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!");
+}
+
+QString diretorioTemporario()
+{
+    QString t = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (t.isEmpty())
+        t = QDir::tempPath();
+    return QDir(t).filePath(QStringLiteral("korva-documentos"));
+}
+
+namespace {
+
+void gravaArquivo(const QString& caminho, const QByteArray& dados)
+{
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
+        throw FalhaDocumento(mensagemAcessoModelo());
+}
+
+} // namespace
+
+QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas, const QString& pasta,
+                           const QString& nomeArquivo, bool semMestreDaModelo)
+{
+    std::unique_ptr<ModeloTexto> texto;
+    try {
+        texto = std::make_unique<ModeloTexto>(modelo.modelo);
+    } catch (const ModeloInvalido&) {
+        throw FalhaDocumento(mensagemModeloInvalido(modelo.id));
+    }
+    if (!QDir().mkpath(pasta))
+        throw FalhaDocumento(mensagemAcessoModelo());
+    QString nome = QFileInfo(nomeArquivo).fileName();
+    if (nome.isEmpty())
+        nome = QStringLiteral("modelo%1%2").arg(QString::number(modelo.id, 'f', 0), texto->extensao());
+    const QString arquivoModelo = QDir(pasta).filePath(nome);
+    gravaArquivo(arquivoModelo, modelo.modelo);
+
+    const std::vector<ConsultaModelo*> mestres = consultas.mestres();
+    if (mestres.empty())
+        return semMestreDaModelo ? QStringList{arquivoModelo} : QStringList{};
+    QString base = QFileInfo(nome).completeBaseName();
+    if (base.isEmpty())
+        base = nome;
+    QStringList documentos;
+    for (ConsultaModelo* m : mestres) {
+        m->qry->close();
+        ConsultasModelo::abre(*m);
+        platform::db::Query& q = *m->qry;
+        for (q.first(); !q.eof(); q.next()) {
+            CamposMescla campos;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                campos.append({q.field(i).fieldName(), q.field(i).asString()});
+            const QString doc = QDir(pasta).filePath(
+                QStringLiteral("%1-%2%3").arg(base).arg(documentos.size() + 1).arg(texto->extensao()));
+            gravaArquivo(doc, texto->mescla(campos));
+            documentos << doc;
+        }
+    }
+    return documentos;
+}
+
+QStringList abreDocumentos(const QStringList& arquivos)
+{
+    QStringList falhas;
+    for (const QString& a : arquivos) {
+        try {
+            processadorTexto().abre(a);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+        }
+    }
+    return falhas;
+}
+
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora)
+{
+    QStringList falhas;
+    for (const QString& a : arquivos) {
+        try {
+            processadorTexto().imprimePdf(processadorTexto().convertePdf(a), impressora);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
+        }
+    }
+    return falhas;
+}
+
+QString mensagemFalhas(const QStringList& falhas, bool impressao)
+{
+    return (impressao ? QStringLiteral("Não foi possível imprimir o(s) documento(s):\r\n")
+                      : QStringLiteral("Não foi possível abrir o(s) documento(s):\r\n"))
+        + falhas.join(QStringLiteral("\r\n"));
+}
+
+} // namespace documentos

@@ -1,0 +1,49 @@
+#pragma once
+// The word-processor road of document models: the model file written to the temporary
+// folder under its NOME_ARQUIVO (unmerged), one merged document per row of each master
+// query, then the documents opened in the desktop's program or converted to PDF and sent to
+// the CUPS queue. Shared by the model printer and the CT-e document printer.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace documentos {
+
+struct LinhaModelo;
+class ConsultasModelo;
+
+// A failure with the user's text, already worded (shown as it is).
+class FalhaDocumento : public std::runtime_error {
+public:
+    explicit FalhaDocumento(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& mensagem() const { return m_mensagem; }
+private:
+    QString m_mensagem;
+};
+
+QString mensagemSemSoftware();          // the no-program message
+QString mensagemModeloInvalido(double idModelo);
+QString mensagemAcessoModelo();          // the model file cannot be written
+
+// The user's temporary folder of merged documents.
+QString diretorioTemporario();
+
+// Writes the model file and the merged documents into `pasta`; `nomeArquivo` names the
+// file (the model's NOME_ARQUIVO, or another the caller makes of it). A model without
+// master query gives the model file itself when `semMestreDaModelo`, else nothing.
+// Throws FalhaDocumento (invalid model, file not written) or platform::db::Error naming
+// the query that failed.
+QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas, const QString& pasta,
+                           const QString& nomeArquivo, bool semMestreDaModelo);
+
+// Opens each document in the desktop's program; gives the documents that failed, each with
+// its reason.
+QStringList abreDocumentos(const QStringList& arquivos);
+// Converts each document to PDF and sends it to the queue; gives the documents that failed,
+// each with its reason, and goes on with the others.
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora);
+// "Não foi possível imprimir o(s) documento(s):" and one line per failure.
+QString mensagemFalhas(const QStringList& falhas, bool impressao);
+
+} // namespace documentos
