@@ -280,6 +280,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::frotasManutencao(*conn);
         demo::itensNotas(*conn);
         demo::documentosModelo(*conn);
+        demo::edocNFe(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -39,9 +39,16 @@ ParametrosManager LeParametrosManager(double empresa)
     q.setSql(QStringLiteral(
         "SELECT P.XML_USUARIO, LOWER(P.XML_HOST) XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_SENHA, P.EDOC_SERIE_SCAN,"
         "       P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, P.IDENTIFICACAO_AMBIENTE_NFE,"
-        "       KORVA.SO_NUMERO(E.CGC) CNPJ, E.UF, ES.FUSO_HORARIO, E.CODIGO_EMPRESA"
+        "       KORVA.SO_NUMERO(E.CGC) CNPJ, E.UF, ES.FUSO_HORARIO, E.CODIGO_EMPRESA, E.CIDADE,"
+        "       CASE WHEN E.UF IN ('AC', 'AL', 'AP', 'DF', 'ES', 'MG', 'PB', 'RJ', 'RN', 'RO', 'RR', 'RS', 'SC', 'SE', 'SP', 'TO')"
+        "            THEN 'SVC-AN' ELSE 'SVC-RS' END SVC,"
+        "       NVL(P.QTD_DIAS_NOTIFICACAO, 50) QTD_DIAS_NOTIFICACAO, P.IMPRESSORAS_EDOC, P.VERSAO_CTE_MODAL,"
+        "       P.ID_CSRT_RESP_TECNICO, NVL(P.ENVIA_HASH_RESP_TECNICO, 0) ENVIA_HASH_RESP_TECNICO,"
+        "       NVL(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC, NVL(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO,"
+        "       NVL(FP.ENVIAR_EMAIL_BOLETO, 0) ENVIAR_EMAIL_BOLETO"
         "  FROM KORVA_FIS.EMPRESA E"
         "  LEFT JOIN KORVA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA"
+        "  LEFT JOIN KORVA_FIN.PARAMETROS FP ON FP.CODIGO_EMPRESA = E.CODIGO_EMPRESA"
         "  LEFT JOIN KORVA_MAT.ESTADO ES ON ES.UF = E.UF"
         " WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa > 0 ? empresa : EmpresaAtual().toDouble());
@@ -66,6 +73,16 @@ ParametrosManager LeParametrosManager(double empresa)
     p.cnpj = SomenteNumeros(valor(q, "CNPJ"));
     p.uf = valor(q, "UF");
     p.fusoHorario = valor(q, "FUSO_HORARIO");
+    p.cidade = valor(q, "CIDADE");
+    p.svc = valor(q, "SVC");
+    p.qtdDiasNotificacao = int(q.fieldByName(QStringLiteral("QTD_DIAS_NOTIFICACAO")).asInteger());
+    p.impressorasEdoc = valor(q, "IMPRESSORAS_EDOC");
+    p.versaoCteModal = valor(q, "VERSAO_CTE_MODAL");
+    p.idCsrtRespTecnico = valor(q, "ID_CSRT_RESP_TECNICO");
+    p.enviaHashRespTecnico = int(q.fieldByName(QStringLiteral("ENVIA_HASH_RESP_TECNICO")).asInteger());
+    p.ativaControleEpec = int(q.fieldByName(QStringLiteral("ATIVA_CONTROLE_EPEC")).asInteger());
+    p.controleEpecIntervalo = int(q.fieldByName(QStringLiteral("CONTROLE_EPEC_INTERVALO")).asInteger());
+    p.enviarEmailBoleto = int(q.fieldByName(QStringLiteral("ENVIAR_EMAIL_BOLETO")).asInteger());
     return p;
 }
 

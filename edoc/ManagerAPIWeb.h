@@ -38,6 +38,15 @@ struct ParametrosManager {
     QString uf, fusoHorario;      // the company's state and its time zone ("-04:00")
     QString serieScan, motivosContingencia;
     int ambiente = 0;             // identificacao_ambiente_nfe
+    // The document manager's settings.
+    QString cidade;               // the company's city (NFS-e requests)
+    QString svc;                  // "SVC-AN" for AC, AL, AP, DF, ES, MG, PB, RJ, RN, RO, RR, RS, SC, SE, SP, TO; else "SVC-RS"
+    int qtdDiasNotificacao = 50;  // days before the certificate's expiry that warn
+    QString impressorasEdoc, versaoCteModal;
+    QString idCsrtRespTecnico;    // technical responsible's CSRT identifier
+    int enviaHashRespTecnico = 0;
+    int ativaControleEpec = 0, controleEpecIntervalo = 0;   // EPEC control and its minutes
+    int enviarEmailBoleto = 0;    // korva_fin.parametros
 };
 
 // Reads the settings of a company (0: the session company).

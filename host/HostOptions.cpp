@@ -1,5 +1,6 @@
 #include "host/HostOptions.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& out)
@@ -59,6 +60,11 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && out.importXml.trimmed().isEmpty())
                 err = QStringLiteral("--import-xml precisa do caminho de um arquivo XML ou de uma chave de acesso");
         }
+        else if (a == "--edoc") {
+            err = value(out.edoc);
+            if (!err && !QRegularExpression(QStringLiteral("^nfe:[1-9][0-9]*$")).match(out.edoc.trimmed()).hasMatch())
+                err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), não \"%1\"").arg(out.edoc);
+        }
         else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
         else if (a == "--documentos-cte") {
             out.documentWindow = QStringLiteral("documentos-cte");
@@ -84,6 +90,7 @@ QString hostUsage()
     return QStringLiteral(
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
+        "                [--edoc nfe:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
@@ -100,6 +107,8 @@ QString hostUsage()
         "                        mostrar janelas, com os mapeamentos já gravados, e fecha a nota;\n"
         "                        imprime o número e o sequencial da nota, ou os erros; o arquivo\n"
         "                        precisa ser um arquivo comum de até 50 MB\n"
+        "  --edoc nfe:ID         abre o Gerenciador e-Doc na NF-e cujo ID_NOTA_FISCAL é ID\n"
+        "                        (o manager de demonstração: korva-manager-demo)\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"
         "  --item K              com --invoice N: abre também o item cujo SEQUENCIAL_ITEM_ENTRADA\n"

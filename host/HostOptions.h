@@ -11,6 +11,7 @@ struct HostOptions {
     QString screenshot;      // render the opened window into this PNG and exit
     double invoice = -1;     // >= 0: open this invoice in the editor (0: a new invoice) instead of the list
     double item = -1;        // >= 0: then open this item of the invoice in the item editor (0: a new item)
+    QString edoc;            // "nfe:ID": open the document manager on that NF-e instead of the list
     QString importXml;       // import this processed NF-e/CT-e file (or stored access key) unseen and exit
     QString documentWindow;  // open this printing window instead of the list (documentos, documentos-cte, certificado)
     QString documentArgument;   // its argument: CT-e ids, or the outgoing invoice's key

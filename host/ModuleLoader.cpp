@@ -40,8 +40,9 @@ bool ModuleLoader::load(const QString& path)
     m_openItem = reinterpret_cast<KorvaOpenInvoiceItemFn>(m_lib.resolve("KorvaOpenInvoiceItem"));
     m_importXml = reinterpret_cast<KorvaImportXmlFn>(m_lib.resolve("KorvaImportXml"));
     m_openDocument = reinterpret_cast<KorvaOpenDocumentWindowFn>(m_lib.resolve("KorvaOpenDocumentWindow"));
+    m_openEDoc = reinterpret_cast<KorvaOpenEDocFn>(m_lib.resolve("KorvaOpenEDoc"));
     if (!m_init || !m_dbSync || !m_open || !m_libExit || !m_screenshot || !m_lastError || !m_openEditor || !m_openItem
-        || !m_importXml || !m_openDocument) {
+        || !m_importXml || !m_openDocument || !m_openEDoc) {
         m_error = QStringLiteral("%1 does not export the module interface").arg(path);
         m_lib.unload();
         return false;
@@ -81,6 +82,13 @@ bool ModuleLoader::openInvoiceEditor(double sequencial)
 {
     m_started = true;
     m_openEditor(sequencial);
+    return check();
+}
+
+bool ModuleLoader::openEDoc(const QString& documento)
+{
+    m_started = true;
+    m_openEDoc(documento.toUtf8().constData());
     return check();
 }
 

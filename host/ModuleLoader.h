@@ -35,6 +35,8 @@ public:
     // KorvaImportXml: the new invoice's "<number> <sequence>" in `resultado`; false with
     // error() holding the module's lines otherwise.
     bool importXml(const QString& documento, QString& resultado);
+    // KorvaOpenEDoc: the document manager on "nfe:ID", modal.
+    bool openEDoc(const QString& documento);
     bool screenshot(const QString& pngPath);
     bool libExit();
     // LibExit (when due) and unload.
@@ -56,4 +58,5 @@ private:
     KorvaOpenDocumentWindowFn m_openDocument = nullptr;
     KorvaOpenInvoiceItemFn m_openItem = nullptr;
     KorvaImportXmlFn m_importXml = nullptr;
+    KorvaOpenEDocFn m_openEDoc = nullptr;
 };

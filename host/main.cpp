@@ -125,7 +125,8 @@ int main(int argc, char** argv)
                 return;
             const bool window = modal->objectName() == QLatin1String("F_Nota_Entrada_Novo")
                                 || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Novo")
-                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Item_Novo");
+                                || modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Item_Novo")
+                                || modal->objectName() == QLatin1String("F_eDoc");
             if (window)
                 windowClosed = true;
             else if (!windowClosed)
@@ -167,7 +168,8 @@ int main(int argc, char** argv)
                 if (modal && modal->objectName() == QLatin1String("F_Nota_Entrada_Detalhe_Item_Novo"))
                     primeiro = modal;
             });
-        const bool opened = itemEditor ? module.openInvoiceItem(opt.invoice, opt.item)
+        const bool opened = !opt.edoc.isEmpty() ? module.openEDoc(opt.edoc.trimmed())
+                            : itemEditor ? module.openInvoiceItem(opt.invoice, opt.item)
                             : editor   ? module.openInvoiceEditor(opt.invoice)
                                        : module.openInvoiceWindow(!opt.modeless);
         if (opt.modeless && opened && !rendered)
@@ -181,7 +183,8 @@ int main(int argc, char** argv)
         }
         if (!opened)
             return fail(QStringLiteral("%1: %2")
-                            .arg(itemEditor ? QStringLiteral("KorvaOpenInvoiceItem")
+                            .arg(!opt.edoc.isEmpty() ? QStringLiteral("KorvaOpenEDoc")
+                                 : itemEditor ? QStringLiteral("KorvaOpenInvoiceItem")
                                  : editor   ? QStringLiteral("KorvaOpenInvoiceEditor")
                                             : QStringLiteral("Ex_F_Nota_Entrada_Novo"),
                                  module.error()));
@@ -211,6 +214,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!opt.edoc.isEmpty()) {
+        if (!module.openEDoc(opt.edoc.trimmed()))
+            return fail(QStringLiteral("KorvaOpenEDoc: %1").arg(module.error()));
+        module.unload();
+        return 0;
+    }
     if (!opt.documentWindow.isEmpty()) {
         if (!module.openDocumentWindow(opt.documentWindow, opt.documentArgument))
             return fail(QStringLiteral("KorvaOpenDocumentWindow: %1").arg(module.error()));

@@ -1,5 +1,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "edoc/U_eDoc.h"
+
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
@@ -910,11 +912,7 @@ void TF_Nota_Entrada_Novo::AtualizaAcoes()
     B_Altera->setEnabled(notas);
     B_Exclui->setEnabled(notas && !NO_Delete);
     B_Filtro->setEnabled(notas);
-    // The document manager of an invoice's NF-e opens here once it is part of the module;
-    // until then eDoc works only where it answers that there is no NF-e.
-    const db::Query& q = d->Q_Nota_Entrada;
-    const db::Field* nfe = q.active() && !q.isEmpty() ? q.findField(QStringLiteral("ID_NOTA_FISCAL")) : nullptr;
-    BtneDoc->setEnabled(notas && !(nfe && !nfe->isNull()));
+    BtneDoc->setEnabled(notas);
     const std::pair<QAction*, QWidget*> itens[] = {
         {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {eDoc1, BtneDoc},
     };
@@ -997,8 +995,18 @@ void TF_Nota_Entrada_Novo::BtneDocClick()
             QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"));
         return;
     }
-    // The document manager (F_eDoc) opens here when it joins the module; the list is then
-    // reopened so that it shows the NF-e's new status.
+    // The document manager on the invoice's NF-e; the list is reopened afterwards so that it
+    // shows the NF-e's new situation.
+    F_eDoc = new TF_eDoc(nullptr);
+    struct Libera {
+        ~Libera()
+        {
+            delete F_eDoc;
+            F_eDoc = nullptr;
+        }
+    } libera;
+    F_eDoc->gerenciarNFe(int(nfe->asInteger()));
+    AtualizaMantendoPosicao(q);
 }
 
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick()

@@ -100,7 +100,13 @@ public:
     platform::ui::Edit* edtPesq = nullptr;
 
 private:
+    // What a written item changes in its invoice: totals, the header saved, tax rows, the
+    // other tabs told.
+    void RecalculaNotaDoItem();
     bool m_soMarca = false;   // the post under way changes only the selection mark
+    // A run over every item (the unit-cost refresh) recalculates the invoice once, after its
+    // last item, instead of after each one: `m_recalculoPendente` says an item was written.
+    bool m_recalculoAdiado = false, m_recalculoPendente = false;
     struct Private;
     std::unique_ptr<Private> d;
 };

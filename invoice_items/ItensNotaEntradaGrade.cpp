@@ -282,10 +282,20 @@ void ItensNotaEntrada::Q_Item_EntradaAfterPost()
     if (q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull() || numero(q, "VALOR_UNITARIO_ITEM") <= 0
         || numero(q, "VALOR_MERCADORIA") <= 0)
         return;
-    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     // 1. the item reaches the database now, apart from the invoice's save
     q.applyUpdates();
     q.commitUpdates();
+    if (m_recalculoAdiado) {
+        m_recalculoPendente = true;
+        return;
+    }
+    RecalculaNotaDoItem();
+}
+
+void ItensNotaEntrada::RecalculaNotaDoItem()
+{
+    db::Query& q = Q_Item_Entrada();
+    TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     // 2. and 3.
     if (!Editor.DBEdit8->isEnabled())
         e.configurarCampoDesconto(0, 0, QStringLiteral("S"));
@@ -412,7 +422,16 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     AbreItens();
     Editor.solicita_boletim_ocorrencia = 0;
     TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
+    // The unit cost changes no value the invoice's totals and tax rows are made of: the first
+    // item written recalculates the invoice, as an item written by hand does, and the others
+    // once after the last (the invoice's tax rows are rebuilt from all its items, so a
+    // recalculation per item made the run grow with the square of the items).
+    struct Adiamento {
+        ItensNotaEntrada& itens;
+        ~Adiamento() { itens.m_recalculoAdiado = itens.m_recalculoPendente = false; }
+    } adiamento{*this};
     q.first();
+    bool primeiro = true;
     while (!q.eof()) {
         e.MainTable = &q;
         q.edit();
@@ -423,8 +442,25 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
             // The refused item keeps its stored values; the caller hears of the failure.
             if (q.isEditing())
                 q.cancel();
+            // The items written before it still recalculate the invoice; the refusal is what
+            // the caller hears.
+            if (m_recalculoPendente) {
+                m_recalculoAdiado = false;
+                try {
+                    RecalculaNotaDoItem();
+                } catch (...) {
+                }
+            }
             throw;
         }
+        if (primeiro) {
+            primeiro = false;
+            m_recalculoAdiado = true;
+        }
         q.next();
+    }
+    if (m_recalculoPendente) {
+        m_recalculoAdiado = false;
+        RecalculaNotaDoItem();
     }
 }

@@ -84,6 +84,11 @@ KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequ
     protegido([&] { korva::modulo::AbreItemNota(sequencialNotaEntrada, sequencialItemEntrada); });
 }
 
+KORVA_EXPORT void KorvaOpenEDoc(const char* documentUtf8)
+{
+    protegido([&] { korva::modulo::AbreGerenciadorEDoc(QString::fromUtf8(documentUtf8 ? documentUtf8 : "")); });
+}
+
 KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8)
 {
     static std::string resultado;

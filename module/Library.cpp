@@ -1,6 +1,5 @@
 #include "module/Library.h"
 
-#include "module/ArquivoDocumento.h"
 
 #include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -12,6 +11,7 @@
 #include "shell/U_KORVA.h"
 
 #include "connectors/InterfacesSoap.h"
+#include "edoc/U_eDoc.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
 #include "incoming_invoice/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaComissao.h"
@@ -253,20 +253,37 @@ void AbreEditorNota(double sequencial)
 
 namespace {
 
-// The text of what --import-xml names: a file (read as LeArquivoDocumento allows, decoded
-// as the import decodes every file) or, when no file has that name, the access key of a
-// stored document.
+// The text of what --import-xml names: a file (read as xml_import::LeArquivoDocumento
+// allows, decoded as the import decodes every file) or, when no file has that name, the
+// access key of a stored document.
 QString TextoParaImportar(const QString& documento)
 {
     if (documento.trimmed().isEmpty())
         throw platform::db::Error(QStringLiteral("Informe o arquivo XML ou a chave de acesso do documento a importar."));
-    const QFileInfo arquivo(documento);
-    if (arquivo.exists() || arquivo.isSymLink())
-        return xml_import::TextoPelaCodificacao(LeArquivoDocumento(documento), documento);
     return xml_import::TextoDoDocumento(documento);
 }
 
 } // namespace
+
+void AbreGerenciadorEDoc(const QString& documento)
+{
+    const QString tipo = documento.section(u':', 0, 0).trimmed().toLower();
+    bool ok = false;
+    const int id = documento.section(u':', 1).trimmed().toInt(&ok);
+    if (tipo != QLatin1String("nfe") || !ok || id <= 0)
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID (o ID_NOTA_FISCAL da NF-e), não \"%1\"").arg(documento));
+    F_eDoc = new TF_eDoc(nullptr);
+    struct Libera {
+        ~Libera()
+        {
+            editorAberto = nullptr;
+            delete F_eDoc;
+            F_eDoc = nullptr;
+        }
+    } libera;
+    editorAberto = F_eDoc;
+    F_eDoc->gerenciarNFe(id);
+}
 
 QString ImportaXml(const QString& documento)
 {

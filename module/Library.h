@@ -67,6 +67,11 @@ QString ImportaXml(const QString& documento);
 // "documentos-cte" on CT-e ids separated by commas, "certificado" on an outgoing invoice key.
 void AbreJanelaDocumentos(const QString& janela, const QString& argumento);
 
+// The document manager on one document, alone, modal: `documento` is "nfe:<ID_NOTA_FISCAL>"
+// (the kinds of the other documents join as their roads do). A malformed argument is raised
+// with its reason; an NF-e the manager does not show gives the manager's own warning.
+void AbreGerenciadorEDoc(const QString& documento);
+
 // The window Ex_F_Nota_Entrada_Novo or AbreEditorNota opened last while it is alive (the
 // editor while it is open), else nullptr.
 QWidget* JanelaAberta();

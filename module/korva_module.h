@@ -74,6 +74,8 @@
  *                      on the CT-e ids of the argument (comma-separated), "certificado"
  *                      the transit-guide and certificate dialog on the outgoing invoice
  *                      whose SEQUENCIAL_NOTA_SAIDA is the argument (UTF-8 texts).
+ *   KorvaOpenEDoc      opens the fiscal-document manager modally on one document,
+ *                      "nfe:<ID_NOTA_FISCAL>" (UTF-8); a malformed argument is a failure.
  *   KorvaImportXml     imports one processed NF-e 4.00 or CT-e 3.00/4.00 (a file, or the
  *                      access key of a stored document; UTF-8 path) into a closed incoming
  *                      invoice of the session's company, showing no window. Returns
@@ -112,6 +114,7 @@ KORVA_EXPORT void KorvaOpenInvoiceEditor(double sequencialNotaEntrada);
 KORVA_EXPORT void KorvaOpenInvoiceItem(double sequencialNotaEntrada, double sequencialItemEntrada);
 KORVA_EXPORT const char* KorvaImportXml(const char* documentUtf8);
 KORVA_EXPORT void KorvaOpenDocumentWindow(const char* windowUtf8, const char* argumentUtf8);
+KORVA_EXPORT void KorvaOpenEDoc(const char* documentUtf8);
 
 /* Function types, for hosts that resolve the exports by name. */
 typedef void (*DBSyncFn)(void*, KorvaConnection*, void*);
@@ -124,6 +127,7 @@ typedef void (*KorvaOpenInvoiceEditorFn)(double);
 typedef void (*KorvaOpenInvoiceItemFn)(double, double);
 typedef const char* (*KorvaImportXmlFn)(const char*);
 typedef void (*KorvaOpenDocumentWindowFn)(const char*, const char*);
+typedef void (*KorvaOpenEDocFn)(const char*);
 
 #ifdef __cplusplus
 }

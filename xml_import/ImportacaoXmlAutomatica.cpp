@@ -1,5 +1,6 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 
+#include "xml_import/ArquivoDocumento.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -17,7 +18,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -89,12 +90,10 @@ double CategoriaDoFornecedor(double empresa, double fornecedor)
 
 QString TextoDoDocumento(const QString& arquivoOuChave)
 {
-    QFile f(arquivoOuChave);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            throw db::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivoOuChave, f.errorString()));
-        return TextoPelaCodificacao(f.readAll(), arquivoOuChave);
-    }
+    // A name on disk (a dangling link too) is read as a file, with the limits of a document.
+    const QFileInfo arquivo(arquivoOuChave);
+    if (arquivo.exists() || arquivo.isSymLink())
+        return TextoPelaCodificacao(LeArquivoDocumento(arquivoOuChave), arquivoOuChave);
     static const QRegularExpression chave(QStringLiteral("^\\d{44}$"));
     if (!chave.match(arquivoOuChave).hasMatch())
         throw db::Error(QStringLiteral("Arquivo %1 não encontrado.").arg(arquivoOuChave));

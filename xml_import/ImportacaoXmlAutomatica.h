@@ -34,8 +34,9 @@ double CategoriaDoFornecedor(double empresa, double fornecedor);
 
 ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, double categoria = 0);
 
-// The document text of a file (UTF-8 or with its own encoding declaration) or, for a
-// 44-digit access key, the processed document stored for that key. Raises when neither.
+// The document text of a file (UTF-8 or with its own encoding declaration; read with the
+// limits of LeArquivoDocumento: a regular file of at most 50 MB) or, for a 44-digit access
+// key, the processed document stored for that key. Raises when neither.
 QString TextoDoDocumento(const QString& arquivoOuChave);
 // The text of a document's bytes, decoded by the encoding its XML declaration names: UTF-8
 // (also without a declaration), ISO-8859-1 (and Windows-1252, read as ISO-8859-1) or UTF-16

@@ -128,4 +128,10 @@ QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
 // subcontracted trips and an outgoing invoice with certified products.
 void documentosModelo(platform::db::Connection& c);
 
+// NF-e of company 1 issued by the company behind listed invoices, for the document manager:
+// one in typing (three items, one with an import declaration, two instalments, a
+// referenced key), the return in processing, one authorised with its XML, one cancelled;
+// the manager settings of the company and the technical note of the responsible's hash.
+void edocNFe(platform::db::Connection& c);
+
 } // namespace bizdb::demo

@@ -21,7 +21,7 @@ QString texto(const RoutineCall& c, size_t i)
 } // namespace
 
 // Rule: the wording of a status. Kind 'NE' is an incoming invoice's status letter; any
-// other kind (the NF-e the company emitted) the NF-e's own status code.
+// other kind, or none, the situation letter of an NF-e the company issued.
 QString descricaoSituacao(const QString& situacao, const QString& tipo)
 {
     if (tipo == QLatin1String("NE")) {
@@ -31,10 +31,11 @@ QString descricaoSituacao(const QString& situacao, const QString& tipo)
         };
         return nota.value(situacao);
     }
+    // The situations of the fiscal-document manager: D typing, P processing, A authorised,
+    // G denied, C cancelled, E closed (MDF-e), I voided.
     static const QHash<QString, QString> nfe = {
-        {"D", "Digitada"},   {"V", "Validada"},  {"A", "Assinada"},  {"E", "Enviada"},
-        {"P", "Autorizada"}, {"C", "Cancelada"}, {"R", "Rejeitada"}, {"N", "Denegada"},
-        {"I", "Inutilizada"},
+        {"D", "Digitação"}, {"P", "Processamento"}, {"A", "Autorizada"}, {"G", "Denegada"},
+        {"C", "Cancelada"}, {"E", "Encerrada"},     {"I", "Inutilizada"},
     };
     return nfe.value(situacao);
 }

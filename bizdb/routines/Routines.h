@@ -24,6 +24,7 @@ void registerTributacaoEntrada(platform::db::Connection& conn);   // korva_mat.p
 void registerCheckoutCartao(platform::db::Connection& conn);   // korva_ven.pkg_pedido (card checkout)
 void registerNotaEntradaFechamento(platform::db::Connection& conn);   // validar_nota, ppl_divergencia_nota, titles' observation
 void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_ordem_transferencia, AtualizaOrdemCompra
+void registerEdocNFe(platform::db::Connection& conn);   // korva_nfe.pkg_nota_fiscal, korva_pdv.datavigencianotatecnica
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

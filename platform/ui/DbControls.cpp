@@ -450,7 +450,10 @@ void DBEdit::applyMask()
         m_editMask = mask.isEmpty() ? nullptr : std::make_unique<text::EditMask>(mask);
     }
     const int size = f && f->kind() == db::FieldKind::Text && mask.isEmpty() ? f->size() : 0;
-    setMaxLength(size > 0 ? size : 32767);
+    // Qt sets the whole text again on every setMaxLength, even to the same length: on each
+    // row shown, that was a third of a bound edit's refresh.
+    if (maxLength() != (size > 0 ? size : 32767))
+        setMaxLength(size > 0 ? size : 32767);
 }
 
 QString DBEdit::valueText() const

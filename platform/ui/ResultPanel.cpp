@@ -29,15 +29,16 @@ ResultPanel::ResultPanel(QWidget* parent, const QString& name) : QTextEdit(paren
     setAcceptRichText(false);
 }
 
-void ResultPanel::appendLine(const QString& text, ResultColor color)
+void ResultPanel::appendLine(const QString& text, ResultColor color, bool bold)
 {
-    m_lines.push_back({text, color});
+    m_lines.push_back({text, color, bold});
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
     if (!document()->isEmpty())
         c.insertBlock();
     QTextCharFormat f;
     f.setForeground(toColor(color));
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     c.insertText(text, f);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     if (isVisible())

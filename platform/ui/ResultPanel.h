@@ -16,10 +16,11 @@ public:
 
     // Appends a line, scrolls to it, repaints and lets pending paint events run (user
     // input stays queued, so a second click cannot start the batch again meanwhile).
-    void appendLine(const QString& text, ResultColor color = ResultColor::Black);
+    // `bold` writes the line in bold (the document manager's log: every colour but black).
+    void appendLine(const QString& text, ResultColor color = ResultColor::Black, bool bold = false);
     void clearLines();
 
-    struct Line { QString text; ResultColor color; };
+    struct Line { QString text; ResultColor color; bool bold = false; };
     const std::vector<Line>& lines() const { return m_lines; }
 
 private:

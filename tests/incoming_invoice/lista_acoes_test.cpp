@@ -104,8 +104,8 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
     }
 }
 
-// The menu's entries follow their buttons when the tab changes; eDoc works only where it
-// answers that the invoice has no NF-e, the stored-XML export is not part of the module.
+// The menu's entries follow their buttons when the tab changes; eDoc works on every row of
+// the invoices tab, the stored-XML export is not part of the module.
 TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
 {
     auto j = abreComo(QStringLiteral("SUPERVISOR"));
@@ -120,8 +120,8 @@ TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
             break;
         }
     ASSERT_TRUE(comNFe) << "the demo lists an invoice with its NF-e";
-    EXPECT_FALSE(j->BtneDoc->isEnabled()) << "the document manager is not part of the module";
-    EXPECT_FALSE(j->eDoc1->isEnabled());
+    EXPECT_TRUE(j->BtneDoc->isEnabled()) << "eDoc opens the document manager on it";
+    EXPECT_TRUE(j->eDoc1->isEnabled());
     EXPECT_EQ(j->BtneDoc->toolTip(), QStringLiteral("Abrir gerenciador eDoc"));
     q.first();
 

@@ -290,6 +290,27 @@ TEST_F(ListaNotas, EDocSemNFeAvisa)
     j->BtneDocClick();
 }
 
+// eDoc opens the document manager on the row's NF-e and reopens the list on the same row
+// afterwards (the demo manager is not running here: the manager says so and opens anyway).
+TEST_F(ListaNotas, EDocAbreOGerenciadorNaNFeDaLinhaEReabreALista)
+{
+    auto j = abre();
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    const QVariant nfe = conn().scalar("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'D'");
+    ASSERT_TRUE(q.locate("ID_NOTA_FISCAL", nfe));
+    const QVariant sequencial = q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").value();
+    conn().execute("UPDATE korva_nfe.parametros SET xml_porta = '1' WHERE codigo_empresa = 1");
+    tui::dialogs().setAutoAnswerOk(true);
+    QString pagina;
+    tui::modal().when("F_eDoc", [&](platform::ui::Form& f) {
+        pagina = f.findChild<QWidget*>("DBText1") ? f.findChild<QLabel*>("DBText1")->text() : QString();
+        return platform::ui::ModalResult::Cancel;
+    });
+    j->BtneDocClick();
+    EXPECT_EQ(pagina, nfe.toString()) << "the NF-e page shows the row's NF-e";
+    EXPECT_EQ(q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").value(), sequencial);
+}
+
 TEST_F(ListaNotas, PesquisaDoEmitentePoeOCodigoEscolhidoNoTextoEMostraONome)
 {
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report(nullptr);

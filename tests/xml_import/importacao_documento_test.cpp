@@ -4,6 +4,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/xml_import/DocumentosFiscais.h"
@@ -13,7 +14,11 @@
 
 #include "platform/db/Errors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +271,46 @@ TEST_F(ImportacaoDocumento, ArquivoLidoPelaCodificacaoQueDeclara)
     EXPECT_EQ(xml_import::TextoPelaCodificacao(utf8, QStringLiteral("b.xml")), QString::fromUtf8(utf8));
     EXPECT_THROW(xml_import::TextoPelaCodificacao(QByteArray("<?xml version=\"1.0\"?><x>A\xC7\xDA""CAR</x>"), QStringLiteral("c.xml")),
                  platform::db::Error);
+}
+
+// Every reader of a chosen document path keeps the limits of a document file: what is not
+// a regular file, or is larger than any fiscal document, is refused before a byte is kept;
+// a small regular file still reads.
+TEST_F(ImportacaoDocumento, TextoDoDocumentoLeSoArquivoComumDeTamanhoDeDocumento)
+{
+    korva::test::TempDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("fila")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(dir.file("pasta")));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.file("zeros.xml")));
+    {
+        QFile grande(dir.file("grande.xml"));   // sparse: no disk is spent on it
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(50 * 1024 * 1024 + 1));
+    }
+    {
+        QFile pequeno(dir.file("nfe.xml"));
+        ASSERT_TRUE(pequeno.open(QIODevice::WriteOnly));
+        pequeno.write("<?xml version=\"1.0\"?><nfeProc/>");
+    }
+    const struct {
+        QString caminho;
+        const char* mensagem;
+    } recusados[] = {
+        {dir.file("fila"), "não é um arquivo comum (é uma fila (pipe))"},
+        {dir.file("pasta"), "não é um arquivo comum (é uma pasta)"},
+        {dir.file("zeros.xml"), "não é um arquivo comum (é um dispositivo)"},
+        {dir.file("grande.xml"), "tem mais de 50 MB, maior que qualquer documento fiscal"},
+    };
+    for (const auto& c : recusados) {
+        SCOPED_TRACE(c.caminho.toStdString());
+        try {
+            xml_import::TextoDoDocumento(c.caminho);
+            ADD_FAILURE() << "read";
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensagem))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(xml_import::TextoDoDocumento(dir.file("nfe.xml")), QStringLiteral("<?xml version=\"1.0\"?><nfeProc/>"));
 }
 
 // Two connections importing the same ten documents at once: whichever saves second finds

@@ -302,6 +302,20 @@ TEST_F(DatasetEvents, ConversionsFollowTheBrazilianSettings)
     EXPECT_EQ(q.findField(QStringLiteral("NAO_EXISTE")), nullptr);
 }
 
+// A field is found by its name in any case and with blanks around it, whichever form the
+// name comes in; an empty or unknown name finds none.
+TEST_F(DatasetEvents, FieldsAreFoundByNameInAnyCaseAndWithoutBlanks)
+{
+    q.open();
+    Field* preco = q.findField(QStringLiteral("PRECO"));
+    ASSERT_NE(preco, nullptr);
+    for (const char* nome : {"preco", "Preco", " PRECO", "PRECO ", "\tpreco\n", "pReCo"})
+        EXPECT_EQ(q.findField(QString::fromLatin1(nome)), preco) << nome;
+    for (const char* nome : {"", " ", "PREC", "PRECO_", "P RECO"})
+        EXPECT_EQ(q.findField(QString::fromLatin1(nome)), nullptr) << nome;
+    EXPECT_EQ(q.findField(QStringLiteral("Preço")), nullptr);   // not ASCII: upper-cased, still not a field
+}
+
 TEST_F(DatasetEvents, ReadOnlyFieldRefusesCode)
 {
     q.open();

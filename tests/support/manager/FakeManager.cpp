@@ -2,6 +2,7 @@
 
 #include "tests/support/soap/LoopbackServer.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -40,7 +41,11 @@ QByteArray Cabecalho(const httplib::Request& req, const char* nome)
 } // namespace
 
 struct FakeManager::Private {
+    explicit Private(int porta) : servidor(porta) {}
     LoopbackServer servidor;
+    std::map<QString, std::deque<VereditoManager>> vereditos;
+    QStringList lotes, descartadas;
+    qint64 protocolo = 150260000400000;
     mutable QMutex mutex;
     QList<CredencialManager> credenciais;
     QList<DocumentoManager> documentos;
@@ -86,12 +91,164 @@ struct FakeManager::Private {
         return false;
     }
 
-    const DocumentoManager* doc(const QString& chave) const
+    DocumentoManager* doc(const QString& chave)
     {
-        for (const DocumentoManager& d : documentos)
+        for (DocumentoManager& d : documentos)
             if (d.chave == chave)
                 return &d;
+        if (dono->documentoDesconhecido) {
+            if (std::optional<DocumentoManager> novo = dono->documentoDesconhecido(chave)) {
+                documentos.append(*novo);
+                return &documentos.last();
+            }
+        }
         return nullptr;
+    }
+
+    VereditoManager proximoVeredito(const QString& chave)
+    {
+        auto v = vereditos.find(chave);
+        if (v == vereditos.end() || v->second.empty())
+            return {};
+        VereditoManager r = v->second.front();
+        if (v->second.size() > 1)
+            v->second.pop_front();
+        return r;
+    }
+
+    // The verdict applied to the document: an authorisation gets its protocol, date and
+    // processed XML.
+    void aplica(DocumentoManager& doc, const VereditoManager& v)
+    {
+        doc.situacao = v.situacao;
+        doc.cstat = v.cstat;
+        doc.motivo = v.motivo;
+        if (v.situacao == QLatin1String("AUTORIZADA")) {
+            doc.protocolo = QString::number(++protocolo);
+            doc.dataAutorizacao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            doc.xml = QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\">"
+                                     "<ide><nNF>%2</nNF><serie>%3</serie></ide></infNFe></NFe><protNFe><infProt><chNFe>%1</chNFe>"
+                                     "<nProt>%4</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>")
+                          .arg(doc.chave, doc.numero, doc.serie, doc.protocolo);
+        }
+    }
+
+    // One consult line with the requested fields, in their order.
+    QString linha(const DocumentoManager& doc, const QString& campos, const QString& d) const
+    {
+        QStringList l;
+        for (const QString& campo : campos.split(u',')) {
+            const QString c = campo.trimmed().toLower();
+            l << (c == QLatin1String("chave")                                   ? doc.chave
+                  : c == QLatin1String("cstat")                                 ? doc.cstat
+                  : c == QLatin1String("situacao")                              ? doc.situacao
+                  : c == QLatin1String("xmotivo") || c == QLatin1String("motivo") ? doc.motivo
+                  : c == QLatin1String("nnf") || c == QLatin1String("numero")   ? doc.numero
+                  : c == QLatin1String("serie")                                 ? doc.serie
+                  : c == QLatin1String("nprotenvio")                            ? doc.protocolo
+                  : c == QLatin1String("dtautorizacao")                         ? doc.dataAutorizacao
+                  : c == QLatin1String("dtcancelamento")                        ? doc.dataCancelamento
+                  : c == QLatin1String("nprotcanc")                             ? doc.protocoloCancelamento
+                  : c == QLatin1String("envemail")                              ? QStringLiteral("N")
+                  : c == QLatin1String("xmldestinatario") && !doc.xml.isEmpty() ? QStringLiteral("<![CDATA[") + doc.xml + QStringLiteral("]]>")
+                                                                                : QString());
+        }
+        return l.join(d);
+    }
+
+    // A TX2 batch: each document's key, number and series, verdict applied; returns the
+    // batch number.
+    qint64 recebeLote(const QString& texto)
+    {
+        lotes << texto;
+        qint64 lote = 0;
+        DocumentoManager atual;
+        bool dentro = false;
+        for (const QString& l : texto.split(u'\n')) {
+            const QString nome = l.section(u'=', 0, 0).trimmed().toUpper();
+            const QString valor = l.section(u'=', 1).trimmed();
+            if (nome == QLatin1String("NUMLOTE"))
+                lote = valor.toLongLong();
+            else if (l.trimmed() == QLatin1String("INCLUIR")) {
+                atual = DocumentoManager{};
+                dentro = true;
+            } else if (dentro && nome == QLatin1String("ID_A03"))
+                atual.chave = valor.mid(3);
+            else if (dentro && nome == QLatin1String("NNF_B08"))
+                atual.numero = valor;
+            else if (dentro && nome == QLatin1String("SERIE_B07"))
+                atual.serie = valor;
+            else if (dentro && l.trimmed() == QLatin1String("SALVAR")) {
+                dentro = false;
+                atual.lote = lote;
+                const VereditoManager v = proximoVeredito(atual.chave);
+                documentos.removeIf([&](const DocumentoManager& x) { return x.chave == atual.chave; });
+                aplica(atual, v);
+                documentos.append(atual);
+            }
+        }
+        return lote;
+    }
+
+    RespostaManager nfe(const RequisicaoManager& r, const QString& operacao, bool& tratada)
+    {
+        const QString d = dono->delimitador;
+        auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
+        auto naoEncontrado = [&](const QString& chave) {
+            return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFeHandleNotFoundException") + d
+                         + QStringLiteral("Documento não encontrado: ") + chave);
+        };
+        tratada = true;
+        if (operacao == QLatin1String("envia") && r.campos.value(QStringLiteral("arquivo")).contains(QLatin1String("Formato=tx2"))) {
+            const qint64 lote = recebeLote(r.campos.value(QStringLiteral("arquivo")));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Lote %1 recebido").arg(lote));
+        }
+        const QString filtro = r.campos.value(QStringLiteral("Filtro"));
+        if (operacao == QLatin1String("consulta") && filtro.startsWith(QLatin1String("lote="))) {
+            const qint64 lote = filtro.mid(5).toLongLong();
+            QStringList linhas;
+            for (const DocumentoManager& doc : documentos)
+                if (doc.lote == lote)
+                    linhas << linha(doc, r.campos.value(QStringLiteral("Campos")), d);
+            return texto(linhas.join(QStringLiteral("\r\n")));
+        }
+        if (operacao == QLatin1String("consulta") && filtro.startsWith(QLatin1String("chave="))) {
+            const DocumentoManager* doc = this->doc(filtro.mid(6));
+            return doc ? texto(linha(*doc, r.campos.value(QStringLiteral("Campos")), d)) : naoEncontrado(filtro.mid(6));
+        }
+        if (operacao == QLatin1String("resolve") || operacao == QLatin1String("descarta")) {
+            const QString chave = r.campos.value(QStringLiteral("chaveNota"));
+            DocumentoManager* doc = this->doc(chave);
+            if (!doc)
+                return naoEncontrado(chave);
+            if (operacao == QLatin1String("descarta")) {
+                descartadas << chave;
+                documentos.removeIf([&](const DocumentoManager& x) { return x.chave == chave; });
+                return texto(QStringLiteral("OK") + d + QStringLiteral("Documento descartado"));
+            }
+            aplica(*doc, proximoVeredito(chave));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
+        }
+        if (operacao == QLatin1String("status"))
+            return texto(QStringLiteral("AMBIENTE=%1;MODOATUAL=%2;SCAN=107|Serviço SCAN em Operação;NORMAL=107|Serviço em Operação;"
+                                        "[Estatística]Lotes=%3")
+                             .arg(dono->ambiente, dono->modo)
+                             .arg(lotes.size()));
+        if (operacao == QLatin1String("modo")) {
+            if (r.campos.contains(QStringLiteral("Modo"))) {
+                dono->modo = r.campos.value(QStringLiteral("Modo"));
+                return texto(QStringLiteral("OK") + d + QStringLiteral("Modo alterado para ") + dono->modo);
+            }
+            if (r.campos.contains(QStringLiteral("GetConfig")))
+                return texto(QStringLiteral("NumeroAutomatico=%1\r\nVersao=4.00").arg(dono->numeroAutomatico));
+            if (r.campos.contains(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
+                return texto(dono->vencimentoCertificado.isEmpty()
+                                 ? QDateTime::currentDateTime().addYears(1).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                 : dono->vencimentoCertificado);
+            return texto(QStringLiteral("MODOATUAL=") + dono->modo);
+        }
+        tratada = false;
+        return {};
     }
 
     // The manager's own answer from the document table.
@@ -101,6 +258,12 @@ struct FakeManager::Private {
         auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
         const QString tipo = r.caminho.section(u'/', 2, 2);     // nfe, cte, ...
         const QString operacao = r.caminho.section(u'/', 3, 3);
+        if (tipo == QLatin1String("nfe")) {
+            bool tratada = false;
+            RespostaManager n = nfe(r, operacao, tratada);
+            if (tratada)
+                return n;
+        }
         if (operacao == QLatin1String("importa")) {
             const QString xml = r.campos.value(QStringLiteral("arquivo"));
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(xml);
@@ -150,11 +313,15 @@ struct FakeManager::Private {
         r.grupo = Cabecalho(req, "grupo");
         r.encode = Cabecalho(req, "encode");
         r.contentType = Cabecalho(req, "Content-Type");
-        for (const auto& [nome, valor] : req.params)
-            r.campos.insert(QString::fromStdString(nome), QString::fromStdString(valor));
+        // The query as sent: a value may hold "=" ("Filtro=lote=12"), which the HTTP
+        // layer's own parse cuts.
+        const QByteArray alvo = QByteArray::fromStdString(req.target);
+        const qsizetype interrogacao = alvo.indexOf('?');
+        if (interrogacao >= 0)
+            r.campos = LeCampos(alvo.mid(interrogacao + 1));
         QStringList consulta;
-        for (const auto& [nome, valor] : req.params)
-            consulta << QString::fromStdString(nome + "=" + valor);
+        for (auto c = r.campos.cbegin(); c != r.campos.cend(); ++c)
+            consulta << c.key() + u'=' + c.value();
         r.consulta = consulta.join(u'&');
         if (r.metodo == QLatin1String("POST"))
             r.campos = LeCampos(r.corpo, r.campos);
@@ -194,12 +361,25 @@ struct FakeManager::Private {
     }
 };
 
-FakeManager::FakeManager() : d(std::make_unique<Private>())
+FakeManager::FakeManager() : FakeManager(0) {}
+
+FakeManager::FakeManager(int porta) : d(std::make_unique<Private>(porta))
 {
     d->dono = this;
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };
     d->servidor.server().Get(R"(/.*)", atende);
-    d->servidor.server().Post(R"(/.*)", atende);
+    // Posts are read whole by the fake itself: the HTTP layer refuses form bodies above
+    // 8 KB, and a batch of fifty TX2 documents is one form field.
+    d->servidor.server().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res,
+                                               const httplib::ContentReader& leitor) {
+        httplib::Request copia = req;
+        copia.body.clear();
+        leitor([&](const char* dados, size_t n) {
+            copia.body.append(dados, n);
+            return true;
+        });
+        d->atende(copia, res);
+    });
     d->servidor.start();
 }
 
@@ -233,6 +413,24 @@ void FakeManager::responde(const QString& caminho, const QList<RespostaManager>&
 {
     QMutexLocker trava(&d->mutex);
     d->roteiro[caminho] = std::deque<RespostaManager>(respostas.begin(), respostas.end());
+}
+
+void FakeManager::vereditos(const QString& chave, const QList<VereditoManager>& v)
+{
+    QMutexLocker trava(&d->mutex);
+    d->vereditos[chave] = std::deque<VereditoManager>(v.begin(), v.end());
+}
+
+QStringList FakeManager::lotes() const
+{
+    QMutexLocker trava(&d->mutex);
+    return d->lotes;
+}
+
+QStringList FakeManager::descartadas() const
+{
+    QMutexLocker trava(&d->mutex);
+    return d->descartadas;
 }
 
 QList<RequisicaoManager> FakeManager::requisicoes() const

@@ -21,7 +21,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace korva::test {
 
@@ -31,6 +33,16 @@ struct CredencialManager {
 
 struct DocumentoManager {
     QString chave, situacao = QStringLiteral("AUTORIZADA"), cstat = QStringLiteral("100"), motivo, numero, serie, xml;
+    QString protocolo, dataAutorizacao, protocoloCancelamento, dataCancelamento;
+    qint64 lote = 0;
+};
+
+// The verdict the server gives an NF-e it receives (or resolves): the situation word, the
+// status code and motive. A document received in a contingency mode answers as the tax
+// authority would register it (EPEC: "124 ... EPEC recebido"; FS-DA: "REGISTRADA ... 999").
+struct VereditoManager {
+    QString situacao = QStringLiteral("AUTORIZADA"), cstat = QStringLiteral("100"),
+            motivo = QStringLiteral("Autorizado o uso da NF-e");
 };
 
 // One request as the server received it; fields of a form are percent-decoded.
@@ -51,6 +63,7 @@ struct RespostaManager {
 class FakeManager {
 public:
     FakeManager();
+    explicit FakeManager(int porta);   // a fixed port (the demo server); 0 any free one
     ~FakeManager();
     FakeManager(const FakeManager&) = delete;
     FakeManager& operator=(const FakeManager&) = delete;
@@ -64,6 +77,21 @@ public:
     void responde(const QString& caminho, const QStringList& textos);
     void responde(const QString& caminho, const QList<RespostaManager>& respostas);
     QString delimitador = QStringLiteral("|");
+
+    // ---- the NF-e road: batches ("/nfe/envia", one TX2 document per INCLUIR ... SALVAR),
+    // consults by batch and by key, XML, resolve, discard, status, mode and configuration.
+    // The verdicts of a key are taken in order for each send or resolve, the last one
+    // repeating; without any, a document is authorised.
+    void vereditos(const QString& chave, const QList<VereditoManager>& v);
+    QString modo = QStringLiteral("Normal");                       // MODOATUAL of the status
+    QString ambiente = QStringLiteral("Homologação");
+    QString vencimentoCertificado;                                 // "dd/mm/yyyy hh:mm:ss"; empty: a year from now
+    QString numeroAutomatico = QStringLiteral("0");                // GetConfig's NumeroAutomatico
+    // Consulted for a key the server does not hold (the demo server reads its database).
+    std::function<std::optional<DocumentoManager>(const QString& chave)> documentoDesconhecido;
+    // The TX2 batches received, in order, and the keys discarded.
+    QStringList lotes() const;
+    QStringList descartadas() const;
 
     QList<RequisicaoManager> requisicoes() const;
     QList<DocumentoManager> documentos() const;

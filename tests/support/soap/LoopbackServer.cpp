@@ -2,15 +2,24 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace korva::test {
 
-LoopbackServer::LoopbackServer()
+LoopbackServer::LoopbackServer() : LoopbackServer(0) {}
+
+LoopbackServer::LoopbackServer(int port)
 {
     m_server.set_read_timeout(5, 0);
     m_server.set_write_timeout(5, 0);
     m_server.set_keep_alive_max_count(1);
-    m_port = m_server.bind_to_any_port("127.0.0.1");
+    if (port > 0) {
+        if (!m_server.bind_to_port("127.0.0.1", port))
+            throw std::runtime_error("loopback server: port " + std::to_string(port) + " on 127.0.0.1 is taken");
+        m_port = port;
+    } else {
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+    }
     if (m_port <= 0)
         throw std::runtime_error("loopback server: no free port on 127.0.0.1");
 }

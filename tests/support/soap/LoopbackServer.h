@@ -12,6 +12,7 @@ namespace korva::test {
 class LoopbackServer {
 public:
     LoopbackServer();
+    explicit LoopbackServer(int port);   // that port on 127.0.0.1; 0 any free one
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -1,4 +1,4 @@
-#include "module/ArquivoDocumento.h"
+#include "xml_import/ArquivoDocumento.h"
 
 #include "platform/db/Errors.h"
 
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korva::modulo {
+namespace xml_import {
 
 namespace {
 
@@ -86,4 +86,4 @@ QByteArray LeArquivoDocumento(const QString& caminho, qint64 limite)
     return bytes;
 }
 
-} // namespace korva::modulo
+} // namespace xml_import

@@ -1,0 +1,103 @@
+// The NF-e package korva_nfe.pkg_nota_fiscal as the fiscal-document manager calls it (the
+// carrier rule, the denial, the emission form, the typed line) and the technical notes'
+// dates of force of korva_pdv.
+#include "bizdb/routines/Routines.h"
+
+#include "bizdb/demo/Demo.h"
+
+#include "platform/db/Errors.h"
+
+#include <QDateTime>
+
+namespace bizdb::routines {
+
+using platform::db::Connection;
+using platform::db::Error;
+using platform::db::ParamDirection;
+using platform::db::RoutineCall;
+using platform::db::RoutineInfo;
+
+namespace {
+
+bool nuloEdoc(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+void registerEdocNFe(Connection& conn)
+{
+    // Rule: an outgoing NF-e (tipo_documento 1) whose freight is not "no transport" (9)
+    // names its carrier; otherwise the transmission is refused.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.validaregratransportadora"),
+                                     {ParamDirection::In}, false, false},
+                         [](RoutineCall& call) {
+        Connection& c = call.connection;
+        const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1");
+        const QVariant numero = c.scalar(sql.arg(QStringLiteral("NVL(numero_documento, id_nota_fiscal)")), {arg(call, 0)});
+        if (nuloEdoc(numero))
+            throw Error(QStringLiteral("ORA-20100: NF-e %1 não encontrada.").arg(arg(call, 0).toString()));
+        const int tipo = c.scalar(sql.arg(QStringLiteral("NVL(tipo_documento, 1)")), {arg(call, 0)}).toInt();
+        const int frete = c.scalar(sql.arg(QStringLiteral("NVL(modalidade_frete, 9)")), {arg(call, 0)}).toInt();
+        const QVariant transportadora = c.scalar(sql.arg(QStringLiteral("sequencial_transportadora")), {arg(call, 0)});
+        if (tipo == 1 && frete != 9 && nuloEdoc(transportadora))
+            throw Error(QStringLiteral("ORA-20101: A NF-e %1 tem frete e não informa a transportadora.").arg(numero.toString()));
+        return QVariant();
+    });
+
+    // Rule: a denial marks the NF-e G and the incoming invoice it belongs to as denied (R).
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.denegar_nfe_facade"),
+                                     {ParamDirection::In}, false, false},
+                         [](RoutineCall& call) {
+        Connection& c = call.connection;
+        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'G' WHERE id_nota_fiscal = :1"), {arg(call, 0)});
+        c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao = 'R' WHERE id_nota_fiscal = :1"), {arg(call, 0)});
+        return QVariant();
+    });
+
+    // Rule: the emission form (tpEmis) of the NF-e, also in its access key (35th digit and
+    // check digit); a contingency form keeps its reason and the moment it was chosen, the
+    // normal form clears both.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.setarformaemissao"),
+                                     {ParamDirection::In, ParamDirection::In, ParamDirection::In}, false, false},
+                         [](RoutineCall& call) {
+        Connection& c = call.connection;
+        const int forma = arg(call, 1).toInt();
+        if (forma < 1 || forma > 9)
+            throw Error(QStringLiteral("ORA-20102: Forma de emissão %1 inválida.").arg(arg(call, 1).toString()));
+        const bool normal = forma == 1;
+        // The key carries the form in its 35th digit: it is written again with its check digit.
+        const QString chave = c.scalar(QStringLiteral("SELECT chave_acesso FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"),
+                                       {arg(call, 0)}).toString();
+        if (chave.size() == 44)
+            c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET chave_acesso = :1 WHERE id_nota_fiscal = :2"),
+                      {demo::completaChaveAcesso(chave.left(34) + QString::number(forma) + chave.mid(35, 8)), arg(call, 0)});
+        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_emissao = :1, justificativa_contingencia = :2,"
+                                 " data_contingencia = :3 WHERE id_nota_fiscal = :4"),
+                  {forma, normal || nuloEdoc(arg(call, 2)) ? QVariant() : arg(call, 2),
+                   normal ? QVariant() : QVariant(QDateTime::currentDateTime()), arg(call, 0)});
+        return QVariant();
+    });
+
+    // Rule: the typed line of the boleto of the outgoing note; the notes of this database
+    // carry their typed lines on their receivable titles only once a boleto is registered,
+    // which the document manager does after authorisation: none before.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.linha_digitavel_nota"), {}, true, false},
+                         [](RoutineCall&) { return QVariant(); });
+
+    // Rule: the date from which the fields of a technical note (note, version) are in force
+    // for the document model, in production ('P') or homologation (any other letter); null
+    // when the note is not registered, so that its fields are left out.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_pdv.datavigencianotatecnica"), {}, true, false},
+                         [](RoutineCall& call) {
+        const QString ambiente = arg(call, 4).toString().trimmed().toUpper();
+        return call.connection.scalar(
+            QStringLiteral("SELECT MAX(CASE WHEN :1 = 'P' THEN data_producao ELSE data_homologacao END)"
+                           " FROM korva_pdv.nota_tecnica_vigencia WHERE nota_tecnica = :2 AND versao = :3"
+                           " AND modelo = NVL(:4, '55')"),
+            {ambiente, arg(call, 0), arg(call, 1), arg(call, 3)});
+    });
+}
+
+} // namespace bizdb::routines

@@ -1,0 +1,192 @@
+-- What the fiscal-document manager reads and writes of the NF-e the companies issue: the
+-- document's header, transmission and cancellation columns, its items with their import
+-- declarations, the referenced documents, instalments and taxpayer observations its TX2
+-- groups are written from, the batch sequence, the users' print preferences, the technical
+-- notes' dates of force and the manager settings of korva_nfe.parametros.
+
+ALTER TABLE korva_nfe.nota_fiscal ADD (
+  especie                    VARCHAR2(10),
+  origem                     VARCHAR2(2),
+  id_entidade_dest           NUMBER(10),
+  nome_dest                  VARCHAR2(100),
+  cnpj_dest                  VARCHAR2(14),
+  ie_dest                    VARCHAR2(20),
+  uf_dest                    VARCHAR2(2),
+  cidade_dest                VARCHAR2(60),
+  codigo_ibge_dest           NUMBER(7),
+  email_dest                 VARCHAR2(200),
+  natureza_operacao          VARCHAR2(60),
+  finalidade                 NUMBER(1) DEFAULT 1,
+  data_saida_entrada         DATE,
+  versao_layout              VARCHAR2(5) DEFAULT '4.00',
+  id_modelo_documento_efd    NUMBER(10),
+  valor_produtos             NUMBER(15,2) DEFAULT 0,
+  base_icms                  NUMBER(15,2) DEFAULT 0,
+  valor_icms                 NUMBER(15,2) DEFAULT 0,
+  valor_frete                NUMBER(15,2) DEFAULT 0,
+  valor_desconto             NUMBER(15,2) DEFAULT 0,
+  valor_total                NUMBER(15,2) DEFAULT 0,
+  modalidade_frete           NUMBER(1) DEFAULT 9,
+  informacoes_complementares VARCHAR2(4000),
+  uf_embarque                VARCHAR2(2),
+  local_embarque             VARCHAR2(60),
+  local_despacho             VARCHAR2(60),
+  justificativa_contingencia VARCHAR2(256),
+  data_contingencia          DATE,
+  usuario_transmissao        VARCHAR2(30),
+  data_autorizacao           DATE,
+  numero_protocolo           VARCHAR2(20),
+  arquivo_tx2                CLOB,
+  arquivo_nfe                CLOB,
+  data_cancelamento          DATE,
+  protocolo_cancelamento     VARCHAR2(20),
+  usuario_cancelamento       VARCHAR2(30),
+  justificativa              VARCHAR2(256),
+  sequencial_transportadora  NUMBER(10));
+
+-- The items of an NF-e, numbered from 1.
+CREATE TABLE korva_nfe.item_nota (
+  id_item_nota        NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal      NUMBER(10) NOT NULL,
+  numero_item         NUMBER(5) NOT NULL,
+  codigo_produto      VARCHAR2(60) NOT NULL,
+  ean                 VARCHAR2(14),
+  descricao           VARCHAR2(120) NOT NULL,
+  ncm                 VARCHAR2(8),
+  cfop                VARCHAR2(4),
+  unidade             VARCHAR2(6),
+  quantidade          NUMBER(15,4) DEFAULT 0,
+  valor_unitario      NUMBER(21,10) DEFAULT 0,
+  valor_total         NUMBER(15,2) DEFAULT 0,
+  unidade_tributavel  VARCHAR2(6),
+  quantidade_tributavel NUMBER(15,4),
+  origem_mercadoria   NUMBER(1) DEFAULT 0,
+  cst_icms            VARCHAR2(3),
+  base_icms           NUMBER(15,2) DEFAULT 0,
+  aliquota_icms       NUMBER(7,4) DEFAULT 0,
+  valor_icms          NUMBER(15,2) DEFAULT 0,
+  cst_pis             VARCHAR2(2),
+  cst_cofins          VARCHAR2(2)
+);
+CREATE INDEX korva_nfe.ix_item_nota_nota ON korva_nfe.item_nota (id_nota_fiscal, numero_item);
+CREATE SEQUENCE korva_nfe.sq_item_nota;
+
+-- The import declaration of an item and its additions.
+CREATE TABLE korva_nfe.item_nota_di (
+  id_item_nota        NUMBER(10) PRIMARY KEY,
+  numero_di           VARCHAR2(15) NOT NULL,
+  data_di             DATE,
+  local_desembaraco   VARCHAR2(60),
+  uf_desembaraco      VARCHAR2(2),
+  data_desembaraco    DATE,
+  via_transporte      NUMBER(2),
+  valor_afrmm         NUMBER(15,2),
+  forma_intermedio    NUMBER(1),
+  codigo_exportador   VARCHAR2(60)
+);
+CREATE TABLE korva_nfe.item_nota_di_adicao (
+  id_item_nota        NUMBER(10) NOT NULL,
+  numero_adicao       NUMBER(3) NOT NULL,
+  sequencial_adicao   NUMBER(3) NOT NULL,
+  codigo_fabricante   VARCHAR2(60),
+  valor_desconto      NUMBER(15,2)
+);
+
+-- Documents an NF-e refers to. The kind says which group of the document writes it:
+-- 1 complement of an entry, 2 indirect export, 3 return, 4 entry documents, 5 outgoing
+-- documents, 6 fiscal printer, 7 consumer coupon, 8 producer's invoices, 9 return of an
+-- indirect export.
+CREATE TABLE korva_nfe.nota_referenciada (
+  id_nota_referenciada NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal       NUMBER(10) NOT NULL,
+  tipo_referencia      NUMBER(1) NOT NULL,
+  chave_acesso         VARCHAR2(44),
+  codigo_uf            NUMBER(2),
+  ano_mes              VARCHAR2(4),
+  cnpj                 VARCHAR2(14),
+  cpf                  VARCHAR2(11),
+  ie                   VARCHAR2(20),
+  modelo               VARCHAR2(2),
+  serie                VARCHAR2(3),
+  numero               NUMBER(10),
+  numero_ecf           NUMBER(3),
+  numero_coo           NUMBER(6)
+);
+CREATE INDEX korva_nfe.ix_nota_referenciada ON korva_nfe.nota_referenciada (id_nota_fiscal, tipo_referencia);
+
+-- The instalments of an NF-e's invoice (numbered "001", "002"... by the tag query).
+CREATE TABLE korva_nfe.duplicata (
+  id_duplicata     NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal   NUMBER(10) NOT NULL,
+  numero           NUMBER(3) NOT NULL,
+  data_vencimento  DATE NOT NULL,
+  valor            NUMBER(15,2) NOT NULL
+);
+CREATE INDEX korva_nfe.ix_duplicata_nota ON korva_nfe.duplicata (id_nota_fiscal);
+
+-- Observations for the taxpayer (field name and text), in order.
+CREATE TABLE korva_nfe.obs_contribuinte (
+  id_nota_fiscal NUMBER(10) NOT NULL,
+  ordem          NUMBER(3) NOT NULL,
+  campo          VARCHAR2(20) NOT NULL,
+  texto          VARCHAR2(60) NOT NULL
+);
+
+CREATE SEQUENCE korva_nfe.sq_numero_lote;
+CREATE SEQUENCE korva_nfe.sq_nota_referenciada;
+CREATE SEQUENCE korva_nfe.sq_duplicata;
+
+-- The invoice of an NF-e: number, original, discount and net value; a document without
+-- instalments has none.
+CREATE VIEW korva_nfe.vw_fatura2 AS
+SELECT n.id_nota_fiscal, TO_CHAR(n.numero_documento) numero_fatura,
+       n.valor_produtos + n.valor_frete valor_original, n.valor_desconto,
+       n.valor_total valor_liquido
+  FROM korva_nfe.nota_fiscal n
+ WHERE EXISTS (SELECT 1 FROM korva_nfe.duplicata d WHERE d.id_nota_fiscal = n.id_nota_fiscal AND d.valor > 0);
+
+-- The NF-e as the manager shows and writes it: the document with its issuer. visualizar is
+-- 1 for the documents the company issues itself (emitente 0).
+CREATE VIEW korva_nfe.vw_nfe2 AS
+SELECT n.id_nota_fiscal id_nfe, CASE WHEN NVL(n.emitente, 0) = 0 THEN 1 ELSE 0 END visualizar,
+       KORVA.SO_NUMERO(e.cgc) cnpj_emit, e.razao_social nome_emit, e.inscricao_estadual ie_emit,
+       e.uf uf_emit, e.cidade cidade_emit,
+       CASE e.uf WHEN 'MS' THEN 50 WHEN 'MT' THEN 51 WHEN 'SP' THEN 35 WHEN 'GO' THEN 52 WHEN 'PR' THEN 41 ELSE 50 END codigo_uf_emit
+  FROM korva_nfe.nota_fiscal n
+  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa;
+
+-- The users' print preferences of the manager.
+CREATE TABLE korva.usuario_preferencias (
+  usuario                 VARCHAR2(30) PRIMARY KEY,
+  utiliza_impressao_edoc  NUMBER(1) DEFAULT 0,
+  impressora              VARCHAR2(200)
+);
+
+-- The dates from which the fields of a technical note are in force, per environment.
+CREATE TABLE korva_pdv.nota_tecnica_vigencia (
+  nota_tecnica      VARCHAR2(20) NOT NULL,
+  versao            VARCHAR2(10) NOT NULL,
+  modelo            VARCHAR2(2) DEFAULT '55' NOT NULL,
+  data_producao     DATE,
+  data_homologacao  DATE
+);
+
+-- The manager settings the document manager needs besides those of the list and editor.
+ALTER TABLE korva_nfe.parametros ADD (
+  qtd_dias_notificacao     NUMBER(5) DEFAULT 50,
+  impressoras_edoc         VARCHAR2(1000),
+  versao_cte_modal         VARCHAR2(10),
+  id_csrt_resp_tecnico     NUMBER(5),
+  envia_hash_resp_tecnico  NUMBER(1) DEFAULT 0,
+  ativa_controle_epec      NUMBER(1) DEFAULT 0,
+  controle_epec_intervalo  NUMBER(5) DEFAULT 0);
+
+-- The company's sales settings read when the manager opens.
+ALTER TABLE korva_ven.parametros ADD (
+  imprime_recibo_pgto_entrega    NUMBER(1) DEFAULT 0,
+  nao_enviar_transp_op_intermun  NUMBER(1) DEFAULT 0,
+  id_documento_termo_compromisso NUMBER(10),
+  permite_contigencia_fsda       NUMBER(1));
+ALTER TABLE korva_fis.empresa ADD (tipo_pessoa VARCHAR2(1) DEFAULT 'J');
+-- The movement type that reverses an entry of a category that does not update stock.
+ALTER TABLE korva_mat.categoria_nota_entrada ADD (tipo_movimentacao_estorno NUMBER(10));

@@ -1,0 +1,730 @@
+// The frame of the document manager: pages, panels, the progress log, the entry operations,
+// the selection buttons, the show event and the toolbar handlers.
+#include "edoc/U_eDocPrivate.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace edoc::janela;
+
+TF_eDoc* F_eDoc = nullptr;
+
+namespace {
+
+const QString kSemDocumento = QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+
+// The NF-e page's one document, with the texts it shows.
+const QString kSqlNFe = QStringLiteral(
+    "SELECT /*9038*/ 1 SEL, N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.SEQUENCIAL_NOTA, N.CHAVE_ACESSO, N.SITUACAO, N.FORMA_EMISSAO,"
+    "       N.TIPO_DOCUMENTO, N.DATA_EMISSAO, N.SERIE, N.NUMERO_DOCUMENTO, N.ESPECIE, N.ORIGEM, N.ID_ENTIDADE_DEST, N.NOME_DEST,"
+    "       N.VALOR_TOTAL, N.USUARIO_CRIACAO, N.USUARIO_CANCELAMENTO, N.JUSTIFICATIVA, N.NUMERO_PROTOCOLO, V.CNPJ_EMIT,"
+    "       CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,"
+    "       SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
+    "       SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO,"
+    "       CASE WHEN N.NUMERO_PROTOCOLO IS NOT NULL"
+    "            THEN N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') END PROTOCOLO,"
+    "       CASE WHEN N.PROTOCOLO_CANCELAMENTO IS NOT NULL"
+    "            THEN N.PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') END"
+    "            PROTOCOLO_CANCELAMENTO,"
+    "       KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
+    "  FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_NFE.VW_NFE2 V ON V.ID_NFE = N.ID_NOTA_FISCAL"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal AND (V.VISUALIZAR = 1 OR :codigo_pais = 5860)");
+
+// The grid columns of the NF-e lists (purchase order, load list).
+const QString kColunasLista = QStringLiteral(
+    " N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.CHAVE_ACESSO, N.SITUACAO, N.FORMA_EMISSAO, N.TIPO_DOCUMENTO, N.DATA_EMISSAO,"
+    " N.SERIE, N.NUMERO_DOCUMENTO, N.NOME_DEST, N.VALOR_TOTAL, N.DATA_SAIDA_ENTRADA,"
+    " SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
+    " SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO");
+
+const QString kSqlRomaneio = QStringLiteral(
+    "SELECT /*9038*/ CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,") + kColunasLista + QStringLiteral(","
+    "       NS.SEQUENCIAL_ROMANEIO, NS.SEQUENCIAL_PEDIDO, 'Não' REENTREGA"
+    "  FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+    " WHERE NS.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14)"
+    " ORDER BY NS.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO");
+
+const QString kSqlOrdemCompra = QStringLiteral(
+    "SELECT /*9038*/ CASE WHEN N.SITUACAO IN ('P', 'D') THEN 1 ELSE 0 END SEL,") + kColunasLista + QStringLiteral(
+    "  FROM KORVA_NFE.NOTA_FISCAL N"
+    "  JOIN KORVA_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA"
+    "  JOIN KORVA_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO"
+    " WHERE A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado AND NVL(N.EMITENTE, 0) = 0"
+    " ORDER BY N.TIPO_DOCUMENTO, N.NUMERO_DOCUMENTO");
+
+ui::SpeedButton* botao(QWidget* pai, QLayout* l, const char* nome, const char* texto, const char* dica = nullptr)
+{
+    auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QString::fromUtf8(texto));
+    if (dica)
+        b->setToolTip(QString::fromUtf8(dica));
+    l->addWidget(b);
+    return b;
+}
+
+ui::Label* rotulo(QWidget* pai, QLayout* l, const char* nome, const char* texto)
+{
+    auto* r = new ui::Label(pai, QString::fromLatin1(nome), QString::fromUtf8(texto));
+    l->addWidget(r);
+    return r;
+}
+
+} // namespace
+
+TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc")), d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Gerenciador e-Doc"));
+    criaControles();
+    ligaEventos();
+    finishCreate();
+}
+
+TF_eDoc::~TF_eDoc()
+{
+    if (F_eDoc == this)
+        F_eDoc = nullptr;
+}
+
+void TF_eDoc::criaControles()
+{
+    Private& p = *d;
+    QWidget* cliente = Cliente();
+    QLayout* raiz = cliente->layout();
+
+    // Pending EPEC documents, at the top.
+    p.pnlAlerta = new ui::Panel(cliente, QStringLiteral("pnlAlerta"));
+    auto* la = new QHBoxLayout(p.pnlAlerta);
+    p.pnlDocumentoContingencia = new ui::Panel(p.pnlAlerta, QStringLiteral("pnlDocumentoContingencia"));
+    p.pnlDocumentoContingencia->setStyleSheet(QStringLiteral("background: red;"));
+    auto* ld = new QHBoxLayout(p.pnlDocumentoContingencia);
+    p.lblTextoDocumentosPendentes = rotulo(p.pnlDocumentoContingencia, ld, "lblTextoDocumentosPendentes",
+                                           "Documentos em Contingência não Autorizados: %s (Transmitir)");
+    p.lblTextoDocumentosPendentes->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    p.lblTextoDocumentosPendentes->setAlignment(Qt::AlignCenter);
+    la->addWidget(p.pnlDocumentoContingencia);
+    p.btnContingencia = botao(p.pnlAlerta, la, "btnContingencia", "", "Visualizar e Transmitir Documentos EPEC não Autorizados");
+    raiz->addWidget(p.pnlAlerta);
+
+    // The pages.
+    p.PageControl1 = new ui::PageControl(cliente, QStringLiteral("PageControl1"));
+    p.TabSheetNFe = p.PageControl1->addPage(QStringLiteral("TabSheetNFe"), QStringLiteral("NFe"));
+    p.TabSheetOrdemCompra = p.PageControl1->addPage(QStringLiteral("TabSheetOrdemCompra"), QStringLiteral("Ordem de Compra"));
+    p.TabSheetRomaneio = p.PageControl1->addPage(QStringLiteral("TabSheetRomaneio"), QStringLiteral("Romaneio"));
+    p.TabSheetCTe = p.PageControl1->addPage(QStringLiteral("TabSheetCTe"), QStringLiteral("CTe"));
+    p.TabSheetViagem = p.PageControl1->addPage(QStringLiteral("TabSheetViagem"), QStringLiteral("Viagem"));
+    p.TabSheetNFSe = p.PageControl1->addPage(QStringLiteral("TabSheetNFSe"), QStringLiteral("NFSe"));
+    p.TabSheetMDFe = p.PageControl1->addPage(QStringLiteral("TabSheetMDFe"), QStringLiteral("MDFe"));
+    p.PageControl1->setActivePage(p.TabSheetNFe);
+    raiz->addWidget(p.PageControl1);
+
+    // The NF-e page: captioned labels with data-bound texts.
+    auto* grade = new QGridLayout(p.TabSheetNFe);
+    struct Campo { const char* legenda; const char* campo; const char* nome; };
+    static const Campo campos[] = {
+        {"ID", "ID_NOTA_FISCAL", "DBText1"},        {"Tipo", "TIPO", "DBText2"},
+        {"Documento", "NUMERO_DOCUMENTO", "DBText3"}, {"Entidade", "ID_ENTIDADE_DEST", "DBText5"},
+        {"Razão Social", "NOME_DEST", "DBText6"},   {"Data Emissão", "DATA_EMISSAO", "DBText7"},
+        {"Valor", "VALOR_TOTAL", "DBText8"},        {"Chave de Acesso", "CHAVE_ACESSO", "DBText4"},
+        {"Situação", "SITUACAO_NOTA", "DBText9"},   {"Modo", "MODO", "DBText10"},
+        {"Protocolo", "PROTOCOLO", "DBText11"},     {"Feito por", "USUARIO_CRIACAO", "DBText12"},
+    };
+    int linha = 0;
+    for (const Campo& c : campos) {
+        grade->addWidget(new ui::Label(p.TabSheetNFe, {}, QString::fromUtf8(c.legenda)), linha, 0);
+        auto* t = new ui::DBText(p.TabSheetNFe, QString::fromLatin1(c.nome));
+        t->setDataSource(&p.DS_NFe);
+        t->setDataField(QString::fromLatin1(c.campo));
+        grade->addWidget(t, linha++, 1);
+        if (QByteArray(c.nome) == "DBText4")
+            p.DBText4 = t;
+    }
+    p.GroupCancelamento = new ui::GroupBox(p.TabSheetNFe, QStringLiteral("GroupCancelamento"), QStringLiteral("Cancelamento"));
+    auto* gc = new QGridLayout(p.GroupCancelamento);
+    gc->addWidget(new ui::Label(p.GroupCancelamento, {}, QStringLiteral("Protocolo")), 0, 0);
+    auto* pc = new ui::DBText(p.GroupCancelamento, QStringLiteral("DBText13"));
+    pc->setDataSource(&p.DS_NFe);
+    pc->setDataField(QStringLiteral("PROTOCOLO_CANCELAMENTO"));
+    gc->addWidget(pc, 0, 1);
+    gc->addWidget(new ui::Label(p.GroupCancelamento, {}, QStringLiteral("Feito por")), 1, 0);
+    auto* uc = new ui::DBText(p.GroupCancelamento, QStringLiteral("DBText14"));
+    uc->setDataSource(&p.DS_NFe);
+    uc->setDataField(QStringLiteral("USUARIO_CANCELAMENTO"));
+    gc->addWidget(uc, 1, 1);
+    grade->addWidget(p.GroupCancelamento, linha, 0, 1, 2);
+    p.GroupCancelamento->setVisible(false);
+
+    // The NF-e lists of a purchase order and of load lists.
+    auto lista = [&](ui::TabSheet* aba, const char* nome, db::DataSource& ds, bool reentrega) {
+        auto* l = new QVBoxLayout(aba);
+        auto* g = new ui::Grid(aba, QString::fromLatin1(nome));
+        g->setDataSource(&ds);
+        g->addColumn(QStringLiteral("SEL"), QString(), ui::GridColumn::CheckBox);
+        g->addColumn(QStringLiteral("ID_NOTA_FISCAL"), QStringLiteral("ID"));
+        g->addColumn(QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("Documento"));
+        g->addColumn(QStringLiteral("SERIE"), QStringLiteral("Série"));
+        g->addColumn(QStringLiteral("NOME_DEST"), QStringLiteral("Razão Social"));
+        g->addColumn(QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor"))->displayFormat = QStringLiteral("#,0.00");
+        g->addColumn(QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação"));
+        g->addColumn(QStringLiteral("MODO"), QStringLiteral("Modo"));
+        if (reentrega)
+            g->addColumn(QStringLiteral("REENTREGA"), QStringLiteral("Reentrega"));
+        l->addWidget(g);
+        return g;
+    };
+    p.DBTVOrdemCompra = lista(p.TabSheetOrdemCompra, "DBTVOrdemCompra", p.DS_OrdemCompra, false);
+    p.DBTVRomaneio = lista(p.TabSheetRomaneio, "DBTVRomaneio", p.DS_Romaneio, true);
+    p.Q_NFe.setSql(kSqlNFe);
+    p.Q_Romaneio.setSql(kSqlRomaneio);
+    p.Q_OrdemCompra.setSql(kSqlOrdemCompra);
+    for (db::Query* q : {&p.Q_NFe, &p.Q_Romaneio, &p.Q_OrdemCompra})
+        q->setCachedUpdates(true);
+
+    // Selection buttons.
+    p.Panel4 = new ui::Panel(cliente, QStringLiteral("Panel4"));
+    auto* l4 = new QHBoxLayout(p.Panel4);
+    p.b_SelecionarTodos = botao(p.Panel4, l4, "b_SelecionarTodos", "", "Selecionar Todos");
+    p.b_DesmarcarTodos = botao(p.Panel4, l4, "b_DesmarcarTodos", "", "Desmarcar Todos");
+    p.b_InverterSelecao = botao(p.Panel4, l4, "b_InverterSelecao", "", "Inverter Seleção");
+    p.btnExportaRomaneioExcel = botao(p.Panel4, l4, "btnExportaRomaneioExcel", "", "Exportar para Excel");
+    p.btnExportaRomaneioExcel->setVisible(false);
+    raiz->addWidget(p.Panel4);
+
+    // Operations.
+    p.Panel1 = new ui::Panel(cliente, QStringLiteral("Panel1"));
+    auto* l1 = new QHBoxLayout(p.Panel1);
+    rotulo(p.Panel1, l1, "Label_Operacoes", "Operações");
+    p.btnEnvia = botao(p.Panel1, l1, "btnEnvia", "Envia");
+    p.btnResolve = botao(p.Panel1, l1, "btnResolve", "Resolve");
+    p.btnCancela = botao(p.Panel1, l1, "btnCancela", "Cancela");
+    p.btnInutiliza = botao(p.Panel1, l1, "btnInutiliza", "Inutiliza");
+    p.btnEncerra = botao(p.Panel1, l1, "btnEncerra", "Encerra");
+    p.btnEncerra->setVisible(false);
+    p.LblDanfeDacte = rotulo(p.Panel1, l1, "LblDanfeDacte", "DANFE");
+    p.btnImprime = botao(p.Panel1, l1, "btnImprime", "Imprime");
+    p.btnPreview = botao(p.Panel1, l1, "btnPreview", "Preview");
+    rotulo(p.Panel1, l1, "Label_Extras", "Extras");
+    p.btnReenvia = botao(p.Panel1, l1, "btnReenvia", "Reenvia Email");
+    p.btnExporta = botao(p.Panel1, l1, "btnExporta", "Exporta XML");
+    p.btnDocumentos = botao(p.Panel1, l1, "btnDocumentos", "Documentos");
+    p.BtnCertificados = botao(p.Panel1, l1, "BtnCertificados", "Certificados");
+    p.btnComprovante = botao(p.Panel1, l1, "btnComprovante", "Comprovantes");
+    p.BtnMonitoramento = botao(p.Panel1, l1, "BtnMonitoramento", "Monitoramento");
+    p.btnTermoCompromisso = botao(p.Panel1, l1, "btnTermoCompromisso", "Termo Compromisso");
+    p.btnObservacoesRomaneio = botao(p.Panel1, l1, "btnObservacoesRomaneio", "Observações");
+    p.btnObservacoesCompraGado = botao(p.Panel1, l1, "btnObservacoesCompraGado", "Observações");
+    // The roads of these buttons come with their own work (printing, mail and export,
+    // voiding, documents, certificates, receipts, monitoring, observations, cancellation):
+    // until then they stay hidden.
+    for (ui::SpeedButton* b : {p.btnCancela, p.btnInutiliza, p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
+                               p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
+                               p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
+        b->setVisible(false);
+    raiz->addWidget(p.Panel1);
+
+    // Manager: communication failure, log and status.
+    p.pnlGerenciador = new ui::Panel(cliente, QStringLiteral("pnlGerenciador"));
+    auto* lg = new QHBoxLayout(p.pnlGerenciador);
+    p.pnlStatusComunicacaoManager = new ui::Panel(p.pnlGerenciador, QStringLiteral("pnlStatusComunicacaoManager"));
+    auto* ls = new QVBoxLayout(p.pnlStatusComunicacaoManager);
+    p.MemoMensagemFalhaComunicacao = new ui::Memo(p.pnlStatusComunicacaoManager, QStringLiteral("MemoMensagemFalhaComunicacao"));
+    p.MemoMensagemFalhaComunicacao->setReadOnly(true);
+    ls->addWidget(p.MemoMensagemFalhaComunicacao);
+    p.pnlStatusComunicacaoManager->setVisible(false);
+    lg->addWidget(p.pnlStatusComunicacaoManager);
+    p.GroupBoxProgresso = new ui::GroupBox(p.pnlGerenciador, QStringLiteral("GroupBoxProgresso"), QStringLiteral("Progresso"));
+    auto* lp = new QVBoxLayout(p.GroupBoxProgresso);
+    p.RichProgresso = new ui::ResultPanel(p.GroupBoxProgresso, QStringLiteral("RichProgresso"));
+    lp->addWidget(p.RichProgresso);
+    lg->addWidget(p.GroupBoxProgresso, 2);
+    p.GroupBoxEdoc = new ui::GroupBox(p.pnlGerenciador, QStringLiteral("GroupBoxEdoc"), QStringLiteral("Gerenciador e-Doc"));
+    auto* le = new QGridLayout(p.GroupBoxEdoc);
+    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Ambiente")), 0, 0);
+    p.lblAmbiente = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblAmbiente"));
+    le->addWidget(p.lblAmbiente, 0, 1);
+    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Modo")), 1, 0);
+    p.comboModo = new ui::ComboBox(p.GroupBoxEdoc, QStringLiteral("comboModo"));
+    p.comboModo->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA"), QStringLiteral("SCAN"), QStringLiteral("EPEC")});
+    le->addWidget(p.comboModo, 1, 1);
+    p.btnAtualizaStatus = new ui::SpeedButton(p.GroupBoxEdoc, QStringLiteral("btnAtualizaStatus"), QStringLiteral("Atualiza"));
+    p.btnAtualizaStatus->setToolTip(QStringLiteral("Consulta e Atualiza Status Serviço"));
+    le->addWidget(p.btnAtualizaStatus, 1, 2);
+    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Situação SEFAZ")), 2, 0);
+    p.lblSefaz = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblSefaz"));
+    le->addWidget(p.lblSefaz, 2, 1);
+    le->addWidget(new ui::Label(p.GroupBoxEdoc, {}, QStringLiteral("Situação SCAN")), 3, 0);
+    p.lblScan = new ui::Label(p.GroupBoxEdoc, QStringLiteral("lblScan"));
+    le->addWidget(p.lblScan, 3, 1);
+    p.GroupBoxMotivoContingencia = new ui::GroupBox(p.GroupBoxEdoc, QStringLiteral("GroupBoxMotivoContingencia"),
+                                                    QStringLiteral("Motivo Contingência"));
+    auto* lm = new QVBoxLayout(p.GroupBoxMotivoContingencia);
+    p.ComboBoxMotivoContingencia = new ui::ComboBox(p.GroupBoxMotivoContingencia, QStringLiteral("ComboBoxMotivoContingencia"));
+    lm->addWidget(p.ComboBoxMotivoContingencia);
+    p.GroupBoxMotivoContingencia->setVisible(false);
+    le->addWidget(p.GroupBoxMotivoContingencia, 4, 0, 1, 3);
+    p.CheckUtilizaImpressaoEdoc = new ui::CheckBox(p.GroupBoxEdoc, QStringLiteral("CheckUtilizaImpressaoEdoc"),
+                                                   QStringLiteral("Utilizar Gerenciador eDoc"));
+    le->addWidget(p.CheckUtilizaImpressaoEdoc, 5, 0, 1, 3);
+    p.ComboBoxImpressoras = new ui::ComboBox(p.GroupBoxEdoc, QStringLiteral("ComboBoxImpressoras"));
+    p.ComboBoxImpressoras->addItem(QStringLiteral("Impressora Padrão eDoc"));
+    le->addWidget(p.ComboBoxImpressoras, 6, 0, 1, 3);
+    lg->addWidget(p.GroupBoxEdoc, 1);
+    raiz->addWidget(p.pnlGerenciador);
+
+    // The print-only panel of a company that does not issue through the manager.
+    p.Pnl_Impressao = new ui::Panel(cliente, QStringLiteral("Pnl_Impressao"));
+    auto* li = new QHBoxLayout(p.Pnl_Impressao);
+    rotulo(p.Pnl_Impressao, li, "Label_OperacoesPy", "Operações");
+    p.btnImprimeNota = botao(p.Pnl_Impressao, li, "btnImprimeNota", "Imprime");
+    rotulo(p.Pnl_Impressao, li, "Label_CancelamentoPy", "Cancelamento");
+    p.BtnCancelaIntegral = botao(p.Pnl_Impressao, li, "BtnCancelaIntegral", "Integral");
+    p.BtnCancelaFormulario = botao(p.Pnl_Impressao, li, "BtnCancelaFormulario", "Formulário");
+    rotulo(p.Pnl_Impressao, li, "Label_ExtrasPy", "Extras");
+    p.btnComprovantePy = botao(p.Pnl_Impressao, li, "btnComprovantePy", "Comprovante");
+    p.btnDocumentosPy = botao(p.Pnl_Impressao, li, "btnDocumentosPy", "Documentos");
+    p.Pnl_Impressao->setVisible(false);
+    raiz->addWidget(p.Pnl_Impressao);
+
+    // Certificate line.
+    p.pnlVerificaCertificado = new ui::Panel(cliente, QStringLiteral("pnlVerificaCertificado"));
+    auto* lc = new QHBoxLayout(p.pnlVerificaCertificado);
+    p.lblInfoCertificado = rotulo(p.pnlVerificaCertificado, lc, "lblInfoCertificado", "");
+    p.lblInfoCertificado->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    p.lblInfoDataCertificado = rotulo(p.pnlVerificaCertificado, lc, "lblInfoDataCertificado", "");
+    raiz->addWidget(p.pnlVerificaCertificado);
+
+    p.TimerAtualizaStatus = new QTimer(this);
+    p.TimerStandBy = new QTimer(this);
+    p.TimerAtualizaStatus->setObjectName(QStringLiteral("TimerAtualizaStatus"));
+    p.TimerAtualizaStatus->setInterval(180000);
+    p.TimerAtualizaStatus->setSingleShot(false);
+    p.TimerStandBy->setObjectName(QStringLiteral("TimerStandBy"));
+    p.TimerStandBy->setInterval(60000);
+    resize(900, 605);
+}
+
+void TF_eDoc::ligaEventos()
+{
+    Private& p = *d;
+    OnCreate = [this] { FormCreate(); };
+    OnShow = [this] { FormShow(); };
+    auto liga = [this](QAbstractButton* b, void (TF_eDoc::*h)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, h] { ui::firewall([&] { (this->*h)(); }); });
+    };
+    liga(p.btnEnvia, &TF_eDoc::btnEnviaClick);
+    liga(p.btnResolve, &TF_eDoc::btnResolveClick);
+    liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
+    liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
+    liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
+    liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);
+    liga(p.b_InverterSelecao, &TF_eDoc::b_InverterSelecaoClick);
+    connect(p.comboModo, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        ui::firewall([&] {
+            comboModoChange();
+            comboModoCloseUp();
+        });
+    });
+    connect(p.TimerAtualizaStatus, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerAtualizaStatusTimer(); }); });
+    connect(p.TimerStandBy, &QTimer::timeout, this, [this] { ui::firewall([&] { TimerStandByTimer(); }); });
+}
+
+QString TF_eDoc::ServerURL() const { return d->IdHTTP1.ServerURL(); }
+QString TF_eDoc::delimitador() const { return d->delimitador; }
+ui::ResultPanel* TF_eDoc::RichProgresso() const { return d->RichProgresso; }
+db::Query& TF_eDoc::Q_NFe() { return d->Q_NFe; }
+db::Query& TF_eDoc::Q_Romaneio() { return d->Q_Romaneio; }
+db::Query& TF_eDoc::Q_NFeSelecionada() { return d->Q_NFeSelecionada; }
+
+db::Query& TF_eDoc::retornaQueryAtiva()
+{
+    Private& p = *d;
+    ui::TabSheet* a = p.PageControl1->activePage();
+    if (a == p.TabSheetRomaneio) return p.Q_Romaneio;
+    if (a == p.TabSheetOrdemCompra) return p.Q_OrdemCompra;
+    if (a == p.TabSheetCTe) return p.Q_Cte;
+    if (a == p.TabSheetViagem) return p.Q_Viagem;
+    if (a == p.TabSheetNFSe) return p.Q_NFSe;
+    if (a == p.TabSheetMDFe) return p.Q_MDFe;
+    return p.Q_NFe;
+}
+
+void TF_eDoc::exibirLog(const QString& texto, ui::ResultColor cor)
+{
+    d->RichProgresso->appendLine(texto, cor, cor != ui::ResultColor::Black);
+    if (d->RichProgresso->isVisible() && d->RichProgresso->focusPolicy() != Qt::NoFocus)
+        d->RichProgresso->setFocus();
+    if (!texto.isEmpty() && LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        ui::dialogs().warning(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                             "retornado.\r")
+                              + texto);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TF_eDoc::limpaLog()
+{
+    d->RichProgresso->clearLines();
+}
+
+TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
+{
+    Private& p = *d;
+    TNFe resultado;
+    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem,
+                            p.TabSheetRomaneio})
+        t->setTabVisible(false);
+    p.btnExportaRomaneioExcel->setVisible(false);
+    p.TabSheetNFe->setTabVisible(true);
+    p.PageControl1->setActivePage(p.TabSheetNFe);
+    p.Panel4->setVisible(false);
+
+    p.Q_NFe.close();
+    p.Q_NFe.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+    p.Q_NFe.paramByName(QStringLiteral("codigo_pais")).setAsInteger(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
+    p.Q_NFe.open();
+    p.Q_NFe.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+    const double empresa = p.Q_NFe.isEmpty() ? 0 : p.Q_NFe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    p.abreParametros(empresa);
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+    utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
+    utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+
+    if (p.Q_NFe.isEmpty()) {
+        ui::dialogs().warning(kSemDocumento);
+        V_ExistGuiaRecolhimento = false;
+        return resultado;
+    }
+    p.GroupCancelamento->setVisible(p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+
+    if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1) {
+        configurarParametrosEDoc();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        p.pnlVerificaCertificado->setVisible(true);
+        carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+        p.Panel1->setVisible(true);
+        p.pnlGerenciador->setVisible(true);
+        p.Pnl_Impressao->setVisible(false);
+        resize(width(), 605);
+    } else {
+        p.Panel1->setVisible(false);
+        p.pnlGerenciador->setVisible(false);
+        p.pnlVerificaCertificado->setVisible(false);
+        p.Pnl_Impressao->setVisible(true);
+        resize(width(), 607 - p.Panel1->height());
+        p.BtnCancelaFormulario->setEnabled(false);
+    }
+    carregarModosNFe();
+
+    V_ExistGuiaRecolhimento = false;
+    // An entry invoice of a cattle settlement keeps the order's collection guides.
+    if (p.Q_NFe.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("FE")) {
+        db::Query acerto(QStringLiteral("SELECT A.ID_ORDEM_COMPRA_GADO FROM KORVA_PEC.ACERTO A"
+                                        " JOIN KORVA_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO"
+                                        " WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :seq"));
+        acerto.paramByName(QStringLiteral("seq")).setValue(p.Q_NFe.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).value());
+        acerto.open();
+        if (!acerto.isEmpty() && !acerto.field(0).isNull()) {
+            db::Query guia(QStringLiteral("SELECT COUNT(*) N FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS WHERE ID_ORDEM_COMPRA_GADO = :o"));
+            guia.paramByName(QStringLiteral("o")).setValue(acerto.field(0).value());
+            try {
+                guia.open();
+                V_ExistGuiaRecolhimento = guia.fieldByName(QStringLiteral("N")).asInteger() > 0;
+            } catch (const db::Error&) {
+                V_ExistGuiaRecolhimento = false;   // no collection guides in this database
+            }
+        }
+    }
+
+    showModal();
+
+    if (p.Q_NFe.active() && !p.Q_NFe.isEmpty()) {
+        resultado.id_nota = int(p.Q_NFe.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger());
+        resultado.situacao = p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString();
+        resultado.descricao_situacao = p.Q_NFe.fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
+    }
+    V_ExistGuiaRecolhimento = false;
+    return resultado;
+}
+
+void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    Private& p = *d;
+    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetRomaneio, p.TabSheetViagem, p.TabSheetNFe})
+        t->setTabVisible(false);
+    p.TabSheetOrdemCompra->setTabVisible(true);
+    p.PageControl1->setActivePage(p.TabSheetOrdemCompra);
+    p.btnExportaRomaneioExcel->setVisible(false);
+    p.btnComprovante->setVisible(false);
+    if (ui::GridColumn* c = p.DBTVOrdemCompra->column(QStringLiteral("ID_NOTA_FISCAL")))
+        c->visible = false;
+    p.DBTVOrdemCompra->columnsChanged();
+    p.Q_OrdemCompra.close();
+    p.Q_OrdemCompra.paramByName(QStringLiteral("id_ordem_compra_gado")).setAsInteger(id_ordem_compra);
+    p.Q_OrdemCompra.open();
+    p.Q_OrdemCompra.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    p.Panel4->setVisible(true);
+    if (p.Q_OrdemCompra.isEmpty()) {
+        ui::dialogs().warning(kSemDocumento);
+    } else {
+        configurarParametrosEDoc();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+        carregarModosNFe();
+        showModal();
+        if (p.Q_OrdemCompra.active() && !p.Q_OrdemCompra.isEmpty())
+            p.Q_OrdemCompra.edit();
+        carregarModosNFe();
+    }
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+}
+
+void TF_eDoc::gerenciarRomaneio()
+{
+    Private& p = *d;
+    struct LimpaChave {
+        ~LimpaChave()
+        {
+            try {
+                LimpaClausulaIn(14);
+            } catch (const std::exception&) {
+            }
+        }
+    } limpa;
+    for (ui::TabSheet* t : {p.TabSheetMDFe, p.TabSheetCTe, p.TabSheetNFSe, p.TabSheetOrdemCompra, p.TabSheetViagem, p.TabSheetNFe})
+        t->setTabVisible(false);
+    p.TabSheetRomaneio->setTabVisible(true);
+    p.PageControl1->setActivePage(p.TabSheetRomaneio);
+    p.btnExportaRomaneioExcel->setVisible(true);
+    p.Q_Romaneio.close();
+    p.Q_Romaneio.open();
+    p.Q_Romaneio.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
+    p.Panel4->setVisible(true);
+    const double empresa = p.Q_Romaneio.isEmpty() ? 0 : p.Q_Romaneio.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    p.abreParametros(empresa);
+    p.Q_ParametrosVendas.close();
+    p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
+    p.Q_ParametrosVendas.open();
+    utilizaSistemaMonitoramento = p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
+    utilizaIntegracaoSafeTrace = p.Q_ParametrosVendas.fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+    if (p.Q_Romaneio.isEmpty())
+        return;
+    if (p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1) {
+        p.pnlVerificaCertificado->setVisible(true);
+        configurarParametrosEDoc();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+        p.Panel1->setVisible(true);
+        p.pnlGerenciador->setVisible(true);
+        p.Pnl_Impressao->setVisible(false);
+        resize(width(), 600);
+    } else {
+        p.Panel1->setVisible(false);
+        p.pnlGerenciador->setVisible(false);
+        p.pnlVerificaCertificado->setVisible(false);
+        p.Pnl_Impressao->setVisible(true);
+        resize(width(), 607 - p.Panel1->height());
+        p.BtnCancelaFormulario->setEnabled(false);
+    }
+    carregarModosNFe();
+    showModal();
+    if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
+        p.Q_Romaneio.edit();
+    carregarModosNFe();
+}
+
+void TF_eDoc::remarcarSelecao(db::Dataset& conjunto)
+{
+    Private& p = *d;
+    try {
+        db::Query& ativa = retornaQueryAtiva();
+        ativa.close();
+        ativa.open();
+        for (conjunto.first(); !conjunto.eof(); conjunto.next()) {
+            const QVariant id = conjunto.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).value();
+            if (!ativa.locate(QStringLiteral("ID_NOTA_FISCAL"), id))
+                continue;
+            ativa.edit();
+            ativa.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            ativa.post();
+            if (p.PageControl1->activePage() == p.TabSheetNFe)
+                p.GroupCancelamento->setVisible(ativa.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+        }
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ui::ResultColor::Black);
+    }
+}
+
+void TF_eDoc::FormShow()
+{
+    Private& p = *d;
+    TF_Single_Form5::FormShow();
+    p.pnlAlerta->setVisible(false);
+    p.pnlAlerta->setEnabled(false);
+    consultarModoManager();
+    p.btnImprimeNota->setEnabled(true);
+    p.BtnMonitoramento->setVisible(false);
+    HabilitarControleContingenciaEPEC(true);
+    TrataIndicadoresContingencia(formaEmissaoSelecionada());
+    db::Query& ativa = retornaQueryAtiva();
+    vPermiteContigenciaFSDA = permiteContingenciaFSDA(
+        ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    desabilitarItemCombo(1, true);
+}
+
+namespace {
+
+// The grid rows in grid order, each located in the dataset by the key column.
+void paraCadaLinha(ui::Grid* g, db::Dataset& q, const QString& chave, const std::function<void(int ordem)>& f)
+{
+    QList<QVariant> chaves;
+    for (int i = 0; i < g->shownRowCount(); ++i) {
+        const int linha = g->datasetRow(i);
+        const int coluna = q.fieldByName(chave).index();
+        if (linha >= 0)
+            chaves << q.valueAt(linha, coluna);
+    }
+    int ordem = 0;
+    for (const QVariant& k : chaves)
+        if (q.locate(chave, k))
+            f(ordem++);
+}
+
+} // namespace
+
+void TF_eDoc::b_SelecionarTodosClick()
+{
+    Private& p = *d;
+    ui::TabSheet* a = p.PageControl1->activePage();
+    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
+        return;   // the CT-e, trip and MDF-e lists come with their pages
+    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
+    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
+    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
+    q.close();
+    q.open();
+    int limite = -1;
+    if (a == p.TabSheetRomaneio && g->shownRowCount() > 50
+        && ui::dialogs().confirm(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), ui::Buttons::YesNo,
+                                 QStringLiteral("Atenção"))
+               == ui::ModalResult::Yes) {
+        limite = 50;
+        q.disableControls();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+            q.post();
+        }
+        q.enableControls();
+    }
+    q.first();
+    paraCadaLinha(g, q, chave, [&](int ordem) {
+        if (limite >= 0 && ordem >= limite)
+            return;
+        q.edit();
+        q.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+        q.post();
+    });
+}
+
+void TF_eDoc::b_DesmarcarTodosClick()
+{
+    Private& p = *d;
+    ui::TabSheet* a = p.PageControl1->activePage();
+    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
+        return;
+    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
+    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
+    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
+    q.close();
+    q.open();
+    q.first();
+    paraCadaLinha(g, q, chave, [&](int) {
+        q.edit();
+        q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
+        q.post();
+    });
+}
+
+void TF_eDoc::b_InverterSelecaoClick()
+{
+    Private& p = *d;
+    ui::TabSheet* a = p.PageControl1->activePage();
+    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
+        return;
+    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
+    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
+    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
+    if (!q.active())
+        return;
+    q.first();
+    paraCadaLinha(g, q, chave, [&](int) {
+        q.edit();
+        db::Field& sel = q.fieldByName(QStringLiteral("SEL"));
+        sel.setAsInteger(sel.asInteger() == 1 ? 0 : 1);
+        q.post();
+    });
+}
+
+void TF_eDoc::btnEnviaClick()
+{
+    validarDataFaturamentoRomaneio();
+    if (FSemControle) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."));
+        db::abort();
+    }
+    habilitaBotoesNFe(false);
+    struct Reabilita {
+        TF_eDoc* j;
+        ~Reabilita() { j->habilitaBotoesNFe(true); }
+    } reabilita{this};
+    enviarFacade();
+}
+
+void TF_eDoc::btnResolveClick()
+{
+    validarDataFaturamentoRomaneio();
+    if (FSemControle) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."));
+        db::abort();
+    }
+    habilitaBotoesNFe(false);
+    struct Reabilita {
+        TF_eDoc* j;
+        ~Reabilita() { j->habilitaBotoesNFe(true); }
+    } reabilita{this};
+    resolverFacade();
+}
+
+void TF_eDoc::btnCancelaClick()
+{
+    validarDataFaturamentoRomaneio();
+    if (FSemControle) {
+        ui::dialogs().warning(
+            QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle."));
+        db::abort();
+    }
+    cancelarFacade();
+}
+
+void TF_eDoc::btnAtualizaStatusClick()
+{
+    atualizarStatusFacade();
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click()
+{
+    const QString chave = d->Q_NFe.active() && !d->Q_NFe.isEmpty() ? d->Q_NFe.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString()
+                                                                   : QString();
+    QApplication::clipboard()->setText(chave);
+}

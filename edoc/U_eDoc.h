@@ -1,0 +1,154 @@
+#pragma once
+// TF_eDoc, "Gerenciador e-Doc": the fiscal-document manager window. It shows the company's
+// own electronic documents of one business object on a page per kind and runs their
+// operations at the fiscal-document manager server (edoc/ManagerAPIWeb.h): the NF-e road
+// (send, resend, resolve, discard, status), the emission modes, the selection checks.
+//
+//     F_eDoc = new TF_eDoc(nullptr);
+//     const TNFe nfe = F_eDoc->gerenciarNFe(idNotaFiscal);   // modal; the list ignores the result
+//     delete F_eDoc; F_eDoc = nullptr;
+//
+// The operations of each part of the window live in their own file (U_eDoc*.cpp); the
+// controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/RetornoManager.h"
+#include "shell/C_Form5.h"
+
+#include "platform/ui/ResultPanel.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace platform::db { class Dataset; class Query; }
+
+// One document on its way to the manager server.
+struct TNFe {
+    int id_nota = 0;
+    QStringList NFe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
+
+// What the cancellation reason dialog hands back (its road comes with the cancellation).
+struct DadosCancelamento {
+    bool confirmado = false;
+    QString justificativa;
+};
+
+class TF_eDoc : public TF_Single_Form5 {
+public:
+    explicit TF_eDoc(QWidget* owner = nullptr);
+    ~TF_eDoc() override;
+
+    // ---- entry operations (U_eDoc.cpp)
+    TNFe gerenciarNFe(int id_nota_fiscal);
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    void gerenciarRomaneio();
+
+    platform::db::Query& retornaQueryAtiva();
+    // One line of the progress log; black is regular, other colours bold; an empty text is
+    // a separator line.
+    void exibirLog(const QString& texto, platform::ui::ResultColor cor = platform::ui::ResultColor::Black);
+    void limpaLog();
+    void remarcarSelecao(platform::db::Dataset& conjunto);
+
+    void FormShow();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void btnEnviaClick();
+    void btnResolveClick();
+    void btnCancelaClick();
+    void btnAtualizaStatusClick();
+    void CopiarChaveAcesso1Click();
+
+    // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
+    void FormCreate();
+    void configurarParametrosEDoc(const QString& cnpj = {});
+    void VerificaVencimentoCertificado(const QString& tipo);
+    void HabilitarControleContingenciaEPEC(bool habilitar);
+    bool permiteContingenciaFSDA(double codigo_empresa);
+    void desabilitarItemCombo(int indice, bool desabilitar);
+    void consultarModoManager();
+    void exibirAlertaComunicacao(bool exibir, const QString& mensagem);
+    bool verificaCertificadoVencido(const QString& retorno);
+    bool VerificaBO(int id_nfe);
+    bool titulosReceberBaixados();
+    QString impressoraEDocSelecionada();
+    void validarDataFaturamentoRomaneio();
+    void TimerAtualizaStatusTimer();
+    void TimerStandByTimer();
+
+    // ---- NF-e road (U_eDocNFe.cpp)
+    void enviarNFeFacade(platform::db::Query& notas);
+    void enviarLoteNFe(platform::db::Query& notas, TRetornoManager& retorno);
+    TRetornoManager reenviarNFeIgnorandoModo(const QString& id, const QString& chave);
+    TRetornoManager verificarRetornoContingencia(int id, const QString& chave, bool consultarPelaChave, const QString& modo,
+                                                 const QString& resposta);
+    TRetornoManager consultarNFePorChave(const QString& chave, double id);
+    void atualizarSituacaoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
+    void resolverNFeFacade(platform::db::Query& notas);
+    TRetornoManager resolverNFe(int id, const QString& chave);
+    void descartarNFe(const QString& chave);
+    void consultarStatusServico();
+    void gerarTX2NFe(TNFe& nfe);
+    void atualizarNumeracaoNFe(platform::db::Query& selecao);
+
+    // ---- emission modes (U_eDocModos.cpp)
+    QString validarStatus(const QString& retorno);
+    void alterarModoManagerNFe(const QString& modo);
+    void validarModo(const QString& retorno);
+    void comboModoChange();
+    void comboModoCloseUp();
+    TFormaEmissao formaEmissaoSelecionada();
+    QString motivoContingenciaSelecionado();
+    void carregarMotivosContingencia(const QString& lista);
+    void setarFormaEmissaoNota(int id_nota, int forma, const QString& justificativa);
+    void atualizarFormaEmissaoNFe(TNFe& nfe);
+    void TrataIndicadoresContingencia(const TFormaEmissao& forma);
+    void exibirRetornoDocumento(const TRetornoManager& retorno, const QString& rotulo);
+
+    // ---- facades and mode lists (U_eDocFacades.cpp)
+    void enviarFacade();
+    void resolverFacade();
+    void atualizarStatusFacade();
+    void alterarModoFacade();
+    void cancelarFacade();
+    void carregarModosNFe();
+
+    // ---- selection, buttons, checks, cancellation loops (U_eDocSelecao.cpp)
+    platform::db::Query& selecionarNFe();
+    void habilitaBotoesNFe(bool habilitar, bool reabilitarDocumentos = false);
+    bool validarSelecaoEnvio(const QString& operacao);
+    void verificaSelecaoCancelamento(platform::db::Query& notas);
+    void gerenciaCancelamento(platform::db::Query& notas);
+    QString modeloDocumentoNota(double id_nota);
+    double tipoDocumentoNota(double id_nota);
+    // The reason dialog and the per-document cancellation, given by the cancellation's road;
+    // while they are missing the cancel button stays hidden.
+    std::function<DadosCancelamento(const QString& tipoDocumento)> dialogoCancelamento;
+    std::function<void(const QString& chave, double id_nota_fiscal)> cancelarNFe;
+
+    // ---- state the other parts and callers read
+    QString ServerURL() const;
+    QString delimitador() const;
+    platform::ui::ResultPanel* RichProgresso() const;
+    platform::db::Query& Q_NFe();
+    platform::db::Query& Q_Romaneio();
+    platform::db::Query& Q_NFeSelecionada();
+    bool FSemControle = false;
+    bool utilizaSistemaMonitoramento = false, utilizaIntegracaoSafeTrace = false;
+    bool V_ExistGuiaRecolhimento = false, V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool vPermiteContigenciaFSDA = true;
+    int vParametroDataFaturamento = 0, vCodigoEmpresa = 0, V_QtdeReentradaSelecionado = 0;
+    QString vDataFaturamento, vTipoDocumentoCancelamento = QStringLiteral("0");
+
+    struct Private;
+
+private:
+    void criaControles();
+    void ligaEventos();
+    std::unique_ptr<Private> d;
+};
+
+extern TF_eDoc* F_eDoc;

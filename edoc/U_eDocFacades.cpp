@@ -1,0 +1,85 @@
+// The toolbar's dispatchers: each action goes to the road of the visible page's document
+// kind (MDF-e, CT-e, NFS-e, then NF-e); the NF-e road is the one built here, the other
+// kinds' pages come with their own roads. Also the NF-e mode list of the combo.
+#include "edoc/U_eDocPrivate.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+
+void TF_eDoc::enviarFacade()
+{
+    enviarNFeFacade(selecionarNFe());
+}
+
+void TF_eDoc::resolverFacade()
+{
+    db::Query& notas = selecionarNFe();
+    resolverNFeFacade(notas);
+}
+
+void TF_eDoc::atualizarStatusFacade()
+{
+    if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
+        return;
+    try {
+        consultarStatusServico();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::alterarModoFacade()
+{
+    alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
+    HabilitarControleContingenciaEPEC(true);
+}
+
+void TF_eDoc::cancelarFacade()
+{
+    Private& p = *d;
+    struct Reabilita {
+        TF_eDoc* j;
+        ~Reabilita() { j->habilitaBotoesNFe(true); }
+    } reabilita{this};
+    verificaSelecaoCancelamento(selecionarNFe());
+    if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
+        return;
+    try {
+        limpaLog();
+        habilitaBotoesNFe(false);
+        gerenciaCancelamento(selecionarNFe());
+        if (p.PageControl1->activePage() == p.TabSheetNFe && p.Q_NFe.active() && !p.Q_NFe.isEmpty()
+            && p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"))
+            p.GroupCancelamento->setVisible(true);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        remarcarSelecao(selecionarNFe());
+        exibirLog(QString());
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::carregarModosNFe()
+{
+    Private& p = *d;
+    ui::ComboBox* c = p.comboModo;
+    const QSignalBlocker bloqueio(c);
+    c->clear();
+    c->addItems({QStringLiteral("Normal"), QStringLiteral("FS-DA")});
+    db::Query& ativa = retornaQueryAtiva();
+    p.abreParametros(ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    c->addItem(p.Q_Parametros.svc.isEmpty() ? QStringLiteral("SVC-RS") : p.Q_Parametros.svc);
+    c->addItem(QStringLiteral("EPEC"));
+    c->setCurrentIndex(0);
+    c->setProperty("indiceConfirmado", 0);
+    ui::setTag(c, 0);
+    desabilitarItemCombo(1, true);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The controls, datasets and connection state of TF_eDoc, shared by its U_eDoc*.cpp files
+// (not for callers: they find controls by name).
+#include "edoc/U_eDoc.h"
+
+#include "edoc/ManagerAPIWeb.h"
+#include "edoc/TX2NFe.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+
+#include <QTimer>
+
+namespace edoc::janela {
+
+namespace db = platform::db;
+namespace ui = platform::ui;
+
+inline const QString kCr = QStringLiteral("\r");
+
+} // namespace edoc::janela
+
+struct TF_eDoc::Private {
+    // ---- pages and their datasets
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::TabSheet *TabSheetNFe = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetRomaneio = nullptr,
+                           *TabSheetCTe = nullptr, *TabSheetViagem = nullptr, *TabSheetNFSe = nullptr, *TabSheetMDFe = nullptr;
+    platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe;
+    platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
+    platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
+    platform::ui::GroupBox* GroupCancelamento = nullptr;
+    platform::ui::DBText* DBText4 = nullptr;
+
+    // ---- operations panel
+    platform::ui::Panel *Panel1 = nullptr, *Panel4 = nullptr, *Pnl_Impressao = nullptr, *pnlGerenciador = nullptr;
+    platform::ui::Label* LblDanfeDacte = nullptr;
+    platform::ui::SpeedButton *btnEnvia = nullptr, *btnResolve = nullptr, *btnCancela = nullptr, *btnImprime = nullptr,
+                              *btnPreview = nullptr, *btnReenvia = nullptr, *btnExporta = nullptr, *btnInutiliza = nullptr,
+                              *btnDocumentos = nullptr, *BtnCertificados = nullptr, *btnComprovante = nullptr,
+                              *btnEncerra = nullptr, *BtnMonitoramento = nullptr, *btnTermoCompromisso = nullptr,
+                              *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr;
+    platform::ui::SpeedButton *b_SelecionarTodos = nullptr, *b_DesmarcarTodos = nullptr, *b_InverterSelecao = nullptr,
+                              *btnExportaRomaneioExcel = nullptr;
+    platform::ui::SpeedButton *btnImprimeNota = nullptr, *BtnCancelaIntegral = nullptr, *BtnCancelaFormulario = nullptr,
+                              *btnComprovantePy = nullptr, *btnDocumentosPy = nullptr;
+    platform::ui::Panel* pnlStatusComunicacaoManager = nullptr;
+    platform::ui::Memo* MemoMensagemFalhaComunicacao = nullptr;
+    platform::ui::GroupBox *GroupBoxProgresso = nullptr, *GroupBoxEdoc = nullptr, *GroupBoxMotivoContingencia = nullptr;
+    platform::ui::ResultPanel* RichProgresso = nullptr;
+    platform::ui::Label *lblAmbiente = nullptr, *lblSefaz = nullptr, *lblScan = nullptr;
+    platform::ui::ComboBox *comboModo = nullptr, *ComboBoxMotivoContingencia = nullptr, *ComboBoxImpressoras = nullptr;
+    platform::ui::SpeedButton* btnAtualizaStatus = nullptr;
+    platform::ui::CheckBox* CheckUtilizaImpressaoEdoc = nullptr;
+
+    // ---- certificate line and EPEC indicator
+    platform::ui::Panel *pnlVerificaCertificado = nullptr, *pnlAlerta = nullptr, *pnlDocumentoContingencia = nullptr;
+    platform::ui::Label *lblInfoCertificado = nullptr, *lblInfoDataCertificado = nullptr, *lblTextoDocumentosPendentes = nullptr;
+    platform::ui::SpeedButton* btnContingencia = nullptr;
+    QTimer *TimerAtualizaStatus = nullptr, *TimerStandBy = nullptr;
+
+    // ---- settings, selection and the manager client
+    edoc::ParametrosManager Q_Parametros;
+    bool parametrosAbertos = false;
+    platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
+    edoc::ClienteManager IdHTTP1;
+    edoc::GeradorTX2NFe gerador;
+    QString delimitador = QStringLiteral("|");
+
+    // Reads the settings of the company (0: of the current row of the active page).
+    void abreParametros(double empresa);
+};

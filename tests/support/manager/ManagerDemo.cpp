@@ -1,0 +1,128 @@
+// korva-manager-demo: the loopback fiscal-document manager (FakeManager) serving the demo
+// company on 127.0.0.1 (port 8090 unless told otherwise), so that a new user can walk the
+// document manager's NF-e road: send, verdict, resolve, mode changes.
+//
+//     KORVA_EDOC_SENHA=... korva-manager-demo [--database ARQUIVO] [--port N]
+//
+// The credentials are the demo company's manager settings (korva_nfe.parametros of company
+// 1: CNPJ, group, user, and the installation setting its password column names); the
+// password is never built in. A key the server does not hold is looked up in the database:
+// an NF-e in processing is held as received (a resolve authorises it), an authorised one
+// with its protocol and XML, a cancelled one as cancelled.
+#include "tests/support/manager/FakeManager.h"
+
+#include "bizdb/BizDb.h"
+#include "shell/Instalacao.h"
+
+#include "platform/db/Connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int falha(const QString& texto)
+{
+    std::fprintf(stderr, "korva-manager-demo: %s\n", qPrintable(texto));
+    return 1;
+}
+
+QString bancoPadrao()
+{
+    // The same file korva-host opens by default.
+    QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(QStringLiteral("korva-manager-demo"));
+    return QDir(dir).filePath(QStringLiteral("korva.db"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString banco;
+    int porta = 8090;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--database") && i + 1 < args.size())
+            banco = QFileInfo(args[++i]).absoluteFilePath();
+        else if (args[i] == QLatin1String("--port") && i + 1 < args.size())
+            porta = args[++i].toInt();
+        else
+            return falha(QStringLiteral("uso: korva-manager-demo [--database ARQUIVO] [--port N]"));
+    }
+    if (banco.isEmpty())
+        banco = bancoPadrao();
+    if (porta <= 0 || porta > 65535)
+        return falha(QStringLiteral("--port precisa de uma porta de 1 a 65535"));
+
+    // The demo company's settings, read once the database exists (korva-host creates it at
+    // its first start).
+    std::unique_ptr<platform::db::Connection> conexao;
+    auto abre = [&]() -> platform::db::Connection* {
+        if (!conexao && QFileInfo::exists(banco))
+            conexao = bizdb::open(banco);
+        return conexao.get();
+    };
+    QString usuario = QStringLiteral("valeverde"), grupo = QStringLiteral("VALEVERDE"), cnpj = QStringLiteral("12345678000195"),
+            nomeSenha = QStringLiteral("EDOC_SENHA");
+    if (platform::db::Connection* c = abre()) {
+        const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.parametros P JOIN korva_fis.empresa E"
+                                           " ON E.codigo_empresa = P.codigo_empresa WHERE P.codigo_empresa = 1");
+        usuario = c->scalar(sql.arg(QStringLiteral("P.xml_usuario"))).toString();
+        grupo = c->scalar(sql.arg(QStringLiteral("P.xml_grupo"))).toString();
+        cnpj = c->scalar(sql.arg(QStringLiteral("korva.so_numero(E.cgc)"))).toString();
+        nomeSenha = c->scalar(sql.arg(QStringLiteral("P.xml_senha"))).toString();
+    }
+    const QString senha = ConfiguracaoInstalacao(nomeSenha);
+    if (senha.isEmpty())
+        return falha(QStringLiteral("a senha do manager não está configurada: defina KORVA_%1 ou %1 no arquivo da instalação")
+                         .arg(nomeSenha.toUpper()));
+
+    std::unique_ptr<korva::test::FakeManager> manager;
+    try {
+        manager = std::make_unique<korva::test::FakeManager>(porta);
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
+    }
+    manager->aceita({cnpj, grupo, usuario, senha});
+    manager->documentoDesconhecido = [&](const QString& chave) -> std::optional<korva::test::DocumentoManager> {
+        platform::db::Connection* c = abre();
+        if (!c)
+            return std::nullopt;
+        const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE chave_acesso = :1");
+        const QString situacao = c->scalar(sql.arg(QStringLiteral("situacao")), {chave}).toString();
+        korva::test::DocumentoManager d;
+        d.chave = chave;
+        d.numero = c->scalar(sql.arg(QStringLiteral("TO_CHAR(numero_documento)")), {chave}).toString();
+        d.serie = c->scalar(sql.arg(QStringLiteral("serie")), {chave}).toString();
+        if (situacao == QLatin1String("P")) {
+            d.situacao = QStringLiteral("RECEBIDA");
+            d.cstat = QStringLiteral("103");
+            d.motivo = QStringLiteral("Lote recebido com sucesso");
+        } else if (situacao == QLatin1String("A")) {
+            d.motivo = QStringLiteral("Autorizado o uso da NF-e");
+            d.protocolo = c->scalar(sql.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
+            d.dataAutorizacao = c->scalar(sql.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
+            d.xml = c->scalar(sql.arg(QStringLiteral("arquivo_nfe")), {chave}).toString();
+        } else if (situacao == QLatin1String("C")) {
+            d.situacao = QStringLiteral("CANCELADA");
+            d.cstat = QStringLiteral("101");
+            d.motivo = QStringLiteral("Cancelamento de NF-e homologado");
+            d.protocoloCancelamento = c->scalar(sql.arg(QStringLiteral("protocolo_cancelamento")), {chave}).toString();
+        } else {
+            return std::nullopt;
+        }
+        return d;
+    };
+    std::printf("korva-manager-demo: Manager eDoc de demonstração em %s (empresa %s, grupo %s)\n", qPrintable(manager->base()),
+                qPrintable(cnpj), qPrintable(grupo));
+    std::fflush(stdout);
+    return app.exec();
+}
