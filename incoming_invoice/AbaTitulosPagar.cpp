@@ -79,16 +79,12 @@ AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     l->addWidget(view_Titulo_Pagar);
     e.TabSheetCusto->layout()->addWidget(gbTitulos);
 
-    QMenu* menu = MenuJanela(&e, QStringLiteral("PopupTitulos"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("Adiciona2"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), gbTitulos,
-             [this] { if (b_add_vencimento->isEnabled()) b_add_vencimentoClick(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("Modifica2"), QStringLiteral("Modifica"), QKeySequence()), gbTitulos,
-             [this] { if (b_modifica_vencimento->isEnabled()) b_modifica_vencimentoClick(); });
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("Exclui2"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-             gbTitulos, [this] { if (b_exclui_vencimento->isEnabled()) b_exclui_vencimentoClick(); });
-    view_Titulo_Pagar->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_Titulo_Pagar, &QWidget::customContextMenuRequested, gbTitulos,
-                     [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    // The grid's menu and its keys act on the title grid alone: the items' grid takes the
+    // same keys.
+    MenuDaGrade(e, view_Titulo_Pagar, "PopupTitulos",
+                {{"Adiciona2", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_vencimento},
+                 {"Modifica2", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_vencimento},
+                 {"Exclui2", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_vencimento}});
 
     AoClicar(b_add_vencimento, gbTitulos, [this] { b_add_vencimentoClick(); });
     AoClicar(b_modifica_vencimento, gbTitulos, [this] { b_modifica_vencimentoClick(); });

@@ -17,8 +17,16 @@
 #include "platform/db/Dataset.h"
 
 #include <QHash>
+#include <QKeySequence>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
+
+class QAbstractButton;
+namespace platform::ui {
+class MenuItem;
+}
 
 template <class Aba>
 void RegistraAbaUmaVez()
@@ -45,6 +53,18 @@ private:
         return h;
     }
 };
+
+// A grid's pop-up menu whose entries click buttons. Each entry acts on the grid alone (its
+// key too, so that two grids of the editor may take the same keys) and clicks its button
+// only when the button is enabled. The entries are returned in order.
+struct EntradaMenuGrade {
+    const char* nome;
+    const char* titulo;
+    QKeySequence atalho;
+    QAbstractButton* botao;
+};
+std::vector<platform::ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* grade, const char* nomeMenu,
+                                                 std::initializer_list<EntradaMenuGrade> entradas);
 
 // The editor's save of its header row h (its checks, then the write), the row put in edit
 // first and left in edit again for the tab's rows.

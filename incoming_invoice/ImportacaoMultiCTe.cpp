@@ -169,6 +169,7 @@ void OperacoesImportacaoXML::btnImportarMultiCTEClick()
     db::Query& q = j.Q_MultiCTE();
     if (!q.active() || q.isEmpty())
         return;
+    exigeDireitoInclusao();
     m_protocoloMultiCte = q.fieldByName(QStringLiteral("PROTOCOLO_INTEGRACAO")).asFloat();
     m_tipoMultiCte = campoMulti(q, "TIPO");
     m_importandoMultiCte = true;

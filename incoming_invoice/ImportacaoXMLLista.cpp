@@ -7,6 +7,7 @@
 
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
 #include "shell/C_Comum.h"
+#include "shell/C_EntryGridComum.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -727,8 +728,15 @@ std::unique_ptr<JanelaMapeamento> OperacoesImportacaoXML::criaMapeamento(Geracao
     return w;
 }
 
+void OperacoesImportacaoXML::exigeDireitoInclusao() const
+{
+    if (DireitosNavegacao(QStringLiteral("TF_Nota_Entrada_Novo")).NO_Insert)
+        throw db::Error(QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+}
+
 void OperacoesImportacaoXML::b_importa_notaClick()
 {
+    exigeDireitoInclusao();
     std::vector<Marcada> chaves;
     for (const Marcada& m : marcadas())
         if (m.situacao.toUpper() == QStringLiteral("AUTORIZADA"))

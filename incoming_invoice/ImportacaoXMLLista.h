@@ -161,6 +161,9 @@ public:
     edoc::ClienteManager IdHTTP1;
 
 private:
+    // Generating invoices stands for the list's "&Novo": without its insert right the user is
+    // refused before anything is read or written.
+    void exigeDireitoInclusao() const;
     struct Marcada {
         QString chave, especie, situacao, xml, evento, numero, arquivo_xml_invalido, ciencia;
     };

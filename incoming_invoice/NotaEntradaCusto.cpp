@@ -25,6 +25,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QIntValidator>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -119,6 +120,24 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     DBTextADistribuir = total("A Distribuir", "DBTextADistribuir", "A_DISTRIBUIR");
     barra->addStretch();
     static_cast<QBoxLayout*>(grupo->layout())->addLayout(barra);
+    auto* tabela = new QHBoxLayout;
+    tabela->addWidget(new ui::Label(grupo, QStringLiteral("lbTabelaRateio"), QStringLiteral("Tabela Rateio")));
+    Edit2 = new ui::Edit(grupo, QStringLiteral("Edit2"));
+    Edit2->setFixedWidth(70);
+    Edit2->setValidator(new QIntValidator(0, 999999999, Edit2));
+    SpeedButton2 = new ui::SpeedButton(grupo, QStringLiteral("SpeedButton2"), QStringLiteral("..."));
+    lbDescricaoTabelaRateio = new ui::Label(grupo, QStringLiteral("lbDescricaoTabelaRateio"));
+    SpeedButton3 = new ui::SpeedButton(grupo, QStringLiteral("SpeedButton3"), QStringLiteral("Incluir"));
+    SpeedButton3->setToolTip(QStringLiteral("Inclui a distribuição financeira com base na tabela de rateio"));
+    tabela->addWidget(Edit2);
+    tabela->addWidget(SpeedButton2);
+    tabela->addWidget(lbDescricaoTabelaRateio, 1);
+    tabela->addWidget(SpeedButton3);
+    static_cast<QBoxLayout*>(grupo->layout())->addLayout(tabela);
+    ui::connectSearchKey(Edit2, SpeedButton2);
+    QObject::connect(Edit2, &QLineEdit::editingFinished, grupo, [this] { ui::firewall([&] { Edit2Exit(); }); });
+    AoClicar(SpeedButton2, grupo, [this] { SpeedButton2Click(); });
+    AoClicar(SpeedButton3, grupo, [this] { SpeedButton3Click(); });
     view_DistribuicaoCusto = new ui::Grid(grupo, QStringLiteral("view_DistribuicaoCusto"));
     view_DistribuicaoCusto->setDataSource(&DS_DistribuicaoCusto);
     view_DistribuicaoCusto->setReadOnly(true);
@@ -196,6 +215,16 @@ void AbaCustoNota::FormShow()
     AbreTotal();
 }
 
+// Entering "Fin&anceiro" shows the distribution as the header's save and the freight
+// invoice's generation left it.
+void AbaCustoNota::PageControl1Change()
+{
+    if (!m_e.Cabecalho() || m_e.PageControl1->activePage() != m_e.TabSheetCusto)
+        return;
+    AbreDistribuicao();
+    AbreTotal();
+}
+
 void AbaCustoNota::ativaDesativaTela(bool Ativa)
 {
     b_AdicionaCusto->setEnabled(Ativa);
@@ -258,6 +287,60 @@ void AbaCustoNota::b_AdicionaCustoClick()
     if (!Q_DistribuicaoCusto.active())
         AbreDistribuicao();
     m_detalhe->NovoRegistro(Q_DistribuicaoCusto);
+    AbreTotal();
+}
+
+void AbaCustoNota::SpeedButton2Click()
+{
+    ui::focusControl(Edit2);
+    if (!F_PesquisaGlobal)
+        return;
+    F_PesquisaGlobal->Query->setSql(QStringLiteral(
+        "SELECT ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" FROM KORVA_GER.TABELA_RATEIO"
+        " WHERE UPPER(DESCRICAO) LIKE :WordSearch ORDER BY ID_TABELA_RATEIO"));
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant tabela = F_PesquisaGlobal->Open();
+    if (!tabela.isValid() || db::isNull(tabela))
+        return;
+    Edit2->setText(tabela.toString());
+    Edit2Exit();
+}
+
+void AbaCustoNota::Edit2Exit()
+{
+    const QString numero = Edit2->text().trimmed();
+    const QVariant descricao =
+        numero.isEmpty() ? QVariant()
+                         : db::mainConnection().scalar(
+                               QStringLiteral("SELECT DESCRICAO FROM KORVA_GER.TABELA_RATEIO WHERE ID_TABELA_RATEIO = :1"),
+                               {numero.toLongLong()});
+    lbDescricaoTabelaRateio->setText(db::isNull(descricao) || !descricao.isValid() ? QString() : descricao.toString());
+}
+
+void AbaCustoNota::SpeedButton3Click()
+{
+    Dataset& h = Cabecalho();
+    const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
+    const QVariant entrada = h.fieldByName(QStringLiteral("DATA_ENTRADA")).value();
+    if (!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(entrada) && inicioCusto.toDateTime() > entrada.toDateTime()) {
+        ui::dialogs().warning(QStringLiteral("Data de Entrada menor que a Data do Sistema de Custo!!!"));
+        throw db::Abort();
+    }
+    if (h.isEditing())
+        salvaCabecalho();
+    const QString numero = Edit2->text().trimmed();
+    if (numero.isEmpty())
+        return;
+    Edit2Exit();
+    if (ui::dialogs().confirm(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ")
+                                  + lbDescricaoTabelaRateio->text() + u'?')
+        != ui::ModalResult::Yes)
+        return;
+    db::mainConnection().execute(
+        QStringLiteral("BEGIN korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:1, :2); COMMIT; END;"),
+        {numero.toLongLong(), h.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value()});
+    AbreDistribuicao();
     AbreTotal();
 }
 
@@ -406,7 +489,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         ui::dialogs().warning(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
         para(dlg.DBEdit4);
     }
-    // 1. the cost object open to the user for the commitment
+    // The cost object open to the user for the commitment
     if (!empenho.isEmpty() && !platform::db::isBlank(campo("CODIGO_OBJETO_CUSTO").value())) {
         QString sql = QStringLiteral(
             "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :objeto AND O.CODIGO_OBJETO_CUSTO IN"
@@ -440,7 +523,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
             }
         }
     }
-    // 2. an expense or non-operating commitment
+    // An expense or non-operating commitment
     if (!empenho.isEmpty()
         && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_GER.EMPENHO E JOIN KORVA_GER.GRUPO_EMPENHO G"
@@ -453,7 +536,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
             QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"));
         throw db::Abort();
     }
-    // 3. the account of the company scope, at the last level
+    // The account of the company scope, at the last level
     const QString numeroConta = campo("CONTA").asString().trimmed();
     if (!numeroConta.isEmpty()) {
         auto st = db::mainConnection().prepare(QStringLiteral("SELECT KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA)"
@@ -475,7 +558,7 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
         }
         campo("CODIGO_CONTA_CONTABIL").setValue(numeroConta);
     }
-    // 4. the unified chart: the account decides the cost object
+    // The unified chart: the account decides the cost object
     if (!unificado)
         return;
     dlg.verifica_conta_contabil(empenho);

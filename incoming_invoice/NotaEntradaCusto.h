@@ -20,6 +20,8 @@ class Grid;
 class SpeedButton;
 class MenuItem;
 class DBText;
+class Edit;
+class Label;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
@@ -33,6 +35,7 @@ public:
     static AbaCustoNota* DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e);
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
 
     void b_AdicionaCustoClick();
@@ -46,6 +49,11 @@ public:
     // Searches of the header's commitment and cost object (tab "Contábil").
     void b_empenhoClick();
     void b_objeto_custoClick();
+    // The distribution-table row: the table's search (F3 in Edit2), its description beside
+    // the number and the inclusion of the invoice's distribution by that table.
+    void SpeedButton2Click();
+    void Edit2Exit();
+    void SpeedButton3Click();
 
     TF_Nota_Entrada_Detalhe_Novo& Editor() const { return m_e; }
     platform::db::Dataset& Cabecalho() const;
@@ -67,6 +75,10 @@ public:
     platform::ui::DBText* DBTextValorNota = nullptr;
     platform::ui::DBText* DBTextDistribuido = nullptr;
     platform::ui::DBText* DBTextADistribuir = nullptr;
+    platform::ui::Edit* Edit2 = nullptr;
+    platform::ui::SpeedButton* SpeedButton2 = nullptr;
+    platform::ui::Label* lbDescricaoTabelaRateio = nullptr;
+    platform::ui::SpeedButton* SpeedButton3 = nullptr;
 
 private:
     // The user's right (a column of korva_rh.funcionario); missing: no row for the user.

@@ -553,7 +553,7 @@ bool FechamentoNotaEntrada::Conferir()
         edita(h);
     } catch (...) {
         // The rollback gave the database the invoice as it was before the operation, with
-        // its previous status (pending changes were saved by step 7 in a commit of their
+        // its previous status (pending changes were saved before the operation in a commit of their
         // own): the header row goes back to those stored values rather than being written
         // again, so that a failed close leaves nothing changed.
         const std::exception_ptr primeiro = std::current_exception();

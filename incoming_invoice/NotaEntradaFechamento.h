@@ -50,6 +50,7 @@ public:
     ~FechamentoNotaEntrada() override;
 
     void FormShow() override;
+    void PageControl1Change() override { verificaWorkflow(); }
 
     // Buttons of the editor.
     void B_GravaClick();

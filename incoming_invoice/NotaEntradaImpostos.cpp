@@ -3,6 +3,7 @@
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
@@ -20,6 +21,8 @@
 #include "platform/ui/PageControl.h"
 
 #include <QBoxLayout>
+#include <QCursor>
+#include <QMenu>
 #include <QColor>
 #include <QFormLayout>
 
@@ -193,6 +196,15 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_exclui_tributacaoClick(); }); });
+    // The tax grid's menu clicks the two buttons.
+    QMenu* menuTributacao = MenuJanela(&editor, QStringLiteral("PopupTributacao"));
+    MenuItem1 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem1"), QStringLiteral("Adiciona"), QKeySequence());
+    MenuItem3 = ItemMenu(&editor, menuTributacao, QStringLiteral("MenuItem3"), QStringLiteral("Exclui"), QKeySequence());
+    AoClicar(MenuItem1, aba, [this] { b_adiciona_tributacao->click(); });
+    AoClicar(MenuItem3, aba, [this] { b_exclui_tributacao->click(); });
+    view_Tributacao->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_Tributacao, &QWidget::customContextMenuRequested, aba,
+                     [menuTributacao](const QPoint&) { menuTributacao->popup(QCursor::pos()); });
 
     // Other taxes and withholdings
     Q_Outra_Tributacao.sql().add(QString::fromLatin1(sqlOutra));
@@ -251,6 +263,10 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
             b_modifica_tributacaoClick();
     };
     outros->layout()->addWidget(view_OutrosImpostos);
+    MenuDaGrade(editor, view_OutrosImpostos, "PopupOutrosImpostos",
+                {{"AdicionaOutroImposto1", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_tributacao},
+                 {"ModificaOutroImposto1", "Modifica", QKeySequence(Qt::Key_Return), b_modifica_tributacao},
+                 {"ExcluiOutroImposto1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_tributacao}});
     QObject::connect(b_add_tributacao, &QToolButton::clicked, aba, [this] { ui::firewall([&] { b_add_tributacaoClick(); }); });
     QObject::connect(b_modifica_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_modifica_tributacaoClick(); }); });
@@ -358,10 +374,14 @@ void ImpostosNotaEntrada::ds_grid_tributacaoDataChange()
                             && texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
     if (itensVisivel) {
         b_exclui_tributacao->setEnabled(!automatica);
+        MenuItem3->setEnabled(!automatica);
     } else {
         b_exclui_tributacao->setEnabled(true);
-        if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty())
+        MenuItem3->setEnabled(true);
+        if (!Q_Grid_Tributacao.active() || Q_Grid_Tributacao.isEmpty()) {
             b_adiciona_tributacao->setEnabled(true);
+            MenuItem1->setEnabled(true);
+        }
     }
 }
 
@@ -442,7 +462,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
     db::Connection& c = db::mainConnection();
     const int pais = PaisNota();
     const double tipo = numero(&q, "CODIGO_TIPO_IMPOSTO");
-    // 1. a kind the country and the category allow on an entry
+    // A kind the country and the category allow on an entry
     const QVariant permitido = c.scalar(
         QStringLiteral("SELECT 1 FROM KORVA_FIS.PAIS_TIPO_IMPOSTO PT JOIN KORVA_FIS.TIPO_IMPOSTO T"
                        " ON T.CODIGO_TIPO_IMPOSTO = PT.CODIGO_TIPO_IMPOSTO"
@@ -461,7 +481,6 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
         ui::focusControl(F_Outra_Tributacao->DBEdit4);
         db::abort();
     }
-    // 2.
     auto st = c.prepare(QStringLiteral("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0)"
                                        " FROM KORVA_FIS.TIPO_IMPOSTO WHERE CODIGO_TIPO_IMPOSTO = :1"));
     st->bind(0, tipo);
@@ -471,7 +490,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
     st.reset();
     if (retido)
         define(q, "DESTACADO", 0);
-    // 3. and 4. the withholding code
+    // The withholding code
     if (!F_Outra_Tributacao->PanelCodigoRetencao->isHidden() && q.fieldByName(QStringLiteral("CODIGO_RETENCAO")).isNull()) {
         ui::dialogs().warning(QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."));
         db::abort();
@@ -491,7 +510,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoBeforePost()
         }
         define(q, "ID_TIPO_RETENCAO_IRRF", id);
     }
-    // 5. a base above the invoice total, unless the kind's base is cumulative
+    // A base above the invoice total, unless the kind's base is cumulative
     if (!cumulativa) {
         const auto arredonda = [](double v) { return text::roundHalfEven(v, 2); };
         const double base = arredonda(numero(&q, "BASE_CALCULO")), total = arredonda(numero(nota, "VALOR_TOTAL"));
@@ -543,6 +562,47 @@ bool ImpostosNotaEntrada::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequenci
 void ImpostosNotaEntrada::FormShow()
 {
     AtualizaGridTributacao();
+}
+
+// Every tab change sets the tax buttons by the items tab and the tax rows; without the items
+// tab an invoice with tax rows gets the items of its purchase orders (committed). Entering
+// "Imp&ostos" reads the tax rows of the operation shown and the other taxes again.
+void ImpostosNotaEntrada::PageControl1Change()
+{
+    if (!Editor.Cabecalho())
+        return;
+    const bool linhas = Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty();
+    // A locked invoice (closed, cancelled, denied, under analysis) keeps its buttons off.
+    const QString situacao = texto(Editor.Cabecalho(), "SITUACAO");
+    const bool travada = situacao == u"F" || situacao == u"C" || situacao == u"R" || situacao == u"O";
+    if (!travada && Editor.TabSheetItens->tabVisible()) {
+        if (linhas) {
+            const bool automatica = texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
+            b_exclui_tributacao->setEnabled(!automatica);
+            MenuItem3->setEnabled(!automatica);
+        }
+    } else if (!travada && linhas) {
+        b_exclui_tributacao->setEnabled(true);
+        MenuItem3->setEnabled(true);
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"),
+                                     {ChaveNota()});
+    } else if (!travada) {
+        for (QWidget* b : std::initializer_list<QWidget*>{b_adiciona_tributacao, b_exclui_tributacao})
+            b->setEnabled(true);
+        MenuItem1->setEnabled(true);
+        MenuItem3->setEnabled(true);
+    }
+    if (Editor.PageControl1->activePage() != Editor.TabSheetImpostos)
+        return;
+    if (ui::visibleFlag(Editor.GrIcmsIpi) && !Editor.Edit1->currentText().trimmed().isEmpty()) {
+        AtualizaGridTributacao();
+        return;
+    }
+    Q_Outra_Tributacao.close();
+    Q_Outra_Tributacao.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(ChaveNota());
+    Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
+    Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(NotaDeFrete() ? 1 : 0);
+    Q_Outra_Tributacao.open();
 }
 
 void ImpostosNotaEntrada::ativaDesativaTela(bool Ativa)

@@ -27,6 +27,7 @@ class Grid;
 class Label;
 class Panel;
 class SpeedButton;
+class MenuItem;
 } // namespace platform::ui
 
 class ImpostosNotaEntrada;
@@ -111,6 +112,8 @@ public:
     platform::ui::Grid* view_Tributacao = nullptr;
     platform::ui::SpeedButton* b_adiciona_tributacao = nullptr;
     platform::ui::SpeedButton* b_exclui_tributacao = nullptr;
+    platform::ui::MenuItem* MenuItem1 = nullptr;   // the tax grid's "Adiciona"
+    platform::ui::MenuItem* MenuItem3 = nullptr;   // the tax grid's "Exclui"
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Tributacao_Novo> F_Tributacao;
 
     // The default observation of a row (operation, tax kind, taxation type, company); empty
@@ -143,6 +146,7 @@ public:
     bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
     void NotaRecalculada() override;
     void FormClose() override;

@@ -232,6 +232,9 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     view_OrdemAbastecimento->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.gbOrdemAbastecimento,
                      [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    MenuDaGrade(e, view_Ordem_Compra, "PopupOrdemCompra",
+                {{"MenuItemAdicionaOrdem", "Adiciona", QKeySequence(Qt::Key_Insert), e.b_add_ordem},
+                 {"MenuItemExcluiOrdem", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_ordem}});
     AoClicar(e.b_add_ordem, e.GroupBox1, [this] { b_add_ordemClick(); });
     AoClicar(b_exclui_ordem, e.GroupBox1, [this] { b_exclui_ordemClick(); });
     AoClicar(b_Historico_OC, e.GroupBox1, [this] { b_Historico_OCClick(); });
@@ -420,7 +423,7 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
     db::Query& q = Q_Ordem_Compra_Entregue;
     Dataset& h = Cabecalho();
     const QString numero = q.fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed();
-    // 1. one order per invoice, when the parameters say so
+    // One order per invoice, when the parameters say so
     if (!permiteVariasOrdens(h.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()) && !numero.isEmpty()
         && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
@@ -431,10 +434,10 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
         ui::dialogs().error(variasOrdens);
         throw db::Abort();
     }
-    // 2. nothing typed
+    // Nothing typed
     if (numero.isEmpty())
         throw db::Abort();
-    // 3. an order of the invoice's supplier group
+    // An order of the invoice's supplier group
     auto st = db::mainConnection().prepare(QStringLiteral("SELECT OC.NUMERO_ORDEM_COMPRA, OC.ANO_ORDEM_COMPRA, OC.CODIGO_EMPENHO, ")
                                 + QString::fromLatin1(prazoPagamento)
                                 + QStringLiteral(", OC.DATA_EMISSAO FROM KORVA_MAT.ORDEM_COMPRA OC WHERE TRIM(OC.NUMERO_ORDEM) = :numero AND")
@@ -462,13 +465,13 @@ void AbaOrdensNota::Q_Ordem_Compra_EntregueBeforePost()
                                 .arg(outra.toString()));
         throw db::Abort();
     }
-    // 4. the order's identity, account and payment term
+    // The order's identity, account and payment term
     q.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setValue(numeroOrdem);
     q.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).setValue(ano);
     q.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(empenho);
     q.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).setValue(prazo);
     q.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(emissao);
-    // 5. an order issued after the invoice, when the category checks it
+    // An order issued after the invoice, when the category checks it
     const QDateTime emissaoNota = h.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
     if (validar_emissao_compra() && !db::isNull(emissao) && emissaoNota.isValid()
         && emissaoNota.date() < emissao.toDateTime().date()) {

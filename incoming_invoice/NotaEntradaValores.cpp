@@ -121,21 +121,20 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     db::Dataset* h = e.Cabecalho();
     if (!h)
         return;
-    // 1.
     if (e.new_despesas_acessorias > 0 && e.new_total_produtos == 0 && campo(h, "VALOR_SERVICO") == 0) {
         ui::dialogs().error(
             QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"));
         ui::focusControl(e.DBEdit7);
         db::abort();
     }
-    // 2. nothing changed, or no share to change
+    // Nothing changed, or no share to change
     if (e.new_total_produtos == e.old_total_produtos && e.new_descontos == e.old_descontos
         && e.new_despesas_acessorias == e.old_despesas_acessorias)
         return;
     if (e.new_despesas_acessorias <= 0 && e.old_despesas_acessorias <= 0 && e.new_descontos <= 0 && e.old_descontos <= 0)
         return;
     const double nota = chaveNota(e);
-    // 3. the items counted whatever their flag (an item stored without it, by an import,
+    // The items counted whatever their flag (an item stored without it, by an import,
     // still takes its share)
     auto manual = db::mainConnection().prepare(QStringLiteral(
         "SELECT MAX(NVL(tributacao_alterada_manual, 0)), COUNT(*)"
@@ -163,7 +162,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
         e.new_despesas_acessorias = e.old_despesas_acessorias;
         return;
     }
-    // 5. every item of the invoice
+    // Every item of the invoice
     const double produtos = campo(h, "TOTAL_PRODUTOS") + campo(h, "VALOR_SERVICO");
     const double despesasNota = campo(h, "DESPESAS_ACESSORIAS");
     const double descontosItens = numero(db::mainConnection().scalar(
@@ -204,7 +203,6 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
                                          " COMMIT; END;"),
                           {i.seq, i.desconto, i.despesas, descontoItem, despesasItem});
     }
-    // 7. to 9.
     // The residue is of the discount handed on: with item discounts there is no invoice
     // discount share to settle.
     AjustaDiferencaDescontoDespesa(nota, despesasNota, descontoNota, campo(h, "TOTAL_PRODUTOS"), campo(h, "VALOR_SERVICO"));
@@ -228,7 +226,7 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
         total_produtos = n->next() ? n->asDouble(0) : 0;
         valor_servico = n->isNull(1) ? 0 : n->asDouble(1);
     }
-    // 1. the item of the largest total, when the items add up to the invoice
+    // The item of the largest total, when the items add up to the invoice
     auto st = c.prepare(QStringLiteral(
         "SELECT i.sequencial_item_entrada, s.acrescimo, s.desconto FROM korva_mat.item_entrada i,"
         "  (SELECT NVL(SUM(acrescimo_nota), 0) acrescimo, NVL(SUM(desconto_nota), 0) desconto,"
@@ -244,13 +242,12 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
         const double diferencaDespesas = text::roundHalfEvenBinary(despesas_acessorias - st->asDouble(1), 2);
         st.reset();
         if (diferencaDesconto != 0 || diferencaDespesas != 0) {
-            // 2.
             c.execute(QStringLiteral("BEGIN UPDATE korva_mat.item_entrada SET desconto_nota = NVL(desconto_nota, 0) + :1,"
                                      " acrescimo_nota = NVL(acrescimo_nota, 0) + :2,"
                                      " despesas_acessorias = NVL(despesas_acessorias, 0) + :2"
                                      " WHERE sequencial_item_entrada = :3; COMMIT; END;"),
                       {diferencaDesconto, diferencaDespesas, item});
-            // 3. the adjusted item's cost distribution
+            // The adjusted item's cost distribution
             auto d = c.prepare(QStringLiteral(
                 "SELECT MAX(o.id_objeto_custo_item_entrada), MAX(NVL(i.valor_total, 0) + NVL(i.despesas_acessorias, 0)"
                 "       - NVL(i.desconto_nota, 0) + NVL(i.valor_icms_st_retido, 0)) - SUM(o.valor),"
@@ -274,7 +271,7 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
     } else {
         st.reset();
     }
-    // 4. the unit costs after an invoice discount
+    // The unit costs after an invoice discount
     if (descontos <= 0)
         return;
     c.execute(QStringLiteral(

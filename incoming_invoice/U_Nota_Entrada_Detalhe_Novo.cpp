@@ -28,6 +28,9 @@
 
 #include <cmath>
 
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -54,6 +57,28 @@ const QString textoFechar = QStringLiteral("&Fechar Nota");
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
+
+std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* grade, const char* nomeMenu,
+                                       std::initializer_list<EntradaMenuGrade> entradas)
+{
+    QMenu* menu = MenuJanela(&e, QString::fromLatin1(nomeMenu));
+    std::vector<ui::MenuItem*> itens;
+    for (const EntradaMenuGrade& en : entradas) {
+        ui::MenuItem* m = ItemMenu(&e, menu, QString::fromLatin1(en.nome), QString::fromUtf8(en.titulo), en.atalho);
+        e.removeAction(m);
+        grade->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAbstractButton* botao = en.botao;
+        QObject::connect(m, &QAction::triggered, grade, [botao] {
+            if (botao->isEnabled())
+                botao->click();
+        });
+        itens.push_back(m);
+    }
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grade, &QWidget::customContextMenuRequested, grade, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    return itens;
+}
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, db::DataSource* lista)
     : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")), m_lista(lista)
@@ -275,8 +300,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
         DBEdit16->setFixedWidth(70);
         SpeedButton7 = botao("SpeedButton7", PnRecepcao);
+        // The panel's second search of the same receptions.
+        SpeedButton5 = new SpeedButton(PnRecepcao, QStringLiteral("SpeedButton5"), QStringLiteral("Pesquisar"));
+        SpeedButton5->setToolTip(QStringLiteral("Pesquisa as recepções do fornecedor"));
         l->addWidget(DBEdit16);
         l->addWidget(SpeedButton7);
+        l->addWidget(SpeedButton5);
         l->addStretch(1);
     }
     g->addWidget(PnRecepcao, linha, 0, 1, 4);
@@ -310,7 +339,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     GroupBox1 = grupo("GroupBox1", "Ordens de Compra");
     b_add_ordem = new SpeedButton(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"));
     GroupBox1->layout()->addWidget(b_add_ordem);
-    GroupBox6 = grupo("GroupBox6", "Boletim de Ocorrência");
+    GroupBox6 = grupo("GroupBox6", "Boletim Ocorrência");
     SpeedButton8 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"));
     SpeedButton9 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"));
     GroupBox6->layout()->addWidget(SpeedButton8);
@@ -330,9 +359,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     raiz->addWidget(Panel1);
 
     // the close, divergence and protocol buttons on the tool bar
-    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fechar a nota"));
-    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"), QString());
-    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Reabrir Divergências"), QString());
+    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fecha/Reabre a Nota"));
+    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"),
+                          QStringLiteral("Baixa as divergências da nota"));
+    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências"),
+                           QStringLiteral("Liberar alteração nota"));
     b_reabrir->setEnabled(false);
     b_baixar->setEnabled(false);
     b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
@@ -492,6 +523,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     clique(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
     clique(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
     clique(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    clique(SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
     clique(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
     clique(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
     DBEdit11->setSearchButton(b_solicitante);
@@ -631,13 +663,51 @@ void PreencheNaturezas(TF_Nota_Entrada_Detalhe_Novo& e)
 
 // An invoice of origin 'R' takes no titles or items added or deleted here (its title grid
 // stays enabled); after the tabs set their buttons, at show and at every tab change.
+void DesabilitaPorNome(TF_Nota_Entrada_Detalhe_Novo& e, std::initializer_list<const char*> nomes)
+{
+    for (const char* nome : nomes) {
+        if (auto* w = e.findChild<QWidget*>(QString::fromLatin1(nome)))
+            w->setEnabled(false);
+        else if (auto* a = e.findChild<QAction*>(QString::fromLatin1(nome), Qt::FindDirectChildrenOnly))
+            a->setEnabled(false);   // the window's own menu items (a sub-dialog may use the same names)
+    }
+}
+
 void AplicaOrigemRecebida(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     if (texto(e.Cabecalho(), "ORIGEM") != QLatin1String("R"))
         return;
-    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "b_add_item", "b_exclui_item"})
-        if (auto* b = e.findChild<QWidget*>(QString::fromLatin1(nome)))
-            b->setEnabled(false);
+    DesabilitaPorNome(e, {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2",
+                          "Exclui2", "b_add_item", "b_exclui_item"});
+}
+
+// The places of the document edit DBEdit25 and the complement number DBEdit30 on the
+// header's number row: the first of the two stands right after the number and comes first
+// in the tab order.
+void OrdenaDocumentoEComplemento(TF_Nota_Entrada_Detalhe_Novo& e, bool documentoPrimeiro)
+{
+    auto* g = qobject_cast<QGridLayout*>(e.pnTopoEsquerdo->layout());
+    if (!g)
+        return;
+    int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+    g->getItemPosition(g->indexOf(e.DBEdit4), &linha, &coluna, &linhas, &colunas);
+    QWidget* primeiro = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit25) : static_cast<QWidget*>(e.DBEdit30);
+    QWidget* segundo = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit30) : static_cast<QWidget*>(e.DBEdit25);
+    g->removeWidget(primeiro);
+    g->removeWidget(segundo);
+    g->addWidget(primeiro, linha, coluna + 1);
+    g->addWidget(segundo, linha, coluna + 3);
+    QWidget::setTabOrder(e.DBEdit4, primeiro);
+    QWidget::setTabOrder(primeiro, segundo);
+}
+
+// The cost system (setting DATA_SISTEMA_CUSTO_NE) applies to an invoice entered on or after
+// its start date.
+bool custoSeAplicaNaEntrada(db::Dataset* h)
+{
+    const QVariant inicio = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
+    const QVariant entrada = valor(h, "DATA_ENTRADA");
+    return !platform::db::isBlank(inicio) && !platform::db::isBlank(entrada) && inicio.toDateTime() <= entrada.toDateTime();
 }
 
 // The access key is typed only for an electronic document model of an invoice the company
@@ -694,6 +764,17 @@ void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) con
         if (auto* w = self->findChild<QWidget*>(nome); w && ui::canFocus(w))
             ui::focusControl(w);
     };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ReabreItens()
+{
+    struct Selecao {
+        bool& v;
+        explicit Selecao(bool& f) : v(f) { v = true; }
+        ~Selecao() { v = false; }
+    } selecao(vSelecao);
+    for (const auto& a : m_abas)
+        a->ItensAlterados();
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
@@ -772,7 +853,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
     DBEdit30->setVisible(complemento);
     Label29->setVisible(complemento);
-    DBEdit25->setVisible(LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1);
+    const bool documento = LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1;
+    DBEdit25->setVisible(documento);
+    if (!documento)
+        Label29->setVisible(false);
+    OrdenaDocumentoEComplemento(*this, documento);
     tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
     // Invoices of origin 'R' keep their purchase orders
     GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
@@ -805,12 +890,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
     // Cost distribution by the settings' start date
-    const QVariant inicioCusto = LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"));
     if (insere)
-        GrCusto->setVisible(!platform::db::isBlank(inicioCusto));
+        GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
     else
-        GrCusto->setVisible(!platform::db::isBlank(inicioCusto) && !platform::db::isBlank(valor(h, "DATA_ENTRADA"))
-                            && inicioCusto.toDateTime() <= valor(h, "DATA_ENTRADA").toDateTime());
+        GrCusto->setVisible(custoSeAplicaNaEntrada(h));
     // Unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
@@ -910,6 +993,20 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     for (const auto& a : m_abas)
         a->ativaDesativaTela(ativa);
     AplicaOrigemRecebida(*this);
+    // A new invoice under the cost system makes its titles once its value is distributed.
+    if (insere && ui::visibleFlag(GrCusto))
+        DesabilitaPorNome(*this, {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2",
+                                  "Modifica2", "Exclui2"});
+    // The operation's description comes from the box's exit only for an invoice being edited
+    // whose box takes the focus.
+    if (!Edit1->currentText().trimmed().isEmpty() && h->state() == db::DatasetState::Edit) {
+        if (ui::canFocus(Edit1))
+            Edit1Exit();
+        else
+            Label32->clear();
+    } else {
+        Label32->clear();
+    }
 }
 
 
@@ -944,9 +1041,16 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
             c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"), {nota()});
             regerou = true;
         }
-        // Financial tab: its rows need the stored header.
-        if (aba == TabSheetCusto && situacao != QLatin1String("F"))
-            SalvaCabecalho(*this, *h);
+        // Financial tab: its rows need the stored header; while the cost system applies to
+        // the entry date a freight invoice is charged where the goods it carried were.
+        if (aba == TabSheetCusto) {
+            if (situacao != QLatin1String("F"))
+                SalvaCabecalho(*this, *h);
+            GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+            if (ui::visibleFlag(GrCusto))
+                c.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:1); COMMIT; END;"),
+                          {nota()});
+        }
     }
     if (regerou)
         for (const auto& a : m_abas)
@@ -1600,7 +1704,24 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter()
 {
-    old_total_produtos = numero(Cabecalho(), "TOTAL_PRODUTOS");
+    db::Dataset* h = Cabecalho();
+    old_total_produtos = numero(h, "TOTAL_PRODUTOS");
+    if (FsolicitarBoletimOcorrencia != 1)
+        return;
+    // A category of occurrence bulletins takes its products value from the bulletins linked.
+    const qint64 boletins = db::mainConnection()
+                                .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
+                                                       " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND NVL(OPERACAO, ' ') <> 'R'"),
+                                        {numero(h, "SEQUENCIAL_NOTA_ENTRADA")})
+                                .toLongLong();
+    if (boletins > 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia"
+                                             " vinculado na Nota de Entrada "));
+        db::abort();
+    }
+    old_total_produtos = 0;
+    if (emEdicao(h))
+        define(h, "TOTAL_PRODUTOS", 0);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit()

@@ -56,6 +56,9 @@ public:
     // The items' shares, values or tax rows were written again outside the tab (header
     // recalculation, tax rows rebuilt): a tab showing them reads them again.
     virtual void NotaRecalculada() {}
+    // The invoice's items were written outside the items tab (a bulletin linked): the items
+    // tab reads them again, with vSelecao set while it does.
+    virtual void ItensAlterados() {}
 };
 using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
 
@@ -112,6 +115,7 @@ public:
     bool InsereDataVencimentoTitulo = false;
     bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, NFeEstorno = false, Estoque = false;
     int FsolicitarBoletimOcorrencia = 0;
+    void SetsolicitarBoletimOcorrencia(int valor) { FsolicitarBoletimOcorrencia = valor; }
     int vInformarQtdeAuxMovEstoque = 0;
     bool v_nf_importacao_cat108 = false;
     QWidget* ctrl = nullptr;
@@ -202,6 +206,8 @@ public:
     static QString retornaSituacaoNfe(double sequencial_nota);
     platform::db::DataSource* DS_Nota_Entrada() const { return m_lista; }
     const std::vector<std::unique_ptr<AbaNotaEntrada>>& Abas() const { return m_abas; }
+    // The items tab reads the invoice's items again (ItensAlterados), vSelecao true meanwhile.
+    void ReabreItens();
 
     // ---- controls
     platform::ui::Panel* Panel1 = nullptr;
@@ -258,6 +264,7 @@ public:
     platform::ui::Panel* PnRecepcao = nullptr;
     platform::ui::DBEdit* DBEdit16 = nullptr;
     platform::ui::SpeedButton* SpeedButton7 = nullptr;
+    platform::ui::SpeedButton* SpeedButton5 = nullptr;   // the reception's second search
     platform::ui::Label* lbUFDestino = nullptr;
     platform::ui::DBEdit* DBEditUFDestino = nullptr;
     platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders

@@ -463,7 +463,7 @@ void DistribuicaoItem::AntesDeGravar()
     db::Dataset& item = m_janela.Item();
     const auto valorItem = [&](const char* c) { return item.fieldByName(QString::fromLatin1(c)).asFloat(); };
     const auto campo = [&](const char* c) -> db::Field& { return q.fieldByName(QString::fromLatin1(c)); };
-    // 1. the item's other rows and this one stay within the item's value
+    // The item's other rows and this one stay within the item's value
     const double outras = db::mainConnection()
                               .scalar(QStringLiteral("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                                                      " WHERE CODIGO_MATERIAL = :1 AND CODIGO_ALMOXARIFADO = :2"
@@ -477,7 +477,7 @@ void DistribuicaoItem::AntesDeGravar()
         ui::dialogs().warning(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
         throw db::Abort();
     }
-    // 2. the asset, where the category asks for one
+    // The asset, where the category asks for one
     TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dlg = *d->detalhe;
     if (dlg.InformarEquipamento()) {
         const QString codigo = campo("CODIGO_BEM").asString().trimmed();
@@ -507,7 +507,7 @@ void DistribuicaoItem::AntesDeGravar()
             }
         }
     }
-    // 3. the unified chart of accounts
+    // The unified chart of accounts
     if (dlg.plano_contas_unificado == 1) {
         dlg.verifica_conta_contabil(campo("CODIGO_EMPENHO").asString());
         const QVariant empresa = m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
@@ -549,13 +549,13 @@ void DistribuicaoItem::AntesDeGravar()
             throw db::Abort();
         }
     }
-    // 4. a fuel's quantity and odometer
+    // A fuel's quantity and odometer
     if (dlg.MostraFrotas() && (campo("QUANTIDADE_COMBUSTIVEL").asFloat() <= 0 || campo("KM_ATUAL").asFloat() < 1)) {
         ui::dialogs().warning(QStringLiteral("O Material pertence a um Grupo da Família combustível. \r\n"
                                              "Os campos Quantidade e KM Atual são obrigatórios!"));
         throw db::Abort();
     }
-    // 5. the industrial maintenance order the category demands, one of those behind the
+    // The industrial maintenance order the category demands, one of those behind the
     //    invoice's purchase orders when it has any (a closed invoice is left as it is)
     if (dlg.MostraManutencaoIndustrial() && m_janela.Nota().fieldByName(QStringLiteral("SITUACAO")).asString() != u"F") {
         if (campo("NUM_OS_MANUTENCAO_INDUSTRIAL").asFloat() == 0) {

@@ -283,6 +283,12 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         else if (qstrcmp(c.campo, "ALMOXARIFADO") == 0)
             col->width = 180;
     }
+    // The remittance each item returns, shown once the tab is entered for a category that
+    // records it (REALIZAR_APONTAMENTO_RET_REM 1).
+    GridColumn* remessa = view_ItensEntrada->addColumn(QStringLiteral("NOTA_REMESSA"), QStringLiteral("Nota Remessa"));
+    remessa->name = QStringLiteral("view_ItensEntradaNOTA_REMESSA");
+    remessa->readOnly = true;
+    remessa->visible = false;
     selecao->caption = QString();   // the mark needs no title
     AlinhaValoresDaGrade(*view_ItensEntrada);
     view_ItensEntrada->onDblClick = [this] { b_modifica_itemClick(); };
@@ -418,13 +424,12 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
         return f ? f->value() : QVariant();
     };
     const double sequencial = chaveNota(Editor);
-    // 1.
     q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencial);
     campo("CODIGO_MATERIAL").readOnly = false;
     e.b_fornecedor->setEnabled(true);
     e.DBEdit11->setEnabled(true);
     e.b_almoxarifado->setEnabled(true);
-    // 2. the credit flags of the category (ICMS credited, IPI not, without a category row)
+    // The credit flags of the category (ICMS credited, IPI not, without a category row)
     auto cat = db::mainConnection().prepare(QStringLiteral(
         "SELECT CREDITA_IPI, CREDITA_ICMS, CREDITA_DIFERENCIAL_ALIQUOTA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"));
@@ -433,13 +438,11 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     const bool temCategoria = cat->next();
     campo("CREDITA_IPI").setValue(temCategoria ? cat->value(0) : QVariant(0));
     campo("CREDITA_ICMS").setValue(temCategoria ? cat->value(1) : QVariant(1));
-    // 3.
     campo("CREDITA_PIS").setAsFloat(0);
     campo("CREDITA_COFINS").setAsFloat(0);
     campo("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencial);
     campo("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_item_entrada")));
     campo("CODIGO_EMPRESA").setValue(cabecalho("CODIGO_EMPRESA"));
-    // 4. and 5.
     for (const char* nome : zerados)
         campo(nome).setAsFloat(0);
     campo("CALCULAR_DEPRECIACAO").setAsFloat(1);
@@ -447,12 +450,12 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     campo("IMPORT_TIPO_INTERMEDIADOR").setAsFloat(1);
     campo("CREDITA_DIFERENCIAL_ALIQUOTA").setValue(temCategoria ? cat->value(2) : QVariant());
     cat.reset();
-    // 6. an import invoice starts with the first kind of import document
+    // An import invoice starts with the first kind of import document
     if (cabecalho("IMPORTACAO").toInt() == 1) {
         campo("TIPO_DI").setAsFloat(0);
         e.cxDBRadioGroup2->setItemIndex(0);
     }
-    // 7. the CFOP and ICMS situation of the invoice's latest item
+    // The CFOP and ICMS situation of the invoice's latest item
     auto ultimo = db::mainConnection().prepare(QStringLiteral(
         "SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA"
         " WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA"
@@ -469,7 +472,6 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
         if (!db::isNull(cst))
             campo("CODIGO_SITUACAO_TRIBUTARIA").setValue(cst);
     }
-    // 8.
     campo("SITUACAO_TRIBUTARIA_PIS").setAsString(QStringLiteral("70"));
     campo("SITUACAO_TRIBUTARIA_COFINS").setAsString(QStringLiteral("70"));
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)

@@ -59,10 +59,12 @@ public:
     void Q_Item_EntradaAfterInsert();
 
     void FormShow() override;
+    void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
     bool FixaIdentidade() const override;
     void FormClose() override;
     void NotaRecalculada() override;
+    void ItensAlterados() override { AbreItens(); }
 
     // ---- the grid's operations (ItensNotaEntradaGrade.cpp)
     // Delete, select-all and search controls of the tab and the item dataset's events.

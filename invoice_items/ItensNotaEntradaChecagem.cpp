@@ -128,7 +128,7 @@ void mostraAba(ui::TabSheet* aba)
 void ItensNotaEntrada::Q_Item_EntradaBeforePost()
 {
     db::Query& item = Q_Item_Entrada();
-    // 1. only the selection mark changed
+    // Only the selection mark changed
     db::Field& marca = item.fieldByName(QStringLiteral("SELECIONADO"));
     m_soMarca = false;
     if (!marca.isNull() && marca.oldValue().toString() != marca.value().toString()
@@ -143,13 +143,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     TF_Nota_Entrada_Detalhe_Item_Novo& j = ItemEditor();
     db::Dataset& nota = *Editor.Cabecalho();
     const Categoria cat = categoriaDa(nota);
-    // 2. stock quantity
+    // Stock quantity
     if (numeroCampo(item, "QUANTIDADE_UND") <= 0 && (Editor.Estoque || Editor.obriga_ordem_compra != 0 || Editor.contrato_despesa != 0)
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erro(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                             " de conversão(Cadastro do Material) da unidade de medida informada!"),
              j.DBEdit13, true);
-    // 3. the tax codes of a Brazilian invoice
+    // The tax codes of a Brazilian invoice
     if (notaBrasileira(nota)) {
         const double cfop = numeroCampo(item, "CODIGO_NATUREZA_OPERACAO");
         if (!nota_entrada::ImportacaoMultiCTeEmLote() && !::ValidaCFOPEntrada(cfop))
@@ -183,36 +183,36 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numeroCampo(nota, "CODIGO_FORNECEDOR")))
             db::abort();
     }
-    // 4. the CIAP instalments of an asset item add up to its credit
+    // The CIAP instalments of an asset item add up to its credit
     if (!j.validaSomaParcelaCIAPBem())
         db::abort();
-    // 5. assets: a stored item's are brought up to date (made when it has none yet), a new
+    // Assets: a stored item's are brought up to date (made when it has none yet), a new
     // item's are made
     if (item.state() == db::DatasetState::Edit)
         j.atualizaDadosBemPatrimonio();
     else if (item.state() == db::DatasetState::Insert)
         j.GerarBem();
-    // 6. customs state
+    // Customs state
     if (texto(item, "UF_DESEMBARACO") == u"EX") {
         mostraAba(j.TS_Importacao);
         aviso(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), nullptr, true);
     }
-    // 7. the unit cost of the item as it now stands, then its situation check (nothing updated,
+    // The unit cost of the item as it now stands, then its situation check (nothing updated,
     // nothing asked)
     j.MainTable = &item;
     j.Valor_Unitario();
     j.verifica_situacao(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), texto(item, "SITUACAO_TRIBUTARIA_IPI"),
                         texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false, false,
                         false, false, false);
-    // 8. cost distribution
+    // Cost distribution
     if ((cat.objetoCusto == 1 || numeroCampo(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
         if (!item.isEditing())
             item.edit();
         db::abort();
     }
-    // 9. the aggregated asset's description and id
+    // The aggregated asset's description and id
     j.Patrimonio().AtualizaAgregado();
-    // 10. import data
+    // Import data
     if (cat.importacao == 1) {
         struct Exigido {
             const char* campo;
@@ -238,14 +238,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                 aviso(QString::fromUtf8(x.mensagem));
             }
     }
-    // 11. a negative unit cost
+    // A negative unit cost
     if (numeroCampo(item, "VALOR_UNITARIO") < 0)
         aviso(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de"
                              " desconto do item não está maior que o Total de Produtos/Serviços!"),
               nullptr, true);
-    // 12.
     BeforePostItemEntrada();
-    // 13. occurrence bulletin
+    // Occurrence bulletin
     Editor.quebraPeso = 0;
     if (Editor.solicita_boletim_ocorrencia == 1) {
         auto st = db::mainConnection().prepare(QStringLiteral(
@@ -261,7 +260,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             erro(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), nullptr, true);
         Editor.quebraPeso = int(st->asDouble(0));
     }
-    // 14. CIAP
+    // CIAP
     if (numeroCampo(item, "GERAR_CIAP_BEM") != 1) {
         define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
     } else if (j.controle_patrimonial == 1) {
@@ -280,14 +279,14 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             }
         }
     }
-    // 15. book observations
+    // Book observations
     if (numeroCampo(item, "IMPRIME_OBS_LIVROS") == 1
         && (nulo(item, "IMPRIME_OBS_CST_ICMS_NOTA") || nulo(item, "IMPRIME_OBS_ALIQUOTA_ICMS")
             || nulo(item, "IMPRIME_OBS_ALIQUOTA_REDUCAO") || nulo(item, "IMPRIME_OBS_BASE_CALCULO_ICMS")
             || nulo(item, "IMPRIME_OBS_VALOR_ICMS")))
         erro(QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos"
                             " referente ao ICMS da nota do fornecedor!"));
-    // 16. boxes
+    // Boxes
     if (Editor.quebraPeso == 0 && Editor.utilizaQuantidadeCaixa == 1) {
         bool exige = true;
         if (Editor.vInformarQtdeAuxMovEstoque == 1) {
@@ -305,17 +304,17 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             erro(QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"), j.DBEdit19);
         }
     }
-    // 17. warehouse
+    // Warehouse
     const QString almoxarifado = ValidaAlmoxarifado(numeroCampo(item, "CODIGO_MATERIAL"), numeroCampo(nota, "CODIGO_EMPRESA"),
                                                     numeroCampo(item, "CODIGO_ALMOXARIFADO"));
     if (almoxarifado.isEmpty())
         db::abort();
     define(item, "NOME_ALMOXARIFADO", almoxarifado);
-    // 18. intermediary
+    // Intermediary
     if (j.rgTipoIntermediador && (j.rgTipoIntermediador->itemIndex() == 1 || j.rgTipoIntermediador->itemIndex() == 2)
         && nulo(item, "IMPORT_ID_ENTIDADE_INTER"))
         aviso(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
-    // 19. remittance invoice
+    // Remittance invoice
     if (Editor.vRealizaApontamentoRetornoNotaRemessa == 1) {
         if (numeroCampo(item, "SEQUENCIAL_NOTA_SAIDA") == 0)
             erro(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
@@ -325,7 +324,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     } else if (!nulo(item, "SEQUENCIAL_NOTA_SAIDA")) {
         define(item, "SEQUENCIAL_NOTA_SAIDA", QVariant());
     }
-    // 20. DIEF operation of a changed CFOP
+    // DIEF operation of a changed CFOP
     db::Field& cfop = item.fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO"));
     db::Field& dief = item.fieldByName(QStringLiteral("OPERACAO_ST_DIEF"));
     const auto zeroNulo = [](const QVariant& v) { return db::isNull(v) ? QStringLiteral("0") : v.toString(); };
@@ -333,7 +332,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         define(item, "OPERACAO_ST_DIEF",
                BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), cfop.asString(),
                                    numeroCampo(item, "VALOR_ICMS_ST") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO")));
-    // 21. ICMS situation and its reduction
+    // ICMS situation and its reduction
     if (!nulo(item, "CODIGO_SITUACAO_TRIBUTARIA")) {
         auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(codigo_tipo_reducao, 0) FROM korva_fis.situacao_tributaria"
                                                    " WHERE codigo_situacao_tributaria = :1"));
@@ -346,7 +345,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                                 " a Aliquota de Redução."),
                  j.DBEdit16, true);
     }
-    // 22. double DIFAL base
+    // Double DIFAL base
     if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numeroCampo(item, "DIFERENCIAL_ALIQUOTA") > 0
         && numeroCampo(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
         erro(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente"
@@ -359,14 +358,14 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     db::Query& item = Q_Item_Entrada();
     TF_Nota_Entrada_Detalhe_Item_Novo& j = ItemEditor();
     db::Connection& c = db::mainConnection();
-    // 1. stock quantity
+    // Stock quantity
     const double convertida = c.scalar(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida("
                                                       ":1, :2, :3) FROM DUAL"),
                                        {valor(item, "CODIGO_MATERIAL"), numeroCampo(item, "QUANTIDADE_UND"),
                                         valor(item, "UNIDADE_ENTRADA")})
                                   .toDouble();
     define(item, "QUANTIDADE", convertida <= 0 ? valor(item, "QUANTIDADE_CONVERSAO") : QVariant(convertida));
-    // 2. lots of a stored item, each converted to the material's stock unit (a box of 10 KG
+    // Lots of a stored item, each converted to the material's stock unit (a box of 10 KG
     // counts 10) by the item editor's lot total
     if (texto(item, "UTILIZA_LOTE_VALIDADE") == u"S" && item.state() == db::DatasetState::Edit && !j.ClickAdiciona) {
         const double lotes = j.Lotes().Total();
@@ -383,12 +382,12 @@ void ItensNotaEntrada::BeforePostItemEntrada()
                                valor(*Editor.Cabecalho(), "CHAVE_ACESSO_NFE")});
         }
     }
-    // 3. the asset's brand and model ids from their codes
+    // The asset's brand and model ids from their codes
     j.Patrimonio().CompletaMarcaModelo();
-    // 4. with asset control: the received asset's code, the depreciation flag, the CIAP base
+    // With asset control: the received asset's code, the depreciation flag, the CIAP base
     if (j.controle_patrimonial == 1)
         j.Patrimonio().LiberaCodigoBem();
-    // 5. substitution tax, unless the category books an ST refund
+    // Substitution tax, unless the category books an ST refund
     db::Dataset& nota = *Editor.Cabecalho();
     if (categoriaDa(nota).ressarcimentoSt == 0) {
         const double substituicao =
@@ -439,7 +438,6 @@ void ItensNotaEntrada::BeforePostItemEntrada()
             }
         }
     }
-    // 6. and 7.
     define(item, "SITUACAO_TRIBUTARIA_COFINS", valor(item, "SITUACAO_TRIBUTARIA_PIS"));
     define(item, "ALIQUOTA_PIS", valor(item, "ALIQUOTA_PERCENTUAL_PIS"));
     define(item, "ALIQUOTA_COFINS", valor(item, "ALIQUOTA_PERCENTUAL_COFINS"));
@@ -471,25 +469,23 @@ bool ItensNotaEntrada::Verifica_RateioItem()
         ui::dialogs().warning(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \r\nvalor da nota ( %2 ) !")
                                   .arg(distrib, item_));
     };
-    // 1.
     if (numeroCampo(item, "VALOR_MERCADORIA") == 0) {
         if (objetos.active() && !objetos.isEmpty())
             mensagemR1(text::FormatFloat(formato, distribuido), QStringLiteral("0,00"));
         return true;
     }
-    // 2.
     double montante = numeroCampo(item, "VALOR_TOTAL");
     if (numeroCampo(nota, "DESCONTOS") > 0 && numeroCampo(nota, "TOTAL_PRODUTOS") + numeroCampo(nota, "VALOR_SERVICO") > 0)
         montante -= numeroCampo(item, "DESCONTO_NOTA");
     montante += numeroCampo(item, "VALOR_FRETE") + numeroCampo(item, "DESPESAS_ACESSORIAS") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO");
-    // 3. compared as the texts the user sees (cents)
+    // Compared as the texts the user sees (cents)
     const QString textoItem = numeroCampo(item, "VALOR_TOTAL") != 0 ? text::FormatFloat(formato, montante) : QString();
     const QString textoDistribuicao = text::FormatFloat(formato, distribuido);
     if (textoItem != textoDistribuicao) {
         mensagemR1(textoDistribuicao, textoItem);
         return true;
     }
-    // 4. maintenance-order quantity
+    // Maintenance-order quantity
     if (numeroCampo(item, "QUANTIDADE_CONVERSAO") != quantidadeOs && numeroCampo(nota, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1
         && texto(nota, "SITUACAO") != u"F") {
         ui::dialogs().error(QStringLiteral("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \r\n"

@@ -156,6 +156,16 @@ void ItensNotaEntrada::FormataItens(db::Dataset& ds)
         caixas->displayFormat = numero(ds, "POSSUI_COMPOSICAO") != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
 }
 
+void ItensNotaEntrada::PageControl1Change()
+{
+    if (Editor.PageControl1->activePage() != Editor.TabSheetItens)
+        return;
+    if (ui::GridColumn* remessa = view_ItensEntrada->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"))) {
+        remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa == 1;
+        view_ItensEntrada->columnsChanged();
+    }
+}
+
 void ItensNotaEntrada::NotaRecalculada()
 {
     AbreItens();
@@ -282,7 +292,7 @@ void ItensNotaEntrada::Q_Item_EntradaAfterPost()
     if (q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull() || numero(q, "VALOR_UNITARIO_ITEM") <= 0
         || numero(q, "VALOR_MERCADORIA") <= 0)
         return;
-    // 1. the item reaches the database now, apart from the invoice's save
+    // The item reaches the database now, apart from the invoice's save
     q.applyUpdates();
     q.commitUpdates();
     if (m_recalculoAdiado) {
@@ -296,26 +306,22 @@ void ItensNotaEntrada::RecalculaNotaDoItem()
 {
     db::Query& q = Q_Item_Entrada();
     TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
-    // 2. and 3.
     if (!Editor.DBEdit8->isEnabled())
         e.configurarCampoDesconto(0, 0, QStringLiteral("S"));
     nota_entrada::AtualizaValorNota(Editor);
     nota_entrada::Valor_Total(Editor);
-    // 4.
     const bool grade = LeConfiguracao(QStringLiteral("compra_grade")).toInt() == 1;
     e.Edit1->setReadOnly(!grade);
     e.b_fornecedor->setEnabled(grade);
-    // 5. the entry date may not move before the costing date of the system
+    // The entry date may not move before the costing date of the system
     db::Dataset& nota = *Editor.Cabecalho();
     const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
     db::Field* entrada = nota.findField(QStringLiteral("DATA_ENTRADA"));
     const bool bloqueia = !db::isNull(custo) && entrada && !entrada->isNull()
                           && custo.toDateTime() > entrada->asDateTime();
     Editor.DBDateEdit1->setEnabled(!bloqueia);
-    // 6. and 7.
     const double sequencial = chave(Editor);
     nota_entrada::GeraTributacaoNota(sequencial);
-    // 8.
     db::Query& serie = e.Q_SeriePlaca();
     serie.close();
     if (serie.params().count() > 0)
@@ -333,7 +339,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
     Editor.vSelecao = false;
     const QVariant item = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).value();
     db::Connection& c = db::mainConnection();
-    // 2. batch labels already printed
+    // Batch labels already printed
     const QVariant etiquetas = c.scalar(QStringLiteral("SELECT 1 FROM korva_mat.lote_validade"
                                                        " WHERE sequencial_item_entrada = :1 AND etiqueta_impressa = 1"),
                                         {item});
@@ -343,7 +349,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes)
         db::abort();
-    // 3. physical-reception adjustment of the material in the invoice
+    // Physical-reception adjustment of the material in the invoice
     const QVariant ajuste = c.scalar(QStringLiteral("SELECT 1 FROM korva_mat.conta_corrente_estoque_ajuste"
                                                     " WHERE codigo_material = :1 AND sequencial_nota_entrada = :2"),
                                      {q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value(), chave(Editor)});
@@ -353,10 +359,10 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes)
         db::abort();
-    // 4. What the item carries (import additions, assets, asset locations, CIAP instalments,
+    // What the item carries (import additions, assets, asset locations, CIAP instalments,
     // batches) is deleted with the item, in the same transaction, when the deletion is applied
     // (ExcluiDependentesItem): a failed deletion leaves them all in place.
-    // 5. the item's discount goes back to the invoice discount
+    // The item's discount goes back to the invoice discount
     if (!Editor.DBEdit8->isEnabled())
         ItemEditor().configurarCampoDesconto(0, -numero(q, "VALOR_DESCONTO_ITEM"), QStringLiteral("S"));
 }

@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
@@ -119,6 +120,15 @@ LoteValidadeItem::LoteValidadeItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     for (SpeedButton* b : {b_AdicionaLote, b_ModificaLote, b_ExcluiLote})
         barra->addWidget(b);
     barra->addStretch();
+    // The batches' total in the stock unit, beside the item's unit, as the total query reads it.
+    barra->addWidget(new Label(aba, QStringLiteral("lbTotalLote"), QStringLiteral("Total do Lote")));
+    lblTotalLote = new Label(aba, QStringLiteral("lblTotalLote"));
+    barra->addWidget(lblTotalLote);
+    m_janela.Q_TotalLote().afterOpen = [this](db::Dataset& t) {
+        const db::Field* q = t.isEmpty() ? nullptr : t.findField(QStringLiteral("QUANTIDADE"));
+        lblTotalLote->setText(platform::text::FormatFloat(QStringLiteral("###,###,##0.000"), q ? q->asFloat() : 0) + u' '
+                              + m_janela.Item().fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
+    };
     static_cast<QBoxLayout*>(aba->layout())->addLayout(barra);
     DBGrid2 = new Grid(aba, QStringLiteral("DBGrid2"));
     DBGrid2->setDataSource(&d->DS_LoteValidade);

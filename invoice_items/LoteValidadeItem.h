@@ -16,6 +16,7 @@ namespace platform::ui {
 class Grid;
 class GridColumn;
 class SpeedButton;
+class Label;
 } // namespace platform::ui
 class QMenu;
 
@@ -58,6 +59,7 @@ public:
     platform::ui::SpeedButton* b_AdicionaLote = nullptr;
     platform::ui::SpeedButton* b_ModificaLote = nullptr;
     platform::ui::SpeedButton* b_ExcluiLote = nullptr;
+    platform::ui::Label* lblTotalLote = nullptr;   // "Total do Lote": the batches' total and the item's unit
     QMenu* PopupMenu3 = nullptr;
 
 private:

@@ -197,18 +197,15 @@ void TributacaoItem::DBEdit20Exit()
     if (!item().active())
         return;
     const QString cst = texto("CODIGO_SITUACAO_TRIBUTARIA");
-    // 1.
     if (cst.trimmed().isEmpty()) {
         poeValor("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
         return;
     }
-    // 2.
     w.sit_trib_New = cst;
     const QString anterior = w.sit_trib_Old;
     const bool mudou = w.sit_trib_New != w.sit_trib_Old;
     if (mudou)
         ReiniciaLiberacao(w.chkLiberadoICMS);
-    // 3. and 4.
     if (categoriaTransferencia() && cst == u"090") {
         if (!w.vImpostoEntradaAutomatico) {
             vHabilitaCheck = true;
@@ -225,16 +222,13 @@ void TributacaoItem::DBEdit20Exit()
             return;
         }
     }
-    // 5.
     HabilitaDesoneracao();
-    // 6.
     poeValor("DESCRICAO_SITUACAO_TRIBUTARIA",
              BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                         QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
     w.V_CodigoTipoTributacao = inteiro(BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA"),
                                                   QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
                                                   QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
-    // 7.
     if (w.Situacao() == u"F") {
         dbCheckImprimeObsLivros->setEnabled(false);
     } else {
@@ -254,17 +248,14 @@ void TributacaoItem::DBEdit20Exit()
                 HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
         }
     }
-    // 8.
     if (mudou)
         poe("VALOR_ICMS_DESTACADO_NFE", 0);
-    // 9.
     AtualizaSituacao f;
     f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
     CalculaDiferencialAliquota();
     w.HabilitaIcmsDestacado(w.V_CodigoTipoTributacao);
-    // 10.
     if (mudou && LiminarExcluirIcmsFornecedor(numNota("CODIGO_FORNECEDOR")) == 1)
         VerificaSituacaoItem(pisCofinsNaoLiberados());
 }

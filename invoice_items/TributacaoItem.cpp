@@ -632,18 +632,14 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
                                        const QString& situacao_pis_cofins, const AtualizaSituacao& f)
 {
     using namespace platform::ui;
-    // 1.
     if (!w.executaVerificaSituacao || w.Situacao() == u"F" || !item().active())
         return;
     const bool automatico = w.vImpostoEntradaAutomatico;
-    // 2.
     const bool transferencia = categoriaTransferencia() && texto("CODIGO_SITUACAO_TRIBUTARIA") == u"090";
     const double aliquotaTransferencia = transferencia ? aliq_New : 0;
-    // 3.
     const Situacoes s = LeSituacoes(situacao_icms, situacao_ipi, situacao_pis_cofins,
                                     item().fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).value());
     const bool fe = s.tipoNatureza == u"FE";
-    // 4.
     if (!automatico) {
         if (fe) {
             for (QWidget* c : {static_cast<QWidget*>(w.DBEdit37), static_cast<QWidget*>(DBEditBASEDIFERENCIAL),
@@ -658,7 +654,6 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     }
     habilita(DBEditBASEDIFERENCIAL, fe);
     habilita(CKLIBERABASEDIF, fe);
-    // 5.
     if (!automatico) {
         if (s.icmsTipo != 1) {
             habilita(w.DBEdit16, false);
@@ -672,7 +667,6 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
                 poe("REDUCAO_ICMS", 0);
         }
     }
-    // 6.
     if (s.icmsSubstituicao == 1) {
         GBAproveitamentoCreditoICMSST->setEnabled(true);
         for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST})
@@ -711,11 +705,9 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
             habilita(DbEdtValorSAproveitamentoICMSST, false);
         }
     }
-    // 7.
     HabilitaDiferimento(situacao_icms, w.edtIcmsDiferido,
                         num("ICMS_DIFERIDO") != 0 ? item().findField(QStringLiteral("ICMS_DIFERIDO")) : nullptr,
                         s.icmsDiferimento);
-    // 8. and 9.
     const bool semCiap = numNota("CREDITO_CIAP") == 0;
     const bool ignoraDesconto = cbNaoConsideraDesconto->isChecked();
     if (semCiap) {
@@ -746,7 +738,7 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     const double D = semCiap ? num("DESCONTO_NOTA") : 0;
     const double Dc = ignoraDesconto ? 0 : D;
     const double G = num("VALOR_MERCADORIA"), F = num("VALOR_FRETE");
-    // 10. Every computed tax value is rounded to the cent like the ICMS.
+    // Every computed tax value is rounded to the cent like the ICMS.
     if (s.ipiTipo == 1) {
         if (f.atualiza_base_ipi)
             poe("BASE_CALCULO_IPI", r2(G + E - Dc + F));
@@ -759,15 +751,12 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         if (f.atualiza_valor_ipi)
             poe("VALOR_IPI_NFE", 0);
     }
-    // 11.
     if (f.atualiza_base_pis_cofins && numNota("CATEGORIA_NOTA_COMPLEMENTO") == 0) {
         poe("BASE_CALCULO_PIS", r2(G + E - D + F));
         poe("BASE_CALCULO_COFINS", r2(G + E - D + F));
     }
-    // 12.
     if (num("VALOR_ICMS_DESTACADO_NFE") > 0)
         AplicaExcecaoBasePisCofins(G, E, D, F);
-    // 13.
     if (s.pisTipo == 1 || s.pisTipo == 3) {
         if (f.atualiza_valor_pis)
             poe("VALOR_PIS_NFE", r2(num("BASE_CALCULO_PIS") * num("ALIQUOTA_PERCENTUAL_PIS") / 100));
@@ -780,12 +769,10 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         for (const char* c : {"ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"})
             poe(c, 0);
     }
-    // 14.
     if (f.atualiza_base_iss)
         poe("BASE_CALCULO_ISS", r2(G + E - Dc));
     if (f.atualiza_valor_iss)
         poe("VALOR_ISS", r2(num("BASE_CALCULO_ISS") * num("ALIQUOTA_ISS") / 100));
-    // 15.
     if ((w.sit_trib_Old != w.sit_trib_New || w.sit_trib_pis_cofins_old != w.sit_trib_pis_cofins_new
          || w.sitTribIPIOld != w.sitTribIPINew)
         && !automatico) {
@@ -799,7 +786,6 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     w.sit_trib_Old = w.sit_trib_New;
     w.sit_trib_pis_cofins_old = w.sit_trib_pis_cofins_new;
     w.sitTribIPIOld = w.sitTribIPINew;
-    // 16.
     if (f.atualiza_valor_desoneracao && inteiroDe(categoria("POSSUI_REGIME_ESPECIAL")) == 1 && editando()) {
         V_Valor_ICMS = 0;
         V_Valor_Desonerado = 0;

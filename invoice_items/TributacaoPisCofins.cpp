@@ -110,19 +110,16 @@ void TributacaoItem::DBEdit51Exit()
     if (!item().active())
         return;
     const QString codigo = texto("SITUACAO_TRIBUTARIA_PIS");
-    // 1.
     if (codigo.trimmed().isEmpty()) {
         poeValor("DESCRICAO_SITUACAO_PIS_COFINS", QVariant());
         return;
     }
-    // 2.
     w.sit_trib_pis_cofins_new = codigo;
     const bool mudou = w.sit_trib_pis_cofins_new != w.sit_trib_pis_cofins_old;
     if (mudou) {
         ReiniciaLiberacao(w.chkLiberadoPIS);
         ReiniciaLiberacao(w.chkLiberadoCOFINS);
     }
-    // 3.
     if (!::ValidaSituacaoPISCOFINS(codigo, false, w.DBEdit53, DBEdit56, w.DBEdit54, DBEdit57, w.chkLiberadoPIS,
                                    w.chkLiberadoCOFINS)
         && !pais5860()) {
@@ -130,11 +127,9 @@ void TributacaoItem::DBEdit51Exit()
         ui::focusControl(w.DBEdit51);
         return;
     }
-    // 4.
     poeValor("DESCRICAO_SITUACAO_PIS_COFINS",
              BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"), QStringLiteral("DESCRICAO"),
                         QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), QStringLiteral("OPERACAO = 'E'"), codigo));
-    // 5.
     const auto st = db::mainConnection().prepare(QStringLiteral(
         "SELECT /*PRG #1757*/ NVL(S.CODIGO_TIPO_TRIBUTACAO, 0), NVL(S.INCIDE_CUSTO_MEDIO, 0),"
         " S.ALIQ_PIS_NAO_CUMULATIVO, S.ALIQ_PIS_CUMULATIVO, S.ALIQ_COFINS_NAO_CUMULATIVO, S.ALIQ_COFINS_CUMULATIVO,"
@@ -169,7 +164,6 @@ void TributacaoItem::DBEdit51Exit()
             poe("ALIQUOTA_PERCENTUAL_COFINS", naoCumulativo ? cofNao : cofCum);
         }
     }
-    // 6.
     AtualizaSituacao f;
     f.atualiza_base_pis_cofins = mudou;
     f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();

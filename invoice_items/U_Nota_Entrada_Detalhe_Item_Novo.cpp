@@ -589,11 +589,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     const bool fechado = StatusFechado();
     const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
     m_itens.AbreConsultasNota();
-    // 1.
     ValorUnitarioAntigo = campo("VALOR_UNITARIO").asFloat();
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
-    // 2. a category that lets the stock quantity be typed, without bulletin items in mode "L"
+    // A category that lets the stock quantity be typed, without bulletin items in mode "L"
     bool qtdeEstoqueDigitada = false;
     if (editor.vInformarQtdeAuxMovEstoque == 1) {
         db::Query& bo = m_itens.Q_ItemPedidoBO();
@@ -605,7 +604,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
             qtdeEstoqueDigitada = true;
         }
     }
-    // 3. and 4.
     if (valorNota(nota, "IMPORTADA").toInt() == 1 && !fechado) {
         HabilitaControles(pnlCodigo, false);
         HabilitaControles(pnlValores, false);
@@ -622,7 +620,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         DBLCBFormatoICMSST->setEnabled(true);
     }
     DBEditCustoMedio->setReadOnly(true);   // the unit cost is computed, never typed
-    // 5. country mode
+    // Country mode
     const bool iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
     for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
         b->setVisible(!iva);
@@ -630,7 +628,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         t->setTabVisible(!iva);
     TSIVA->setTabVisible(iva);
     PageControl4->setActivePage(iva ? TSIVA : TSICMS);
-    // 7. the remembered pairs from the row
+    // The remembered pairs from the row
     valor_total_Old = valor_total_New = campo("VALOR_MERCADORIA").asFloat();
     valor_frete_Old = valor_frete_New = campo("VALOR_FRETE").asFloat();
     quantidade_Old = quantidade_new = campo("QUANTIDADE_CONVERSAO").asFloat();
@@ -645,12 +643,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     sit_trib_Old = sit_trib_New = campo("CODIGO_SITUACAO_TRIBUTARIA").asString();
     sitTribIPIOld = sitTribIPINew = campo("SITUACAO_TRIBUTARIA_IPI").asString();
     sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = campo("SITUACAO_TRIBUTARIA_PIS").asString();
-    // 8.
     V_CodigoTipoTributacao =
         sit_trib_Old.trimmed().isEmpty() ? -1 : int(campo("CODIGO_TIPO_TRIBUTACAO").asInteger());
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
     executaVerificaSituacao = true;
-    // 9.
     d->Q_Categoria.close();
     d->Q_Categoria.params()[0].setAsFloat(valorNota(nota, "SEQUENCIAL_CATEGORIA_ENTRADA").toDouble());
     d->Q_Categoria.open();
@@ -658,26 +654,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         db::Field* f = d->Q_Categoria.isEmpty() ? nullptr : d->Q_Categoria.findField(QString::fromLatin1(nome));
         return f ? f->value() : QVariant();
     };
-    // 10.
     if (existente)
         verifica_situacao(campo("CODIGO_SITUACAO_TRIBUTARIA").asString(), campo("SITUACAO_TRIBUTARIA_IPI").asString(),
                           campo("SITUACAO_TRIBUTARIA_PIS").asString(), false, false, false, false, false, false, false,
                           false, false, false, false);
-    // 11.
     Cfop_Old = CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").asString();
     codBemOld = codBemNew = campo("CODIGO_BEM_INICIAL").asString();
-    // 12.
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    // 13.
     if (novoItem)
         cbTipoAplicacao->setEnabled(true);
     DBEdit1->setEnabled(true);
-    // 14.
     if (editor.solicita_boletim_ocorrencia == 0) {
         HabilitaEdit(DBEdit11, novoItem);
         b_almoxarifado->setEnabled(novoItem);
     }
-    // 15. items of value only: a category without stock, no delivered order, no bulletin.
+    // Items of value only: a category without stock, no delivered order, no bulletin.
     // Only a new item is zeroed: opening a stored item never changes what it holds.
     const bool soValor = !editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(DBEdit19), static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3),
@@ -687,7 +678,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         for (const char* f : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
                               "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             campo(f).setAsFloat(0);
-    // 16. material edit and first focus
+    // Material edit and first focus
     const bool semDistribuicao = d->Q_Objeto_Custo_Empenho.active() ? d->Q_Objeto_Custo_Empenho.isEmpty() : true;
     QWidget* foco = nullptr;
     if (LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() == 1) {
@@ -713,15 +704,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
             foco = editor.Estoque ? static_cast<QWidget*>(DBEdit13) : DBLookupComboBox1;
         }
     }
-    // 18. the base's first field
+    // The base's first field
     FirstTabField = DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1)
                     : DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11)
                                             : static_cast<QWidget*>(DBEdit13);
     TF_DetailGridComum::FormShow();
-    // 19.
     if (novoItem && platform::db::isBlank(campo("UTILIZACAO").value()))
         campo("UTILIZACAO").setAsString(QStringLiteral("C"));
-    // 20.
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setAsFloat(campo("CODIGO_MATERIAL").asFloat());
     d->Q_Unidade.open();
@@ -735,12 +724,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     d->Q_Objeto_Custo_Empenho.open();
     ValorAntigo = 0;
     NovoItem = false;
-    // 21. distribution tab
+    // Distribution tab
     TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
                                              || campo("APLICACAO_DIRETA").asInteger() == 1);
     if (TS_DistribuicaoFinanceira->tabVisible())
         d->distribuicao->TabSheet2Show();
-    // 22. batch tab
+    // Batch tab
     const QString situacaoNota = situacao;
     TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
                                    && valorNota(nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
@@ -750,35 +739,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     d->Q_TotalLote.open();
     ClickAdiciona = false;
     d->lotes->Prepara();
-    // 23.
     const bool caixas = categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
     lbQuantidadeCaixa->setVisible(caixas);
     DBEdit19->setVisible(caixas);
-    // 25.
     if (existente) {
         const QVariant tipo = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
                                          QStringLiteral("CODIGO_MATERIAL"), QString(), campo("CODIGO_MATERIAL").asString());
         HabilitaEdit(DBMemoDetalhes, tipo.toString() == u"S");
     }
-    // 26.
     PosicionaPaineisTopo();
     VerificaAplicacaoDireta();
-    // 27.
     GroupBox1->setVisible(PaisBrasil(valorNota(nota, "CODIGO_PAIS").toInt()) || iva);
-    // 28. assets
+    // Assets
     controle_patrimonial = categoria("CONTROLE_PATRIMONIAL").toInt();
     TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
     vOperacaoControlePatrimonial =
         controle_patrimonial == 1 ? categoria("OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
     d->patrimonio->Prepara();
     GravadoSemEventos = false;
-    // 29.
     if (TS_DistribuicaoFinanceira->tabVisible())
         PageControl1->setActivePage(TS_DistribuicaoFinanceira);
-    // 30.
     TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
     d->importacao->Prepara();
-    // 31. a closed invoice or one awaiting analysis: nothing can be saved
+    // A closed invoice or one awaiting analysis: nothing can be saved
     const bool travado = situacao == u"F" || situacao == u"O";
     if (travado) {
         HabilitaControles(Panel1, false);
@@ -789,23 +772,20 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         static_cast<QWidget*>(o)->setEnabled(!travado);
     Novo1->setEnabled(!travado);
     Grava1->setEnabled(!travado);
-    // 33.
     if (existente) {
         d->Q_SeriePlaca.close();
         d->Q_SeriePlaca.params()[0].setValue(campo("SEQUENCIAL_ITEM_ENTRADA").value());
         d->Q_SeriePlaca.open();
     }
-    // 34.
     AjustaForm();
-    // 36. the discount is the invoice's or the items'
+    // The discount is the invoice's or the items'
     const bool descontoItem = !editor.DBEdit8->isEnabled() || valorNota(nota, "DESCONTOS").toDouble() == 0;
     if (!travado) {
         HabilitaEdit(DBEdit12, descontoItem && !soValor);
         HabilitaEdit(DBEdit17, descontoItem && !soValor);
     }
-    // 37.
     old_total_item = new_total_item = novoItem ? 0 : campo("VALOR_MERCADORIA").asFloat();
-    // 39. stock quantity typed or computed
+    // Stock quantity typed or computed
     if (qtdeEstoqueDigitada) {
         DBTxtQdtEstoque->setReadOnly(false);
         setTabStop(DBTxtQdtEstoque, true);
@@ -826,7 +806,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     }
     // the tax areas' opening
     Tributacao->AbreJanela();
-    // 40. and 41.
     if (canFocus(DBEdit1) && DBEdit1->isEnabled())
         DBEdit1->setFocus();
     else if (foco && canFocus(foco))
@@ -846,17 +825,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
         item.cancelUpdates();
         return;
     }
-    // 1. and 2. the CIAP instalments, then the locations of the assets
+    // The CIAP instalments, then the locations of the assets
     if (!d->patrimonio->Fecha()) {
         Action = ui::CloseAction::None;
         return;
     }
-    // 3. the batches must add up to the stock quantity; empty batches go
+    // The batches must add up to the stock quantity; empty batches go
     if (!d->lotes->Fecha()) {
         Action = ui::CloseAction::None;
         return;
     }
-    // 4. pending changes, or a row stored only by a quiet save
+    // Pending changes, or a row stored only by a quiet save
     if (!NO_Update
         && (item.updatesPending() || (item.isEditing() && (RegistroAlterado(&item) || GravadoSemEventos)))) {
         switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
@@ -1487,7 +1466,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
         db::abort();
     }
     UNIDADE_MEDIDA_OLD = unidade.asString();
-    // 1. the stock quantity from the unit's conversion factor
+    // The stock quantity from the unit's conversion factor
     if (vCalculaQtdeEstoque) {
         const double fator = db::mainConnection()
                                  .scalar(QStringLiteral("SELECT KORVA_MAT.F_FATOR_CONVERSAO_COMPRA(:1, :2) FATOR_CONVERSAO"
@@ -1497,22 +1476,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
         Qtde_Conv = fator * ValorCampo("QUANTIDADE_CONVERSAO");
         campoDe(item, "QUANTIDADE_UND").setAsFloat(Qtde_Conv);
     }
-    // 2.
     ::Valor_Total_Item(item, 0, nullptr);
     Valor_Unitario();
     Valor_Total();
-    // 3.
     qtd_estoque_new = ValorCampo("QUANTIDADE_UND");
     qtd_compra_new = DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
     quantidade_new = ValorCampo("QUANTIDADE_CONVERSAO");
-    // 4. and 5.
     const bool alterou = quantidade_Old != quantidade_new;
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
-    // 6.
     TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
-    // 7.
     quantidade_Old = quantidade_new;
 }
 
@@ -1702,7 +1676,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     db::Query& item = m_itens.Q_Item_Entrada();
     db::Field& mat = campoDe(item, "CODIGO_MATERIAL");
     const auto campo = [&](const char* nome) -> db::Field& { return campoDe(item, nome); };
-    // 1. a code that is no material: the row goes back to the material it had
+    // A code that is no material: the row goes back to the material it had
     if (!primeiraLinha(QStringLiteral("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL"),
                        {mat.value()})) {
         ui::dialogs().error(QStringLiteral("Código Informado não é um material cadastrado!"));
@@ -1711,10 +1685,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             ui::focusControl(DBEdit1);
         db::abort();
     }
-    // 2.
     if (SituacaoMaterial(mat.asString()) == u"B")
         ui::dialogs().information(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"));
-    // 3. the material's data
+    // The material's data
     const auto m = primeiraLinha(
         QStringLiteral("SELECT M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,"
                        " CF.CODIGO_NCM, KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM,"
@@ -1763,7 +1736,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
         campo("POSSUI_COMPOSICAO").setValue(r[6]);
         campo("QUANTIDADE_CAIXA").displayFormat = r[6].toInt() != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
     }
-    // 4. IVA mode
+    // IVA mode
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860) {
         const auto ivaRow = primeiraLinha(
             QStringLiteral("SELECT IVA_CODIGO_CFOP, IVA_RUBRO, IVA_INCISO, IVA_CAIXA, IVA_ALIQUOTA FROM KORVA_MAT.MATERIAL"
@@ -1786,7 +1759,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             ui::focusControl(DBEdit1);
         }
     }
-    // 5. the purchase unit; its failures leave the unit as it was
+    // The purchase unit; its failures leave the unit as it was
     try {
         const QVariant compra = db::mainConnection().scalar(QStringLiteral("SELECT KORVA_MAT.F_UNIDADE_COMPRA(:1, :2) FROM DUAL"),
                                                  {campo("SEQUENCIAL_NOTA_ENTRADA").value(), mat.value()});
@@ -1795,14 +1768,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     } catch (const db::Error&) {
     }
     UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
-    // 6.
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setValue(mat.value());
     d->Q_Unidade.open();
     DBLookupComboBox1->reload();
     const bool insere = item.state() == db::DatasetState::Insert;
     const QVariant empresa = valorNota(Nota(), "CODIGO_EMPRESA");
-    // 7. the warehouse of a new item
+    // The warehouse of a new item
     if (insere && mat.asFloat() != 0) {
         const auto alm = primeiraLinha(
             QStringLiteral("SELECT NVL(M.CODIGO_ALMOXARIFADO, -1) CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M"
@@ -1833,7 +1805,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             DBEdit11Exit();
         }
     }
-    // 8. the automatic cost discount of a new item
+    // The automatic cost discount of a new item
     if (insere) {
         const auto desc = primeiraLinha(
             QStringLiteral("SELECT NVL((SELECT MAX(P.SUBSTITUICAO_PIS_COFINS) FROM KORVA_VEN.PRODUTO P"
@@ -1845,7 +1817,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
         if (desc && (*desc)[1].toInt() == 1)
             campo("PERCENTUAL_DESCONTO").setValue((*desc)[0].toInt() != 0 ? QVariant(0) : (*desc)[2]);
     }
-    // 9. batches and direct application
+    // Batches and direct application
     if (item.isEditing() && valorNota(Nota(), "TRANSFERENCIA").toInt() == 0) {
         const auto lote = primeiraLinha(QStringLiteral("SELECT UTILIZA_LOTE_VALIDADE, TIPO_MATERIAL FROM KORVA_MAT.MATERIAL"
                                                        " WHERE CODIGO_MATERIAL = :1"),

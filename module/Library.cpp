@@ -13,6 +13,7 @@
 #include "connectors/InterfacesSoap.h"
 #include "edoc/U_eDoc.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/NotaEntradaContrato.h"
 #include "incoming_invoice/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaComissao.h"
 #include "incoming_invoice/NotaEntradaCusto.h"
@@ -99,6 +100,7 @@ void Inicializa()
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
     AbaTitulosPagar::Registra();
+    AbaContratoDespesa::Registra();
     FechamentoNotaEntrada::Registra();
     AbaCustoNota::Registra();
     AbaComissaoNota::Registra();

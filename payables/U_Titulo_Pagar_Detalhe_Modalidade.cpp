@@ -18,7 +18,6 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -617,21 +616,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             // The reader belongs to the open editor only: its port is closed with the window.
             d->leitor.fecha();
             d->exibida = false;
-        }
-    };
-    // The window sees every key first and Enter moves to the next control: Enter in a
-    // barcode edit splits the code before the focus moves on (a refusal keeps it there).
-    const auto teclaDaJanela = OnKeyDown;
-    OnKeyDown = [this, teclaDaJanela](int& key, Qt::KeyboardModifiers modificadores) {
-        if (teclaDaJanela) teclaDaJanela(key, modificadores);
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-        auto* edit = dynamic_cast<EditCodBarraBoleto*>(QApplication::focusWidget());
-        if (!edit || edit->window() != this) return;
-        try {
-            CodBarraBoletoEnter();
-        } catch (...) {
-            key = 0;
-            throw;
         }
     };
     QObject::disconnect(B_Grava, &QAbstractButton::clicked, nullptr, nullptr);

@@ -1,7 +1,8 @@
 // Stored routines of the orders an incoming invoice delivers: the invoice items generated
 // from a purchase order (korva_mat.pkg_item_entrada.gera_item_entrada) and the payment
-// term of an order (korva_mat.pkg_ordem_compra.concatena_forma_pagamento), and where the
-// accounts of an invoice's distribution come from (korva_mat.pkg_nota_entrada.verificanotareferenciada).
+// term of an order (korva_mat.pkg_ordem_compra.concatena_forma_pagamento), where the
+// accounts of an invoice's distribution come from (korva_mat.pkg_nota_entrada.verificanotareferenciada)
+// and the distribution of a freight invoice (korva_mat.pkg_nota_entrada_custo.gera_custo_nota_frete).
 #include "bizdb/routines/Routines.h"
 
 #include "platform/db/Errors.h"
@@ -82,6 +83,69 @@ void geraItens(Connection& cn, const QVariant& nota, const QVariant& numeroOrdem
     }
 }
 
+// Rule: a freight invoice (its category's EH_FRETE 1) without any distribution row of its own
+// is charged where the goods it carried were charged: the distribution rows of the goods
+// invoices it carries (korva_mat.frete_nota_entrada) and of the incoming invoices it relates
+// (korva_mat.nota_entrada_documentos), summed by commitment, cost object and account, share
+// the freight invoice's VALOR_TOTAL in their proportion, each share in cents (halves away from
+// zero) and the residue on the last row, ORIGEM 'M' so that the user may still change them.
+// Nothing is written for another invoice, one that has rows already (the user's, or an earlier
+// run's), a total not above 0, or goods invoices without distribution; the caller commits.
+void geraCustoNotaFrete(Connection& cn, const QVariant& nota)
+{
+    using platform::text::roundHalfAwayFromZero;
+    const double total = cn.scalar(QStringLiteral("SELECT NVL(MAX(n.valor_total), 0) FROM korva_mat.nota_entrada n"
+                                                  " JOIN korva_mat.categoria_nota_entrada c"
+                                                  "   ON c.sequencial_categoria_entrada = n.sequencial_categoria_entrada"
+                                                  " WHERE n.sequencial_nota_entrada = :1 AND NVL(c.eh_frete, 0) = 1"),
+                                   {nota})
+                             .toDouble();
+    if (total <= 0)
+        return;
+    if (cn.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1"), {nota})
+            .toLongLong()
+        > 0)
+        return;
+    struct Destino {
+        QVariant empenho, objeto, conta;
+        double base = 0;
+    };
+    std::vector<Destino> destinos;
+    double soma = 0;
+    {
+        auto st = cn.prepare(QStringLiteral(
+            "SELECT c.codigo_empenho, c.codigo_objeto_custo, c.codigo_conta_contabil, SUM(c.valor)"
+            " FROM korva_mat.nota_entrada_custo c"
+            " WHERE c.sequencial_nota_entrada IN (SELECT f.sequencial_nota_entrada FROM korva_mat.frete_nota_entrada f"
+            "                                     WHERE f.sequencial_nota_frete = :1 AND f.sequencial_nota_entrada IS NOT NULL"
+            "                                     UNION SELECT d.nota_entrada_relacionada FROM korva_mat.nota_entrada_documentos d"
+            "                                     WHERE d.sequencial_nota_entrada = :1 AND d.nota_entrada_relacionada IS NOT NULL)"
+            "   AND c.sequencial_nota_entrada <> :1"
+            " GROUP BY c.codigo_empenho, c.codigo_objeto_custo, c.codigo_conta_contabil"
+            " HAVING SUM(c.valor) > 0"
+            " ORDER BY c.codigo_empenho, c.codigo_objeto_custo, c.codigo_conta_contabil"));
+        st->bind(0, nota);
+        st->execute();
+        while (st->next()) {
+            destinos.push_back({st->value(0), st->value(1), st->value(2), st->value(3).toDouble()});
+            soma += destinos.back().base;
+        }
+    }
+    if (destinos.empty() || soma <= 0)
+        return;
+    double lancado = 0;
+    for (size_t i = 0; i < destinos.size(); ++i) {
+        const Destino& d = destinos[i];
+        const double valor = i + 1 == destinos.size() ? roundHalfAwayFromZero(total - lancado, 2)
+                                                      : roundHalfAwayFromZero(total * d.base / soma, 2);
+        lancado += valor;
+        cn.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada,"
+                                  " codigo_empenho, codigo_objeto_custo, codigo_conta_contabil, valor, origem)"
+                                  " VALUES (korva_mat.sq_nota_entrada_custo.NEXTVAL, :1, :2, :3, :4, :5, 'M')"),
+                   {nota, d.empenho, d.objeto, d.conta, valor});
+    }
+}
+
 } // namespace
 
 void registerCustosOrdensNotaEntrada(Connection& conn)
@@ -90,6 +154,12 @@ void registerCustosOrdensNotaEntrada(Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_item_entrada.gera_item_entrada"), {}, false, false},
                          [](RoutineCall& c) -> QVariant {
                              geraItens(c.connection, arg(c, 0), c.args.size() >= 3 ? arg(c, 2) : QVariant());
+                             return {};
+                         });
+    // (invoice): the freight invoice's distribution, by the rule of geraCustoNotaFrete.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada_custo.gera_custo_nota_frete"), {}, false, false},
+                         [](RoutineCall& c) -> QVariant {
+                             geraCustoNotaFrete(c.connection, arg(c, 0));
                              return {};
                          });
     // Rule: (order number, order year) the payment forms agreed for the order's purchase

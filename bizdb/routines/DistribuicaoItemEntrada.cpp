@@ -1,5 +1,5 @@
-// Stored routine of an item's financial distribution: the rows a distribution table gives
-// an item (korva_ger.pkg_tabela_rateio_item).
+// Stored routines of the financial distribution by table: the rows a distribution table gives
+// an item or a whole invoice (korva_ger.pkg_tabela_rateio_item).
 #include "bizdb/routines/Routines.h"
 
 #include "platform/db/Errors.h"
@@ -45,6 +45,37 @@ void registerDistribuicaoItemEntrada(Connection& conn)
                                               " codigo_empenho, valor) VALUES (korva_mat.sq_objeto_custo_item_entrada.NEXTVAL,"
                                               " :1, :2, :3, :4, :5, :6)"),
                                {nota, material, almoxarifado, objeto, empenho, valor});
+                });
+            return {};
+        });
+    // Rule: (table, invoice) the invoice's value still to distribute (its VALOR_TOTAL less
+    // what its distribution rows already hold) split by the table's percentages, one row of
+    // korva_mat.nota_entrada_custo per table line (its cost object and commitment, the
+    // commitment also as the row's account, as the unified chart reads it), ORIGEM 'M', by
+    // the same rounding and refusal as the items' distribution. The caller commits.
+    conn.registerRoutine(
+        RoutineInfo{QStringLiteral("korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo"), {}, false, false},
+        [](RoutineCall& c) -> QVariant {
+            Connection& cn = c.connection;
+            const QVariant tabela = arg(c, 0), nota = arg(c, 1);
+            reparteTabelaRateio(
+                cn, tabela,
+                [&] {
+                    return cn.scalar(QStringLiteral("SELECT NVL(MAX(valor_total), 0) FROM korva_mat.nota_entrada"
+                                                    " WHERE sequencial_nota_entrada = :1"),
+                                     {nota})
+                               .toDouble()
+                           - cn.scalar(QStringLiteral("SELECT NVL(SUM(valor), 0) FROM korva_mat.nota_entrada_custo"
+                                                      " WHERE sequencial_nota_entrada = :1"),
+                                       {nota})
+                                 .toDouble();
+                },
+                [&](const QVariant& objeto, const QVariant& empenho, double valor) {
+                    cn.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo,"
+                                              " sequencial_nota_entrada, codigo_empenho, codigo_objeto_custo,"
+                                              " codigo_conta_contabil, valor, origem) VALUES"
+                                              " (korva_mat.sq_nota_entrada_custo.NEXTVAL, :1, :2, :3, :2, :4, 'M')"),
+                               {nota, empenho, objeto, valor});
                 });
             return {};
         });

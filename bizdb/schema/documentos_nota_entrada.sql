@@ -95,11 +95,14 @@ CREATE TABLE korva_fis.parametro_livros (
 -- and its salesperson, as the payment protocol prints them.
 ALTER TABLE korva_mat.fornecedor ADD (cep VARCHAR2(8), bairro VARCHAR2(60), estado VARCHAR2(2), nome_vendedor VARCHAR2(60));
 
--- Payable titles with their species code and number, as the printed documents read them.
+-- Payable titles with their species code and number, as the printed documents read them,
+-- and the amounts, currency and tax row that the invoice editor's title list reads.
 CREATE VIEW korva_fin.v_titulo_pagar AS
   SELECT t.sequencial_titulo_pagar, t.codigo_empresa, t.codigo_empresa_local, t.codigo_fornecedor, t.codigo_favorecido,
          t.sequencial_nota_entrada, e.codigo_especie, t.numero_titulo titulo, t.data_emissao, t.data_vencimento,
-         t.valor valor_titulo, t.codigo_banco, t.numero_titulo_banco, t.observacao, t.origem
+         t.valor valor_titulo, t.codigo_banco, t.numero_titulo_banco, t.observacao, t.origem,
+         t.numero_titulo, t.valor, t.valor_pago, t.despesas, t.abatimento, t.desconto, t.multa, t.mora_diaria,
+         t.sequencial_tributacao_entrada, t.codigo_indice, t.data_baixa
     FROM korva_fin.titulo_pagar t
     LEFT JOIN korva_fin.especie_titulo e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo;
 

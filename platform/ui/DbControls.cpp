@@ -242,18 +242,18 @@ void ExitProtocol::left(QWidget* self, QFocusEvent* e, const std::function<void(
     refresh();
 }
 
+// Runs OnKeyDown and OnKeyPress; true when a handler swallowed the key or, as in the
+// original's message loop, raised (the key is then not processed further).
 bool ExitProtocol::previewKey(QKeyEvent* e)
 {
     if (OnKeyDown) {
         int key = e->key();
-        firewall([&] { OnKeyDown(key, e->modifiers()); });
-        if (key == 0)
+        if (!firewall([&] { OnKeyDown(key, e->modifiers()); }) || key == 0)
             return true;
     }
     QChar ch = keyChar(e);
     if (OnKeyPress && !ch.isNull()) {
-        firewall([&] { OnKeyPress(ch); });
-        if (ch.isNull())
+        if (!firewall([&] { OnKeyPress(ch); }) || ch.isNull())
             return true;
     }
     return false;

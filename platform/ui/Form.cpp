@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Keys.h"
 
@@ -373,24 +374,60 @@ static bool isMemo(const QWidget* w)
     return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
 }
 
-bool Form::applyEnterRule(QWidget* w)
+// The grid (column navigation) that holds w inside the form, if any.
+static ColumnNavigation* enterRuleGridOf(QWidget* w, const QWidget* form)
 {
-    if (m_enterRule == EnterRule::Off)
+    for (QWidget* p = w; p && p != form; p = p->parentWidget())
+        if (auto* grid = dynamic_cast<ColumnNavigation*>(p))
+            return grid;
+    return nullptr;
+}
+
+// Whether the Enter rule takes an Enter sent to w.
+static bool enterRuleTakesKey(EnterRule rule, QWidget* w, const QWidget* form)
+{
+    if (rule == EnterRule::Off)
         return false;
-    for (QWidget* p = w; p && p != this; p = p->parentWidget())
-        if (auto* grid = dynamic_cast<ColumnNavigation*>(p)) {
-            grid->nextColumnWrapping();
-            return true;
-        }
+    if (enterRuleGridOf(w, form))
+        return true;
     QWidget* memo = w;
-    while (memo && memo != this && !isMemo(memo))
+    while (memo && memo != form && !isMemo(memo))
         memo = memo->parentWidget();   // the viewport of a memo gets its keys too
-    if (memo && memo != this && m_enterRule == EnterRule::NextControlExceptMemo)
+    if (memo && memo != form && rule == EnterRule::NextControlExceptMemo)
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
         return false;
-    moveToNextControl(true);
     return true;
+}
+
+bool Form::applyEnterRule(QWidget* w)
+{
+    if (!enterRuleTakesKey(m_enterRule, w, this))
+        return false;
+    if (ColumnNavigation* grid = enterRuleGridOf(w, this))
+        grid->nextColumnWrapping();
+    else
+        moveToNextControl(true);
+    return true;
+}
+
+// The edit-like control that receives a key (a composite control's inner editor included),
+// unless the key goes to a grid, which handles its own cells.
+static ExitProtocol* keyHandlersOf(QWidget* receiver, const QWidget* form)
+{
+    for (QWidget* p = receiver; p && p != form; p = p->parentWidget()) {
+        if (dynamic_cast<ColumnNavigation*>(p))
+            return nullptr;
+        if (auto* own = dynamic_cast<ExitProtocol*>(p))
+            return own;
+    }
+    return nullptr;
+}
+
+// A control's own key handler: true when it swallowed the key or raised (its error shown).
+static bool controlKeyDownSwallows(ExitProtocol* own, int& key, Qt::KeyboardModifiers modifiers)
+{
+    return own && own->OnKeyDown && (!firewall([&] { own->OnKeyDown(key, modifiers); }) || key == 0);
 }
 
 bool Form::previewKey(QWidget* receiver, QKeyEvent* e)
@@ -402,12 +439,22 @@ bool Form::previewKey(QWidget* receiver, QKeyEvent* e)
             return true;
     }
     QChar ch = keyChar(e);
+    const bool enter = ch == QChar(u'\r') && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+                       && enterRuleTakesKey(m_enterRule, receiver, this);
+    // An Enter the rule will take never reaches the control, so the control's key-down
+    // handler sees it here, in the original's order (window key down, control key down,
+    // window key press, where the rule takes the key; the control's key press never sees
+    // it): a barcode edit splits its code on Enter before the focus moves on, and keeps the
+    // focus when it swallows the key or refuses it.
+    ExitProtocol* own = enter ? keyHandlersOf(receiver, this) : nullptr;
+    if (controlKeyDownSwallows(own, key, e->modifiers()))
+        return true;
     if (m_keyPreview && OnKeyPress && !ch.isNull()) {
         firewall([&] { OnKeyPress(ch); });
         if (ch.isNull())
             return true;
     }
-    if (ch == QChar(u'\r') && !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && applyEnterRule(receiver))
+    if (enter && applyEnterRule(receiver))
         return true;
     if (ch == QChar(0x1b) && m_escCloses) {
         closeForm();

@@ -24,10 +24,32 @@ using platform::ui::MsgKind;
 
 namespace {
 
+// A tab that only notes when the editor asks the items tab to read its items again, and
+// whether vSelecao was set meanwhile.
+struct SondaItensReabertos : AbaNotaEntrada {
+    explicit SondaItensReabertos(TF_Nota_Entrada_Detalhe_Novo& e) : editor(e) {}
+    void ItensAlterados() override
+    {
+        ++vezes;
+        comSelecao = editor.vSelecao;
+    }
+    TF_Nota_Entrada_Detalhe_Novo& editor;
+    static inline int vezes = 0;
+    static inline bool comSelecao = false;
+};
+
 class BoletimOcorrencia : public korva::test::EditorDaLista {
 protected:
     void antesDaLista() override
     {
+        static const bool sonda = [] {
+            TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
+                [](TF_Nota_Entrada_Detalhe_Novo& e) { return std::make_unique<SondaItensReabertos>(e); });
+            return true;
+        }();
+        (void)sonda;
+        SondaItensReabertos::vezes = 0;
+        SondaItensReabertos::comSelecao = false;
         RegistraAbasDocumentos();
         pesquisa = std::make_unique<TF_PesquisaGlobal>(nullptr);
         F_PesquisaGlobal = pesquisa.get();
@@ -131,6 +153,39 @@ TEST_F(BoletimOcorrencia, VincularSomaAoTotalEDesvincularSubtrai)
     EXPECT_DOUBLE_EQ(valor("TOTAL_PRODUTOS"), 1250);
     EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), 1250);
     EXPECT_EQ(a.Q_BO.recordCount(), 1);
+}
+
+// Linking (or only searching) reads the invoice's items again, vSelecao set while they are read
+// and cleared afterwards; unlinking does not.
+TEST_F(BoletimOcorrencia, VincularReabreOsItensComASelecaoLigada)
+{
+    AbaBoletimOcorrencia& a = naNota(11);
+    SondaItensReabertos::vezes = 0;
+    escolhe(a, 301);
+    EXPECT_EQ(SondaItensReabertos::vezes, 1);
+    EXPECT_TRUE(SondaItensReabertos::comSelecao);
+    EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->vSelecao);
+    escolhe(a, 0);
+    EXPECT_EQ(SondaItensReabertos::vezes, 2) << "a cancelled search reads them too";
+    ASSERT_TRUE(a.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 301));
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir o registro selecionado?").answer(ModalResult::Yes);
+    a.SpeedButton9Click();
+    EXPECT_EQ(SondaItensReabertos::vezes, 2);
+}
+
+// The bulletin check: a bulletin tied to a valid invoice is refused with that invoice's number;
+// one tied to a cancelled invoice, or to none, passes.
+TEST_F(BoletimOcorrencia, PesquisaBORecusaOBoletimDeOutraNotaValida)
+{
+    AbaBoletimOcorrencia& a = naNota(11);
+    const QString numero44 = conn().scalar("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 44").toString();
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 44 WHERE id_boletim_ocorrencia_dev = 302");
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 47 WHERE id_boletim_ocorrencia_dev = 301");
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") + numero44
+                                                + QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"));
+    EXPECT_THROW(a.PesquisaBO(302), platform::db::Abort);
+    EXPECT_NO_THROW(a.PesquisaBO(301)) << "invoice 47 is cancelled";
+    EXPECT_NO_THROW(a.PesquisaBO(303));
 }
 
 TEST_F(BoletimOcorrencia, SemItensNaoSeVinculaENemOsDeOutraNotaValida)

@@ -381,6 +381,72 @@ TEST_F(EditorFinanceiro, TitulosSoDepoisDeDistribuirTudoNoSistemaDeCusto)
 
 namespace {
 
+// The freight invoice's distribution from the goods it carries (routine
+// korva_mat.pkg_nota_entrada_custo.gera_custo_nota_frete): freight invoice 4151 (key 18)
+// carries invoice 4124 (key 9). Its total shares the goods' rows by their proportion, the
+// residue on the last row; an invoice that has rows, or is no freight invoice, gets nothing.
+class CustoDoFrete : public korva::test::BizDbTest {
+protected:
+    void SetUp() override { db(); }
+    void custo(double nota, const char* empenho, double valor)
+    {
+        conn().execute("INSERT INTO korva_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada, codigo_empenho,"
+                       " codigo_objeto_custo, codigo_conta_contabil, valor, origem) VALUES (korva_mat.sq_nota_entrada_custo.NEXTVAL,"
+                       " :1, :2, 10, :2, :3, 'M')",
+                       {nota, QString::fromLatin1(empenho), valor});
+    }
+    QString linhas(double nota)
+    {
+        return conn().scalar("SELECT LISTAGG(codigo_empenho || '=' || TO_CHAR(valor, 'FM999990D00'), ' ') WITHIN GROUP"
+                             " (ORDER BY codigo_empenho) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1",
+                             {nota}).toString();
+    }
+    void gera(double nota)
+    {
+        conn().execute("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_nota_frete(:1); END;", {nota});
+    }
+};
+
+TEST_F(CustoDoFrete, TotalDoFreteRepartidoComoAsMercadorias)
+{
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada IN (9, 18)");
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 100 WHERE sequencial_nota_entrada = 18");
+    custo(9, "3101", 100);
+    custo(9, "3101", 100);   // the same destination twice counts once, with both values
+    custo(9, "3102", 100);
+    custo(9, "4203", 100);
+    gera(18);
+    EXPECT_EQ(linhas(18), QStringLiteral("3101=50,00 3102=25,00 4203=25,00"));
+    conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 100.01 WHERE sequencial_nota_entrada = 18");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = 18");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = 9 AND codigo_empenho = '3101'");
+    custo(9, "3101", 100);
+    gera(18);
+    EXPECT_EQ(linhas(18), QStringLiteral("3101=33,34 3102=33,34 4203=33,33")) << "the last row takes the residue";
+    EXPECT_DOUBLE_EQ(conn().scalar("SELECT SUM(valor) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = 18")
+                         .toDouble(),
+                     100.01);
+}
+
+TEST_F(CustoDoFrete, NadaParaQuemTemLinhasOuNaoEhFrete)
+{
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada IN (9, 18)");
+    custo(9, "3101", 100);
+    custo(18, "4203", 5);
+    gera(18);
+    EXPECT_EQ(linhas(18), QStringLiteral("4203=5,00")) << "the user's rows stay as they are";
+    // Invoice 9 is no freight invoice: its goods' rows are not copied anywhere.
+    conn().execute("INSERT INTO korva_mat.frete_nota_entrada (sequencial_frete_nota_entrada, sequencial_nota_frete,"
+                   " sequencial_nota_entrada) VALUES (korva_mat.sq_frete_nota_entrada.NEXTVAL, 17, 9)");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = 17");
+    gera(17);
+    EXPECT_EQ(linhas(17), QString());
+    // A freight invoice whose goods have no distribution gets none.
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo");
+    gera(18);
+    EXPECT_EQ(linhas(18), QString());
+}
+
 class FechamentosDaNota : public EditorFinanceiro {
 protected:
     // Invoice 4148 of `fornecedor` in `categoria`, shown in the editor.

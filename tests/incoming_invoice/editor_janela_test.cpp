@@ -8,9 +8,11 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaDivergencias.h"
+#include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "module/Library.h"
+#include "shell/C_PesquisaGlobal.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -20,10 +22,15 @@
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QTableView>
 #include <QTabBar>
 #include <QTest>
+
+#include <cmath>
 
 namespace tui = korva::test::ui;
 using platform::ui::ModalResult;
@@ -368,6 +375,462 @@ TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
                    {kNota4148});
     noEditor([&] { EXPECT_FALSE(e().DBEdit_ChaveAcessoNFe->isEnabled()); });
     duploCliqueNaNota(kNota4148);
+}
+
+
+// ---------------------------------------------------------------- tab changes
+
+// Entering "Imp&ostos" of an invoice without tax rows generates them (committed) and lists
+// the invoice's operations in the operation box, the first one shown.
+TEST_F(EditorNaJanela, AbaImpostosGeraATributacaoDaNotaSemImpostos)
+{
+    // Demo invoice 4149 (key 49): items with their tax situations, its tax rows generated.
+    constexpr double kNota4149 = 49;
+    conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1", {kNota4149});
+    noEditor([&] {
+        mudaAba(e().TabSheetImpostos);
+        const qint64 linhas = conn()
+                                  .scalar("SELECT COUNT(*) FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1",
+                                          {kNota4149})
+                                  .toLongLong();
+        EXPECT_GT(linhas, 0);
+        const QString primeira = conn()
+                                     .scalar("SELECT MIN(codigo_natureza_operacao) FROM korva_mat.tributacao_entrada"
+                                             " WHERE sequencial_nota_entrada = :1",
+                                             {kNota4149})
+                                     .toString();
+        EXPECT_EQ(e().Edit1->currentText(), primeira);
+        EXPECT_FALSE(conn().inTransaction()) << "the generation is committed";
+        // Generated rows are automatic: neither the button nor the grid's menu deletes them.
+        ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+        ASSERT_NE(impostos, nullptr);
+        EXPECT_FALSE(impostos->b_exclui_tributacao->isEnabled());
+        EXPECT_FALSE(impostos->MenuItem3->isEnabled());
+        EXPECT_EQ(impostos->MenuItem3->text(), QStringLiteral("Exclui"));
+    });
+    duploCliqueNaNota(kNota4149);
+}
+
+// The other taxes are read again whenever "Imp&ostos" is entered: a withholding written while
+// the invoice is open shows when the user comes back to the tab.
+TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
+{
+    noEditor([&] {
+        ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+        ASSERT_NE(impostos, nullptr);
+        mudaAba(e().TabSheetImpostos);
+        const int antes = impostos->Q_Outra_Tributacao.recordCount();
+        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                       " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, origem)"
+                       " SELECT korva_mat.sq_tributacao_entrada.NEXTVAL, :1, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 'M'"
+                       " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
+                       {kNota4148});
+        mudaAba(e().TabSheetCusto);
+        mudaAba(e().TabSheetImpostos);
+        EXPECT_EQ(impostos->Q_Outra_Tributacao.recordCount(), antes + 1);
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Entering "I&tens" of an invoice without items, with GERAR_ITEM_ENTRADA 1, saves the header
+// and generates the items of its delivered purchase orders (4151 delivers OC-2026-505: five
+// gloves 1008); an invoice with items is left as it is.
+TEST_F(EditorNaJanela, AbaItensGeraOsItensDasOrdensDaNotaSemItens)
+{
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4151").toDouble();
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'A' WHERE sequencial_nota_entrada = :1", {nota});
+    semItens(nota);
+    noEditor([&] {
+        mudaAba(e().TabSheetImpostos);
+        EXPECT_EQ(itensDaNota(nota), 0) << "another tab generates nothing";
+        mudaAba(e().TabSheetItens);
+        EXPECT_EQ(itensDaNota(nota), 1);
+        EXPECT_EQ(conn().scalar("SELECT codigo_material FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1",
+                                {nota}).toInt(), 1008);
+        EXPECT_EQ(controle<platform::ui::Grid>("view_ItensEntrada")->view()->model()->rowCount(), 1) << "the grid shows the new item";
+        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().TabSheetItens);
+        EXPECT_EQ(itensDaNota(nota), 1) << "generated once";
+    });
+    duploCliqueNaNota(nota);
+}
+
+// A category that records the remittance each item returns shows the items' remittance column
+// once "I&tens" is entered; another category does not.
+TEST_F(EditorNaJanela, AbaItensMostraARemessaDaCategoriaQueARegistra)
+{
+    for (int registra : {1, 0}) {
+        SCOPED_TRACE(registra);
+        conn().execute("UPDATE korva_mat.categoria_nota_entrada SET realizar_apontamento_ret_rem = :1"
+                       " WHERE sequencial_categoria_entrada = 1",
+                       {registra});
+        noEditor([&] {
+            mudaAba(e().TabSheetImpostos);
+            mudaAba(e().TabSheetItens);
+            const platform::ui::GridColumn* remessa =
+                controle<platform::ui::Grid>("view_ItensEntrada")->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"));
+            ASSERT_NE(remessa, nullptr);
+            EXPECT_EQ(remessa->visible, registra == 1);
+        });
+        duploCliqueNaNota(kNota4148);
+    }
+}
+
+// Entering "Fin&anceiro" of a freight invoice under the cost system charges it where the goods
+// it relates were charged: demo freight invoice 42 relates invoice 14 (account 4203).
+TEST_F(EditorNaJanela, AbaFinanceiroDistribuiOFreteComoAsMercadorias)
+{
+    const double frete = 42;
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'A' WHERE sequencial_nota_entrada = :1", {frete});
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 3650");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1", {frete});
+    const double total = conn().scalar("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                                       {frete}).toDouble();
+    ASSERT_GT(total, 0);
+    const auto distribuido = [&] {
+        auto st = conn().prepare("SELECT NVL(SUM(valor), 0), COUNT(*), MIN(codigo_empenho) FROM korva_mat.nota_entrada_custo"
+                                 " WHERE sequencial_nota_entrada = :1");
+        st->bind(0, frete);
+        st->execute();
+        st->next();
+        return QString::number(st->value(0).toDouble(), 'f', 2) + u'/' + st->value(1).toString() + u'/'
+               + st->value(2).toString();
+    };
+    noEditor([&] {
+        EXPECT_EQ(distribuido(), QStringLiteral("0.00/0/")) << "nothing before the tab is entered";
+        mudaAba(e().TabSheetCusto);
+        EXPECT_TRUE(platform::ui::visibleFlag(e().GrCusto));
+        EXPECT_EQ(distribuido(), QString::number(total, 'f', 2) + QStringLiteral("/1/4203"));
+        EXPECT_EQ(controle<platform::ui::Grid>("view_DistribuicaoCusto")->view()->model()->rowCount(), 1) << "the grid shows the row";
+        mudaAba(e().TabSheetItens);
+        mudaAba(e().TabSheetCusto);
+        EXPECT_EQ(distribuido(), QString::number(total, 'f', 2) + QStringLiteral("/1/4203")) << "generated once";
+        EXPECT_FALSE(conn().inTransaction());
+    });
+    duploCliqueNaNota(frete);
+}
+
+// Outside the cost system (its start date after the entry) the group stays hidden and nothing
+// is generated.
+TEST_F(EditorNaJanela, AbaFinanceiroForaDoSistemaDeCustoNaoGeraDistribuicao)
+{
+    const double frete = 42;
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'A' WHERE sequencial_nota_entrada = :1", {frete});
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) + 30");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1", {frete});
+    noEditor([&] {
+        mudaAba(e().TabSheetCusto);
+        EXPECT_FALSE(platform::ui::visibleFlag(e().GrCusto));
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1",
+                                {frete}).toInt(), 0);
+    });
+    duploCliqueNaNota(frete);
+}
+
+// The divergence workflow is checked again at every tab change: a company that starts settling
+// divergences by the workflow shows "Reabrir Divergências" as soon as the user changes tab.
+TEST_F(EditorNaJanela, MudancaDeAbaConfereOWorkflowDeNovo)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 0 WHERE codigo_empresa = 1");
+    noEditor([&] {
+        EXPECT_FALSE(e().b_reabrir->isVisible());
+        conn().execute("UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 1 WHERE codigo_empresa = 1");
+        mudaAba(e().TabSheetImpostos);
+        EXPECT_TRUE(e().b_reabrir->isVisible());
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// The grids whose menus only click buttons carry their entries and keys on the grid itself,
+// so that the same key on two grids of the window reaches the grid that has the focus.
+TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
+{
+    struct Caso {
+        const char* grade;
+        std::vector<std::pair<const char*, QKeySequence>> entradas;
+    };
+    const Caso casos[] = {
+        {"view_Titulo_Pagar",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_OutrosImpostos",
+         {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
+          {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"view_Ordem_Compra", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+    };
+    noEditor([&] {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.grade);
+            QWidget* grade = controle<QWidget>(c.grade);
+            ASSERT_NE(grade, nullptr);
+            std::vector<std::pair<QString, QKeySequence>> achadas;
+            for (QAction* a : grade->actions())
+                achadas.emplace_back(a->text(), a->shortcut());
+            ASSERT_EQ(achadas.size(), c.entradas.size());
+            for (std::size_t i = 0; i < achadas.size(); ++i) {
+                EXPECT_EQ(achadas[i].first, QString::fromLatin1(c.entradas[i].first));
+                EXPECT_EQ(achadas[i].second, c.entradas[i].second);
+            }
+        }
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// ---------------------------------------------------------------- show steps
+
+// A new invoice under the cost system gets no titles before its value is distributed: the
+// title buttons and their menu items are off when the window shows it.
+TEST_F(EditorNaJanela, NotaNovaComSistemaDeCustoSemBotoesDeTitulos)
+{
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 30");
+    bool mostrado = false;
+    noEditor([&] {
+        mostrado = true;
+        EXPECT_TRUE(platform::ui::visibleFlag(e().GrCusto));
+        for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
+            EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome;
+        for (const char* nome : {"Adiciona2", "Modifica2", "Exclui2"})
+            EXPECT_FALSE(controle<QAction>(nome)->isEnabled()) << nome;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(mostrado);
+}
+
+// The document number and the complement number take their places and tab order by the
+// setting DOCUMENTO_NOTA_ENTRADA: the one shown first is reached first from the number.
+TEST_F(EditorNaJanela, DocumentoEComplementoPelaConfiguracao)
+{
+    struct Caso {
+        int documento;
+        bool documentoVisivel;
+        bool rotuloVisivel;
+        const char* depoisDoNumero;
+    };
+    const Caso casos[] = {{1, true, true, "DBEdit25"}, {0, false, false, "DBEdit30"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        conn().execute("UPDATE korva.config_korva SET visualiza_numero_complemento = 1, documento_nota_entrada = :1",
+                       {c.documento});
+        noEditor([&] {
+            EXPECT_EQ(e().DBEdit25->isVisible(), c.documentoVisivel);
+            EXPECT_TRUE(e().DBEdit30->isVisible());
+            EXPECT_EQ(e().Label29->isVisible(), c.rotuloVisivel);
+            EXPECT_EQ(e().DBEdit4->nextInFocusChain()->objectName(), QString::fromLatin1(c.depoisDoNumero));
+            const QWidget* primeiro = e().findChild<QWidget*>(QString::fromLatin1(c.depoisDoNumero));
+            const QWidget* segundo = c.documento == 1 ? static_cast<QWidget*>(e().DBEdit30) : static_cast<QWidget*>(e().DBEdit25);
+            if (segundo->isVisible()) {
+                EXPECT_LT(primeiro->x(), segundo->x()) << "the first one stands nearer the number";
+            }
+        });
+        duploCliqueNaNota(kNota4148);
+    }
+}
+
+// Return invoice 11 (4130) of category 4 asks for occurrence bulletins: its products value
+// comes from the bulletins, so entering the edit without one starts it at 0, and with one
+// linked the edit refuses.
+TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
+{
+    const auto produtos = [&] { return q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).asFloat(); };
+    noEditor([&] {
+        const double original = produtos();
+        ASSERT_GT(original, 0);
+        e().DBEdit7->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(produtos(), 0);
+        q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(original);
+    });
+    duploCliqueNaNota(11);
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 11 WHERE id_boletim_ocorrencia_dev = 301");
+    noEditor([&] {
+        const double antes = produtos();
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim"
+                                                               " de Ocorrencia vinculado na Nota de Entrada "));
+        // The window shown a second time offscreen has no active focus: the edit's enter runs
+        // as the focus would run it.
+        EXPECT_THROW(e().DBEdit7Enter(), platform::db::Abort);
+        EXPECT_EQ(produtos(), antes);
+    });
+    duploCliqueNaNota(11);
+}
+
+// ---------------------------------------------------------------- expense contract
+
+// Demo contract 1 of supplier 101 ("FORNECIMENTO ANUAL DE BOVINOS") has instalment 2026/03,
+// paid by invoice 9 (4124); the case adds 2026/04, free; contract 4 has no open instalment. Invoice 4148
+// of the same supplier, on the expense-contract category 8, picks the contract and its free
+// instalment with F3, as the user does.
+TEST_F(EditorNaJanela, ContratoDespesaEscolheContratoEParcelaPelasPesquisas)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 8 WHERE sequencial_nota_entrada = :1",
+                   {kNota4148});
+    conn().execute("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                   " id_contrato, numero_titulo, data_emissao, data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL,"
+                   " 1, 101, 1, '2026/04', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 1250)");
+    noEditor([&] {
+        auto* grupo = e().grbContratoDespesas;
+        ASSERT_TRUE(grupo->isVisible());
+        EXPECT_EQ(grupo->title(), QStringLiteral("Contrato Despesas"));
+        auto* contrato = controle<QWidget>("edtContrato");
+        auto* parcela = controle<QWidget>("edtParcela");
+        QStringList contratos, parcelas;
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(f);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                contratos << d.Query->field(0).asString() + u' ' + d.Query->field(4).asString();
+            EXPECT_TRUE(d.Query->locate(QStringLiteral("Contrato"), 1));
+            return ModalResult::Ok;
+        });
+        contrato->setFocus();
+        QTest::keyClick(contrato, Qt::Key_F3);
+        EXPECT_EQ(contratos, QStringList{QStringLiteral("1 1.250,00")}) << "only contracts with something to pay";
+        EXPECT_EQ(q().fieldByName(QStringLiteral("ID_CONTRATO")).asInteger(), 1);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("DESCRICAO_CONTRATO")).asString(), QStringLiteral("FORNECIMENTO ANUAL DE BOVINOS"));
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(f);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next())
+                parcelas << d.Query->field(1).asString();
+            d.Query->first();
+            return ModalResult::Ok;
+        });
+        parcela->setFocus();
+        QTest::keyClick(parcela, Qt::Key_F3);
+        EXPECT_EQ(parcelas, QStringList{QStringLiteral("2026/04")});
+        EXPECT_EQ(q().fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("2026/04"));
+        EXPECT_EQ(q().fieldByName(QStringLiteral("VALOR_TITULO")).asFloat(), 1250);
+        EXPECT_EQ(q().fieldByName(QStringLiteral("VENCIMENTO_PARCELA")).asDateTime().date(), QDate::currentDate().addDays(60));
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados")).answer(ModalResult::No);
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// The group's refusals, each with its message, the row left as the message says.
+TEST_F(EditorNaJanela, ContratoDespesaRecusasComSuasMensagens)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_categoria_entrada = 8, id_contrato = NULL,"
+                   " sequencial_titulo_pagar = NULL, vencimento_parcela = NULL WHERE sequencial_nota_entrada = 9");
+    // Invoice 9 has items: its identity edits are locked, the group's edits are not.
+    noEditor([&] {
+        platform::db::Field& idContrato = q().fieldByName(QStringLiteral("ID_CONTRATO"));
+        auto* contrato = controle<QWidget>("edtContrato");
+        auto* vencimento = controle<QWidget>("edtDataVencimento");
+        // The instalment search needs a contract.
+        const qsizetype janelas = tui::modal().shown().size();
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"));
+        clica(controle<QWidget>("btnParcela"));
+        EXPECT_EQ(tui::modal().shown().size(), janelas) << "no search without a contract";
+        // A typed instalment number is checked against the contract.
+        auto* parcela = controle<QWidget>("edtParcela");
+        parcela->setFocus();
+        tui::typeText(parcela, QStringLiteral("2026/04"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("É necessário informar o contrato!"));
+        vencimento->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(q().fieldByName(QStringLiteral("NUMERO_TITULO")).isNull());
+        // A contract typed for an invoice without a supplier.
+        q().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
+        contrato->setFocus();
+        tui::typeText(contrato, QStringLiteral("1"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("É necessário informar o fornecedor!"));
+        vencimento->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(idContrato.isNull());
+        // An instalment due before the entry.
+        q().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsInteger(101);
+        vencimento->setFocus();
+        tui::typeText(vencimento, q().fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date().addDays(-1)
+                                      .toString(QStringLiteral("dd/MM/yyyy")));
+        tui::dialogs().expect(MsgKind::Error, QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data"
+                                                             " de vencimento da parcela do título do contrato!"));
+        contrato->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(vencimento->hasFocus()) << "the exit is refused";
+        vencimento->setFocus();
+        tui::typeText(vencimento, q().fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date().addDays(5)
+                                      .toString(QStringLiteral("dd/MM/yyyy")));
+        contrato->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(contrato->hasFocus()) << "a due date after the entry passes";
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados")).answer(ModalResult::No);
+    });
+    duploCliqueNaNota(9);
+}
+
+// ---------------------------------------------------------------- distribution table
+
+// The distribution-table row of "Fin&anceiro": F3 picks the table, its description shows, and
+// "Incluir" splits what is left of the invoice by it after the question (demo table 1,
+// "MANUTENCAO 60/40": cost objects 10 and 11).
+TEST_F(EditorNaJanela, TabelaDeRateioIncluiADistribuicaoDaNota)
+{
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 3650");
+    conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1", {kNota4148});
+    const double total = conn().scalar("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                                       {kNota4148}).toDouble();
+    noEditor([&] {
+        mudaAba(e().TabSheetCusto);
+        auto* tabela = controle<QLineEdit>("Edit2");
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+            auto& d = static_cast<TF_PesquisaGlobal&>(f);
+            EXPECT_TRUE(d.Query->locate(QStringLiteral("Tabela"), 1));
+            return ModalResult::Ok;
+        });
+        tabela->setFocus();
+        QTest::keyClick(tabela, Qt::Key_F3);
+        EXPECT_EQ(tabela->text(), QStringLiteral("1"));
+        EXPECT_EQ(controle<QLabel>("lbDescricaoTabelaRateio")->text(), QStringLiteral("MANUTENCAO 60/40"));
+        // No: nothing is written.
+        tui::dialogs()
+            .expect(MsgKind::Confirmation,
+                    QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela MANUTENCAO 60/40?"))
+            .answer(ModalResult::No);
+        clica(controle<QWidget>("SpeedButton3"));
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1",
+                                {kNota4148}).toInt(), 0);
+        tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("MANUTENCAO 60/40")).answer(ModalResult::Yes);
+        clica(controle<QWidget>("SpeedButton3"));
+        EXPECT_EQ(conn().scalar("SELECT LISTAGG(codigo_objeto_custo || ':' || valor, ' ') WITHIN GROUP (ORDER BY codigo_objeto_custo)"
+                                " FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1",
+                                {kNota4148}).toString(),
+                  QStringLiteral("10:%1 11:%2").arg(QString::number(std::round(total * 60) / 100),
+                                                     QString::number(total - std::round(total * 60) / 100)));
+        EXPECT_EQ(controle<platform::ui::Grid>("view_DistribuicaoCusto")->view()->model()->rowCount(), 2);
+        EXPECT_FALSE(conn().inTransaction());
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// The distribution by table waits for the cost system's start date.
+TEST_F(EditorNaJanela, TabelaDeRateioAntesDoSistemaDeCustoRecusada)
+{
+    conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) + 30");
+    noEditor([&] {
+        auto* tabela = controle<QLineEdit>("Edit2");
+        tabela->setText(QStringLiteral("1"));
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Data de Entrada menor que a Data do Sistema de Custo!!!"));
+        clica(controle<QWidget>("SpeedButton3"));
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// The title grid's keys act on the title grid: Enter opens the current title for change
+// (through the payable-title windows) only when "Modifica" is enabled.
+TEST_F(EditorNaJanela, EnterNaGradeDeTitulosModifica)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET origem = 'R' WHERE sequencial_nota_entrada = 12");
+    noEditor([&] {
+        mudaAba(e().TabSheetCusto);
+        auto* grade = controle<QWidget>("view_Titulo_Pagar");
+        auto* modifica = controle<QAction>("Modifica2");
+        EXPECT_EQ(modifica->shortcut(), QKeySequence(Qt::Key_Return));
+        EXPECT_FALSE(modifica->isEnabled()) << "origin 'R' keeps the titles as they came";
+        const qsizetype janelas = tui::modal().shown().size();
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_Return);
+        EXPECT_EQ(tui::modal().shown().size(), janelas) << "no title window opens";
+    });
+    duploCliqueNaNota(12);
 }
 
 } // namespace

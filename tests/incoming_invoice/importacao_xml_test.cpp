@@ -499,6 +499,23 @@ TEST_F(AbasImportacao, GeracaoEntregaCadaDocumentoAJanelaDeMapeamento)
     }
 }
 
+// A user without the list's insert right may see the documents but generates no invoice from
+// them: the generation is the list's "&Novo" under another name.
+TEST_F(AbasImportacao, GeracaoPedeODireitoDeIncluirDaLista)
+{
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    marca(101);
+    try {
+        ops->b_importa_notaClick();
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+    }
+    EXPECT_TRUE(entregas.empty()) << "nothing reached the mapping window";
+}
+
 // A bad stored document stops the batch: its red line stays in the panel, the list is not
 // searched again and the documents after it are not generated.
 TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)
@@ -614,6 +631,21 @@ TEST_F(AbaMultiCte, VersaoEscolheAJanelaQueGravaSemMostrar)
     ASSERT_EQ(entregas.size(), 1u);
     EXPECT_EQ(entregas[0].geracao, GeracaoMapeamento::V2);
     EXPECT_TRUE(entregas[0].emLote);
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+}
+
+TEST_F(AbaMultiCte, ImportacaoPedeODireitoDeIncluirDaLista)
+{
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    try {
+        importa(201);
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+    }
+    EXPECT_TRUE(entregas.empty());
     EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
 }
 

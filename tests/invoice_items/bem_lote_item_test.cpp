@@ -447,6 +447,9 @@ TEST_F(SubabasItem, TotalDosLotesNaUnidadeDeEstoqueContaLoteTransferidoUmaVez)
         [&](Janela& j) {
             EXPECT_TRUE(j.TS_LoteValidade->tabVisible());
             EXPECT_DOUBLE_EQ(j.Lotes().Total(), 100);   // 6 boxes of 10 KG and 40 KG
+            EXPECT_EQ(j.Lotes().lblTotalLote->text(),
+                      QStringLiteral("100,000 ") + item().fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString())
+                << "the tab shows the total beside the item's unit";
             // The boxes' batch moved to the item itself: listed once and counted once.
             conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade_transferencia SELECT 1, id_lote_validade,"
                                           " sequencial_item_entrada, quantidade FROM korva_mat.lote_validade"

@@ -1,5 +1,6 @@
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
@@ -286,6 +288,60 @@ INSTANTIATE_TEST_SUITE_P(Form, EnterNavigation, ::testing::Values(
     EnterCase{"MemoKeepsEnter", EnterRule::NextControlExceptMemo, true, "Memo1", true},
     EnterCase{"EditWithRuleOff", EnterRule::Off, false, "Edit1", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The focused edit's key-down handler sees the Enter the rule takes, before the focus moves
+// and in the original's order; swallowing the key or raising keeps the focus on the edit. Its
+// key-press handler never sees that Enter (the rule took it), so an edit that drops every
+// key but digits still lets Enter walk on.
+TEST(Form, EnterRuleLetsTheEditSeeEnterFirstAndKeepTheFocus)
+{
+    Form f(nullptr, QStringLiteral("F_EnterEdit"));
+    auto* layout = new QVBoxLayout(&f);
+    auto* e1 = new DBEdit(&f, QStringLiteral("Edit1"));
+    auto* e2 = new Edit(&f, QStringLiteral("Edit2"));
+    layout->addWidget(e1);
+    layout->addWidget(e2);
+    f.setEnterRule(EnterRule::NextControl);
+    f.setKeyPreview(true);
+    QStringList ordem;
+    enum class Acao { Nada, Engole, Falha } acao = Acao::Nada;
+    f.OnKeyDown = [&](int&, Qt::KeyboardModifiers) { ordem << QStringLiteral("janela down"); };
+    f.OnKeyPress = [&](QChar&) { ordem << QStringLiteral("janela press"); };
+    e1->OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+        ordem << (QApplication::focusWidget() == e1 ? QStringLiteral("edit down com foco") : QStringLiteral("edit down sem foco"));
+        if (acao == Acao::Engole) key = 0;
+        if (acao == Acao::Falha) throw std::runtime_error("Código de barras inválido");
+    };
+    e1->OnKeyPress = [&](QChar& k) {
+        ordem << QStringLiteral("edit press");
+        if (!k.isDigit()) k = QChar();
+    };
+    tui::showActive(&f);
+
+    e1->setFocus();
+    QTest::keyClick(e1, Qt::Key_Return);
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("janela down"), QStringLiteral("edit down com foco"),
+                                  QStringLiteral("janela press")}));
+    EXPECT_EQ(QApplication::focusWidget(), e2);
+
+    for (Acao a : {Acao::Engole, Acao::Falha}) {
+        acao = a;
+        ordem.clear();
+        e1->setFocus();
+        QTest::keyClick(e1, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), e1);
+        EXPECT_EQ(ordem, (QStringList{QStringLiteral("janela down"), QStringLiteral("edit down com foco")}));
+    }
+    EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("Código de barras inválido")});
+
+    // Other keys reach the edit's handlers once, through its own key event.
+    acao = Acao::Nada;
+    ordem.clear();
+    e1->setFocus();
+    QTest::keyClick(e1, Qt::Key_A);
+    EXPECT_EQ(ordem.count(QStringLiteral("edit press")), 1);
+    EXPECT_EQ(ordem.count(QStringLiteral("edit down com foco")), 1);
+}
 
 // A tool-bar button that takes Tab focus (as the windows' tool bars and "Excel" do) is
 // reached by Tab, while Enter passes over it: Enter never walks onto "&Exclui".
