@@ -275,6 +275,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::fechamento(*conn);
         demo::custosOrdensNotaEntrada(*conn);
         demo::importacaoXml(*conn);
+        demo::importacaoXmlPrimeira(*conn);
         demo::documentosRelacionados(*conn);
         demo::frotasManutencao(*conn);
         demo::itensNotas(*conn);
@@ -292,6 +293,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         conn->rollback();
         throw;
     }
+    demo::escreveDocumentosXmlDemo(path);
 }
 
 } // namespace bizdb

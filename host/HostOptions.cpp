@@ -126,7 +126,7 @@ QString hostUsage()
         "                        permissão nela\n"
         "  --modeless            abre a janela sem esperar que ela feche\n"
         "  --screenshot ARQUIVO  desenha a janela fora da tela num PNG e termina\n"
-        "  --import-xml DOC.xml  gera a nota de entrada de uma NF-e 4.00 ou CT-e 3.00/4.00 processada\n"
+        "  --import-xml DOC.xml  gera a nota de entrada de uma NF-e 2.00/4.00 ou CT-e 1.04/3.00/4.00\n"
         "                        (arquivo, ou a chave de acesso de um documento armazenado) sem\n"
         "                        mostrar janelas, com os mapeamentos já gravados, e fecha a nota;\n"
         "                        imprime o número e o sequencial da nota, ou os erros; o arquivo\n"

@@ -50,6 +50,7 @@ public:
     virtual void MostraModal() = 0;                              // the user maps and saves
 };
 enum class GeracaoMapeamento {
+    V1,   // TF_Nota_Entrada_DE_PARA_Produtos ("Importação de XML": NF-e 2.00 and CT-e 1.04)
     V2,   // TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo (CT-e 4.00 of the Multi-CTe tab)
     V3,   // TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo ("Importação de XML CTe 3.00 e NFe 4.00")
 };

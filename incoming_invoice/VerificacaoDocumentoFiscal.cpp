@@ -151,7 +151,10 @@ QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, doub
     QString emitente = textoDe(filhoVerificado(grupoEmitente, "CNPJ"));
     if (emitente.isEmpty())
         emitente = textoDe(filhoVerificado(grupoEmitente, "CPF"));
-    const QString emissao = textoDe(filhoVerificado(ide, "dhEmi")).left(10);
+    // An NF-e 2.00 gives its issue date as dEmi, later layouts as dhEmi.
+    QString emissao = textoDe(filhoVerificado(ide, "dhEmi")).left(10);
+    if (emissao.isEmpty())
+        emissao = textoDe(filhoVerificado(ide, "dEmi")).left(10);
     const QDate dataEmissao = QDate::fromString(emissao, Qt::ISODate);
     const struct {
         bool confere;

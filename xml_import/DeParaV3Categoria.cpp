@@ -1,7 +1,7 @@
 // The header of the third mapping window: entry category (where the items are first
 // mapped), entry date, the search lists, the DANFE preview, the rule viewer and the
 // routines of the save that read the category, the purchase orders and the warehouses.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -30,7 +30,7 @@ double numeroCategoria(const ui::TNumEdit* e)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
+void NucleoDePara::edt_CategoriaEntradaExit()
 {
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
@@ -103,7 +103,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit()
     HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::exibeColunaNotaRemessa()
+void NucleoDePara::exibeColunaNotaRemessa()
 {
     if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))) {
         c->visible = vRealizaApontamentoRetornoNotaRemessa == 1;
@@ -111,13 +111,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::exibeColunaNotaRemessa()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaKeyDown(int& key)
+void NucleoDePara::edt_CategoriaEntradaKeyDown(int& key)
 {
     if (key == Qt::Key_F3)
         b_Pesquisa->click();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick()
+void NucleoDePara::b_PesquisaClick()
 {
     const QString codigo = abrePesquisa(QStringLiteral(
                                             "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", NOME_CATEGORIA \"Descrição\""
@@ -129,13 +129,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick()
     edt_CategoriaEntradaExit();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChanged()
+void NucleoDePara::edt_DataPropertiesEditValueChanged()
 {
     AtualizaDicaPreenchimento();
     HabilitaDesabilitaImpostoEntradaAutomatico();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
+void NucleoDePara::btnVisualizaRegrasImpostosClick()
 {
     if (RxMemoryData.isEmpty())
         return;
@@ -145,7 +145,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
                      RxMemoryData[QStringLiteral("id_parametro_imp_ent_PISCOFINS")].asFloat());
 }
 
-bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaObrigaOrdemCompra(double categoria)
+bool NucleoDePara::categoriaObrigaOrdemCompra(double categoria)
 {
     db::Query q(QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
                                " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"));
@@ -154,7 +154,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::categoriaObrigaOrdemCompra(double
     return !q.isEmpty() && q[QStringLiteral("OBRIGATORIO_ORDEM_COMPRA")].asInteger() == 1;
 }
 
-bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double almoxarifado, double material)
+bool NucleoDePara::validaAlmoxarifadoMaterial(double almoxarifado, double material)
 {
     db::Query q(QStringLiteral("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :ALMOXARIFADO"
                                " AND CODIGO_MATERIAL = :MATERIAL"));
@@ -173,7 +173,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaAlmoxarifadoMaterial(double
     return false;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double SequencialNota)
+void NucleoDePara::gravaXMLNotaEntrada(double SequencialNota)
 {
     // The document exactly as received, whatever its length; inside the save's transaction,
     // so that an invoice is never committed without it.
@@ -185,18 +185,18 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaXMLNotaEntrada(double Sequen
     q.execSQL();
 }
 
-QVariant TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abrePesquisa(const QString& sql)
+QVariant NucleoDePara::abrePesquisa(const QString& sql)
 {
     const QVariant v = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgStyle::pgWordSearch, QString());
     return v.isNull() || !v.isValid() ? QVariant(QString()) : v;
 }
 
-bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Unseen() const
+bool NucleoDePara::Unseen() const
 {
     return ModoAutomatico || nota_entrada::ImportacaoMultiCTeEmLote();
 }
 
-int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::chaveClausula(int lista)
+int NucleoDePara::chaveClausula(int lista)
 {
     while (m_chavesClausula.size() <= lista)
         m_chavesClausula << int(ProximoSequencial(QStringLiteral("KORVA.SQ_CHAVE_CLAUSULA_IN")));

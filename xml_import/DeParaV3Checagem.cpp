@@ -1,7 +1,7 @@
 // Editing the item grid of the third mapping window: the search buttons and F3 of the
 // "Para" columns, the checks of the company's codes, the ICMS base reduction, the unit
 // conversion factor, the remittance invoice and the CFOP rule of the operation.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/U_KORVA.h"
@@ -28,17 +28,17 @@ void editaLinha(db::Dataset& t)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
+void NucleoDePara::ligaChecagens()
 {
-    auto liga = [this](const char* nome, void (TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::*f)(db::Field&)) {
+    auto liga = [this](const char* nome, void (NucleoDePara::*f)(db::Field&)) {
         RxMemoryData[QString::fromLatin1(nome)].onValidate = [this, f](db::Field& c) { (this->*f)(c); };
     };
-    liga("CfopPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate);
-    liga("IcmsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate);
-    liga("IpiPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate);
-    liga("CofinsPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate);
-    liga("PisPara", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaValidate);
-    liga("NotaRemessa", &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate);
+    liga("CfopPara", &NucleoDePara::RxMemoryDataCfopParaValidate);
+    liga("IcmsPara", &NucleoDePara::RxMemoryDataIcmsParaValidate);
+    liga("IpiPara", &NucleoDePara::RxMemoryDataIpiParaValidate);
+    liga("CofinsPara", &NucleoDePara::RxMemoryDataCofinsParaValidate);
+    liga("PisPara", &NucleoDePara::RxMemoryDataPisParaValidate);
+    liga("NotaRemessa", &NucleoDePara::RxMemoryDataNotaRemessaValidate);
     RxMemoryData[QStringLiteral("IpiPara")].onChange = [this](db::Field&) { RxMemoryDataIpiParaChange(); };
     RxMemoryData[QStringLiteral("FatorConversao")].onChange = [this](db::Field&) { RxMemoryDataFatorConversaoChange(); };
 
@@ -61,7 +61,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaChecagens()
     g->onKeyDown = [this](int& key, Qt::KeyboardModifiers) { cxGrid1DBBandedTableView1EditKeyDown(key); };
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyDown(int& key)
+void NucleoDePara::cxGrid1DBBandedTableView1EditKeyDown(int& key)
 {
     // F3 opens the search of a column with a button (the grid's own rule). The tax codes'
     // searches open only for an NF-e whose codes are typed by hand; the material, its unit,
@@ -76,7 +76,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1EditKeyD
         key = 0;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick()
+void NucleoDePara::cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick()
 {
     // The units registered for the row's material; the chosen one records the item and
     // brings its conversion factor.
@@ -92,7 +92,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1UnidadeM
         RxMemoryData.post();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoCodigoPara(int tipo, const char* coluna)
+void NucleoDePara::botaoCodigoPara(int tipo, const char* coluna)
 {
     if (vImpostoEntradaAutomatico)
         return;
@@ -104,7 +104,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoCodigoPara(int tipo, const c
     RxMemoryData.post();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick()
+void NucleoDePara::cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick()
 {
     const QString codigo = retornaPesquisa(10);
     if (codigo.isEmpty())
@@ -114,7 +114,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1NotaReme
     RxMemoryData.post();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick()
+void NucleoDePara::cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick()
 {
     const QString codigo = retornaPesquisa(5);
     if (codigo.isEmpty())
@@ -123,7 +123,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1CodigoAl
     RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].setAsString(codigo);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
+void NucleoDePara::cxGrid1DBBandedTableView1Column2PropertiesButtonClick()
 {
     const QString codigo = retornaPesquisa(0);
     if (codigo.isEmpty())
@@ -154,7 +154,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1Column2P
     GBDistribuicao->setVisible(direta);
 }
 
-bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::materialEmOrdemDireta(const QString& material)
+bool NucleoDePara::materialEmOrdemDireta(const QString& material)
 {
     // The typed orders travel through this window's own key of the key table.
     const int chave = chaveClausula(0);
@@ -175,7 +175,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::materialEmOrdemDireta(const QStri
     return !q.isEmpty();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor)
+void NucleoDePara::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor)
 {
     if (db::isNull(valor) || valor.toString().isEmpty())
         return;
@@ -196,13 +196,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid1DBBandedTableView1ReducaoI
     db::abort();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNewRecord()
+void NucleoDePara::RxMemoryDataNewRecord()
 {
     for (const char* n : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
         RxMemoryData[QString::fromLatin1(n)].setAsFloat(0);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataFatorConversaoChange()
+void NucleoDePara::RxMemoryDataFatorConversaoChange()
 {
     db::Field& fator = RxMemoryData[QStringLiteral("FatorConversao")];
     if (fator.asString().isEmpty())
@@ -215,7 +215,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataFatorConversaoChange(
     // caller is still writing (the material change step writes further columns).
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)
+void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE)
 {
     db::Query q(QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
                                " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
@@ -231,7 +231,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::AtualizaFatorConversao(const QStr
         RxMemoryData.post();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataCfopParaValidate(db::Field& f)
 {
     // CGC is kept formatted: compared by its digits.
     db::Query fornecedor(QStringLiteral("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR"
@@ -264,7 +264,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCfopParaValidate(db::
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaRegraCfop()
+void NucleoDePara::verificaRegraCfop()
 {
     // First digits of the numbers the codes hold: zeros in front do not count.
     auto primeiro = [](const QString& codigo, const char* membro) {
@@ -307,7 +307,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaRegraCfop()
                         + onde + QStringLiteral("! Por favor, verifique!"));
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataIcmsParaValidate(db::Field& f)
 {
     if (!Confere || f.asString().isEmpty())
         return;
@@ -332,7 +332,7 @@ QVariant tipoTributacaoIpi(const QString& codigo)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataIpiParaValidate(db::Field& f)
 {
     if (!Confere || f.asString().isEmpty())
         return;
@@ -340,7 +340,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaValidate(db::F
         throw db::Error(QStringLiteral("IPI inválido."));
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange()
+void NucleoDePara::RxMemoryDataIpiParaChange()
 {
     if (!Confere)
         return;
@@ -363,17 +363,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIpiParaChange()
 
 // The COFINS code gives the COFINS rate; the PIS rate follows the item's own PIS code
 // (PisPara), so an item whose COFINS is not taxed keeps the rate of its taxed PIS.
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataCofinsParaValidate(db::Field& f)
 {
     checaCodigoPisCofins(f, false);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataPisParaValidate(db::Field& f)
 {
     checaCodigoPisCofins(f, true);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::checaCodigoPisCofins(db::Field& f, bool pis)
+void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
 {
     if (!Confere)
         return;
@@ -401,7 +401,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::checaCodigoPisCofins(db::Field& f
         aplica(q[QStringLiteral("ALIQ_COFINS")].value(), "AliquotaCofins", "BaseCalculoCofins");
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataNotaRemessaValidate(db::Field& f)
+void NucleoDePara::RxMemoryDataNotaRemessaValidate(db::Field& f)
 {
     if (f.asString().isEmpty()) {
         RxMemoryData[QStringLiteral("SequencialNotaSaida")].clear();

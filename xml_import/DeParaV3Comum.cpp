@@ -58,6 +58,30 @@ std::vector<QVariantMap> linhas(const QString& sql, const std::vector<QVariant>&
 
 bool nulo(const QVariant& v) { return db::isNull(v); }
 
+QString dataDoDocumento(const QString& iso)
+{
+    return iso.mid(8, 2) + u'/' + iso.mid(5, 2) + u'/' + iso.left(4);
+}
+
+double valorDoDocumento(const QString& valor, const char* membro)
+{
+    try {
+        return text::XmlAmountToFloat(valor);
+    } catch (const text::ConversionError&) {
+        throw db::Error(QStringLiteral("O elemento %1 do documento não contém um número válido: \"%2\"")
+                            .arg(QString::fromLatin1(membro), valor));
+    }
+}
+
+QDate dataValida(const QString& ddmmyyyy, const char* membro)
+{
+    const QDate d = QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        throw db::Error(QStringLiteral("O elemento %1 do documento não contém uma data válida: \"%2\"")
+                            .arg(QString::fromLatin1(membro), ddmmyyyy));
+    return d;
+}
+
 double valorDocumento(const QString& texto, const QString& membro)
 {
     if (texto.trimmed().isEmpty())

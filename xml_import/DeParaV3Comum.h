@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/text/Rounding.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,6 +43,14 @@ bool nulo(const QVariant& v);
 // with the decimal comma. An empty text is 0. A text that is no number is refused with an
 // error naming the member it came from ("det nItem=2 / prod / vProd").
 double valorDocumento(const QString& texto, const QString& membro);
+
+// "dd/mm/yyyy" cut from an ISO date or date-time by position ("//" for an empty text).
+QString dataDoDocumento(const QString& iso);
+// The date of a "dd/mm/yyyy" text; an invalid one is refused naming the member it came from.
+QDate dataValida(const QString& ddmmyyyy, const char* membro);
+// An amount of the document ("." as decimal point); a text that is no number is refused
+// naming the member ("O elemento vDup do documento não contém um número válido: ...").
+double valorDoDocumento(const QString& valor, const char* membro);
 
 // The purchase orders typed in the window's memo: one "year/number" per non-blank line.
 QStringList ordensDigitadas(const QString& memo);

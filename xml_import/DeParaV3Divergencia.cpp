@@ -1,10 +1,11 @@
 // The report of today's XML import divergences of the company, the rule-not-found window of
 // a mapped item and the average-cost refresh of an imported invoice's items.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
+#include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "shell/U_KORVA.h"
@@ -23,7 +24,7 @@ namespace rpt = platform::report;
 
 // ---------------------------------------------------------------- divergence report
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick()
+void NucleoDePara::B_NovoClick()
 {
     db::Query& q = Q_Divergencia();
     q.close();
@@ -35,7 +36,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick()
     preview->Execute(ppRDivergencia());
 }
 
-db::Query& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Q_Divergencia()
+db::Query& NucleoDePara::Q_Divergencia()
 {
     if (!m_qDivergencia)
         m_qDivergencia = std::make_unique<db::Query>(QStringLiteral(
@@ -49,7 +50,7 @@ db::Query& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Q_Divergencia()
     return *m_qDivergencia;
 }
 
-rpt::Report& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ppRDivergencia()
+rpt::Report& NucleoDePara::ppRDivergencia()
 {
     if (m_ppRDivergencia)
         return *m_ppRDivergencia;
@@ -112,7 +113,7 @@ rpt::Report& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ppRDivergencia()
     return r;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ppRDivergenciaBeforePrint()
+void NucleoDePara::ppRDivergenciaBeforePrint()
 {
     rpt::Report& r = ppRDivergencia();
     // The logo is read once in the window's life; a logo that cannot be read leaves the
@@ -131,7 +132,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ppRDivergenciaBeforePrint()
 
 // ---------------------------------------------------------------- rule-not-found window
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
+void NucleoDePara::mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS)
 {
     // Only a window the user sees shows it; the unseen imports, and a window never shown,
     // report the message alone.
@@ -199,7 +200,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraRegraNaoLocalizada(bool Fal
 
 // ---------------------------------------------------------------- average cost
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
+void NucleoDePara::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada)
 {
     if (!geraCustoMedio)
         return;
@@ -220,5 +221,35 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosCustoMedioUnitario(d
         q.edit();
         e.Valor_Unitario();
         q.post();
+    }
+}
+
+void NucleoDePara::atualizaCustoMedioPorChave(double SQ_NotaEntrada)
+{
+    if (!geraCustoMedio)
+        return;
+    // The invoice's own items, read by its key with the header's totals each row's cost
+    // shares: every unit cost is the item's cost (its value, the taxes it does not credit,
+    // its shares of the invoice's expenses and discount) over its stock quantity.
+    db::Query itens(QStringLiteral(
+        "SELECT i.*, ne.total_produtos total_produtos_nota, ne.descontos descontos_nota,"
+        "       ne.despesas_acessorias despesas_acessorias_nota, ne.frete frete_nota"
+        "  FROM korva_mat.item_entrada i"
+        "  JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = i.sequencial_nota_entrada"
+        " WHERE i.sequencial_nota_entrada = :sequencial_nota_entrada ORDER BY i.sequencial_item_entrada"));
+    itens.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(SQ_NotaEntrada);
+    itens.open();
+    std::vector<std::pair<double, double>> custos;   // item, unit cost
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const CustoItem c = CustoItemNotaMedio(itens);
+        custos.emplace_back(itens.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asFloat(),
+                            c.quantidade > 0 ? c.custo / c.quantidade : c.custo);
+    }
+    itens.close();
+    db::Query grava(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_unitario = :valor WHERE sequencial_item_entrada = :item"));
+    for (const auto& [item, custo] : custos) {
+        grava.paramByName(QStringLiteral("valor")).setAsFloat(custo);
+        grava.paramByName(QStringLiteral("item")).setAsFloat(item);
+        grava.execSQL();
     }
 }

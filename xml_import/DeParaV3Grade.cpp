@@ -2,7 +2,7 @@
 // the unit check and the stock quantity of the save, the CFOP search rule, the rate columns
 // after a code change and the automatic entry-taxation switch.
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "shell/C_Comum.h"
@@ -56,7 +56,7 @@ struct Destino {
 
 } // namespace
 
-bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ImportacaoEmLote() const { return nota_entrada::ImportacaoMultiCTeEmLote(); }
+bool NucleoDePara::ImportacaoEmLote() const { return nota_entrada::ImportacaoMultiCTeEmLote(); }
 
 // ---------------------------------------------------------------- material of one row
 
@@ -155,7 +155,7 @@ bool codigoValido(const QString& codigo)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
+void NucleoDePara::rxmDataProdutoChange()
 {
     db::MemTable& d = RxMemoryData;
     const bool jaEditava = d.isEditing();
@@ -186,7 +186,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::rxmDataProdutoChange()
     atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)
+void NucleoDePara::RxMemoryDataProdutoParaValidate(const QString& novoCodigo)
 {
     if (novoCodigo.trimmed().isEmpty())
         return;
@@ -198,7 +198,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataProdutoParaValidate(c
     RxMemoryDataAfterScroll();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
+void NucleoDePara::RxMemoryDataUnidadeMaterialValidate(const QString& unidade)
 {
     if (unidade.isEmpty())
         return;
@@ -211,7 +211,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataUnidadeMaterialValida
         throw db::Error(QStringLiteral("Unidade de Medida não cadastrada para este material!"));
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosMateriais()
+void NucleoDePara::atualizaDadosMateriais()
 {
     db::MemTable& d = RxMemoryData;
     if (!d.active() || d.isEmpty() || d[QStringLiteral("ProdutoPara")].asString().isEmpty())
@@ -271,7 +271,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaDadosMateriais()
 
 // ---------------------------------------------------------------- the save's unit and quantity
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString& unidade_medida)
+void NucleoDePara::validaUnidadeMedida(const QString& unidade_medida)
 {
     const int existe = conexao()
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.unidade_medida WHERE codigo_unidade_medida = :1"),
@@ -281,7 +281,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::validaUnidadeMedida(const QString
         throw db::Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
 }
 
-double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
+double NucleoDePara::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida,
                                                            const QString& unidade)
 {
     if (calcula_qtd != 0)
@@ -293,7 +293,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaQtd(double codigoMateria
 
 // ---------------------------------------------------------------- tax codes
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::defineRegraCfop()
+void NucleoDePara::defineRegraCfop()
 {
     if (EspecieDocumento() != QStringLiteral("NFe"))
         return;
@@ -326,7 +326,7 @@ void editavel(ui::Grid* grade, const char* coluna, bool sim)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataIcmsParaChange()
+void NucleoDePara::RxMemoryDataIcmsParaChange()
 {
     if (!Confere)
         return;
@@ -361,7 +361,7 @@ bool pisCofinsTributado(const QString& codigo)
 
 // A PIS/COFINS situation that is not taxed clears its rate and locks the rate column. With
 // the PIS situation kept apart (PisPara), the COFINS code governs the COFINS rate only.
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaChange()
+void NucleoDePara::RxMemoryDataCofinsParaChange()
 {
     if (!Confere)
         return;
@@ -380,7 +380,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataCofinsParaChange()
     editavel(cxGrid1DBBandedTableView1, "AliquotaCofins", abre);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaChange()
+void NucleoDePara::RxMemoryDataPisParaChange()
 {
     if (!Confere)
         return;
@@ -395,7 +395,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataPisParaChange()
 
 // ---------------------------------------------------------------- automatic entry taxation
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaAutomatico()
+void NucleoDePara::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
     vImpostoEntradaAutomatico = ImpostoEntradaAutomaticoAtivo();
     if (vImpostoEntradaAutomatico) {
@@ -419,7 +419,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaImpostoEntradaA
     HabilitaDesabilitaColunasImpostoAuto();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoAuto()
+void NucleoDePara::HabilitaDesabilitaColunasImpostoAuto()
 {
     // While the rules give the codes and rates, their columns take no typing; the "DE"
     // columns never do.
@@ -432,7 +432,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::HabilitaDesabilitaColunasImpostoA
 
 // ---------------------------------------------------------------- handlers
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaEventosMapeamento()
+void NucleoDePara::ligaEventosMapeamento()
 {
     if (eventosMapeamentoLigados)
         return;

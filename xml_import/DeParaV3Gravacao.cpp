@@ -3,10 +3,9 @@
 // treatment, the cost distribution, the delivered purchase orders, the payable titles with
 // their cost, the referenced documents and the stored XML; the commit; then the hand-over
 // to the invoice editor, which closes the invoice without dialogs.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 #include "xml_import/DeParaV3Comum.h"
 
-#include "fiscal_documents/procNFe_v400/procNFe_v400.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -78,7 +77,7 @@ struct GradeCongelada {
 
 bool& ImportadoComInconsistencias() { return importadoComInconsistencias(); }
 
-platform::db::Query& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consulta(const QString& sql)
+platform::db::Query& NucleoDePara::consulta(const QString& sql)
 {
     // The save runs the same statements for every item: each is prepared once per window.
     std::unique_ptr<db::Query>& q = m_consultas[sql];
@@ -88,7 +87,7 @@ platform::db::Query& TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::consulta(const QS
     return *q;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executaSql(const QString& sql,
+void NucleoDePara::executaSql(const QString& sql,
                                                           const std::vector<std::pair<const char*, QVariant>>& valores)
 {
     db::Query& q = consulta(sql);
@@ -102,7 +101,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executaSql(const QString& sql,
     q.execSQL();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDatasCategoria()
+void NucleoDePara::verificaDatasCategoria()
 {
     geraCustoMedio = false;
     if (edt_CategoriaEntrada->Value() != 0)
@@ -131,7 +130,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDatasCategoria()
                                              "Informada é Obrigatório."));
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaGrade()
+void NucleoDePara::verificaGrade()
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     GradeCongelada congelada(RxMemoryData);
@@ -153,7 +152,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaGrade()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::copiaDistribuicao()
+void NucleoDePara::copiaDistribuicao()
 {
     RxMDistribuicaoCustoAux.close();
     RxMDistribuicaoCustoAux.open();
@@ -168,7 +167,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::copiaDistribuicao()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDistribuicao()
+void NucleoDePara::verificaDistribuicao()
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     CodigoProdutoAux = 0;
@@ -206,7 +205,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaDistribuicao()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaTitulos()
+void NucleoDePara::verificaTitulos()
 {
     if (RxMTitulos.isEmpty())
         return;
@@ -217,7 +216,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaTitulos()
         throw db::Error(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
-double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaEntidade()
+double NucleoDePara::verificaEntidade()
 {
     const bool devolucao = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("DEVOLUCAO")].asInteger() == 1;
     double cliente = 0;
@@ -245,7 +244,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaEntidade()
     return cliente;
 }
 
-double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
+double NucleoDePara::gravaCabecalho(double cliente)
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
     const double nota = ProximoSequencial(QStringLiteral("KORVA_MAT.SQ_NOTA_ENTRADA"));
@@ -269,7 +268,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
         especie = QStringLiteral("CTe");
     QString tipoFrete = QStringLiteral("C");
     if (!cte)
-        tipoFrete = QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_transp()->Get_modFrete()) == QStringLiteral("0")
+        tipoFrete = ModalidadeFrete == QStringLiteral("0")
                         ? QStringLiteral("C")
                         : QStringLiteral("F");
     const auto cidade = [](const QString& ibge) -> QVariant {
@@ -338,7 +337,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"DESCONTOS", valorTexto(Descontos, "vDesc")},
              // A CT-e's freight is what the invoice bought: its item carries it, and the editor's
              // total (products, services, taxes) keeps the document's vTPrest only so.
-             {"TOTAL_PRODUTOS", vCategoriaServico != 0 ? 0.0 : cte ? valorTexto(ValorTotal, "vTPrest") : valorTexto(TotalProdutos, "vProd")},
+             {"TOTAL_PRODUTOS", notaDeServico() ? 0.0 : cte ? valorTexto(ValorTotal, "vTPrest") : valorTexto(TotalProdutos, "vProd")},
              {"VALOR_IPI", valorTexto(ValorIPINota, "vIPI")},
              {"FRETE", valorTexto(ValorFrete, "vFrete")},
              {"CATEGORIA", SeqCategoriaEntrada()},
@@ -350,7 +349,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
              {"DATA_LIVRO", entrada},
              {"SUBSTITUICAO_ICMS", valorTexto(SubstituicaoICMS, "vST")},
              {"UF", UF},
-             {"VALOR_SERVICO", vCategoriaServico == 0 ? 0.0 : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
+             {"VALOR_SERVICO", !notaDeServico() ? 0.0 : valorTexto(cte ? valorServico : TotalProdutos, cte ? "vTPrest" : "vProd")},
              {"PLACA", PlacaTransporte},
              {"CHAVE", chaveAcesso},
              {"UF_PLACA", UFTransportadora},
@@ -370,7 +369,7 @@ double TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaCabecalho(double cliente)
     return nota;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaVinculosFornecedor()
+void NucleoDePara::gravaVinculosFornecedor()
 {
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
         // The supplier's code is kept as the document gives it; a material keeps one code
@@ -406,7 +405,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaVinculosFornecedor()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agrupaItens()
+void NucleoDePara::agrupaItens()
 {
     RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     RxMemoryDataAux.close();
@@ -509,7 +508,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::agrupaItens()
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
+void NucleoDePara::gravaConversoesEMapeamentos()
 {
     const double categoria = edt_CategoriaEntrada->Value();
     // Each table is keyed by the category and the supplier's code.
@@ -583,7 +582,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaConversoesEMapeamentos()
             grava(*mapa, de, para);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaItens(double nota)
+void NucleoDePara::gravaItens(double nota)
 {
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
     const double totalDocumento = valorTexto(ValorTotal, cte ? "vTPrest" : "vNF");
@@ -839,7 +838,7 @@ QVariant codigoEmpenho(db::Field& f)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
+void NucleoDePara::gravaDistribuicao(double nota)
 {
     RxMDistribuicaoCusto.setFiltered(false);
     for (RxMDistribuicaoCusto.first(); !RxMDistribuicaoCusto.eof(); RxMDistribuicaoCusto.next()) {
@@ -859,7 +858,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDistribuicao(double nota)
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaOrdensEntregues(double nota)
+void NucleoDePara::gravaOrdensEntregues(double nota)
 {
     const QStringList linhas = linhasOrdemCompra();
     if (linhas.isEmpty())
@@ -894,7 +893,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaOrdensEntregues(double nota)
     LimpaClausulaIn(chave);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulos(double nota)
+void NucleoDePara::gravaTitulos(double nota)
 {
     db::Query cobranca(QStringLiteral("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.PARAMETRO_LOCAL_COBRANCA"
                                       " WHERE USUARIO = :USUARIO AND CODIGO_EMPRESA = :EMPRESA"));
@@ -952,7 +951,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaTitulos(double nota)
     }
 }
 
-QStringList TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::linhasOrdemCompra() const
+QStringList NucleoDePara::linhasOrdemCompra() const
 {
     QStringList linhas;
     for (const QString& l : Memo_OrdemCompra->toPlainText().split(u'\n'))
@@ -961,7 +960,7 @@ QStringList TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::linhasOrdemCompra() const
     return linhas;
 }
 
-TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Grava()
+NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
 {
     verificaDatasCategoria();
     db::Database& db = banco();
@@ -988,6 +987,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE
         agrupaItens();
         gravaConversoesEMapeamentos();
         gravaItens(nota);
+        gravaTributacao(nota);
         gravaDistribuicao(nota);
         gravaOrdensEntregues(nota);
         gravaTitulos(nota);
@@ -1000,6 +1000,11 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE
         if (propria)
             db.commit();
         r.sequencial = nota;
+    } catch (const db::Abort&) {
+        // A check that has told the user already: undone, and nothing more said.
+        if (propria && db.inTransaction())
+            db.rollback();
+        throw;
     } catch (...) {
         if (propria && db.inTransaction())
             db.rollback();
@@ -1010,12 +1015,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ResultadoImportacao TF_Nota_Entrada_DE
     return r;
 }
 
-TF_Nota_Entrada_Detalhe_Novo* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::editorNotas() const
+TF_Nota_Entrada_Detalhe_Novo* NucleoDePara::editorNotas() const
 {
     return F_Nota_Entrada_Detalhe_Novo;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreNotaNaLista(double sequencial)
+void NucleoDePara::abreNotaNaLista(double sequencial)
 {
     TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
@@ -1039,7 +1044,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreNotaNaLista(double sequencial
     editor->MainTable = &q;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoImportacao& r)
+void NucleoDePara::EntregaAoEditor(const ResultadoImportacao& r)
 {
     TF_Nota_Entrada_Novo* lista = F_Nota_Entrada_Novo;
     TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
@@ -1067,7 +1072,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::EntregaAoEditor(const ResultadoIm
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick()
+void NucleoDePara::B_GravaClick()
 {
     ExecutaOnExit();
     const ResultadoImportacao r = Grava();

@@ -1,12 +1,13 @@
 // Purchase orders of the third mapping window (the header memo, the orders the items
 // carry, the direct-order flag, the cost split of a direct-application material over its
 // orders), the search lists of the grids and the DANFE preview.
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 #include "xml_import/DeParaV3Comum.h"
 
 #include "edoc/ManagerAPIWeb.h"
 #include "platform/net/HttpClient.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "platform/ui/Form.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -26,7 +27,7 @@ using xml_import::cents;
 using xml_import::num;
 using xml_import::txt;
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QString& ordem)
+QString NucleoDePara::retornaNumeroOrdem(const QString& ordem)
 {
     const double ano = TextoParaValor(ordem.left(4), 0);
     const double numero = TextoParaValor(ordem.mid(5), 0);
@@ -38,7 +39,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaNumeroOrdem(const QStri
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
+void NucleoDePara::verificaOrdemCompraDireta()
 {
     ordemCompraDireta = 0;
     const QStringList linhas = linhasOrdemCompra();
@@ -56,7 +57,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::verificaOrdemCompraDireta()
     LimpaClausulaIn(chave);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaOrdensCompra()
+void NucleoDePara::atualizaOrdensCompra()
 {
     if (RxMemoryOrdemCompra.isEmpty())
         return;
@@ -86,12 +87,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::atualizaOrdensCompra()
     atualizaDadosMateriais();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompraMaterial(double material)
+void NucleoDePara::geraRateioOrdemCompraMaterial(double material)
 {
     carregaDistribuicaoOrdem(material);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double material)
+void NucleoDePara::carregaDistribuicaoOrdem(double material)
 {
     // The distribution of the current item's material: kept once it has rows.
     const double atual = TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0);
@@ -149,12 +150,12 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::carregaDistribuicaoOrdem(double m
     LimpaClausulaIn(chave);
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaCodigo(int Indice)
+QString NucleoDePara::pesquisaCodigo(int Indice)
 {
     return retornaPesquisa(Indice);
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPesquisa(int Tipo)
+QString NucleoDePara::retornaPesquisa(int Tipo)
 {
     // Values of the window go through the window's own key of the key table; the lists
     // paste no value into their text.
@@ -249,7 +250,7 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPesquisa(int Tipo)
     return codigo;
 }
 
-QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaOutros(int Tipo)
+QString NucleoDePara::pesquisaOutros(int Tipo)
 {
     if (Tipo != 10)
         return {};
@@ -275,28 +276,124 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::pesquisaOutros(int Tipo)
     return codigo;
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick()
+bool NucleoDePara::EnderecoDanfeAceito(const QString& endereco, const QString& servidor)
 {
-    // The DANFE of the document, asked of the fiscal-document manager server as the list
-    // window asks it (basic authentication of the company's settings).
-    const QString arquivo = QDir(QDir::tempPath()).filePath(nChaveAcesso + QStringLiteral(".pdf"));
+    const QUrl url(endereco.trimmed()), base(servidor.contains(QStringLiteral("://")) ? servidor : QStringLiteral("http://") + servidor);
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && (esquema == QStringLiteral("http") || esquema == QStringLiteral("https")) && !url.host().isEmpty()
+           && url.host().compare(base.host(), Qt::CaseInsensitive) == 0 && url.userInfo().isEmpty();
+}
+
+bool NucleoDePara::ConteudoEhPdf(const QByteArray& conteudo) { return conteudo.startsWith("%PDF-"); }
+
+void NucleoDePara::btnPreviewClick()
+{
+    // The DANFE of the document (its own access key), asked of the fiscal-document manager
+    // server as the list window asks it (basic authentication of the company's settings).
+    // The reply names where the PDF is: it is fetched only from that same server and opened
+    // only when it is a PDF.
+    const QString chave = SomenteNumeros(ChaveDoDocumento()).isEmpty() ? nChaveAcesso : SomenteNumeros(ChaveDoDocumento());
+    const QString arquivo = QDir(QDir::tempPath()).filePath(chave + QStringLiteral(".pdf"));
     edoc::ClienteManager cliente;
     cliente.configura(edoc::LeParametrosManager(CodigoEmpresa), edoc::Autenticacao::Basica);
     const QString endereco =
-        cliente.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromUtf8(edoc::CodificaValor(nChaveAcesso))
+        cliente.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromUtf8(edoc::CodificaValor(chave))
                     + QStringLiteral("&Url=1"))
             .trimmed();
-    try {
-        net::HttpRequest pedido;
-        pedido.url = endereco;
-        const net::HttpReply r = net::send(pedido);
-        if (r.status == 200) {
-            QFile f(arquivo);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(r.body);
-        }
-    } catch (const net::Error&) {
-        // A failed download leaves the viewer to report the missing file.
-    }
+    if (!EnderecoDanfeAceito(endereco, cliente.ServerURL()))
+        throw db::Error(QStringLiteral("O gerenciador de documentos fiscais indicou o DANFE em um endereço fora do seu servidor (%1): "
+                                       "o arquivo não foi baixado.")
+                            .arg(endereco.left(200)));
+    net::HttpRequest pedido;
+    pedido.url = endereco;
+    const net::HttpReply r = net::send(pedido);
+    if (r.status != 200 || !ConteudoEhPdf(r.body))
+        throw db::Error(QStringLiteral("O DANFE da chave %1 não veio como um arquivo PDF do gerenciador de documentos fiscais.").arg(chave));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(r.body) != r.body.size())
+        throw db::Error(QStringLiteral("Não foi possível gravar o DANFE em %1.").arg(arquivo));
+    f.close();
     AbreArquivo(arquivo);
+}
+
+void NucleoDePara::B_OrdemCompraClick()
+{
+    // The global search dialog when the library has one, else one of this window's own.
+    std::unique_ptr<TF_PesquisaGlobal> propria;
+    TF_PesquisaGlobal* p = F_PesquisaGlobal;
+    if (!p) {
+        propria = std::make_unique<TF_PesquisaGlobal>(this);
+        p = propria.get();
+    }
+    db::Query& q = *p->Query;
+    q.close();
+    q.setSql(QStringLiteral(
+        "SELECT SUBSTR(o.ano_ordem_compra || '/' || o.numero_ordem_compra, 1, 12) \"Ordem Compra\", o.numero_ordem \"Documento\","
+        "       o.data_emissao \"Data\","
+        "       SUBSTR(CASE WHEN o.numero_processo IS NOT NULL THEN o.ano_processo || '/' || o.numero_processo END, 1, 12)"
+        "         \"Processo Compra\","
+        "       o.previsao_entrega \"Previsão Entrega\", TRUNC(SYSDATE) - TRUNC(o.previsao_entrega) \"Atraso\","
+        "       ROUND(o.valor_total * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Valor\","
+        "       ROUND(SUM((i.quantidade - NVL(i.quantidade_recebida, 0)) * i.valor_unitario)"
+        "             * NVL(NULLIF(korva_fin.valor_indice(o.codigo_indice, :data_emissao), 0), 1), 2) \"Vr.Pendente\","
+        "       x.descricao \"Índice\", o.valor_total \"Valor Índice\""
+        "  FROM korva_mat.ordem_compra o"
+        "  JOIN korva_mat.item_compra i ON i.ano_ordem_compra = o.ano_ordem_compra AND i.numero_ordem_compra = o.numero_ordem_compra"
+        "  JOIN korva_mat.material m ON m.codigo_material = i.codigo_material"
+        "  LEFT JOIN korva_fin.indice x ON x.codigo_indice = o.codigo_indice"
+        " WHERE NVL(i.quantidade_recebida, 0) < i.quantidade AND o.enviada = 1 AND NVL(i.aprovado, 0) = 1"
+        "   AND o.data_baixa IS NULL AND o.aprovado = 'S' AND o.codigo_empresa = :codigo_empresa"
+        "   AND o.codigo_fornecedor IN ("
+        "       SELECT f.codigo_fornecedor FROM korva_mat.fornecedor f"
+        "        WHERE korva.so_numero(f.cgc) = korva.so_numero(:fornecedor)"
+        "           OR korva.so_numero(f.cgc_matriz) = korva.so_numero(:fornecedor)"
+        "           OR korva.so_numero(f.cgc_matriz) IN (SELECT korva.so_numero(e.cgc_matriz) FROM korva_mat.fornecedor e"
+        "                                                  WHERE korva.so_numero(e.cgc) = korva.so_numero(:fornecedor))"
+        "           OR korva.so_numero(f.cgc) IN (SELECT korva.so_numero(e.cgc_matriz) FROM korva_mat.fornecedor e"
+        "                                           WHERE korva.so_numero(e.cgc) = korva.so_numero(:fornecedor)))"
+        "   /* Filter */"
+        " GROUP BY o.ano_ordem_compra, o.numero_ordem_compra, o.numero_ordem, o.data_emissao, o.ano_processo, o.numero_processo,"
+        "          o.previsao_entrega, o.valor_total, o.codigo_indice, x.descricao"
+        " ORDER BY 1"));
+    q.paramByName(QStringLiteral("fornecedor")).setAsString(CNPJEmitente());
+    q.paramByName(QStringLiteral("data_emissao")).setAsDateTime(QDateTime(edt_Data->date(), QTime()));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa);
+    p->ResultField = 2;
+    p->WordSearch = false;
+    p->resize(750, p->height());
+    const QVariant escolhida = p->Open();
+    if (xml_import::nulo(escolhida) || escolhida.toString().trimmed().isEmpty())
+        return;
+    const QString atual = Memo_OrdemCompra->toPlainText();
+    Memo_OrdemCompra->setPlainText(atual.isEmpty() ? escolhida.toString() : atual + u'\n' + escolhida.toString());
+    if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
+        rxmDataProdutoChange();
+    atualizaItensCompra();
+}
+
+void NucleoDePara::B_LimpaOCClick()
+{
+    Memo_OrdemCompra->clear();
+    atualizaItensCompra();
+}
+
+void NucleoDePara::atualizaItensCompra()
+{
+    const int chave = chaveClausula(2);
+    LimpaClausulaIn(chave);
+    for (const QString& l : linhasOrdemCompra())
+        InsereClausulaIn(chave, l);
+    qryItensCompra.close();
+    if (qryItensCompra.sql().isEmpty())
+        qryItensCompra.setSql(QStringLiteral(
+            "SELECT o.ano_ordem_compra || '/' || o.numero_ordem_compra ORDEM_COMPRA, i.codigo_material CODIGO_MATERIAL,"
+            "       m.nome DESCRICAO_MATERIAL, i.quantidade QUANTIDADE, m.codigo_unidade_medida CODIGO_UNIDADE_MEDIDA,"
+            "       i.valor_unitario VALOR_UNITARIO, i.valor_total VALOR_TOTAL"
+            "  FROM korva_mat.ordem_compra o"
+            "  JOIN korva_mat.item_compra i ON i.ano_ordem_compra = o.ano_ordem_compra AND i.numero_ordem_compra = o.numero_ordem_compra"
+            "  JOIN korva_mat.v_material m ON m.codigo_material = i.codigo_material"
+            " WHERE o.ano_ordem_compra || '/' || o.numero_ordem_compra IN (SELECT caracter FROM korva.clausula_in WHERE chave = :chave)"
+            " ORDER BY 1, 2"));
+    qryItensCompra.paramByName(QStringLiteral("chave")).setAsInteger(chave);
+    qryItensCompra.open();
 }

@@ -1,7 +1,7 @@
 // Cost distribution of the direct-application items of the third mapping window: the rows
 // the user types, the shares of the typed purchase orders and the Multi-CTe batch's account.
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -27,7 +27,7 @@ QString textoConta(double conta) { return QString::number(conta, 'f', 0); }
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataAfterScroll()
+void NucleoDePara::RxMemoryDataAfterScroll()
 {
     db::MemTable& d = RxMemoryData;
     if (!d.active() || d.isEmpty() || d[QStringLiteral("AplicacaoDireta")].asInteger() != 1) {
@@ -41,7 +41,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMemoryDataAfterScroll()
     GBDistribuicao->setVisible(true);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick()
+void NucleoDePara::BIncluirDistribuicaoClick()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (!c.active())
@@ -56,13 +56,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick()
         cxGridDistribuicao->setFocus();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BExcluirDistribuicaoClick()
+void NucleoDePara::BExcluirDistribuicaoClick()
 {
     if (RxMDistribuicaoCusto.active() && !RxMDistribuicaoCusto.isEmpty())
         RxMDistribuicaoCusto.remove();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoContaChange()
+void NucleoDePara::RxMDistribuicaoCustoContaChange()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (c[QStringLiteral("CodigoContaContabil")].isNull())
@@ -79,7 +79,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoContaChange()
     c[QStringLiteral("ContaContabil")].setAsString(conta->value(QStringLiteral("DESCRICAO")).toString());
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoObjetoChange()
+void NucleoDePara::RxMDistribuicaoCustoObjetoChange()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     const QString codigo = c[QStringLiteral("CodigoObjetoCusto")].asString();
@@ -95,14 +95,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoObjetoChange(
     c[QStringLiteral("ObjetoCusto")].setAsString(objeto->value(QStringLiteral("DESCRICAO")).toString());
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMDistribuicaoCustoBeforePost()
+void NucleoDePara::RxMDistribuicaoCustoBeforePost()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (c[QStringLiteral("Valor")].asFloat() == 0 && c[QStringLiteral("CodigoContaContabil")].asFloat() > 0)
         throw db::Error(QStringLiteral("É necessário informar o Valor! "));
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompra()
+void NucleoDePara::geraRateioOrdemCompra()
 {
     db::MemTable& c = RxMDistribuicaoCusto;
     if (!c.active())
@@ -171,7 +171,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioOrdemCompra()
         d.gotoBookmark(atual);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioMultiCte()
+void NucleoDePara::geraRateioMultiCte()
 {
     if (!ImportacaoEmLote())
         return;
@@ -198,7 +198,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraRateioMultiCte()
     c.post();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::filtraDistribuicaoMaterial(double material)
+void NucleoDePara::filtraDistribuicaoMaterial(double material)
 {
     CodigoProdutoAux = material;
     const double alvo = std::trunc(material);

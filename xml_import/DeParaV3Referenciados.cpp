@@ -1,7 +1,7 @@
 // What the save of the third mapping window writes beside the invoice: the documents a CT-e
 // refers to, and the import parameter of a CT-e's service description.
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "shell/U_KORVA.h"
 
@@ -11,7 +11,7 @@
 using namespace platform;
 using namespace xml_import;
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(double SequencialNota)
+void NucleoDePara::gravaDocumentosReferenciados(double SequencialNota)
 {
     const QVariant relaciona =
         conexao().scalar(QStringLiteral("SELECT relacionar_documentos FROM korva_mat.categoria_nota_entrada"
@@ -90,7 +90,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaDocumentosReferenciados(doub
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreParametrosCte(const QString& descricao)
+void NucleoDePara::abreParametrosCte(const QString& descricao)
 {
     db::Query& q = Q_parametros_cte;
     q.close();
@@ -108,26 +108,40 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::abreParametrosCte(const QString& 
     q.open();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::gravaParametrosCte()
+void NucleoDePara::gravaParametrosCte()
 {
     // The item just written is the save's current working row; a description the
     // category already has a parameter for is left as it is. Every item is looked up anew
-    // (no flag kept between saves or items), so each new description of a save is learnt.
+    // (no flag kept between saves or items), so each new description of a save is learnt:
+    // the description of every component line merged into this item, each its own.
     db::MemTable& a = RxMemoryDataAux;
-    const QString descricao = a[QStringLiteral("ProdutoDescricao")].asString();
-    abreParametrosCte(descricao);
-    if (!Q_parametros_cte.isEmpty())
-        return;
+    QStringList descricoes{a[QStringLiteral("ProdutoDescricao")].asString()};
+    if (RxMemoryData.active() && !RxMemoryData.isEmpty()) {
+        const db::Bookmark atual = RxMemoryData.bookmark();
+        const QString material = a[QStringLiteral("ProdutoPara")].asString();
+        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
+            const QString d = RxMemoryData[QStringLiteral("ProdutoDescricao")].asString();
+            if (RxMemoryData[QStringLiteral("ProdutoPara")].asString() == material && !d.trimmed().isEmpty()
+                && !descricoes.contains(d, Qt::CaseInsensitive))
+                descricoes << d;
+        }
+        RxMemoryData.gotoBookmark(atual);
+    }
     const db::Field* pis = a.findField(QStringLiteral("PisPara"));
     const QString cstPisCofins = pis && !pis->asString().isEmpty() ? pis->asString() : a[QStringLiteral("CofinsPara")].asString();
-    conexao().execute(
-        QStringLiteral("INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
-                       " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
-                       " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12)"),
-        {ProximoSequencial(QStringLiteral("korva_mat.sq_parametro_import_xml_cte")), SeqCategoriaEntrada(), descricao.toUpper(),
-         a[QStringLiteral("ProdutoPara")].asString(), a[QStringLiteral("UnidadeMaterial")].asString(),
-         a[QStringLiteral("IcmsPara")].asString(), a[QStringLiteral("AliquotaIcms")].asFloat(), a[QStringLiteral("IpiPara")].asString(),
-         a[QStringLiteral("AliquotaIPI")].asFloat(), cstPisCofins, a[QStringLiteral("AliquotaPis")].asFloat(),
-         a[QStringLiteral("AliquotaCofins")].asFloat()});
-    abreParametrosCte(descricao);
+    for (const QString& descricao : descricoes) {
+        abreParametrosCte(descricao);
+        if (!Q_parametros_cte.isEmpty())
+            continue;
+        conexao().execute(
+            QStringLiteral("INSERT INTO korva_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,"
+                           " material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,"
+                           " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12)"),
+            {ProximoSequencial(QStringLiteral("korva_mat.sq_parametro_import_xml_cte")), SeqCategoriaEntrada(), descricao.toUpper(),
+             a[QStringLiteral("ProdutoPara")].asString(), a[QStringLiteral("UnidadeMaterial")].asString(),
+             a[QStringLiteral("IcmsPara")].asString(), a[QStringLiteral("AliquotaIcms")].asFloat(), a[QStringLiteral("IpiPara")].asString(),
+             a[QStringLiteral("AliquotaIPI")].asFloat(), cstPisCofins, a[QStringLiteral("AliquotaPis")].asFloat(),
+             a[QStringLiteral("AliquotaCofins")].asFloat()});
+    }
+    abreParametrosCte(descricoes.front());
 }

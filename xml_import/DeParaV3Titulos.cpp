@@ -1,10 +1,9 @@
 // Payable titles of an imported CT-e in the third mapping window: the CT-e's own billing or
 // the carrier's instalment plan, and the titles the user adds and removes.
 #include "xml_import/DeParaV3Comum.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/NucleoDePara.h"
 
 #include "fiscal_documents/binding/Binding.h"
-#include "fiscal_documents/procCTe_v200/procCTe_v200.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -29,10 +28,11 @@ QString filho(fiscal::TXMLNode* no, const char* nome)
 
 } // namespace
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
+void NucleoDePara::geraTitulosAutomaticos()
 {
-    if (EspecieDocumento() == QStringLiteral("NFe") || !DocXMLCTe)
+    if (EspecieDocumento() == QStringLiteral("NFe") || !XMLDocument1)
         return;
+    fiscal::TXMLNode* cobr = cobrancaCTe();
     const double categoria = edt_CategoriaEntrada ? edt_CategoriaEntrada->Value() : 0;
     const auto plano = linhas(
         QStringLiteral("SELECT CASE WHEN NVL(c.frete, 0) = 1 AND NVL(t.id_transp_parametros_regras, 0) > 0"
@@ -57,8 +57,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     if (!t.active())
         t.open();
     t.emptyTable();
-    int contador = 0;
-    const QString razao = plano.empty() ? QString() : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
+    // The load's rule names each title after the issuer and counts from 1.
+    int contador = planoPeloCriterio() ? 1 : 0;
+    const QString razao = planoPeloCriterio() ? NomeRemetente
+                          : plano.empty()     ? QString()
+                                              : plano.front().value(QStringLiteral("RAZAO_SOCIAL")).toString();
     const QDate emissao = dataEmissao(DataEmissao);
     auto titulo = [&](const QVariant& valor, const QString& numero, const QDate& vencimento, int aprovado) {
         t.append();
@@ -76,8 +79,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
     if (plano.empty() || plano.front().value(QStringLiteral("GERA_TITULO_FRETE_AUTO")).toInt() != 1) {
         // The CT-e's own billing: its instalments (dup) when it lists them with values, else
         // one title of the invoice (fat).
-        fiscal::TXMLNode* norm = DocXMLCTe->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
-        fiscal::TXMLNode* cobr = norm ? norm->ChildNodes().FindNode("cobr") : nullptr;
         if (!cobr)
             return;
         std::vector<fiscal::TXMLNode*> duplicatas;
@@ -112,20 +113,26 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::geraTitulosAutomaticos()
             continue;
         const int numero = p.value(QStringLiteral("NUMERO")).toInt();
         const int ultima = p.value(QStringLiteral("ULTIMA_PARCELA")).toInt();
+        // By the carrier's criterion only "S" closes the plan on the total and approves its
+        // first instalment; otherwise the last instalment always takes the remainder.
+        const bool porCriterio = planoPeloCriterio();
+        const bool criterioS = p.value(QStringLiteral("CRITERIO_APROVACAO_PARCELAS")).toString() == QStringLiteral("S");
+        const bool restante = numero == ultima && (!porCriterio || criterioS);
         double valor;
-        if (numero != ultima) {
+        if (!restante) {
             valor = text::roundHalfAwayFromZero(p.value(QStringLiteral("PERCENTUAL")).toDouble() * total / 100, 2);
             soma += valor;
         } else {
             valor = text::roundHalfEven(total - soma, 2);
         }
+        const bool aprovado = numero == 1 && ultima > 1 && (!porCriterio || criterioS);
         if (valor > 0)
             titulo(valor, NumeroNota, emissao.isValid() ? emissao.addDays(p.value(QStringLiteral("DIAS_VENCIMENTO")).toInt()) : emissao,
-                   numero == 1 && ultima > 1 ? 1 : 0);
+                   aprovado ? 1 : 0);
     }
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
+void NucleoDePara::sbInserirTituloClick()
 {
     if (EspecieDocumento() == QStringLiteral("NFe"))
         return;
@@ -146,7 +153,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick()
         cxGridTitulos->setFocus();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid2FornecedorButtonClick()
+void NucleoDePara::cxGrid2FornecedorButtonClick()
 {
     const QString codigo = retornaPesquisa(6);
     if (codigo.isEmpty())
@@ -155,14 +162,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid2FornecedorButtonClick()
     RxMTitulos[QStringLiteral("Fornecedor")].setAsString(codigo);
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick()
+void NucleoDePara::sbExcluirTituloClick()
 {
     if (EspecieDocumento() == QStringLiteral("NFe") || !RxMTitulos.active() || RxMTitulos.isEmpty())
         return;
     RxMTitulos.remove();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::RxMTitulosFornecedorChange()
+void NucleoDePara::RxMTitulosFornecedorChange()
 {
     db::MemTable& t = RxMTitulos;
     if (t[QStringLiteral("Fornecedor")].isNull())

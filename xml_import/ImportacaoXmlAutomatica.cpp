@@ -1,6 +1,7 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 
 #include "xml_import/ArquivoDocumento.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -68,6 +69,8 @@ QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem)
 void RegistraJanelasMapeamento()
 {
     RegistraMapeamento([](GeracaoMapeamento g, TF_Nota_Entrada_Novo& lista) -> std::unique_ptr<JanelaMapeamento> {
+        if (g == GeracaoMapeamento::V1)
+            return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(&lista);
         if (g != GeracaoMapeamento::V3)
             return nullptr;
         return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(&lista);
@@ -122,9 +125,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     } catch (...) {
         return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
     }
-    if (especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
+    // The layout chooses the window: NF-e 2.00 and CT-e 1.04 the first, the current ones the third.
+    const bool primeira = TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(especie, versao);
+    if (!primeira && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
         return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
-    if (especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+    if (!primeira && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
         return recusa(MensagemVersaoCTe());
     if (const QString r = RecusaDocumentoFiscal(texto, especie, empresa); !r.isEmpty())
         return recusa(r);
@@ -132,10 +137,11 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     if (!DestinatariosDocumento(texto, especie).contains(parametros.cnpj))
         return recusa(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."));
 
-    // A list window, never shown, gives the window its editor for the close.
+    // A list window, never shown, gives the third window its editor for the close (the first
+    // window hands its invoice to no editor).
     std::unique_ptr<TF_Nota_Entrada_Novo> listaPropria;
     TF_Nota_Entrada_Novo* listaAntes = F_Nota_Entrada_Novo;
-    if (!F_Nota_Entrada_Novo) {
+    if (!F_Nota_Entrada_Novo && !primeira) {
         RegistraFechamentoNota();
         listaPropria = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
         F_Nota_Entrada_Novo = listaPropria.get();
@@ -160,8 +166,12 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
 
     QElapsedTimer relogio;
     relogio.start();
-    auto janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
-    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& w = *janela;
+    std::unique_ptr<NucleoDePara> janela;
+    if (primeira)
+        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(F_Nota_Entrada_Novo);
+    else
+        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
+    NucleoDePara& w = *janela;
     w.ModoAutomatico = true;
     try {
         w.CodigoEmpresa = empresa;

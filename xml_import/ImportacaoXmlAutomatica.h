@@ -1,9 +1,10 @@
 #pragma once
-// The unseen import of one processed supplier document (NF-e 4.00, CT-e 3.00 or 4.00) into a
-// closed incoming invoice, as the list's "Gerar Nota Entrada" generates it, with the third
-// mapping window never shown: the window loads the document, maps every item from the
-// mappings already recorded for the entry category and saves; the invoice editor then
-// closes the invoice without dialogs. `korva-host --import-xml` and the benchmark use it.
+// The unseen import of one processed supplier document into an incoming invoice, as the
+// list's "Gerar Nota Entrada" generates it, with the mapping window of its layout never shown
+// (the third for NF-e 4.00 and CT-e 3.00/4.00, whose invoice the editor then closes; the first
+// for NF-e 2.00 and CT-e 1.04, whose invoice stays open, "A"): the window loads the document,
+// maps every item from the mappings already recorded for the entry category and saves.
+// `korva-host --import-xml` and the benchmarks use it.
 //
 //     auto r = xml_import::ImportaDocumento(texto, 1);
 //     if (r.erros.isEmpty()) printf("%s %g", r.numero, r.sequencial);
@@ -43,7 +44,8 @@ QString TextoDoDocumento(const QString& arquivoOuChave);
 // when it names another encoding.
 QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem);
 
-// The list window's generation of entries gets the third mapping window (NF-e 4.00,
+// The list window's generation of entries gets the mapping windows (the first for NF-e 2.00
+// and CT-e 1.04, GeracaoMapeamento::V1; the third for NF-e 4.00,
 // CT-e 3.00 and 4.00) from here; called once at start-up.
 void RegistraJanelasMapeamento();
 // The invoice editor's close for every editor created afterwards (the module's start-up does

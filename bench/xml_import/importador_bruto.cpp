@@ -1,5 +1,5 @@
 // xml_import_raw DATABASE DOC.xml: the plain way of the unseen import, the baseline of
-// xml_import_process_bench. It reads an NF-e 4.00 with pugixml and writes, with the SQLite
+// xml_import_process_bench and xml_import_primeira_bench. It reads an NF-e 4.00 or 2.00 with pugixml and writes, with the SQLite
 // C API and prepared statements in one transaction, the rows the import leaves: the invoice
 // (with the document as received), one item per det (the material found by the supplier's
 // code), one tax row per item and the instalments as payable titles. The tables are the
@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     sqlite3_reset(proximo);
 
     const pugi::xml_node ide = inf.child("ide");
-    const double emissao = dias(ide.child_value("dhEmi"));
+    // NF-e 4.00 gives the issue date as dhEmi, NF-e 2.00 as dEmi.
+    const double emissao = dias(*ide.child_value("dhEmi") ? ide.child_value("dhEmi") : ide.child_value("dEmi"));
     const pugi::xml_node tot = inf.child("total").child("ICMSTot");
     std::string chave = inf.attribute("Id").value();
     if (chave.rfind("NFe", 0) == 0) chave = chave.substr(3);

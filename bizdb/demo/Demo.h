@@ -2,6 +2,8 @@
 // Demo rows kept by subject, each called once from createDemoDatabase.
 #include "platform/db/Connection.h"
 
+#include <QStringList>
+
 namespace bizdb::demo {
 
 // An access key of 43 digits with its check digit (modulo 11, weights 2 to 9 from the right).
@@ -114,6 +116,12 @@ void frotasManutencao(platform::db::Connection& c);
 // Items for every invoice that has none, worth its products value, headers that add up to
 // their items, and the storage remittance that a return of stored goods names.
 void itensNotas(platform::db::Connection& c);
+
+// The first mapping window's demo: accented supplier codes, the mappings of its documents, a
+// carrier with its last imported CT-e; and the NF-e 2.00 and CT-e 1.04 themselves, written
+// into xml-demo/ beside the database file (the paths written are answered).
+void importacaoXmlPrimeira(platform::db::Connection& c);
+QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
 
 // Document models (a report and an ODT declaration of the office's folder, a model of a
 // folder nobody uses, the CT-e contract and carrier declaration), three CT-e on two

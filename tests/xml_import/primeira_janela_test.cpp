@@ -1,0 +1,635 @@
+// The first mapping window (NF-e 2.00 and CT-e 1.04) on the demo database: binding and load,
+// the mapping pass by entry category, the save through the mapping windows' core, and the
+// unseen import that picks the window by layout.
+#include "xml_import/ImportacaoXmlAutomatica.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/DocumentosV1.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/NumEdit.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Janela = TF_Nota_Entrada_DE_PARA_Produtos;
+namespace x1 = korva::test::xml1;
+namespace xt = korva::test::xml;
+
+class PrimeiraJanela : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        nota_entrada::ReiniciaModos();
+        // The supplier's IPI 50 of packaging is credited (the demo maps only its 99 and 53).
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.depara_situacao_tributaria_ipi VALUES (2, '050', '00')"));
+    }
+    void TearDown() override { nota_entrada::ReiniciaModos(); }
+
+    std::unique_ptr<Janela> abre(const QString& texto, const QString& especie)
+    {
+        auto w = std::make_unique<Janela>(nullptr);
+        w->ModoAutomatico = true;
+        w->CodigoEmpresa = 1;
+        w->UfEmpresa = QStringLiteral("MS");
+        w->nEspecie = especie;
+        w->CarregaXML(texto.toUtf8());
+        w->ExecutaWS(especie);
+        w->FormShow();
+        return w;
+    }
+    std::unique_ptr<Janela> mapeia(const QString& texto, const QString& especie, int categoria)
+    {
+        auto w = abre(texto, especie);
+        w->DefineDataEntrada(QDate::currentDate());
+        w->DefineCategoria(QString::number(categoria));
+        return w;
+    }
+    QVariant valor(const QString& sql, const std::vector<QVariant>& p = {}) { return conn().scalar(sql, p); }
+    // The first row of a statement, columns by their upper-case names.
+    QVariantMap linha(const QString& sql, const std::vector<QVariant>& p)
+    {
+        auto st = conn().prepare(sql);
+        for (size_t i = 0; i < p.size(); ++i)
+            st->bind(int(i), p[i]);
+        st->execute();
+        QVariantMap m;
+        if (st->next())
+            for (int i = 0; i < st->columnCount(); ++i)
+                m.insert(st->columnName(i).toUpper(), st->value(i));
+        return m;
+    }
+    int notas() { return valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(); }
+};
+
+QString txt(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asString(); }
+
+// The user types a value into a column of every item row (rows found by their item number:
+// a row may move in the grid's order when it is stored).
+void digitaEmTodas(platform::db::MemTable& g, const std::vector<std::pair<const char*, QString>>& valores)
+{
+    std::vector<qint64> itens;
+    for (g.first(); !g.eof(); g.next())
+        itens.push_back(g[QStringLiteral("id_item")].asInteger());
+    for (qint64 i : itens) {
+        ASSERT_TRUE(g.locate(QStringLiteral("id_item"), std::vector<QVariant>{QVariant(i)}));
+        g.edit();
+        for (const auto& [coluna, valor] : valores)
+            g[QString::fromLatin1(coluna)].setAsString(valor);
+        g.post();
+    }
+}
+double num(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asFloat(); }
+
+// Three items, two of the box 1002 (one in packs of 25 under an accented code), gloves 1008
+// with IPI 50; freight on the first; two instalments of the whole total.
+x1::NFe notaDeTresItens(int numero)
+{
+    x1::NFe n;
+    n.numero = numero;
+    x1::Item caixa;
+    caixa.qCom = 100;
+    caixa.vUnCom = 4.5;
+    caixa.vFrete = 30;
+    x1::Item pacote;
+    pacote.cProd = QStringLiteral("CX-PAPELÃO-40");
+    pacote.xProd = QStringLiteral("CAIXA DE PAPELÃO (PACOTE 25)");
+    pacote.uCom = QStringLiteral("PCT");
+    pacote.qCom = 4;
+    pacote.vUnCom = 110;
+    x1::Item luva;
+    luva.cProd = QStringLiteral("LUVA-NITRÍLICA");
+    luva.xProd = QStringLiteral("LUVA NITRÍLICA");
+    luva.uCom = QStringLiteral("CX");
+    luva.qCom = 20;
+    luva.vUnCom = 35;
+    luva.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>700.00</vBC><pIPI>5.00</pIPI><vIPI>35.00</vIPI></IPITrib>");
+    luva.cstCofins = QStringLiteral("02");
+    n.itens = {caixa, pacote, luva};
+    n.vIPI = 35;
+    n.volumes = {{QStringLiteral("FARDO"), 180, 186.5}, {QStringLiteral("CAIXA"), 24, 26}};
+    const double total = x1::totalNFe(n);   // 1655.00
+    n.duplicatas = {{QStringLiteral("2"), QDate::currentDate().addDays(60), total / 2},
+                    {QStringLiteral("1"), QDate::currentDate().addDays(30), total / 2}};
+    return n;
+}
+
+TEST_F(PrimeiraJanela, NFe200CarregaDataDeDEmiPesosSomadosEDuplicatasPeloNome)
+{
+    x1::NFe n = notaDeTresItens(7411);
+    n.emissao = QDate::currentDate().addDays(-3);
+    QString texto = x1::nfe200(n);
+    // Text and a comment between the instalments are no instalments.
+    texto.replace(QStringLiteral("</dup><dup>"), QStringLiteral("</dup>\n  <!-- segunda -->\n  <dup>"));
+    auto w = abre(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(w->DataEmissao, n.emissao.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w->edt_DataEmi->date(), n.emissao);
+    EXPECT_FALSE(w->edt_DataEmi->isEnabled());
+    EXPECT_DOUBLE_EQ(w->PesoBruto.toDouble(), 212.5);   // both volumes
+    EXPECT_DOUBLE_EQ(w->PesoLiquido.toDouble(), 204);
+    EXPECT_EQ(w->EspVol, QStringLiteral("CAIXA"));
+    EXPECT_EQ(w->ModalidadeFrete, QStringLiteral("0"));
+    EXPECT_TRUE(w->ChaveAcessoNFe.startsWith(QStringLiteral("NFe")));
+    EXPECT_EQ(w->ChaveAcessoNFe.size(), 47);
+    EXPECT_EQ(w->CNPJDestinatario, QStringLiteral("12345678000195"));
+    EXPECT_EQ(w->codFornec, 102);
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    w->RxMTitulos.first();
+    EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), 827.5);
+    EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("EMBALAGENS PANTANAL LTDA"));
+    EXPECT_TRUE(w->RxMemoryData.isEmpty());   // until the category is entered
+}
+
+TEST_F(PrimeiraJanela, TextoDeOutroLeiauteERecusadoSemEscreverNada)
+{
+    const int antes = notas();
+    const struct {
+        const char* caso;
+        QString texto, especie;
+    } casos[] = {
+        {"NF-e 4.00", xt::nfe(9901, {xt::ItemNFe{}}, {}), QStringLiteral("NFE")},
+        {"CT-e 3.00 como CT-e", xt::cte(QStringLiteral("3.00"), 9902, 100, {{QStringLiteral("FRETE"), 100}}), QStringLiteral("CTE")},
+        {"CT-e 1.04 como NF-e", x1::cte104({}), QStringLiteral("NFE")},
+        {"outro XML", QStringLiteral("<pedido><numero>1</numero></pedido>"), QStringLiteral("NFE")},
+    };
+    for (const auto& c : casos) {
+        Janela w(nullptr);
+        w.CarregaXML(c.texto.toUtf8());
+        try {
+            w.ExecutaWS(c.especie);
+            ADD_FAILURE() << c.caso << ": aceito";
+        } catch (const platform::db::Error& e) {
+            EXPECT_EQ(e.message(), Janela::MensagemLayout()) << c.caso;
+        }
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
+TEST_F(PrimeiraJanela, TomadorDoCTe104PeloToma03OuPeloToma3)
+{
+    const struct {
+        const char* tomador;
+        const char* cnpj;
+        const char* papel;
+    } casos[] = {
+        {"<toma03><toma>0</toma></toma03>", "33444555000172", "Remetente"},
+        {"<toma03><toma>1</toma></toma03>", "60701190000104", "Expedidor"},
+        {"<toma3><toma>2</toma></toma3>", "11222333000181", "Recebedor"},
+        {"<toma3><toma>3</toma></toma3>", "12345678000195", "Destinatario"},
+        {"<toma4><toma>4</toma><CNPJ>07526557000100</CNPJ></toma4>", "07526557000100", "Tomador"},
+        {"<toma03><toma>7</toma></toma03>", "33444555000172", "Remetente"},
+        {"", "33444555000172", "Remetente"},
+    };
+    for (const auto& c : casos) {
+        x1::CTe d;
+        d.tomador = QString::fromLatin1(c.tomador);
+        d.componentes = {{QStringLiteral("FRETE PESO"), 100}};
+        Janela w(nullptr);
+        w.CarregaXML(x1::cte104(d).toUtf8());
+        w.ExecutaWS(QStringLiteral("CTE"));
+        EXPECT_EQ(w.CNPJEmitenteCTe, QString::fromLatin1(c.cnpj)) << c.tomador;
+        EXPECT_EQ(w.CNPJTipoCTe, QString::fromLatin1(c.papel)) << c.tomador;
+    }
+}
+
+TEST_F(PrimeiraJanela, CTe104CarregaChaveTitulosDasDuplicatasEDocumentosDoRemetente)
+{
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("FRETE VALOR"), 420}, {QStringLiteral("TAXA PEDAGIO"), 60}};
+    d.duplicatas = {{QStringLiteral("1"), QDate::currentDate().addDays(15), 240}, {QStringLiteral("2"), QDate::currentDate().addDays(45), 240}};
+    d.infNF = QStringLiteral("<infNF><mod>01</mod><serie>1</serie><nDoc>3120</nDoc><dEmi>2026-01-05</dEmi><vNF>310.00</vNF></infNF>"
+                             "<infNF><mod>55</mod><serie>2</serie><nDoc>77</nDoc><dEmi>2026-01-06</dEmi><vNF>10.00</vNF></infNF>");
+    d.chavesNFe = {QStringLiteral("50260133444555000172550010000074011400074011")};
+    auto w = abre(x1::cte104(d), QStringLiteral("CTE"));
+    EXPECT_EQ(w->ChaveAcessoNFe.size(), 44);   // the 44 digits of the 47-character Id
+    EXPECT_EQ(w->Especie, QStringLiteral("57"));
+    EXPECT_EQ(w->ValorTotal, QStringLiteral("480.00"));
+    EXPECT_TRUE(w->pTituloPagar->isVisibleTo(w.get()));
+    // The bill's instalments, not one title of the bill and a failing one per dup.
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 2);
+    double soma = 0;
+    for (w->RxMTitulos.first(); !w->RxMTitulos.eof(); w->RxMTitulos.next())
+        soma += num(w->RxMTitulos, "Valor");
+    EXPECT_DOUBLE_EQ(soma, 480);
+    ASSERT_EQ(w->RxMemoryDocRelacionados.recordCount(), 3);
+    w->RxMemoryDocRelacionados.first();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QStringLiteral("NF"));
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "DataEmissao"), QStringLiteral("05/01/2026"));
+    w->RxMemoryDocRelacionados.next();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QString());   // model 55 on paper: no kind
+    w->RxMemoryDocRelacionados.next();
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "especie"), QStringLiteral("NFe"));
+    EXPECT_EQ(txt(w->RxMemoryDocRelacionados, "chaveacesso"), d.chavesNFe.front());
+
+    // Without instalments, one title of the bill, due on the issue date.
+    d.duplicatas.clear();
+    auto so = abre(x1::cte104(d), QStringLiteral("CTE"));
+    ASSERT_EQ(so->RxMTitulos.recordCount(), 1);
+    so->RxMTitulos.first();
+    EXPECT_DOUBLE_EQ(num(so->RxMTitulos, "Valor"), 480);
+    EXPECT_EQ(so->RxMTitulos[QStringLiteral("DataVencimento")].asDateTime().date(), d.emissao);
+}
+
+TEST_F(PrimeiraJanela, PlanoDoTransportadorSegueOCriterioNaCargaENaCategoria)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET utiliza_fechamento_fin_frete = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET id_transp_parametros_regras = 30 WHERE sequencial_transportadora = 30"));
+    for (int n = 1; n <= 3; ++n)
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero,"
+                                      " percentual, dias_vencimento) VALUES (30, :1, :2, :3)"),
+                       {n, n == 1 ? 40 : 30, 30 * n});
+    const struct {
+        const char* criterio;
+        double valores[3];
+        int aprovados[3];
+    } casos[] = {{"S", {40.00, 30.00, 29.99}, {1, 0, 0}}, {"T", {40.00, 30.00, 30.00}, {0, 0, 0}}};
+    for (const auto& c : casos) {
+        conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET criterio_aprovacao_parcelas = :1"
+                                      " WHERE sequencial_transportadora = 30"),
+                       {QString::fromLatin1(c.criterio)});
+        x1::CTe d;
+        d.componentes = {{QStringLiteral("FRETE PESO"), 99.99}};
+        auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);   // category 3 asks for the plan
+        ASSERT_EQ(w->RxMTitulos.recordCount(), 3) << c.criterio;
+        w->RxMTitulos.setIndexFieldNames(QStringLiteral("DataVencimento"));
+        int i = 0;
+        for (w->RxMTitulos.first(); !w->RxMTitulos.eof(); w->RxMTitulos.next(), ++i) {
+            EXPECT_DOUBLE_EQ(num(w->RxMTitulos, "Valor"), c.valores[i]) << c.criterio << " " << i;
+            EXPECT_EQ(w->RxMTitulos[QStringLiteral("Aprovado")].asInteger(), c.aprovados[i]) << c.criterio << " " << i;
+            EXPECT_EQ(txt(w->RxMTitulos, "RazaoSocial"), QStringLiteral("TRANSPORTADORA CAMPO BELO LTDA"));
+        }
+        // The plan is locked: the grid's pop-up adds and removes nothing.
+        EXPECT_FALSE(w->sbInserirTitulo->isEnabled());
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->objectName() == QStringLiteral("AdicionaTitulo1") || a->objectName() == QStringLiteral("ExcluiTitulo1"))
+                a->trigger();
+        EXPECT_EQ(w->RxMTitulos.recordCount(), 3);
+    }
+}
+
+TEST_F(PrimeiraJanela, NFe200MapeiaMaterialDoVinculoCodigosDaCategoriaEGruposEmSeusCampos)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7412)), QStringLiteral("NFE"), 2);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 3);
+    std::map<QString, int> linha;
+    for (g.first(); !g.eof(); g.next())
+        linha[txt(g, "ProdutoDe")] = g.recNo();
+    // The accented code is the one the supplier gave and finds its link.
+    ASSERT_TRUE(linha.count(QStringLiteral("CX-PAPELÃO-40")));
+    g.setRecNo(linha[QStringLiteral("CX-PAPELÃO-40")]);
+    EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(num(g, "QuantidadeConvertida"), 100);   // 4 packs of 25
+    EXPECT_EQ(txt(g, "CfopPara"), QStringLiteral("1101"));
+    EXPECT_EQ(txt(g, "IcmsDe"), QStringLiteral("000"));
+    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
+    EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("53"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));   // 53 looked up as 053
+    // IPI 50 as 050; PIS 01 and COFINS 02 each with its own code, COFINS mapped by 02.
+    g.setRecNo(linha[QStringLiteral("LUVA-NITRÍLICA")]);
+    EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1008"));
+    EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("50"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("00"));
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaIPI"), 5);
+    EXPECT_DOUBLE_EQ(num(g, "ValorIPI"), 35);
+    EXPECT_EQ(txt(g, "PisDe"), QStringLiteral("01"));
+    EXPECT_EQ(txt(g, "CofinsDe"), QStringLiteral("02"));
+    EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_EQ(txt(g, "PisPara"), QStringLiteral("50"));
+    g.setRecNo(linha[QStringLiteral("SUP-7302")]);
+    EXPECT_DOUBLE_EQ(num(g, "ValorFrete"), 30);
+    EXPECT_TRUE(g[QStringLiteral("DescontoItem")].isNull());   // no vDesc: left empty
+}
+
+TEST_F(PrimeiraJanela, GruposDeIcmsDoItemCadaValorEmSeuCampo)
+{
+    const struct {
+        const char* grupo;
+        const char* icmsDe;
+        double aliquota, base, valor, reducao, aliquotaST, baseST, valorST;
+    } casos[] = {
+        {"<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>10.00</pRedBC><vBC>45.00</vBC><pICMS>12.00</pICMS>"
+         "<vICMS>5.40</vICMS></ICMS20>", "020", 12, 45, 5.4, 10, 0, 0, 0},
+        {"<ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>50.00</vBC><pICMS>17.00</pICMS><vICMS>8.50</vICMS>"
+         "<modBCST>4</modBCST><vBCST>60.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>1.70</vICMSST></ICMS90>",
+         "090", 17, 50, 8.5, 0, 17, 60, 1.7},
+        {"<ICMSPart><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>50.00</vBC><pICMS>12.00</pICMS><vICMS>6.00</vICMS>"
+         "<modBCST>4</modBCST><vBCST>55.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>3.90</vICMSST><pBCOp>100.00</pBCOp>"
+         "<UFST>MT</UFST></ICMSPart>", "010", 12, 50, 6, 0, 18, 55, 3.9},
+        {"<ICMSST><orig>0</orig><CST>41</CST><vBCSTRet>48.00</vBCSTRet><vICMSSTRet>4.80</vICMSSTRet><vBCSTDest>0.00</vBCSTDest>"
+         "<vICMSSTDest>0.00</vICMSSTDest></ICMSST>", "041", 0, 0, 0, 0, 0, 48, 4.8},
+        {"<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>2.50</pCredSN><vCredICMSSN>1.25</vCredICMSSN></ICMSSN101>",
+         "101", 2.5, 0, 1.25, 0, 0, 0, 0},
+        {"<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>40.00</vBCSTRet><vICMSSTRet>4.00</vICMSSTRet></ICMSSN500>",
+         "500", 0, 0, 0, 0, 0, 40, 4},
+        {"<ICMS40><orig>0</orig><CST>40</CST><vICMS>3.00</vICMS><motDesICMS>9</motDesICMS></ICMS40>", "040", 0, 0, 3, 0, 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        x1::NFe n;
+        n.itens.front().icms = QString::fromLatin1(c.grupo);
+        auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 1) << c.grupo;
+        g.first();
+        EXPECT_EQ(txt(g, "IcmsDe"), QString::fromLatin1(c.icmsDe)) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "AliquotaIcms"), c.aliquota) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), c.base) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "ValorIcms"), c.valor) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "ReducaoIcms"), c.reducao) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "AliquotaIcmsST"), c.aliquotaST) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcmsST"), c.baseST) << c.grupo;
+        EXPECT_DOUBLE_EQ(num(g, "ValorIcmsST"), c.valorST) << c.grupo;
+    }
+}
+
+TEST_F(PrimeiraJanela, CTe104ParametroPrimeiroSemEle053EIcmsDeCadaGrupo)
+{
+    // "FRETE VALOR" has the demo's parameter; "SEGURO" none.
+    x1::CTe d;
+    d.componentes = {{QStringLiteral("frete valor"), 300}, {QStringLiteral("SEGURO"), 100}};
+    d.icms = QStringLiteral("<ICMS90><CST>90</CST><pRedBC>20.00</pRedBC><vBC>320.00</vBC><pICMS>12.00</pICMS>"
+                            "<vICMS>38.40</vICMS><vCred>5.00</vCred></ICMS90>");
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    g.setIndexFieldNames(QStringLiteral("id_item"));
+    g.first();
+    EXPECT_EQ(txt(g, "ProdutoPara"), QStringLiteral("1010"));   // the parameter, found whatever the case
+    EXPECT_EQ(txt(g, "IcmsPara"), QStringLiteral("00"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));
+    EXPECT_EQ(txt(g, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaIcms"), 12);
+    EXPECT_DOUBLE_EQ(num(g, "ProdutoQtde"), 1);
+    g.next();
+    EXPECT_TRUE(txt(g, "ProdutoPara").isEmpty());
+    EXPECT_EQ(txt(g, "IpiDe"), QStringLiteral("053"));
+    EXPECT_EQ(txt(g, "IpiPara"), QStringLiteral("03"));
+    EXPECT_TRUE(txt(g, "CofinsDe").isEmpty());
+    EXPECT_TRUE(txt(g, "CofinsPara").isEmpty());
+    EXPECT_EQ(txt(g, "IcmsDe"), QStringLiteral("90"));
+    // ICMS90 in its own fields, the component's share of the base (100 of 400) and no ST.
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaIcms"), 12);
+    EXPECT_DOUBLE_EQ(num(g, "ReducaoIcms"), 20);
+    EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 80);
+    EXPECT_DOUBLE_EQ(num(g, "ValorIcms"), 9.6);
+    EXPECT_DOUBLE_EQ(num(g, "AliquotaIcmsST"), 0);
+    EXPECT_DOUBLE_EQ(num(g, "ValorIcmsST"), 0);
+
+    // ICMSOutraUF and ICMSSN are read too.
+    d.componentes = {{QStringLiteral("SEGURO"), 100}};
+    d.icms = QStringLiteral("<ICMSOutraUF><CST>90</CST><pRedBCOutraUF>0.00</pRedBCOutraUF><vBCOutraUF>100.00</vBCOutraUF>"
+                            "<pICMSOutraUF>7.00</pICMSOutraUF><vICMSOutraUF>7.00</vICMSOutraUF></ICMSOutraUF>");
+    auto o = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    o->RxMemoryData.first();
+    EXPECT_DOUBLE_EQ(num(o->RxMemoryData, "ValorIcms"), 7);
+    d.icms = QStringLiteral("<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>");
+    auto s = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    s->RxMemoryData.first();
+    EXPECT_EQ(txt(s->RxMemoryData, "IcmsDe"), QStringLiteral("90"));
+}
+
+TEST_F(PrimeiraJanela, UmaPassagemQueFalhaPodeSerRefeitaEOutraCategoriaDepoisERecusadaNaGravacao)
+{
+    // A mapping to a CFOP that is no entry operation stops the pass.
+    conn().execute(QStringLiteral("UPDATE korva_mat.depara_natureza_operacao SET codigo_natureza_operacao_para = 9999"
+                                  " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101"));
+    auto w = abre(x1::nfe200(notaDeTresItens(7413)), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    EXPECT_THROW(w->DefineCategoria(QStringLiteral("2")), std::exception);
+    EXPECT_TRUE(w->RxMemoryData.isEmpty());
+    conn().execute(QStringLiteral("UPDATE korva_mat.depara_natureza_operacao SET codigo_natureza_operacao_para = 1101"
+                                  " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101"));
+    w->DefineCategoria(QStringLiteral("2"));
+    EXPECT_EQ(w->RxMemoryData.recordCount(), 3);
+
+    // The rows were mapped with 2: a later 1 is not saved with them.
+    const int antes = notas();
+    w->DefineCategoria(QStringLiteral("1"));
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "gravou com outra categoria";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("mapeados com a Categoria de Entrada 2"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
+TEST_F(PrimeiraJanela, NFe200DeTresItensViraNotaComItensImpostosTitulosEMapeamentos)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_mat.depara_natureza_operacao WHERE sequencial_categoria_entrada = 2"
+                                  " AND codigo_natureza_operacao_de = 5101"));
+    auto w = abre(x1::nfe200(notaDeTresItens(7414)), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    // Without the CFOP mapping the user gives it; the save learns it.
+    digitaEmTodas(w->RxMemoryData, {{"CfopPara", QStringLiteral("1101")}});
+    w->B_GravaClick();
+    const double s = w->SequencialNota;
+    ASSERT_GT(s, 0);
+    const auto nota = linha(
+        QStringLiteral("SELECT especie, data_emissao, valor_total, total_produtos, valor_servico, frete, valor_ipi, peso_bruto,"
+                       " peso_liquido, tipo_frete, chave_acesso_nfe, situacao, importada, codigo_fornecedor"
+                       " FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+        {s});
+    EXPECT_EQ(nota.value(QStringLiteral("ESPECIE")).toString(), QStringLiteral("NFe"));
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("VALOR_TOTAL")).toDouble(), 1655);
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("TOTAL_PRODUTOS")).toDouble(), 1590);
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("FRETE")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("VALOR_IPI")).toDouble(), 35);
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("PESO_BRUTO")).toDouble(), 212.5);
+    EXPECT_EQ(nota.value(QStringLiteral("TIPO_FRETE")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(nota.value(QStringLiteral("CHAVE_ACESSO_NFE")).toString().size(), 44);
+    EXPECT_EQ(nota.value(QStringLiteral("SITUACAO")).toString(), QStringLiteral("A"));   // no editor's close here
+    EXPECT_EQ(nota.value(QStringLiteral("CODIGO_FORNECEDOR")).toInt(), 102);
+    // Two items: the box merged (100 + 4 packs of 25), the gloves.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {s}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_und FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                          " AND codigo_material = 1002"), {s}).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT valor_mercadoria FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                          " AND codigo_material = 1002"), {s}).toDouble(), 890);
+    EXPECT_EQ(valor(QStringLiteral("SELECT credita_ipi FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                   " AND codigo_material = 1008"), {s}).toInt(), 1);
+    // The average cost, from the items read by the invoice's key: the credited ICMS, PIS and
+    // COFINS come off the box's gross 4.45 a unit (890.00 for 200), its freight goes on.
+    const double custo = valor(QStringLiteral("SELECT valor_unitario FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
+                                              " AND codigo_material = 1002"), {s}).toDouble();
+    EXPECT_GT(custo, 0);
+    EXPECT_LT(custo, 4.45);
+    // The database generated the items' tax rows.
+    EXPECT_GT(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1"), {s})
+                  .toInt(),
+              0);
+    // Titles numbered by due date, adding up to the document.
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"
+                                   " ORDER BY data_vencimento FETCH FIRST 1 ROWS ONLY"), {s}).toString(),
+              QStringLiteral("7414-1"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT SUM(valor) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1"), {s})
+                         .toDouble(),
+                     1655);
+    // The CFOP mapping learnt for the category.
+    EXPECT_EQ(valor(QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
+                                   " WHERE sequencial_categoria_entrada = 2 AND codigo_natureza_operacao_de = 5101")).toInt(),
+              1101);
+    EXPECT_TRUE(w->ItensAplicacaoDireta());   // the gloves
+}
+
+TEST_F(PrimeiraJanela, TitulosConferemEmCentavosComOTotalDoDocumento)
+{
+    x1::NFe n = notaDeTresItens(7415);
+    n.duplicatas.front().valor -= 0.01;
+    const int antes = notas();
+    auto w = mapeia(x1::nfe200(n), QStringLiteral("NFE"), 2);
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "gravou títulos que não somam o documento";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Valor dos Títulos não confere com os itens da nota."))) << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
+TEST_F(PrimeiraJanela, CTe104DeDoisComponentesAprendeUmParametroCada)
+{
+    x1::CTe d;
+    d.numero = 8211;
+    d.componentes = {{QStringLiteral("Taxa de Coleta"), 80}, {QStringLiteral("Taxa de Entrega"), 70}};
+    auto w = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    digitaEmTodas(w->RxMemoryData, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}});
+    w->B_GravaClick();
+    ASSERT_GT(w->SequencialNota, 0);
+    for (const char* desc : {"TAXA DE COLETA", "TAXA DE ENTREGA"})
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.parametro_import_xml_cte WHERE sequencial_categoria_entrada = 3"
+                                       " AND material_descricao_de = :1 AND codigo_material = 1010"),
+                        {QString::fromLatin1(desc)})
+                      .toInt(),
+                  1)
+            << desc;
+    const auto nota = linha(QStringLiteral("SELECT especie, total_produtos, valor_servico FROM korva_mat.nota_entrada"
+                                                     " WHERE sequencial_nota_entrada = :1"),
+                                      {w->SequencialNota});
+    EXPECT_EQ(nota.value(QStringLiteral("ESPECIE")).toString(), QStringLiteral("CTe"));
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("TOTAL_PRODUTOS")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(nota.value(QStringLiteral("VALOR_SERVICO")).toDouble(), 150);
+
+    // The next CT-e of those components finds its parameters.
+    d.numero = 8212;
+    auto outro = mapeia(x1::cte104(d), QStringLiteral("CTE"), 3);
+    for (outro->RxMemoryData.first(); !outro->RxMemoryData.eof(); outro->RxMemoryData.next())
+        EXPECT_EQ(txt(outro->RxMemoryData, "ProdutoPara"), QStringLiteral("1010"));
+}
+
+TEST_F(PrimeiraJanela, GravacaoGuardaOTextoRecebidoEEntraNaTransacaoDeQuemChama)
+{
+    x1::NFe n = notaDeTresItens(7416);
+    QString texto = x1::nfe200(n);
+    // Over 6,000 characters: an infAdic-free document padded with white space between elements.
+    texto.replace(QStringLiteral("</det><det"), QStringLiteral("</det>") + QString(2200, u' ') + QStringLiteral("<det"));
+    ASSERT_GT(texto.size(), 6000);
+    platform::db::Database& banco = db();
+    banco.startTransaction();
+    auto w = mapeia(texto, QStringLiteral("NFE"), 2);
+    w->B_GravaClick();
+    const double s = w->SequencialNota;
+    EXPECT_TRUE(banco.inTransaction());   // joined, never committed
+    EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s})
+                  .toString(),
+              texto);
+    banco.rollback();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {s}).toInt(), 0);
+}
+
+TEST_F(PrimeiraJanela, ValorQueNaoENumeroENomeadoENadaEGravado)
+{
+    x1::NFe n;
+    QString texto = x1::nfe200(n);
+    texto.replace(QStringLiteral("<qCom>10.0000</qCom>"), QStringLiteral("<qCom>10,5x</qCom>"));
+    const int antes = notas();
+    auto w = abre(texto, QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    try {
+        w->DefineCategoria(QStringLiteral("2"));
+        ADD_FAILURE() << "aceitou a quantidade";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("det nItem=\"1\" / prod / qCom"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(notas(), antes);
+}
+
+TEST_F(PrimeiraJanela, ImportacaoSemJanelaEscolheAPrimeiraPeloLeiaute)
+{
+    const auto r = xml_import::ImportaDocumento(x1::nfe200(notaDeTresItens(7417)), 1);   // the supplier's category: 2
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    ASSERT_GT(r.sequencial, 0);
+    EXPECT_EQ(r.numero, QStringLiteral("7417"));
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {r.sequencial})
+                  .toInt(),
+              2);
+    // The carrier's CT-e 1.04 by the category of its last import (3), its components by their parameters.
+    x1::CTe d;
+    d.numero = 8213;
+    d.componentes = {{QStringLiteral("FRETE VALOR"), 420}, {QStringLiteral("TAXA PEDAGIO"), 60}};
+    const auto c = xml_import::ImportaDocumento(x1::cte104(d), 1);
+    ASSERT_TRUE(c.erros.isEmpty()) << c.erros.join(u'\n').toStdString();
+    EXPECT_GT(c.sequencial, 0);
+}
+
+TEST_F(PrimeiraJanela, OrdemPendenteDoFornecedorEntraNoMemoEMostraSeusItens)
+{
+    auto w = mapeia(x1::nfe200(notaDeTresItens(7418)), QStringLiteral("NFE"), 2);
+    EXPECT_EQ(w->tabItensCompra->caption(), QStringLiteral("Itens Compra"));
+    QStringList ordens;
+    korva::test::ui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+        auto& p = static_cast<TF_PesquisaGlobal&>(f);
+        for (p.Query->first(); !p.Query->eof(); p.Query->next())
+            ordens << p.Query->field(1).asString();
+        EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+        return platform::ui::ModalResult::Ok;
+    });
+    w->B_OrdemCompraClick();
+    EXPECT_TRUE(ordens.contains(QStringLiteral("2026/7320"))) << ordens.join(u',').toStdString();
+    EXPECT_EQ(w->Memo_OrdemCompra->toPlainText(), QStringLiteral("2026/7320"));
+    ASSERT_EQ(w->qryItensCompra.recordCount(), 1);
+    EXPECT_EQ(w->qryItensCompra[QStringLiteral("CODIGO_MATERIAL")].asString(), QStringLiteral("1002"));
+    EXPECT_DOUBLE_EQ(w->qryItensCompra[QStringLiteral("QUANTIDADE")].asFloat(), 100);
+    w->B_LimpaOCClick();
+    EXPECT_TRUE(w->Memo_OrdemCompra->toPlainText().isEmpty());
+    EXPECT_EQ(w->qryItensCompra.recordCount(), 0);
+}
+
+TEST(PrimeiraJanelaDanfe, EnderecoSoDoServidorEArquivoSoPdf)
+{
+    const struct {
+        const char* endereco;
+        bool aceito;
+    } casos[] = {
+        {"http://manager.local:8080/danfe/123.pdf", true},
+        {"https://MANAGER.local/danfe/123.pdf", true},
+        {"http://outro.local/danfe/123.pdf", false},
+        {"file:///etc/passwd", false},
+        {"http://usuario:senha@manager.local/x.pdf", false},
+        {"", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NucleoDePara::EnderecoDanfeAceito(QString::fromLatin1(c.endereco), QStringLiteral("http://manager.local:8080")),
+                  c.aceito)
+            << c.endereco;
+    EXPECT_TRUE(NucleoDePara::ConteudoEhPdf("%PDF-1.4\n..."));
+    EXPECT_FALSE(NucleoDePara::ConteudoEhPdf("<html>erro</html>"));
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The save of the first mapping window: its own checks and the merge of the rows of one
+// material into one item; the transaction and its writes are the core's (Grava). It ends
+// without the invoice editor: the success message once the commit is done.
+#include "xml_import/DeParaV1Interno.h"
+#include "xml_import/DeParaV3Comum.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/NumEdit.h"
+
+#include <QElapsedTimer>
+
+#include <map>
+
+using namespace platform;
+using xml_import::num;
+using xml_import::txt;
+
+namespace {
+
+// A check of the save that fails: in a window the user sees, an information box with its
+// caption and the focus on the control to mend, then a silent abort; unseen, the error.
+[[noreturn]] void recusaGravacaoV1(bool unseen, const QString& mensagem, const QString& titulo, QWidget* foco = nullptr)
+{
+    if (foco)
+        ui::focusControl(foco);
+    if (unseen)
+        throw db::Error(mensagem);
+    ui::dialogs().information(mensagem, titulo);
+    db::abort();
+}
+
+} // namespace
+
+void TF_Nota_Entrada_DE_PARA_Produtos::verificaDatasCategoria()
+{
+    geraCustoMedio = false;
+    const QString informacao = QStringLiteral(".:: Informação ::.");
+    const double categoria = edt_CategoriaEntrada->Value();
+    // The rows were mapped with the first category accepted: the invoice keeps it.
+    if (old_Categoria != 0 && categoria != 0 && categoria != old_Categoria)
+        recusaGravacaoV1(Unseen(),
+                         QStringLiteral("Operação não realizada! Os itens foram mapeados com a Categoria de Entrada %1; a categoria "
+                                        "%2 não pode ser gravada com eles. Informe a categoria %1 ou importe o documento novamente.")
+                             .arg(qlonglong(old_Categoria))
+                             .arg(qlonglong(categoria)),
+                         informacao, edt_CategoriaEntrada);
+    if (categoria != 0)
+        setSeqCategoriaEntrada(categoria);
+    const QDate hoje = QDate::currentDate();
+    if (edt_Data->isEmpty())
+        recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), informacao, edt_Data);
+    if (edt_Data->date() > hoje)
+        recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."),
+                         informacao, edt_Data);
+    if (edt_DataEmi->isEmpty() || edt_DataEmi->date() > hoje)
+        recusaGravacaoV1(Unseen(),
+                         QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão "
+                                        "não informada."),
+                         informacao, edt_DataEmi);
+    if (categoria == 0)
+        recusaGravacaoV1(Unseen(), QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."), informacao,
+                         edt_CategoriaEntrada);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::verificaGrade()
+{
+    if (RxMemoryData.isEditing())
+        RxMemoryData.post();
+    static const struct {
+        const char* coluna;
+        const char* mensagem;
+        const char* titulo;
+    } obrigatorios[] = {{"ProdutoPara", "Existe campo Para do produto que deve ser informado.", "informação"},
+                        {"CfopPara", "Existe campo Para do CFOP que deve ser informado.", "Informação"},
+                        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado.", "Informação"},
+                        {"IpiPara", "Existe campo Para do IPI que deve ser informado.", "Informação"},
+                        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado.", "Informação"}};
+    for (const auto& o : obrigatorios)
+        for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+            if (txt(RxMemoryData, o.coluna).isEmpty())
+                recusaGravacaoV1(Unseen(), QString::fromUtf8(o.mensagem), QString::fromUtf8(o.titulo));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::verificaDistribuicao()
+{
+    // A direct-application item takes its cost split from the listed purchase orders; without
+    // them the distribution is given in the invoice before its close (the save says so).
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::agrupaItens()
+{
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    RxMemoryDataAux.close();
+    RxMemoryDataAux.open();
+    const bool complemento = !q_CategoriaEntrada.isEmpty() && q_CategoriaEntrada[QStringLiteral("NOTA_COMPLEMENTO")].asInteger() != 0;
+    static const char* const daPrimeira[] = {"id_item", "ProdutoPara", "DescricaoProdutoPara", "ProdutoDescricao", "CfopPara",
+                                             "IcmsPara", "CofinsPara", "PisPara", "IpiPara", "UnidadeMedida", "UnidadeMaterial",
+                                             "UnidadeEstoque", "FatorConversao", "CodigoAlmoxarifado", "AplicacaoDireta",
+                                             "AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST",
+                                             "ReducaoIcms"};
+    static const char* const somadas[] = {"ProdutoValor", "ProdutoQtde", "QuantidadeConvertida", "BaseCalculoIcmsST", "ValorIcmsST",
+                                          "BaseCalculoIPI", "ValorIPI", "BaseCalculoPIS", "BaseCalculoCofins", "ValorPIS",
+                                          "ValorCofins", "BaseCalculoIcms", "ValorIcms", "DescontoItem", "ValorFrete",
+                                          "DespesasAcessorias", "ProdutoValorLiquido", "QuantidadeCompra"};
+    const QString aviso = QStringLiteral("Atenção! Existem itens sem quantidade informada!\nPara gravar o item é necessário que a "
+                                         "quantidade esteja preenchida! Por Favor Verifique os itens!");
+    RxMemoryData.first();
+    while (!RxMemoryData.eof()) {
+        const QString material = txt(RxMemoryData, "ProdutoPara");
+        db::Field& convertida = RxMemoryData[QStringLiteral("QuantidadeConvertida")];
+        if (convertida.isNull() || (!complemento && convertida.asFloat() == 0))
+            recusaGravacaoV1(Unseen(), aviso, QStringLiteral("Informação"));
+        RxMemoryDataAux.append();
+        for (const char* c : daPrimeira)
+            RxMemoryDataAux[QString::fromLatin1(c)].setValue(RxMemoryData[QString::fromLatin1(c)].value());
+        std::map<const char*, double> soma;
+        while (!RxMemoryData.eof() && txt(RxMemoryData, "ProdutoPara") == material) {
+            for (const char* c : somadas)
+                soma[c] += num(RxMemoryData, c);
+            if (num(RxMemoryData, "CodigoAlmoxarifado") > 0)
+                ultimoAlmoxarifado = num(RxMemoryData, "CodigoAlmoxarifado");
+            RxMemoryData.next();
+        }
+        for (const char* c : somadas)
+            RxMemoryDataAux[QString::fromLatin1(c)].setAsFloat(soma[c]);
+        const double qtde = soma["ProdutoQtde"];
+        RxMemoryDataAux[QStringLiteral("ProdutoUnitario")].setAsFloat(qtde > 0 ? soma["ProdutoValor"] / qtde : 0);
+        RxMemoryDataAux.post();
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::gravaTributacao(double nota)
+{
+    executaSql(QStringLiteral("BEGIN KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA_ENTRADA); END;"),
+               {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick()
+{
+    ExecutaOnExit();
+    d->aplicacaoDireta = false;
+    const ResultadoImportacao r = Grava();
+    // The invoice is committed (or written into the caller's transaction): what follows
+    // cannot undo it, and a failure from here on is told as one after the save.
+    for (RxMemoryDataAux.first(); !RxMemoryDataAux.eof(); RxMemoryDataAux.next())
+        if (RxMemoryDataAux[QStringLiteral("AplicacaoDireta")].asInteger() == 1)
+            d->aplicacaoDireta = true;
+    Resultado = r;
+    try {
+        atualizaCustoMedioPorChave(r.sequencial);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (...) {
+        throw db::Error(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
+                                                                        .arg(qlonglong(r.sequencial))
+                        + ui::exceptionMessage(std::current_exception()));
+    }
+    if (!Unseen()) {
+        ui::dialogs().information(QStringLiteral("Dados Importados com sucesso."), QStringLiteral("Informação"));
+        if (d->aplicacaoDireta)
+            ui::dialogs().information(QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar "
+                                                     "esta nota de entrada deverá ser informado a distribuição de custos do item."),
+                                      QStringLiteral("Importação XML"));
+    }
+    closeForm();
+}

@@ -1,0 +1,427 @@
+#pragma once
+// NucleoDePara: what the mapping windows of supplier documents share, whatever the layout
+// of the document they read. The third window (NF-e 4.00, CT-e 3.00 and 4.00) and the first
+// (NF-e 2.00, CT-e 1.04) derive from it and add the binding of their layout, the load of the
+// document's header and the mapping pass of its items.
+//
+// Its creator (the list's "Gerar Nota Entrada", the Multi-CTe import, the XML import dialog,
+// `korva-host --import-xml`) sets CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie, puts
+// the document text into the window (CarregaXML) and calls ExecutaWS, which binds the
+// document and reads the two parties. Showing the window (FormShow) loads header, supplier,
+// titles and, for a CT-e, the referenced documents; leaving the entry-category field with a
+// valid category for the first time builds and maps the item rows (buscaDeParaCategoria);
+// B_GravaClick saves everything in one transaction (Grava).
+//
+// Item rows live in the memory table RxMemoryData ("De" columns: the supplier's terms,
+// "Para" columns: the company's). Every column check and change step acts only while
+// Confere is set, so the order in which a routine assigns columns decides which value stays.
+#include "shell/C_DetailGrid5.h"
+
+#include "incoming_invoice/ImportacaoXMLLista.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace fiscal {
+class TXMLDocument;
+class TXMLNode;
+}
+namespace platform::report {
+class DatasetPipeline;
+class Report;
+} // namespace platform::report
+namespace platform::ui {
+class DateEdit;
+class Grid;
+class GroupBox;
+class Label;
+class Memo;
+class PageControl;
+class Panel;
+class TabSheet;
+class SpeedButton;
+class TNumEdit;
+} // namespace platform::ui
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+// Set by the last save of a mapping window: false at its commit, true when the invoice
+// editor refused to close the new invoice.
+bool& ImportadoComInconsistencias();
+// The invoice editor's close of an imported invoice, run in automatic mode (no dialogs);
+// raises when the invoice cannot be closed.
+void FechaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor);
+
+// "NFe" or "CTe": the kind of the document the last mapping window loaded; every routine
+// that treats the two kinds differently reads it.
+QString& EspecieDocumento();
+
+class NucleoDePara : public TF_DetailGrid5, public JanelaMapeamento {
+public:
+    // Builds the memory tables, the controls and the handlers both windows have; the
+    // derived window sets its caption and calls finishCreate().
+    NucleoDePara(QWidget* owner, const QString& nome);
+    ~NucleoDePara() override;
+
+    // ---- what each window reads from the document of its layout
+    // The access key the bound document carries (the Id of infNFe or infCte, as written).
+    virtual QString ChaveDoDocumento() const = 0;
+    // Builds RxMemoryData from the document for the category of edt_CategoriaEntrada.
+    virtual void buscaDeParaCategoria() = 0;
+    // The billing group (cobr) of the bound CT-e; nullptr for an NF-e or without one.
+    virtual fiscal::TXMLNode* cobrancaCTe() const = 0;
+    // The carrier's instalment plan by the carrier's approval criterion: with "S" the last
+    // instalment takes the remainder and only the first of several is approved; with "T"
+    // each instalment is its share and none is approved. Otherwise (the third window) the
+    // last one takes the remainder and the first of several is approved.
+    virtual bool planoPeloCriterio() const { return false; }
+    // The document's freight modality (modFrete of an NF-e's transp), set by the load.
+    QString ModalidadeFrete;
+
+    // ---- steps of the loads
+    // The issuer's entity (by codigo_fornecedor when set, else by CNPJEmitente): IdEntidade,
+    // codFornec, UF, NomeRemetente and its classifications; the company's state. Raises
+    // "Entidade não cadastrada" when there is none.
+    void carregaEmitente();
+    // One title per dup of an NF-e's billing group (cobr), taken by name, in order.
+    void carregaTitulosNFe(fiscal::TXMLNode* cobr);
+    // RxMemoryDocRelacionados from the infNF children of one node and the infNFe children of
+    // another (the key's NF-e of the company, when it has one, gives date, series and number).
+    void carregaDocumentosReferenciados(fiscal::TXMLNode* paiNF, fiscal::TXMLNode* paiNFe);
+
+
+    // ---- the hand-over (JanelaMapeamento)
+    void CarregaXML(const QByteArray& utf8) override;     // XMLDocument1: the text as received
+    QString CNPJEmitente() const override { return FCNPJEmitente; }
+    void FormShow() override;
+    void DefineDatas(const QDate& emissao) override;       // edt_DataEmi and edt_Data
+    void DefineDataEntrada(const QDate& entrada);          // edt_Data alone
+    void DefineCategoria(const QString& categoria) override;   // edt_CategoriaEntrada and its exit
+    void B_GravaClick() override;
+    void MostraModal() override;
+
+    // The hint "* Preencher a Data de Entrada e Categoria...": shown while the entry date is
+    // empty or the category field does not hold a whole number other than 0.
+    void AtualizaDicaPreenchimento();
+
+    // An import that shows nothing: the Multi-CTe batch or the library's automatic mode
+    // (korva-host --import-xml). Checks raise instead of showing message boxes.
+    bool Unseen() const;
+    bool ModoAutomatico = false;                           // set by the unseen import
+
+    // ---- header (entry category, date, searches, DANFE, rule viewer)
+    void edt_CategoriaEntradaExit();
+    void edt_CategoriaEntradaKeyDown(int& key);
+    void b_PesquisaClick();
+    void edt_DataPropertiesEditValueChanged();
+    void btnPreviewClick();
+    // The DANFE's address the manager server replies with is taken only on that server
+    // (http or https, same host, no credentials in it); the file only when it is a PDF.
+    static bool EnderecoDanfeAceito(const QString& endereco, const QString& servidor);
+    static bool ConteudoEhPdf(const QByteArray& conteudo);
+    void btnVisualizaRegrasImpostosClick();
+    void exibeColunaNotaRemessa();
+    // The search list of a kind (0 to 10); the code chosen, empty when none.
+    QString retornaPesquisa(int Tipo);
+    QVariant abrePesquisa(const QString& sql);             // empty text when nothing was chosen
+    bool categoriaObrigaOrdemCompra(double categoria);
+    void verificaOrdemCompraDireta();
+    // True when the material may be stocked in the warehouse; otherwise tells why (raises
+    // in an unseen import) and answers false.
+    bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    void gravaXMLNotaEntrada(double SequencialNota);
+    QString retornaNumeroOrdem(const QString& ordem);
+    // A key of the key table KORVA.CLAUSULA_IN that belongs to this window alone (drawn
+    // once from a sequence): lists of values travel there, never into statement text.
+    int chaveClausula(int lista);
+
+    // ---- item grid: searches, checks of the company's codes, conversion factor
+    void ligaChecagens();
+    void cxGrid1DBBandedTableView1EditKeyDown(int& key);
+    void botaoCodigoPara(int tipo, const char* coluna);   // CFOP, ICMS, IPI, PIS/COFINS buttons
+    void cxGrid1DBBandedTableView1Column2PropertiesButtonClick();   // material
+    void cxGrid1DBBandedTableView1NotaRemessaPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick();
+    void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor);
+    bool materialEmOrdemDireta(const QString& material);
+    void RxMemoryDataNewRecord();
+    void RxMemoryDataFatorConversaoChange();
+    void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
+    void RxMemoryDataCfopParaValidate(platform::db::Field& f);
+    void RxMemoryDataIcmsParaValidate(platform::db::Field& f);
+    void RxMemoryDataIpiParaValidate(platform::db::Field& f);
+    void RxMemoryDataIpiParaChange();
+    void RxMemoryDataCofinsParaValidate(platform::db::Field& f);
+    void RxMemoryDataPisParaValidate(platform::db::Field& f);
+    void checaCodigoPisCofins(platform::db::Field& f, bool pis);   // "PIS/Cofins inválido."; the tax's default rate
+    void RxMemoryDataNotaRemessaValidate(platform::db::Field& f);
+    // The first digit of the company's CFOP against the operation (state of the parties,
+    // or the supplier's CFOP); raises the system's message when it does not fit.
+    void verificaRegraCfop();
+
+    // ---- the save
+    struct ResultadoImportacao {
+        double sequencial = 0;       // SEQUENCIAL_NOTA_ENTRADA of the new invoice
+        QString numero;              // the document's number
+    };
+    // Checks and writes the invoice in one transaction and commits it (only a transaction it
+    // opened itself); raises "Erro ao importar nota <n> - <cause>" with nothing written.
+    ResultadoImportacao Grava();
+    // After the commit: the list shows the new invoice alone and the editor closes it
+    // without dialogs; a refused close marks the import as inconsistent.
+    void EntregaAoEditor(const ResultadoImportacao& r);
+    // The list's query reopened on that invoice alone, made the invoice editor's main table.
+    void abreNotaNaLista(double sequencial);
+    ResultadoImportacao Resultado;             // of the last save that ended well
+    double MsEntrega = 0;                      // how long the hand-over to the editor took
+    QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
+    // Steps of Grava a window words or orders its own way.
+    virtual void verificaDatasCategoria();
+    virtual void verificaGrade();
+    void copiaDistribuicao();
+    virtual void verificaDistribuicao();
+    void verificaTitulos();
+    double verificaEntidade();                 // the client code of a return invoice
+    double gravaCabecalho(double cliente);
+    // A service invoice: the header carries the document's total as VALOR_SERVICO and no
+    // TOTAL_PRODUTOS (the third window: a category of services).
+    virtual bool notaDeServico() const { return vCategoriaServico != 0; }
+    void gravaVinculosFornecedor();
+    virtual void agrupaItens();
+    void gravaConversoesEMapeamentos();
+    void gravaItens(double nota);
+    // The items' tax rows, when the window writes them itself (the third window leaves them
+    // to the invoice editor's close).
+    virtual void gravaTributacao(double /*nota*/) {}
+    void gravaDistribuicao(double nota);
+    void gravaOrdensEntregues(double nota);
+    void gravaTitulos(double nota);
+    QStringList linhasOrdemCompra() const;
+    TF_Nota_Entrada_Detalhe_Novo* editorNotas() const;
+    // A statement of the save, prepared once for the window (closed, parameters to bind).
+    platform::db::Query& consulta(const QString& sql);
+    void executaSql(const QString& sql, const std::vector<std::pair<const char*, QVariant>>& valores);
+    double SequencialNota = 0;
+    double ultimoAlmoxarifado = 0;
+
+    // ---- purchase orders and their cost split
+    // "..." beside the order memo: the supplier's pending purchase orders of the company (any
+    // supplier with the issuer's CNPJ or its head office's); the chosen one's number becomes a
+    // line of the memo, then the current item's material step and the orders' items run.
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();                                 // empties the memo, then the items
+    // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
+    void atualizaItensCompra();
+    void atualizaOrdensCompra();
+    void carregaDistribuicaoOrdem(double material);
+    void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
+    QString pesquisaCodigo(int Indice);                     // retornaPesquisa
+    QString pesquisaOutros(int Tipo);
+
+    // ---- divergence report, rule-not-found window, average cost (DeParaV3Divergencia.cpp)
+    // Previews the report of today's XML import divergences of the company (B_Novo,
+    // "&Imprimir Divergencias", hidden in this window).
+    void B_NovoClick();
+    platform::db::Query& Q_Divergencia();                   // :CODIGO_EMPRESA, :DATA_IMPORTACAO
+    platform::report::Report& ppRDivergencia();              // fed by Q_Divergencia
+    void ppRDivergenciaBeforePrint();                        // company logo (once) and user name
+    int ppImage1Tag = 0;
+    // The item editor's rule-not-found window for the item in hand, in a window the user
+    // sees (the missing-rule message follows it).
+    void mostraRegraNaoLocalizada(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);
+    // When the save asked for it (geraCustoMedio): every item of the invoice gets its unit
+    // cost derived again by the item editor. Published for the windows that run it after
+    // a save; nothing in this window calls it.
+    void atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada);
+    // The same for a window that works without the invoice editor: the invoice's items read
+    // by its key, each unit cost derived from the item's own cost composition.
+    void atualizaCustoMedioPorChave(double SQ_NotaEntrada);
+
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    int vCategoriaServico = 0;
+    int vIdModalidadeTransporte = 0;
+    bool geraCustoMedio = false;
+
+    // ---- life cycle
+    void FormCreate();
+    void FormClose(platform::ui::CloseAction& Action);
+
+    // ---- the document (set by ExecutaWS)
+    std::unique_ptr<fiscal::TXMLDocument> XMLDocument1;
+    QByteArray XMLRecebido;                                // the document text exactly as received
+    QString FCNPJEmitente, CNPJDestinatario;
+
+    // ---- window fields (set by the creator, ExecutaWS or the load; document values stay
+    // the document's text, amounts with "." as decimal point)
+    QVariant FSeqCategoriaEntrada;                         // unset until the category exit
+    QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+    void setSeqCategoriaEntrada(const QVariant& v) { FSeqCategoriaEntrada = v; }
+    QString ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
+    QString ValorTotal, TotalProdutos, Descontos, DespesasAcessorias, ValorFrete, SubstituicaoICMS, ValorIPINota;
+    QString valorServico;
+    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
+    QString cMunicipioOrigem, cMunicipioDestino, UFIni, UFFim;
+    double codFornec = 0, IdEntidade = 0;
+    QString nNF;                                           // the document number that starts messages
+    QString UF;                                            // the issuer entity's state
+    QString NomeRemetente;                                 // the supplier's name (L_Remetente)
+    int NaturezaEstabelecimento = 0;
+    QString NaturezaEstabelecimentoDescricao;
+    int EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
+    QString EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
+    QString UfDestinatario;
+    bool Confere = false;
+    bool ExisteRegraNFE = false, ExisteRegraCTE = false;
+    QString SQLRegraCFOPNFE, SQLRegraCFOPCTE;
+    int ContadorTitulos = 1;                               // the title counter of the load
+
+    // Automatic entry taxation for this document (the window's switch).
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+
+    // State written by the mapping pass.
+    double old_Categoria = 0;
+    double calcula_qtd = 0;
+    double IdClassificacaoFiscal = 0;
+    bool permiteAlterarAliqPISCOFINS = false;
+    int ordemCompraDireta = 0;                             // the typed purchase orders are direct orders
+
+    // Text fields of the tax groups of the item in hand (the document's text as read).
+    QString CstICMS, AliquotaICMS, BaseICMS, ValorICMS;
+    QString AliquotaICMSST, BaseICMSST, ValorICMSST;
+    QString AliquotaICMSReducao, AliquotaICMSReducaoST;
+    QString CstIPI, AliquotaIPI, BaseIPI, ValorIPI;
+    QString CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS;
+    QString CstPIS, AliquotaPIS, BasePIS, ValorPIS;
+
+    // ---- memory tables
+    platform::db::MemTable RxMemoryData;                   // the items ("De" and "Para")
+    platform::db::MemTable RxMemoryDataAux;                // the save's working copy, one row per group
+    platform::db::MemTable RxMTitulos;                     // payable titles
+    platform::db::MemTable RxMemoryDocRelacionados;        // documents a CT-e refers to
+    platform::db::MemTable RxMDistribuicaoCusto;           // cost distribution of direct-application items
+    platform::db::MemTable RxMDistribuicaoCustoAux;
+    platform::db::MemTable RxMemoryOrdemCompra;            // purchase orders the items carry (xPed)
+    platform::db::MemTable Q_FormatoST;                    // the fixed list of the "Formato" column
+    platform::db::DataSource DS_RxMemoryData, DS_RxMTitulos, DS_RxMemoryDocRelacionados, DS_RxMDistribuicaoCusto,
+        DS_FormatoST;
+
+    // ---- queries of the window
+    platform::db::Query q_CategoriaEntrada;                // the chosen category's row
+    platform::db::Query Q_Almoxarifado;
+    platform::db::Query Q_ParametrosMateriais;             // codigo_tipo_ligacao, codigo_grupo_tensao
+    platform::db::Query Q_VerificaTransportadora;          // the carrier's instalment rules
+    platform::db::Query qryItensCompra;                    // the items of the listed purchase orders
+    platform::db::DataSource DS_ItensCompra;
+
+    // ---- controls
+    platform::ui::Panel* Panel_Dados = nullptr;
+    platform::ui::Label* L_Documento = nullptr;
+    platform::ui::Label* L_Remetente = nullptr;
+    platform::ui::Label* L_Valor = nullptr;
+    platform::ui::Label* Label2 = nullptr;                 // "Ordem Compra"
+    platform::ui::SpeedButton* B_OrdemCompra = nullptr;
+    platform::ui::Memo* Memo_OrdemCompra = nullptr;
+    platform::ui::SpeedButton* B_LimpaOC = nullptr;
+    platform::ui::DateEdit* edt_Data = nullptr;
+    platform::ui::TNumEdit* edt_CategoriaEntrada = nullptr;
+    platform::ui::SpeedButton* b_Pesquisa = nullptr;
+    platform::ui::Label* lblCategoria = nullptr;
+    platform::ui::DateEdit* edt_DataEmi = nullptr;
+    platform::ui::Label* lbPreenchimento = nullptr;
+    platform::ui::SpeedButton* btnPreview = nullptr;
+    platform::ui::PageControl* pgcItens = nullptr;           // "Itens Nota" and "Itens Compra"
+    platform::ui::TabSheet* tabItensNota = nullptr;
+    platform::ui::TabSheet* tabItensCompra = nullptr;
+    platform::ui::Grid* grdItensCompra = nullptr;            // qryItensCompra
+    platform::ui::Grid* cxGrid1DBBandedTableView1 = nullptr;
+    platform::ui::SpeedButton* btnVisualizaRegrasImpostos = nullptr;
+    platform::ui::Panel* pnlVencimentos = nullptr;
+    platform::ui::GroupBox* grpTituloPagar = nullptr;
+    platform::ui::Grid* cxGridTitulos = nullptr;
+    platform::ui::Panel* pTituloPagar = nullptr;
+    platform::ui::SpeedButton* sbInserirTitulo = nullptr;
+    platform::ui::SpeedButton* sbExcluirTitulo = nullptr;
+    platform::ui::GroupBox* GBDistribuicao = nullptr;
+    platform::ui::Grid* cxGridDistribuicao = nullptr;
+    platform::ui::SpeedButton* BIncluirDistribuicao = nullptr;
+    platform::ui::SpeedButton* BExcluirDistribuicao = nullptr;
+    platform::ui::GroupBox* grpDocReferenciados = nullptr;
+    platform::ui::Grid* cxGridDocReferenciados = nullptr;
+    platform::ui::Panel* pnlGerandoNota = nullptr;
+
+    // ---- Multi-CTe road (set by its creator; JanelaMapeamento holds MultiCte_CONTA & co.)
+
+    // ==== the mapping pass and its supporting routines (DeParaV3*.cpp)
+    // Chains the handlers below onto fields, datasets and buttons; the constructor calls
+    // it after its own (DeParaV3Grade.cpp).
+    void ligaEventosMapeamento();   // once per window: later calls do nothing
+    bool eventosMapeamentoLigados = false;
+
+
+
+    // Grid edits (DeParaV3Grade.cpp).
+    void rxmDataProdutoChange();
+    void atualizaDadosMateriais();
+    void validaUnidadeMedida(const QString& unidade_medida);
+    double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
+    void defineRegraCfop();
+    void HabilitaDesabilitaImpostoEntradaAutomatico() override;
+    void HabilitaDesabilitaColunasImpostoAuto();
+    void RxMemoryDataProdutoParaValidate(const QString& novoCodigo);
+    void RxMemoryDataUnidadeMaterialValidate(const QString& unidade);
+    void RxMemoryDataIcmsParaChange();
+    void RxMemoryDataCofinsParaChange();
+    void RxMemoryDataPisParaChange();
+    void RxMemoryDataAfterScroll();
+    bool ImportacaoEmLote() const;    // the Multi-CTe batch: errors instead of message boxes
+
+    // Payable titles of a CT-e (DeParaV3Titulos.cpp).
+    void geraTitulosAutomaticos();
+    void sbInserirTituloClick();
+    void sbExcluirTituloClick();
+    void cxGrid2FornecedorButtonClick();   // the supplier cell of the titles grid: lookup kind 6
+    void RxMTitulosFornecedorChange();
+
+    // Cost distribution (DeParaV3Rateio.cpp).
+    void geraRateioOrdemCompra();
+    void geraRateioMultiCte();
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void RxMDistribuicaoCustoContaChange();
+    void RxMDistribuicaoCustoObjetoChange();
+    void RxMDistribuicaoCustoBeforePost();
+    void filtraDistribuicaoMaterial(double material);   // the save's per-material view
+    double CodigoProdutoAux = 0;
+
+    // Referenced documents and CT-e import parameters (DeParaV3Referenciados.cpp).
+    void gravaDocumentosReferenciados(double SequencialNota);
+    void gravaParametrosCte();
+    void abreParametrosCte(const QString& descricao);
+    platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
+    // ==== end of the mapping pass block
+
+private:
+    std::unique_ptr<platform::db::Query> m_qDivergencia;
+    std::unique_ptr<platform::report::DatasetPipeline> m_ppDBPDivergencia;
+    std::unique_ptr<platform::report::Report> m_ppRDivergencia;
+    QList<int> m_chavesClausula;
+    QString m_motivoInconsistencia;
+    std::map<QString, std::unique_ptr<platform::db::Query>> m_consultas;
+    void criaTabelas();
+    void criaControles();
+    void montaGradeItens();
+    void ligaEventos();
+};

@@ -1,0 +1,321 @@
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/DeParaV1Interno.h"
+#include "xml_import/DeParaV3Comum.h"
+
+#include "fiscal_documents/binding/Binding.h"
+#include "shell/Rotinas.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
+
+using namespace platform;
+using xml_import::dataDoDocumento;
+using xml_import::dataValida;
+using xml_import::valorDocumento;
+
+namespace {
+
+QString textoV1(const std::string& s) { return QString::fromStdString(s); }
+
+// The sum of one weight of every volume, as a document amount ("." as decimal point).
+QString somaPesos(const std::vector<QString>& pesos, const char* membro)
+{
+    double soma = 0;
+    bool algum = false;
+    for (const QString& p : pesos)
+        if (!p.trimmed().isEmpty()) {
+            soma += valorDocumento(p, QStringLiteral("transp / vol / %1").arg(QString::fromLatin1(membro)));
+            algum = true;
+        }
+    return algum ? QString::number(soma, 'f', 3) : QString();
+}
+
+} // namespace
+
+TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* owner)
+    : NucleoDePara(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos")), d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Importação de XML"));
+    // The category's tables map this window's documents: no entry-tax rule columns, no
+    // remittance, box or retained-ST columns, no distribution box.
+    for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "AgruparMaterial", "FORMATO_ICMS_ST_RETIDO",
+                               "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
+                               "VALOR_ICMS_ST_RETIDO"})
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+            c->visible = false;
+    cxGrid1DBBandedTableView1->columnsChanged();
+    finishCreate();
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos() { runDestroy(); }
+
+bool TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(const QString& especie, const QString& versao)
+{
+    if (especie.toUpper() == QStringLiteral("NFE"))
+        return versao == QStringLiteral("2.00") || versao == QStringLiteral("2.0");
+    return versao == QStringLiteral("1.04");
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos::MensagemLayout()
+{
+    return QStringLiteral("O documento não é uma NF-e 2.00 nem um CT-e 1.04.");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::SetChaveNFe(const QString& valor) { d->chaveDigitada = valor; }
+
+QString TF_Nota_Entrada_DE_PARA_Produtos::ChaveNFe() const { return d->chaveDigitada; }
+
+bool TF_Nota_Entrada_DE_PARA_Produtos::ItensAplicacaoDireta() const { return d->aplicacaoDireta; }
+
+void TF_Nota_Entrada_DE_PARA_Produtos::CarregaXML(const QByteArray& utf8)
+{
+    d->nfe = nullptr;
+    d->cte = nullptr;
+    NucleoDePara::CarregaXML(utf8);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::ExecutaWS(const QString& sEspecie)
+{
+    XMLDocument1 = std::make_unique<fiscal::TXMLDocument>(XMLRecebido.toStdString());
+    XMLDocument1->SetActive(true);   // a text that does not parse: the reader's error
+    const bool cte = sEspecie.toUpper() != QStringLiteral("NFE");
+    // The root of the layout, in its namespace and version, or the window does not read it.
+    try {
+        if (cte)
+            d->cte = procCTe_v104::GetcteProc(*XMLDocument1);
+        else
+            d->nfe = procNFe_v200::GetnfeProc(*XMLDocument1);
+    } catch (const fiscal::XmlError&) {
+        throw db::Error(MensagemLayout());
+    }
+    const QString versao = textoV1(cte ? d->cte->Get_versao() : d->nfe->Get_versao());
+    if (!LeLayout(sEspecie, versao)) {
+        d->cte = nullptr;
+        d->nfe = nullptr;
+        throw db::Error(MensagemLayout());
+    }
+    nEspecie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
+    if (cte) {
+        auto* inf = d->cte->Get_CTe()->Get_infCte();
+        CNPJDestinatario = textoV1(inf->Get_dest()->Get_CNPJ());
+        if (CNPJDestinatario.isEmpty())
+            CNPJDestinatario = textoV1(inf->Get_dest()->Get_CPF());
+        FCNPJEmitente = textoV1(inf->Get_emit()->Get_CNPJ());
+        CNPJEmitenteCTe = retornaCNPJTomador();
+    } else {
+        auto* inf = d->nfe->Get_NFe()->Get_infNFe();
+        CNPJDestinatario = textoV1(inf->Get_dest()->Get_CNPJ());
+        if (CNPJDestinatario.isEmpty())
+            CNPJDestinatario = textoV1(inf->Get_dest()->Get_CPF());
+        FCNPJEmitente = textoV1(inf->Get_emit()->Get_CNPJ());
+        if (FCNPJEmitente.isEmpty())
+            FCNPJEmitente = textoV1(inf->Get_emit()->Get_CPF());
+    }
+    // The window works with the key the document carries, never with a typed one.
+    nChaveAcesso = SomenteNumeros(ChaveDoDocumento());
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos::retornaCNPJTomador()
+{
+    if (!d->cte)
+        return {};
+    auto* inf = d->cte->Get_CTe()->Get_infCte();
+    auto* ide = inf->Get_ide();
+    // Later layouts name the taker group toma3: its code becomes this layout's toma03/toma.
+    if (fiscal::TXMLNode* toma3 = ide->ChildNodes().FindNode("toma3")) {
+        fiscal::TXMLNode* toma = toma3->ChildNodes().FindNode("toma");
+        const std::string codigo = toma ? toma->Text() : std::string();
+        if (!codigo.empty())
+            ide->Get_toma03()->Set_toma(codigo);
+    }
+    QString toma = textoV1(ide->Get_toma03()->Get_toma());
+    // A taker of the fourth kind comes in its own group (toma4), which carries the code.
+    if (toma.isEmpty() && ide->ChildNodes().FindNode("toma4"))
+        toma = textoV1(ide->Get_toma4()->Get_toma());
+    if (toma == QStringLiteral("1")) {
+        CNPJTipoCTe = QStringLiteral("Expedidor");
+        return textoV1(inf->Get_exped()->Get_CNPJ());
+    }
+    if (toma == QStringLiteral("2")) {
+        CNPJTipoCTe = QStringLiteral("Recebedor");
+        return textoV1(inf->Get_receb()->Get_CNPJ());
+    }
+    if (toma == QStringLiteral("3")) {
+        CNPJTipoCTe = QStringLiteral("Destinatario");
+        return textoV1(inf->Get_dest()->Get_CNPJ());
+    }
+    if (toma == QStringLiteral("4")) {
+        CNPJTipoCTe = QStringLiteral("Tomador");
+        return textoV1(ide->Get_toma4()->Get_CNPJ());
+    }
+    CNPJTipoCTe = QStringLiteral("Remetente");   // "0" and anything else
+    return textoV1(inf->Get_rem()->Get_CNPJ());
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos::ChaveDoDocumento() const
+{
+    if (d->cte)
+        return textoV1(d->cte->Get_CTe()->Get_infCte()->Get_Id());
+    if (d->nfe)
+        return textoV1(d->nfe->Get_NFe()->Get_infNFe()->Get_Id());
+    return {};
+}
+
+fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos::cobrancaCTe() const
+{
+    if (!d->cte)
+        return nullptr;
+    fiscal::TXMLNode* norm = d->cte->Get_CTe()->Get_infCte()->ChildNodes().FindNode("infCTeNorm");
+    return norm ? norm->ChildNodes().FindNode("cobr") : nullptr;
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos::notaDeServico() const
+{
+    // A CT-e is a service: its value is VALOR_SERVICO, TOTAL_PRODUTOS 0.
+    return EspecieDocumento() == QStringLiteral("CTe");
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::HabilitaDesabilitaImpostoEntradaAutomatico()
+{
+    vImpostoEntradaAutomatico = false;
+    btnVisualizaRegrasImpostos->setVisible(false);
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::CarregaDadosNotaFiscal()
+{
+    ContadorTitulos = 1;
+    edt_CategoriaEntrada->clear();
+    old_Categoria = 0;
+    EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    const bool cte = EspecieDocumento() == QStringLiteral("CTe");
+    if (!d->nfe && !d->cte)
+        throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
+    if (cte != (d->cte != nullptr))
+        throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
+    pgcItens->setMinimumHeight(cte ? 135 : 347);
+    pTituloPagar->setVisible(cte);
+    pgcItens->setActivePage(tabItensNota);
+
+    q_CategoriaEntrada.close();
+    for (db::MemTable* t : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMemoryOrdemCompra}) {
+        t->close();
+        t->open();
+    }
+    Q_ParametrosMateriais.close();
+    Q_ParametrosMateriais.setSql(QStringLiteral(
+        "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    Q_ParametrosMateriais.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(CodigoEmpresa);
+    Q_ParametrosMateriais.open();
+
+    if (cte) {
+        auto* inf = d->cte->Get_CTe()->Get_infCte();
+        const QString id = textoV1(inf->Get_Id());
+        ChaveAcessoNFe = id.size() == 47 ? id.mid(3, 44) : id;
+        auto* ide = inf->Get_ide();
+        DataEmissao = dataDoDocumento(textoV1(ide->Get_dhEmi()));
+        NumeroNota = textoV1(ide->Get_nCT());
+        Serie = textoV1(ide->Get_serie());
+        Especie = QStringLiteral("57");
+        DespesasAcessorias = QStringLiteral("0");
+        ValorTotal = textoV1(inf->Get_vPrest()->Get_vTPrest());
+        valorServico = ValorTotal;
+        Descontos = TotalProdutos = ValorIPINota = ValorFrete = SubstituicaoICMS = QStringLiteral("0");
+        ModalidadeFrete.clear();
+        PesoBruto = PesoLiquido = EspVol = QStringLiteral("0");
+        PlacaTransporte.clear();
+        UFTransportadora.clear();
+    } else {
+        auto* inf = d->nfe->Get_NFe()->Get_infNFe();
+        ChaveAcessoNFe = textoV1(inf->Get_Id());
+        auto* ide = inf->Get_ide();
+        // A genuine 2.00 document carries the date alone (dEmi); dhEmi when one has it.
+        const QString emissao = textoV1(ide->Get_dEmi());
+        DataEmissao = dataDoDocumento(emissao.isEmpty() ? textoV1(ide->Get_dhEmi()) : emissao);
+        NumeroNota = textoV1(ide->Get_nNF());
+        Serie = textoV1(ide->Get_serie());
+        Especie = textoV1(ide->Get_mod());
+        auto* tot = inf->Get_total()->Get_ICMSTot();
+        DespesasAcessorias = textoV1(tot->Get_vOutro());
+        ValorTotal = textoV1(tot->Get_vNF());
+        Descontos = textoV1(tot->Get_vDesc());
+        TotalProdutos = textoV1(tot->Get_vProd());
+        ValorIPINota = textoV1(tot->Get_vIPI());
+        ValorFrete = textoV1(tot->Get_vFrete());
+        SubstituicaoICMS = textoV1(tot->Get_vST());
+        valorServico.clear();
+        auto* transp = inf->Get_transp();
+        ModalidadeFrete = textoV1(transp->Get_modFrete());
+        // Every volume weighs: the weights add up; the kind is the last one's.
+        auto* vol = transp->Get_vol();
+        std::vector<QString> brutos, liquidos;
+        EspVol.clear();
+        for (int i = 0; i < vol->Count(); ++i) {
+            brutos.push_back(textoV1(vol->Get_Item(i)->Get_pesoB()));
+            liquidos.push_back(textoV1(vol->Get_Item(i)->Get_pesoL()));
+            if (const QString esp = textoV1(vol->Get_Item(i)->Get_esp()); !esp.isEmpty())
+                EspVol = esp;
+        }
+        PesoBruto = somaPesos(brutos, "pesoB");
+        PesoLiquido = somaPesos(liquidos, "pesoL");
+        PlacaTransporte = textoV1(transp->Get_veicTransp()->Get_placa());
+        UFTransportadora = textoV1(transp->Get_transporta()->Get_UF());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, Memo_OrdemCompra, B_OrdemCompra, btnPreview, B_LimpaOC})
+        w->setVisible(!cte);
+    tabItensCompra->setTabVisible(!cte);
+    grpDocReferenciados->setVisible(cte);
+    nNF = NumeroNota;
+
+    try {
+        carregaEmitente();
+    } catch (const db::Error& e) {
+        if (Unseen())
+            throw;
+        ui::dialogs().information(e.message(), QStringLiteral("Importação XML"));
+        db::abort();
+    }
+    if (DataEmissao != QStringLiteral("//")) {
+        edt_DataEmi->setDate(dataValida(DataEmissao, cte ? "ide / dhEmi" : "ide / dEmi"));
+        edt_DataEmi->setEnabled(false);
+    } else {
+        edt_DataEmi->setEnabled(true);
+    }
+    L_Documento->setText(NumeroNota);
+    L_Valor->setText(ValorTotal);
+
+    for (db::MemTable* t : {&RxMTitulos, &RxMemoryDocRelacionados}) {
+        t->close();
+        t->open();
+    }
+    sbInserirTitulo->setEnabled(true);
+    sbExcluirTitulo->setEnabled(true);
+    if (cte) {
+        // The CT-e's bills, or the carrier's plan, by the same rule the category's exit uses.
+        geraTitulosAutomaticos();
+        // The sender's documents: its paper invoices (or those of infCTeNorm when the sender
+        // lists none) and its NF-e.
+        auto* inf = d->cte->Get_CTe()->Get_infCte();
+        fiscal::TXMLNode* rem = inf->ChildNodes().FindNode("rem");
+        fiscal::TXMLNode* paiNF = rem && rem->ChildNodes().FindNode("infNF") ? rem : inf->ChildNodes().FindNode("infCTeNorm");
+        carregaDocumentosReferenciados(paiNF, rem);
+    } else {
+        carregaTitulosNFe(d->nfe->Get_NFe()->Get_infNFe()->ChildNodes().FindNode("cobr"));
+    }
+
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara"));
+    Confere = true;
+    AtualizaDicaPreenchimento();
+    HabilitaDesabilitaColunasImpostoAuto();
+    if (ui::canFocus(edt_DataEmi))
+        ui::focusControl(edt_DataEmi);
+    else if (ui::canFocus(edt_Data))
+        ui::focusControl(edt_Data);
+}
