@@ -7,6 +7,8 @@
 // 2. One boleto drawn by the layout component on the report engine into a PDF, against the
 //    same page (the same texts, lines and bars at the same places) painted with QPainter
 //    straight into a QPdfWriter. The engine may cost at most 2 times the direct painting.
+#include "bench/Medida.h"
+
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
@@ -30,20 +32,11 @@ namespace {
 
 constexpr int Repeticoes = 7;
 
-struct Medida {
-    double mediana, menor, maior;
-};
+using bench::Medida;
 
 Medida mede(const std::function<void()>& f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < Repeticoes; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return {t[t.size() / 2], t.front(), t.back()};
+    return bench::mede(Repeticoes, f);
 }
 
 void imprime(const char* nome, const Medida& m)

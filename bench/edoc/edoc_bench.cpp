@@ -5,6 +5,8 @@
 // C API on the same connection, lines joined by hand and the text stored the same way.
 // Each the median of seven repetitions with the fastest and slowest around it; the builder
 // may take at most 3 times the raw statements.
+#include "bench/Medida.h"
+
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "edoc/TX2NFe.h"
@@ -30,20 +32,11 @@ namespace {
 constexpr int Repeticoes = 7;
 constexpr int Itens = 500;
 
-struct Medida {
-    double mediana, menor, maior;
-};
+using bench::Medida;
 
 Medida mede(const std::function<void()>& f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < Repeticoes; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return {t[t.size() / 2], t.front(), t.back()};
+    return bench::mede(Repeticoes, f);
 }
 
 void imprime(const char* nome, const Medida& m)

@@ -4,6 +4,8 @@
 // (QByteArray::replace), the unchanged parts copied as stored. Each measure is the median
 // of seven repetitions with the fastest and slowest; the merge may take at most 1.5 times
 // the plain copy.
+#include "bench/Medida.h"
+
 #include "printing/documentos/MesclaDocumento.h"
 
 #include <QByteArray>
@@ -21,20 +23,11 @@ namespace {
 constexpr int Repeticoes = 7;
 constexpr int Linhas = 500;
 
-struct Medida {
-    double mediana, menor, maior;
-};
+using bench::Medida;
 
 Medida mede(const std::function<void()>& f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < Repeticoes; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return {t[t.size() / 2], t.front(), t.back()};
+    return bench::mede(Repeticoes, f);
 }
 
 const char* const kCampos[] = {"NOME_CLIENTE", "CNPJ", "ENDERECO", "CIDADE", "UF", "NUMERO_CONTRATO",
