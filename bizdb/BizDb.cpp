@@ -65,6 +65,7 @@ void registerRoutines(Connection& conn)
     routines::registerImportacaoXml(conn);
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
+    routines::registerEdocExportacao(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)
