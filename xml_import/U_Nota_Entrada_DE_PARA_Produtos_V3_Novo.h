@@ -60,7 +60,14 @@ public:
     QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
     QString GrupoICMS;                // the ICMS group the item carries ("" none)
 
+    // The load names a CT-e's titles after the issuer, counts them from 1 and follows the
+    // carrier's approval criterion; the category exit's rebuild does not.
+    bool planoPeloCriterio() const override { return m_carregando; }
+
 protected:
     // A window of another generation built on this one (its form name and caption).
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner, const QString& nome, const QString& titulo);
+
+private:
+    bool m_carregando = false;
 };
