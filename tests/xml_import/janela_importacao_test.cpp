@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,23 @@ TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
                             {longo.left(20)})
                   .toInt(),
               1003);
+}
+
+// Leaving the category field again with the category the items were mapped for keeps the
+// category's flags: the service header, the remittance column and its check.
+TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET servicos = 1, realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 2"));
+    auto w = abre(xt::nfe(9115, tresItens(), {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_EQ(w->vCategoriaServico, 1) << vez;
+        EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1) << vez;
+        EXPECT_TRUE(w->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))->visible) << vez;
+        w->edt_CategoriaEntradaExit();
+    }
 }
 
 TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
