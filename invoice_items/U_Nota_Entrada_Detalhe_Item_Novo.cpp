@@ -28,6 +28,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
@@ -804,8 +805,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
+    // The commitment of a distribution row is an accounting account with the unified chart
+    if (GridColumn* empenho = d->distribuicao->cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))) {
+        empenho->caption = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+        d->distribuicao->cxGridDistribuicaoDBTableView1->columnsChanged();
+    }
+    // Trip expenses are charged while rows can be deleted
+    d->distribuicao->btnDespesa->setEnabled(d->distribuicao->b_exc_obj_custo_empenho->isEnabled());
     // the tax areas' opening
     Tributacao->AbreJanela();
+    // A stored item of a returned invoice (origin "R") without boxes starts on its batches
+    if (existente && categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
+        && nota.findField(QStringLiteral("ORIGEM")) && nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
+        && TS_LoteValidade->tabVisible()) {
+        PageControl1->setActivePage(TS_LoteValidade);
+        foco = d->lotes->DBGrid2;
+    }
     if (canFocus(DBEdit1) && DBEdit1->isEnabled())
         DBEdit1->setFocus();
     else if (foco && canFocus(foco))
