@@ -982,6 +982,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
     move(p);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove()
+{
+    const QRect tela =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint p = pos();
+    if (p.x() < 0)
+        p.setX(0);
+    if (p.y() < 0)
+        p.setY(0);
+    if (p.x() + width() > tela.width())
+        p.setX(std::max(0, tela.width() - width()));
+    if (p.y() + height() > tela.height())
+        p.setY(std::max(0, tela.height() - height()));
+    if (p != pos())
+        move(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
+{
+    TF_DetailGrid2::moveEvent(event);
+    if (isVisible())
+        WMMove();
+}
+
 // ---------------------------------------------------------------- automatic entry taxation
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
