@@ -364,6 +364,42 @@ TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
     EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 3);
 }
 
+// Every search list of the window opens on the demo database with its code first and a
+// second column; a cancelled search answers an empty text; an unknown kind opens nothing.
+TEST_F(Apoio, TodasAsPesquisasAbrem)
+{
+    auto w = janela(umItem);
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("CfopDe")].setAsString(QStringLiteral("5102"));
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (d.isEditing())
+        d.post();
+    w->RxMemoryDataAfterScroll();
+    w->BIncluirDistribuicaoClick();
+    w->RxMDistribuicaoCusto.edit();
+    w->RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (int tipo = 0; tipo <= 11; ++tipo) {
+        int abertas = 0, colunas = 0;
+        if (tipo <= 10)
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+                ++abertas;
+                colunas = int(static_cast<TF_PesquisaGlobal5&>(p).Query->fieldCount());
+                return platform::ui::ModalResult::Cancel;
+            });
+        QString codigo = QStringLiteral("?");
+        EXPECT_EQ(erro([&] { codigo = w->retornaPesquisa(tipo); }), "(sem erro)") << "kind " << tipo;
+        EXPECT_EQ(codigo, QString()) << "kind " << tipo;
+        EXPECT_EQ(abertas, tipo <= 10 ? 1 : 0) << "kind " << tipo;
+        if (tipo <= 10)
+            EXPECT_GE(colunas, 2) << "kind " << tipo;
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
 // The purchasing module's order items (created by its own schema when it is there).
 void garanteItensCompra(platform::db::Connection& c)
 {
