@@ -1438,8 +1438,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
                       !Reduzida && !chkLiberadoCOFINS->isChecked(), !Reduzida && !chkLiberadoISS->isChecked(), false);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
+{
+    if (m_itens.Editor.FsolicitarBoletimOcorrencia != 1)
+        return;
+    db::Query& bo = m_itens.Q_BO();
+    const bool boletim = bo.active() && !bo.isEmpty();
+    if (boletim)
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de"
+                                             " Ocorrencia vinculado na Nota de Entrada "));
+    for (QWidget* e : {static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit14)})
+        HabilitaEdit(e, !boletim);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
 {
+    verificaBoletimNotaEntrada();
     quantidade_Old = DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(DBEdit13);
     qtd_compra_old = quantidade_Old;
     qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
@@ -1500,6 +1514,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter()
 {
+    verificaBoletimNotaEntrada();
     valor_unitario_Old = ValorCampo("VALOR_UNITARIO_ITEM");
     d->valorNaEntrada = campoDe(Item(), "VALOR_UNITARIO_ITEM").value();
 }
@@ -1553,7 +1568,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
     VerificaSituacaoPadrao(alterou, false);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter() { valor_total_Old = ValorCampo("VALOR_MERCADORIA"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter()
+{
+    verificaBoletimNotaEntrada();
+    valor_total_Old = ValorCampo("VALOR_MERCADORIA");
+}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
 {

@@ -161,6 +161,10 @@ public:
     // shows the divergence and stops the operation.
     void ValidaNotaAlmoxarifado();
     void DBEdit11Exit();
+    // On entering the purchase quantity, the unit price or the goods value of a category that
+    // asks for an occurrence bulletin: with a bulletin on the invoice the three are locked
+    // (with the warning), without one they are open.
+    void verificaBoletimNotaEntrada();
     void DBEdit13Enter();
     void DBEdit13Exit();
     void DBEdit19Enter();

@@ -819,8 +819,14 @@ void NucleoDePara::gravaItens(double nota)
                  {"ST_RET_RED", num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO")},
                  {"ST_RET_FORMATO", f(g, "FORMATO_ICMS_ST_RETIDO").value()},
                  {"ST_RET_VALOR", num(g, "VALOR_ICMS_ST_RETIDO")}});
-        if (cte)
+        if (cte) {
+            AliquotasItemGravado = AliquotasItem{icms, aliquotaIpiNfe, aliquotaPis, aliquotaCofins};
+            struct Limpa {
+                std::optional<AliquotasItem>& a;
+                ~Limpa() { a.reset(); }
+            } limpa{AliquotasItemGravado};
             gravaParametrosCte();
+        }
     }
 }
 

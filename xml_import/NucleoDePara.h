@@ -31,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fiscal {
@@ -414,6 +415,13 @@ public:
     // Referenced documents and CT-e import parameters (DeParaV3Referenciados.cpp).
     void gravaDocumentosReferenciados(double SequencialNota);
     void gravaParametrosCte();
+    // The rates the save has just bound to the item's insert (ALIQUOTA_ICMS_NFE,
+    // ALIQUOTA_IPI_NFE, ALIQUOTA_PIS, ALIQUOTA_COFINS), which the parameter learns; without
+    // them the parameter takes the working row's rates.
+    struct AliquotasItem {
+        double icms = 0, ipi = 0, pis = 0, cofins = 0;
+    };
+    std::optional<AliquotasItem> AliquotasItemGravado;
     void abreParametrosCte(const QString& descricao);
     platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
     // ==== end of the mapping pass block
