@@ -1032,4 +1032,8 @@ void TributacaoItem::AbreJanela()
         e->setEnabled(b->isChecked());
         e->setReadOnly(!b->isChecked());
     }
+    // a closed invoice or one awaiting analysis stores no process rows: the links stay closed
+    if (w.Situacao() == u"F" || w.Situacao() == u"O")
+        for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional})
+            l->setEnabled(false);
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
@@ -804,8 +805,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
+    // The commitment of a distribution row is an accounting account with the unified chart
+    if (GridColumn* empenho = d->distribuicao->cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))) {
+        empenho->caption = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+        d->distribuicao->cxGridDistribuicaoDBTableView1->columnsChanged();
+    }
+    // Trip expenses are charged while rows can be deleted
+    d->distribuicao->btnDespesa->setEnabled(d->distribuicao->b_exc_obj_custo_empenho->isEnabled());
     // the tax areas' opening
     Tributacao->AbreJanela();
+    // A stored item of a returned invoice (origin "R") without boxes starts on its batches
+    if (existente && categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
+        && nota.findField(QStringLiteral("ORIGEM")) && nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
+        && TS_LoteValidade->tabVisible()) {
+        PageControl1->setActivePage(TS_LoteValidade);
+        foco = d->lotes->DBGrid2;
+    }
     if (canFocus(DBEdit1) && DBEdit1->isEnabled())
         DBEdit1->setFocus();
     else if (foco && canFocus(foco))
@@ -965,6 +980,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
     if (p.y() + height() > tela.height() - 30)
         p.setY(tela.height() - height() - 30);
     move(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove()
+{
+    const QRect tela =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint p = pos();
+    if (p.x() < 0)
+        p.setX(0);
+    if (p.y() < 0)
+        p.setY(0);
+    if (p.x() + width() > tela.width())
+        p.setX(std::max(0, tela.width() - width()));
+    if (p.y() + height() > tela.height())
+        p.setY(std::max(0, tela.height() - height()));
+    if (p != pos())
+        move(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
+{
+    TF_DetailGrid2::moveEvent(event);
+    if (isVisible())
+        WMMove();
 }
 
 // ---------------------------------------------------------------- automatic entry taxation

@@ -491,3 +491,18 @@ TEST_F(DistribuicaoDoItem, MenuDaListaPressionaOsBotoes)
         EXPECT_EQ(aberturas, 1);
     });
 }
+
+// With the unified chart of accounts the commitment of a row is an accounting account, and the
+// list says so; trip expenses are charged while rows can be deleted.
+TEST_F(DistribuicaoDoItem, ColunaDoEmpenhoPeloPlanoDeContas)
+{
+    for (int unificado : {1, 0}) {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET plano_contas_unificado = :1"), {unificado});
+        naLuva([&](Janela&, DistribuicaoItem& dist) {
+            EXPECT_EQ(dist.cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))->caption,
+                      unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+            EXPECT_TRUE(dist.btnDespesa->isEnabled());
+            EXPECT_EQ(dist.btnDespesa->isEnabled(), dist.b_exc_obj_custo_empenho->isEnabled());
+        });
+    }
+}

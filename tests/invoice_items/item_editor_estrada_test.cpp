@@ -136,6 +136,15 @@ TEST_F(EstradaDoItem, JanelaTemOTamanhoDoProjetoEFicaNaTela)
         EXPECT_LE(j.y() + j.height(), tela.height());
         const bool abas = j.PageControl1->isVisibleTo(&j);
         EXPECT_EQ(j.height(), std::min(abas ? 742 : 515, tela.height() - 30));
+        // dragged off the screen, it comes back on the next move
+        for (const QPoint fora : {QPoint(-200, -120), QPoint(tela.width() - 100, tela.height() - 50)}) {
+            j.move(fora);
+            QCoreApplication::processEvents();
+            EXPECT_GE(j.x(), 0);
+            EXPECT_GE(j.y(), 0);
+            EXPECT_LE(j.x() + j.width(), std::max(tela.width(), j.width()));
+            EXPECT_LE(j.y() + j.height(), std::max(tela.height(), j.height()));
+        }
         semMudancas(j);
     }, std::nullopt);
 }
