@@ -150,3 +150,23 @@ CREATE TABLE korva_pec.pagamento_acerto (
   data_vencimento     DATE,
   valor               NUMBER(15,2)
 );
+
+-- The check print of the NF-e marked for the emitter: the document with its issuer, its
+-- items and its instalments.
+CREATE VIEW korva_nfe.vw_nfe_conferencia AS
+SELECT n.id_nota_fiscal id_nota, n.id_nota_fiscal, NVL(n.tipo_documento, 1) tipo_documento, n.numero_documento, n.serie,
+       e.nome_fantasia fantasia_emit, e.endereco endereco_emit, e.numero numero_emit, e.bairro bairro_emit,
+       e.cidade municipio_emit, e.uf uf_emit, e.cep cep_emit, e.fone fone_emit, KORVA.SO_NUMERO(e.cgc) cnpj_emit,
+       n.nome_dest, n.cnpj_dest, n.ie_dest inscricao_estadual_dest, n.uf_dest, n.cidade_dest municipio_dest,
+       n.data_emissao data_emissao_nota, n.data_saida_entrada data_saida_entrada_nota, n.natureza_operacao,
+       n.base_icms base_calculo_icms, n.valor_icms, 0 base_calculo_icms_st, 0 valor_icms_st, n.valor_produtos total_produtos,
+       n.valor_frete, 0 valor_seguro, n.valor_desconto, 0 despesas_acessorias, 0 valor_ipi, n.valor_total,
+       n.modalidade_frete, n.informacoes_complementares, ' ' informacoes_adicionais_fisco
+  FROM korva_nfe.nota_fiscal n
+  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa;
+
+CREATE VIEW korva_nfe.vw_item_nfe2 AS
+SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.cst_icms, i.cfop, i.unidade unidade_medida,
+       i.quantidade, TO_CHAR(i.valor_unitario, 'FM9999999990.0000') valor_unitario, i.valor_unitario valor_unitario_numero,
+       i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
+  FROM korva_nfe.item_nota i;
