@@ -400,6 +400,33 @@ TEST_F(Apoio, TodasAsPesquisasAbrem)
     F_PesquisaGlobal5 = nullptr;
 }
 
+// F3 on a tax code's cell clicks its button, in a CT-e too; with the entry-tax rules it opens
+// nothing.
+TEST_F(Apoio, F3NoCfopDoCTeAbreAPesquisa)
+{
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (const bool regras : {false, true}) {
+        auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte(3, regras ? QDate(2024, 6, 1) : antesDasRegras));
+        ASSERT_EQ(w->vImpostoEntradaAutomatico, regras);
+        w->RxMemoryData.append();
+        w->RxMemoryData[QStringLiteral("id_item")].setAsInteger(0);
+        w->RxMemoryData.post();
+        int abertas = 0;
+        if (!regras)
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                ++abertas;
+                return platform::ui::ModalResult::Cancel;
+            });
+        platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+        g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->view(), &f3);
+        EXPECT_EQ(abertas, regras ? 0 : 1) << regras;
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
 // The purchasing module's order items (created by its own schema when it is there).
 void garanteItensCompra(platform::db::Connection& c)
 {
