@@ -730,6 +730,74 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
     duploCliqueNaNota(11);
 }
 
+// Entering the total recomputes it from its parts: an expense typed without leaving its edit
+// shows in the total as soon as the user reaches it.
+TEST_F(EditorNaJanela, EntrarNoTotalRecalculaONaHora)
+{
+    noEditor([&] {
+        platform::db::Field& despesas = q().fieldByName(QStringLiteral("DESPESAS_ACESSORIAS"));
+        const double total = q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+        despesas.setAsFloat(despesas.asFloat() + 10);
+        e().DBEdit10->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total + 10, 0.001);
+        q().cancel();
+        q().edit();
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Leaving the currency edit names the currency typed; a code of no currency names none.
+TEST_F(EditorNaJanela, MoedaDigitadaMostraSuaDescricao)
+{
+    noEditor([&] {
+        const auto descricao = [&] { return q().fieldByName(QStringLiteral("DESCRICAO_INDICE")).value(); };
+        for (const int codigo : {2, 999}) {
+            SCOPED_TRACE(codigo);
+            q().fieldByName(QStringLiteral("CODIGO_INDICE")).setAsFloat(codigo);
+            e().DBEdit31Exit();
+            const QVariant esperada = conn().scalar("SELECT descricao FROM korva_fin.indice WHERE codigo_indice = :1", {codigo});
+            EXPECT_EQ(descricao().toString(), esperada.toString());
+            EXPECT_EQ(platform::db::isNull(descricao()), codigo == 999);
+        }
+        q().cancel();
+        q().edit();
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// A return whose occurrence bulletin is linked and that the company prints keeps the entry and
+// issue dates the bulletin gave: entering either warns and leaves it read only; an invoice the
+// company does not print keeps the dates as the identity lock has them.
+TEST_F(EditorNaJanela, DatasDaDevolucaoComBoletimFicamComoOBoletimDeu)
+{
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 11 WHERE id_boletim_ocorrencia_dev = 301");
+    const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                        " WHERE sequencial_nota_entrada = 11").toInt();
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 1"
+                   " WHERE sequencial_categoria_entrada = :1", {categoria});
+    noEditor([&] {
+        const std::pair<platform::ui::DBDateEdit*, const char*> datas[] = {{e().DBDateEdit1, "Data de Entrada"},
+                                                                           {e().dbDataEmissao, "Data de Emissão"}};
+        for (const auto& [edit, nome] : datas) {
+            SCOPED_TRACE(nome);
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar a \"%1\", pois existe Boletim de"
+                                                                   " Ocorrencia vinculado na Nota de Entrada ")
+                                                        .arg(QString::fromUtf8(nome)));
+            edit == e().DBDateEdit1 ? e().DBDateEdit1Enter() : e().dbDataEmissaoEnter();
+            EXPECT_TRUE(edit->isReadOnly());
+        }
+    });
+    duploCliqueNaNota(11);
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 0"
+                   " WHERE sequencial_categoria_entrada = :1", {categoria});
+    noEditor([&] {
+        e().dbDataEmissaoEnter();   // no warning
+        EXPECT_EQ(e().dbDataEmissao->isReadOnly(), !e().dbDataEmissao->isEnabled());
+    });
+    duploCliqueNaNota(11);
+}
+
 // ---------------------------------------------------------------- expense contract
 
 // Demo contract 1 of supplier 101 ("FORNECIMENTO ANUAL DE BOVINOS") has instalment 2026/03,
