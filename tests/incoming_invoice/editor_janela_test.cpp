@@ -11,6 +11,7 @@
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
 #include "module/Library.h"
 #include "shell/C_PesquisaGlobal.h"
 
@@ -398,6 +399,43 @@ TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
     duploCliqueNaNota(kNota4148);
 }
 
+
+// The items tab reads each item's book values: an exempt item's book value beyond its base in
+// "exempt" ICMS, an item of another IPI situation in "other" IPI; the PIS and COFINS of a credit
+// type of the home market (101) in the MI group and, credited, in the credit; an item without
+// those situations and credit types has zeros.
+TEST_F(EditorNaJanela, ItensTrazemSeusValoresDosLivros)
+{
+    const QVariant item = conn().scalar("SELECT MIN(sequencial_item_entrada) FROM korva_mat.item_entrada"
+                                        " WHERE sequencial_nota_entrada = :1", {kNota4148});
+    conn().execute("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '40', base_calculo_icms = 0,"
+                   " situacao_tributaria_ipi = '49', base_calculo_ipi = 0, valor_mercadoria = 1000, valor_ipi = 0,"
+                   " valor_frete = 0, despesas_acessorias = 20, desconto_nota = 5, codigo_tipo_credito = 101,"
+                   " base_calculo_pis = 1015, valor_pis_nfe = 16.75, credita_pis = 1,"
+                   " base_calculo_cofins = 1015, valor_cofins_nfe = 77.14, credita_cofins = 0"
+                   " WHERE sequencial_item_entrada = :1", {item});
+    noEditor([&] {
+        ItensNotaEntrada* itens = ItensNotaEntrada::De(e());
+        ASSERT_NE(itens, nullptr);
+        platform::db::Query& q = itens->Q_Item_Entrada();
+        ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
+        const auto v = [&](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asFloat(); };
+        EXPECT_DOUBLE_EQ(v("VALOR_ICMS_ISENTAS"), 1015);
+        EXPECT_DOUBLE_EQ(v("VALOR_ICMS_OUTRAS"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_IPI_ISENTAS"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_IPI_OUTRAS"), 1015);
+        EXPECT_DOUBLE_EQ(v("BASE_PIS_MI"), 1015);
+        EXPECT_DOUBLE_EQ(v("VALOR_PIS_MI"), 16.75);
+        EXPECT_DOUBLE_EQ(v("VALOR_COFINS_MI"), 77.14);
+        EXPECT_DOUBLE_EQ(v("BASE_PIS_NT") + v("BASE_PIS_EX") + v("BASE_COFINS_NT") + v("BASE_COFINS_EX"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_CREDITO_PIS"), 16.75);
+        EXPECT_DOUBLE_EQ(v("VALOR_CREDITO_COFINS"), 0) << "COFINS not credited";
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1903)) << "another item of 4148";
+        for (const char* c : {"VALOR_ICMS_ISENTAS", "VALOR_IPI_OUTRAS", "BASE_PIS_MI", "VALOR_CREDITO_COFINS"})
+            EXPECT_FALSE(q.fieldByName(QString::fromLatin1(c)).isNull()) << c;
+    });
+    duploCliqueNaNota(kNota4148);
+}
 
 // ---------------------------------------------------------------- tab changes
 
