@@ -1271,7 +1271,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
         " (SELECT MAX(P.SEQUENCIAL_PRODUTO) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
         "   \"Código Produto\","
         " DECODE(M.SITUACAO, 'B', 'Bloqueado', 'Desbloqueado') \"Situação\""
-        " FROM KORVA_MAT.MATERIAL M WHERE UPPER(M.NOME) LIKE :wordsearch%2 ORDER BY M.NOME");
+        " FROM KORVA_MAT.MATERIAL M WHERE 1 = 1%2%3 ORDER BY M.NOME");
     const QString fornecedor = QString::number(qlonglong(valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble()));
     sql = sql.arg(porFornecedor ? QStringLiteral(
                                       " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
@@ -1285,6 +1285,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
                                                  "   WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = %1))")
                                       .arg(fornecedor)
                                 : QString());
+    // A category that asks for an occurrence bulletin offers the materials of bulletin items
+    const bool boletim = !d->Q_Categoria.active() || d->Q_Categoria.isEmpty()
+                             ? false
+                             : d->Q_Categoria.fieldByName(QStringLiteral("SOLICITAR_BOLETIM_OCORRENCIA")).asInteger() == 1;
+    sql = sql.arg(boletim ? QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
+                                           "   JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+                                           "  WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)")
+                          : QString());
+    // While the search is open a blocked material's row is red, the current row white in a
+    // focused grid (CorGridPesquisa); the painter goes when it closes.
+    ui::Grid* grade = F_PesquisaGlobal2->DBGrid1;
+    struct Pintor {
+        ui::Grid* g;
+        ~Pintor() { g->onCustomDrawCell = nullptr; }
+    } pintor{grade};
+    grade->onCustomDrawCell = [grade](const ui::GridRow& linha, const ui::GridColumn&, ui::CellStyle& estilo) {
+        CorGridPesquisa(*grade, linha, estilo);
+    };
     const QVariant codigo = F_PesquisaGlobal2->Open(sql, 2, 1, 0, pgStyle::pgWordSearch);
     db::Field& mat = campoDe(Item(), "CODIGO_MATERIAL");
     if (db::isNull(codigo) || mat.readOnly)
@@ -1294,6 +1312,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
         Item().edit();
     mat.setValue(codigo);
     DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(const ui::Grid& grade, const ui::GridRow& linha,
+                                                         ui::CellStyle& estilo)
+{
+    if (linha.text(QStringLiteral("Situação")) == u"Bloqueado")
+        estilo.text = QColor(Qt::red);
+    if (estilo.selected && grade.hasFocus())
+        estilo.text = QColor(Qt::white);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1KeyDown(int& Key)

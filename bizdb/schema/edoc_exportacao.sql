@@ -150,3 +150,81 @@ CREATE TABLE korva_pec.pagamento_acerto (
   data_vencimento     DATE,
   valor               NUMBER(15,2)
 );
+
+-- The check print of the NF-e marked for the emitter: the document with its issuer, its
+-- items and its instalments.
+CREATE VIEW korva_nfe.vw_nfe_conferencia AS
+SELECT n.id_nota_fiscal id_nota, n.id_nota_fiscal, NVL(n.tipo_documento, 1) tipo_documento, n.numero_documento, n.serie,
+       e.nome_fantasia fantasia_emit, e.endereco endereco_emit, e.numero numero_emit, e.bairro bairro_emit,
+       e.cidade municipio_emit, e.uf uf_emit, e.cep cep_emit, e.fone fone_emit, KORVA.SO_NUMERO(e.cgc) cnpj_emit,
+       n.nome_dest, n.cnpj_dest, n.ie_dest inscricao_estadual_dest, n.uf_dest, n.cidade_dest municipio_dest,
+       n.data_emissao data_emissao_nota, n.data_saida_entrada data_saida_entrada_nota, n.natureza_operacao,
+       n.base_icms base_calculo_icms, n.valor_icms, 0 base_calculo_icms_st, 0 valor_icms_st, n.valor_produtos total_produtos,
+       n.valor_frete, 0 valor_seguro, n.valor_desconto, 0 despesas_acessorias, 0 valor_ipi, n.valor_total,
+       n.modalidade_frete, n.informacoes_complementares, ' ' informacoes_adicionais_fisco
+  FROM korva_nfe.nota_fiscal n
+  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa;
+
+CREATE VIEW korva_nfe.vw_item_nfe2 AS
+SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.cst_icms, i.cfop, i.unidade unidade_medida,
+       i.quantidade, TO_CHAR(i.valor_unitario, 'FM9999999990.0000') valor_unitario, i.valor_unitario valor_unitario_numero,
+       i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
+  FROM korva_nfe.item_nota i;
+
+-- ---------------------------------------------------------------- shipped-box transfer
+
+-- A shipped box of an order item: its label, product, weight and dates, and the columns a
+-- copy between databases carries or empties.
+ALTER TABLE korva_ven.item_pedido_lote ADD (
+  numero_caixa              VARCHAR2(30),
+  sequencial_produto        NUMBER(10),
+  data_producao             DATE,
+  quantidade                NUMBER(15,3),
+  id_lote                   NUMBER(10),
+  data_movimentacao         DATE,
+  peso_embalagem            NUMBER(15,3),
+  distribuido               NUMBER(1),
+  id_lote_validade          NUMBER(10),
+  id_item_prateleira        NUMBER(10),
+  codigo_almoxarifado       NUMBER(10),
+  liberado                  NUMBER(1),
+  usuario_criacao           VARCHAR2(30),
+  sequencial_conta_corrente NUMBER(10),
+  data_devolucao            DATE,
+  id_item_recepcao_produto  NUMBER(10),
+  id_item_saida_produto     NUMBER(10),
+  conta_corrente_cancelada  NUMBER(1));
+CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 10000;
+-- (korva_ven.item_pedido.expedido: checkout_cartao.sql)
+ALTER TABLE korva_ven.pedido ADD (sequencial_categoria_pedido NUMBER(10));
+ALTER TABLE korva_ven.categoria_pedido ADD (gera_consistencia_entrada NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_mat.material ADD (composicao_virtual NUMBER(1) DEFAULT 0);
+
+-- Moves of labelled boxes between orders; a move back deletes the row of the move out.
+CREATE TABLE korva_ven.controle_etiqueta (
+  id_controle_etiqueta      NUMBER(10) PRIMARY KEY,
+  numero_caixa              VARCHAR2(30) NOT NULL,
+  sequencial_pedido_origem  NUMBER(10),
+  sequencial_pedido_destino NUMBER(10),
+  data_transferencia        DATE,
+  usuario_transferencia     VARCHAR2(30)
+);
+CREATE INDEX korva_ven.ix_controle_etiqueta_caixa ON korva_ven.controle_etiqueta (numero_caixa);
+CREATE SEQUENCE korva_ven.sq_controle_etiqueta;
+
+-- Interchangeable products: PRODUTO_SUBSTITUIDO may ship for SEQUENCIAL_PRODUTO.
+CREATE TABLE korva_ven.grupo_produto (
+  id_grupo_produto    NUMBER(10) PRIMARY KEY,
+  sequencial_produto  NUMBER(10) NOT NULL,
+  produto_substituido NUMBER(10)
+);
+
+-- The reader's check of a box received for an order (categories with
+-- GERA_CONSISTENCIA_ENTRADA).
+CREATE TABLE korva_ven.consistencia_item_recepcao (
+  id_consistencia_item_recepcao NUMBER(10) PRIMARY KEY,
+  numero_caixa                  VARCHAR2(30),
+  sequencial_pedido             NUMBER(10),
+  sequencial_item_pedido        NUMBER(10),
+  id_item_pedido_lote           NUMBER(10)
+);
