@@ -12,6 +12,7 @@
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
+#include "edoc/U_NFe.h"
 #include "module/Library.h"
 #include "shell/C_PesquisaGlobal.h"
 
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTabBar>
 #include <QTest>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -666,19 +669,28 @@ TEST_F(EditorNaJanela, NovoDoEditorDevolveACorDaEmpresa)
 }
 
 // "Imprimir nota" of a company that uses NF-e: an invoice whose category does not print
-// invoices is told which category to mark; one whose category prints them is told the NF-e
-// file cannot be made (the NF-e text export is not part of the system); in the homologation
-// environment the form of the setting imprime_nota_entrada is printed as well.
+// invoices is told which category to mark; one whose category prints them has its NF-e text
+// written by the NF-e export window (company 2's text emitter, supply entry 8801), which says
+// where the file went.
 TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
 {
-    ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
-    const QString categoria = QString::number(q().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0);
+    QTemporaryDir pasta;
+    conn().execute("UPDATE korva_ven.parametros SET pasta_destino_nfe = :1 WHERE codigo_empresa = 2", {pasta.path()});
+    conn().execute("BEGIN korva.pkg_korva.set_empresa(2); END;");
+    const double entrada = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                         " WHERE codigo_empresa = 2 AND nota_entrada = 8801").toDouble();
+    ASSERT_GT(entrada, 0);
+    // the export's demo entry, listed as a typed invoice with its currency
+    conn().execute("UPDATE korva_mat.nota_entrada SET codigo_indice = 1, origem = 'M' WHERE sequencial_nota_entrada = :1",
+                   {entrada});
+    const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                        " WHERE sequencial_nota_entrada = :1", {entrada}).toInt();
     lista->utiliza_nfe = 1;
     lista->tipo_ambiente = 1;
     const auto imprime = [&](int imprimeNota, MsgKind tipo, const QString& mensagem) {
         conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = :1"
-                       " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria.toInt()});
-        ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+                       " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria});
+        ASSERT_EQ(korva::test::abreSoANota(q(), entrada), 1);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), ModalResult::Ok);
         tui::dialogs().expect(tipo, mensagem).answer(ModalResult::Ok);
         ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
@@ -687,7 +699,11 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
     imprime(0, MsgKind::Warning,
             QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
                            " entrada, codigo %1, deve ser marcada.").arg(categoria));
-    imprime(1, MsgKind::Error, QStringLiteral("Não foi possível gerar o arquivo NF-e!"));
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+    imprime(1, MsgKind::Information, QStringLiteral(" gerado com sucesso!\nSalvo em: ") + pasta.path());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(F_NFe, nullptr) << "the export window is released";
+    conn().execute("BEGIN korva.pkg_korva.set_empresa(1); END;");
 }
 
 // ---------------------------------------------------------------- show steps
