@@ -862,6 +862,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
             Grava();
             break;
         default:
+            // The distribution rows are stored already: discarding the item's changes still
+            // needs a distribution that agrees with it.
+            if ((item.updatesPending() || item.state() == db::DatasetState::Edit)
+                && ((Q_Categoria().active() && !Q_Categoria().isEmpty()
+                     && Q_Categoria().fieldByName(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA")).asInteger() == 1)
+                    || campoDe(item, "APLICACAO_DIRETA").asInteger() == 1)
+                && !m_itens.Verifica_RateioItem()) {
+                if (!item.isEditing())
+                    item.edit();
+                Action = ui::CloseAction::None;
+                return;
+            }
             Cancela();
             if (item.isEditing())
                 item.cancel();
