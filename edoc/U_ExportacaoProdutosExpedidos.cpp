@@ -2,6 +2,8 @@
 
 #include "edoc/TransferenciaCaixas.h"
 
+#include "shell/C_PesquisaGlobal2.h"
+
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -132,6 +134,19 @@ struct TF_ExportacaoProdutosExpedidos::Private {
         descricao = p.field(0).asString();
         item = 0;
         return true;
+    }
+
+    // A search of the global search window into the edit, then the edit's exit handler.
+    void pesquisa(ui::TNumEdit* edit, const QString& sql, const std::function<void()>& saida)
+    {
+        foca(edit);
+        if (!F_PesquisaGlobal2)
+            return;
+        const QVariant v = F_PesquisaGlobal2->Open(sql, 1, 1, 4, pgStyle::pgWordSearch);
+        if (!v.isValid() || db::isBlank(v))
+            return;
+        edit->setValue(v.toDouble());
+        saida();
     }
 
     std::vector<qint64> selecionadas(ui::Grid* g, db::Query& q, bool todas)
@@ -266,6 +281,43 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     connect(d->btnOrigemDestinoTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnOrigemDestinoTodosClick(); }); });
     connect(d->btnDestinoOrigem, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnDestinoOrigemClick(); }); });
     connect(d->btnDestinoOrigemTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnDestinoOrigemTodosClick(); }); });
+    const QString pedidos = QStringLiteral(
+        "SELECT P.SEQUENCIAL_PEDIDO \"Pedido\", %1P.DATA_EMISSAO \"Data Emissão\", C.RAZAO_SOCIAL \"Cliente\""
+        " FROM korva_ven.pedido P LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE%2");
+    const auto itens = [](double pedido) {
+        return QStringLiteral("SELECT P.CODIGO_PRODUTO \"Produto\", P.DESCRICAO \"Descrição\" FROM korva_ven.item_pedido I"
+                              " JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO WHERE I.SEQUENCIAL_PEDIDO = %1")
+            .arg(qint64(pedido));
+    };
+    const auto psqOrigem = [this, pedidos] {
+        d->pesquisa(d->nedtPedOrigem,
+                    pedidos.arg(QStringLiteral("P.NUMERO_PEDIDO \"Nr. Pedido\", "),
+                                executandoCancelamentoNFe ? QString() : QStringLiteral(" WHERE NVL(P.SITUACAO, ' ') <> 'F'")),
+                    [this] { nedtPedOrigemExit(); });
+    };
+    const auto psqDestino = [this, pedidos] {
+        d->pesquisa(d->nedtPedDestino, pedidos.arg(QString(), QStringLiteral(" WHERE NVL(P.SITUACAO, ' ') <> 'F'")), [this] { nedtPedDestinoExit(); });
+    };
+    const auto psqItemOrigem = [this, itens] { d->pesquisa(d->Edt_ItemOrigem, itens(d->nedtPedOrigem->Value()), [this] { Edt_ItemOrigemExit(); }); };
+    const auto psqItemDestino = [this, itens] { d->pesquisa(d->Edt_ItemDestino, itens(d->nedtPedDestino->Value()), [this] { Edt_ItemDestinoExit(); }); };
+    connect(d->btnPsqPedOrigem, &QPushButton::clicked, this, [psqOrigem] { ui::firewall(psqOrigem); });
+    connect(d->btnPsqPedDestino, &QPushButton::clicked, this, [psqDestino] { ui::firewall(psqDestino); });
+    connect(d->b_item_origem, &QPushButton::clicked, this, [psqItemOrigem] { ui::firewall(psqItemOrigem); });
+    connect(d->b_item_destino, &QPushButton::clicked, this, [psqItemDestino] { ui::firewall(psqItemDestino); });
+    // F3 in an edit clicks the search beside it.
+    setKeyPreview(true);
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_F3)
+            return;
+        QWidget* w = activeControl();
+        const std::pair<QWidget*, ui::Button*> pares[] = {{d->nedtPedOrigem, d->btnPsqPedOrigem}, {d->nedtPedDestino, d->btnPsqPedDestino},
+                                                          {d->Edt_ItemOrigem, d->b_item_origem}, {d->Edt_ItemDestino, d->b_item_destino}};
+        for (const auto& [edit, botao] : pares)
+            if (w == edit && botao->isEnabled()) {
+                key = 0;
+                botao->click();
+            }
+    };
     d->Q_Origem.afterScroll = [this](db::Dataset&) { d->atualizaBotoes(); };
     d->Q_Destino.afterScroll = [this](db::Dataset&) { d->atualizaBotoes(); };
     finishCreate();

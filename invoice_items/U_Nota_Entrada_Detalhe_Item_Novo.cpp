@@ -1578,7 +1578,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
-    TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
+    // One asset acquired can be aggregated to another
+    const QString operacao = Q_Categoria().active() && !Q_Categoria().isEmpty()
+                                 ? Q_Categoria().fieldByName(QStringLiteral("OPERACAO_CONTROLE_PATRIMONIAL")).asString()
+                                 : QString();
+    d->patrimonio->TabSheet7->setTabVisible(ValorCampo("QUANTIDADE_CONVERSAO") == 1 && operacao.startsWith(u'A'));
     quantidade_Old = quantidade_new;
 }
 

@@ -827,3 +827,25 @@ TEST_F(SubabasItem, MenuDasLocalizacoesSegueOsBotoes)
             std::nullopt);
     }
 }
+
+// Leaving the purchase quantity of an acquisition: the page "Agregado" shows exactly while the
+// quantity is 1 (one asset bought can be aggregated to another).
+TEST_F(SubabasItem, PaginaAgregadoSegueAQuantidadeCompra)
+{
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            platform::ui::TabSheet* agregado = j.Patrimonio().TabSheet7;
+            EXPECT_FALSE(agregado->tabVisible()) << "two scales";
+            for (const auto& [quantidade, visivel] : {std::pair{1.0, true}, std::pair{3.0, false}}) {
+                j.DBEdit13Enter();
+                f("QUANTIDADE_CONVERSAO").setAsFloat(quantidade);
+                j.DBEdit13Exit();
+                EXPECT_EQ(agregado->tabVisible(), visivel) << quantidade;
+            }
+            semMudancas(j);
+        },
+        std::nullopt);
+}
