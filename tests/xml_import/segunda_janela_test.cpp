@@ -484,4 +484,29 @@ TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
     }
 }
 
+// Where the grid's rules differ: the second window holds a CT-e to the CFOP rule of the first
+// digit and takes the document's unit as written.
+TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    auto segunda = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8570, 100, {{QStringLiteral("FRETE"), 100}})),
+                          QStringLiteral("CTE"), 3, antesDasRegras);
+    auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(
+        xt::cte(QStringLiteral("3.00"), 8571, 100, {{QStringLiteral("FRETE"), 100}}), QStringLiteral("CTE"), 3, antesDasRegras);
+    for (NucleoDePara* w : {static_cast<NucleoDePara*>(segunda.get()), static_cast<NucleoDePara*>(terceira.get())}) {
+        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+        w->RxMemoryData.first();
+        w->RxMemoryData.edit();
+        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QStringLiteral("6353"));
+        w->RxMemoryData.post();
+        w->defineRegraCfop();
+    }
+    EXPECT_TRUE(segunda->ExisteRegraNFE);
+    EXPECT_TRUE(segunda->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE.toStdString();
+    EXPECT_FALSE(terceira->ExisteRegraNFE);
+    EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
+    EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
+    EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
+}
+
 } // namespace
