@@ -128,7 +128,8 @@ QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
 // subcontracted trips and an outgoing invoice with certified products.
 void documentosModelo(platform::db::Connection& c);
 // The prints of an incoming invoice: invoice 4148 with its client record, carrier, two
-// titles, observations and a delivered purchase order; the print setting; one form layout.
+// titles, observations and a delivered purchase order; the print setting; one form layout;
+// companies 4 and 5 with an invoice each and invoices of 1, 20, 26 and 33 items for the layouts.
 void impressaoNotaEntrada(platform::db::Connection& c);
 
 // NF-e of company 1 issued by the company behind listed invoices, for the document manager:
