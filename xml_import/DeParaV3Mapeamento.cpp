@@ -18,8 +18,6 @@
 
 #include <QRegularExpression>
 
-#include <map>
-#include <set>
 
 using namespace platform;
 using namespace xml_import;
@@ -35,16 +33,13 @@ QString codigoIpiMapeamento(QString s)
     return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
 }
 
-// An operation code the document gives must be a whole number (none given maps to nothing).
-void exigeCodigo(const QString& texto, const QString& membro)
-{
-    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    if (!texto.isEmpty() && !digitos.match(texto).hasMatch())
-        throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um código numérico.").arg(texto, membro));
-}
-
+// A CFOP that is no number has no mapping row (the table keys it as a number): the row
+// waits for the user, and the save's CFOP rule refuses it.
 std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& categoria)
 {
+    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+    if (!digitos.match(cfop).hasMatch())
+        return std::nullopt;
     return primeiraLinha(QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
                                         " WHERE codigo_natureza_operacao_de = :1 AND sequencial_categoria_entrada = :2"),
                          {cfop, categoria});
@@ -100,12 +95,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (!d.active())
         d.open();
     // Each item reads its mappings afresh: nothing is kept between items.
-    auto mapeamentoCfop = [](const QString& cfop, const QVariant& cat) { return ::mapeamentoCfop(cfop, cat); };
-    auto mapeamentoIcms = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIcms(cst, cat); };
-    auto mapeamentoIpi = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIpi(cst, cat); };
-    auto mapeamentoPisCofins = [](const QString& cst, const QVariant& cat, double empresa) {
-        return ::mapeamentoPisCofins(cst, cat, empresa);
-    };
     auto campo = [&d](const char* nome) -> db::Field& { return d[QString::fromLatin1(nome)]; };
     auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
         if (!valor.isEmpty())
@@ -119,7 +108,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         auto* componentes = inf->Get_vPrest()->Get_Comp();
         const int n = componentes->Count();
         const QString cfop = t(inf->Get_ide()->Get_CFOP());
-        exigeCodigo(cfop, QStringLiteral("ide / CFOP"));
 
         struct Componente {
             QString nome, valor, membro;
@@ -313,7 +301,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         }
 
         const QString cfop = t(prod->Get_CFOP());
-        exigeCodigo(cfop, membro("CFOP"));
         campo("CfopDe").setAsString(cfop);
 
         // Own material: the issuer's link for the code exactly as the supplier gives it.

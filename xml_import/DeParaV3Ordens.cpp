@@ -11,6 +11,7 @@
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/text/Rounding.h"
@@ -252,6 +253,8 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
 
 QString NucleoDePara::pesquisaOutros(int Tipo)
 {
+    if (Tipo == 8 || Tipo == 9)
+        return pesquisaDistribuicao(Tipo);
     if (Tipo != 10)
         return {};
     const int chave = chaveClausula(3);
@@ -271,6 +274,66 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
                             " WHERE NS.SITUACAO = 'I' AND F.CODIGO_FORNECEDOR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
                         + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
                         + QStringLiteral(") ORDER BY 2");
+    const QString codigo = abrePesquisa(sql).toString();
+    LimpaClausulaIn(chave);
+    return codigo;
+}
+
+QString NucleoDePara::pesquisaDistribuicao(int Tipo)
+{
+    const int chave = chaveClausula(3);
+    LimpaClausulaIn(chave);
+    const QString k = QString::number(chave);
+    const QString numeroEm = QStringLiteral(" (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    const QString textoEm = QStringLiteral(" (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    QString sql;
+    if (Tipo == 8) {
+        // The active accounts of the material's group: its own account, else those linked to
+        // the group, or every account when the group takes all consumption accounts; always
+        // of an expense or non-operating account group.
+        InsereClausulaIn(chave, TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0));
+        const QString base = QStringLiteral("SELECT P.CODIGO_EMPENHO \"Conta Contábil\", P.DESCRICAO \"Descrição\""
+                                            " FROM KORVA_GER.EMPENHO P"
+                                            " JOIN KORVA_GER.GRUPO_EMPENHO GE ON GE.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
+                                            " AND GE.TIPO IN ('D', 'I')");
+        const QString doMaterial = QStringLiteral(" JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_FAMILIA = G.CODIGO_FAMILIA"
+                                                  " AND M.CODIGO_GRUPO = G.CODIGO_GRUPO AND M.CODIGO_MATERIAL IN")
+                                   + numeroEm;
+        sql = QStringLiteral("SELECT DISTINCT X.\"Conta Contábil\", X.\"Descrição\" FROM (") + base
+              + QStringLiteral(" JOIN KORVA_MAT.GRUPO G ON G.CODIGO_EMPENHO = P.CODIGO_EMPENHO") + doMaterial
+              + QStringLiteral(" WHERE NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND P.ATIVO = 1 UNION ") + base
+              + QStringLiteral(" JOIN KORVA_MAT.GRUPO_OBJETO_EMPENHO GO ON GO.CODIGO_EMPENHO = P.CODIGO_EMPENHO"
+                               " JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = GO.CODIGO_FAMILIA AND G.CODIGO_GRUPO = GO.CODIGO_GRUPO")
+              + doMaterial
+              + QStringLiteral(" WHERE G.CODIGO_EMPENHO IS NULL AND NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND P.ATIVO = 1"
+                               " UNION ")
+              + base + QStringLiteral(" WHERE P.ATIVO = 1 AND EXISTS (SELECT 1 FROM KORVA_MAT.GRUPO G") + doMaterial
+              + QStringLiteral(" WHERE G.PERMITE_TODAS_CONTAS_CONSUMO = 1)) X ORDER BY 1");
+    } else {
+        // The user's active cost objects; only the account's own when it names more than one.
+        const QString conta = RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].isNull()
+            ? QString()
+            : QString::number(RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].asFloat(), 'f', 0);
+        const int daConta = conta.isEmpty()
+            ? 0
+            : xml_import::conexao()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO"
+                                         " WHERE CONTA = :1 AND CODIGO_EMPRESA = :2"),
+                          {conta, CodigoEmpresa})
+                  .toInt();
+        sql = QStringLiteral("SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\" FROM KORVA_GER.OBJETO_CUSTO O"
+                             " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (SELECT F.CODIGO_OBJETO_CUSTO"
+                             " FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO F JOIN KORVA_RH.FUNCIONARIO U"
+                             " ON U.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO WHERE U.USERNAME = USER)");
+        if (daConta > 1) {
+            InsereClausulaIn(chave, conta);
+            InsereClausulaIn(chave, CodigoEmpresa);
+            sql += QStringLiteral(" AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO"
+                                  " FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA IN")
+                   + textoEm + QStringLiteral(" AND CO.CODIGO_EMPRESA IN") + numeroEm + QStringLiteral(")");
+        }
+        sql += QStringLiteral(" ORDER BY 1");
+    }
     const QString codigo = abrePesquisa(sql).toString();
     LimpaClausulaIn(chave);
     return codigo;

@@ -229,6 +229,7 @@ public:
     void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
     QString pesquisaCodigo(int Indice);                     // retornaPesquisa
     QString pesquisaOutros(int Tipo);
+    QString pesquisaDistribuicao(int Tipo);                 // kinds 8 (accounts) and 9 (cost objects)
 
     // ---- divergence report, rule-not-found window, average cost (DeParaV3Divergencia.cpp)
     // Previews the report of today's XML import divergences of the company (B_Novo,
@@ -400,6 +401,10 @@ public:
     void geraRateioMultiCte();
     void BIncluirDistribuicaoClick();
     void BExcluirDistribuicaoClick();
+    // The account cell (kind 8) and the cost-object cell (kind 9) of the distribution grid,
+    // their buttons and F3: the chosen code goes into the current row.
+    void cxGridDistribuicaoContaButtonClick();
+    void cxGridDistribuicaoObjetoButtonClick();
     void RxMDistribuicaoCustoContaChange();
     void RxMDistribuicaoCustoObjetoChange();
     void RxMDistribuicaoCustoBeforePost();

@@ -196,7 +196,14 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     sbExcluirTitulo->setEnabled(true);
     if (cte) {
         // The carrier's instalments or the CT-e's bills, for the category still unset.
-        geraTitulosAutomaticos();
+        m_carregando = true;
+        try {
+            geraTitulosAutomaticos();
+        } catch (...) {
+            m_carregando = false;
+            throw;
+        }
+        m_carregando = false;
     } else {
         carregaTitulosNFe(DocXML->Get_NFe()->Get_infNFe()->Get_cobr());
     }

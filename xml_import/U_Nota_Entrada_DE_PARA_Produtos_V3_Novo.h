@@ -47,4 +47,11 @@ public:
     void regraImpostoPISCOFINS();
     QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
     QString GrupoICMS;                // the ICMS group the item carries ("" none)
+
+    // The load names a CT-e's titles after the issuer, counts them from 1 and follows the
+    // carrier's approval criterion; the category exit's rebuild does not.
+    bool planoPeloCriterio() const override { return m_carregando; }
+
+private:
+    bool m_carregando = false;
 };

@@ -259,6 +259,74 @@ TEST_F(Apoio, DistributionRowChecks)
     EXPECT_TRUE(w->GBDistribuicao->isHidden());
 }
 
+// The distribution grid as the user works it: "Inclui Distribuição Financeira" adds a row
+// and leaves the focus on its account cell; F3 there lists the accounts of the material's
+// group, F3 on the cost-object cell the user's cost objects the account allows; the pop-up
+// menu's "Exclui" removes the row and its "Modifica" stays hidden.
+TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
+{
+    auto w = janela(umItem);
+    EXPECT_EQ(w->BIncluirDistribuicao->text(), QStringLiteral("Inclui Distribuição Financeira"));
+    EXPECT_EQ(w->BExcluirDistribuicao->text(), QStringLiteral("Exclui Distribuição Financeira"));
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // gloves: family 10, group 1
+    if (d.isEditing())
+        d.post();
+    w->RxMemoryDataAfterScroll();
+    w->BIncluirDistribuicao->click();
+    auto& c = w->RxMDistribuicaoCusto;
+    ASSERT_EQ(c.recordCount(), 1);
+    platform::ui::Grid* g = w->cxGridDistribuicao;
+    ASSERT_NE(g->focusedColumn(), nullptr);
+    EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("CodigoContaContabil"));
+
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    struct Escolha {
+        const char* coluna;
+        QVariant valor;
+    } escolha{"Conta Contábil", QStringLiteral("3102")};
+    QStringList listados;
+    const auto escolhe = [&] {
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            listados.clear();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                listados << s.Query->field(0).asString();
+            EXPECT_TRUE(s.Query->locate(QString::fromUtf8(escolha.coluna), escolha.valor));
+            return platform::ui::ModalResult::Ok;
+        });
+    };
+    escolhe();
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->view(), &f3);
+    EXPECT_EQ(listados, (QStringList{"3101", "3102"}));   // the accounts linked to the group
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("CodigoContaContabil")].asFloat(), 3102);
+    EXPECT_EQ(c[QStringLiteral("ContaContabil")].asString(), "CUSTOS DE PRODUCAO");
+
+    // Account 3102 names cost objects 10 and 11: only those, of the user's.
+    escolha = {"Código", 11};
+    escolhe();
+    g->setFocusedColumn(g->column(QStringLiteral("CodigoObjetoCusto")));
+    QCoreApplication::sendEvent(g->view(), &f3);
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(listados, (QStringList{"10", "11"}));
+    EXPECT_EQ(c[QStringLiteral("CodigoObjetoCusto")].asString(), "11");
+    EXPECT_FALSE(c[QStringLiteral("ObjetoCusto")].asString().isEmpty());
+    c[QStringLiteral("Valor")].setAsFloat(10);
+    c.post();
+
+    auto* modifica = w->findChild<QAction*>(QStringLiteral("ModificaDistribuicao1"));
+    ASSERT_NE(modifica, nullptr);
+    EXPECT_FALSE(modifica->isVisible());
+    auto* exclui = w->findChild<QAction*>(QStringLiteral("ExcluiDistribuicao1"));
+    ASSERT_NE(exclui, nullptr);
+    exclui->trigger();
+    EXPECT_EQ(c.recordCount(), 0);
+}
+
 // The purchasing module's order items (created by its own schema when it is there).
 void garanteItensCompra(platform::db::Connection& c)
 {

@@ -110,10 +110,18 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     w->RxMemoryDocRelacionados.first();
     EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].asString(), chaveNFe);
     EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("especie")].asString(), QStringLiteral("NFe"));
-    // The CT-e's bill gives the title.
+    // The CT-e's bill gives the title: the load counts from 1 and names it after the issuer;
+    // the category exit's rebuild counts from 0.
     ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
     w->RxMTitulos.first();
     EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 350);
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
+    EXPECT_FALSE(w->NomeRemetente.isEmpty());
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("RazaoSocial")].asString(), w->NomeRemetente);
+    w->geraTitulosAutomaticos();
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    w->RxMTitulos.first();
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 0);
 }
 
 TEST_F(JanelaImportacao, DocumentoRuimERecusadoNomeandoOMembro)
@@ -231,21 +239,28 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     EXPECT_FALSE(db().inTransaction());
 }
 
-// A supplier code of 60 characters (the most cProd holds), mapped by hand, is linked whole:
-// the supplier's next document finds it.
-TEST_F(JanelaImportacao, CodigoLongoDoFornecedorFicaInteiroNoVinculo)
+// The item grid holds the supplier's code in 20 characters: a longer code shows and is
+// linked by its first 20, and a code of 20 stays whole.
+TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
 {
-    const QString codigo = QStringLiteral("CX-PAPELAO-ONDULADO-DUPLO-40X30X20-REFORCADO-LOTE-2026-00060");
-    ASSERT_EQ(codigo.size(), 60);
+    const QString longo = QStringLiteral("CX-PAPELAO-ONDULADO-DUPLO-40X30X20-REFORCADO-LOTE-2026-00060");
+    const QString vinte = QStringLiteral("CX-PAPELAO-20-CHARS!");
+    ASSERT_EQ(vinte.size(), 20);
     std::vector<xt::ItemNFe> itens = tresItens();
-    itens.resize(1);
-    itens[0].cProd = codigo;
+    itens.resize(2);
+    itens[0].cProd = longo;
+    itens[1].cProd = vinte;
     auto w = abre(xt::nfe(9114, itens, {}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    w->RxMemoryData.first();
-    EXPECT_EQ(w->RxMemoryData[QStringLiteral("ProdutoDe")].asString(), codigo);
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    QStringList codigos;
+    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next())
+        codigos << w->RxMemoryData[QStringLiteral("ProdutoDe")].asString();
+    EXPECT_EQ(codigos, (QStringList{longo.left(20), vinte}));
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), vinte));
+    w->RxMemoryData.remove();
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), longo.left(20)));
     w->RxMemoryData.edit();
     w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
     if (w->RxMemoryData.isEditing())
@@ -253,7 +268,7 @@ TEST_F(JanelaImportacao, CodigoLongoDoFornecedorFicaInteiroNoVinculo)
     ASSERT_GT(w->Grava().sequencial, 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
                                            " AND codigo_material_fornecedor = :1"),
-                            {codigo})
+                            {longo.left(20)})
                   .toInt(),
               1003);
 }
