@@ -313,8 +313,15 @@ QVariantMap linhaAtual(const db::Query& q)
 std::vector<QVariantMap> todasAsLinhas(db::Query& q)
 {
     std::vector<QVariantMap> r;
-    for (q.first(); !q.eof(); q.next())
-        r.push_back(linhaAtual(q));
+    QStringList nomes;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        nomes << q.field(i).fieldName().toUpper();
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantMap m;
+        for (int i = 0; i < nomes.size(); ++i)
+            m.insert(nomes[i], q.field(i).value());
+        r.push_back(std::move(m));
+    }
     return r;
 }
 
@@ -362,7 +369,7 @@ QString sqlCabecalho(FormaCabecalho forma)
                "  LEFT JOIN KORVA_FIN.CIDADE C ON C.CODIGO_CIDADE = CP.CODIGO_CIDADE\n"
                "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NE.SEQUENCIAL_TRANSPORTADORA\n"
                "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP\n"
-               "    ON NOP.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)\n"
+               "    ON NOP.CODIGO_NATUREZA_OPERACAO = (SELECT KORVA_MAT.NATUREZA_DEVOLUCAO(:SEQUENCIAL_NOTA_ENTRADA) FROM DUAL)\n"
                "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
 }
 

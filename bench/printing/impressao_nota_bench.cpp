@@ -9,13 +9,14 @@
 // this form (header on every form, carry-over lines, starred boxes, totals), the same file
 // and the same mark.
 //
-// Printed: the median of 7 repetitions of each with the spread, the ratio to the baseline
+// Printed: the median of 11 repetitions of each with the spread, the ratio to the baseline
 // (at most 2) and the ratio 500 / 100 items (at most 6). Exit status 1 when a limit is passed.
 #include "bench/Medida.h"
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
 #include "printing/ImpressaoNotaEntrada.h"
 #include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Database.h"
 #include "platform/text/Format.h"
@@ -34,7 +35,7 @@ using platform::textprint::TipoFonte;
 
 namespace {
 
-constexpr int Repeticoes = 7;
+constexpr int Repeticoes = 11;
 const QString Mascara = QStringLiteral("###,###,##0.00");
 
 // An invoice of company 1 with 4148's header (client 290, carrier 9) and `itens` items.
@@ -284,6 +285,8 @@ int main(int argc, char** argv)
         return 2;
     }
     sqlite3_busy_timeout(h, 5000);
+    // The settings the layer's connection runs with (the file is in WAL already).
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
     const QString saidaA = dir.filePath(QStringLiteral("a.txt")), saidaB = dir.filePath(QStringLiteral("b.txt"));
     // One run of each first: both roads give forms of the same size.
     pelaExportacao(nota500, saidaA);
@@ -302,6 +305,18 @@ int main(int argc, char** argv)
     const bench::Medida m500 = bench::mede(Repeticoes, [&] { pelaExportacao(nota500, saidaA); });
     const bench::Medida base = bench::mede(Repeticoes, [&] { direto(h, nota500, saidaB); });
     sqlite3_close(h);
+    if (qEnvironmentVariableIsSet("KORVA_BENCH_PARTES")) {
+        // Where the 500-item print spends its time.
+        const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora_continuo"));
+        impressao::ContextoImpressao ctx;
+        imprime("  reading the context", bench::mede(qEnvironmentVariableIntValue("KORVA_BENCH_PARTES"), [&] { ctx = impressao::LeContexto(l, nota500); }));
+        imprime("  placing the forms", bench::mede(Repeticoes, [&] {
+                    TextPrinter rd;
+                    impressao::AbrePagina(l, rd);
+                    impressao::MontaPaginas(l, ctx, rd);
+                }));
+        imprime("  the mark", bench::mede(Repeticoes, [&] { impressao::MarcaNotaImpressa(nota500); }));
+    }
 
     std::printf("Velmora continuous form to a text file, %lld forms for 500 items\n", qlonglong(ta.count('\f')));
     imprime("--print-invoice, 100 items", m100);

@@ -638,3 +638,20 @@ TEST(AreaDeItens, ItajaiTerminaOsItensAcimaDosTotais)
     EXPECT_THROW(impressao::MontaPaginas(l, contextoEmMemoria(19, QString()), rd2), impressao::LimiteItens)
         << "a 19th line would fall on the totals of line 39";
 }
+
+TEST_F(ImpressaoNota, TarunelAcimaDeTrezeItensNaoImprimeNemNumera)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 14, .observacoes = "Sem observacoes contadas."});
+    const double numero = numeroDaNota(conn(), seq);
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file(QStringLiteral("tarunel.txt"));
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("A nota possui mais itens que o permitido!"));
+    EXPECT_THROW(impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_tarunelCP"), rd, seq), db::Abort);
+    EXPECT_FALSE(rd.isOpen());
+    EXPECT_FALSE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(numeroDaNota(conn(), seq), numero);
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    EXPECT_FALSE(db().inTransaction());
+}
