@@ -581,8 +581,9 @@ void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo)
 
 void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaEntrada)
 {
-    // The company dispatch: the invoice prints through its company's layout.
-    if (!l.despacho.isEmpty()) {
+    // The company dispatch: the invoice prints through its company's layout. A form that
+    // dispatches no company (an empty "despacho") still reads it, as its guard shows.
+    if (l.leEmpresa) {
         double empresa = 0;
         try {
             empresa = empresaDaNota(sequencialNotaEntrada);
@@ -596,6 +597,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             const Leiaute& daEmpresa = leiauteDaExportacao(*it);
             Leiaute semDespacho = daEmpresa;
             semDespacho.despacho.clear();
+            semDespacho.leEmpresa = false;
             ImprimeComLeiaute(semDespacho, rd, sequencialNotaEntrada);
             return;
         }

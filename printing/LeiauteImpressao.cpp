@@ -243,6 +243,7 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     else
         ler.recusa(QStringLiteral("cabecalho"), QStringLiteral("deve ser \"entidade\" ou \"fornecedor\""));
     if (raiz.contains("despacho")) {
+        l.leEmpresa = true;
         const Json& d = raiz.at("despacho");
         if (!d.is_object())
             ler.recusa(QStringLiteral("despacho"), QStringLiteral("deve ser um objeto empresa: exportação"));

@@ -111,6 +111,7 @@ struct Leiaute {
     Esqueleto esqueleto = Esqueleto::Fixo;
     FormaCabecalho cabecalho = FormaCabecalho::Entidade;
     QMap<int, QString> despacho;   // company -> the export that prints its invoices
+    bool leEmpresa = false;        // the description has "despacho" (even empty): the company is read first
     int colunas = 80;
     int linhas = 66;
     platform::textprint::Linha lpp = platform::textprint::Linha::Seis;

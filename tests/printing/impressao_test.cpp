@@ -76,6 +76,13 @@ TEST(CargaLeiaute, DescricoesQueNaoCabemNaPaginaSaoRecusadasComOLugar)
         {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "paginado", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
             "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "precisa das linhas de transporte"},
         {QByteArray("{\"formato\": "), "JSON inválido"},
+        {descricao("", R"(, "titulos": {"maximo": 3, "lugares": [{"linha": 2, "campos": []}]})"), "há mais títulos que lugares"},
+        {descricao("", R"(, "titulos": {"lugares": [{"linha": 2, "campos": [{"coluna": 35, "valor": "VALOR", "formato": "###,##0.00"}]}]})"),
+         "titulos.lugares[0]: o campo VALOR (coluna 35, 10 colunas) não cabe"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "fixo", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": [], "segundaLista": {"primeiraLinha": 18, "campos": []}}})"),
+         "a segunda lista (linhas 18 a 22)"},
+        {descricao("", R"(, "numeracao": "sorteio")"), "numeracao: deve ser"},
     };
     for (const auto& [json, parte] : casos) {
         try {
@@ -654,4 +661,22 @@ TEST_F(ImpressaoNota, TarunelAcimaDeTrezeItensNaoImprimeNemNumera)
     EXPECT_EQ(numeroDaNota(conn(), seq), numero);
     EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
     EXPECT_FALSE(db().inTransaction());
+}
+
+TEST(AreaDeItens, TarunelObservacoesEmLinhasFixasETransportadoraSemAcentos)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("tarunel_cp"));
+    impressao::ContextoImpressao ctx = contextoEmMemoria(2, QString(80, u'a') + QStringLiteral("   fim   "));
+    ctx.cabecalho[QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA")] = QStringLiteral("TRANSPORTES SÃO JOSÉ DA CONCEIÇÃO");
+    ctx.cabecalho[QStringLiteral("TOTAL_PRODUTOS")] = 20.0;
+    ctx.cabecalho[QStringLiteral("DESCONTO")] = 5.0;
+    TextPrinter rd;
+    impressao::AbrePagina(l, rd);
+    impressao::MontaPaginas(l, ctx, rd);
+    const QStringList linhas = rd.pageLines(1);
+    EXPECT_EQ(linhas[43].mid(1, 33), QStringLiteral("TRANSPORTES SAO JOSE DA CONCEICAO"));
+    EXPECT_EQ(linhas[32].mid(6, 3), QStringLiteral("aaa")) << "the observations stand on line 33 whatever the items";
+    EXPECT_EQ(linhas[33].mid(6), QStringLiteral("   fim")) << "the second piece keeps its blanks";
+    EXPECT_EQ(linhas[38].mid(137), QStringLiteral("     20,00")) << "the products total, once";
+    EXPECT_TRUE(rd.check().empty());
 }
