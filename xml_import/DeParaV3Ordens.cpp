@@ -220,17 +220,23 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
         sql = QStringLiteral("SELECT CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\""
                              " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' ORDER BY 1");
         break;
-    case 5:
+    case 5: {
+        // The company's active warehouses that stock the row's material (company and
+        // material each under a key of its own).
         valor(CodigoEmpresa);
-        InsereClausulaIn(chave, TextoParaValor(material, 0));
-        sql = QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.DESCRICAO \"Descrição\" FROM KORVA_MAT.ALMOXARIFADO A"
-                             " WHERE NVL(A.CODIGO_EMPRESA, (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
-              + k
-              + QStringLiteral(")) = (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
-              + QStringLiteral(") AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
-                               " AND S.CODIGO_MATERIAL IN")
-              + numeroEm + QStringLiteral(") ORDER BY 1");
-        break;
+        const int chaveMaterial = chaveClausula(4);
+        LimpaClausulaIn(chaveMaterial);
+        InsereClausulaIn(chaveMaterial, TextoParaValor(material, 0));
+        sql = QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.NOME \"Descrição\" FROM KORVA_MAT.V_ALMOXARIFADO A"
+                             " WHERE A.CODIGO_EMPRESA IN") + numeroEm
+              + QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
+                               " AND S.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+              + QString::number(chaveMaterial) + QStringLiteral(")) ORDER BY 1");
+        const QString codigo = abrePesquisa(sql).toString();
+        LimpaClausulaIn(chave);
+        LimpaClausulaIn(chaveMaterial);
+        return codigo;
+    }
     case 6:
         sql = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_MAT.FORNECEDOR ORDER BY 1");
         break;
@@ -257,11 +263,13 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
         return pesquisaDistribuicao(Tipo);
     if (Tipo != 10)
         return {};
-    const int chave = chaveClausula(3);
+    // The supplier and the material each under a key of its own.
+    const int chave = chaveClausula(3), chaveMaterial = chaveClausula(4);
     LimpaClausulaIn(chave);
+    LimpaClausulaIn(chaveMaterial);
     InsereClausulaIn(chave, codigo_fornecedor);
     const QString material = txt(RxMemoryData, "ProdutoPara");
-    InsereClausulaIn(chave, TextoParaValor(material, 0));
+    InsereClausulaIn(chaveMaterial, TextoParaValor(material, 0));
     const QString k = QString::number(chave);
     const QString sql = QStringLiteral(
                             "SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\" FROM KORVA_MAT.NOTA_SAIDA NS"
@@ -272,10 +280,11 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
                             " JOIN KORVA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
                             " JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                             " WHERE NS.SITUACAO = 'I' AND F.CODIGO_FORNECEDOR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
-                        + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
-                        + QStringLiteral(") ORDER BY 2");
+                        + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+                        + QString::number(chaveMaterial) + QStringLiteral(") ORDER BY 2");
     const QString codigo = abrePesquisa(sql).toString();
     LimpaClausulaIn(chave);
+    LimpaClausulaIn(chaveMaterial);
     return codigo;
 }
 

@@ -193,7 +193,7 @@ void NucleoDePara::geraRateioOrdemCompra()
 
 void NucleoDePara::geraRateioMultiCte()
 {
-    if (!ImportacaoEmLote())
+    if (!ImportacaoEmLote() || !Geracao.rateioMultiCte)
         return;
     db::MemTable& c = RxMDistribuicaoCusto;
     if (!c.active())

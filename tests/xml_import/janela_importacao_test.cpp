@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,71 @@ TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
                             {longo.left(20)})
                   .toInt(),
               1003);
+}
+
+// Leaving the category field again with the category the items were mapped for keeps the
+// category's flags: the service header, the remittance column and its check.
+TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET servicos = 1, realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 2"));
+    auto w = abre(xt::nfe(9115, tresItens(), {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_EQ(w->vCategoriaServico, 1) << vez;
+        EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1) << vez;
+        EXPECT_TRUE(w->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))->visible) << vez;
+        w->edt_CategoriaEntradaExit();
+    }
+}
+
+// A CT-e service the category has no parameter for is learnt with the item's codes and the
+// rates the item was written with: an ICMS situation without credit stores rate 0, not the
+// document's 12 %.
+TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
+    auto w = abre(xt::cte(QStringLiteral("3.00"), 8311, 350, {{QStringLiteral("Taxa de Descarga"), 350}}), QStringLiteral("CTE"));
+    w->DefineDataEntrada(QDate(2023, 12, 1));   // the category's tables, not the entry-tax rules
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    auto& d = w->RxMemoryData;
+    d.first();
+    d.edit();
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1010"));
+    if (!d.isEditing())
+        d.edit();
+    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CfopPara", "1352"}, {"IcmsPara", "090"}, {"IpiPara", "03"}, {"CofinsPara", "50"}})
+        d[QString::fromLatin1(campo)].setAsString(QString::fromLatin1(valor));
+    d[QStringLiteral("AliquotaIcms")].setAsFloat(12);
+    if (d.isEditing())
+        d.post();
+    ASSERT_GT(w->Grava().sequencial, 0);
+    const QVariant aliquota = valor(QStringLiteral("SELECT aliquota_icms FROM korva_mat.parametro_import_xml_cte"
+                                                   " WHERE sequencial_categoria_entrada = 3 AND material_descricao_de = 'TAXA DE DESCARGA'"));
+    ASSERT_TRUE(aliquota.isValid() && !aliquota.isNull());
+    EXPECT_DOUBLE_EQ(aliquota.toDouble(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cst_icms FROM korva_mat.parametro_import_xml_cte"
+                                   " WHERE material_descricao_de = 'TAXA DE DESCARGA'"))
+                  .toString(),
+              QStringLiteral("090"));
+}
+
+// The hint "* Preencher a Data de Entrada e Categoria..." shows until both the entry date
+// and a whole category other than 0 are there, following the typing in the category field.
+TEST_F(JanelaImportacao, DicaDePreenchimentoSegueDataECategoria)
+{
+    auto w = abre(xt::nfe(9116, tresItens(), {}), QStringLiteral("NFE"));
+    EXPECT_EQ(w->lbPreenchimento->text(), QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
+    EXPECT_FALSE(w->lbPreenchimento->isHidden());
+    w->DefineDataEntrada(QDate::currentDate());
+    EXPECT_FALSE(w->lbPreenchimento->isHidden());   // no category yet
+    for (const auto& [texto, oculta] : std::vector<std::pair<QString, bool>>{{"2", true}, {"0", false}, {"", false}, {"3", true}}) {
+        w->edt_CategoriaEntrada->setText(texto);
+        EXPECT_EQ(w->lbPreenchimento->isHidden(), oculta) << texto.toStdString();
+    }
 }
 
 TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
