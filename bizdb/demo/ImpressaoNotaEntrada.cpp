@@ -31,9 +31,25 @@ struct NotaImpressao {
 // more per line, the totals that add up to them, the titles of species TIT splitting its total.
 void notaParaImpressao(platform::db::Connection& c, const NotaImpressao& n)
 {
-    copiaCabecalhoNota(c, 4148, n.numero);
-    const double seq = c.scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
-                                               " WHERE codigo_empresa = 1 AND nota_entrada = :1"), {n.numero}).toDouble();
+    const double seq = c.scalar(QStringLiteral("SELECT korva_mat.sq_nota_entrada.NEXTVAL FROM dual")).toDouble();
+    auto st = c.prepare(QStringLiteral("SELECT * FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148"));
+    st->execute();
+    QStringList colunas, valores;
+    for (int i = 0; i < st->columnCount(); ++i) {
+        const QString nome = st->columnName(i).toLower();
+        colunas << nome;
+        if (nome == QLatin1String("sequencial_nota_entrada"))
+            valores << QString::number(qlonglong(seq));
+        else if (nome == QLatin1String("nota_entrada"))
+            valores << QString::number(n.numero);
+        else if (nome == QLatin1String("senha") || nome == QLatin1String("chave_acesso_nfe"))
+            valores << QStringLiteral("NULL");
+        else
+            valores << nome;
+    }
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada (%1) SELECT %2 FROM korva_mat.nota_entrada"
+                             " WHERE codigo_empresa = 1 AND nota_entrada = 4148")
+                  .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     double produtos = 0;
     for (int i = 0; i < n.itens; ++i) {
         const double quantidade = 10 + i;
@@ -139,6 +155,10 @@ void impressaoNotaEntrada(platform::db::Connection& c)
     };
     for (const char* r : empresas)
         c.execute(QString::fromUtf8(r));
+}
+
+void impressaoNotaEntradaLeiautes(platform::db::Connection& c)
+{
     const NotaImpressao notas[] = {
         {5301, 4, 3, 5, true, "Entrega da unidade de Ibiuna."},
         {5302, 5, 2, 2, true, nullptr},
