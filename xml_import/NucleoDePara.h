@@ -104,6 +104,9 @@ public:
         bool valorTotalComIpi = true;         // an item's VALOR_TOTAL adds its IPI
         bool aprendeConversao = false;        // the save records the rows' unit conversions (a factor given)
         bool rateioMultiCte = true;           // the Multi-CTe batch's account becomes the item's distribution
+        bool unidadeMaiuscula = true;         // the document's unit upper-cased in the material, factor and unit checks
+        bool regraCfopSoNFe = true;           // the CFOP rule of the first digit for an NF-e only (else any document)
+        bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
     } Geracao;
 
     // ---- steps of the loads
@@ -247,6 +250,9 @@ public:
     // line of the memo, then the current item's material step and the orders' items run.
     void B_OrdemCompraClick();
     void B_LimpaOCClick();                                 // empties the memo, then the items
+    // After an order is added: only the current item's material step (the first window), or
+    // every item's material data again (the others).
+    virtual bool materialDaLinhaAoIncluirOrdem() const { return false; }
     // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
     void atualizaItensCompra();
     void atualizaOrdensCompra();

@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -468,6 +469,44 @@ TEST_F(SegundaJanela, ImportacaoSemJanelaLevaANFe310AEstaJanela)
     ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
     EXPECT_GT(r.sequencial, 0);
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
+}
+
+// The demo's documents of xml-demo/ import in full, each with its category.
+TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
+{
+    const auto documentos = bizdb::demo::documentosXmlSegunda(QDate::currentDate().addDays(-1));
+    ASSERT_EQ(documentos.size(), 2u);
+    for (const auto& [nome, texto] : documentos) {
+        SCOPED_TRACE(nome.toStdString());
+        const auto r = xml_import::ImportaDocumento(texto, 1, nome.startsWith(QStringLiteral("nfe")) ? 2 : 3);
+        ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+        EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    }
+}
+
+// Where the grid's rules differ: the second window holds a CT-e to the CFOP rule of the first
+// digit and takes the document's unit as written.
+TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    auto segunda = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8570, 100, {{QStringLiteral("FRETE"), 100}})),
+                          QStringLiteral("CTE"), 3, antesDasRegras);
+    auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(
+        xt::cte(QStringLiteral("3.00"), 8571, 100, {{QStringLiteral("FRETE"), 100}}), QStringLiteral("CTE"), 3, antesDasRegras);
+    for (NucleoDePara* w : {static_cast<NucleoDePara*>(segunda.get()), static_cast<NucleoDePara*>(terceira.get())}) {
+        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+        w->RxMemoryData.first();
+        w->RxMemoryData.edit();
+        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QStringLiteral("6353"));
+        w->RxMemoryData.post();
+        w->defineRegraCfop();
+    }
+    EXPECT_TRUE(segunda->ExisteRegraNFE);
+    EXPECT_TRUE(segunda->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE.toStdString();
+    EXPECT_FALSE(terceira->ExisteRegraNFE);
+    EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
+    EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
+    EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
 }
 
 } // namespace
