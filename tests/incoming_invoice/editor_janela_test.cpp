@@ -620,6 +620,7 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
          {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
           {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
         {"view_Ordem_Compra", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"grd_NotaEntradaInvoice", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
     };
     noEditor([&] {
         for (const Caso& c : casos) {

@@ -509,4 +509,21 @@ TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
     EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
 }
 
+// A failure after the commit says that the invoice was imported: it stays written.
+TEST_F(SegundaJanela, FalhaDepoisDoCommitDizQueANotaFicou)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9580, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    w->AposGravacao = [] { throw platform::db::Error(QStringLiteral("Não foi possível mover o arquivo x.xml para y.")); };
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "a falha depois da gravação não foi dita";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Documento 9580 importado (nota de entrada ")) &&
+                    e.message().endsWith(QStringLiteral("mas: Não foi possível mover o arquivo x.xml para y.")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9580")).toInt(), 1);
+}
+
 } // namespace
