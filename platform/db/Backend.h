@@ -86,4 +86,7 @@ public:
     virtual void replaceOldDigest(SecretTable table, const QString& name, const QString& password) = 0;
 };
 
+// The server backend (PgBackend.cpp): address "postgresql://...", the password apart.
+std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& password);
+
 } // namespace platform::db

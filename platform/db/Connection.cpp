@@ -4,6 +4,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/PasswordDigest.h"
+#include "platform/db/Server.h"
 #include "platform/db/SqliteBackend.h"
 
 #include <QCryptographicHash>
@@ -42,9 +43,40 @@ Connection::Connection(std::unique_ptr<Backend> backend) : d(std::move(backend))
 
 Connection::~Connection() = default;
 
-std::unique_ptr<Connection> Connection::open(const QString& file)
+namespace {
+// The password openServer hands to the open it makes (the constructor is private).
+thread_local const QString* serverPassword = nullptr;
+} // namespace
+
+bool isServerAddress(const QString& location)
 {
-    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(file)));
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<Connection> openServer(const QString& address, const QString& password)
+{
+    if (!isServerAddress(address))
+        throw Error(QStringLiteral("Endereço de servidor inválido: %1 (esperado postgresql://usuário@servidor/banco)").arg(address));
+    serverPassword = &password;
+    try {
+        auto c = Connection::open(address);
+        serverPassword = nullptr;
+        return c;
+    } catch (...) {
+        serverPassword = nullptr;
+        throw;
+    }
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& location)
+{
+    if (isServerAddress(location)) {
+        const QString password = serverPassword ? *serverPassword : QString();
+        serverPassword = nullptr;
+        return std::unique_ptr<Connection>(new Connection(openPgBackend(location, password)));
+    }
+    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location)));
 }
 
 const QString& Connection::file() const { return d->location(); }
