@@ -23,7 +23,8 @@ QStringList schemaFiles()
             QStringLiteral("item_entrada_bem_lote.sql"), QStringLiteral("item_entrada_distribuicao.sql"), QStringLiteral("boletos.sql"), QStringLiteral("reclassificacao.sql"), QStringLiteral("manifestacao.sql"), QStringLiteral("documentos_nota_entrada.sql"), QStringLiteral("tributacao_entrada.sql"), QStringLiteral("recepcao_rastreabilidade.sql"), QStringLiteral("checkout_cartao.sql"), QStringLiteral("korva_fin_banco_paginas.sql"), QStringLiteral("nota_entrada_fechamento.sql"), QStringLiteral("custos_ordens_nota_entrada.sql"), QStringLiteral("importacao_xml.sql"), QStringLiteral("mapeamento_xml.sql"), QStringLiteral("documentos_relacionados.sql"),
             QStringLiteral("payables_historico.sql"),
             QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
-            QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql")};
+            QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
+            QStringLiteral("edoc_exportacao.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -64,6 +65,7 @@ void registerRoutines(Connection& conn)
     routines::registerImportacaoXml(conn);
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
+    routines::registerEdocExportacao(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

@@ -93,6 +93,12 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             out.documentWindow = QStringLiteral("certificado");
             err = value(out.documentArgument);
         }
+        else if (a == "--nfe-texto") {
+            out.documentWindow = QStringLiteral("nfe-texto");
+            err = value(out.documentArgument);
+            if (!err && !QRegularExpression(QStringLiteral("^[A-Za-z]{1,2}:[0-9]+(,[0-9]+)*$")).match(out.documentArgument.trimmed()).hasMatch())
+                err = QStringLiteral("--nfe-texto precisa de TIPO:SEQ[,SEQ...] (por exemplo ES:57), não \"%1\"").arg(out.documentArgument);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -115,7 +121,7 @@ QString hostUsage()
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "                [--edoc nfe:ID]\n"
-        "                [--documentos | --documentos-cte IDS | --certificado N]\n"
+        "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -149,7 +155,10 @@ QString hostUsage()
         "  --documentos-cte IDS  abre a impressão dos documentos de transporte dos CT-e de ID_CTE\n"
         "                        IDS (separados por vírgula)\n"
         "  --certificado N       abre a guia de trânsito / certificado sanitário da nota de saída\n"
-        "                        cujo SEQUENCIAL_NOTA_SAIDA é N\n");
+        "                        cujo SEQUENCIAL_NOTA_SAIDA é N\n"
+        "  --nfe-texto TIPO:SEQS gera o arquivo NF-e texto das notas (TIPO F, A, DE, DS, FE, ES ou\n"
+        "                        EC; SEQS os sequenciais separados por vírgula) da empresa da\n"
+        "                        sessão, sem janelas, e imprime o caminho do arquivo\n");
 }
 
 bool displayAvailable()

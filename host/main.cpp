@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(hostUsage()), stdout);
         return 0;
     }
-    if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty() || !opt.printOutput.isEmpty()
+    if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty() || !opt.printOutput.isEmpty() || opt.documentWindow == u"nfe-texto"
         || (!opt.printQueue.isEmpty() && !displayAvailable()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {

@@ -289,6 +289,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         l->addWidget(DBText16, 1);
     }
     g->addWidget(panel_Solicitante, linha, 4, 1, 4);
+    Panel13 = new Panel(pnTopoEsquerdo, QStringLiteral("Panel13"));
+    Panel13->setVisible(false);
     ++linha;
     PnRecepcao = new Panel(pnTopoEsquerdo, QStringLiteral("PnRecepcao"));
     {
@@ -673,6 +675,21 @@ void DesabilitaPorNome(TF_Nota_Entrada_Detalhe_Novo& e, std::initializer_list<co
     }
 }
 
+// An imported invoice (not being inserted) takes no item by hand; its IPI value stays
+// editable until it is closed, cancelled, denied or sent for analysis.
+void AplicaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    db::Dataset* h = e.Cabecalho();
+    if (numero(h, "IMPORTADA") != 1 || emInsercao(h))
+        return;
+    DesabilitaPorNome(e, {"b_add_item"});
+    const QString situacao = texto(h, "SITUACAO");
+    if (!QStringList{"C", "F", "O", "R"}.contains(situacao)) {
+        e.DBEdit27->setEnabled(true);
+        ui::setReadOnly(e.DBEdit27, false);
+    }
+}
+
 void AplicaOrigemRecebida(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     if (texto(e.Cabecalho(), "ORIGEM") != QLatin1String("R"))
@@ -877,6 +894,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
             }
     } else if (ui::canFocus(DBEdit4)) {
         ui::focusControl(DBEdit4);
+    } else {
+        PageControl1->setFocus();   // the "I&tens" tab, active already
     }
     // Divergence, close and protocol buttons
     const QString situacao = texto(h, "SITUACAO");
@@ -992,6 +1011,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     const bool ativa = TravaDaSituacao(situacao).ativa && situacao != QLatin1String("O");
     for (const auto& a : m_abas)
         a->ativaDesativaTela(ativa);
+    AplicaNotaImportada(*this);
     AplicaOrigemRecebida(*this);
     // A new invoice under the cost system makes its titles once its value is distributed.
     if (insere && ui::visibleFlag(GrCusto))
@@ -1057,8 +1077,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
             a->NotaRecalculada();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
+    Panel13->setVisible(false);
     for (const auto& a : m_abas)
         a->PageControl1Change();
+    AplicaNotaImportada(*this);
     AplicaOrigemRecebida(*this);
 }
 
@@ -1174,6 +1196,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
     }
     for (const auto& a : m_abas)
         a->ativaDesativaTela(Ativa);
+    AplicaNotaImportada(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaTelaAnalise(bool Habilita)

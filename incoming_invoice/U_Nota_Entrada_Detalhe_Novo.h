@@ -258,6 +258,7 @@ public:
     platform::ui::SpeedButton* b_propriedade = nullptr;
     platform::ui::DBText* DBText15 = nullptr;
     platform::ui::Panel* panel_Solicitante = nullptr;
+    platform::ui::Panel* Panel13 = nullptr;      // hidden at every tab change; nothing shows it
     platform::ui::DBEdit* DBEdit11 = nullptr;
     platform::ui::SpeedButton* b_solicitante = nullptr;
     platform::ui::DBText* DBText16 = nullptr;

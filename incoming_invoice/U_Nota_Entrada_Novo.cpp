@@ -268,6 +268,7 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
     ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
     NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
+    CancelaNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("CancelaNota1"), QStringLiteral("Cancelar nota"), QKeySequence());
 }
 
 void TF_Nota_Entrada_Novo::b_imprime_notaClick()
@@ -286,6 +287,29 @@ void TF_Nota_Entrada_Novo::BtnImprime1Click()
 {
     if (OperacaoNotaEntradaUnica)
         OperacaoNotaEntradaUnica(*this);
+}
+
+void TF_Nota_Entrada_Novo::b_cancela_notaClick()
+{
+    db::Query& q = d->Q_Nota_Entrada;
+    const bool vazia = !q.active() || q.isEmpty();
+    const QVariant chave = vazia ? QVariant() : q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
+    // The NF-e the company issued itself through the Korva emitter is cancelled there.
+    const QVariant emitente = vazia ? QVariant()
+                                    : db::mainConnection().scalar(
+                                          QStringLiteral("SELECT EMITENTE FROM KORVA_NFE.NOTA_FISCAL WHERE SEQUENCIAL_NOTA = :1"),
+                                          {chave});
+    const int emitenteNFe = emitente.isValid() && !emitente.isNull() ? emitente.toInt() : 1;
+    if (utiliza_nfe == 1 && tipo_ambiente == 1 && tipo_emissor == 1 && emitenteNFe == 0) {
+        ui::dialogs().information(QStringLiteral("Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korva."));
+        return;
+    }
+    if (vazia || ui::dialogs().confirm(QStringLiteral("Confirma o cancelamento da Nota de Entrada? "), ui::Buttons::YesNo)
+                     != ui::ModalResult::Yes)
+        return;
+    db::mainConnection().execute(
+        QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.cancela_nota_suprimentos(:1); COMMIT; END;"), {chave});
+    AtualizaMantendoPosicao(q);
 }
 
 // Company box and the search bar shared by the three tabs. The text, the supplier search
@@ -454,6 +478,7 @@ void TF_Nota_Entrada_Novo::LigaEventos()
     AoClicar(ImprimirNota1, this, [this] { b_imprime_notaClick(); });
     AoClicar(ReciboMateriais1, this, [this] { b_reciboClick(); });
     AoClicar(NotaEntrada1, this, [this] { BtnImprime1Click(); });
+    AoClicar(CancelaNota1, this, [this] { b_cancela_notaClick(); });
     AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
     AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });
     AoClicar(btn_ExportaExcelNotaEntrada, this, [this] { btn_ExportaExcelNotaEntradaClick(); });
@@ -944,6 +969,7 @@ void TF_Nota_Entrada_Novo::AtualizaAcoes()
     B_Exclui->setEnabled(notas && !NO_Delete);
     B_Filtro->setEnabled(notas);
     BtneDoc->setEnabled(notas);
+    CancelaNota1->setEnabled(notas && !NO_Update);
     const std::pair<QAction*, QWidget*> itens[] = {
         {Novo1, B_Novo}, {Altera1, B_Altera}, {Exclui1, B_Exclui}, {Filtro1, B_Filtro}, {eDoc1, BtneDoc},
     };

@@ -117,6 +117,10 @@ public:
     void b_imprime_notaClick();
     void b_reciboClick();
     void BtnImprime1Click();
+    // "Cancelar nota" of the window's menu: cancels the current invoice
+    // (korva_mat.pkg_nota_entrada.cancela_nota_suprimentos) after the question; an NF-e the
+    // company issued in production through the Korva emitter is cancelled there instead.
+    void b_cancela_notaClick();
     nota_entrada::Aba AbaAtiva() const;
 
     // ---- components
@@ -142,6 +146,7 @@ public:
     platform::ui::MenuItem* ImprimirNota1 = nullptr;
     platform::ui::MenuItem* ReciboMateriais1 = nullptr;
     platform::ui::MenuItem* NotaEntrada1 = nullptr;
+    platform::ui::MenuItem* CancelaNota1 = nullptr;       // "Cancelar nota"
     platform::ui::PageControl* pgPrincipal = nullptr;
     platform::ui::TabSheet* tsNotasEntrada = nullptr;
     platform::ui::TabSheet* tsImportacaoXML = nullptr;

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QMenu>
+#include <tuple>
 
 using namespace platform;
 
@@ -203,6 +204,23 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
     g->setReadOnly(true);
     aba->layout()->addWidget(g);
     g->onDblClick = [this] { ui::firewall([&] { b_modify_obj_custo_empenhoClick(); }); };
+    // The grid's menu presses the buttons, so it acts exactly while they are enabled.
+    PopupMenu2 = MenuJanela(&m_janela, QStringLiteral("PopupMenu2"));
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const std::tuple<MenuItem**, const char*, const char*, QKeySequence, SpeedButton*> menu[] = {
+        {&Adiciona1, "Adiciona1", "Adiciona", QKeySequence(Qt::Key_Insert), b_add_obj_custo_empenho},
+        {&Modifica1, "Modifica1", "Modifica", QKeySequence(Qt::ALT | Qt::Key_Return), b_modify_obj_custo_empenho},
+        {&Exclui1, "Exclui1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exc_obj_custo_empenho},
+        {&Despesa1, "Despesa1", "Despesa", QKeySequence(), btnDespesa}};
+    for (const auto& [destino, nome, titulo, tecla, botao] : menu) {
+        MenuItem* m = ItemMenu(&m_janela, PopupMenu2, QString::fromLatin1(nome), QString::fromLatin1(titulo), tecla);
+        m_janela.removeAction(m);
+        g->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        SpeedButton* b = botao;
+        QObject::connect(m, &QAction::triggered, b, [b] { b->click(); });
+        *destino = m;
+    }
     const auto clique = [this](QAbstractButton* b, void (DistribuicaoItem::*f)()) {
         QObject::connect(b, &QAbstractButton::clicked, b, [this, f] { ui::firewall([&] { (this->*f)(); }); });
     };

@@ -20,8 +20,10 @@ namespace platform::ui {
 class Edit;
 class Grid;
 class Label;
+class MenuItem;
 class SpeedButton;
 } // namespace platform::ui
+class QMenu;
 
 class DistribuicaoItem {
 public:
@@ -73,6 +75,9 @@ public:
     platform::ui::SpeedButton* SpeedButton2 = nullptr;
     platform::ui::Label* Label29 = nullptr;
     platform::ui::SpeedButton* btnDespesa = nullptr;
+    // The grid's menu: "Adiciona" (Insert), "Modifica" (Alt+Enter), "Exclui" (Ctrl+Del), "Despesa".
+    QMenu* PopupMenu2 = nullptr;
+    platform::ui::MenuItem *Adiciona1 = nullptr, *Modifica1 = nullptr, *Exclui1 = nullptr, *Despesa1 = nullptr;
 
 private:
     // Rows refer to a stored item: the item is saved with the invoice editor's item check in

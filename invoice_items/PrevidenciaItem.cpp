@@ -22,6 +22,8 @@
 
 #include <QApplication>
 
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -61,9 +63,12 @@ void TributacaoItem::chkPossuiContribuicaoClick()
 void TributacaoItem::HabilitaPrevidencia(bool Habilita)
 {
     previdenciaHabilitada = Habilita;   // the buttons and links act only while it is set
-    for (QWidget* c : w.TSPrevidencia->findChildren<QWidget*>()) {
-        if (c == chkPossuiContribuicao || c == chkLiberaRetencaoPrincipal || c == chkLiberaRetencaoAdicional)
-            continue;
+    std::vector<QWidget*> controles;
+    for (QWidget* pai : {static_cast<QWidget*>(pnlPrevClient), static_cast<QWidget*>(pnlTotalPrev),
+                         static_cast<QWidget*>(tbPrincipal), static_cast<QWidget*>(tbAdicional)})
+        for (QWidget* c : pai->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            controles.push_back(c);
+    for (QWidget* c : controles) {
         const bool edit = dynamic_cast<ui::DBEdit*>(c) != nullptr;
         if (!(edit || dynamic_cast<ui::Label*>(c) || dynamic_cast<ui::SpeedButton*>(c)))
             continue;
@@ -73,6 +78,11 @@ void TributacaoItem::HabilitaPrevidencia(bool Habilita)
             static_cast<ui::DBEdit*>(c)->setReadOnly(!Habilita);
         }
     }
+    // the amounts not withheld and the totals are computed, never typed (opening the window's
+    // areas for editing made them writable)
+    for (ui::DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
+                          edtTotalGeralPrevidencia})
+        e->setReadOnly(true);
 }
 
 void TributacaoItem::CalculaRetencaoPrevidencia()

@@ -413,47 +413,76 @@ void TributacaoItem::MontaControles()
         btnCalculoDifal = new Button(t, QStringLiteral("btnCalculoDifal"), QStringLiteral("Calcular"));
         g->addWidget(btnCalculoDifal, 3, 4);
     }
-    // ---- Previdência
+    // ---- Previdência: the contribution box and the types on top, the principal and the
+    // additional retention on pages of their own, the total below
     {
         TabSheet* t = w.TSPrevidencia;
-        QGridLayout* g = grade(t);
-        chkPossuiContribuicao = caixa(t, "chkPossuiContribuicao", "Possui Retenção da Contribuição Previdenciária",
+        QGridLayout* gt = grade(t);
+        pnlPrevClient = new Panel(t, QStringLiteral("pnlPrevClient"));
+        QGridLayout* g = new QGridLayout(pnlPrevClient);
+        g->setContentsMargins(0, 0, 0, 0);
+        chkPossuiContribuicao = caixa(pnlPrevClient, "chkPossuiContribuicao", "Possui Retenção da Contribuição Previdenciária",
                                       "PREV_POSSUI_CONTRIBUICAO");
         g->addWidget(chkPossuiContribuicao, 0, 0, 1, 4);
-        campo(t, g, 1, 0, "Tipo Imposto", edtTipoImposto, "edtTipoImposto", "CODIGO_TIPO_IMPOSTO", &btnTipoImposto,
-              "btnTipoImposto");
-        txtTipoImposto = textoDb(t, "txtTipoImposto", "DESCRICAO_TIPO_IMPOSTO");
+        campo(pnlPrevClient, g, 1, 0, "Tipo Imposto", edtTipoImposto, "edtTipoImposto", "CODIGO_TIPO_IMPOSTO",
+              &btnTipoImposto, "btnTipoImposto");
+        txtTipoImposto = textoDb(pnlPrevClient, "txtTipoImposto", "DESCRICAO_TIPO_IMPOSTO");
         g->addWidget(txtTipoImposto, 2, 1, 1, 2);
-        campo(t, g, 1, 3, "Tipo Serviço", edtTipoServico, "edtTipoServico", "CODIGO_TIPO_SERVICO", &btnTipoServico,
-              "btnTipoServico");
-        txtTipoServico = textoDb(t, "txtTipoServico", "DESCRICAO_TIPO_SERVICO");
+        campo(pnlPrevClient, g, 1, 3, "Tipo Serviço", edtTipoServico, "edtTipoServico", "CODIGO_TIPO_SERVICO",
+              &btnTipoServico, "btnTipoServico");
+        txtTipoServico = textoDb(pnlPrevClient, "txtTipoServico", "DESCRICAO_TIPO_SERVICO");
         g->addWidget(txtTipoServico, 2, 4, 1, 2);
-        campo(t, g, 3, 0, "Base Retenção", edtPrevBaseCalculo, "edtPrevBaseCalculo", "PREV_BASE_CALCULO");
-        campo(t, g, 3, 1, "Alíquota", edtPrincipalAliq, "edtPrincipalAliq", "PREV_ALIQUOTA");
-        campo(t, g, 3, 2, "Retenção Apurada (+)", edtPrincipalRetApurada, "edtPrincipalRetApurada", "PREV_RETENCAO_PRINCIPAL");
-        chkLiberaRetencaoPrincipal = caixa(t, "chkLiberaRetencaoPrincipal", "", "LIBERA_RETENCAO_PRINCIPAL");
-        g->addWidget(chkLiberaRetencaoPrincipal, 4, 3);
-        campo(t, g, 3, 4, "Ret. Subcontratados (-)", edtPrincipalSub, "edtPrincipalSub", "PREV_RETENCAO_SUBCONTRATADO");
-        campo(t, g, 3, 5, "Não Retidos por Processos (-)", edtPrincipalRetido, "edtPrincipalRetido",
-              "PREV_VALOR_PROCESSO_PRINCIPAL");
-        lblPrevProcessoPrincipal = new Label(t, QStringLiteral("lblPrevProcessoPrincipal"), QStringLiteral("Detalhes"));
-        g->addWidget(lblPrevProcessoPrincipal, 5, 5);
-        campo(t, g, 3, 6, "TOTAL   = ", edtPrincipalTotal, "edtPrincipalTotal", "PREV_TOTAL_PRINCIPAL");
-        campo(t, g, 6, 0, "15 anos", edt15Anos, "edt15Anos", "PREV_BASE_15_ANOS");
-        campo(t, g, 6, 1, "20 anos", edt20anos, "edt20anos", "PREV_BASE_20_ANOS");
-        campo(t, g, 6, 2, "25 anos", edt25Anos, "edt25Anos", "PREV_BASE_25_ANOS");
-        campo(t, g, 8, 0, "Alíq. 15 anos", edtAliq15Anos, "edtAliq15Anos", "PREV_ALIQUOTA_15_ANOS");
-        campo(t, g, 8, 1, "Alíq. 20 anos", edtAliq20Anos, "edtAliq20Anos", "PREV_ALIQUOTA_20_ANOS");
-        campo(t, g, 8, 2, "Alíq. 25 anos", edtAliq25Anos, "edtAliq25Anos", "PREV_ALIQUOTA_25_ANOS");
-        campo(t, g, 6, 3, "Retenção Apurada (+)", edtAdicionalApurada, "edtAdicionalApurada", "PREV_RETENCAO_ADICIONAL");
-        chkLiberaRetencaoAdicional = caixa(t, "chkLiberaRetencaoAdicional", "", "LIBERA_RETENCAO_ADICIONAL");
-        g->addWidget(chkLiberaRetencaoAdicional, 8, 3);
-        campo(t, g, 6, 4, "Não Retido por Processo (-)", edtValorProcessoAdicional, "edtValorProcessoAdicional",
-              "PREV_VALOR_PROCESSO_ADICIONAL");
-        lblPrevProcessoAdicional = new Label(t, QStringLiteral("lblPrevProcessoAdicional"), QStringLiteral("Detalhes"));
-        g->addWidget(lblPrevProcessoAdicional, 8, 4);
-        campo(t, g, 6, 5, "TOTAL    =", edtAdicionalTotal, "edtAdicionalTotal", "PREV_TOTAL_ADICIONAL");
-        campo(t, g, 8, 5, "Total Retenção", edtTotalGeralPrevidencia, "edtTotalGeralPrevidencia", "PREV_TOTAL_GERAL");
+        gt->addWidget(pnlPrevClient, 0, 0, 1, 10);
+
+        pgcPrevidencia = new PageControl(t, QStringLiteral("pgcPrevidencia"));
+        tbPrincipal = pgcPrevidencia->addPage(QStringLiteral("tbPrincipal"), QStringLiteral("Retenção Principal"));
+        tbAdicional = pgcPrevidencia->addPage(QStringLiteral("tbAdicional"), QStringLiteral("Retenção Adicional"));
+        gt->addWidget(pgcPrevidencia, 1, 0, 1, 10);
+        {
+            QGridLayout* gp = new QGridLayout(tbPrincipal);
+            campo(tbPrincipal, gp, 0, 0, "Base Retenção", edtPrevBaseCalculo, "edtPrevBaseCalculo", "PREV_BASE_CALCULO");
+            campo(tbPrincipal, gp, 0, 1, "Alíquota", edtPrincipalAliq, "edtPrincipalAliq", "PREV_ALIQUOTA");
+            campo(tbPrincipal, gp, 0, 2, "Retenção Apurada (+)", edtPrincipalRetApurada, "edtPrincipalRetApurada",
+                  "PREV_RETENCAO_PRINCIPAL");
+            chkLiberaRetencaoPrincipal = caixa(tbPrincipal, "chkLiberaRetencaoPrincipal", "", "LIBERA_RETENCAO_PRINCIPAL");
+            gp->addWidget(chkLiberaRetencaoPrincipal, 2, 2);
+            campo(tbPrincipal, gp, 0, 3, "Ret. Subcontratados (-)", edtPrincipalSub, "edtPrincipalSub",
+                  "PREV_RETENCAO_SUBCONTRATADO");
+            campo(tbPrincipal, gp, 0, 4, "Não Retidos por Processos (-)", edtPrincipalRetido, "edtPrincipalRetido",
+                  "PREV_VALOR_PROCESSO_PRINCIPAL");
+            lblPrevProcessoPrincipal = new Label(tbPrincipal, QStringLiteral("lblPrevProcessoPrincipal"), QStringLiteral("Detalhes"));
+            gp->addWidget(lblPrevProcessoPrincipal, 2, 4);
+            campo(tbPrincipal, gp, 0, 5, "TOTAL   = ", edtPrincipalTotal, "edtPrincipalTotal", "PREV_TOTAL_PRINCIPAL");
+            gp->setRowStretch(3, 1);
+            gp->setColumnStretch(6, 1);
+        }
+        {
+            QGridLayout* ga = new QGridLayout(tbAdicional);
+            campo(tbAdicional, ga, 0, 0, "15 anos", edt15Anos, "edt15Anos", "PREV_BASE_15_ANOS");
+            campo(tbAdicional, ga, 0, 1, "20 anos", edt20anos, "edt20anos", "PREV_BASE_20_ANOS");
+            campo(tbAdicional, ga, 0, 2, "25 anos", edt25Anos, "edt25Anos", "PREV_BASE_25_ANOS");
+            campo(tbAdicional, ga, 2, 0, "Alíq. 15 anos", edtAliq15Anos, "edtAliq15Anos", "PREV_ALIQUOTA_15_ANOS");
+            campo(tbAdicional, ga, 2, 1, "Alíq. 20 anos", edtAliq20Anos, "edtAliq20Anos", "PREV_ALIQUOTA_20_ANOS");
+            campo(tbAdicional, ga, 2, 2, "Alíq. 25 anos", edtAliq25Anos, "edtAliq25Anos", "PREV_ALIQUOTA_25_ANOS");
+            campo(tbAdicional, ga, 0, 3, "Retenção Apurada (+)", edtAdicionalApurada, "edtAdicionalApurada",
+                  "PREV_RETENCAO_ADICIONAL");
+            chkLiberaRetencaoAdicional = caixa(tbAdicional, "chkLiberaRetencaoAdicional", "", "LIBERA_RETENCAO_ADICIONAL");
+            ga->addWidget(chkLiberaRetencaoAdicional, 2, 3);
+            campo(tbAdicional, ga, 0, 4, "Não Retido por Processo (-)", edtValorProcessoAdicional,
+                  "edtValorProcessoAdicional", "PREV_VALOR_PROCESSO_ADICIONAL");
+            lblPrevProcessoAdicional = new Label(tbAdicional, QStringLiteral("lblPrevProcessoAdicional"), QStringLiteral("Detalhes"));
+            ga->addWidget(lblPrevProcessoAdicional, 2, 4);
+            campo(tbAdicional, ga, 0, 5, "TOTAL    =", edtAdicionalTotal, "edtAdicionalTotal", "PREV_TOTAL_ADICIONAL");
+            ga->setRowStretch(4, 1);
+            ga->setColumnStretch(6, 1);
+        }
+        pnlTotalPrev = new Panel(t, QStringLiteral("pnlTotalPrev"));
+        QGridLayout* gtot = new QGridLayout(pnlTotalPrev);
+        gtot->setContentsMargins(0, 0, 0, 0);
+        campo(pnlTotalPrev, gtot, 0, 0, "Total Retenção", edtTotalGeralPrevidencia, "edtTotalGeralPrevidencia",
+              "PREV_TOTAL_GERAL");
+        gtot->setColumnStretch(1, 1);
+        gt->addWidget(pnlTotalPrev, 2, 0, 1, 10);
         for (DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
                           edtTotalGeralPrevidencia})
             e->setReadOnly(true);
@@ -991,8 +1020,9 @@ void TributacaoItem::AbreJanela()
     Edt_ValorDiferencialAliquota->setEnabled(false);
     ::HabilitaCampoLiberado(DBEditBASEDIFERENCIAL, CKLIBERABASEDIF);
     AtualizaDiferencialAliquota();
-    // withholding
+    // withholding: its totals, the principal retention's page in front
     TotalizaRetencaoPrevidencia();
+    pgcPrevidencia->setActivePage(tbPrincipal);
     HabilitaPrevidencia(chkPossuiContribuicao->isChecked());
     chkPossuiContribuicaoClick();
     chkLiberaRetencaoPrincipal->setEnabled(chkPossuiContribuicao->isChecked());
@@ -1002,4 +1032,8 @@ void TributacaoItem::AbreJanela()
         e->setEnabled(b->isChecked());
         e->setReadOnly(!b->isChecked());
     }
+    // a closed invoice or one awaiting analysis stores no process rows: the links stay closed
+    if (w.Situacao() == u"F" || w.Situacao() == u"O")
+        for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional})
+            l->setEnabled(false);
 }

@@ -29,6 +29,8 @@ class DBLookupComboBox;
 class DBText;
 class GroupBox;
 class Label;
+class PageControl;
+class Panel;
 class SpeedButton;
 class TabSheet;
 } // namespace platform::ui
@@ -226,7 +228,11 @@ public:
                          *edtDifaValorICMSDestino = nullptr, *edtDifaPercentualPobreza = nullptr,
                          *edtDifaValorCombatePobreza = nullptr;
     platform::ui::Button* btnCalculoDifal = nullptr;
-    // Social-security withholding
+    // Social-security withholding: the box and the types (pnlPrevClient), the pages
+    // "Retenção Principal" and "Retenção Adicional", the total (pnlTotalPrev)
+    platform::ui::Panel *pnlPrevClient = nullptr, *pnlTotalPrev = nullptr;
+    platform::ui::PageControl* pgcPrevidencia = nullptr;
+    platform::ui::TabSheet *tbPrincipal = nullptr, *tbAdicional = nullptr;
     platform::ui::DBCheckBox* chkPossuiContribuicao = nullptr;
     platform::ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr;
     platform::ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;

@@ -28,6 +28,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
@@ -804,8 +805,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
+    // The commitment of a distribution row is an accounting account with the unified chart
+    if (GridColumn* empenho = d->distribuicao->cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))) {
+        empenho->caption = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
+        d->distribuicao->cxGridDistribuicaoDBTableView1->columnsChanged();
+    }
+    // Trip expenses are charged while rows can be deleted
+    d->distribuicao->btnDespesa->setEnabled(d->distribuicao->b_exc_obj_custo_empenho->isEnabled());
     // the tax areas' opening
     Tributacao->AbreJanela();
+    // A stored item of a returned invoice (origin "R") without boxes starts on its batches
+    if (existente && categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
+        && nota.findField(QStringLiteral("ORIGEM")) && nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
+        && TS_LoteValidade->tabVisible()) {
+        PageControl1->setActivePage(TS_LoteValidade);
+        foco = d->lotes->DBGrid2;
+    }
     if (canFocus(DBEdit1) && DBEdit1->isEnabled())
         DBEdit1->setFocus();
     else if (foco && canFocus(foco))
@@ -965,6 +980,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
     if (p.y() + height() > tela.height() - 30)
         p.setY(tela.height() - height() - 30);
     move(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove()
+{
+    const QRect tela =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QPoint p = pos();
+    if (p.x() < 0)
+        p.setX(0);
+    if (p.y() < 0)
+        p.setY(0);
+    if (p.x() + width() > tela.width())
+        p.setX(std::max(0, tela.width() - width()));
+    if (p.y() + height() > tela.height())
+        p.setY(std::max(0, tela.height() - height()));
+    if (p != pos())
+        move(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* event)
+{
+    TF_DetailGrid2::moveEvent(event);
+    if (isVisible())
+        WMMove();
 }
 
 // ---------------------------------------------------------------- automatic entry taxation
@@ -1438,8 +1477,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
                       !Reduzida && !chkLiberadoCOFINS->isChecked(), !Reduzida && !chkLiberadoISS->isChecked(), false);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
+{
+    if (m_itens.Editor.FsolicitarBoletimOcorrencia != 1)
+        return;
+    db::Query& bo = m_itens.Q_BO();
+    const bool boletim = bo.active() && !bo.isEmpty();
+    if (boletim)
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de"
+                                             " Ocorrencia vinculado na Nota de Entrada "));
+    for (QWidget* e : {static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit14)})
+        HabilitaEdit(e, !boletim);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
 {
+    verificaBoletimNotaEntrada();
     quantidade_Old = DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(DBEdit13);
     qtd_compra_old = quantidade_Old;
     qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
@@ -1500,6 +1553,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter()
 {
+    verificaBoletimNotaEntrada();
     valor_unitario_Old = ValorCampo("VALOR_UNITARIO_ITEM");
     d->valorNaEntrada = campoDe(Item(), "VALOR_UNITARIO_ITEM").value();
 }
@@ -1553,7 +1607,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
     VerificaSituacaoPadrao(alterou, false);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter() { valor_total_Old = ValorCampo("VALOR_MERCADORIA"); }
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter()
+{
+    verificaBoletimNotaEntrada();
+    valor_total_Old = ValorCampo("VALOR_MERCADORIA");
+}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
 {

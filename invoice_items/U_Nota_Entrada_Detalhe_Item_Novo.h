@@ -26,6 +26,7 @@ class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 class TF_MsgRegraNaoLocalizada;
 class QCheckBox;
+class QMoveEvent;
 namespace platform::db {
 class Dataset;
 class Field;
@@ -103,6 +104,9 @@ public:
     void LimpaTributacaoItem();
     void HabilitaIcmsDestacado(int tipo_tributacao);
     void AjustaForm();
+    // A window moved off the screen comes back inside it (left and top at least 0, right and
+    // bottom at most the screen's).
+    void WMMove();
     // The database's ROUND (halves away from zero) and the in-memory rounding to even.
     double Redonda(double VR, int casasDecimais);
     static double RedondaValores(double Vr, int Casas);
@@ -161,6 +165,10 @@ public:
     // shows the divergence and stops the operation.
     void ValidaNotaAlmoxarifado();
     void DBEdit11Exit();
+    // On entering the purchase quantity, the unit price or the goods value of a category that
+    // asks for an occurrence bulletin: with a bulletin on the invoice the three are locked
+    // (with the warning), without one they are open.
+    void verificaBoletimNotaEntrada();
     void DBEdit13Enter();
     void DBEdit13Exit();
     void DBEdit19Enter();
@@ -300,6 +308,9 @@ public:
     platform::ui::TabSheet* TS_Importacao = nullptr;
     platform::ui::RadioGroup* rgTipoIntermediador = nullptr;
     platform::ui::DBRadioGroup* cxDBRadioGroup2 = nullptr;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class TributacaoItem;

@@ -5,10 +5,13 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "edoc/NFeTexto.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
 #include "shell/U_KORVA.h"
+
+#include <cstdio>
 
 namespace korva::modulo {
 
@@ -47,6 +50,34 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         F_Rel_Nota_Avulsa_Certificado_Inspecao = &f;
         f.showModal();
         F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr;
+        return;
+    }
+    if (janela == u"nfe-texto") {
+        // TIPO:SEQ[,SEQ...]: the NF-e text export run unseen for the session company; the
+        // file's path, or the invoices left out, on the standard output.
+        const QString tipo = argumento.section(u':', 0, 0).trimmed().toUpper();
+        std::vector<qint64> notas;
+        for (const QString& s : argumento.section(u':', 1).split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const qint64 n = s.trimmed().toLongLong(&ok);
+            if (!ok)
+                throw platform::db::Error(QStringLiteral("Sequencial de nota inválido: %1").arg(s));
+            notas.push_back(n);
+        }
+        edoc::GeradorNFeTexto gerador;
+        const edoc::ResultadoNFeTexto r = gerador.gera(notas, tipo, -1);
+        LimpaClausulaIn(2);
+        if (!r.nomeArquivo.isEmpty())
+            std::printf("Arquivo %s gerado com sucesso!\nSalvo em: %s\n%s\n", qPrintable(r.nomeArquivo), qPrintable(r.pasta),
+                        qPrintable(r.caminho));
+        if (!r.naoGeradas.empty()) {
+            std::printf("Não foi gerado arquivo NF-e para a(s) nota(s) abaixo:\n");
+            for (const edoc::NotaNaoGerada& n : r.naoGeradas)
+                std::printf("%s  %s  %s\n", qPrintable(n.nota), qPrintable(n.serie), qPrintable(n.destinatario));
+        }
+        if (r.nomeArquivo.isEmpty() && r.naoGeradas.empty())
+            std::printf("Nenhum arquivo NF-e gerado (%d nota(s) marcada(s) para o emissor).\n", r.marcadas);
+        std::fflush(stdout);
         return;
     }
     throw platform::db::Error(QStringLiteral("Janela desconhecida: %1").arg(janela));

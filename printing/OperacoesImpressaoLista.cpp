@@ -11,6 +11,7 @@
 #include "shell/U_Preview.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/textprint/TextPrinter.h"
 #include "platform/ui/Controls.h"
@@ -51,8 +52,21 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
     TF_Nota_Entrada_Impressao opcoes(lista.Q_Nota_Entrada(), &lista);
     if (opcoes.Executa() != platform::ui::ModalResult::Ok)
         return;
-    if (lista.utiliza_nfe == 1 && lista.tipo_ambiente != 2)
-        return;
+    // A company that uses NF-e: the NF-e of an invoice whose category prints invoices. The
+    // NF-e text export (TF_NFe) is not part of this system yet, so it is refused by name.
+    if (lista.utiliza_nfe == 1) {
+        platform::db::Query& q = lista.Q_Nota_Entrada();
+        const platform::db::Field* imprime = q.findField(QStringLiteral("IMPRIME_NOTA"));
+        if (imprime && imprime->asInteger() == 1)
+            platform::ui::dialogs().error(QStringLiteral("Não foi possível gerar o arquivo NF-e!"));
+        else
+            platform::ui::dialogs().warning(
+                QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
+                               " entrada, codigo %1, deve ser marcada.")
+                    .arg(QString::number(q.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0)));
+        if (lista.tipo_ambiente != 2)
+            return;
+    }
     const QString exportacao = LeConfiguracao(QStringLiteral("IMPRIME_NOTA_ENTRADA")).toString().trimmed();
     if (!ExportacaoPorNome(exportacao)) {
         platform::ui::dialogs().error(MensagemImpressaoIndisponivel);

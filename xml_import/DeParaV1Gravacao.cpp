@@ -42,13 +42,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::verificaDatasCategoria()
     const QString informacao = QStringLiteral(".:: Informação ::.");
     const double categoria = edt_CategoriaEntrada->Value();
     // The rows were mapped with the first category accepted: the invoice keeps it.
-    if (old_Categoria != 0 && categoria != 0 && categoria != old_Categoria)
-        recusaGravacaoV1(Unseen(),
-                         QStringLiteral("Operação não realizada! Os itens foram mapeados com a Categoria de Entrada %1; a categoria "
-                                        "%2 não pode ser gravada com eles. Informe a categoria %1 ou importe o documento novamente.")
-                             .arg(qlonglong(old_Categoria))
-                             .arg(qlonglong(categoria)),
-                         informacao, edt_CategoriaEntrada);
+    if (const QString recusa = categoriaMudadaAposMapeamento(); !recusa.isEmpty())
+        recusaGravacaoV1(Unseen(), recusa, informacao, edt_CategoriaEntrada);
     if (categoria != 0)
         setSeqCategoriaEntrada(categoria);
     const QDate hoje = QDate::currentDate();

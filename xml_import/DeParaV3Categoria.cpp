@@ -80,6 +80,11 @@ void NucleoDePara::edt_CategoriaEntradaExit()
                 }
                 atualizaOrdensCompra();
             }
+        }
+        // The category's flags, also when the field is left again with the category the
+        // items were mapped for (its row is still open): the remittance column, the service
+        // header and the transport modality keep following the category.
+        if (q_CategoriaEntrada.active() && !q_CategoriaEntrada.isEmpty()) {
             vRealizaApontamentoRetornoNotaRemessa = int(q_CategoriaEntrada[QStringLiteral("REALIZAR_APONTAMENTO_RET_REM")].asInteger());
             vCategoriaServico = int(q_CategoriaEntrada[QStringLiteral("SERVICOS")].asInteger());
             vIdModalidadeTransporte = int(q_CategoriaEntrada[QStringLiteral("ID_MODALIDADE_TRANSPORTE")].asInteger());

@@ -388,6 +388,9 @@ void NucleoDePara::checaCodigoPisCofins(db::Field& f, bool pis)
             throw db::Error(QStringLiteral("PIS/Cofins inválido."));
         return;
     }
+    // The second window checks the code alone.
+    if (!Geracao.aliquotaPisCofinsPadrao)
+        return;
     const auto aplica = [this](const QVariant& aliquota, const char* colAliquota, const char* colBase) {
         if (db::isNull(aliquota))
             return;

@@ -481,4 +481,20 @@ void NucleoDePara::ligaEventosMapeamento()
     cxGridTitulos->column(QStringLiteral("Fornecedor"))->onButtonClick = [this](ui::GridColumn&) { cxGrid2FornecedorButtonClick(); };
     AoClicar(BIncluirDistribuicao, this, [this] { BIncluirDistribuicaoClick(); });
     AoClicar(BExcluirDistribuicao, this, [this] { BExcluirDistribuicaoClick(); });
+    // The distribution grid's pop-up menu clicks the same buttons ("Modifica" is hidden);
+    // its account and cost-object cells (and F3 in them) search their codes.
+    QMenu* menuDistribuicao = MenuJanela(this, QStringLiteral("PopupMenuDistribuicao"));
+    AoClicar(ItemMenu(this, menuDistribuicao, QStringLiteral("AdicionaDistribuicao1"), QStringLiteral("Adiciona"), QKeySequence()),
+             this, [this] { if (BIncluirDistribuicao->isEnabled()) BIncluirDistribuicaoClick(); });
+    AoClicar(ItemMenu(this, menuDistribuicao, QStringLiteral("ExcluiDistribuicao1"), QStringLiteral("Exclui"), QKeySequence()),
+             this, [this] { if (BExcluirDistribuicao->isEnabled()) BExcluirDistribuicaoClick(); });
+    ItemMenu(this, menuDistribuicao, QStringLiteral("ModificaDistribuicao1"), QStringLiteral("Modifica"), QKeySequence())
+        ->setVisible(false);
+    cxGridDistribuicao->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(cxGridDistribuicao, &QWidget::customContextMenuRequested, this,
+                     [menuDistribuicao](const QPoint&) { menuDistribuicao->popup(QCursor::pos()); });
+    cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil"))->onButtonClick =
+        [this](ui::GridColumn&) { cxGridDistribuicaoContaButtonClick(); };
+    cxGridDistribuicao->column(QStringLiteral("CodigoObjetoCusto"))->onButtonClick =
+        [this](ui::GridColumn&) { cxGridDistribuicaoObjetoButtonClick(); };
 }

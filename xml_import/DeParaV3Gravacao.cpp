@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <cmath>
 
 using namespace platform;
@@ -499,7 +500,9 @@ void NucleoDePara::agrupaItens()
         f(RxMemoryDataAux, "PisPara").setValue(pis);
         f(RxMemoryDataAux, "IpiPara").setValue(ipi);
         f(RxMemoryDataAux, "ReducaoIcms").setValue(reducao);
-        if (vImpostoEntradaAutomatico)
+        if (!Geracao.stRetido)
+            f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").clear();
+        else if (vImpostoEntradaAutomatico)
             f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(formato);
         else
             f(RxMemoryDataAux, "FORMATO_ICMS_ST_RETIDO").setValue(num(RxMemoryDataAux, "ValorIcmsST") > 0 ? QVariant(1.0) : QVariant());
@@ -540,9 +543,25 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     // value of its last row: the outcome of writing them row after row.
     std::map<std::pair<QString, QString>, QVariant> fatores;   // (material, unit) -> factor
     std::map<const Mapa*, std::map<QString, QString>> mapas;    // table -> DE -> PARA
+    std::set<std::pair<QString, QString>> novas;               // conversions the save records
     for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next()) {
-        const QString unidade = txt(RxMemoryData, "UnidadeMedida").toUpper();
-        if (!unidade.isEmpty()) {
+        // The document's unit as written when the save learns conversions, else upper-cased.
+        const QString unidade = Geracao.aprendeConversao ? txt(RxMemoryData, "UnidadeMedida") : txt(RxMemoryData, "UnidadeMedida").toUpper();
+        if (!unidade.isEmpty() && Geracao.aprendeConversao) {
+            // Learnt as given: a row without factor records no conversion.
+            const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
+            if (!fatores.count(chave) && !novas.count(chave)) {
+                db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
+                                                       " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
+                q.paramByName(QStringLiteral("MATERIAL")).setAsString(chave.first);
+                q.paramByName(QStringLiteral("UNIDADE")).setAsString(unidade);
+                q.open();
+                if (q.isEmpty())
+                    novas.insert(chave);
+            }
+            if (!f(RxMemoryData, "FatorConversao").isNull())
+                fatores[chave] = f(RxMemoryData, "FatorConversao").value();
+        } else if (!unidade.isEmpty()) {
             const auto chave = std::make_pair(txt(RxMemoryData, "ProdutoPara"), unidade);
             if (!fatores.count(chave)) {
                 db::Query& q = consulta(QStringLiteral("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :MATERIAL"
@@ -573,7 +592,11 @@ void NucleoDePara::gravaConversoesEMapeamentos()
     }
     // The purchase units keep the factor typed here; the stock unit's is always 1.
     for (const auto& [chave, fator] : fatores)
-        if (!db::isNull(fator))
+        if (!db::isNull(fator) && novas.count(chave))
+            executaSql(QStringLiteral("INSERT INTO KORVA_MAT.MATERIAL_UNIDADE_COMPRA (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA,"
+                                      " FATOR_CONVERSAO) VALUES (:MATERIAL, :UNIDADE, :FATOR)"),
+                       {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
+        else if (!db::isNull(fator))
             executaSql(QStringLiteral("UPDATE KORVA_MAT.MATERIAL_UNIDADE_COMPRA SET FATOR_CONVERSAO = :FATOR"
                                    " WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
                     {{"FATOR", fator}, {"MATERIAL", chave.first}, {"UNIDADE", chave.second}});
@@ -634,7 +657,7 @@ void NucleoDePara::gravaItens(double nota)
         if (!sIpi.existe || sIpi.tipo == 1) {
             creditaIpi = 1;
             aliquotaIpiNfe = num(g, "AliquotaIPI");
-            if (cte) {
+            if (cte && Geracao.baseCteDoDocumento) {
                 baseIpi = totalDocumento;
             } else {
                 baseIpi = num(g, "BaseCalculoIPI");
@@ -666,8 +689,9 @@ void NucleoDePara::gravaItens(double nota)
             creditaIcmsSt = 1;
             geraCustoMedio = true;
         }
-        double baseIcms = cte ? totalDocumento : num(g, "BaseCalculoIcms");
-        if (!cte && baseIcms == 0) {
+        const bool baseDoDocumento = cte && Geracao.baseCteDoDocumento;
+        double baseIcms = baseDoDocumento ? totalDocumento : num(g, "BaseCalculoIcms");
+        if (!baseDoDocumento && baseIcms == 0) {
             baseIcms = baseCalculada;
             escreve("BaseCalculoIcms", baseIcms);
         }
@@ -764,7 +788,7 @@ void NucleoDePara::gravaItens(double nota)
                  {"NOTA", nota},
                  {"EMPRESA", CodigoEmpresa},
                  {"VALOR_UNITARIO", convertida > 0 ? valor / convertida : valor},
-                 {"VALOR_TOTAL", valor - desconto + (valorIpi > 0 ? valorIpi : 0)},
+                 {"VALOR_TOTAL", valor - desconto + (valorIpi > 0 && Geracao.valorTotalComIpi ? valorIpi : 0)},
                  {"IPI", num(g, "AliquotaIPI")},
                  {"ICMS", icms},
                  {"UNIDADE", txt(g, "UnidadeMaterial")},
@@ -819,8 +843,14 @@ void NucleoDePara::gravaItens(double nota)
                  {"ST_RET_RED", num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO")},
                  {"ST_RET_FORMATO", f(g, "FORMATO_ICMS_ST_RETIDO").value()},
                  {"ST_RET_VALOR", num(g, "VALOR_ICMS_ST_RETIDO")}});
-        if (cte)
+        if (cte) {
+            AliquotasItemGravado = AliquotasItem{icms, aliquotaIpiNfe, aliquotaPis, aliquotaCofins};
+            struct Limpa {
+                std::optional<AliquotasItem>& a;
+                ~Limpa() { a.reset(); }
+            } limpa{AliquotasItemGravado};
             gravaParametrosCte();
+        }
     }
 }
 
@@ -1008,8 +1038,7 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
     } catch (...) {
         if (propria && db.inTransaction())
             db.rollback();
-        throw db::Error(QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ")
-                        + ui::exceptionMessage(std::current_exception()));
+        throw db::Error(mensagemFalhaGravacao(ui::exceptionMessage(std::current_exception())));
     }
     r.numero = NumeroNota;
     return r;

@@ -3,6 +3,7 @@
 // the company's.
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/LeituraNFe.h"
 
 #include "fiscal_documents/binding/Binding.h"
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
@@ -18,8 +19,6 @@
 
 #include <QRegularExpression>
 
-#include <map>
-#include <set>
 
 using namespace platform;
 using namespace xml_import;
@@ -35,16 +34,13 @@ QString codigoIpiMapeamento(QString s)
     return s.size() >= 3 ? s : s.rightJustified(3, QLatin1Char('0'));
 }
 
-// An operation code the document gives must be a whole number (none given maps to nothing).
-void exigeCodigo(const QString& texto, const QString& membro)
-{
-    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
-    if (!texto.isEmpty() && !digitos.match(texto).hasMatch())
-        throw db::Error(QStringLiteral("Documento inválido: o valor \"%1\" de %2 não é um código numérico.").arg(texto, membro));
-}
-
+// A CFOP that is no number has no mapping row (the table keys it as a number): the row
+// waits for the user, and the save's CFOP rule refuses it.
 std::optional<QVariantMap> mapeamentoCfop(const QString& cfop, const QVariant& categoria)
 {
+    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+    if (!digitos.match(cfop).hasMatch())
+        return std::nullopt;
     return primeiraLinha(QStringLiteral("SELECT codigo_natureza_operacao_para FROM korva_mat.depara_natureza_operacao"
                                         " WHERE codigo_natureza_operacao_de = :1 AND sequencial_categoria_entrada = :2"),
                          {cfop, categoria});
@@ -100,12 +96,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     if (!d.active())
         d.open();
     // Each item reads its mappings afresh: nothing is kept between items.
-    auto mapeamentoCfop = [](const QString& cfop, const QVariant& cat) { return ::mapeamentoCfop(cfop, cat); };
-    auto mapeamentoIcms = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIcms(cst, cat); };
-    auto mapeamentoIpi = [](const QString& cst, const QVariant& cat) { return ::mapeamentoIpi(cst, cat); };
-    auto mapeamentoPisCofins = [](const QString& cst, const QVariant& cat, double empresa) {
-        return ::mapeamentoPisCofins(cst, cat, empresa);
-    };
     auto campo = [&d](const char* nome) -> db::Field& { return d[QString::fromLatin1(nome)]; };
     auto seTexto = [&](const char* coluna, const QString& valor, const QString& membro) {
         if (!valor.isEmpty())
@@ -119,7 +109,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
         auto* componentes = inf->Get_vPrest()->Get_Comp();
         const int n = componentes->Count();
         const QString cfop = t(inf->Get_ide()->Get_CFOP());
-        exigeCodigo(cfop, QStringLiteral("ide / CFOP"));
 
         struct Componente {
             QString nome, valor, membro;
@@ -187,11 +176,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                 retornaIcmsCTe();
                 campo("IcmsDe").setAsString(semMenosUm(CstICMS));
                 const auto icmsPara = mapeamentoIcms(CstICMS, categoria);
-                if (vImpostoEntradaAutomatico) {
-                    regraImpostoICMS(false);
-                    regraImpostoIPI();
-                    regraImpostoPISCOFINS();
-                } else {
+                const auto codigosDoParametro = [&] {
                     campo("IcmsPara").setAsString(p[QStringLiteral("CST_ICMS")].asString());
                     campo("IpiPara").setAsString(p[QStringLiteral("CST_IPI")].asString());
                     if (db::Field* pis = d.findField(QStringLiteral("PisPara")))
@@ -201,6 +186,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                     campo("AliquotaPis").setAsFloat(p[QStringLiteral("ALIQUOTA_PIS")].asFloat());
                     campo("AliquotaCofins").setAsFloat(p[QStringLiteral("ALIQUOTA_COFINS")].asFloat());
                     campo("AliquotaIcms").setAsFloat(p[QStringLiteral("ALIQUOTA_ICMS")].asFloat());
+                };
+                if (Geracao.parametroCteAntesDoModo)
+                    codigosDoParametro();
+                if (vImpostoEntradaAutomatico) {
+                    regraImpostoICMS(false);
+                    regraImpostoIPI();
+                    regraImpostoPISCOFINS();
+                } else {
+                    codigosDoParametro();
                     campo("CfopPara").setAsString(texto(cfopPara, "CODIGO_NATUREZA_OPERACAO_PARA"));
                     if (icmsPara)
                         campo("IcmsPara").setAsString(texto(icmsPara, "CODIGO_ST_PARA"));
@@ -268,37 +262,35 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
     }
 
     // ---- NF-e: one row per item of infNFe/det.
-    if (!DocXML)
+    const int n = quantidadeItensNFe();
+    if (n < 0)
         return;
     calcula_qtd = conexao()
                       .scalar(QStringLiteral("SELECT NVL(informar_qtde_aux_mov_estoque, 0) FROM korva_mat.categoria_nota_entrada"
                                              " WHERE sequencial_categoria_entrada = :1"),
                               {categoria})
                       .toDouble();
-    auto* itens = DocXML->Get_NFe()->Get_infNFe()->Get_det();
-    const int n = itens->Count();
     if (!RxMemoryOrdemCompra.active())
         RxMemoryOrdemCompra.open();
     for (int i = 0; i < n; ++i) {
-        auto* det = itens->Get_Item(i);
-        const QString nItem = t(det->Get_nItem());
+        const ItemNFe prod = itemNFe(i);
+        const QString& nItem = prod.nItem;
         const QString item = QStringLiteral("det nItem=\"%1\"").arg(nItem.isEmpty() ? QString::number(i + 1) : nItem);
-        auto* prod = det->Get_prod();
         auto membro = [&item](const char* m) { return item + QStringLiteral(" / prod / ") + QString::fromLatin1(m); };
 
         d.append();
-        const QString cProd = t(prod->Get_cProd());
+        const QString cProd = prod.cProd;
         campo("ProdutoDe").setAsString(cProd);
-        campo("ProdutoDescricao").setAsString(t(prod->Get_xProd()));
+        campo("ProdutoDescricao").setAsString(prod.xProd);
         campo("id_item").setAsInteger(qint64(valorDocumento(nItem, item + QStringLiteral(" / nItem"))));
-        campo("ProdutoQtde").setAsFloat(valorDocumento(t(prod->Get_qCom()), membro("qCom")));
-        campo("UnidadeMedida").setAsString(t(prod->Get_uCom()));
-        campo("ProdutoUnitario").setAsFloat(valorDocumento(t(prod->Get_vUnCom()), membro("vUnCom")));
-        campo("ProdutoValor").setAsFloat(valorDocumento(t(prod->Get_vProd()), membro("vProd")));
-        seTexto("ValorFrete", t(prod->Get_vFrete()), membro("vFrete"));
-        seTexto("DescontoItem", t(prod->Get_vDesc()), membro("vDesc"));
-        seTexto("DespesasAcessorias", t(prod->Get_vOutro()), membro("vOutro"));
-        campo("UnidadeMedida").setAsString(t(prod->Get_uCom()));
+        campo("ProdutoQtde").setAsFloat(valorDocumento(prod.qCom, membro("qCom")));
+        campo("UnidadeMedida").setAsString(prod.uCom);
+        campo("ProdutoUnitario").setAsFloat(valorDocumento(prod.vUnCom, membro("vUnCom")));
+        campo("ProdutoValor").setAsFloat(valorDocumento(prod.vProd, membro("vProd")));
+        seTexto("ValorFrete", prod.vFrete, membro("vFrete"));
+        seTexto("DescontoItem", prod.vDesc, membro("vDesc"));
+        seTexto("DespesasAcessorias", prod.vOutro, membro("vOutro"));
+        campo("UnidadeMedida").setAsString(prod.uCom);
 
         const double desconto = campo("DescontoItem").asFloat();
         double liquido = desconto > 0 ? campo("ProdutoValor").asFloat() - desconto : campo("ProdutoValor").asFloat();
@@ -306,14 +298,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
             liquido += campo("DespesasAcessorias").asFloat();
         campo("ProdutoValorLiquido").setAsFloat(liquido);
 
-        if (const QString pedido = t(prod->Get_xPed()); !pedido.isEmpty()) {
+        if (const QString pedido = prod.xPed; !pedido.isEmpty()) {
             RxMemoryOrdemCompra.append();
             RxMemoryOrdemCompra[QStringLiteral("NUMERO_ORDEM_COMPRA")].setAsString(pedido);
             RxMemoryOrdemCompra.post();
         }
 
-        const QString cfop = t(prod->Get_CFOP());
-        exigeCodigo(cfop, membro("CFOP"));
+        const QString cfop = prod.CFOP;
         campo("CfopDe").setAsString(cfop);
 
         // Own material: the issuer's link for the code exactly as the supplier gives it.
@@ -353,7 +344,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
             regraImpostoIPI();
         } else {
             campo("IpiPara").setAsString(texto(ipiPara, "CODIGO_SITUACAO_IPI_PARA"));
-            if (CstIPI.isEmpty() && vinculo) {
+            if (CstIPI.isEmpty() && vinculo && Geracao.ipiDeEntradaAnterior) {
                 // No IPI group: the situation of the latest entry of this material from
                 // this supplier under the mapped operation code.
                 const auto anterior = primeiraLinha(
@@ -402,8 +393,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
                 campo(valor).setAsFloat(cents(campo(aliquota).asFloat() * campo(base).asFloat() / 100));
                 permiteAlterarAliqPISCOFINS = true;
             };
-            padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-            padrao(cofins, "ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+            if (Geracao.aliquotaPisCofinsPadrao) {
+                padrao(pis, "ALIQ_PIS_DEFAULT", "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+                padrao(cofins, "ALIQ_COFINS_DEFAULT", "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+            }
             if (db::Field* pisPara = d.findField(QStringLiteral("PisPara")))
                 pisPara->setAsString(texto(pis, "CODIGO_ST_PIS_COFINS_PARA"));
             campo("CofinsPara").setAsString(texto(cofins, "CODIGO_ST_PIS_COFINS_PARA"));
@@ -419,19 +412,23 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::buscaDeParaCategoria()
             seTexto("BaseCalculoIPI", BaseIPI, ipiMembro);
             seTexto("ValorIcms", ValorICMS, icmsMembro);
             seTexto("ValorIcmsST", ValorICMSST, icmsMembro);
-            seTexto("VALOR_ICMS_ST_RETIDO", ValorICMSST, icmsMembro);
-            seTexto("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST, icmsMembro);
-            seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST, icmsMembro);
-            seTexto("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST, icmsMembro);
-            if (!ValorICMSST.isEmpty() && ValorICMSST != QStringLiteral("0"))
-                campo("FORMATO_ICMS_ST_RETIDO").setAsFloat(1);
-            else
-                campo("FORMATO_ICMS_ST_RETIDO").clear();
+            if (Geracao.stRetido) {
+                seTexto("VALOR_ICMS_ST_RETIDO", ValorICMSST, icmsMembro);
+                seTexto("ALIQUOTA_ICMS_ST_RETIDO", AliquotaICMSST, icmsMembro);
+                seTexto("ALIQUOTA_RED_ICMS_ST_RETIDO", AliquotaICMSReducaoST, icmsMembro);
+                seTexto("BASE_CALCULO_ICMS_ST_RETIDO", BaseICMSST, icmsMembro);
+                if (!ValorICMSST.isEmpty() && ValorICMSST != QStringLiteral("0"))
+                    campo("FORMATO_ICMS_ST_RETIDO").setAsFloat(1);
+                else
+                    campo("FORMATO_ICMS_ST_RETIDO").clear();
+            }
             const double ipi = valorDocumento(ValorIPI, ipiMembro + QStringLiteral(" / vIPI"));
             campo("ValorIPI").setAsFloat(ipi);
-            campo("ProdutoValorLiquido").setAsFloat(campo("ProdutoValorLiquido").asFloat() + ipi);
-            if (campo("BaseCalculoPIS").asFloat() != 0)
-                campo("BaseCalculoPIS").setAsFloat(campo("BaseCalculoPIS").asFloat() + ipi);
+            if (Geracao.ipiNoLiquido) {
+                campo("ProdutoValorLiquido").setAsFloat(campo("ProdutoValorLiquido").asFloat() + ipi);
+                if (campo("BaseCalculoPIS").asFloat() != 0)
+                    campo("BaseCalculoPIS").setAsFloat(campo("BaseCalculoPIS").asFloat() + ipi);
+            }
             ocultaRegras();
         }
         d.post();

@@ -11,6 +11,7 @@
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/text/Rounding.h"
@@ -219,17 +220,23 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
         sql = QStringLiteral("SELECT CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\""
                              " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' ORDER BY 1");
         break;
-    case 5:
+    case 5: {
+        // The company's active warehouses that stock the row's material (company and
+        // material each under a key of its own).
         valor(CodigoEmpresa);
-        InsereClausulaIn(chave, TextoParaValor(material, 0));
-        sql = QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.DESCRICAO \"Descrição\" FROM KORVA_MAT.ALMOXARIFADO A"
-                             " WHERE NVL(A.CODIGO_EMPRESA, (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
-              + k
-              + QStringLiteral(")) = (SELECT MIN(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
-              + QStringLiteral(") AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
-                               " AND S.CODIGO_MATERIAL IN")
-              + numeroEm + QStringLiteral(") ORDER BY 1");
-        break;
+        const int chaveMaterial = chaveClausula(4);
+        LimpaClausulaIn(chaveMaterial);
+        InsereClausulaIn(chaveMaterial, TextoParaValor(material, 0));
+        sql = QStringLiteral("SELECT A.CODIGO_ALMOXARIFADO \"Código\", A.NOME \"Descrição\" FROM KORVA_MAT.V_ALMOXARIFADO A"
+                             " WHERE A.CODIGO_EMPRESA IN") + numeroEm
+              + QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_MAT.ESTOQUE S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
+                               " AND S.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+              + QString::number(chaveMaterial) + QStringLiteral(")) ORDER BY 1");
+        const QString codigo = abrePesquisa(sql).toString();
+        LimpaClausulaIn(chave);
+        LimpaClausulaIn(chaveMaterial);
+        return codigo;
+    }
     case 6:
         sql = QStringLiteral("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_MAT.FORNECEDOR ORDER BY 1");
         break;
@@ -252,13 +259,17 @@ QString NucleoDePara::retornaPesquisa(int Tipo)
 
 QString NucleoDePara::pesquisaOutros(int Tipo)
 {
+    if (Tipo == 8 || Tipo == 9)
+        return pesquisaDistribuicao(Tipo);
     if (Tipo != 10)
         return {};
-    const int chave = chaveClausula(3);
+    // The supplier and the material each under a key of its own.
+    const int chave = chaveClausula(3), chaveMaterial = chaveClausula(4);
     LimpaClausulaIn(chave);
+    LimpaClausulaIn(chaveMaterial);
     InsereClausulaIn(chave, codigo_fornecedor);
     const QString material = txt(RxMemoryData, "ProdutoPara");
-    InsereClausulaIn(chave, TextoParaValor(material, 0));
+    InsereClausulaIn(chaveMaterial, TextoParaValor(material, 0));
     const QString k = QString::number(chave);
     const QString sql = QStringLiteral(
                             "SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\" FROM KORVA_MAT.NOTA_SAIDA NS"
@@ -269,8 +280,69 @@ QString NucleoDePara::pesquisaOutros(int Tipo)
                             " JOIN KORVA_VEN.ITEM_SAIDA_PRODUTO I ON I.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA"
                             " JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                             " WHERE NS.SITUACAO = 'I' AND F.CODIGO_FORNECEDOR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
-                        + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k
-                        + QStringLiteral(") ORDER BY 2");
+                        + k + QStringLiteral(") AND P.CODIGO_MATERIAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ")
+                        + QString::number(chaveMaterial) + QStringLiteral(") ORDER BY 2");
+    const QString codigo = abrePesquisa(sql).toString();
+    LimpaClausulaIn(chave);
+    LimpaClausulaIn(chaveMaterial);
+    return codigo;
+}
+
+QString NucleoDePara::pesquisaDistribuicao(int Tipo)
+{
+    const int chave = chaveClausula(3);
+    LimpaClausulaIn(chave);
+    const QString k = QString::number(chave);
+    const QString numeroEm = QStringLiteral(" (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    const QString textoEm = QStringLiteral(" (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = ") + k + QStringLiteral(")");
+    QString sql;
+    if (Tipo == 8) {
+        // The active accounts of the material's group: its own account, else those linked to
+        // the group, or every account when the group takes all consumption accounts; always
+        // of an expense or non-operating account group.
+        InsereClausulaIn(chave, TextoParaValor(txt(RxMemoryData, "ProdutoPara"), 0));
+        const QString base = QStringLiteral("SELECT P.CODIGO_EMPENHO \"Conta Contábil\", P.DESCRICAO \"Descrição\""
+                                            " FROM KORVA_GER.EMPENHO P"
+                                            " JOIN KORVA_GER.GRUPO_EMPENHO GE ON GE.CODIGO_GRUPO_EMPENHO = P.CODIGO_GRUPO_EMPENHO"
+                                            " AND GE.TIPO IN ('D', 'I')");
+        const QString doMaterial = QStringLiteral(" JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_FAMILIA = G.CODIGO_FAMILIA"
+                                                  " AND M.CODIGO_GRUPO = G.CODIGO_GRUPO AND M.CODIGO_MATERIAL IN")
+                                   + numeroEm;
+        sql = QStringLiteral("SELECT DISTINCT X.\"Conta Contábil\", X.\"Descrição\" FROM (") + base
+              + QStringLiteral(" JOIN KORVA_MAT.GRUPO G ON G.CODIGO_EMPENHO = P.CODIGO_EMPENHO") + doMaterial
+              + QStringLiteral(" WHERE NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND P.ATIVO = 1 UNION ") + base
+              + QStringLiteral(" JOIN KORVA_MAT.GRUPO_OBJETO_EMPENHO GO ON GO.CODIGO_EMPENHO = P.CODIGO_EMPENHO"
+                               " JOIN KORVA_MAT.GRUPO G ON G.CODIGO_FAMILIA = GO.CODIGO_FAMILIA AND G.CODIGO_GRUPO = GO.CODIGO_GRUPO")
+              + doMaterial
+              + QStringLiteral(" WHERE G.CODIGO_EMPENHO IS NULL AND NVL(G.PERMITE_TODAS_CONTAS_CONSUMO, 0) = 0 AND P.ATIVO = 1"
+                               " UNION ")
+              + base + QStringLiteral(" WHERE P.ATIVO = 1 AND EXISTS (SELECT 1 FROM KORVA_MAT.GRUPO G") + doMaterial
+              + QStringLiteral(" WHERE G.PERMITE_TODAS_CONTAS_CONSUMO = 1)) X ORDER BY 1");
+    } else {
+        // The user's active cost objects; only the account's own when it names more than one.
+        const QString conta = RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].isNull()
+            ? QString()
+            : QString::number(RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].asFloat(), 'f', 0);
+        const int daConta = conta.isEmpty()
+            ? 0
+            : xml_import::conexao()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO"
+                                         " WHERE CONTA = :1 AND CODIGO_EMPRESA = :2"),
+                          {conta, CodigoEmpresa})
+                  .toInt();
+        sql = QStringLiteral("SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\" FROM KORVA_GER.OBJETO_CUSTO O"
+                             " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (SELECT F.CODIGO_OBJETO_CUSTO"
+                             " FROM KORVA_GER.OBJETO_CUSTO_FUNCIONARIO F JOIN KORVA_RH.FUNCIONARIO U"
+                             " ON U.CODIGO_FUNCIONARIO = F.CODIGO_FUNCIONARIO WHERE U.USERNAME = USER)");
+        if (daConta > 1) {
+            InsereClausulaIn(chave, conta);
+            InsereClausulaIn(chave, CodigoEmpresa);
+            sql += QStringLiteral(" AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO"
+                                  " FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CONTA IN")
+                   + textoEm + QStringLiteral(" AND CO.CODIGO_EMPRESA IN") + numeroEm + QStringLiteral(")");
+        }
+        sql += QStringLiteral(" ORDER BY 1");
+    }
     const QString codigo = abrePesquisa(sql).toString();
     LimpaClausulaIn(chave);
     return codigo;

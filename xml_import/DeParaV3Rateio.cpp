@@ -52,8 +52,28 @@ void NucleoDePara::BIncluirDistribuicaoClick()
     c[QStringLiteral("ProdutoPara")].setValue(RxMemoryData[QStringLiteral("ProdutoPara")].value());
     c[QStringLiteral("CodigoAlmoxarifado")].setValue(RxMemoryData[QStringLiteral("CodigoAlmoxarifado")].value());
     c.post();
-    if (cxGridDistribuicao && cxGridDistribuicao->isVisible())
+    // The user goes on in the new row's account cell.
+    cxGridDistribuicao->setFocusedColumn(cxGridDistribuicao->column(QStringLiteral("CodigoContaContabil")));
+    if (cxGridDistribuicao->isVisible())
         cxGridDistribuicao->setFocus();
+}
+
+void NucleoDePara::cxGridDistribuicaoContaButtonClick()
+{
+    const QString codigo = pesquisaCodigo(8);
+    if (codigo.isEmpty())
+        return;
+    emEdicao(RxMDistribuicaoCusto);
+    RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsString(codigo);
+}
+
+void NucleoDePara::cxGridDistribuicaoObjetoButtonClick()
+{
+    const QString codigo = pesquisaCodigo(9);
+    if (codigo.isEmpty())
+        return;
+    emEdicao(RxMDistribuicaoCusto);
+    RxMDistribuicaoCusto[QStringLiteral("CodigoObjetoCusto")].setAsString(codigo);
 }
 
 void NucleoDePara::BExcluirDistribuicaoClick()
@@ -173,7 +193,7 @@ void NucleoDePara::geraRateioOrdemCompra()
 
 void NucleoDePara::geraRateioMultiCte()
 {
-    if (!ImportacaoEmLote())
+    if (!ImportacaoEmLote() || !Geracao.rateioMultiCte)
         return;
     db::MemTable& c = RxMDistribuicaoCusto;
     if (!c.active())

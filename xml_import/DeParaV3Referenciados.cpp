@@ -127,6 +127,10 @@ void NucleoDePara::gravaParametrosCte()
         }
         RxMemoryData.gotoBookmark(atual);
     }
+    const AliquotasItem aliquotas = AliquotasItemGravado
+        ? *AliquotasItemGravado
+        : AliquotasItem{a[QStringLiteral("AliquotaIcms")].asFloat(), a[QStringLiteral("AliquotaIPI")].asFloat(),
+                        a[QStringLiteral("AliquotaPis")].asFloat(), a[QStringLiteral("AliquotaCofins")].asFloat()};
     const db::Field* pis = a.findField(QStringLiteral("PisPara"));
     const QString cstPisCofins = pis && !pis->asString().isEmpty() ? pis->asString() : a[QStringLiteral("CofinsPara")].asString();
     for (const QString& descricao : descricoes) {
@@ -139,9 +143,8 @@ void NucleoDePara::gravaParametrosCte()
                            " cst_pis_cofins, aliquota_pis, aliquota_cofins) VALUES (:1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12)"),
             {ProximoSequencial(QStringLiteral("korva_mat.sq_parametro_import_xml_cte")), SeqCategoriaEntrada(), descricao.toUpper(),
              a[QStringLiteral("ProdutoPara")].asString(), a[QStringLiteral("UnidadeMaterial")].asString(),
-             a[QStringLiteral("IcmsPara")].asString(), a[QStringLiteral("AliquotaIcms")].asFloat(), a[QStringLiteral("IpiPara")].asString(),
-             a[QStringLiteral("AliquotaIPI")].asFloat(), cstPisCofins, a[QStringLiteral("AliquotaPis")].asFloat(),
-             a[QStringLiteral("AliquotaCofins")].asFloat()});
+             a[QStringLiteral("IcmsPara")].asString(), aliquotas.icms, a[QStringLiteral("IpiPara")].asString(), aliquotas.ipi,
+             cstPisCofins, aliquotas.pis, aliquotas.cofins});
     }
     abreParametrosCte(descricoes.front());
 }

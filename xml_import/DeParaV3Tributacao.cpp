@@ -1,6 +1,7 @@
 // Tax groups of a mapped item and the automatic entry-tax step of the third mapping window.
 #include "xml_import/DeParaV3Comum.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/LeituraNFe.h"
 
 #include "fiscal_documents/impostos/GruposImposto.h"
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
@@ -18,11 +19,6 @@ using namespace platform;
 using namespace xml_import;
 
 namespace {
-
-procNFe_v400::IXMLImposto* impostoItem(procNFe_v400::IXMLTNfeProc* doc, int item)
-{
-    return doc->Get_NFe()->Get_infNFe()->Get_det()->Get_Item(item)->Get_imposto();
-}
 
 // A rule's value into a column: a number stays a number, a null empties the column.
 void copiaRegra(db::Field& campo, const TRetornaRegra& regra, int posicao)
@@ -65,8 +61,13 @@ void guardaTributo(const fiscal::impostos::Tributo& r, QString& cst, QString& al
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsNFe(int item)
 {
-    guardaIcms(*this, fiscal::impostos::icmsNFe(impostoItem(DocXML, item)->Get_ICMS()));
+    guardaIcms(*this, impostosItemNFe(item).icms);
     CreditoICMS.clear();
+    // The NF-e 3.10 reader of the second window gives no base-reduction percentages.
+    if (!Geracao.reducaoIcms) {
+        AliquotaICMSReducao.clear();
+        AliquotaICMSReducaoST.clear();
+    }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
@@ -78,17 +79,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIcmsCTe()
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaIpiNFe(int item)
 {
-    guardaTributo(fiscal::impostos::ipiNFe(impostoItem(DocXML, item)->Get_IPI()), CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
+    guardaTributo(impostosItemNFe(item).ipi, CstIPI, AliquotaIPI, BaseIPI, ValorIPI);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaPisNFe(int item)
 {
-    guardaTributo(fiscal::impostos::pisNFe(impostoItem(DocXML, item)->Get_PIS()), CstPIS, AliquotaPIS, BasePIS, ValorPIS);
+    guardaTributo(impostosItemNFe(item).pis, CstPIS, AliquotaPIS, BasePIS, ValorPIS);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::retornaCofinsNFe(int item)
 {
-    guardaTributo(fiscal::impostos::cofinsNFe(impostoItem(DocXML, item)->Get_COFINS()), CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
+    guardaTributo(impostosItemNFe(item).cofins, CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS);
 }
 
 namespace {
@@ -156,9 +157,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraImpostoICMS(bool itemNFe)
         copiaRegra(d[QStringLiteral("CfopPara")], regra, 8);
         copiaRegra(d[QStringLiteral("IcmsPara")], regra, 9);
         copiaRegra(d[QStringLiteral("AliquotaIcms")], regra, 10);
-        copiaRegra(d[QStringLiteral("ReducaoIcms")], regra, 11);
-        copiaRegra(d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")], regra, 25);
-        if (itemNFe) {
+        if (itemNFe || Geracao.reducaoIcmsRegraCte)
+            copiaRegra(d[QStringLiteral("ReducaoIcms")], regra, 11);
+        if (Geracao.stRetido)
+            copiaRegra(d[QStringLiteral("FORMATO_ICMS_ST_RETIDO")], regra, 25);
+        if (itemNFe && Geracao.stRetido) {
             auto retido = [&](const char* coluna, const QString& texto) {
                 if (!texto.isEmpty())
                     d[QString::fromLatin1(coluna)].setAsFloat(valorDocumento(texto, QStringLiteral("imposto / ICMS")));

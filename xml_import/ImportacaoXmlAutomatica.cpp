@@ -2,6 +2,7 @@
 
 #include "xml_import/ArquivoDocumento.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "edoc/ManagerAPIWeb.h"
@@ -69,11 +70,15 @@ QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem)
 void RegistraJanelasMapeamento()
 {
     RegistraMapeamento([](GeracaoMapeamento g, TF_Nota_Entrada_Novo& lista) -> std::unique_ptr<JanelaMapeamento> {
-        if (g == GeracaoMapeamento::V1)
+        switch (g) {
+        case GeracaoMapeamento::V1:
             return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(&lista);
-        if (g != GeracaoMapeamento::V3)
-            return nullptr;
-        return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(&lista);
+        case GeracaoMapeamento::V2:
+            return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(&lista);
+        case GeracaoMapeamento::V3:
+            return std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(&lista);
+        }
+        return nullptr;
     });
 }
 
@@ -125,11 +130,14 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     } catch (...) {
         return recusa(QStringLiteral("Erro ao importar XML: ") + ui::exceptionMessage(std::current_exception()));
     }
-    // The layout chooses the window: NF-e 2.00 and CT-e 1.04 the first, the current ones the third.
+    // The layout chooses the window: NF-e 2.00 and CT-e 1.04 the first, NF-e 3.10 and CT-e
+    // 2.00 the second, the current ones the third.
     const bool primeira = TF_Nota_Entrada_DE_PARA_Produtos::LeLayout(especie, versao);
-    if (!primeira && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
-        return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"));
-    if (!primeira && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
+    const bool segunda = !primeira
+                         && (especie == QStringLiteral("NFE") ? versao == QStringLiteral("3.10") : versao == QStringLiteral("2.00"));
+    if (!primeira && !segunda && especie == QStringLiteral("NFE") && versao != QStringLiteral("4.00"))
+        return recusa(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
+    if (!primeira && !segunda && especie == QStringLiteral("CTE") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00"))
         return recusa(MensagemVersaoCTe());
     if (const QString r = RecusaDocumentoFiscal(texto, especie, empresa); !r.isEmpty())
         return recusa(r);
@@ -169,6 +177,8 @@ ResultadoImportacaoXml ImportaDocumento(const QString& texto, double empresa, do
     std::unique_ptr<NucleoDePara> janela;
     if (primeira)
         janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(F_Nota_Entrada_Novo);
+    else if (segunda)
+        janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(F_Nota_Entrada_Novo);
     else
         janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(F_Nota_Entrada_Novo);
     NucleoDePara& w = *janela;

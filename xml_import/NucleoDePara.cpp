@@ -57,9 +57,7 @@ void NucleoDePara::criaTabelas()
     // the material's description of 40 characters).
     for (db::MemTable* t : {&RxMemoryData, &RxMemoryDataAux}) {
         const bool aux = t == &RxMemoryDataAux;
-        // The supplier's code whole (cProd holds up to 60 characters): the link the save
-        // learns must match the next document's code.
-        texto(*t, "ProdutoDe", 60);
+        texto(*t, "ProdutoDe");
         texto(*t, "ProdutoPara");
         texto(*t, "ProdutoDescricao", 40);
         real(*t, "ProdutoQtde");
@@ -285,8 +283,10 @@ void NucleoDePara::criaControles()
     }
     ld->addWidget(cxGridDistribuicao);
     auto* bd = new QHBoxLayout;
-    BIncluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BIncluirDistribuicao"), QStringLiteral("+"));
-    BExcluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BExcluirDistribuicao"), QStringLiteral("-"));
+    BIncluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BIncluirDistribuicao"),
+                                           QStringLiteral("Inclui Distribuição Financeira"));
+    BExcluirDistribuicao = new SpeedButton(GBDistribuicao, QStringLiteral("BExcluirDistribuicao"),
+                                           QStringLiteral("Exclui Distribuição Financeira"));
     bd->addWidget(BIncluirDistribuicao);
     bd->addWidget(BExcluirDistribuicao);
     ld->addLayout(bd);

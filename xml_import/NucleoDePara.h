@@ -31,6 +31,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fiscal {
@@ -88,6 +89,22 @@ public:
     virtual bool planoPeloCriterio() const { return false; }
     // The document's freight modality (modFrete of an NF-e's transp), set by the load.
     QString ModalidadeFrete;
+
+    // Where a window's generation departs from the third window's: the second window (NF-e
+    // 3.10, CT-e 2.00) turns these off or on in its constructor; the shared steps read them.
+    struct DiferencasGeracao {
+        bool reducaoIcms = true;              // the NF-e ICMS reader gives the base-reduction percentages
+        bool stRetido = true;                 // retained-ST columns and their format, from the document or the rule
+        bool ipiDeEntradaAnterior = true;     // no IPI group: the IPI code of the material's earlier entry
+        bool aliquotaPisCofinsPadrao = true;  // a mapped PIS/COFINS code brings its default rates
+        bool ipiNoLiquido = true;             // the item's IPI adds to its net value and its PIS base
+        bool parametroCteAntesDoModo = false; // a CT-e parameter's codes and rates go in before the mode test
+        bool reducaoIcmsRegraCte = true;      // the ICMS rule's reduction also for a CT-e component
+        bool baseCteDoDocumento = true;       // a CT-e item's ICMS and IPI bases are the document's total
+        bool valorTotalComIpi = true;         // an item's VALOR_TOTAL adds its IPI
+        bool aprendeConversao = false;        // the save records the rows' unit conversions (a factor given)
+        bool rateioMultiCte = true;           // the Multi-CTe batch's account becomes the item's distribution
+    } Geracao;
 
     // ---- steps of the loads
     // The issuer's entity (by codigo_fornecedor when set, else by CNPJEmitente): IdEntidade,
@@ -184,6 +201,14 @@ public:
     void EntregaAoEditor(const ResultadoImportacao& r);
     // The list's query reopened on that invoice alone, made the invoice editor's main table.
     void abreNotaNaLista(double sequencial);
+    // The hand-over of an invoice the editor does not close (the second window): the list
+    // on the new invoice, the editor's items on it, the editor told which invoice the import
+    // handed over and whether its party is a client (return) or a supplier.
+    void abreNotaGerada(double sequencial);
+    // The refusal of a category other than the one the rows were mapped with (empty: none).
+    QString categoriaMudadaAposMapeamento() const;
+    // The text of a save that failed before its commit, whatever the cause.
+    virtual QString mensagemFalhaGravacao(const QString& causa) const;
     ResultadoImportacao Resultado;             // of the last save that ended well
     double MsEntrega = 0;                      // how long the hand-over to the editor took
     QString MotivoInconsistencia() const { return m_motivoInconsistencia; }
@@ -229,6 +254,7 @@ public:
     void geraRateioOrdemCompraMaterial(double material);   // the cost split of a material over the typed orders
     QString pesquisaCodigo(int Indice);                     // retornaPesquisa
     QString pesquisaOutros(int Tipo);
+    QString pesquisaDistribuicao(int Tipo);                 // kinds 8 (accounts) and 9 (cost objects)
 
     // ---- divergence report, rule-not-found window, average cost (DeParaV3Divergencia.cpp)
     // Previews the report of today's XML import divergences of the company (B_Novo,
@@ -400,6 +426,10 @@ public:
     void geraRateioMultiCte();
     void BIncluirDistribuicaoClick();
     void BExcluirDistribuicaoClick();
+    // The account cell (kind 8) and the cost-object cell (kind 9) of the distribution grid,
+    // their buttons and F3: the chosen code goes into the current row.
+    void cxGridDistribuicaoContaButtonClick();
+    void cxGridDistribuicaoObjetoButtonClick();
     void RxMDistribuicaoCustoContaChange();
     void RxMDistribuicaoCustoObjetoChange();
     void RxMDistribuicaoCustoBeforePost();
@@ -409,6 +439,13 @@ public:
     // Referenced documents and CT-e import parameters (DeParaV3Referenciados.cpp).
     void gravaDocumentosReferenciados(double SequencialNota);
     void gravaParametrosCte();
+    // The rates the save has just bound to the item's insert (ALIQUOTA_ICMS_NFE,
+    // ALIQUOTA_IPI_NFE, ALIQUOTA_PIS, ALIQUOTA_COFINS), which the parameter learns; without
+    // them the parameter takes the working row's rates.
+    struct AliquotasItem {
+        double icms = 0, ipi = 0, pis = 0, cofins = 0;
+    };
+    std::optional<AliquotasItem> AliquotasItemGravado;
     void abreParametrosCte(const QString& descricao);
     platform::db::Query Q_parametros_cte;   // the parameter of the item in hand (empty: none)
     // ==== end of the mapping pass block

@@ -1,5 +1,6 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/DeParaV3Comum.h"
+#include "xml_import/LeituraNFe.h"
 
 #include "fiscal_documents/binding/Binding.h"
 #include "fiscal_documents/procCTe_v200/procCTe_v200.h"
@@ -27,9 +28,16 @@ using xml_import::dataDoDocumento;
 using xml_import::dataValida;
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner)
-    : NucleoDePara(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"))
+    : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"),
+                                               QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00"))
 {
-    setCaption(QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00"));
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner, const QString& nome,
+                                                                                 const QString& titulo)
+    : NucleoDePara(owner, nome)
+{
+    setCaption(titulo);
     finishCreate();
 }
 
@@ -56,13 +64,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(const QString& sEspecie
         FCNPJEmitente = texto(inf->Get_emit()->Get_CNPJ());
     } else {
         DocXML = procNFe_v400::GetnfeProc(*XMLDocument1);
-        auto* inf = DocXML->Get_NFe()->Get_infNFe();
-        CNPJDestinatario = texto(inf->Get_dest()->Get_CNPJ());
-        if (CNPJDestinatario.isEmpty())
-            CNPJDestinatario = texto(inf->Get_dest()->Get_CPF());
-        FCNPJEmitente = texto(inf->Get_emit()->Get_CNPJ());
-        if (FCNPJEmitente.isEmpty())
-            FCNPJEmitente = texto(inf->Get_emit()->Get_CPF());
+        xml_import::lePartesNFe(DocXML, FCNPJEmitente, CNPJDestinatario);
     }
 }
 
@@ -93,7 +95,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     // The kind of document.
     EspecieDocumento() = nEspecie == QStringLiteral("NFE") ? QStringLiteral("NFe") : QStringLiteral("CTe");
     const bool cte = EspecieDocumento() == QStringLiteral("CTe");
-    if (!DocXML && !DocXMLCTe)
+    if (quantidadeItensNFe() < 0 && !DocXMLCTe)
         throw db::Error(QStringLiteral("O documento XML não foi carregado na janela de importação."));
     if (cte != (DocXMLCTe != nullptr))
         throw db::Error(QStringLiteral("O documento carregado não é do tipo %1.").arg(cte ? QStringLiteral("CT-e") : QStringLiteral("NF-e")));
@@ -132,22 +134,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
         UFIni = texto(ide->Get_UFIni());
         UFFim = texto(ide->Get_UFFim());
     } else {
-        auto* inf = DocXML->Get_NFe()->Get_infNFe();
-        ChaveAcessoNFe = texto(inf->Get_Id());
-        auto* ide = inf->Get_ide();
-        DataEmissao = dataDoDocumento(texto(ide->Get_dhEmi()));
-        NumeroNota = texto(ide->Get_nNF());
-        Serie = texto(ide->Get_serie());
-        Especie = texto(ide->Get_mod());
-        auto* tot = inf->Get_total()->Get_ICMSTot();
-        DespesasAcessorias = texto(tot->Get_vOutro());
-        ValorTotal = texto(tot->Get_vNF());
-        Descontos = texto(tot->Get_vDesc());
-        TotalProdutos = texto(tot->Get_vProd());
-        ValorIPINota = texto(tot->Get_vIPI());
-        ValorFrete = texto(tot->Get_vFrete());
-        SubstituicaoICMS = texto(tot->Get_vST());
-        ModalidadeFrete = texto(inf->Get_transp()->Get_modFrete());
+        // Header, totals and transport of the NF-e.
+        leCabecalhoNFe();
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Label2, Memo_OrdemCompra, B_OrdemCompra, btnPreview, B_LimpaOC})
         w->setVisible(!cte);
@@ -170,21 +158,11 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     L_Documento->setText(NumeroNota);
     L_Valor->setText(ValorTotal);
 
-    // Transport.
+    // Transport (an NF-e's was read with its header).
     if (cte) {
         PesoBruto = EspVol = PesoLiquido = QStringLiteral("0");
         PlacaTransporte.clear();
         UFTransportadora.clear();
-    } else {
-        auto* transp = DocXML->Get_NFe()->Get_infNFe()->Get_transp();
-        auto* vol = transp->Get_vol();
-        for (int i = 0; i < vol->Count(); ++i) {
-            PesoBruto = texto(vol->Get_Item(i)->Get_pesoB());
-            EspVol = texto(vol->Get_Item(i)->Get_esp());
-            PesoLiquido = texto(vol->Get_Item(i)->Get_pesoL());
-        }
-        PlacaTransporte = texto(transp->Get_veicTransp()->Get_placa());
-        UFTransportadora = texto(transp->Get_transporta()->Get_UF());
     }
 
     // Titles.
@@ -196,9 +174,16 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal()
     sbExcluirTitulo->setEnabled(true);
     if (cte) {
         // The carrier's instalments or the CT-e's bills, for the category still unset.
-        geraTitulosAutomaticos();
+        m_carregando = true;
+        try {
+            geraTitulosAutomaticos();
+        } catch (...) {
+            m_carregando = false;
+            throw;
+        }
+        m_carregando = false;
     } else {
-        carregaTitulosNFe(DocXML->Get_NFe()->Get_infNFe()->Get_cobr());
+        carregaTitulosNFe(cobrancaNFe());
     }
 
     // Documents a CT-e refers to.
@@ -223,6 +208,22 @@ QString TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ChaveDoDocumento() const
     if (DocXML)
         return QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_Id());
     return {};
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::quantidadeItensNFe() const { return xml_import::quantidadeItensNFe(DocXML); }
+
+xml_import::ItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::itemNFe(int i) const { return xml_import::itemNFe(DocXML, i); }
+
+xml_import::ImpostosItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::impostosItemNFe(int i) const
+{
+    return xml_import::impostosItemNFe(DocXML, i);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::leCabecalhoNFe() { xml_import::leCabecalhoNFe(*this, DocXML); }
+
+fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cobrancaNFe() const
+{
+    return DocXML ? DocXML->Get_NFe()->Get_infNFe()->Get_cobr() : nullptr;
 }
 
 

@@ -13,6 +13,10 @@ class IXMLTNfeProc;
 namespace procCTe_v200 {
 class IXMLCteProc;
 }
+namespace xml_import {
+struct ItemNFe;
+struct ImpostosItemNFe;
+}
 
 class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public NucleoDePara {
 public:
@@ -24,6 +28,14 @@ public:
     void CarregaDadosNotaFiscal() override;
     QString ChaveDoDocumento() const override;
     fiscal::TXMLNode* cobrancaCTe() const override;
+
+    // ---- what the load and the mapping pass read of the bound NF-e (the second window
+    // binds its NF-e 3.10 with another reader and answers these from it)
+    virtual int quantidadeItensNFe() const;                     // -1: no NF-e bound
+    virtual xml_import::ItemNFe itemNFe(int i) const;
+    virtual xml_import::ImpostosItemNFe impostosItemNFe(int i) const;
+    virtual void leCabecalhoNFe();                              // header, totals and transport
+    virtual fiscal::TXMLNode* cobrancaNFe() const;
 
     // ---- the document (set by ExecutaWS)
     procNFe_v400::IXMLTNfeProc* DocXML = nullptr;
@@ -47,4 +59,15 @@ public:
     void regraImpostoPISCOFINS();
     QString CreditoICMS;              // a CT-e's ICMS credit (vCred) as read
     QString GrupoICMS;                // the ICMS group the item carries ("" none)
+
+    // The load names a CT-e's titles after the issuer, counts them from 1 and follows the
+    // carrier's approval criterion; the category exit's rebuild does not.
+    bool planoPeloCriterio() const override { return m_carregando; }
+
+protected:
+    // A window of another generation built on this one (its form name and caption).
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* owner, const QString& nome, const QString& titulo);
+
+private:
+    bool m_carregando = false;
 };

@@ -136,5 +136,8 @@ void impressaoNotaEntrada(platform::db::Connection& c);
 // referenced key), the return in processing, one authorised with its XML, one cancelled;
 // the manager settings of the company and the technical note of the responsible's hash.
 void edocNFe(platform::db::Connection& c);
+// Company 2 on the NF-e text emitter, one invoice of every type of the text export, the
+// customers' shipping-file layouts (docs/edoc.md).
+void edocExportacao(platform::db::Connection& c);
 
 } // namespace bizdb::demo

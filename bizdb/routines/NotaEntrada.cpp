@@ -1,5 +1,5 @@
 // Stored routines of the incoming invoices: the status and issue-mode wordings of the
-// KORVA_NFE package and the supply-invoice mode of korva_mat.pkg_nota_entrada.
+// KORVA_NFE package, the supply-invoice mode and the cancellation of korva_mat.pkg_nota_entrada.
 #include "bizdb/routines/Routines.h"
 
 namespace bizdb::routines {
@@ -100,6 +100,16 @@ void registerNotaEntrada(Connection& conn)
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.get_nota_suprimento"), {}, true, false},
                          [](RoutineCall& c) {
         return QVariant(c.connection.session().packageState.value(kNotaSuprimento, 0).toLongLong());
+    });
+    // Rule: (invoice) the incoming invoice is cancelled: its status becomes 'C'. An invoice
+    // that does not exist changes nothing; the caller commits.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.pkg_nota_entrada.cancela_nota_suprimentos"),
+                                     {ParamDirection::In}, false, false},
+                         [](RoutineCall& c) {
+        c.connection.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao = 'C'"
+                                            " WHERE sequencial_nota_entrada = :1"),
+                             {arg(c, 0)});
+        return QVariant();
     });
 }
 

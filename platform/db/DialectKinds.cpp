@@ -223,6 +223,38 @@ FieldKind Translator::inferKind(const Nodes& item)
         if (up == QLatin1String("NVL2") && args.size() >= 2) return firstKnown(1, 1);
         return FieldKind::Unknown;
     }
+    if (item.size() >= 2 && item.front().isWord("CASE") && item.back().isWord("END")) {
+        // CASE ... END: the kind of its results (after THEN and ELSE), never of its
+        // conditions: "WHEN NVL(x, -1) = -1 THEN 'A'" is a text.
+        std::vector<Nodes> results;
+        Nodes* current = nullptr;
+        int depth = 0;
+        for (size_t k = 1; k + 1 < item.size(); ++k) {
+            const Node& n = item[k];
+            if (n.isWord("CASE")) ++depth;
+            if (n.isWord("END") && depth > 0) {
+                --depth;
+                if (current) current->push_back(n);
+                continue;
+            }
+            if (depth == 0 && (n.isWord("THEN") || n.isWord("ELSE"))) {
+                results.emplace_back();
+                current = &results.back();
+                continue;
+            }
+            if (depth == 0 && n.isWord("WHEN")) {
+                current = nullptr;
+                continue;
+            }
+            if (current) current->push_back(n);
+        }
+        for (const Nodes& r : results) {
+            if (r.size() == 1 && r[0].isWord("NULL")) continue;
+            const FieldKind k = inferKind(r);
+            if (k != FieldKind::Unknown) return k;
+        }
+        return FieldKind::Unknown;
+    }
     for (const Node& n : item)
         if (n.isPunct("+") || n.isPunct("-") || n.isPunct("*") || n.isPunct("/")) return FieldKind::Float;
     return FieldKind::Unknown;

@@ -65,4 +65,30 @@ TEST_F(BizDbTest, DemoDocumentsOfCompanyOneMapInFull)
     EXPECT_GE(cte, 2);
 }
 
+// The database functions the import and the payables call from their statements: the digits
+// of a code, and the account an expense item is booked to (none for an item without one, an
+// unknown item or an empty argument).
+TEST_F(BizDbTest, FuncoesChamadasPelaImportacaoEPelosTitulos)
+{
+    struct Caso {
+        const char* sql;
+        std::vector<QVariant> valores;
+        QVariant esperado;
+    };
+    const std::vector<Caso> casos{
+        {"SELECT korva.so_numero(:1) FROM DUAL", {QStringLiteral("45.723.174/0001-10")}, QStringLiteral("45723174000110")},
+        {"SELECT korva.so_numero(:1) FROM DUAL", {QStringLiteral("AB-0012/X")}, QStringLiteral("0012")},
+        {"SELECT korva_fin.procura_conta_empenho(:1, :2, :3) FROM DUAL", {QStringLiteral("3101"), 1, 10}, QStringLiteral("3101")},
+        {"SELECT korva_fin.procura_conta_empenho(:1, :2, :3) FROM DUAL", {QStringLiteral("4203"), 1, 10}, QVariant()},
+        {"SELECT korva_fin.procura_conta_empenho(:1, :2, :3) FROM DUAL", {QStringLiteral("9999"), 1, 10}, QVariant()},
+    };
+    for (const Caso& c : casos) {
+        const QVariant v = conn().scalar(QString::fromLatin1(c.sql), c.valores);
+        if (c.esperado.isNull())
+            EXPECT_TRUE(v.isNull() || !v.isValid()) << c.sql << " " << c.valores.front().toString().toStdString();
+        else
+            EXPECT_EQ(v.toString(), c.esperado.toString()) << c.sql;
+    }
+}
+
 } // namespace

@@ -79,3 +79,46 @@ TEST(HostProgram, PrintInvoiceWritesTheFormAndMarksOnlyWhatWasPrinted)
     EXPECT_TRUE(linhas[62].contains(QStringLiteral("TRANSPORTADORA SERRA AZUL LTDA")));
     EXPECT_EQ(marca(db, 17), QStringLiteral("I"));
 }
+
+// The NF-e text export run unseen: company 2's supply entries, the file under the user's
+// data folder, the entries left out listed; a wrong argument is refused before anything runs.
+TEST(HostProgram, NFeTextoWritesTheFileAndListsTheEntriesLeftOut)
+{
+    korva::test::TempDir dir;
+    const QString db = dir.file("korva.db");
+    auto run = [&](const QStringList& args) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVA_CONFIG", dir.file("korva.ini"));
+        env.insert("KORVA_USER_NAME", "SUPERVISOR");
+        env.insert("XDG_DATA_HOME", dir.file("dados"));
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVA_HOST_EXE), args);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return PrintRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const PrintRun errado = run({"--database", db, "--nfe-texto", "ES"});
+    EXPECT_EQ(errado.exitCode, 2);
+    EXPECT_TRUE(errado.err.contains("--nfe-texto precisa de TIPO:SEQ")) << errado.err.toStdString();
+    // The demo's supply entries of company 2, by their numbers.
+    run({"--database", db, "--nfe-texto", "XX:1"});
+    auto c = platform::db::Connection::open(db);
+    c->registerSchemas({QStringLiteral("KORVA_MAT")});
+    QStringList seqs;
+    for (int n : {8801, 8802})
+        seqs << c->scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = :1"), {n}).toString();
+    c.reset();
+    const PrintRun r = run({"--database", db, "--company", "2", "--nfe-texto", "ES:" + seqs.join(u',')});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Arquivo NFe_8801-8801_SUPERVISOR_"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("gerado com sucesso!")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Nota: 000008802"))) << r.out.toStdString();
+    const QString caminho = r.out.section(u'\n', 2, 2);
+    EXPECT_TRUE(caminho.startsWith(dir.file("dados"))) << caminho.toStdString();
+    EXPECT_TRUE(QFile::exists(caminho)) << caminho.toStdString();
+}

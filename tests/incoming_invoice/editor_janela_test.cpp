@@ -366,6 +366,27 @@ TEST_F(EditorNaJanela, OrigemRecebidaNaoAdicionaNemExcluiTitulosEItens)
     duploCliqueNaNota(kNota4148);
 }
 
+// An imported invoice takes no item by hand (the add button, and so its menu entry, off)
+// but keeps its IPI value editable while it is open; closed, the value is locked too.
+TEST_F(EditorNaJanela, NotaImportadaSemItemAMaoComIpiEditavel)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = :1", {kNota4148});
+    noEditor([&] {
+        const auto confere = [&] {
+            EXPECT_FALSE(controle<QWidget>("b_add_item")->isEnabled());
+            EXPECT_TRUE(e().DBEdit27->isEnabled());
+            EXPECT_FALSE(e().DBEdit27->isReadOnly());
+        };
+        confere();
+        mudaAba(e().TabSheetImpostos);
+        confere();
+    });
+    duploCliqueNaNota(kNota4148);
+    conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {kNota4148});
+    noEditor([&] { EXPECT_FALSE(e().DBEdit27->isEnabled() && !e().DBEdit27->isReadOnly()); });
+    duploCliqueNaNota(kNota4148);
+}
+
 TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
 {
     noEditor([&] { EXPECT_TRUE(e().DBEdit_ChaveAcessoNFe->isEnabled()) << "an NF-e takes its access key"; });
@@ -575,6 +596,60 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
         }
     });
     duploCliqueNaNota(kNota4148);
+}
+
+// Every tab change hides the header's Panel13, whatever showed it.
+TEST_F(EditorNaJanela, MudancaDeAbaEscondeOPainel13)
+{
+    noEditor([&] {
+        auto* painel = controle<QWidget>("Panel13");
+        ASSERT_NE(painel, nullptr);
+        EXPECT_FALSE(painel->isVisible());
+        painel->setVisible(true);
+        mudaAba(e().TabSheetImpostos);
+        EXPECT_FALSE(painel->isVisible());
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// "&Novo" of the editor on a stored invoice starts a new one in the same window: the company
+// edit, grey while the stored invoice was shown, takes the window colour again.
+TEST_F(EditorNaJanela, NovoDoEditorDevolveACorDaEmpresa)
+{
+    constexpr double kFechada = 4;   // 4109, closed: "&Novo" does not close it again
+    noEditor([&] {
+        EXPECT_NE(e().DBEdit5->palette().color(QPalette::Base), QColor(Qt::white));
+        clica(e().B_Novo);
+        EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
+        EXPECT_EQ(e().DBEdit5->palette().color(QPalette::Base), QColor(Qt::white));
+        q().cancel();
+    });
+    duploCliqueNaNota(kFechada);
+}
+
+// "Imprimir nota" of a company that uses NF-e: an invoice whose category does not print
+// invoices is told which category to mark; one whose category prints them is told the NF-e
+// file cannot be made (the NF-e text export is not part of the system); in the homologation
+// environment the form of the setting imprime_nota_entrada is printed as well.
+TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
+{
+    ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+    const QString categoria = QString::number(q().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0);
+    lista->utiliza_nfe = 1;
+    lista->tipo_ambiente = 1;
+    const auto imprime = [&](int imprimeNota, MsgKind tipo, const QString& mensagem) {
+        conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = :1"
+                       " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria.toInt()});
+        ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), ModalResult::Ok);
+        tui::dialogs().expect(tipo, mensagem).answer(ModalResult::Ok);
+        ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
+        lista->ImprimirNota1->trigger();
+    };
+    imprime(0, MsgKind::Warning,
+            QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
+                           " entrada, codigo %1, deve ser marcada.").arg(categoria));
+    imprime(1, MsgKind::Error, QStringLiteral("Não foi possível gerar o arquivo NF-e!"));
 }
 
 // ---------------------------------------------------------------- show steps

@@ -85,8 +85,11 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
         };
         for (const auto& [botao, dica] : dicas)
             EXPECT_EQ(botao->toolTip(), QString::fromUtf8(dica)) << botao->objectName().toStdString();
-        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1", "Impressao1"}));
+        EXPECT_EQ(entradasVisiveis(*j), (QStringList{"Novo1", "Altera1", "Exclui1", "Filtro1", "Sair1", "eDoc1", "ImportaXML1",
+                                                     "Impressao1", "CancelaNota1"}));
         QStringList ligadas{"Filtro1", "Sair1", "ImportaXML1", "Impressao1"};
+        if (QByteArray(c.usuario) != "CONSULTA")
+            ligadas << "CancelaNota1";   // cancelling changes the invoice: the update right
         if (c.exclui)
             ligadas.insert(0, "Exclui1");
         ligadas.insert(0, "Altera1");
@@ -129,7 +132,7 @@ TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
         SCOPED_TRACE(aba->objectName().toStdString());
         j->pgPrincipal->setActivePage(aba);
         j->pgPrincipalChange();
-        for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1, j->eDoc1, j->Novo1, j->Altera1})
+        for (QAction* a : std::initializer_list<QAction*>{j->Exclui1, j->Filtro1, j->eDoc1, j->Novo1, j->Altera1, j->CancelaNota1})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
         for (QWidget* b : std::initializer_list<QWidget*>{j->B_Exclui, j->B_Filtro, j->BtneDoc})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -144,4 +147,43 @@ TEST_F(AcoesDaLista, EntradasDoMenuSeguemAAbaEEDocALinha)
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_EQ(j->eDoc1->isEnabled(), j->BtneDoc->isEnabled());
     EXPECT_EQ(j->findChild<QAction*>("ExecutaConsulta1"), nullptr) << "no entry that does nothing";
+}
+
+// "Cancelar nota": after the question the invoice is cancelled (status C, committed); "No"
+// leaves it as it was; an NF-e the company issued in production through the Korva emitter
+// is sent there instead, without the question; with another emitter it is cancelled here.
+TEST_F(AcoesDaLista, CancelarNotaPerguntaECancelaOuMandaAoEmissor)
+{
+    const auto situacao = [&](double k) {
+        return conn().scalar("SELECT situacao FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {k}).toString();
+    };
+    auto j = abreComo(QStringLiteral("KORVA"));
+    platform::db::Query& q = j->Q_Nota_Entrada();
+    ASSERT_TRUE(q.locate(QStringLiteral("SITUACAO"), QStringLiteral("A")));
+    const double nota = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+    ASSERT_TRUE(j->CancelaNota1->isEnabled());
+    j->utiliza_nfe = 0;   // a company without NF-e
+
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
+        .answer(platform::ui::ModalResult::No);
+    j->CancelaNota1->trigger();
+    EXPECT_EQ(situacao(nota), QStringLiteral("A"));
+
+    // The company issued this NF-e itself, in production, through the Korva emitter.
+    conn().execute("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, sequencial_nota, emitente)"
+                   " VALUES (99001, :1, 0)", {nota});
+    j->utiliza_nfe = j->tipo_ambiente = j->tipo_emissor = 1;
+    korva::test::ui::dialogs()
+        .expect(platform::ui::MsgKind::Information, "Para cancelar a(s) nota(s) selecionada(s) utilize o Emissor Korva.")
+        .answer(platform::ui::ModalResult::Ok);
+    j->CancelaNota1->trigger();
+    EXPECT_EQ(situacao(nota), QStringLiteral("A"));
+
+    // Another emitter than Korva's: the invoice is cancelled here.
+    j->tipo_emissor = 2;
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Confirmation, "Confirma o cancelamento da Nota de Entrada? ")
+        .answer(platform::ui::ModalResult::Yes);
+    j->CancelaNota1->trigger();
+    EXPECT_EQ(situacao(nota), QStringLiteral("C"));
+    EXPECT_FALSE(conn().inTransaction()) << "the cancellation is committed";
 }

@@ -123,7 +123,7 @@ TEST_F(TelaDaLista, BotaoDireitoNaGradeAbreOMenuDaJanela)
     for (const QAction* a : j->PopupMenu1->actions())
         if (!a->isSeparator() && a->isVisible())
             entradas << a->text();
-    EXPECT_EQ(entradas, (QStringList{"&Novo", "&Altera", "&Exclui", "&Filtro", "&Sair", "eDoc", "Importa XML", "Impressão"}));
+    EXPECT_EQ(entradas, (QStringList{"&Novo", "&Altera", "&Exclui", "&Filtro", "&Sair", "eDoc", "Importa XML", "Impressão", "Cancelar nota"}));
     j->PopupMenu1->close();
 }
 

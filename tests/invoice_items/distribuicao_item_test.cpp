@@ -11,6 +11,7 @@
 
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 
 namespace {
 
@@ -460,4 +461,48 @@ TEST_F(DistribuicaoDoItem, DistribuicaoSegueAsPartesDoDescontoEDasDespesasDoItem
         }
     });
     EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+// The list's menu presses the buttons with the keys of the original: "Modifica" opens the
+// detail dialog on the current row; with the buttons disabled (a closed invoice) it does nothing.
+TEST_F(DistribuicaoDoItem, MenuDaListaPressionaOsBotoes)
+{
+    naLuva([&](Janela&, DistribuicaoItem& dist) {
+        ASSERT_NE(dist.Modifica1, nullptr);
+        EXPECT_EQ(dist.Adiciona1->shortcut(), QKeySequence(Qt::Key_Insert));
+        EXPECT_EQ(dist.Modifica1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+        EXPECT_EQ(dist.Exclui1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        EXPECT_EQ(dist.Despesa1->text(), QStringLiteral("Despesa"));
+        for (QAction* a : {static_cast<QAction*>(dist.Adiciona1), static_cast<QAction*>(dist.Modifica1),
+                           static_cast<QAction*>(dist.Exclui1), static_cast<QAction*>(dist.Despesa1)})
+            EXPECT_TRUE(dist.cxGridDistribuicaoDBTableView1->actions().contains(a));
+        int aberturas = 0;
+        double valor = 0;
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form&) {
+            ++aberturas;
+            valor = dist.Q_Objeto_Custo_Empenho().fieldByName(QStringLiteral("VALOR")).asFloat();
+            return ModalResult::Cancel;
+        });
+        dist.Modifica1->trigger();
+        EXPECT_EQ(aberturas, 1);
+        EXPECT_DOUBLE_EQ(valor, 300) << "the stored row";
+        dist.b_modify_obj_custo_empenho->setEnabled(false);
+        dist.Modifica1->trigger();
+        EXPECT_EQ(aberturas, 1);
+    });
+}
+
+// With the unified chart of accounts the commitment of a row is an accounting account, and the
+// list says so; trip expenses are charged while rows can be deleted.
+TEST_F(DistribuicaoDoItem, ColunaDoEmpenhoPeloPlanoDeContas)
+{
+    for (int unificado : {1, 0}) {
+        conn().execute(QStringLiteral("UPDATE korva.config_korva SET plano_contas_unificado = :1"), {unificado});
+        naLuva([&](Janela&, DistribuicaoItem& dist) {
+            EXPECT_EQ(dist.cxGridDistribuicaoDBTableView1->column(QStringLiteral("CODIGO_EMPENHO"))->caption,
+                      unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+            EXPECT_TRUE(dist.btnDespesa->isEnabled());
+            EXPECT_EQ(dist.btnDespesa->isEnabled(), dist.b_exc_obj_custo_empenho->isEnabled());
+        });
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <string_view>
 
 namespace {
 
@@ -135,6 +136,15 @@ TEST_F(EstradaDoItem, JanelaTemOTamanhoDoProjetoEFicaNaTela)
         EXPECT_LE(j.y() + j.height(), tela.height());
         const bool abas = j.PageControl1->isVisibleTo(&j);
         EXPECT_EQ(j.height(), std::min(abas ? 742 : 515, tela.height() - 30));
+        // dragged off the screen, it comes back on the next move
+        for (const QPoint fora : {QPoint(-200, -120), QPoint(tela.width() - 100, tela.height() - 50)}) {
+            j.move(fora);
+            QCoreApplication::processEvents();
+            EXPECT_GE(j.x(), 0);
+            EXPECT_GE(j.y(), 0);
+            EXPECT_LE(j.x() + j.width(), std::max(tela.width(), j.width()));
+            EXPECT_LE(j.y() + j.height(), std::max(tela.height(), j.height()));
+        }
         semMudancas(j);
     }, std::nullopt);
 }
@@ -300,6 +310,123 @@ TEST_F(EstradaDoItem, ConsultaDeItensNomeiaPeloBoletimELeCustoEConta)
     conn().execute(QStringLiteral("INSERT INTO korva_ven.container_produto (id_container_produto, numero_pedido,"
                                   " sequencial_produto) VALUES (1, 5501, 5010)"));
     EXPECT_EQ(nomeDasCaixas(), QStringLiteral("CARDBOARD BOX 20 KG"));
+}
+
+// Typing the material of a new item on an invoice with a return bulletin names the item by
+// the bulletin's product: its export description when the bulletin's order loaded it in a
+// container, else its billing description; without a bulletin, the material's own name.
+TEST_F(EstradaDoItem, EntradaDoMaterialNomeiaPeloProdutoDoBoletim)
+{
+    const double nota = numeroNota(4103);
+    const QString nomeMaterial =
+        conn().scalar(QStringLiteral("SELECT nome FROM korva_mat.material WHERE codigo_material = 1002")).toString();
+    const auto nomeAoEntrar = [&] {
+        abreNota(nota);
+        QString nome;
+        naJanela(true, [&](Janela& j) {
+            entraMaterial(j, 1002);
+            nome = f("NOME_MATERIAL").asString();
+            semMudancas(j);
+        }, std::nullopt);
+        return nome;
+    };
+    EXPECT_EQ(nomeAoEntrar(), nomeMaterial);
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido,"
+                                  " integral) VALUES (801, 5501, 1)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev_item,"
+                                  " id_boletim_ocorrencia_dev, sequencial_produto) VALUES (8011, 801, 5010)"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.produto SET descricao_exportacao = 'CARDBOARD BOX 20 KG'"
+                                  " WHERE sequencial_produto = 5010"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = 801"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {nota});
+    EXPECT_EQ(nomeAoEntrar(), QStringLiteral("CAIXA DE PAPELAO ONDULADO 20 KG"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.container_produto (id_container_produto, numero_pedido,"
+                                  " sequencial_produto) VALUES (1, 5501, 5010)"));
+    EXPECT_EQ(nomeAoEntrar(), QStringLiteral("CARDBOARD BOX 20 KG"));
+    EXPECT_NE(nomeMaterial, QStringLiteral("CAIXA DE PAPELAO ONDULADO 20 KG"));
+}
+
+// A category that asks for an occurrence bulletin: on an invoice with its bulletin, entering
+// the purchase quantity, the unit price or the goods value warns and locks the three; without
+// the bulletin they stay open; a category that asks for none never locks them.
+TEST_F(EstradaDoItem, BoletimDaNotaTravaQuantidadePrecoEValor)
+{
+    const double nota = numeroNota(4103);
+    const QVariant categoria = conn().scalar(
+        QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+        {nota});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, numero_pedido,"
+                                  " integral) VALUES (801, 5501, 1)"));
+    struct Caso {
+        int pedeBoletim;
+        bool comBoletim, trava;
+    };
+    for (const Caso c : {Caso{0, true, false}, Caso{1, false, false}, Caso{1, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "asks " << c.pedeBoletim << ", bulletin " << c.comBoletim);
+        conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = :1"
+                                      " WHERE sequencial_categoria_entrada = :2"),
+                       {c.pedeBoletim, categoria});
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET id_boletim_ocorrencia_dev = :1"
+                                      " WHERE sequencial_nota_entrada = :2"),
+                       {c.comBoletim ? QVariant(801) : QVariant(), nota});
+        abreNota(nota);
+        EXPECT_EQ(e().FsolicitarBoletimOcorrencia, c.pedeBoletim);
+        naJanela(false, [&](Janela& j) {
+            for (const auto entra : {&Janela::DBEdit13Enter, &Janela::DBEdit3Enter, &Janela::DBEdit14Enter}) {
+                if (c.trava)
+                    tui::dialogs()
+                        .expect(MsgKind::Warning, "pois existe Boletim de Ocorrencia vinculado na Nota de Entrada")
+                        .answer(ModalResult::Ok);
+                (j.*entra)();
+                for (QWidget* e : {static_cast<QWidget*>(j.DBEdit13), static_cast<QWidget*>(j.DBEdit3),
+                                   static_cast<QWidget*>(j.DBEdit14)})
+                    EXPECT_EQ(e->isEnabled(), !c.trava) << e->objectName().toStdString();
+            }
+            semMudancas(j);
+        }, std::nullopt);
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+    }
+}
+
+// verifica_situacao takes the three codes and then its flags in this order: pergunta,
+// atualiza_base, atualiza_valor_imposto, atualiza_base_ipi, atualiza_valor_ipi,
+// atualiza_base_pis_cofins, atualiza_base_iss, atualiza_valor_pis, atualiza_valor_cofins,
+// atualiza_valor_iss, atualiza_valor_desoneracao: each position, set alone, overwrites only
+// its own column.
+TEST_F(EstradaDoItem, VerificaSituacaoRecebeAsFlagsNaOrdem)
+{
+    conn().execute(QStringLiteral("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL"));
+    abreNota(numeroNota(4103));
+    struct Posicao {
+        const char* coluna;   // nullptr: nothing of the computed columns changes
+        double esperado;
+    };
+    // goods 1000.00 without shares or freight; ICMS 00 at 17 %, IPI 00 at 5 %, PIS/COFINS 50
+    const Posicao posicoes[] = {{nullptr, 0},          {"BASE_CALCULO_ICMS", 1000}, {"VALOR_ICMS_NFE", 56.67},
+                                {"BASE_CALCULO_IPI", 1000}, {"VALOR_IPI_NFE", 16.67}, {"BASE_CALCULO_PIS", 1000},
+                                {"BASE_CALCULO_ISS", 1000}, {"VALOR_PIS_NFE", 5.5},    {"VALOR_COFINS_NFE", 25.33},
+                                {"VALOR_ISS", 16.67},       {nullptr, 0}};
+    const char* colunas[] = {"BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "BASE_CALCULO_IPI", "VALOR_IPI_NFE",
+                             "BASE_CALCULO_PIS",  "BASE_CALCULO_ISS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "VALOR_ISS"};
+    naJanela(false, [&](Janela& j) {
+        for (int p = 0; p < 11; ++p) {
+            for (const char* c : colunas)
+                f(c).setAsFloat(std::string_view(c).starts_with("BASE") ? 333.33 : 1);
+            f("ALIQUOTA_ISS").setAsFloat(5);
+            bool b[11] = {};
+            b[p] = true;
+            j.verifica_situacao(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), f("SITUACAO_TRIBUTARIA_IPI").asString(),
+                                f("SITUACAO_TRIBUTARIA_PIS").asString(), b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7],
+                                b[8], b[9], b[10]);
+            for (const char* c : colunas) {
+                const bool dela = posicoes[p].coluna && std::string_view(c) == posicoes[p].coluna;
+                const double antes = std::string_view(c).starts_with("BASE") ? 333.33 : 1;
+                EXPECT_NEAR(f(c).asFloat(), dela ? posicoes[p].esperado : antes, 0.005) << "position " << p << ": " << c;
+            }
+        }
+        semMudancas(j);
+    }, std::nullopt);
 }
 
 // The document's ICMS and IPI rates of a stored item follow the item's rates.

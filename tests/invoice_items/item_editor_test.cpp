@@ -5,6 +5,8 @@
 // missing and with a blocked material; the invoice discount shared with the items; the
 // rule windows.
 #include "tests/invoice_items/EditorItemFixture.h"
+#include "invoice_items/DistribuicaoItem.h"
+#include "invoice_items/TributacaoItem.h"
 
 // ---------------------------------------------------------------- opening
 
@@ -89,8 +91,8 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
                           .toInt();
     conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                                   " codigo_material, codigo_almoxarifado, codigo_empresa, codigo_unidade_medida,"
-                                  " quantidade_conversao, quantidade_und, valor_unitario_item, valor_mercadoria)"
-                                  " VALUES (90001, :1, 1002, 1, 1, 'UN', 10, 10, 5, 50)"),
+                                  " quantidade_conversao, quantidade_und, valor_unitario_item, valor_mercadoria,"
+                                  " prev_possui_contribuicao) VALUES (90001, :1, 1002, 1, 1, 'UN', 10, 10, 5, 50, 1)"),
                    {fechada});
     abreNota(fechada);
     ASSERT_EQ(item().recordCount(), antes + 1);
@@ -103,6 +105,11 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
             EXPECT_FALSE(j.Grava1->isEnabled());
             EXPECT_TRUE(j.DBEdit3->isReadOnly());
             EXPECT_TRUE(j.DBEdit13->isReadOnly());
+            // no process rows and no trip expenses for a closed invoice, even with the contribution box ticked
+            EXPECT_TRUE(j.Tributacao->chkPossuiContribuicao->isChecked());
+            EXPECT_FALSE(j.Tributacao->lblPrevProcessoPrincipal->isEnabled());
+            EXPECT_FALSE(j.Tributacao->lblPrevProcessoAdicional->isEnabled());
+            EXPECT_FALSE(j.Distribuicao().btnDespesa->isEnabled());
             f("VALOR_UNITARIO_ITEM").setAsFloat(99);   // a change that "Sair" must drop
         },
         std::nullopt);

@@ -538,6 +538,40 @@ TEST_F(Tributacao, RetencaoPrevidenciariaBaseAliquotaETotais)
     });
 }
 
+// The withholding tab: the box and the types on top, the principal retention's page and the
+// additional one's, the total below. Every opening shows the principal page, and the
+// contribution box opens and closes the controls of the pages and panels alike.
+TEST_F(Tributacao, RetencaoAbreNaPaginaPrincipalComAsDuasRetencoesEmPaginas)
+{
+    for (int vez = 0; vez < 2; ++vez)
+        naJanela([&](Janela& j, TributacaoItem& t) {
+            j.PageControl4->setActivePage(j.TSPrevidencia);
+            ASSERT_NE(t.pgcPrevidencia, nullptr);
+            EXPECT_EQ(t.pgcPrevidencia->activePage(), t.tbPrincipal) << "opening " << vez;
+            EXPECT_EQ(t.tbPrincipal->caption(), QStringLiteral("Retenção Principal"));
+            EXPECT_EQ(t.tbAdicional->caption(), QStringLiteral("Retenção Adicional"));
+            for (QWidget* c : {static_cast<QWidget*>(t.edtPrevBaseCalculo), static_cast<QWidget*>(t.edtPrincipalAliq),
+                               static_cast<QWidget*>(t.edtPrincipalRetApurada), static_cast<QWidget*>(t.edtPrincipalSub),
+                               static_cast<QWidget*>(t.edtPrincipalTotal)})
+                EXPECT_TRUE(t.tbPrincipal->isAncestorOf(c)) << c->objectName().toStdString();
+            for (QWidget* c : {static_cast<QWidget*>(t.edt15Anos), static_cast<QWidget*>(t.edtAliq25Anos),
+                               static_cast<QWidget*>(t.edtAdicionalApurada), static_cast<QWidget*>(t.edtAdicionalTotal)})
+                EXPECT_TRUE(t.tbAdicional->isAncestorOf(c)) << c->objectName().toStdString();
+            EXPECT_TRUE(t.pnlTotalPrev->isAncestorOf(t.edtTotalGeralPrevidencia));
+            EXPECT_TRUE(t.pnlPrevClient->isAncestorOf(t.edtTipoImposto));
+            // the box follows the item: the stored item has no contribution, its controls closed
+            EXPECT_FALSE(t.edtPrevBaseCalculo->isEnabled());
+            EXPECT_FALSE(t.edt15Anos->isEnabled());
+            EXPECT_FALSE(t.edtTipoImposto->isEnabled());
+            t.chkPossuiContribuicao->click();
+            for (platform::ui::DBEdit* e : {t.edtPrevBaseCalculo, t.edt15Anos, t.edtTipoImposto, t.edtTotalGeralPrevidencia})
+                EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
+            EXPECT_FALSE(t.edt15Anos->isReadOnly());
+            EXPECT_TRUE(t.edtTotalGeralPrevidencia->isReadOnly()) << "a total is never typed";
+            t.pgcPrevidencia->setActivePage(t.tbAdicional);   // the next opening is on the principal page again
+        });
+}
+
 // The processes of the additional retention: the item is stored first, the dialog lists only
 // the item's rows of that kind whose process belongs to the company's group, refuses a
 // process without a positive value, writes each post at once, and its total goes into the

@@ -259,6 +259,147 @@ TEST_F(Apoio, DistributionRowChecks)
     EXPECT_TRUE(w->GBDistribuicao->isHidden());
 }
 
+// The distribution grid as the user works it: "Inclui Distribuição Financeira" adds a row
+// and leaves the focus on its account cell; F3 there lists the accounts of the material's
+// group, F3 on the cost-object cell the user's cost objects the account allows; the pop-up
+// menu's "Exclui" removes the row and its "Modifica" stays hidden.
+TEST_F(Apoio, DistribuicaoPelosBotoesMenuEPesquisas)
+{
+    auto w = janela(umItem);
+    EXPECT_EQ(w->BIncluirDistribuicao->text(), QStringLiteral("Inclui Distribuição Financeira"));
+    EXPECT_EQ(w->BExcluirDistribuicao->text(), QStringLiteral("Exclui Distribuição Financeira"));
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));   // gloves: family 10, group 1
+    if (d.isEditing())
+        d.post();
+    w->RxMemoryDataAfterScroll();
+    w->BIncluirDistribuicao->click();
+    auto& c = w->RxMDistribuicaoCusto;
+    ASSERT_EQ(c.recordCount(), 1);
+    platform::ui::Grid* g = w->cxGridDistribuicao;
+    ASSERT_NE(g->focusedColumn(), nullptr);
+    EXPECT_EQ(g->focusedColumn()->fieldName, QStringLiteral("CodigoContaContabil"));
+
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    struct Escolha {
+        const char* coluna;
+        QVariant valor;
+    } escolha{"Conta Contábil", QStringLiteral("3102")};
+    QStringList listados;
+    const auto escolhe = [&] {
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+            auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+            listados.clear();
+            for (s.Query->first(); !s.Query->eof(); s.Query->next())
+                listados << s.Query->field(0).asString();
+            EXPECT_TRUE(s.Query->locate(QString::fromUtf8(escolha.coluna), escolha.valor));
+            return platform::ui::ModalResult::Ok;
+        });
+    };
+    escolhe();
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->view(), &f3);
+    EXPECT_EQ(listados, (QStringList{"3101", "3102"}));   // the accounts linked to the group
+    EXPECT_DOUBLE_EQ(c[QStringLiteral("CodigoContaContabil")].asFloat(), 3102);
+    EXPECT_EQ(c[QStringLiteral("ContaContabil")].asString(), "CUSTOS DE PRODUCAO");
+
+    // Account 3102 names cost objects 10 and 11: only those, of the user's.
+    escolha = {"Código", 11};
+    escolhe();
+    g->setFocusedColumn(g->column(QStringLiteral("CodigoObjetoCusto")));
+    QCoreApplication::sendEvent(g->view(), &f3);
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(listados, (QStringList{"10", "11"}));
+    EXPECT_EQ(c[QStringLiteral("CodigoObjetoCusto")].asString(), "11");
+    EXPECT_FALSE(c[QStringLiteral("ObjetoCusto")].asString().isEmpty());
+    c[QStringLiteral("Valor")].setAsFloat(10);
+    c.post();
+
+    auto* modifica = w->findChild<QAction*>(QStringLiteral("ModificaDistribuicao1"));
+    ASSERT_NE(modifica, nullptr);
+    EXPECT_FALSE(modifica->isVisible());
+    auto* exclui = w->findChild<QAction*>(QStringLiteral("ExcluiDistribuicao1"));
+    ASSERT_NE(exclui, nullptr);
+    exclui->trigger();
+    EXPECT_EQ(c.recordCount(), 0);
+}
+
+// F3 in the "Almox" cell lists the company's active warehouses that stock the row's
+// material; the chosen one goes into the row.
+TEST_F(Apoio, AlmoxarifadoPelaPesquisaDaGrade)
+{
+    for (const char* sql : {"INSERT INTO korva_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa, ativo)"
+                            " VALUES (91, 'ALMOXARIFADO DESATIVADO', 1, 0)",
+                            "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1008, 91, '1')",
+                            "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1008, 2, '1')",
+                            "INSERT INTO korva_mat.estoque (codigo_material, codigo_almoxarifado, ativo) VALUES (1008, 3, '1')"})
+        conn().execute(QString::fromLatin1(sql));
+    auto w = janela(umItem);
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (d.isEditing())
+        d.post();
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    QStringList almoxarifados;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+        auto& s = static_cast<TF_PesquisaGlobal5&>(p);
+        for (s.Query->first(); !s.Query->eof(); s.Query->next())
+            almoxarifados << s.Query->field(0).asString() + u'|' + s.Query->field(1).asString();
+        EXPECT_TRUE(s.Query->locate(QStringLiteral("Código"), 3));
+        return platform::ui::ModalResult::Ok;
+    });
+    platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+    g->setFocusedColumn(g->column(QStringLiteral("CodigoAlmoxarifado")));
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->view(), &f3);
+    F_PesquisaGlobal5 = nullptr;
+    // company 1 only (not 2, CUIABA), active only (not 91)
+    EXPECT_EQ(almoxarifados, (QStringList{"1|ALMOXARIFADO CENTRAL", "3|ALMOXARIFADO DE EMBALAGENS"}));
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 3);
+}
+
+// Every search list of the window opens on the demo database with its code first and a
+// second column; a cancelled search answers an empty text; an unknown kind opens nothing.
+TEST_F(Apoio, TodasAsPesquisasAbrem)
+{
+    auto w = janela(umItem);
+    auto& d = w->RxMemoryData;
+    d.append();
+    d[QStringLiteral("id_item")].setAsInteger(1);
+    d[QStringLiteral("CfopDe")].setAsString(QStringLiteral("5102"));
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1008"));
+    if (d.isEditing())
+        d.post();
+    w->RxMemoryDataAfterScroll();
+    w->BIncluirDistribuicaoClick();
+    w->RxMDistribuicaoCusto.edit();
+    w->RxMDistribuicaoCusto[QStringLiteral("CodigoContaContabil")].setAsFloat(3102);
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (int tipo = 0; tipo <= 11; ++tipo) {
+        int abertas = 0, colunas = 0;
+        if (tipo <= 10)
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form& p) {
+                ++abertas;
+                colunas = int(static_cast<TF_PesquisaGlobal5&>(p).Query->fieldCount());
+                return platform::ui::ModalResult::Cancel;
+            });
+        QString codigo = QStringLiteral("?");
+        EXPECT_EQ(erro([&] { codigo = w->retornaPesquisa(tipo); }), "(sem erro)") << "kind " << tipo;
+        EXPECT_EQ(codigo, QString()) << "kind " << tipo;
+        EXPECT_EQ(abertas, tipo <= 10 ? 1 : 0) << "kind " << tipo;
+        if (tipo <= 10)
+            EXPECT_GE(colunas, 2) << "kind " << tipo;
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
 // The purchasing module's order items (created by its own schema when it is there).
 void garanteItensCompra(platform::db::Connection& c)
 {

@@ -160,12 +160,12 @@ TEST_F(ImportacaoDocumento, DocumentosQueNaoSeImportamDizemPorque)
     };
     QString outraEmpresa = xt::nfe(9204, tresItens(), {});
     outraEmpresa.replace(QStringLiteral("<dest><CNPJ>12345678000195</CNPJ>"), QStringLiteral("<dest><CNPJ>98765432000198</CNPJ>"));
-    QString v310 = xt::nfe(9205, tresItens(), {});
-    v310.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
+    QString v500 = xt::nfe(9205, tresItens(), {});
+    v500.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"5.00\""));
     const Caso casos[] = {
         {QStringLiteral("PK\x03\x04 nada"), "não é um arquivo XML"},
         {QStringLiteral("<?xml version=\"1.0\"?><outro/>"), "nem um CT-e processado"},
-        {v310, "Versão de XML não suportada"},
+        {v500, "Versão de XML não suportada"},
         {outraEmpresa, "CNPJ do Destinatário da Nota não confere"},
         {xt::nfe(9206, tresItens(), {}, QDate::currentDate(), QStringLiteral("99888777000166")), "Fornecedor não cadastrado"},
         {xt::cte(QStringLiteral("3.00"), 8399, 100, {}), "Nenhuma nota importada deste fornecedor"},
@@ -236,7 +236,7 @@ TEST_F(ImportacaoDocumento, DocumentosHostisOuNaoAutorizadosSaoRecusadosSemGrava
                                  QStringLiteral("<xProd>") + QString(10 * 1024 * 1024, u'X') + QStringLiteral("</xProd>")),
          "xProd tem 10485760 caracteres"},
         {"100 mil elementos aninhados", aninhado, "aninhados em mais de 64 níveis"},
-        {"CT-e 2.00", xt::cte(QStringLiteral("2.00"), 8398, 100, {{QStringLiteral("FRETE"), 100}}), "layout do CTe"},
+        {"CT-e 1.03", xt::cte(QStringLiteral("1.03"), 8398, 100, {{QStringLiteral("FRETE"), 100}}), "layout do CTe"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DbControls.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/NumEdit.h"
 
 #include <gtest/gtest.h>
@@ -110,10 +111,18 @@ TEST_F(JanelaImportacao, CTeCarregaChaveSemPrefixoEDocumentosReferenciados)
     w->RxMemoryDocRelacionados.first();
     EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("chaveacesso")].asString(), chaveNFe);
     EXPECT_EQ(w->RxMemoryDocRelacionados[QStringLiteral("especie")].asString(), QStringLiteral("NFe"));
-    // The CT-e's bill gives the title.
+    // The CT-e's bill gives the title: the load counts from 1 and names it after the issuer;
+    // the category exit's rebuild counts from 0.
     ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
     w->RxMTitulos.first();
     EXPECT_DOUBLE_EQ(w->RxMTitulos[QStringLiteral("Valor")].asFloat(), 350);
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 1);
+    EXPECT_FALSE(w->NomeRemetente.isEmpty());
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("RazaoSocial")].asString(), w->NomeRemetente);
+    w->geraTitulosAutomaticos();
+    ASSERT_EQ(w->RxMTitulos.recordCount(), 1);
+    w->RxMTitulos.first();
+    EXPECT_EQ(w->RxMTitulos[QStringLiteral("Sequencial")].asInteger(), 0);
 }
 
 TEST_F(JanelaImportacao, DocumentoRuimERecusadoNomeandoOMembro)
@@ -231,21 +240,28 @@ TEST_F(JanelaImportacao, GravaNotaItensTitulosEXmlNumaTransacao)
     EXPECT_FALSE(db().inTransaction());
 }
 
-// A supplier code of 60 characters (the most cProd holds), mapped by hand, is linked whole:
-// the supplier's next document finds it.
-TEST_F(JanelaImportacao, CodigoLongoDoFornecedorFicaInteiroNoVinculo)
+// The item grid holds the supplier's code in 20 characters: a longer code shows and is
+// linked by its first 20, and a code of 20 stays whole.
+TEST_F(JanelaImportacao, CodigoDoFornecedorGuardadoEmVinteCaracteres)
 {
-    const QString codigo = QStringLiteral("CX-PAPELAO-ONDULADO-DUPLO-40X30X20-REFORCADO-LOTE-2026-00060");
-    ASSERT_EQ(codigo.size(), 60);
+    const QString longo = QStringLiteral("CX-PAPELAO-ONDULADO-DUPLO-40X30X20-REFORCADO-LOTE-2026-00060");
+    const QString vinte = QStringLiteral("CX-PAPELAO-20-CHARS!");
+    ASSERT_EQ(vinte.size(), 20);
     std::vector<xt::ItemNFe> itens = tresItens();
-    itens.resize(1);
-    itens[0].cProd = codigo;
+    itens.resize(2);
+    itens[0].cProd = longo;
+    itens[1].cProd = vinte;
     auto w = abre(xt::nfe(9114, itens, {}), QStringLiteral("NFE"));
     w->DefineDataEntrada(QDate::currentDate());
     w->DefineCategoria(QStringLiteral("2"));
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
-    w->RxMemoryData.first();
-    EXPECT_EQ(w->RxMemoryData[QStringLiteral("ProdutoDe")].asString(), codigo);
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
+    QStringList codigos;
+    for (w->RxMemoryData.first(); !w->RxMemoryData.eof(); w->RxMemoryData.next())
+        codigos << w->RxMemoryData[QStringLiteral("ProdutoDe")].asString();
+    EXPECT_EQ(codigos, (QStringList{longo.left(20), vinte}));
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), vinte));
+    w->RxMemoryData.remove();
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("ProdutoDe"), longo.left(20)));
     w->RxMemoryData.edit();
     w->RxMemoryData[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1003"));
     if (w->RxMemoryData.isEditing())
@@ -253,9 +269,59 @@ TEST_F(JanelaImportacao, CodigoLongoDoFornecedorFicaInteiroNoVinculo)
     ASSERT_GT(w->Grava().sequencial, 0);
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT codigo_material FROM korva_mat.material_fornecedor WHERE codigo_fornecedor = 101"
                                            " AND codigo_material_fornecedor = :1"),
-                            {codigo})
+                            {longo.left(20)})
                   .toInt(),
               1003);
+}
+
+// Leaving the category field again with the category the items were mapped for keeps the
+// category's flags: the service header, the remittance column and its check.
+TEST_F(JanelaImportacao, CategoriaDeixadaDeNovoMantemSeusIndicadores)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET servicos = 1, realizar_apontamento_ret_rem = 1"
+                                  " WHERE sequencial_categoria_entrada = 2"));
+    auto w = abre(xt::nfe(9115, tresItens(), {}), QStringLiteral("NFE"));
+    w->DefineDataEntrada(QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("2"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        EXPECT_EQ(w->vCategoriaServico, 1) << vez;
+        EXPECT_EQ(w->vRealizaApontamentoRetornoNotaRemessa, 1) << vez;
+        EXPECT_TRUE(w->cxGrid1DBBandedTableView1->column(QStringLiteral("NotaRemessa"))->visible) << vez;
+        w->edt_CategoriaEntradaExit();
+    }
+}
+
+// A CT-e service the category has no parameter for is learnt with the item's codes and the
+// rates the item was written with: an ICMS situation without credit stores rate 0, not the
+// document's 12 %.
+TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the carrier
+    auto w = abre(xt::cte(QStringLiteral("3.00"), 8311, 350, {{QStringLiteral("Taxa de Descarga"), 350}}), QStringLiteral("CTE"));
+    w->DefineDataEntrada(QDate(2023, 12, 1));   // the category's tables, not the entry-tax rules
+    w->DefineCategoria(QStringLiteral("3"));
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+    auto& d = w->RxMemoryData;
+    d.first();
+    d.edit();
+    d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1010"));
+    if (!d.isEditing())
+        d.edit();
+    for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CfopPara", "1352"}, {"IcmsPara", "090"}, {"IpiPara", "03"}, {"CofinsPara", "50"}})
+        d[QString::fromLatin1(campo)].setAsString(QString::fromLatin1(valor));
+    d[QStringLiteral("AliquotaIcms")].setAsFloat(12);
+    if (d.isEditing())
+        d.post();
+    ASSERT_GT(w->Grava().sequencial, 0);
+    const QVariant aliquota = valor(QStringLiteral("SELECT aliquota_icms FROM korva_mat.parametro_import_xml_cte"
+                                                   " WHERE sequencial_categoria_entrada = 3 AND material_descricao_de = 'TAXA DE DESCARGA'"));
+    ASSERT_TRUE(aliquota.isValid() && !aliquota.isNull());
+    EXPECT_DOUBLE_EQ(aliquota.toDouble(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT cst_icms FROM korva_mat.parametro_import_xml_cte"
+                                   " WHERE material_descricao_de = 'TAXA DE DESCARGA'"))
+                  .toString(),
+              QStringLiteral("090"));
 }
 
 TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)

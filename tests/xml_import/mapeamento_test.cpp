@@ -186,24 +186,26 @@ INSTANTIATE_TEST_SUITE_P(Mapeamento, DocumentoRecusado, testing::Values(
            "Documento inválido: o valor \"1O.00\" de det nItem=\"2\" / prod / vUnCom não é um número."},
     Recusa{"quantityNotANumber",
            det(1, "<cProd>X</cProd><xProd>X</xProd><CFOP>5101</CFOP><uCom>UN</uCom><qCom>dez</qCom>", icms00),
-           "Documento inválido: o valor \"dez\" de det nItem=\"1\" / prod / qCom não é um número."},
-    Recusa{"operationCodeNotANumber", det(1, prod("SUP-7302", "1.00", "", "51O1"), icms00),
-           "Documento inválido: o valor \"51O1\" de det nItem=\"1\" / prod / CFOP não é um código numérico."}),
+           "Documento inválido: o valor \"dez\" de det nItem=\"1\" / prod / qCom não é um número."}),
     [](const auto& info) { return std::string(info.param.nome); });
 
-// An item without prod and an ICMS group the import does not read are no failure: the row is
-// built with what the document gives (the quantity 0, which the save refuses; an empty
-// ICMS situation for the user to map).
-TEST_F(Mapeamento, ItemSemProdEGrupoDeIcmsNaoLidoNaoSaoFalha)
+// An item without prod, an ICMS group the import does not read and a CFOP that is no
+// number are no failure: the row is built with what the document gives (the quantity 0,
+// which the save refuses; an empty ICMS situation and an unmapped CFOP for the user to map).
+TEST_F(Mapeamento, ItemSemProdGrupoDeIcmsNaoLidoECfopNaoNumericoNaoSaoFalha)
 {
     auto w = janela(nfe("<det nItem=\"1\"><imposto>" + icms00 + "</imposto></det>"
-                        + det(2, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>")));
+                        + det(2, prod("SUP-7302", "1.00"), "<ICMS><ICMS99><orig>0</orig><CST>99</CST></ICMS99></ICMS>")
+                        + det(3, prod("SUP-7302", "1.00", "", "51O1"), icms00)));
     w->buscaDeParaCategoria();
-    ASSERT_EQ(w->RxMemoryData.recordCount(), 2);
-    w->RxMemoryData.first();
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 1));
     EXPECT_DOUBLE_EQ(numero(*w, "ProdutoQtde"), 0);
-    w->RxMemoryData.next();
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 2));
     EXPECT_EQ(texto(*w, "IcmsDe"), "");
+    ASSERT_TRUE(w->RxMemoryData.locate(QStringLiteral("id_item"), 3));
+    EXPECT_EQ(texto(*w, "CfopDe"), "51O1");
+    EXPECT_EQ(texto(*w, "CfopPara"), "");
 }
 
 // A CT-e without components is one "FRETE" row; its description has an import parameter

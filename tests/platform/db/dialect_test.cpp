@@ -257,6 +257,14 @@ TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
                                           FieldKind::DateTime, FieldKind::DateTime};
     ASSERT_EQ(empty->columnCount(), int(kinds.size()));
     for (int i = 0; i < empty->columnCount(); ++i) EXPECT_EQ(empty->columnKind(i), kinds[size_t(i)]) << i;
+    // A CASE has the kind of its results, whatever its conditions compute.
+    auto cases = conn->prepare(QStringLiteral(
+        "SELECT CASE WHEN NVL(valor, -1) = -1 THEN 'BRASIL' ELSE nome END pais, CASE WHEN id - 1 > 0 THEN NULL ELSE valor END v,"
+        " CASE WHEN id > 1 THEN CASE WHEN valor > 0 THEN 'a' END ELSE 'b' END aninhado FROM korva_mat.item_teste WHERE id = 2"));
+    cases->execute();
+    EXPECT_EQ(cases->columnKind(0), FieldKind::Text);
+    EXPECT_EQ(cases->columnKind(1), FieldKind::Decimal);
+    EXPECT_EQ(cases->columnKind(2), FieldKind::Text);
     auto sized = conn->prepare(QStringLiteral("SELECT nome FROM korva_mat.item_teste"));
     sized->execute();
     EXPECT_EQ(sized->columnSize(0), 40);

@@ -191,3 +191,27 @@ TEST(CpfCnpj, ChoosesTheCheckByLength)
 }
 
 } // namespace
+
+#include "platform/text/CodePage.h"
+
+namespace {
+
+TEST(CodePage1252, LettersSignsAndCharactersItLacks)
+{
+    struct Caso { const char16_t* texto; QByteArray bytes; };
+    const Caso casos[] = {
+        {u"NOTA FISCAL|1|", "NOTA FISCAL|1|"},
+        {u"Ação Café", QByteArray("A\xE7\xE3o Caf\xE9")},
+        {u"€ “x” – ™", QByteArray("\x80 \x93x\x94 \x96 \x99")},
+        {u"Ω漢", "??"},
+        {u"\r", "\r"},
+    };
+    for (const Caso& c : casos) {
+        const QString t = QString::fromUtf16(c.texto);
+        EXPECT_EQ(toCp1252(t), c.bytes) << t.toStdString();
+        if (!c.bytes.contains('?'))
+            EXPECT_EQ(fromCp1252(c.bytes), t);
+    }
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Demo rows of the NF-e text-layout export and the customers' shipping files: company 2 on
+// the text emitter (folder "nfe-texto" under the user's data folder), a supply category
+// that prints its invoices as the company's NF-e, one invoice of every document type, the
+// cases the result window lists (a supplier without postal code, an unknown tax code) and a
+// shipping-file layout of each text kind.
+#include "bizdb/demo/Demo.h"
+
+#include "platform/db/Connection.h"
+
+namespace bizdb::demo {
+
+void edocExportacao(platform::db::Connection& c)
+{
+    const char* const linhas[] = {
+        // Company 2 and its emitter.
+        "UPDATE korva_fis.empresa SET endereco = 'AV. DAS TORRES', numero = '1200', bairro = 'DISTRITO INDUSTRIAL', cep = '78005-000',"
+        " fone = '(65) 3322-4455', inscricao_municipal = '44556', cnae = '4634601' WHERE codigo_empresa = 2",
+        "UPDATE korva_ven.parametros SET tipo_emissor = 2, pasta_destino_nfe = 'nfe-texto', identificacao_ambiente_nfe = 2,"
+        " versao_processo_emissao_nfe = 'KORVA 1.0', formato_impressao_danfe = 1 WHERE codigo_empresa = 2",
+        "INSERT INTO korva_fin.cidade (codigo_cidade, nome, uf, codigo_ibge) VALUES (3550308, 'SAO PAULO', 'SP', 3550308)",
+        "INSERT INTO korva_fin.cep (cep, codigo_cidade, logradouro) VALUES ('01310100', 3550308, 'AVENIDA PAULISTA')",
+        "INSERT INTO korva_ven.estabelecimento_produtor (cnpj, razao_social_texto) VALUES ('98765432000198', NULL)",
+        "UPDATE korva_fis.empresa SET sif = '4321' WHERE codigo_empresa = 2",
+        "INSERT INTO korva_mat.categoria_nota_entrada (sequencial_categoria_entrada, nome_categoria, ativa, devolucao, nota_complemento,"
+        " imprime_nfe) VALUES (96, 'SUPRIMENTOS COM NF-E PROPRIA', 1, 0, 0, 1)",
+        // Parties.
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, ativa, endereco, numero,"
+        " bairro, cep, fone) VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 'J', '45.987.321/0001-10', '110.042.490.114', 'SP',"
+        " 'SAO PAULO', 1, 'AVENIDA PAULISTA', '900', 'BELA VISTA', '01310-100', '+55 (11) 98765-4321')",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', '45.987.321/0001-10', 'SP', 9601, 'A')",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, ativa, endereco, numero)"
+        " VALUES (9602, 'SERRARIA SEM CADASTRO DE CEP', 'J', '51.222.111/0001-05', NULL, 'MT', 'CUIABA', 1, 'ESTRADA VELHA', NULL)",
+        "INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade, situacao) VALUES"
+        " (9602, 'SERRARIA SEM CADASTRO DE CEP', '51.222.111/0001-05', 'MT', 9602, 'A')",
+        "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, tipo_pessoa, cep, endereco, numero, bairro, cidade,"
+        " inscricao_estadual, fone_nfe, codigo_representante) VALUES (9601, 'MERCADO CENTRAL DE CARNES LTDA', '61.585.865/0001-51', 'SP', 'J',"
+        " '01310-100', 'AVENIDA PAULISTA', '1500', 'BELA VISTA', 'SAO PAULO', '110.042.490.115', '(11) 3030-4040', 1)",
+        "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, tipo_pessoa, endereco, numero, cidade, codigo_pais_bacen,"
+        " nome_pais) VALUES (9602, 'FRIGORIFICO DEL ESTE S.A.', NULL, 'EX', 'E', 'RUTA 2 KM 12', '45', 'ASUNCION', 5860, 'Paraguai')",
+        "INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc, inscricao_estadual, endereco, numero, cidade, uf)"
+        " VALUES (9601, 'TRANSPORTES CERRADO LTDA', '33.111.222/0001-44', 'ISENTO', 'RUA DOS CAMINHOES', '77', 'CUIABA', 'MT')",
+        // Materials and products.
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9601, '0201.30.00', 'CARNES DESOSSADAS')",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9602, '3923.21.90', 'SACOS PLASTICOS')",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra, id_classificacao_fiscal, ativo)"
+        " VALUES (9601, 'SACO PLÁSTICO TERMOENCOLHÍVEL 40X60', 'UN', 'CX', 9602, 1)",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra, id_classificacao_fiscal, ativo)"
+        " VALUES (9602, 'FITA ADESIVA \"GOMADA\" 48MM', 'UN', 'UN', 9602, 1)",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, codigo_unidade_medida, unidade_compra, ativo)"
+        " VALUES (9603, 'LEITE CRU REFRIGERADO', 'LT', 'LT', 1)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida, id_classificacao_fiscal)"
+        " VALUES (9601, 1101, 'PICANHA BOVINA RESFRIADA', 'KG', 9601)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida, id_classificacao_fiscal)"
+        " VALUES (9602, 1102, 'CONTRAFILÉ BOVINO RESFRIADO', 'KG', 9601)",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (95101, 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 'S', '5.101')",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (96101, 'VENDA DE PRODUCAO FORA DO ESTADO', 'S', '6.101')",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91556, 'COMPRA DE MATERIAL DE USO E CONSUMO', 'E', '1.556')",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (95202, 'DEVOLUCAO DE COMPRA', 'S', '5.202')",
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91202, 'DEVOLUCAO DE VENDA', 'E', '1.202')",
+        // A load of company 2 with its order, carrier and three sale invoices (F).
+        "INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio, sequencial_transportadora, placa_veiculo)"
+        " VALUES (9601, 2, DATE '2026-12-01', 9601, 'QBA-1D23')",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, sequencial_romaneio, ordem_carregamento,"
+        " data_emissao, situacao) VALUES (9601, 5001, 2, 9601, 9601, 1, DATE '2026-11-28', 'F')",
+        "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
+        " data_saida, codigo_cliente, sequencial_pedido, sequencial_romaneio, codigo_natureza_operacao, tipo_frete, total_produtos,"
+        " valor_total, peso_bruto, peso_liquido, quantidade_volumes, especie_volumes, marca, numero_lacre, uf_placa, tipo_condicao,"
+        " observacoes_corpo, observacoes_adicionais) VALUES"
+        " (9601, 2, 7101, '1', 'NFE', 'F', DATE '2026-12-01', DATE '2026-12-01', 9601, 9601, 9601, 96101, 'C', 1234.50, 1234.50, 52.4, 50,"
+        " 5, 'CAIXAS', 'VV', 'L-0091', 'MT', 1, 'Mercadoria resfriada', 'Manter entre 0 e 4 graus')",
+        "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
+        " data_saida, codigo_cliente, sequencial_pedido, sequencial_romaneio, codigo_natureza_operacao, tipo_frete, total_produtos,"
+        " valor_total, quantidade_volumes, especie_volumes, tipo_condicao) VALUES"
+        " (9602, 2, 7102, '1', 'NFE', 'F', DATE '2026-12-01', DATE '2026-12-01', 9601, 9601, 9601, 96101, 'F', 300, 300, 1, 'CAIXA', 0)",
+        "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
+        " data_saida, codigo_cliente, sequencial_pedido, sequencial_romaneio, codigo_natureza_operacao, tipo_frete, total_produtos,"
+        " valor_total, quantidade_volumes, especie_volumes) VALUES"
+        " (9603, 2, 7103, '1', 'NFE', 'F', DATE '2026-12-01', DATE '2026-12-01', 9602, 9601, 9601, 96101, 'C', 980, 980, 2, 'CAIXAS')",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis,"
+        " situacao_tributaria_cofins, base_icms, aliquota_icms, valor_icms, base_pis, aliquota_pis, valor_pis, base_cofins, aliquota_cofins,"
+        " valor_cofins, valor_total) VALUES (96011, 9601, 9601, 'KG', 3, 30.5, 25.9, 96101, '000', '53', '01', '01', 789.95, 12, 94.79,"
+        " 789.95, 1.65, 13.03, 789.95, 7.6, 60.04, 789.95)",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis,"
+        " situacao_tributaria_cofins, base_icms, aliquota_icms, valor_icms, reducao_icms, valor_total) VALUES"
+        " (96012, 9601, 9602, 'KG', 2, 19.9, 22.35, 96101, '020', '53', '06', '06', 311.35, 12, 37.36, 30, 444.77)",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
+        " valor_total) VALUES (96021, 9602, 9601, 'KG', 1, 10, 30, 96101, '041', '07', '07', 300)",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
+        " valor_total) VALUES (96031, 9603, 9602, 'KG', 2, 40, 24.5, 96101, '041', '08', '08', 980)",
+        // The titles of the first sale: two with the representative, one without.
+        "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
+        " data_emissao, data_vencimento, valor, desconto) VALUES (9601, 2, 9601, 1, '7101-1', DATE '2026-12-01', DATE '2026-12-31', 600, 0)",
+        "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
+        " data_emissao, data_vencimento, valor, desconto) VALUES (9602, 2, 9601, 1, '7101-2', DATE '2026-12-01', DATE '2027-01-30', 634.5, 0)",
+        "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo,"
+        " data_emissao, data_vencimento, valor, desconto) VALUES (9603, 2, 9601, '7101-T', DATE '2026-12-01', DATE '2026-12-15', 50, 0)",
+        "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9601, 9601)",
+        "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9602, 9601)",
+        "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9603, 9601)",
+        // A stand-alone invoice (A) with a discount, and a return to a supplier (DE).
+        "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
+        " data_saida, codigo_cliente, codigo_natureza_operacao, tipo_frete, total_produtos, descontos, valor_total, marca, placa_veiculo,"
+        " uf_placa, observacoes_corpo) VALUES (9611, 2, 7111, '1', 'NFE', 'F', DATE '2026-12-02', DATE '2026-12-02', 9601, 95101, 'F', 150,"
+        " 10, 140, 'VV', 'QBA1D23', 'MT', 'Venda avulsa de balcão')",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, peso, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
+        " valor_total, valor_desconto, valor_pis, base_pis, aliquota_pis, valor_cofins) VALUES (96111, 9611, 9601, 'KG', 1, 5, 30, 95101, '040', '99', '03', 150, 10,"
+        " 2.48, 150, 1.65, 11.4)",
+        "INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie, situacao, data_emissao,"
+        " data_saida, codigo_fornecedor, codigo_natureza_operacao, tipo_frete, total_produtos, valor_total, sequencial_transportadora,"
+        " observacoes_corpo, observacoes_adicionais) VALUES (9612, 2, 7112, '1', 'NFE', 'F', DATE '2026-12-03', DATE '2026-12-03', 9601, 95202,"
+        " 'C', 80, 80, 9601, 'Devolução de sacos com defeito', 'Conforme laudo 12')",
+        "INSERT INTO korva_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, sequencial_produto, codigo_unidade_medida,"
+        " quantidade, valor_unitario, codigo_natureza_operacao, situacao_tributaria, situacao_tributaria_pis, situacao_tributaria_cofins,"
+        " valor_total) VALUES (96121, 9612, 9601, 'UN', 100, 0.8, 95202, '090', '07', '07', 80)",
+    };
+    for (const char* l : linhas)
+        c.execute(QString::fromUtf8(l));
+
+    // Incoming invoices of company 2 under the invoice sequence, so the next invoice keeps it.
+    auto entrada = [&](int numero, int fornecedor, const QString& cliente, int categoria, const char* outros, const QString& obs) {
+        c.execute(QStringLiteral(
+                      "INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, codigo_cliente, nota_entrada,"
+                      " serie, especie, data_emissao, data_entrada, sequencial_categoria_entrada, situacao, tipo_frete, total_produtos,"
+                      " valor_total, nota_saida, id_acerto, descontos, observacoes)"
+                      " VALUES (korva_mat.sq_nota_entrada.NEXTVAL, 2, :1, :2, :3, '1', 'NFE', DATE '2026-12-04', DATE '2026-12-05', :4, 'F', 'C', %1, :5)")
+                      .arg(QString::fromLatin1(outros)),
+                  {fornecedor == 0 ? QVariant() : QVariant(fornecedor), cliente.isEmpty() ? QVariant() : QVariant(cliente.toInt()), numero,
+                   categoria, obs});
+    };
+    auto item = [&](int material, double qtd, double unit, int natureza, const char* cst, const char* pis, double base, double aliq) {
+        c.execute(QStringLiteral(
+                      "INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_empresa,"
+                      " codigo_unidade_medida, quantidade_conversao, quantidade_und, valor_unitario_item, valor_total, codigo_natureza_operacao,"
+                      " codigo_situacao_tributaria, situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins,"
+                      " base_calculo_icms, icms, valor_icms_nfe, base_calculo_pis, aliquota_percentual_pis, valor_pis_nfe)"
+                      " VALUES (korva_mat.sq_item_entrada.NEXTVAL, korva_mat.sq_nota_entrada.CURRVAL, :1, 2, 2, 'CX', :2, :3, :4, ROUND(:2 * :4, 2), :5,"
+                      " :6, '03', :7, :7, :8, :9, ROUND(:8 * :9 / 100, 2), :10, :11, ROUND(:10 * :11 / 100, 2))"),
+                  {material, qtd, qtd * 10, unit, natureza, QString::fromLatin1(cst), QString::fromLatin1(pis), base, aliq,
+                   QString::fromLatin1(pis) == QLatin1String("01") ? base : 0.0, QString::fromLatin1(pis) == QLatin1String("01") ? 1.65 : 0.0});
+    };
+    // ES: a supply entry whose observation holds a "|", two items.
+    entrada(8801, 9601, {}, 96, "250, 250, NULL, NULL, 0",
+            QStringLiteral("Entrega na doca 2 | conferida por \"Joao\""));
+    item(9601, 10, 20, 91556, "000", "01", 200, 18);
+    item(9602, 5, 10, 91556, "040", "07", 0, 0);
+    // ES: the supplier's entity has no postal code, so the NF-e lacks its recipient's city.
+    entrada(8802, 9602, {}, 96, "40, 40, NULL, NULL, 0", {});
+    item(9602, 4, 10, 91556, "040", "07", 0, 0);
+    // ES: an item whose ICMS code has no group in the layout.
+    entrada(8803, 9601, {}, 96, "30, 30, NULL, NULL, 0", {});
+    item(9601, 1, 30, 91556, "045", "07", 0, 0);
+    // DS: a customer returns part of the first sale.
+    entrada(8804, 0, QStringLiteral("9601"), 96, "100, 100, 7101, NULL, 0", QStringLiteral("Devolucao parcial por avaria"));
+    item(9601, 2, 50, 91202, "000", "01", 100, 12);
+    // FE: a cattle purchase the company issues, with its settlement and producer invoices.
+    entrada(8805, 9601, {}, 96, "5000, 4950, NULL, 9601, 50", QStringLiteral("Compra de gado para abate"));
+    item(9601, 5, 1000, 91556, "090", "99", 0, 0);
+    // EC: members' milk.
+    entrada(8806, 9601, {}, 96, "900, 900, NULL, NULL, 0", QStringLiteral("Leite do mes de novembro"));
+    item(9603, 1000, 0.9, 91556, "040", "07", 0, 0);
+    const char* const depois[] = {
+        "INSERT INTO korva_pec.nfp_ordem_compra (id_nota_fiscal_produtor, id_ordem_compra_animal, numero, data_emissao, valor_total)"
+        " VALUES (9601, 9601, 301, DATE '2026-12-03', 2500)",
+        "INSERT INTO korva_pec.nfp_ordem_compra (id_nota_fiscal_produtor, id_ordem_compra_animal, numero, data_emissao, valor_total)"
+        " VALUES (9602, 9601, 302, DATE '2026-12-03', 2500)",
+        "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9601, 9601, DATE '2026-12-20', 2475)",
+        "INSERT INTO korva_pec.pagamento_acerto (id_pagamento_acerto, id_acerto, data_vencimento, valor) VALUES (9602, 9601, DATE '2027-01-20', 2475)",
+        "UPDATE korva_mat.nota_entrada SET id_ordem_compra_animal = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_mat.nota_saida_referencia (sequencial_nota_saida, tipo, sequencial_nota_entrada)"
+        " SELECT 9612, 'D', sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
+        // Shipping-file layouts, one per text kind, over the fields a layout may name.
+        "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('NUMERO_CAIXA', 'Caixa', 0)",
+        "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('PESO', 'Peso', 1)",
+        "INSERT INTO korva_ven.exp_expedicao_campos (campo, descricao, permite_edicao) VALUES ('DATA_PRODUCAO', 'Data Producao', 1)",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (1, 'MERCADO CENTRAL - VIRGULAS', 'T')",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (2, 'MERCADO CENTRAL - PONTO E VIRGULA', 'P')",
+        "INSERT INTO korva_ven.layout_arquivo_exp_rec (id_layout_arquivo_exp_rec, descricao, formato) VALUES (3, 'MERCADO CENTRAL - POSICIONAL', 'F')",
+    };
+    for (const char* l : depois)
+        c.execute(QString::fromUtf8(l));
+    for (int layout = 1; layout <= 3; ++layout) {
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'PESO', '0000000,000', 2)"), {layout * 10 + 2, layout});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
+                                 " VALUES (:1, :2, 'DATA_PRODUCAO', 'yyyymmdd', 3)"), {layout * 10 + 3, layout});
+    }
+}
+
+} // namespace bizdb::demo

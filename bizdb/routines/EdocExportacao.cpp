@@ -1,0 +1,147 @@
+// The functions the NF-e text-layout export reads inside its queries: the access key, the
+// IBGE state code, the registration as the NF-e writes it, the nature-of-operation texts
+// and the ICMS totals of an outgoing invoice.
+#include "bizdb/routines/Routines.h"
+
+#include "bizdb/demo/Demo.h"
+
+#include "platform/db/Errors.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace bizdb::routines {
+
+using platform::db::Connection;
+using platform::db::RoutineCall;
+using platform::db::RoutineInfo;
+
+namespace {
+
+QVariant valorDe(RoutineCall& c, const QString& sql, const std::vector<QVariant>& valores)
+{
+    auto st = c.connection.prepare(sql);
+    for (size_t i = 0; i < valores.size(); ++i)
+        st->bind(int(i), valores[i]);
+    st->execute();
+    return st->next() ? st->value(0) : QVariant();
+}
+
+QString digitos(const QString& s)
+{
+    QString d;
+    for (const QChar ch : s)
+        if (ch.isDigit())
+            d += ch;
+    return d;
+}
+
+int codigoUf(const QString& uf)
+{
+    static const QHash<QString, int> codigos = {
+        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17}, {"MA", 21}, {"PI", 22},
+        {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
+        {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
+    return codigos.value(uf.trimmed().toUpper(), 0);
+}
+
+RoutineInfo funcao(const char* nome)
+{
+    return RoutineInfo{QString::fromLatin1(nome), {}, true, false};
+}
+
+} // namespace
+
+void registerEdocExportacao(Connection& conn)
+{
+    // Rule: the IBGE code of a state abbreviation (MS 50, SP 35, ...); NULL for anything else.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva.codigo_uf_ibge"), {}, true, true}, [](RoutineCall& c) -> QVariant {
+        const int codigo = codigoUf(arg(c, 0).toString());
+        return codigo == 0 ? QVariant() : QVariant(codigo);
+    });
+
+    // Rule: the registration as the NF-e writes it: "ISENTO" when empty or written so,
+    // else its digits (a producer's registration, person type 'P', keeps its letters).
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva.completar_ie"), {}, true, true}, [](RoutineCall& c) -> QVariant {
+        const QString ie = arg(c, 0).toString().trimmed();
+        if (ie.isEmpty() || ie.toUpper().startsWith(QStringLiteral("ISENT")))
+            return QStringLiteral("ISENTO");
+        if (arg(c, 2).toString().trimmed().toUpper() == QStringLiteral("P"))
+            return ie.toUpper().remove(u'.').remove(u'-').remove(u'/');
+        const QString d = digitos(ie);
+        return d.isEmpty() ? QVariant(QStringLiteral("ISENTO")) : QVariant(d);
+    });
+
+    // Rule: the 44-digit access key of an invoice the company issues, kind 'S' outgoing
+    // (korva_mat.nota_saida), 'E' or 'EG' incoming (korva_mat.nota_entrada): state of the
+    // company, year and month of issue, company CNPJ, model 55, series (3), number (9),
+    // emission form 1, the sequence number as the numeric code (8) and the check digit.
+    // A stored key of an incoming invoice is returned as it is.
+    conn.registerRoutine(funcao("korva_mat.chave_acesso_nfe"), [](RoutineCall& c) -> QVariant {
+        const QString tipo = arg(c, 1).toString().trimmed().toUpper();
+        const bool saida = tipo == QStringLiteral("S");
+        const QString sql = saida
+            ? QStringLiteral("SELECT E.UF, N.DATA_EMISSAO, E.CGC, N.SERIE, N.NOTA_SAIDA, NULL FROM korva_mat.nota_saida N"
+                             " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_SAIDA = :1")
+            : QStringLiteral("SELECT E.UF, N.DATA_EMISSAO, E.CGC, N.SERIE, N.NOTA_ENTRADA, N.CHAVE_ACESSO_NFE FROM korva_mat.nota_entrada N"
+                             " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1");
+        auto st = c.connection.prepare(sql);
+        st->bind(0, arg(c, 0));
+        st->execute();
+        if (!st->next())
+            return {};
+        const QString guardada = st->asString(5).trimmed();
+        if (guardada.size() == 44)
+            return guardada;
+        const QDateTime emissao = st->value(1).toDateTime();
+        QString serie = digitos(st->asString(3));
+        if (serie.isEmpty())
+            serie = QStringLiteral("1");
+        const QString chave43 = QString::number(codigoUf(st->asString(0))).rightJustified(2, u'0')
+            + (emissao.isValid() ? emissao.toString(QStringLiteral("yyMM")) : QStringLiteral("0000"))
+            + digitos(st->asString(2)).rightJustified(14, u'0').right(14) + QStringLiteral("55")
+            + serie.rightJustified(3, u'0').right(3) + QString::number(st->asInt64(4)).rightJustified(9, u'0').right(9)
+            + QStringLiteral("1") + QString::number(arg(c, 0).toLongLong()).rightJustified(8, u'0').right(8);
+        return demo::completaChaveAcesso(chave43);
+    });
+
+    // Rule: the nature-of-operation text of an outgoing invoice: the distinct natures of its
+    // products (else of the invoice), in code order, joined by " / ".
+    conn.registerRoutine(funcao("korva_ven.concatena_cfop_saida"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral(
+            "SELECT LISTAGG(DESCRICAO, ' / ') WITHIN GROUP (ORDER BY CODIGO_NATUREZA_OPERACAO) FROM ("
+            " SELECT DISTINCT O.CODIGO_NATUREZA_OPERACAO, O.DESCRICAO FROM korva_mat.natureza_operacao O"
+            "  WHERE O.CODIGO_NATUREZA_OPERACAO IN (SELECT I.CODIGO_NATUREZA_OPERACAO FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = :1"
+            "                                        UNION SELECT N.CODIGO_NATUREZA_OPERACAO FROM korva_mat.nota_saida N WHERE N.SEQUENCIAL_NOTA_SAIDA = :1"
+            "                                         AND NOT EXISTS (SELECT 1 FROM korva_ven.item_saida_produto J WHERE J.SEQUENCIAL_NOTA_SAIDA = :1)))"),
+            {arg(c, 0)});
+    });
+
+    // Rule: the same for an incoming invoice, over its items.
+    conn.registerRoutine(funcao("korva_mat.concatena_cfop_entrada"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral(
+            "SELECT LISTAGG(DESCRICAO, ' / ') WITHIN GROUP (ORDER BY CODIGO_NATUREZA_OPERACAO) FROM ("
+            " SELECT DISTINCT O.CODIGO_NATUREZA_OPERACAO, O.DESCRICAO FROM korva_mat.natureza_operacao O"
+            "  WHERE O.CODIGO_NATUREZA_OPERACAO IN (SELECT I.CODIGO_NATUREZA_OPERACAO FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :1))"),
+            {arg(c, 0)});
+    });
+
+    // Rule: the ICMS totals of an outgoing invoice are the sums of its product lines (base,
+    // value); without ST lines the substitution totals are 0.
+    conn.registerRoutine(funcao("korva_fis.base_icms"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(BASE_ICMS), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
+    });
+    conn.registerRoutine(funcao("korva_fis.valor_icms"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(VALOR_ICMS), 0) FROM korva_ven.item_saida_produto WHERE SEQUENCIAL_NOTA_SAIDA = :1"), {arg(c, 0)});
+    });
+    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao"), [](RoutineCall&) -> QVariant { return 0.0; });
+    conn.registerRoutine(funcao("korva_fis.valor_icms_substituicao"), [](RoutineCall&) -> QVariant { return 0.0; });
+    // Rule: the ST totals of an incoming invoice: no ST base is kept per item, the value is
+    // the sum of the items' ST.
+    conn.registerRoutine(funcao("korva_fis.base_icms_substituicao_entr"), [](RoutineCall&) -> QVariant { return 0.0; });
+    conn.registerRoutine(funcao("korva_fis.valor_icms_substituicao_entr"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) FROM korva_mat.item_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {arg(c, 0)});
+    });
+}
+
+} // namespace bizdb::routines

@@ -1,0 +1,321 @@
+#include "edoc/ArquivoExportacao.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/EditMask.h"
+#include "platform/text/Format.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace edoc {
+
+namespace db = platform::db;
+namespace text = platform::text;
+
+QString retornaFormatoLayoutArquivo(double idLayout)
+{
+    db::Query q(QStringLiteral("SELECT FORMATO FROM korva_ven.layout_arquivo_exp_rec WHERE ID_LAYOUT_ARQUIVO_EXP_REC = :id"));
+    q.paramByName(QStringLiteral("id")).setAsFloat(idLayout);
+    q.open();
+    return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("FORMATO")).asString();
+}
+
+namespace {
+
+QString umValor(const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores)
+{
+    db::Query q(sql);
+    for (const auto& [nome, valor] : valores)
+        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
+} // namespace
+
+QString completarComEspacos(const QString& mascara, const QString& valor)
+{
+    const QString v = valor.isEmpty() ? QStringLiteral(" ") : valor;
+    return umValor(QStringLiteral("SELECT RPAD(:VALOR, LENGTH(:MASCARA)) FROM DUAL"),
+                   {{"VALOR", v}, {"MASCARA", mascara.isEmpty() ? QStringLiteral(" ") : mascara}});
+}
+
+QString formatarNumeroMascara(const QString& mascara, double valor)
+{
+    QString m = mascara;
+    m.replace(u',', u'.');
+    m.remove(QStringLiteral("FM"));
+    QString r = umValor(QStringLiteral("SELECT TRIM(LPAD(TO_CHAR(:VALOR, 'FM' || :MASCARA), LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL"),
+                        {{"VALOR", valor}, {"MASCARA", m}});
+    if (mascara.contains(u','))
+        r.replace(u'.', u',');
+    return r;
+}
+
+QString formatarDataMascara(const QString& valor, const QString& mascara)
+{
+    QString m = mascara;
+    m.replace(u',', u'.');
+    return umValor(QStringLiteral("SELECT TO_CHAR(TO_DATE(:VALOR, 'DD/MM/YYYY HH24:MI:SS'), :MASCARA) FROM DUAL"),
+                   {{"VALOR", valor}, {"MASCARA", m}});
+}
+
+namespace {
+
+bool ehNumero(const db::Field& f)
+{
+    return f.kind() == db::FieldKind::Float || f.kind() == db::FieldKind::Decimal || f.kind() == db::FieldKind::Integer;
+}
+
+bool ehData(const db::Field& f)
+{
+    return f.kind() == db::FieldKind::Date || f.kind() == db::FieldKind::DateTime;
+}
+
+// The text of a value for the time formatting: dates carry their time.
+QString textoHora(const db::Field& f)
+{
+    if (ehData(f) && !f.isNull())
+        return f.asDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return f.asString();
+}
+
+std::optional<QDate> leData(const QString& valor)
+{
+    const QString t = valor.trimmed();
+    if (t.isEmpty() || !t.contains(u'/'))
+        return std::nullopt;
+    const QDate d = text::StrToDateDef(t, QDate());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+// The text of an edit mask with blanks for the places the value leaves empty.
+QString aplicaMascaraEdicao(const QString& mascara, const QString& valor)
+{
+    return text::FormatMaskText(mascara.contains(u';') ? mascara : mascara + QStringLiteral(";1; "), valor);
+}
+
+struct Coluna {
+    const db::Field* campo = nullptr;
+    QString nome;
+    QString mascara;
+    bool textoFixo = false;
+    bool zeros = false;
+    bool dataTexto = false;
+    bool hora = false;
+    bool numero = false;
+};
+
+class Escritor {
+public:
+    Escritor(db::Dataset& consulta, double idLayout)
+    {
+        m_formato.setSql(QStringLiteral(
+            "SELECT CAMPO, FORMATO, ORDEM, DESCRICAO, PERMITE_EDICAO, ORDEMCAMPOS FROM ("
+            " SELECT C.CAMPO, C.FORMATO, C.ORDEM, D.DESCRICAO, D.PERMITE_EDICAO,"
+            "        ROW_NUMBER() OVER (ORDER BY C.ORDEM) ORDEMCAMPOS"
+            "   FROM korva_ven.layout_exp_rec_campos C"
+            "   JOIN korva_ven.v_exp_expedicao_campos_disp D ON D.CAMPO = C.CAMPO"
+            "  WHERE C.ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT) X"
+            " WHERE ORDEMCAMPOS = :VALOR"));
+        m_formato.paramByName(QStringLiteral("ID_LAYOUT")).setAsFloat(idLayout);
+        for (int i = 0; i < consulta.fieldCount(); ++i) {
+            Coluna c;
+            c.campo = &consulta.field(i);
+            c.nome = c.campo->fieldName();
+            c.textoFixo = c.nome.startsWith(QStringLiteral("Texto Fixo"));
+            c.zeros = c.nome.left(5) == QStringLiteral("Zeros");
+            c.dataTexto = c.nome.left(4) == QStringLiteral("Data");
+            c.hora = c.nome.toUpper().contains(QStringLiteral("HORA"));
+            c.numero = ehNumero(*c.campo);
+            m_colunas.push_back(c);
+        }
+    }
+
+    std::vector<Coluna>& colunas() { return m_colunas; }
+
+    // The layout field's format at this position, looked up for every value as the layout
+    // may be edited between files.
+    QString mascara(int posicao)
+    {
+        m_formato.close();
+        m_formato.paramByName(QStringLiteral("VALOR")).setAsInteger(posicao);
+        m_formato.open();
+        return m_formato.isEmpty() ? QString() : m_formato.fieldByName(QStringLiteral("FORMATO")).asString();
+    }
+
+    // A number column: its value through the mask; a null one with a "9" mask one blank
+    // (when `branco` allows it), else 0 formatted.
+    static QString numero(const Coluna& c, bool branco)
+    {
+        if (c.campo->isNull())
+            return branco && c.mascara.startsWith(u'9') ? QStringLiteral(" ") : formatarNumeroMascara(c.mascara, 0);
+        return formatarNumeroMascara(c.mascara, c.campo->asFloat());
+    }
+
+    // A text under a numeric mask: a number (decimal comma or point), a date kept as it
+    // is, anything else stops the file.
+    static QString numeroDeTexto(const Coluna& c)
+    {
+        if (c.campo->isNull())
+            return formatarNumeroMascara(c.mascara, 0);
+        if (c.campo->kind() != db::FieldKind::Text && c.campo->kind() != db::FieldKind::Clob && !ehData(*c.campo))
+            return formatarNumeroMascara(c.mascara, c.campo->asFloat());
+        const QString t = c.campo->asString().trimmed();
+        bool ok = false;
+        double v = t.toDouble(&ok);   // a decimal point, as the database prints numbers
+        if (!ok) {
+            try {
+                v = text::StrToFloat(t);   // the decimal comma
+                ok = true;
+            } catch (const text::ConversionError&) {
+            }
+        }
+        if (ok)
+            return formatarNumeroMascara(c.mascara, v);
+        if (leData(t))
+            return c.campo->asString();
+        throw db::Error(QStringLiteral("O valor \"%1\" da coluna %2 não é número nem data, e a máscara \"%3\" é numérica.")
+                            .arg(t, c.nome, c.mascara));
+    }
+
+    // The date and edit-mask re-formatting of a fixed-width value.
+    static QString reformata(const Coluna& c, const QString& valor)
+    {
+        if (const auto d = leData(valor))
+            return text::FormatDateTime(c.mascara, *d);
+        if (c.mascara.contains(u'9') && !c.textoFixo) {
+            // A number is already shaped by its mask: the edit mask only pads it to the
+            // width; across a decimal comma it would shift the digits.
+            if (c.numero && std::any_of(c.mascara.begin(), c.mascara.end(),
+                                        [](QChar ch) { return ch != u'9' && ch != u'0' && ch != u'#'; }))
+                return valor;
+            return aplicaMascaraEdicao(c.mascara, valor);
+        }
+        return valor;
+    }
+
+    static QString larguraFixa(const Coluna& c)
+    {
+        if (c.numero) {
+            const QString v = numero(c, true);
+            if (c.campo->isNull() && v == QStringLiteral(" "))
+                return v;   // a missing number with a "9" mask stays one blank
+            return reformata(c, v);
+        }
+        QString v;
+        if (c.textoFixo)
+            v = c.mascara;
+        else if (c.dataTexto)
+            v = c.campo->asString();
+        else if (c.hora)
+            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+        else if (!c.mascara.startsWith(u'0') && !c.mascara.startsWith(u'9'))
+            v = completarComEspacos(c.mascara, c.campo->asString());
+        else
+            v = numeroDeTexto(c);
+        return reformata(c, v);
+    }
+
+    static QString textoComPonto(const Coluna& c)
+    {
+        QString v = c.campo->asString();
+        v.replace(u',', u'.');
+        return v;
+    }
+
+    static QString virgula(const Coluna& c, bool primeira)
+    {
+        QString v;
+        if (c.numero)
+            v = numero(c, primeira);
+        else if (c.textoFixo || c.zeros)
+            v = c.mascara;
+        else if (c.hora)
+            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+        else
+            v = textoComPonto(c);
+        if (!primeira) {
+            if (const auto d = leData(v))
+                v = text::FormatDateTime(c.mascara, *d);
+            v.replace(u',', u'.');
+        }
+        return v.trimmed();
+    }
+
+    static QString pontoEVirgula(const Coluna& c, bool primeira)
+    {
+        if (primeira)
+            return larguraFixa(c).trimmed();
+        QString v;
+        if (c.numero) {
+            v = numero(c, true);
+        } else if (c.textoFixo) {
+            v = c.mascara;
+            v.replace(u';', u' ');
+        } else if (c.zeros) {
+            v = c.mascara;
+        } else if (c.hora) {
+            v = formatarDataMascara(textoHora(*c.campo), c.mascara);
+        } else {
+            v = textoComPonto(c);
+        }
+        return reformata(c, v).trimmed();
+    }
+
+private:
+    db::Query m_formato;
+    std::vector<Coluna> m_colunas;
+};
+
+} // namespace
+
+void ArquivoExportacao::gerarArquivoExportacao(db::Dataset& consulta, const QString& tipo, double idLayout,
+                                               const QString& nomeArquivo)
+{
+    QFile arquivo(nomeArquivo);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw db::Error(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
+    if (tipo != QStringLiteral("T") && tipo != QStringLiteral("P") && tipo != QStringLiteral("F"))
+        return;
+
+    if (!consulta.active())
+        consulta.open();
+    Escritor escritor(consulta, idLayout);
+    auto& colunas = escritor.colunas();
+    consulta.first();
+    while (!consulta.eof()) {
+        QString linha;
+        for (int i = 0; i < int(colunas.size()); ++i) {
+            Coluna& c = colunas[size_t(i)];
+            m_colunaAtual = QString::number(i + 1) + QStringLiteral(" - ") + c.nome;
+            c.mascara = escritor.mascara(i + 1);
+            if (tipo == QStringLiteral("F")) {
+                linha += Escritor::larguraFixa(c);
+            } else if (tipo == QStringLiteral("T")) {
+                if (i > 0)
+                    linha += u',';
+                linha += Escritor::virgula(c, i == 0);
+            } else {
+                if (i > 0)
+                    linha += u';';
+                linha += Escritor::pontoEVirgula(c, i == 0);
+            }
+        }
+        const QByteArray bytes = text::toCp1252(linha) + "\r\n";
+        if (arquivo.write(bytes) != bytes.size())
+            throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nomeArquivo, arquivo.errorString()));
+        consulta.next();
+    }
+}
+
+} // namespace edoc

@@ -1,0 +1,605 @@
+// The statements of the NF-e text-layout export, one set per document type: every column
+// is a field of the records, already written as the layout wants it (texts, a blank for a
+// missing value, money with two decimals and a point, dates year-month-day).
+#include "edoc/NFeTextoConsultas.h"
+
+namespace edoc {
+
+namespace {
+
+QString dinheiro(const QString& e)
+{
+    return QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM999999999999990.00')").arg(e);
+}
+
+QString taxa(const QString& e)
+{
+    return QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM99990.00')").arg(e);
+}
+
+QString quatro(const QString& e)
+{
+    return QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM9999999999990.0000')").arg(e);
+}
+
+QString texto(const QString& e)
+{
+    return QStringLiteral("NVL(%1, ' ')").arg(e);
+}
+
+// The digits of a telephone, 10 or 11 of them; a longer number keeps its last 11 (the
+// country prefix dropped).
+QString fone(const QString& e)
+{
+    const QString d = QStringLiteral("KORVA.SO_NUMERO(%1)").arg(e);
+    return QStringLiteral("NVL(CASE WHEN LENGTH(%1) > 11 THEN SUBSTR(%1, LENGTH(%1) - 10) ELSE %1 END, ' ')").arg(d);
+}
+
+// A tax situation code: the stored one padded to three, its last two.
+QString cst(const QString& e, const char* padrao)
+{
+    return QStringLiteral("SUBSTR(LPAD(NVL(%1, '%2'), 3, '0'), 2, 2)").arg(e, QString::fromLatin1(padrao));
+}
+
+QString tagPisCofins(const QString& c)
+{
+    return QStringLiteral("CASE WHEN %1 IN ('01', '02') THEN '02' WHEN %1 = '03' THEN '03' WHEN %1 = '99' THEN '05' ELSE '04' END").arg(c);
+}
+
+bool saida(TipoNFeTexto t)
+{
+    return t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DE;
+}
+
+} // namespace
+
+std::optional<TipoNFeTexto> tipoNFeTexto(const QString& codigo)
+{
+    static const std::pair<const char*, TipoNFeTexto> tipos[] = {
+        {"F", TipoNFeTexto::F},   {"A", TipoNFeTexto::A},   {"DE", TipoNFeTexto::DE}, {"DS", TipoNFeTexto::DS},
+        {"FE", TipoNFeTexto::FE}, {"ES", TipoNFeTexto::ES}, {"EC", TipoNFeTexto::EC}};
+    for (const auto& [c, t] : tipos)
+        if (codigo == QLatin1String(c))
+            return t;
+    return std::nullopt;
+}
+
+bool ehSaida(TipoNFeTexto t)
+{
+    return saida(t);
+}
+
+QString consultaIdentificacao(TipoNFeTexto t)
+{
+    if (saida(t)) {
+        const QString dest = t == TipoNFeTexto::DE
+            ? QStringLiteral("LEFT JOIN korva_mat.fornecedor D ON D.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR")
+            : QStringLiteral("LEFT JOIN korva_fin.cliente D ON D.CODIGO_CLIENTE = N.CODIGO_CLIENTE");
+        const QString codigo = t == TipoNFeTexto::DE ? QStringLiteral("D.CODIGO_FORNECEDOR") : QStringLiteral("D.CODIGO_CLIENTE");
+        return QStringLiteral("SELECT /*PRG #8110*/ LPAD(N.NOTA_SAIDA, 9, '0') NUMERO, LPAD(N.SERIE, 3, '0') SERIE,"
+                              " SUBSTR(%2 || ' - ' || D.RAZAO_SOCIAL, 1, 40) DESTINATARIO"
+                              " FROM korva_mat.nota_saida N %1 WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL")
+            .arg(dest, codigo);
+    }
+    if (t == TipoNFeTexto::DS)
+        return QStringLiteral("SELECT /*PRG #8110*/ LPAD(N.NOTA_ENTRADA, 9, '0') NUMERO, LPAD(N.SERIE, 3, '0') SERIE,"
+                              " SUBSTR(D.CODIGO_CLIENTE || ' - ' || D.RAZAO_SOCIAL, 1, 40) DESTINATARIO"
+                              " FROM korva_mat.nota_entrada N LEFT JOIN korva_fin.cliente D ON D.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL");
+    return QStringLiteral("SELECT /*PRG #8110*/ LPAD(N.NOTA_ENTRADA, 9, '0') NUMERO, LPAD(N.SERIE, 3, '0') SERIE,"
+                          " SUBSTR(F.CODIGO_FORNECEDOR || ' - ' || NVL(EN.NOME, F.RAZAO_SOCIAL), 1, 40) DESTINATARIO"
+                          " FROM korva_mat.nota_entrada N LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+                          " LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE"
+                          " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL");
+}
+
+QString consultaCabecalho(TipoNFeTexto t)
+{
+    const bool s = saida(t);
+    const bool cliente = t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DS;
+    const QString seq = s ? QStringLiteral("N.SEQUENCIAL_NOTA_SAIDA") : QStringLiteral("N.SEQUENCIAL_NOTA_ENTRADA");
+    const QString kind = s ? QStringLiteral("'S'") : t == TipoNFeTexto::FE ? QStringLiteral("'EG'") : QStringLiteral("'E'");
+    const QString chave = QStringLiteral("KORVA_MAT.CHAVE_ACESSO_NFE(%1, %2)").arg(seq, kind);
+    const QString numero = s ? QStringLiteral("N.NOTA_SAIDA") : QStringLiteral("N.NOTA_ENTRADA");
+    const QString estrangeiro = QStringLiteral("D.TIPO_PESSOA = 'E'");
+    QStringList c;
+    c << QStringLiteral("NVL(TRIM(P.VERSAO_XML_NFE), ' ') versao")
+      << QStringLiteral("'NFe' || %1 id").arg(chave)
+      << QStringLiteral("NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF")
+      << QStringLiteral("LPAD(%1, 9, '0') cNF").arg(seq);
+    if (s)
+        c << QStringLiteral("NVL(SUBSTR(KORVA_VEN.CONCATENA_CFOP_SAIDA(%1), 1, 60), ' ') natOp").arg(seq);
+    else
+        c << QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq);
+    if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
+        c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
+    else if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("NVL(TO_CHAR(N.FORMA_PAGAMENTO), '2') indPag");
+    else
+        c << QStringLiteral("'0' indPag");
+    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
+        c << QStringLiteral("NVL((SELECT M.CODIGO_MODELO_DOCUMENTO FROM korva_fis.modelo_documento_efd M"
+                            " WHERE M.ID_MODELO_DOCUMENTO_EFD = CAT.ID_MODELO_DOCUMENTO_EFD), '55') mod");
+    else
+        c << QStringLiteral("'55' mod");
+    c << QStringLiteral("NVL(KORVA.SO_NUMERO(N.SERIE), '1') serie")
+      << QStringLiteral("%1 nNF").arg(numero)
+      << QStringLiteral("NVL(TO_CHAR(N.DATA_EMISSAO, 'YYYY-MM-DD'), ' ') dEmi")
+      << QStringLiteral("NVL(TO_CHAR(%1, 'YYYY-MM-DD'), ' ') dSaiEnt").arg(s ? QStringLiteral("N.DATA_SAIDA") : QStringLiteral("N.DATA_ENTRADA"))
+      << QStringLiteral("'%1' tpNF").arg(s ? u'1' : u'0')
+      << QStringLiteral("NVL(TO_CHAR(CE.CODIGO_IBGE), ' ') cMunFG")
+      << QStringLiteral("NVL(TO_CHAR(P.FORMATO_IMPRESSAO_DANFE), '1') tpImp")
+      << QStringLiteral("'1' tpEmis")
+      << QStringLiteral("NVL(SUBSTR(%1, 44, 1), ' ') cDV").arg(chave)
+      << QStringLiteral("NVL(TO_CHAR(P.IDENTIFICACAO_AMBIENTE_NFE), '2') tpAmb");
+    if (t == TipoNFeTexto::A)
+        c << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM korva_mat.nota_saida_referencia R WHERE R.SEQUENCIAL_NOTA_SAIDA = %1 AND R.TIPO = 'C')"
+                            " THEN '2' ELSE '1' END finNFe").arg(seq);
+    else
+        c << QStringLiteral("'1' finNFe");
+    c << QStringLiteral("'3' procEmi")
+      << QStringLiteral("NVL(TRIM(P.VERSAO_PROCESSO_EMISSAO_NFE), ' ') verProc")
+      << QStringLiteral("TRIM(E.RAZAO_SOCIAL) xNome")
+      << QStringLiteral("NVL(E.NOME_FANTASIA, ' ') xFant")
+      << QStringLiteral("KORVA.COMPLETAR_IE(E.INSCRICAO_ESTADUAL, E.UF, E.TIPO_PESSOA) IE")
+      << QStringLiteral("' ' IEST");
+    if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("' ' IM") << QStringLiteral("' ' CNAE");
+    else
+        c << QStringLiteral("NVL(E.INSCRICAO_MUNICIPAL, ' ') IM")
+          << QStringLiteral("CASE WHEN E.INSCRICAO_MUNICIPAL IS NULL THEN ' ' ELSE NVL(E.CNAE, ' ') END CNAE");
+    c << QStringLiteral("LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') CNPJ")
+      << QStringLiteral("NVL(E.ENDERECO, ' ') xLgr")
+      << QStringLiteral("NVL(E.NUMERO, 'SN') nro")
+      << QStringLiteral("' ' xCpl")
+      << QStringLiteral("NVL(E.BAIRRO, ' ') xBairro")
+      << QStringLiteral("NVL(TO_CHAR(CE.CODIGO_IBGE), ' ') cMun")
+      << QStringLiteral("NVL(INITCAP(CE.NOME), ' ') xMun")
+      << QStringLiteral("NVL(E.UF, ' ') UF")
+      << QStringLiteral("NVL(REPLACE(E.CEP, '-', ''), ' ') CEP")
+      << QStringLiteral("'1058' cPais")
+      << QStringLiteral("'BRASIL' xPais")
+      << QStringLiteral("%1 fone").arg(fone(QStringLiteral("E.FONE")));
+
+    // The recipient: a customer (F, A, DS) or the supplier's entity.
+    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
+        c << QStringLiteral("NVL(SUBSTR(D.NOME, 1, 60), ' ') xNomedest");
+    else
+        c << QStringLiteral("NVL(D.NOME, ' ') xNomedest");
+    c << QStringLiteral("KORVA.COMPLETAR_IE(D.IE, D.UF, D.TIPO_PESSOA) IEdest")
+      << QStringLiteral("%1 ISUF").arg(cliente && t != TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')")
+                                       : t == TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')") : QStringLiteral("' '"))
+      << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03");
+    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
+        c << QStringLiteral("CASE WHEN %1 THEN ' ' WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+                            " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest").arg(estrangeiro);
+    else
+        c << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+                            " WHEN D.TIPO_PESSOA = 'E' THEN NVL(KORVA.SO_NUMERO(D.DOC), ' ')"
+                            " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest");
+    c << QStringLiteral("NVL(D.ENDERECO, ' ') xLgrdest")
+      << QStringLiteral("NVL(D.NUMERO, 'SN') nrodest")
+      << QStringLiteral("' ' xCpldest")
+      << QStringLiteral("NVL(D.BAIRRO, ' ') xBairrodest")
+      << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMundest").arg(estrangeiro)
+      << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CD.NOME, D.CIDADE)), ' ') END xMundest").arg(estrangeiro)
+      << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro)
+      << QStringLiteral("NVL(REPLACE(D.CEP, '-', ''), ' ') CEPdest");
+    if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
+        c << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN '1058' ELSE TO_CHAR(D.PAIS) END cPaisdest")
+          << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(D.NOME_PAIS), ' ') END xPaisdest");
+    else
+        c << QStringLiteral("'1058' cPaisdest") << QStringLiteral("'BRASIL' xPaisdest");
+    c << QStringLiteral("%1 fonedest").arg(fone(QStringLiteral("D.FONE")));
+
+    if (t == TipoNFeTexto::F) {
+        c << QStringLiteral("PD.SEQUENCIAL_LOCAL_ENTREGA sequencial_local_entrega")
+          << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+                            " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJentr")
+          << QStringLiteral("NVL(D.ENDERECO, ' ') xLgrentr") << QStringLiteral("NVL(D.NUMERO, 'SN') nroentr")
+          << QStringLiteral("' ' xCplentr") << QStringLiteral("NVL(D.BAIRRO, ' ') xBairroentr")
+          << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMunentr").arg(estrangeiro)
+          << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(CD.NOME), ' ') END xMunentr").arg(estrangeiro)
+          << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(CD.UF, ' ') END UFentr").arg(estrangeiro);
+    }
+
+    // Totals.
+    if (s) {
+        c << QStringLiteral("%1 vBC_ICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.BASE_ICMS(%1)").arg(seq)))
+          << QStringLiteral("%1 vICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.VALOR_ICMS(%1)").arg(seq)))
+          << QStringLiteral("%1 vBCST_ICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.BASE_ICMS_SUBSTITUICAO(%1)").arg(seq)))
+          << QStringLiteral("%1 vST").arg(dinheiro(QStringLiteral("KORVA_FIS.VALOR_ICMS_SUBSTITUICAO(%1)").arg(seq)));
+    } else {
+        c << QStringLiteral("%1 vBC_ICMS").arg(dinheiro(QStringLiteral("KORVA_MAT.F_BASE_ICMS(%1)").arg(seq)))
+          << QStringLiteral("%1 vICMS").arg(dinheiro(QStringLiteral("KORVA_MAT.F_VALOR_ICMS(%1)").arg(seq)))
+          << QStringLiteral("%1 vBCST_ICMS").arg(dinheiro(QStringLiteral("KORVA_FIS.BASE_ICMS_SUBSTITUICAO_ENTR(%1)").arg(seq)))
+          << QStringLiteral("%1 vST").arg(dinheiro(QStringLiteral("KORVA_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(%1)").arg(seq)));
+    }
+    c << QStringLiteral("%1 vProd").arg(dinheiro(QStringLiteral("N.TOTAL_PRODUTOS")))
+      << QStringLiteral("CASE WHEN NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 0 THEN ' ' ELSE %1 END vFrete").arg(dinheiro(QStringLiteral("N.FRETE")))
+      << QStringLiteral("' ' vSeg")
+      << QStringLiteral("%1 vDesc").arg(dinheiro(QStringLiteral("N.DESCONTOS")))
+      << QStringLiteral("' ' vII");
+    if (s) {
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("N.VALOR_IPI")))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)));
+    } else {
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_IPI_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)));
+    }
+    c << QStringLiteral("%1 vOutro").arg(dinheiro(QStringLiteral("N.DESPESAS_ACESSORIAS")))
+      << QStringLiteral("%1 vNF").arg(dinheiro(QStringLiteral("N.VALOR_TOTAL")))
+      << QStringLiteral("CASE WHEN N.TIPO_FRETE = 'C' THEN '0' ELSE '1' END modFrete");
+
+    // The carrier; for the sale types a carrier without a number is the customer (freight
+    // "F") or the company (freight "C").
+    const QString docTransp = QStringLiteral("KORVA.SO_NUMERO(T.CGC)");
+    QString numeroTransp = QStringLiteral("CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'"
+                                          " WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
+                                          " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0')").arg(docTransp);
+    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC || t == TipoNFeTexto::FE)
+        numeroTransp += QStringLiteral(" ELSE 'X05|' END");
+    else
+        numeroTransp += QStringLiteral(" WHEN N.TIPO_FRETE = 'F' AND D.TIPO_PESSOA = 'J' THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+                                       " WHEN N.TIPO_FRETE = 'F' THEN 'X05|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0')"
+                                       " ELSE 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') END");
+    c << QStringLiteral("%1 CPF_CNPJ_TRANS").arg(numeroTransp)
+      << QStringLiteral("NVL(T.RAZAO_SOCIAL, ' ') xNome_TRANS")
+      << QStringLiteral("CASE WHEN LENGTH(%1) > 11 THEN KORVA.COMPLETAR_IE(T.INSCRICAO_ESTADUAL, T.UF, 'J') ELSE ' ' END IE_TRANS").arg(docTransp)
+      << QStringLiteral("NVL(TRIM(T.ENDERECO || ' ' || T.NUMERO), ' ') xEnder_TRANS")
+      << QStringLiteral("NVL(INITCAP(T.CIDADE), ' ') xMun_TRANS")
+      << QStringLiteral("NVL(T.UF, ' ') UF_TRANS");
+    if (t == TipoNFeTexto::F)
+        c << QStringLiteral("NVL(TRANSLATE(R.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(N.UF_PLACA, ' ') UF_placa");
+    else if (t == TipoNFeTexto::DS || t == TipoNFeTexto::EC)
+        c << QStringLiteral("' ' placa") << QStringLiteral("' ' UF_placa");
+    else if (t == TipoNFeTexto::ES)
+        c << QStringLiteral("NVL(TRANSLATE(NVL(T.PLACA_VEICULO, N.PLACA_VEICULO), 'A- .', 'A'), ' ') placa")
+          << QStringLiteral("NVL(NVL(T.UF_PLACA, N.UF_PLACA), ' ') UF_placa");
+    else
+        c << QStringLiteral("NVL(TRANSLATE(N.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(N.UF_PLACA, ' ') UF_placa");
+    c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
+    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
+    else
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL(N.QUANTIDADE_VOLUMES, 0))) qVol");
+    c << QStringLiteral("NVL(N.ESPECIE_VOLUMES, ' ') esp")
+      << QStringLiteral("%1 marca").arg(s && t != TipoNFeTexto::DE ? QStringLiteral("NVL(N.MARCA, ' ')") : QStringLiteral("' '"));
+    const QString exibePeso = s ? QStringLiteral("P.EXIBE_PESO_NFE_SAIDA") : QStringLiteral("P.EXIBE_PESO_NFE_ENTRADA");
+    for (const auto& [col, nome] : {std::pair{"N.PESO_LIQUIDO", "pesoL"}, std::pair{"N.PESO_BRUTO", "pesoB"}})
+        c << QStringLiteral("CASE WHEN NVL(%1, 1) = 0 OR %2 IS NULL THEN ' ' ELSE TO_CHAR(ROUND(%2, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999990.000') END %3")
+                 .arg(exibePeso, QString::fromLatin1(col), QString::fromLatin1(nome));
+    c << QStringLiteral("%1 nLacre").arg(t == TipoNFeTexto::F ? QStringLiteral("NVL(N.NUMERO_LACRE, ' ')") : QStringLiteral("' '"));
+
+    const QString obs = s ? QStringLiteral("N.OBSERVACOES_CORPO") : QStringLiteral("N.OBSERVACOES");
+    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
+        c << QStringLiteral("' ' infAdFisco");
+    else
+        c << QStringLiteral("NVL(TRIM(SUBSTR(REPLACE(REPLACE(%1, CHR(13), ''), CHR(10), ' '), 1, 255)), ' ') infAdFisco").arg(obs);
+    switch (t) {
+    case TipoNFeTexto::F:
+        c << QStringLiteral(
+            "NVL((SELECT 'MERCADORIA PRODUZIDA POR ' || NVL(EP.RAZAO_SOCIAL_TEXTO, TRIM(E.RAZAO_SOCIAL)) || ' SIF ' || E.SIF || '. '"
+            "       FROM korva_ven.estabelecimento_produtor EP WHERE EP.CNPJ = KORVA.SO_NUMERO(E.CGC) AND E.SIF IS NOT NULL), '')"
+            " || CASE WHEN D.TIPO_PESSOA = 'E' THEN 'País destino: ' || NVL(UPPER(D.NOME_PAIS), 'EXTERIOR') || '. ' ELSE '' END"
+            " || 'Romaneio: ' || N.SEQUENCIAL_ROMANEIO || '. '"
+            " || CASE WHEN PD.NUMERO_PEDIDO IS NOT NULL THEN 'Nro pedido: ' || PD.NUMERO_PEDIDO || '. ' ELSE '' END"
+            " || CASE WHEN PD.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || PD.ORDEM_CARREGAMENTO || '. ' ELSE '' END"
+            " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Valor frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+            " || CASE WHEN N.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || N.NUMERO_LACRE || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_CORPO, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END"
+            " || CASE WHEN D.SUFRAMA IS NOT NULL THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_ADICIONAIS, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END infCpl");
+        break;
+    case TipoNFeTexto::A:
+        c << QStringLiteral(
+            "CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Vlr frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_CORPO, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END"
+            " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN TRANSLATE(N.OBSERVACOES_ADICIONAIS, 'x' || CHR(13) || CHR(10) || CHR(9), 'x') || '. ' ELSE '' END infCpl");
+        break;
+    case TipoNFeTexto::DE:
+        c << QStringLiteral("TRIM(N.OBSERVACOES_CORPO) || '. ' || TRIM(N.OBSERVACOES_ADICIONAIS) || '.' infCpl");
+        break;
+    case TipoNFeTexto::DS:
+        c << QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
+        break;
+    case TipoNFeTexto::FE:
+        c << QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
+        break;
+    case TipoNFeTexto::ES:
+    case TipoNFeTexto::EC:
+        c << QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
+        break;
+    }
+    c << QStringLiteral("N.ID_NOTA_FISCAL ID_NOTA_FISCAL")
+      << QStringLiteral("N.CODIGO_EMPRESA CODIGO_EMPRESA")
+      << QStringLiteral("%1 SEQUENCIAL_NOTA").arg(seq);
+    if (t == TipoNFeTexto::F)
+        c << QStringLiteral("N.SEQUENCIAL_ROMANEIO SEQUENCIAL_ROMANEIO");
+    if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("N.ID_PROPRIEDADE_RURAL ID_PROPRIEDADE_RURAL") << QStringLiteral("N.ID_ORDEM_COMPRA_ANIMAL ID_ORDEM_COMPRA_GADO")
+          << QStringLiteral("N.ID_ACERTO ID_ACERTO");
+
+    QString from;
+    const QString destino = cliente
+        ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
+                         " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
+                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
+        : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
+                         " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
+                         " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, CAST(NULL AS NUMBER(5)) PAIS, CAST(NULL AS VARCHAR2(60)) NOME_PAIS,"
+                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA"
+                         " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
+    const QString comum = QStringLiteral(
+        " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+        " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+        " LEFT JOIN korva_fin.cep CPE ON CPE.CEP = REPLACE(E.CEP, '-', '')"
+        " LEFT JOIN korva_fin.cidade CE ON CE.CODIGO_CIDADE = CPE.CODIGO_CIDADE "
+        "%1"
+        " LEFT JOIN korva_fin.cep CPD ON CPD.CEP = REPLACE(D.CEP, '-', '')"
+        " LEFT JOIN korva_fin.cidade CD ON CD.CODIGO_CIDADE = CPD.CODIGO_CIDADE").arg(destino);
+    if (s) {
+        from = QStringLiteral(" FROM korva_mat.nota_saida N") + comum;
+        if (t == TipoNFeTexto::F)
+            from += QStringLiteral(" LEFT JOIN korva_ven.pedido PD ON PD.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"
+                                   " LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO"
+                                   " LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+                                   " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = NVL(R.SEQUENCIAL_TRANSPORTADORA, N.SEQUENCIAL_TRANSPORTADORA)");
+        else
+            from += QStringLiteral(" LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
+    } else {
+        from = QStringLiteral(" FROM korva_mat.nota_entrada N") + comum
+            + QStringLiteral(" LEFT JOIN korva_mat.categoria_nota_entrada CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+                             " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
+    }
+    // An invoice whose company or recipient has no city (its postal code names none) has
+    // no NF-e: the result window lists it.
+    QString where = QStringLiteral(" WHERE %1 IN (SELECT NUMERO FROM korva.clausula_in WHERE CHAVE = 1)"
+                                   " AND CE.CODIGO_CIDADE IS NOT NULL AND (D.TIPO_PESSOA = 'E' OR CD.CODIGO_CIDADE IS NOT NULL)").arg(seq);
+    if (t == TipoNFeTexto::F)
+        where += QStringLiteral(" AND (NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) = 2 OR NVL(CP.GERA_DOC_SEM_VALIDADE_FISCAL, 0) = 0)");
+    QString ordem;
+    if (t == TipoNFeTexto::F)
+        ordem = QStringLiteral(" ORDER BY N.NOTA_SAIDA");
+    else if (!s)
+        ordem = QStringLiteral(" ORDER BY N.NOTA_ENTRADA");
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + from + where + ordem;
+}
+
+QString consultaItens(TipoNFeTexto t)
+{
+    QStringList c;
+    const bool s = saida(t);
+    const bool ec = t == TipoNFeTexto::EC;
+    QString quantidade, unitario, valor, cstIcms, cstIpi, cstPis, cstCofins;
+    if (s) {
+        quantidade = QStringLiteral("CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.PESO ELSE I.QUANTIDADE END");
+        unitario = QStringLiteral("I.VALOR_UNITARIO");
+        valor = QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.ID_ITEM_SAIDA_PRODUTO) nItem")
+          << QStringLiteral("' ' infAdProd")
+          << QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd")
+          << QStringLiteral("' ' cEAN")
+          << QStringLiteral("SUBSTR(NVL(PR.DESCRICAO, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd")
+          << QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM");
+        cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    } else {
+        quantidade = QStringLiteral("I.QUANTIDADE_CONVERSAO");
+        unitario = QStringLiteral("I.VALOR_UNITARIO_ITEM");
+        valor = ec ? QStringLiteral("ROUND(ROUND(I.QUANTIDADE_CONVERSAO, 0) * I.VALOR_UNITARIO_ITEM, 2)") : QStringLiteral("I.VALOR_TOTAL");
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_ITEM_ENTRADA) nItem")
+          << QStringLiteral("' ' infAdProd")
+          << QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd")
+          << QStringLiteral("' ' cEAN")
+          << QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd")
+          << QStringLiteral("%1 NCM").arg(t == TipoNFeTexto::DS || ec ? QStringLiteral("' '")
+                                                                 : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ')"));
+        cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");
+        cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
+        cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
+        cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
+    }
+    const QString icms = ec ? QStringLiteral("'40'") : cst(cstIcms, "040");
+    const QString ipi = ec ? QStringLiteral("'52'") : cst(cstIpi, "052");
+    const QString pis = ec ? QStringLiteral("'07'") : cst(cstPis, "007");
+    const QString cofins = ec ? QStringLiteral("'07'") : cst(cstCofins, "007");
+    const QString branco = QStringLiteral("' '");
+    c << QStringLiteral("' ' EX_TIPI") << QStringLiteral("' ' genero")
+      << QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ') CFOP")
+      << QStringLiteral("%1 uCom").arg(ec ? QStringLiteral("'LT'") : s ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')")
+                                                                     : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))"))
+      << QStringLiteral("%1 qCom").arg(quatro(quantidade))
+      << QStringLiteral("%1 vUnCom").arg(quatro(unitario))
+      << QStringLiteral("%1 vProd").arg(dinheiro(valor))
+      << QStringLiteral("' ' cEANtrib")
+      << QStringLiteral("%1 uTrib").arg(ec ? QStringLiteral("'LT'") : s ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')")
+                                                                      : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))"))
+      << QStringLiteral("%1 qTrib").arg(quatro(quantidade))
+      << QStringLiteral("%1 vUnTrib").arg(quatro(unitario))
+      << QStringLiteral("' ' vFrete") << QStringLiteral("' ' vSeg")
+      << QStringLiteral("%1 vDesc").arg(t == TipoNFeTexto::A ? QStringLiteral("CASE WHEN NVL(I.VALOR_DESCONTO, 0) = 0 THEN ' ' ELSE %1 END").arg(dinheiro(QStringLiteral("I.VALOR_DESCONTO"))) : branco)
+      << QStringLiteral("CASE %1 WHEN '00' THEN '02' WHEN '10' THEN '03' WHEN '20' THEN '04' WHEN '30' THEN '05' WHEN '40' THEN '06'"
+                        " WHEN '51' THEN '07' WHEN '60' THEN '08' WHEN '70' THEN '09' WHEN '90' THEN '10' ELSE '06' END TAG_N").arg(icms)
+      << QStringLiteral("'0' orig")
+      << QStringLiteral("%1 CST").arg(icms);
+    const QString base = s ? QStringLiteral("I.BASE_ICMS") : QStringLiteral("I.BASE_CALCULO_ICMS");
+    const QString aliq = s ? QStringLiteral("I.ALIQUOTA_ICMS") : QStringLiteral("I.ICMS");
+    const QString vicms = s ? QStringLiteral("I.VALOR_ICMS") : QStringLiteral("I.VALOR_ICMS_NFE");
+    if (ec) {
+        c << QStringLiteral("'3' modBC");
+        for (const char* n : {"vBC", "pICMS", "vICMS", "pRedBC", "modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
+            c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
+    } else {
+        c << QStringLiteral("%1 modBC").arg(s ? QStringLiteral("NVL(TO_CHAR(I.MODALIDADE_BASE_ICMS), '3')") : QStringLiteral("'3'"))
+          << QStringLiteral("%1 vBC").arg(dinheiro(base))
+          << QStringLiteral("%1 pICMS").arg(taxa(aliq))
+          << QStringLiteral("%1 vICMS").arg(dinheiro(vicms));
+        if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
+            c << QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 AND (NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) = 2 OR %1 = '90') THEN ' ' ELSE %2 END pRedBC")
+                     .arg(icms, taxa(QStringLiteral("I.REDUCAO_ICMS")));
+        else if (t == TipoNFeTexto::DE || t == TipoNFeTexto::DS)
+            c << QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 AND %1 = '90' THEN ' ' ELSE %2 END pRedBC").arg(icms, taxa(QStringLiteral("I.REDUCAO_ICMS")));
+        else
+            c << QStringLiteral("CASE WHEN NVL(I.REDUCAO_ICMS, 0) = 0 THEN ' ' ELSE %1 END pRedBC").arg(taxa(QStringLiteral("I.REDUCAO_ICMS")));
+        if (t == TipoNFeTexto::ES) {
+            c << QStringLiteral("'3' modBCST") << QStringLiteral("' ' pMVast")
+              << QStringLiteral("CASE WHEN NVL(I.ALIQUOTA_REDUCAO_ICMS_ST, 0) = 0 THEN ' ' ELSE %1 END pRedBCST").arg(taxa(QStringLiteral("I.ALIQUOTA_REDUCAO_ICMS_ST")))
+              << QStringLiteral("%1 vBCST").arg(dinheiro(QStringLiteral("I.BASE_CALCULO_ICMS_ST")))
+              << QStringLiteral("%1 pICMSST").arg(taxa(QStringLiteral("I.ALIQUOTA_ICMS_ST")))
+              << QStringLiteral("%1 vICMSST").arg(dinheiro(QStringLiteral("I.VALOR_ICMS_ST")));
+        } else {
+            // No ST modality is kept on these items: the ST fields stay blank.
+            for (const char* n : {"modBCST", "pMVast", "pRedBCST", "vBCST", "pICMSST", "vICMSST"})
+                c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
+        }
+    }
+    c << QStringLiteral("CASE WHEN NVL(CK.RECUPERA_IPI, 0) = 1 THEN 'SIM' ELSE 'NAO' END CRIA_TAG_O")
+      << QStringLiteral("' ' clEnq") << QStringLiteral("' ' CNPJProd") << QStringLiteral("' ' cSelo") << QStringLiteral("' ' qSelo")
+      << QStringLiteral("'999' cEnq")
+      << QStringLiteral("CASE WHEN %1 IN ('00', '49', '50', '99') THEN '07' ELSE '08' END TAG_O07_O08").arg(ipi)
+      << QStringLiteral("%1 CST_IPI").arg(ipi);
+    if (ec) {
+        for (const char* n : {"vIPI", "vBCIPI", "pIPI"})
+            c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
+    } else if (s) {
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("I.VALOR_IPI")))
+          << QStringLiteral("%1 vBCIPI").arg(dinheiro(QStringLiteral("I.BASE_IPI")))
+          << QStringLiteral("%1 pIPI").arg(taxa(QStringLiteral("I.ALIQUOTA_IPI")));
+    } else {
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("I.VALOR_IPI_NFE")))
+          << QStringLiteral("%1 vBCIPI").arg(dinheiro(QStringLiteral("I.BASE_CALCULO_IPI")))
+          << QStringLiteral("%1 pIPI").arg(taxa(QStringLiteral("I.IPI")));
+    }
+    c << QStringLiteral("%1 TAG_Q").arg(tagPisCofins(pis)) << QStringLiteral("%1 CST_PIS").arg(pis)
+      << QStringLiteral("%1 TAG_S").arg(tagPisCofins(cofins)) << QStringLiteral("%1 CST_CONFINS").arg(cofins);
+    if (ec) {
+        for (const char* n : {"vBC_PIS", "pPIS", "vPIS", "qBCProd", "vAliqProd", "vBC_COFINS", "pCOFINS", "vCOFINS", "qBCProd_COFINS", "vAliqProd_COFINS"})
+            c << QStringLiteral("' ' %1").arg(QString::fromLatin1(n));
+    } else {
+        const QString bp = s ? QStringLiteral("I.BASE_PIS") : QStringLiteral("I.BASE_CALCULO_PIS");
+        const QString ap = s ? QStringLiteral("I.ALIQUOTA_PIS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_PIS");
+        const QString vp = s ? QStringLiteral("I.VALOR_PIS") : QStringLiteral("I.VALOR_PIS_NFE");
+        const QString bc = s ? QStringLiteral("I.BASE_COFINS") : QStringLiteral("I.BASE_CALCULO_COFINS");
+        const QString ac = s ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
+        const QString vc = s ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
+        c << QStringLiteral("%1 vBC_PIS").arg(dinheiro(bp)) << QStringLiteral("%1 pPIS").arg(taxa(ap))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidade))
+          << QStringLiteral("%1 vAliqProd").arg(quatro(vp))
+          << QStringLiteral("%1 vBC_COFINS").arg(dinheiro(bc)) << QStringLiteral("%1 pCOFINS").arg(taxa(ac))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc)) << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(quantidade))
+          << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
+    }
+    QString from;
+    if (s)
+        from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
+                              " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+                              " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                              " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL"
+                              " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = NVL(I.CODIGO_NATUREZA_OPERACAO, N.CODIGO_NATUREZA_OPERACAO)"
+                              " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                              " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                              " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");
+    else
+        from = QStringLiteral(" FROM korva_mat.item_entrada I"
+                              " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                              " LEFT JOIN korva_mat.material M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+                              " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = NVL(I.ID_CLASSIFICACAO_FISCAL, M.ID_CLASSIFICACAO_FISCAL)"
+                              " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
+                              " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                              " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                              " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
+    return QStringLiteral("SELECT /*PRG #8110*/ ") + c.join(QStringLiteral(",\n ")) + from;
+}
+
+QString consultaReferenciadas(TipoNFeTexto t)
+{
+    const QString entrada = QStringLiteral(
+        "SELECT NE.CHAVE_ACESSO_NFE refNFe, NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(NVL(NE.UF, E.UF))), ' ') cUF,"
+        " NVL(TO_CHAR(NE.DATA_EMISSAO, 'YYMM'), ' ') AAMM, LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') CNPJ, '01' mod,"
+        " NVL(KORVA.SO_NUMERO(NE.SERIE), '1') serie, TO_CHAR(NE.NOTA_ENTRADA) nNF,"
+        " ' Nota fiscal Nro. ' || NE.NOTA_ENTRADA || ' emitida em: ' || TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY') observacao,"
+        " NE.ID_NOTA_FISCAL ID_NOTA_FISCAL, R.TIPO TIPO"
+        " FROM korva_mat.nota_saida_referencia R JOIN korva_mat.nota_entrada NE ON NE.SEQUENCIAL_NOTA_ENTRADA = R.SEQUENCIAL_NOTA_ENTRADA"
+        " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA");
+    const QString saidaRef = QStringLiteral(
+        "SELECT KORVA_MAT.CHAVE_ACESSO_NFE(NS.SEQUENCIAL_NOTA_SAIDA, 'S') refNFe, NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF,"
+        " NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYMM'), ' ') AAMM, LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') CNPJ, '01' mod,"
+        " NVL(KORVA.SO_NUMERO(NS.SERIE), '1') serie, TO_CHAR(NS.NOTA_SAIDA) nNF,"
+        " ' Nota fiscal Nro. ' || NS.NOTA_SAIDA || ' emitida em: ' || TO_CHAR(NS.DATA_EMISSAO, 'DD/MM/YYYY') observacao,"
+        " NS.ID_NOTA_FISCAL ID_NOTA_FISCAL, '%1' TIPO");
+    switch (t) {
+    case TipoNFeTexto::A:
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("C"))
+            + QStringLiteral(" FROM korva_mat.nota_saida_referencia R JOIN korva_mat.nota_saida NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA_REF"
+                             " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA"
+                             " WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND R.TIPO = 'C' UNION ALL ")
+            + entrada + QStringLiteral(" AND R.TIPO = 'D') X");
+    case TipoNFeTexto::DE:
+        return QStringLiteral("SELECT /*PRG #8110*/ refNFe, cUF, AAMM, CNPJ, mod, serie, nNF, ID_NOTA_FISCAL, TIPO FROM (") + entrada
+            + QStringLiteral(" AND R.TIPO = 'D') X");
+    case TipoNFeTexto::DS:
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("D"))
+            + QStringLiteral(" FROM korva_mat.nota_entrada N JOIN korva_mat.nota_saida NS ON NS.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NS.NOTA_SAIDA = N.NOTA_SAIDA"
+                             " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) X");
+    default:
+        return {};
+    }
+}
+
+QString consultaInfCpl()
+{
+    // Sales to public bodies: the ICMS the body does not pay, item by item.
+    return QStringLiteral(
+        "SELECT /*PRG #8110*/ 'VALOR DO ICMS DESCONTADO R$ ' || TO_CHAR(SUM(ROUND(ROUND(NVL(I.BASE_ICMS, 0) - NVL(I.BASE_ICMS, 0) * NVL(I.REDUCAO_ICMS, 0) / 100, 2)"
+        "        * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2)), 'FM999G999G999G990D00') OBSERVACAO"
+        "  FROM korva_ven.item_saida_produto I JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+        "  JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+        " WHERE :TPNF = 'F' AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(CP.VENDA_ORGAO_PUBLICO, 0) = 1"
+        " HAVING SUM(I.BASE_ICMS) IS NOT NULL");
+}
+
+QString consultaTotalNFP()
+{
+    return QStringLiteral(
+        "SELECT /*PRG #8110*/ 'Total NFP.: ' || TO_CHAR(SUM(P.VALOR_TOTAL), 'FM999G999G999G990D00') || ';' NFP_VALOR_TOTAL"
+        "  FROM korva_pec.nfp_ordem_compra P"
+        " WHERE P.ID_ORDEM_COMPRA_ANIMAL = :ID_ORDEM_COMPRA_GADO AND P.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"
+        "   AND :SEQUENCIAL_NOTA IS NOT NULL HAVING COUNT(*) > 0");
+}
+
+QString consultaNPR()
+{
+    return QStringLiteral(
+        "SELECT /*PRG #8110*/ ' Vlr.: ' || TO_CHAR(P.VALOR, 'FM999G999G999G990D00') || ' Venc.: ' || TO_CHAR(P.DATA_VENCIMENTO, 'DD/MM/YYYY') || ';' NPR"
+        "  FROM korva_pec.pagamento_acerto P WHERE P.ID_ACERTO = :ID_ACERTO ORDER BY P.DATA_VENCIMENTO");
+}
+
+QString consultaTitulo()
+{
+    // The titles linked to the invoice or its order that have a representative; the
+    // original, discount and net values are taken over the same titles.
+    return QStringLiteral(
+        "SELECT /*PRG #8110*/ TO_CHAR(:NFAT) NFAT,"
+        " TO_CHAR(SUM(X.VALOR) OVER (), 'FM999999999999990.00') VOrig,"
+        " CASE WHEN ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2) = 0 THEN ' '"
+        "      ELSE TO_CHAR(ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2), 'FM999999999999990.00') END VDesc,"
+        " TO_CHAR(SUM(X.VALOR) OVER () - ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2), 'FM999999999999990.00') VLiq,"
+        " X.NUMERO_TITULO NDup, TO_CHAR(X.VENCIMENTO, 'YYYY-MM-DD') DVenc, TO_CHAR(X.VALOR, 'FM999999999999990.00') VDup"
+        " FROM (SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO VENCIMENTO,"
+        "              ROUND(T.VALOR * NVL(KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, N.DATA_EMISSAO), 1), 2) VALOR, NVL(T.DESCONTO, 0) DESCONTO"
+        "         FROM korva_fin.titulo_receber T"
+        "         JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
+        "        WHERE T.CODIGO_REPRESENTANTE IS NOT NULL"
+        "          AND T.SEQUENCIAL_TITULO_RECEBER IN (SELECT R.SEQUENCIAL_TITULO_RECEBER FROM korva_fin.relacionamento_titulo_receber R"
+        "                                              WHERE R.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA"
+        "                                                 OR (R.SEQUENCIAL_PEDIDO IS NOT NULL AND R.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO))) X"
+        " ORDER BY X.VENCIMENTO, X.NUMERO_TITULO");
+}
+
+} // namespace edoc

@@ -1,0 +1,196 @@
+// The NF-e text-layout export: the records of every document type against golden files
+// made from the demo invoices (cp1252, carriage returns only), the numbering from nfini,
+// the result list, the stored copies and the file, and the refused requests.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include "edoc/NFeTexto.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/text/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace edoc;
+
+namespace {
+
+QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class NFeTextoTest : public korva::test::BizDbTest {
+protected:
+    QTemporaryDir pasta;
+
+    void SetUp() override
+    {
+        conn().execute(QStringLiteral("BEGIN korva.pkg_korva.set_empresa(2); END;"));
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET pasta_destino_nfe = :1 WHERE codigo_empresa = 2"), {pasta.path()});
+    }
+
+    qint64 entrada(int numero)
+    {
+        return conn().scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = :1"),
+                             {numero}).toLongLong();
+    }
+
+    // The file of one run, with the date and time of its name checked and dropped.
+    QByteArray gera(const std::vector<qint64>& notas, const char* tipo, double nfini, ResultadoNFeTexto* r = nullptr)
+    {
+        GeradorNFeTexto g;
+        ResultadoNFeTexto res = g.gera(notas, QString::fromLatin1(tipo), nfini);
+        if (r)
+            *r = res;
+        return res.caminho.isEmpty() ? QByteArray() : le(res.caminho);
+    }
+
+    void confere(const QByteArray& texto, const char* golden)
+    {
+        const QString arquivo = QStringLiteral(KORVA_EDOC_FIXTURES "/nfe_texto/") + QString::fromLatin1(golden);
+        if (qEnvironmentVariableIsSet("KORVA_GRAVA_GOLDEN")) {
+            QDir().mkpath(QFileInfo(arquivo).absolutePath());
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(texto);
+        }
+        const QByteArray esperado = le(arquivo);
+        EXPECT_FALSE(texto.contains('\n')) << golden;
+        EXPECT_TRUE(texto.endsWith('\r')) << golden;
+        EXPECT_EQ(texto, esperado) << golden << "\n" << platform::text::fromCp1252(texto).replace(u'\r', u'\n').toStdString();
+    }
+};
+
+// Every type code from the demo invoices: a supply entry with a "|" in its observation and
+// no carrier, a load of three sales numbered from 500 in homologation (one without titles,
+// one for a foreign customer, an exempt carrier), a stand-alone sale with a discount, a
+// return to a supplier naming the entry it returns, a customer return naming its sale, a
+// cattle purchase with its settlement and the members' milk.
+TEST_F(NFeTextoTest, EachTypeWritesTheRecordsOfItsGoldenFile)
+{
+    struct Caso {
+        const char* tipo;
+        std::vector<int> saidas, entradas;
+        double nfini;
+        const char* golden;
+        const char* inicioNome;
+    };
+    const Caso casos[] = {
+        {"ES", {}, {8801}, -1, "ES.txt", "NFe_8801-8801_KORVA_"},
+        {"F", {9601, 9602, 9603}, {}, 500, "F.txt", "NFe_500-502_KORVA_"},
+        {"A", {9611}, {}, -1, "A.txt", "NFe_7111-7111_KORVA_"},
+        {"DE", {9612}, {}, -1, "DE.txt", "NFe_7112-7112_KORVA_"},
+        {"DS", {}, {8804}, -1, "DS.txt", "NFe_8804-8804_KORVA_"},
+        {"FE", {}, {8805}, -1, "FE.txt", "NFe_8805-8805_KORVA_"},
+        {"EC", {}, {8806}, -1, "EC.txt", "NFe_8806-8806_KORVA_"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        std::vector<qint64> notas(c.saidas.begin(), c.saidas.end());
+        for (int n : c.entradas)
+            notas.push_back(entrada(n));
+        ResultadoNFeTexto r;
+        const QByteArray t = gera(notas, c.tipo, c.nfini, &r);
+        EXPECT_TRUE(r.nomeArquivo.startsWith(QString::fromLatin1(c.inicioNome))) << r.nomeArquivo.toStdString();
+        EXPECT_EQ(r.caminho, pasta.path() + u'/' + r.nomeArquivo) << "the folder and the name joined by the platform's separator";
+        EXPECT_TRUE(r.naoGeradas.empty());
+        confere(t, c.golden);
+        // The stored copy of each invoice: the header of one invoice and its text.
+        const bool saida = !c.saidas.empty();
+        const QString nfe = conn().scalar(saida ? QStringLiteral("SELECT nfe FROM korva_mat.arquivo_texto_nfe WHERE sequencial_nota_saida = :1")
+                                                : QStringLiteral("SELECT nfe FROM korva_mat.arquivo_texto_nfe_entrada WHERE sequencial_nota_entrada = :1"),
+                                          {notas.front()}).toString();
+        EXPECT_TRUE(nfe.startsWith(QStringLiteral("NOTA FISCAL|1|\rA|"))) << nfe.left(40).toStdString();
+        EXPECT_TRUE(platform::text::fromCp1252(t).contains(nfe.mid(15)));
+    }
+}
+
+TEST_F(NFeTextoTest, FaultsMendedInTheRecords)
+{
+    const QString es = platform::text::fromCp1252(gera({entrada(8801)}, "ES", -1));
+    EXPECT_TRUE(es.contains(QStringLiteral("Z| |Entrega na doca 2   conferida por  Joao |\r"))) << "a \"|\" inside a value is a blank";
+    EXPECT_TRUE(es.contains(QStringLiteral("X05||\r"))) << "no carrier: an empty number";
+    EXPECT_TRUE(es.contains(QStringLiteral("|BRASIL|11987654321|\r"))) << "a mobile number with its country prefix keeps its 11 digits";
+    const QString f = platform::text::fromCp1252(gera({9601}, "F", -1));
+    EXPECT_TRUE(f.contains(QStringLiteral("X03|TRANSPORTES CERRADO LTDA| |"))) << "an exempt carrier's registration is a blank";
+    // Y02 and Y07 over the same titles: the one without representative is in neither.
+    EXPECT_TRUE(f.contains(QStringLiteral("Y02|7101|1234.50| |1234.50|\rY07|7101-1|2026-12-31|600.00|\rY07|7101-2|2027-01-30|634.50|\rZ|")));
+    EXPECT_TRUE(f.contains(QStringLiteral("MERCADORIA PRODUZIDA POR VALE VERDE CARNES E DERIVADOS S/A SIF 4321. ")));
+    conn().execute(QStringLiteral("UPDATE korva_ven.estabelecimento_produtor SET razao_social_texto = 'IND. COM. ALIM. BERMOLIN LTDA'"));
+    EXPECT_TRUE(platform::text::fromCp1252(gera({9601}, "F", -1)).contains(QStringLiteral("MERCADORIA PRODUZIDA POR IND. COM. ALIM. BERMOLIN LTDA SIF 4321. ")));
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.estabelecimento_produtor"));
+    EXPECT_FALSE(platform::text::fromCp1252(gera({9601}, "F", -1)).contains(QStringLiteral("MERCADORIA PRODUZIDA")));
+}
+
+TEST_F(NFeTextoTest, InvoicesWithoutTextAreListedWithWhatStoppedThem)
+{
+    ResultadoNFeTexto r;
+    const QString t = platform::text::fromCp1252(gera({entrada(8801), entrada(8802), entrada(8803), 999999}, "ES", -1, &r));
+    EXPECT_TRUE(t.startsWith(QStringLiteral("NOTA FISCAL|1|\r")));
+    EXPECT_TRUE(r.nomeArquivo.startsWith(QStringLiteral("NFe_8801-8801_")));
+    ASSERT_EQ(r.naoGeradas.size(), 2u) << "an invoice that does not exist is not listed";
+    EXPECT_EQ(r.naoGeradas[0].nota, QStringLiteral("Nota: 000008802"));
+    EXPECT_EQ(r.naoGeradas[0].serie, QStringLiteral("Série: 001"));
+    EXPECT_EQ(r.naoGeradas[0].destinatario, QStringLiteral("Destinatário: 9602 - SERRARIA SEM CADASTRO DE CEP"));
+    EXPECT_EQ(r.naoGeradas[1].destinatario,
+              QStringLiteral("Destinatário: 9601 - DISTRIBUIDORA DE INSUMOS PAULISTA (item 1: CST do ICMS \"45\" sem grupo na NF-e)"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.arquivo_texto_nfe_entrada WHERE sequencial_nota_entrada = :1"),
+                            {entrada(8803)}).toInt(), 0);
+    // Nothing walked: no file, every requested invoice that exists is listed.
+    ResultadoNFeTexto nada;
+    EXPECT_TRUE(gera({entrada(8802)}, "ES", -1, &nada).isEmpty());
+    EXPECT_TRUE(nada.nomeArquivo.isEmpty());
+    EXPECT_EQ(nada.naoGeradas.size(), 1u);
+}
+
+TEST_F(NFeTextoTest, BadRequestsWriteNothing)
+{
+    const auto recusa = [&](const std::vector<qint64>& notas, const char* tipo, const char* trecho) {
+        try {
+            gera(notas, tipo, -1);
+            ADD_FAILURE() << "no error for " << tipo;
+        } catch (const platform::db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(trecho))) << e.message().toStdString();
+        }
+    };
+    recusa({9601}, "X", "Tipo de documento \"X\" desconhecido");
+    recusa({}, "F", "Nenhuma nota fiscal");
+    recusa(std::vector<qint64>(201, 9601), "F", "No máximo 200");
+    // A folder that cannot be written: named in the message, no copy stored.
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET pasta_destino_nfe = '/proc/nao-gravavel' WHERE codigo_empresa = 2"));
+    recusa({9601}, "F", "Verifique se o caminho /proc/nao-gravavel está acessível.");
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.arquivo_texto_nfe")).toInt(), 0);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(NFeTextoTest, WebEmitterAndOtherEmittersOnlyMarkTheInvoices)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET id_nota_fiscal = sequencial_nota_saida + 100000 WHERE sequencial_nota_saida IN (9601, 9602)"));
+    for (int emissor : {1, 0}) {
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET tipo_emissor = :1 WHERE codigo_empresa = 2"), {emissor});
+        ResultadoNFeTexto r;
+        EXPECT_TRUE(gera({9601, 9602}, "F", -1, &r).isEmpty());
+        EXPECT_EQ(r.marcadas, 2);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 2 AND numero IN (109601, 109602)")).toInt(), 2);
+        EXPECT_TRUE(r.naoGeradas.empty());
+        EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(NFeTextoTest, ACallersOpenTransactionStaysOpen)
+{
+    conn().startTransaction();
+    gera({9601}, "F", -1);
+    EXPECT_TRUE(conn().inTransaction());
+    conn().rollback();
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.arquivo_texto_nfe")).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,473 @@
+// The second mapping window (NF-e 3.10, CT-e 2.00) on the demo database: its binding, the
+// differences of its mapping pass from the third window's, and its save (one transaction,
+// the invoice left open for the editor, the work after the commit).
+#include "xml_import/ImportacaoXmlAutomatica.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/DocumentosFiscais.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/NumEdit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Janela = TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
+namespace xt = korva::test::xml;
+
+const QDate antesDasRegras{2023, 6, 1};   // before the demo's automatic entry taxation
+
+QString comoV310(QString texto) { return texto.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\"")); }
+QString comoCTe200(QString texto) { return texto.replace(QStringLiteral("versao=\"3.00\""), QStringLiteral("versao=\"2.00\"")); }
+
+class SegundaJanela : public korva::test::BizDbTest {
+protected:
+    void SetUp() override { nota_entrada::ReiniciaModos(); }
+    void TearDown() override { nota_entrada::ReiniciaModos(); }
+
+    template <class W = Janela>
+    std::unique_ptr<W> abre(const QString& texto, const QString& especie, bool automatico = true)
+    {
+        auto w = std::make_unique<W>(nullptr);
+        w->ModoAutomatico = automatico;
+        w->CodigoEmpresa = 1;
+        w->UfEmpresa = QStringLiteral("MS");
+        w->nEspecie = especie;
+        w->CarregaXML(texto.toUtf8());
+        w->ExecutaWS(especie);
+        w->FormShow();
+        return w;
+    }
+    template <class W = Janela>
+    std::unique_ptr<W> mapeia(const QString& texto, const QString& especie, int categoria, const QDate& entrada,
+                              bool automatico = true)
+    {
+        auto w = abre<W>(texto, especie, automatico);
+        w->DefineDataEntrada(entrada);
+        w->DefineCategoria(QString::number(categoria));
+        return w;
+    }
+    QVariant valor(const QString& sql, const std::vector<QVariant>& p = {}) { return conn().scalar(sql, p); }
+    int notas() { return valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(); }
+};
+
+QString txt(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asString(); }
+double num(platform::db::Dataset& t, const char* c) { return t[QString::fromLatin1(c)].asFloat(); }
+
+// The row of an item number.
+void vaiPara(platform::db::MemTable& g, int item)
+{
+    ASSERT_TRUE(g.locate(QStringLiteral("id_item"), std::vector<QVariant>{QVariant(item)})) << item;
+}
+
+// The user types values into the rows of the given item numbers (all rows when none).
+void digita(platform::db::MemTable& g, const std::vector<std::pair<const char*, QString>>& valores, std::vector<int> itens = {})
+{
+    if (itens.empty())
+        for (g.first(); !g.eof(); g.next())
+            itens.push_back(int(g[QStringLiteral("id_item")].asInteger()));
+    for (int i : itens) {
+        vaiPara(g, i);
+        g.edit();
+        for (const auto& [coluna, v] : valores)
+            g[QString::fromLatin1(coluna)].setAsString(v);
+        g.post();
+    }
+}
+
+// The demo's supplier 101 also sells the packaging and the salt under its own codes.
+void fornecedorVendeTresMateriais(platform::db::Connection& c)
+{
+    c.execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
+                             " VALUES (1002, 101, 'SUP-7302')"));
+    c.execute(QStringLiteral("INSERT INTO korva_mat.material_fornecedor (codigo_material, codigo_fornecedor, codigo_material_fornecedor)"
+                             " VALUES (1003, 101, 'SUP-7303')"));
+}
+
+std::vector<xt::ItemNFe> tresItens()
+{
+    xt::ItemNFe boi;
+    xt::ItemNFe caixa;
+    caixa.cProd = QStringLiteral("SUP-7302");
+    caixa.xProd = QStringLiteral("CAIXA DE PAPELAO");
+    caixa.uCom = QStringLiteral("UN");
+    caixa.qCom = 50;
+    caixa.vUnCom = 4;
+    caixa.grupoIcms = QStringLiteral("ICMS20");
+    caixa.cstIcms = QStringLiteral("20");
+    caixa.pRedBC = 10;
+    xt::ItemNFe sal;
+    sal.cProd = QStringLiteral("SUP-7303");
+    sal.xProd = QStringLiteral("SAL MINERAL");
+    sal.qCom = 30;
+    sal.vUnCom = 3;
+    sal.grupoIcms = QStringLiteral("ICMS60");
+    sal.cstIcms = QStringLiteral("60");
+    return {boi, caixa, sal};
+}
+
+TEST_F(SegundaJanela, LeNFe310ERecusaOutrosLayouts)
+{
+    const QDate hoje = QDate::currentDate();
+    const QString texto = comoV310(xt::nfe(9501, tresItens(), {{QStringLiteral("001"), hoje.addDays(30), 1290}}));
+    auto w = abre(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"));
+    EXPECT_EQ(EspecieDocumento(), QStringLiteral("NFe"));
+    EXPECT_EQ(w->NumeroNota, QStringLiteral("9501"));
+    EXPECT_EQ(w->nNF, QStringLiteral("9501"));
+    EXPECT_EQ(w->ValorTotal, QStringLiteral("1290.00"));
+    EXPECT_EQ(w->CNPJEmitente(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(w->codFornec, 101);
+    EXPECT_TRUE(w->ChaveDoDocumento().startsWith(QStringLiteral("NFe")));
+    EXPECT_EQ(w->RxMTitulos.recordCount(), 1);
+    EXPECT_TRUE(w->Confere);
+    // An NF-e 4.00 is the third window's.
+    auto outra = std::make_unique<Janela>(nullptr);
+    outra->CarregaXML(xt::nfe(9502, tresItens(), {}).toUtf8());
+    try {
+        outra->ExecutaWS(QStringLiteral("NFE"));
+        ADD_FAILURE() << "4.00 aceita";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), Janela::MensagemLayout());
+    }
+    const struct {
+        const char* especie;
+        const char* versao;
+        bool segunda;
+    } layouts[] = {{"NFE", "3.10", true}, {"NFE", "4.00", false}, {"NFE", "2.00", false}, {"CTE", "2.00", true},
+                   {"CTE", "1.04", false}, {"CTE", "3.00", false}, {"CTE", "4.00", false}};
+    for (const auto& l : layouts)
+        EXPECT_EQ(Janela::LeLayout(QString::fromLatin1(l.especie), QString::fromLatin1(l.versao)), l.segunda)
+            << l.especie << " " << l.versao;
+}
+
+// The same items through the third window (as NF-e 4.00) and the second (as 3.10), mapped by
+// the category's tables: the second takes no base reduction or retained ST from the
+// document, no default PIS/COFINS rate, and leaves the IPI out of the net value and PIS base.
+TEST_F(SegundaJanela, PassagemDifereDaTerceiraNoQueOLayoutNaoTraz)
+{
+    fornecedorVendeTresMateriais(conn());
+    // A default PIS/COFINS rate on the company's code 50 (the demo maps 01 -> 50).
+    conn().execute(QStringLiteral("UPDATE korva_fis.situacao_tributaria_pis_cofins SET aliq_pis_nao_cumulativo = 1.65,"
+                                  " aliq_cofins_nao_cumulativo = 7.6 WHERE codigo_situacao_pis_cofins = '50'"));
+    std::vector<xt::ItemNFe> itens = tresItens();
+    itens[0].pPIS = 0;   // the document states no PIS rate on the first item
+    QString quatro = xt::nfe(9503, itens, {});
+    // The salt carries substitution and the box an IPI value.
+    quatro.replace(QStringLiteral("<ICMS60><orig>0</orig><CST>60</CST></ICMS60>"),
+                   QStringLiteral("<ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>90.00</vBC><pICMS>12.00</pICMS>"
+                                  "<vICMS>10.80</vICMS><modBCST>4</modBCST><vBCST>120.00</vBCST><pICMSST>17.00</pICMSST>"
+                                  "<vICMSST>9.60</vICMSST></ICMS10>"));
+    const int segundoIpi = quatro.indexOf(QStringLiteral("<IPINT><CST>53</CST></IPINT>"), quatro.indexOf(QStringLiteral("SUP-7302")));
+    quatro.replace(segundoIpi, QStringLiteral("<IPINT><CST>53</CST></IPINT>").size(),
+                   QStringLiteral("<IPITrib><CST>50</CST><vBC>200.00</vBC><pIPI>5.00</pIPI><vIPI>10.00</vIPI></IPITrib>"));
+    auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(quatro, QStringLiteral("NFE"), 2, antesDasRegras);
+    auto segunda = mapeia(comoV310(quatro), QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& t3 = terceira->RxMemoryData;
+    platform::db::MemTable& t2 = segunda->RxMemoryData;
+    ASSERT_EQ(t3.recordCount(), 3);
+    ASSERT_EQ(t2.recordCount(), 3);
+
+    // The box: ICMS20 with 10 % reduction and an IPI of 10.00.
+    vaiPara(t3, 2);
+    vaiPara(t2, 2);
+    EXPECT_DOUBLE_EQ(num(t3, "ReducaoIcms"), 10);
+    EXPECT_TRUE(t2[QStringLiteral("ReducaoIcms")].isNull());
+    EXPECT_DOUBLE_EQ(num(t3, "ProdutoValorLiquido"), 210);
+    EXPECT_DOUBLE_EQ(num(t2, "ProdutoValorLiquido"), 200);
+    EXPECT_DOUBLE_EQ(num(t2, "ValorIPI"), 10);
+    EXPECT_DOUBLE_EQ(num(t3, "BaseCalculoPIS"), 210);
+    EXPECT_DOUBLE_EQ(num(t2, "BaseCalculoPIS"), 200);
+    EXPECT_EQ(txt(t2, "IpiDe"), QStringLiteral("50"));
+
+    // The salt: substitution kept as the item's ST, never as retained ST.
+    vaiPara(t3, 3);
+    vaiPara(t2, 3);
+    EXPECT_DOUBLE_EQ(num(t3, "VALOR_ICMS_ST_RETIDO"), 9.6);
+    EXPECT_DOUBLE_EQ(num(t3, "FORMATO_ICMS_ST_RETIDO"), 1);
+    EXPECT_DOUBLE_EQ(num(t2, "ValorIcmsST"), 9.6);
+    EXPECT_TRUE(t2[QStringLiteral("VALOR_ICMS_ST_RETIDO")].isNull());
+    EXPECT_TRUE(t2[QStringLiteral("FORMATO_ICMS_ST_RETIDO")].isNull());
+
+    // The cattle: no PIS rate in the document; the third window takes the code's default.
+    vaiPara(t3, 1);
+    vaiPara(t2, 1);
+    EXPECT_EQ(txt(t2, "CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(num(t3, "AliquotaPis"), 1.65);
+    EXPECT_DOUBLE_EQ(num(t2, "AliquotaPis"), 0);
+    EXPECT_FALSE(segunda->permiteAlterarAliqPISCOFINS);
+}
+
+TEST_F(SegundaJanela, GravaNFe310AbertaComItensTitulosEXmlEDepoisDoCommitMoveOArquivo)
+{
+    fornecedorVendeTresMateriais(conn());
+    const QDate hoje = QDate::currentDate();
+    QString texto = comoV310(
+        xt::nfe(9510, tresItens(), {{QStringLiteral("002"), hoje.addDays(60), 690}, {QStringLiteral("001"), hoje.addDays(30), 600}}));
+    // A document of 5,000 characters or more is stored whole, as received.
+    texto.replace(QStringLiteral("<transp>"), QStringLiteral("<transp>") + QString(6000, u' '));
+    auto w = mapeia(texto, QStringLiteral("NFE"), 2, hoje);
+    ASSERT_EQ(w->RxMemoryData.recordCount(), 3);
+    int chamadas = 0;
+    bool comprometida = false;
+    w->AposGravacao = [&] {
+        ++chamadas;
+        comprometida = !db().inTransaction() && notas() > 0
+                       && valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9510")).toInt() == 1;
+    };
+    w->B_GravaClick();
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_TRUE(comprometida);
+    const double s = w->Resultado.sequencial;
+    ASSERT_GT(s, 0);
+    const QString n = QString::number(qlonglong(s));
+    // The invoice stays open for the editor: no close, no tax rows.
+    EXPECT_EQ(valor(QStringLiteral("SELECT especie || '/' || situacao || '/' || importada || '/' || total_produtos FROM"
+                                   " korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
+              QStringLiteral("NFe/A/1/1290"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = ") + n).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT arquivo_xml FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = ") + n).toString(),
+              texto);
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
+                    + QStringLiteral(" AND valor = 600")).toString(),
+              QStringLiteral("9510-1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT numero_titulo FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = ") + n
+                    + QStringLiteral(" AND valor = 690")).toString(),
+              QStringLiteral("9510-2"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// Every memory of a category by its supplier's code: an IPI code padded to three digits, an
+// empty IPI or ICMS code under its default, no PIS/COFINS memory without a code; the unit
+// conversions of the rows that give a factor.
+TEST_F(SegundaJanela, MemoriasEConversoesDaGravacao)
+{
+    fornecedorVendeTresMateriais(conn());
+    std::vector<xt::ItemNFe> itens = tresItens();
+    QString texto = comoV310(xt::nfe(9511, itens, {}));
+    texto.replace(texto.indexOf(QStringLiteral("<IPINT><CST>53</CST></IPINT>")), 28,
+                  QStringLiteral("<IPITrib><CST>50</CST><vBC>1000.00</vBC><pIPI>0.00</pIPI><vIPI>0.00</vIPI></IPITrib>"));
+    // The box has no ICMS group and no PIS/COFINS; the salt no IPI group.
+    const int caixa = texto.indexOf(QStringLiteral("SUP-7302"));
+    const int icmsCaixa = texto.indexOf(QStringLiteral("<ICMS>"), caixa);
+    texto.remove(icmsCaixa, texto.indexOf(QStringLiteral("</ICMS>"), icmsCaixa) + 7 - icmsCaixa);
+    const int pisCaixa = texto.indexOf(QStringLiteral("<PIS>"), caixa);
+    texto.remove(pisCaixa, texto.indexOf(QStringLiteral("</COFINS>"), pisCaixa) + 9 - pisCaixa);
+    const int sal = texto.indexOf(QStringLiteral("SUP-7303"));
+    const int ipiSal = texto.indexOf(QStringLiteral("<IPI>"), sal);
+    texto.remove(ipiSal, texto.indexOf(QStringLiteral("</IPI>"), ipiSal) + 6 - ipiSal);
+    auto w = mapeia(texto, QStringLiteral("NFE"), 2, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 3);
+    vaiPara(g, 2);
+    EXPECT_EQ(txt(g, "IcmsDe"), QString());
+    EXPECT_EQ(txt(g, "CofinsDe"), QString());
+    vaiPara(g, 3);
+    EXPECT_EQ(txt(g, "IpiDe"), QString());
+    digita(g, {{"CfopPara", QStringLiteral("1101")}, {"IcmsPara", QStringLiteral("00")}, {"IpiPara", QStringLiteral("03")},
+               {"CofinsPara", QStringLiteral("70")}});
+    // The cattle's unit "KG" with a factor, the box's "UN" without one.
+    vaiPara(g, 1);
+    g.edit();
+    g[QStringLiteral("FatorConversao")].setAsFloat(1);
+    g.post();
+    vaiPara(g, 2);
+    g.edit();
+    g[QStringLiteral("FatorConversao")].clear();
+    g.post();
+    const int conversoes = valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra")).toInt();
+    ASSERT_GT(w->Grava().sequencial, 0);
+    const auto memoria = [&](const char* tabela, const char* de, const char* para, const QString& codigo) {
+        return valor(QStringLiteral("SELECT MAX(%3) FROM korva_mat.%1 WHERE sequencial_categoria_entrada = 2 AND %2 = :1")
+                         .arg(QString::fromLatin1(tabela), QString::fromLatin1(de), QString::fromLatin1(para)),
+                     {codigo})
+            .toString();
+    };
+    EXPECT_EQ(memoria("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", QStringLiteral("050")),
+              QStringLiteral("003"));
+    EXPECT_EQ(memoria("depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para", QStringLiteral("049")),
+              QStringLiteral("003"));
+    EXPECT_EQ(memoria("depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", QStringLiteral("000")), QStringLiteral("00"));
+    EXPECT_EQ(memoria("depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para", QStringLiteral("01")),
+              QStringLiteral("70"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.depara_st_pis_cofins WHERE sequencial_categoria_entrada = 2"
+                                   " AND codigo_st_pis_cofins_de IS NULL OR codigo_st_pis_cofins_de = ''"))
+                  .toInt(),
+              0);
+    // The cattle's KG is its stock unit already (nothing new); the box's UN came without factor.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.material_unidade_compra")).toInt(), conversoes);
+}
+
+// The "Agrupar Qtde*" box: ticked rows give the item's quantities without adding them and
+// no codes; unticked rows add up and give the codes of the last one.
+TEST_F(SegundaJanela, AgruparQtdeNaJuncaoDasLinhasDeUmMaterial)
+{
+    struct Caso {
+        const char* nome;
+        bool primeiraMarcada, segundaMarcada;
+        double quantidade;     // QUANTIDADE_CONVERSAO of the item
+        const char* cfop;      // CODIGO_NATUREZA_OPERACAO ("" NULL)
+    };
+    const Caso casos[] = {
+        {"nenhuma marcada", false, false, 100 + 40, "1101"},
+        {"so a segunda marcada", false, true, 40, "1101"},
+        {"as duas marcadas", true, true, 40, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().startTransaction();
+        std::vector<xt::ItemNFe> itens(2);
+        itens[1].qCom = 40;
+        auto w = mapeia(comoV310(xt::nfe(9520, itens, {})), QStringLiteral("NFE"), 1, antesDasRegras);
+        platform::db::MemTable& g = w->RxMemoryData;
+        ASSERT_EQ(g.recordCount(), 2);
+        digita(g, {{"IpiPara", QStringLiteral("02")}});
+        vaiPara(g, 1);
+        g.edit();
+        g[QStringLiteral("AgruparMaterial")].setAsString(c.primeiraMarcada ? QStringLiteral("1") : QStringLiteral("0"));
+        g.post();
+        vaiPara(g, 2);
+        g.edit();
+        g[QStringLiteral("AgruparMaterial")].setAsString(c.segundaMarcada ? QStringLiteral("1") : QStringLiteral("0"));
+        g.post();
+        const double s = w->Grava().sequencial;
+        ASSERT_GT(s, 0);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {s}).toInt(), 1);
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT quantidade_conversao FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                               {s})
+                             .toDouble(),
+                         c.quantidade);
+        EXPECT_EQ(valor(QStringLiteral("SELECT NVL(TO_CHAR(codigo_natureza_operacao), '') FROM korva_mat.item_entrada"
+                                       " WHERE sequencial_nota_entrada = :1"),
+                        {s})
+                      .toString(),
+                  QString::fromLatin1(c.cfop));
+        // The value always adds up.
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT valor_mercadoria FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                               {s})
+                             .toDouble(),
+                         1400);
+        conn().rollback();
+    }
+}
+
+// A CT-e 2.00 of two components without import parameter: each item is taxed on its own
+// share of the CT-e's ICMS base, not on the whole document's total.
+TEST_F(SegundaJanela, CTe200CadaItemComSuaPropriaBase)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));   // the demo's carrier
+    const QString texto = comoCTe200(
+        xt::cte(QStringLiteral("3.00"), 8501, 400, {{QStringLiteral("FRETE PESO"), 300}, {QStringLiteral("PEDAGIO"), 100}}));
+    auto w = mapeia(texto, QStringLiteral("CTE"), 3, antesDasRegras);
+    platform::db::MemTable& g = w->RxMemoryData;
+    ASSERT_EQ(g.recordCount(), 2);
+    vaiPara(g, 0);
+    EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 300);
+    EXPECT_EQ(txt(g, "IpiDe"), QString());     // the first component without parameter: no IPI code yet
+    vaiPara(g, 1);
+    EXPECT_DOUBLE_EQ(num(g, "BaseCalculoIcms"), 100);
+    digita(g, {{"ProdutoPara", QStringLiteral("1010")}, {"CofinsPara", QStringLiteral("50")}, {"IpiPara", QStringLiteral("03")}});
+    w->RxMTitulos.first();
+    const double s = w->Grava().sequencial;
+    ASSERT_GT(s, 0);
+    // One material: one item of both components, its base the sum of their shares.
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT SUM(base_calculo_icms) FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+                           {s})
+                         .toDouble(),
+                     400);
+    EXPECT_EQ(valor(QStringLiteral("SELECT especie || '/' || total_produtos || '/' || valor_servico FROM korva_mat.nota_entrada"
+                                   " WHERE sequencial_nota_entrada = :1"),
+                    {s})
+                  .toString(),
+              QStringLiteral("CTe/0/400"));
+}
+
+// A caller's transaction is joined and never committed; a failure before the commit says
+// "Importação não realizada!", writes nothing and moves no file.
+TEST_F(SegundaJanela, TransacaoDoChamadorEFalhaAntesDoCommit)
+{
+    fornecedorVendeTresMateriais(conn());
+    const int antes = notas();
+    db().startTransaction();
+    {
+        auto w = mapeia(comoV310(xt::nfe(9530, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+        w->B_GravaClick();
+        EXPECT_GT(w->Resultado.sequencial, 0);
+        EXPECT_TRUE(db().inTransaction());
+    }
+    db().rollback();
+    EXPECT_EQ(notas(), antes);
+
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 0 WHERE id_entidade ="
+                                  " (SELECT id_entidade FROM korva_mat.fornecedor WHERE codigo_fornecedor = 101)"));
+    auto w = mapeia(comoV310(xt::nfe(9531, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    bool movido = false;
+    w->AposGravacao = [&] { movido = true; };
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "gravou com o fornecedor inativo";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Importação não realizada!\r\r9531 - Atenção! Esse Fornecedor encontra-se"
+                                                          " inativado")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(movido);
+    EXPECT_EQ(notas(), antes);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+// In a window the user sees, a refusal is an information box and a silent stop; the
+// Multi-CTe batch raises it and shows nothing.
+TEST_F(SegundaJanela, RecusaEmCaixaNaJanelaVistaELevantadaNoLote)
+{
+    auto vista = mapeia(comoV310(xt::nfe(9540, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate(), false);
+    vista->edt_Data->clear();
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("9540 - Operação não realizada! Data Entrada"));
+    EXPECT_THROW(vista->B_GravaClick(), platform::db::Abort);
+
+    auto lote = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8540, 350, {{QStringLiteral("FRETE"), 350}})),
+                       QStringLiteral("CTE"), 3, QDate::currentDate(), false);
+    nota_entrada::IniciaMultiCTeEmLote();   // the list starts the batch once the window is made
+    lote->edt_Data->clear();
+    try {
+        lote->B_GravaClick();
+        ADD_FAILURE() << "gravou sem data";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("8540 - Operação não realizada! Data Entrada"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(SegundaJanela, CategoriaTrocadaDepoisDoMapeamentoERecusada)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9550, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    w->DefineCategoria(QStringLiteral("1"));
+    try {
+        w->Grava();
+        ADD_FAILURE() << "gravou com outra categoria";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Os itens foram mapeados com a Categoria de Entrada 2"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9550")).toInt(), 0);
+}
+
+// The unseen import takes an NF-e 3.10 through this window; the invoice stays open.
+TEST_F(SegundaJanela, ImportacaoSemJanelaLevaANFe310AEstaJanela)
+{
+    fornecedorVendeTresMateriais(conn());
+    const auto r = xml_import::ImportaDocumento(comoV310(xt::nfe(9560, tresItens(), {})), 1, 2);
+    ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+    EXPECT_GT(r.sequencial, 0);
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+}
+
+} // namespace

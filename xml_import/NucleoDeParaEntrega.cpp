@@ -1,0 +1,46 @@
+// What the core gives a window whose invoice the editor does not close at the import (the
+// second window): the hand-over of the new invoice, the refusal of a category changed after
+// the mapping, and the wording of a failed save.
+#include "xml_import/NucleoDePara.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/NumEdit.h"
+
+using namespace platform;
+
+void NucleoDePara::abreNotaGerada(double sequencial)
+{
+    abreNotaNaLista(sequencial);
+    TF_Nota_Entrada_Detalhe_Novo* editor = editorNotas();
+    if (!editor)
+        return;
+    editor->solicita_boletim_ocorrencia = 0;
+    editor->SequenceNotaEntradaImportacao = sequencial;
+    // The party fields the editor shows follow the new invoice's category, read by its key.
+    db::Query q(QStringLiteral("SELECT NVL(C.DEVOLUCAO, 0) FROM KORVA_MAT.NOTA_ENTRADA N JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+                               " ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+                               " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S"));
+    q.paramByName(QStringLiteral("S")).setAsFloat(sequencial);
+    q.open();
+    editor->HabilitaFornecedorOuCliente(q.isEmpty() ? 0 : int(q.field(0).asInteger()));
+}
+
+QString NucleoDePara::categoriaMudadaAposMapeamento() const
+{
+    const double categoria = edt_CategoriaEntrada->Value();
+    if (old_Categoria == 0 || categoria == 0 || categoria == old_Categoria)
+        return {};
+    return QStringLiteral("Operação não realizada! Os itens foram mapeados com a Categoria de Entrada %1; a categoria %2 não "
+                          "pode ser gravada com eles. Informe a categoria %1 ou importe o documento novamente.")
+        .arg(qlonglong(old_Categoria))
+        .arg(qlonglong(categoria));
+}
+
+QString NucleoDePara::mensagemFalhaGravacao(const QString& causa) const
+{
+    return QStringLiteral("Erro ao importar nota ") + NumeroNota + QStringLiteral(" - ") + causa;
+}

@@ -1,0 +1,234 @@
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/DeParaV3Comum.h"
+#include "xml_import/LeituraNFe.h"
+
+#include "fiscal_documents/binding/Binding.h"
+#include "fiscal_documents/procNFe_v310/procNFe_v310.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/text/Format.h"
+#include "platform/text/Rounding.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/NumEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <map>
+
+using namespace platform;
+using xml_import::num;
+using xml_import::txt;
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* owner)
+    : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(owner, QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"),
+                                               QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"))
+{
+    // The second generation's departures from the third window.
+    Geracao.reducaoIcms = false;
+    Geracao.stRetido = false;
+    Geracao.ipiDeEntradaAnterior = false;
+    Geracao.aliquotaPisCofinsPadrao = false;
+    Geracao.ipiNoLiquido = false;
+    Geracao.parametroCteAntesDoModo = true;
+    Geracao.reducaoIcmsRegraCte = false;
+    Geracao.valorTotalComIpi = false;
+    Geracao.aprendeConversao = true;
+    Geracao.rateioMultiCte = false;
+    // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
+    // in every component).
+    Geracao.baseCteDoDocumento = false;
+    // No remittance, box or retained-ST columns in this window.
+    for (const char* coluna : {"NotaRemessa", "QtdeCxPc", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                               "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
+        if (ui::GridColumn* c = cxGrid1DBBandedTableView1->column(QString::fromLatin1(coluna)))
+            c->visible = false;
+    cxGrid1DBBandedTableView1->columnsChanged();
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() = default;
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::LeLayout(const QString& especie, const QString& versao)
+{
+    if (especie.toUpper() == QStringLiteral("NFE"))
+        return versao == QStringLiteral("3.10");
+    return versao != QStringLiteral("1.04") && versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00");
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::MensagemLayout() { return QStringLiteral("O documento não é uma NF-e 3.10."); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaXML(const QByteArray& utf8)
+{
+    DocXML = nullptr;
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaXML(utf8);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie)
+{
+    DocXML = nullptr;
+    if (sEspecie != QStringLiteral("NFE")) {
+        // The CT-e reader reads every CT-e layout.
+        TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ExecutaWS(sEspecie);
+        return;
+    }
+    XMLDocument1 = std::make_unique<fiscal::TXMLDocument>(XMLRecebido.toStdString());
+    XMLDocument1->SetActive(true);   // a text that does not parse: the reader's error
+    procNFe_v310::IXMLTNfeProc* doc = nullptr;
+    try {
+        doc = procNFe_v310::GetnfeProc(*XMLDocument1);
+    } catch (const fiscal::XmlError&) {
+        throw db::Error(MensagemLayout());
+    }
+    if (QString::fromStdString(doc->Get_versao()) != QStringLiteral("3.10"))
+        throw db::Error(MensagemLayout());
+    DocXML = doc;
+    xml_import::lePartesNFe(DocXML, FCNPJEmitente, CNPJDestinatario);
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ChaveDoDocumento() const
+{
+    if (DocXML)
+        return QString::fromStdString(DocXML->Get_NFe()->Get_infNFe()->Get_Id());
+    return TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ChaveDoDocumento();
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::quantidadeItensNFe() const { return xml_import::quantidadeItensNFe(DocXML); }
+
+xml_import::ItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::itemNFe(int i) const { return xml_import::itemNFe(DocXML, i); }
+
+xml_import::ImpostosItemNFe TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::impostosItemNFe(int i) const
+{
+    return xml_import::impostosItemNFe(DocXML, i);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::leCabecalhoNFe() { xml_import::leCabecalhoNFe(*this, DocXML); }
+
+fiscal::TXMLNode* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::cobrancaNFe() const
+{
+    return DocXML ? DocXML->Get_NFe()->Get_infNFe()->Get_cobr() : nullptr;
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::notaDeServico() const { return EspecieDocumento() == QStringLiteral("CTe"); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::recusa(const QString& mensagem, const QString& titulo) const
+{
+    if (Unseen())
+        throw db::Error(mensagem);
+    ui::dialogs().information(mensagem, titulo);
+    db::abort();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaDadosNotaFiscal()
+{
+    try {
+        TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal();
+    } catch (const db::Error& e) {
+        recusa(e.message(), QStringLiteral("Importação XML"));
+    }
+    const bool cte = EspecieDocumento() == QStringLiteral("CTe");
+    cxGrid1DBBandedTableView1->setMinimumHeight(cte ? 135 : 262);
+    // The purchase orders' items are the third window's tab.
+    tabItensCompra->setTabVisible(false);
+    pgcItens->setActivePage(tabItensNota);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDatasCategoria()
+{
+    if (const QString mudada = categoriaMudadaAposMapeamento(); !mudada.isEmpty()) {
+        ui::focusControl(edt_CategoriaEntrada);
+        throw db::Error(nNF + QStringLiteral(" - ") + mudada);
+    }
+    NucleoDePara::verificaDatasCategoria();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaGrade()
+{
+    // No remittance column here: the category's remittance rule is the third window's.
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    NucleoDePara::verificaGrade();
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+        if (txt(RxMemoryData, "AgruparMaterial") != QStringLiteral("1") && txt(RxMemoryData, "CfopPara").size() < 4)
+            throw db::Error(nNF + QStringLiteral(" - O Campo CFOP Para ") + txt(RxMemoryData, "CfopPara")
+                            + QStringLiteral(" não pode ser menor que 4 dígitos."));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::verificaDistribuicao()
+{
+    // Per material of direct application: the items' net values against its distribution,
+    // both rounded to whole units.
+    RxMemoryData.setIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    std::map<qint64, double> itens, distribuido;
+    std::vector<qint64> ordem;
+    for (RxMemoryData.first(); !RxMemoryData.eof(); RxMemoryData.next())
+        if (RxMemoryData[QStringLiteral("AplicacaoDireta")].asInteger() == 1) {
+            const qint64 material = qint64(num(RxMemoryData, "ProdutoPara"));
+            if (!itens.count(material))
+                ordem.push_back(material);
+            itens[material] += num(RxMemoryData, "ProdutoValorLiquido");
+        }
+    RxMDistribuicaoCustoAux.setFiltered(false);
+    for (RxMDistribuicaoCustoAux.first(); !RxMDistribuicaoCustoAux.eof(); RxMDistribuicaoCustoAux.next())
+        distribuido[qint64(num(RxMDistribuicaoCustoAux, "ProdutoPara"))] += num(RxMDistribuicaoCustoAux, "Valor");
+    for (const qint64 material : ordem)
+        if (text::roundHalfEven(itens[material], 0) != text::roundHalfEven(distribuido[material], 0))
+            throw db::Error(nNF + QStringLiteral(" - Valor da Distribuição Financeira não confere com os itens da nota. Item:")
+                            + QString::number(material));
+}
+
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mensagemFalhaGravacao(const QString& causa) const
+{
+    return QStringLiteral("Importação não realizada!\r\r") + causa;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick()
+{
+    ExecutaOnExit();
+    ResultadoImportacao r;
+    try {
+        r = Grava();
+    } catch (const db::Error& e) {
+        recusa(e.message(), QStringLiteral("Informação"));
+    }
+    // The invoice is committed (or written into the caller's transaction, which stays the
+    // caller's): what follows cannot undo it, and a failure is told as one after the save.
+    Resultado = r;
+    try {
+        if (AposGravacao)
+            AposGravacao();
+        atualizaCustoMedioPorChave(r.sequencial);
+        struct Painel {
+            ui::Panel* p;
+            ~Painel() { p->setVisible(false); }
+        } painel{pnlGerandoNota};
+        if (!Unseen()) {
+            pnlGerandoNota->move(400, 264);
+            pnlGerandoNota->setVisible(true);
+            pnlGerandoNota->repaint();
+        }
+        abreNotaGerada(r.sequencial);
+    } catch (const db::Abort&) {
+        throw;
+    } catch (...) {
+        recusa(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" importado (nota de entrada %1), mas: ")
+                                                  .arg(qlonglong(r.sequencial))
+                   + ui::exceptionMessage(std::current_exception()),
+               QStringLiteral("Informação"));
+    }
+    if (!Unseen()) {
+        ui::dialogs().information(QStringLiteral("Documento ") + NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
+                                  QStringLiteral("Informação"));
+        // The user takes the invoice over in the editor, in its ordinary mode.
+        if (F_Nota_Entrada_Novo && editorNotas()) {
+            nota_entrada::EncerraImportacaoAutomatica();
+            editorNotas()->AlteraRegistro(F_Nota_Entrada_Novo->Q_Nota_Entrada());
+        }
+    }
+    closeForm();
+}
