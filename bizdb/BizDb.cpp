@@ -66,6 +66,7 @@ void registerRoutines(Connection& conn)
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
     routines::registerEdocExportacao(conn);
+    routines::registerItemPedidoLote(conn);
 }
 
 std::unique_ptr<Connection> open(const QString& path)

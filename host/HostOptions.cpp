@@ -99,6 +99,12 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && !QRegularExpression(QStringLiteral("^[A-Za-z]{1,2}:[0-9]+(,[0-9]+)*$")).match(out.documentArgument.trimmed()).hasMatch())
                 err = QStringLiteral("--nfe-texto precisa de TIPO:SEQ[,SEQ...] (por exemplo ES:57), não \"%1\"").arg(out.documentArgument);
         }
+        else if (a == "--transferencia-caixas" || a == "--desfaz-transferencia-caixas") {
+            out.documentWindow = a.mid(2);
+            err = value(out.documentArgument);
+            if (!err && !QRegularExpression(QStringLiteral("^[0-9]+:[0-9]+$")).match(out.documentArgument.trimmed()).hasMatch())
+                err = QStringLiteral("%1 precisa de ORIGEM:DESTINO (os SEQUENCIAL_PEDIDO), não \"%2\"").arg(a, out.documentArgument);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -122,6 +128,7 @@ QString hostUsage()
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "                [--edoc nfe:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
+        "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe)\n"
         "  --language N          língua da sessão: 1 português, 2 espanhol, 3 inglês. Na lista\n"
@@ -158,7 +165,10 @@ QString hostUsage()
         "                        cujo SEQUENCIAL_NOTA_SAIDA é N\n"
         "  --nfe-texto TIPO:SEQS gera o arquivo NF-e texto das notas (TIPO F, A, DE, DS, FE, ES ou\n"
         "                        EC; SEQS os sequenciais separados por vírgula) da empresa da\n"
-        "                        sessão, sem janelas, e imprime o caminho do arquivo\n");
+        "                        sessão, sem janelas, e imprime o caminho do arquivo\n"
+        "  --transferencia-caixas O:D  abre a exportação de produtos expedidos como o cancelamento\n"
+        "                        de NF-e a mostra: as caixas do pedido O vão para o pedido D\n"
+        "  --desfaz-transferencia-caixas O:D  devolve sem janelas as caixas do pedido D ao pedido O\n");
 }
 
 bool displayAvailable()

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!opt.screenshot.isEmpty() || !opt.importXml.isEmpty() || !opt.printOutput.isEmpty() || opt.documentWindow == u"nfe-texto"
+        || opt.documentWindow == u"desfaz-transferencia-caixas"
         || (!opt.printQueue.isEmpty() && !displayAvailable()))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {

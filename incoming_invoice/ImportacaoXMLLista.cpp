@@ -41,6 +41,12 @@ FabricaMapeamento& fabricaMapeamento()
     return f;
 }
 
+DialogoImportacaoXml& dialogoImportacaoXml()
+{
+    static DialogoImportacaoXml d;
+    return d;
+}
+
 OperacoesImportacaoXML* extensaoDa(const TF_Nota_Entrada_Novo& lista);
 std::vector<std::pair<const TF_Nota_Entrada_Novo*, OperacoesImportacaoXML*>>& instancias()
 {
@@ -68,6 +74,11 @@ const QString TituloSelecao = QStringLiteral("Selecione no mímino 1 chave e no 
 void RegistraMapeamento(FabricaMapeamento fabrica)
 {
     fabricaMapeamento() = std::move(fabrica);
+}
+
+void RegistraDialogoImportacaoXml(DialogoImportacaoXml dialogo)
+{
+    dialogoImportacaoXml() = std::move(dialogo);
 }
 
 // ---------------------------------------------------------------- rules
@@ -405,6 +416,7 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     botao(b_download, "b_download", "Download", "Forçar download do XML no servidor");
     botao(SpeedButton3, "SpeedButton3", "Carregar XML", "Fazer carga do XML manualmente");
     botao(b_importa_nota, "b_importa_nota", "&Gerar Nota Entrada", "Importar XML e Gerar Documento de Entrada");
+    botao(b_ImportarXML, "b_ImportarXML", "Importar XML", "Importar um XML pela chave de acesso, por arquivo ou por pasta");
     barra->addStretch(1);
     for (const char* legenda : {"Pendente", "Manifestado", "Manifestado e Confirmado",
                                 "Manifestado - Desconhecimento ou Operação não realizada", "XML Baixado"}) {
@@ -427,6 +439,16 @@ void OperacoesImportacaoXML::montaAbaImportacao()
     AoClicar(b_download, &j, [this] { b_downloadClick(); });
     AoClicar(SpeedButton3, &j, [this] { SpeedButton3Click(); });
     AoClicar(b_importa_nota, &j, [this] { b_importa_notaClick(); });
+    AoClicar(b_ImportarXML, &j, [this] { b_ImportarXMLClick(); });
+}
+
+void OperacoesImportacaoXML::b_ImportarXMLClick()
+{
+    exigeDireitoInclusao();
+    if (!dialogoImportacaoXml())
+        throw db::Error(QStringLiteral("A importação de XML não está disponível nesta instalação."));
+    const double e = empresa();
+    dialogoImportacaoXml()(j, e > 0 ? e : EmpresaAtual().toDouble());
 }
 
 std::vector<OperacoesImportacaoXML::Marcada> OperacoesImportacaoXML::marcadas() const

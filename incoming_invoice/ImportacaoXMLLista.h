@@ -57,6 +57,10 @@ enum class GeracaoMapeamento {
 using FabricaMapeamento = std::function<std::unique_ptr<JanelaMapeamento>(GeracaoMapeamento, TF_Nota_Entrada_Novo& lista)>;
 // The mapping windows' factory (an empty one: none).
 void RegistraMapeamento(FabricaMapeamento fabrica);
+// The list's "Importar XML" (tab "Importação XML"): the XML import dialog of the list window
+// for its company, registered by the mapping windows' module (none: the button says so).
+using DialogoImportacaoXml = std::function<void(TF_Nota_Entrada_Novo& lista, double empresa)>;
+void RegistraDialogoImportacaoXml(DialogoImportacaoXml dialogo);
 
 // ---- rules without windows
 
@@ -134,6 +138,9 @@ public:
     // false: the generation stopped (the batch ends).
     bool GeraEntradaDocumento(double empresa, const QString& chave, const QString& especie, const QString& numero);
     bool ImportaCTeMapeamento(const QString& texto, const QString& especie);
+    // "Importar XML": one document by access key, file or folder in the XML import dialog,
+    // for the list's company (the session's when the list shows all).
+    void b_ImportarXMLClick();
 
     // "Multi CTe"
     void btnImportarMultiCTEClick();
@@ -151,6 +158,7 @@ public:
     platform::ui::SpeedButton* b_DesmarcarTodos = nullptr;
     platform::ui::SpeedButton* b_InverterSelecao = nullptr;
     platform::ui::SpeedButton* b_importa_nota = nullptr;
+    platform::ui::SpeedButton* b_ImportarXML = nullptr;
     platform::ui::SpeedButton* SpeedButton3 = nullptr;
     platform::ui::ProgressBar* ProgressBar1 = nullptr;
     platform::ui::Button* btnImportarMultiCTE = nullptr;

@@ -5,6 +5,7 @@
 #include "invoice_items/U_Custo_Item_Entrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/U_KORVA.h"
 
@@ -24,10 +25,12 @@
 #include "platform/ui/PageControl.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 using namespace platform;
 
@@ -328,6 +331,20 @@ void PatrimonioItem::MontaControles()
     qtde->footer = {GridSummary::Sum, QStringLiteral("0")};
     AlinhaValoresDaGrade(*cxGrid1, {QStringLiteral("QUANTIDADE")});
     lo->addWidget(cxGrid1);
+    PopupMenu4 = MenuJanela(&m_janela, QStringLiteral("PopupMenu4"));
+    cxGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const std::tuple<MenuItem**, const char*, const char*, QKeySequence, SpeedButton*> menu[] = {
+        {&AdicionaLocalizacao1, "AdicionaLocalizacao1", "Adiciona", QKeySequence(Qt::Key_Insert), b_AdicionaHistorico},
+        {&ExcluiLocalizacao1, "ExcluiLocalizacao1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiHistorico}};
+    for (const auto& [destino, nome, titulo, tecla, botao] : menu) {
+        MenuItem* m = ItemMenu(&m_janela, PopupMenu4, QString::fromLatin1(nome), QString::fromLatin1(titulo), tecla);
+        m_janela.removeAction(m);
+        cxGrid1->addAction(m);
+        m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        SpeedButton* b = botao;
+        QObject::connect(m, &QAction::triggered, b, [b] { b->click(); });
+        *destino = m;
+    }
     d->Q_Localizacao_Bem.afterInsert = [this](db::Dataset& ds) {
         ds.fieldByName(QStringLiteral("ID_LOCALIZACAO_BEM"))
             .setAsFloat(ProximoSequencial(QStringLiteral("korva_fis.sq_localizacao_bem")));
@@ -519,6 +536,8 @@ void PatrimonioItem::Prepara()
     const bool travado = situacao(m_janela) == u"F" || situacao(m_janela) == u"O";
     b_AdicionaHistorico->setEnabled(!travado);
     b_ExcluiHistorico->setEnabled(!travado);
+    AdicionaLocalizacao1->setEnabled(!travado);
+    ExcluiLocalizacao1->setEnabled(!travado);
 }
 
 bool PatrimonioItem::Fecha()

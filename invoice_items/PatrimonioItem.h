@@ -17,12 +17,14 @@
 
 class TF_Nota_Entrada_Detalhe_Item_Novo;
 class QComboBox;
+class QMenu;
 namespace platform::db {
 class Dataset;
 class Query;
 } // namespace platform::db
 namespace platform::ui {
 class Button;
+class MenuItem;
 class DBCheckBox;
 class DBEdit;
 class DBMemo;
@@ -153,6 +155,9 @@ public:
     platform::ui::Grid* cxGrid1 = nullptr;             // locations
     platform::ui::SpeedButton* b_AdicionaHistorico = nullptr;
     platform::ui::SpeedButton* b_ExcluiHistorico = nullptr;
+    // The locations grid's menu: "Adiciona" (Insert) and "Exclui" (Ctrl+Del), open with the buttons.
+    QMenu* PopupMenu4 = nullptr;
+    platform::ui::MenuItem *AdicionaLocalizacao1 = nullptr, *ExcluiLocalizacao1 = nullptr;
     platform::ui::Grid* dbgSeriePlaca = nullptr;
     platform::ui::Panel* PnlPatrimonioCiap = nullptr;
     platform::ui::DBCheckBox* cbGerarCIAP = nullptr;

@@ -126,8 +126,7 @@ void TributacaoItem::btnTipoImpostoClick()
     if (!previdenciaHabilitada || !btnTipoImposto->isEnabled() || !F_PesquisaGlobal2)
         return;
     const QVariant codigo =
-        F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) WHERE UPPER(\"Nome\") LIKE :wordsearch"
-                                               " ORDER BY 1")
+        F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) ORDER BY 1")
                                     .arg(sqlTiposImposto(numNota("SEQUENCIAL_CATEGORIA_ENTRADA"))),
                                 1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_TIPO_IMPOSTO", &TributacaoItem::edtTipoImpostoExit);
@@ -177,7 +176,7 @@ void TributacaoItem::btnTipoServicoClick()
         return;
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT CODIGO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"
-                       " WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY 1"),
+                       " ORDER BY 1"),
         1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_TIPO_SERVICO", &TributacaoItem::edtTipoServicoExit);
 }

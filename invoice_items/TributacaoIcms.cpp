@@ -51,8 +51,7 @@ void TributacaoItem::b_cfopClick()
     }
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT NVL(NOME, DESCRICAO) \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\""
-                       " FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'%1"
-                       " AND UPPER(NVL(NOME, DESCRICAO)) LIKE :wordsearch ORDER BY 1")
+                       " FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'%1 ORDER BY 1")
             .arg(filtro),
         2, 1, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_NATUREZA_OPERACAO", &TributacaoItem::DBEdit18Exit);
@@ -187,7 +186,7 @@ void TributacaoItem::b_STributariaClick()
     ui::focusControl(w.DBEdit20);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
-                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
+                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_SITUACAO_TRIBUTARIA", &TributacaoItem::DBEdit20Exit);
 }
@@ -398,7 +397,7 @@ void TributacaoItem::b_cst_obsicmsClick()
     ui::focusControl(DBEditCSTOBS);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
-                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
+                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
     if (db::isNull(codigo))
         return;
@@ -478,7 +477,7 @@ void TributacaoItem::SpeedButton11Click()
     ui::focusControl(w.DBEdit38);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_IPI \"Código\" FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                       " WHERE OPERACAO = 'E' AND UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
+                       " WHERE OPERACAO = 'E' ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "SITUACAO_TRIBUTARIA_IPI", &TributacaoItem::DBEdit38Exit);
 }

@@ -36,7 +36,7 @@ void TributacaoItem::b_base_creditoClick()
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT B.CODIGO_CREDITO \"Código\", B.DESCRICAO \"Descrição\" FROM KORVA_FIS.BASE_CREDITO_PIS_COFINS B"
                        " WHERE B.CODIGO_CREDITO IN (SELECT C.CODIGO_BASE_CREDITO FROM KORVA_FIS.BASE_CREDITO_CFOP C"
-                       "   WHERE C.CODIGO_NATUREZA_OPERACAO = %1) AND UPPER(B.DESCRICAO) LIKE :wordsearch ORDER BY 1")
+                       "   WHERE C.CODIGO_NATUREZA_OPERACAO = %1) ORDER BY 1")
             .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
         1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_BASE_CREDITO", &TributacaoItem::DBEdit49Exit);
@@ -63,7 +63,7 @@ void TributacaoItem::b_tipo_creditoClick()
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT T.CODIGO_CREDITO \"Código\", T.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_CREDITO_PIS_COFINS T"
                        " JOIN KORVA_FIS.TIPO_CREDITO_CFOP C ON C.CODIGO_TIPO_CREDITO = T.CODIGO_CREDITO"
-                       " WHERE C.CODIGO_NATUREZA_OPERACAO = %1 AND UPPER(T.DESCRICAO) LIKE :wordsearch ORDER BY 1")
+                       " WHERE C.CODIGO_NATUREZA_OPERACAO = %1 ORDER BY 1")
             .arg(qlonglong(num("CODIGO_NATUREZA_OPERACAO"))),
         1, 2, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_TIPO_CREDITO", &TributacaoItem::DBEdit50Exit);
@@ -91,8 +91,7 @@ void TributacaoItem::b_sit_pis_cofinsClick()
     ui::focusControl(w.DBEdit51);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT /*PRG #4489*/ CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\""
-                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E'"
-                       " AND UPPER(DESCRICAO) LIKE :wordsearch ORDER BY 1"),
+                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' ORDER BY 1"),
         1, 2, 0, pgStyle::pgWordSearch);
     if (db::isNull(codigo))
         return;
@@ -308,7 +307,7 @@ void TributacaoItem::B_RubroClick()
     ui::focusControl(DBEditRubro);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
-                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE UPPER(DESCRICAO) LIKE :wordsearch ORDER BY DESCRICAO"),
+                       " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
         2, 1, 0, pgStyle::pgWordSearch);
     Escolhe(codigo, "CODIGO_SITUACAO_TRIBUTARIA", &TributacaoItem::DBEditRubroExit);
 }

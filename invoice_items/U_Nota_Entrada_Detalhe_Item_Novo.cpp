@@ -862,6 +862,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::CloseAction& Action)
             Grava();
             break;
         default:
+            // The distribution rows are stored already: discarding the item's changes still
+            // needs a distribution that agrees with it.
+            if ((item.updatesPending() || item.state() == db::DatasetState::Edit)
+                && ((Q_Categoria().active() && !Q_Categoria().isEmpty()
+                     && Q_Categoria().fieldByName(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA")).asInteger() == 1)
+                    || campoDe(item, "APLICACAO_DIRETA").asInteger() == 1)
+                && !m_itens.Verifica_RateioItem()) {
+                if (!item.isEditing())
+                    item.edit();
+                Action = ui::CloseAction::None;
+                return;
+            }
             Cancela();
             if (item.isEditing())
                 item.cancel();
@@ -1271,7 +1283,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
         " (SELECT MAX(P.SEQUENCIAL_PRODUTO) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
         "   \"Código Produto\","
         " DECODE(M.SITUACAO, 'B', 'Bloqueado', 'Desbloqueado') \"Situação\""
-        " FROM KORVA_MAT.MATERIAL M WHERE UPPER(M.NOME) LIKE :wordsearch%2 ORDER BY M.NOME");
+        " FROM KORVA_MAT.MATERIAL M WHERE 1 = 1%2%3 ORDER BY M.NOME");
     const QString fornecedor = QString::number(qlonglong(valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble()));
     sql = sql.arg(porFornecedor ? QStringLiteral(
                                       " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF"
@@ -1285,6 +1297,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
                                                  "   WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = %1))")
                                       .arg(fornecedor)
                                 : QString());
+    // A category that asks for an occurrence bulletin offers the materials of bulletin items
+    const bool boletim = !d->Q_Categoria.active() || d->Q_Categoria.isEmpty()
+                             ? false
+                             : d->Q_Categoria.fieldByName(QStringLiteral("SOLICITAR_BOLETIM_OCORRENCIA")).asInteger() == 1;
+    sql = sql.arg(boletim ? QStringLiteral(" AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
+                                           "   JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+                                           "  WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)")
+                          : QString());
+    // While the search is open a blocked material's row is red, the current row white in a
+    // focused grid (CorGridPesquisa); the painter goes when it closes.
+    ui::Grid* grade = F_PesquisaGlobal2->DBGrid1;
+    struct Pintor {
+        ui::Grid* g;
+        ~Pintor() { g->onCustomDrawCell = nullptr; }
+    } pintor{grade};
+    grade->onCustomDrawCell = [grade](const ui::GridRow& linha, const ui::GridColumn&, ui::CellStyle& estilo) {
+        CorGridPesquisa(*grade, linha, estilo);
+    };
     const QVariant codigo = F_PesquisaGlobal2->Open(sql, 2, 1, 0, pgStyle::pgWordSearch);
     db::Field& mat = campoDe(Item(), "CODIGO_MATERIAL");
     if (db::isNull(codigo) || mat.readOnly)
@@ -1294,6 +1324,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
         Item().edit();
     mat.setValue(codigo);
     DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(const ui::Grid& grade, const ui::GridRow& linha,
+                                                         ui::CellStyle& estilo)
+{
+    if (linha.text(QStringLiteral("Situação")) == u"Bloqueado")
+        estilo.text = QColor(Qt::red);
+    if (estilo.selected && grade.hasFocus())
+        estilo.text = QColor(Qt::white);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1KeyDown(int& Key)
@@ -1539,7 +1578,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     if (alterou)
         RetiraLiberacoes(false);
     VerificaSituacaoPadrao(alterou, false);
-    TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
+    // One asset acquired can be aggregated to another
+    const QString operacao = Q_Categoria().active() && !Q_Categoria().isEmpty()
+                                 ? Q_Categoria().fieldByName(QStringLiteral("OPERACAO_CONTROLE_PATRIMONIAL")).asString()
+                                 : QString();
+    d->patrimonio->TabSheet7->setTabVisible(ValorCampo("QUANTIDADE_CONVERSAO") == 1 && operacao.startsWith(u'A'));
     quantidade_Old = quantidade_new;
 }
 

@@ -42,6 +42,8 @@ class DBMemo;
 class DBRadioGroup;
 class DBText;
 class Edit;
+class Grid;
+class GridRow;
 class GroupBox;
 class Label;
 class PageControl;
@@ -49,6 +51,7 @@ class Panel;
 class RadioGroup;
 class SpeedButton;
 class TabSheet;
+struct CellStyle;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public TF_DetailGrid2 {
@@ -152,6 +155,10 @@ public:
     void B_SairClick();
     void DBEdit1Exit();
     void DBEdit1KeyDown(int& Key);
+    // The material search's painter: a blocked material's row in red, the current row of a
+    // focused grid in white.
+    static void CorGridPesquisa(const platform::ui::Grid& grade, const platform::ui::GridRow& linha,
+                                platform::ui::CellStyle& estilo);
     void b_fornecedorClick();
     void Edit1Exit();
     void cbTipoAplicacaoClick();

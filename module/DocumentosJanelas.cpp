@@ -6,6 +6,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "edoc/NFeTexto.h"
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
@@ -78,6 +79,25 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         if (r.nomeArquivo.isEmpty() && r.naoGeradas.empty())
             std::printf("Nenhum arquivo NF-e gerado (%d nota(s) marcada(s) para o emissor).\n", r.marcadas);
         std::fflush(stdout);
+        return;
+    }
+    if (janela == u"transferencia-caixas" || janela == u"desfaz-transferencia-caixas") {
+        // ORIGEM:DESTINO: the boxes of a cancelled NF-e's order to its replacement (the
+        // window, as the cancellation shows it), or back without a window.
+        const double origem = argumento.section(u':', 0, 0).trimmed().toDouble();
+        const double destino = argumento.section(u':', 1, 1).trimmed().toDouble();
+        TF_ExportacaoProdutosExpedidos f;
+        F_ExportacaoProdutosExpedidos = &f;
+        if (janela == u"transferencia-caixas") {
+            f.SetarPedidoOrigemDestino(origem, destino);
+            std::printf("%s\n", f.vFinalizadaTransferencia ? "Transferência finalizada: o pedido de origem não tem mais caixas."
+                                                           : "Restaram caixas no pedido de origem.");
+        } else {
+            const bool ok = f.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+            std::printf("%s\n", ok ? "Caixas devolvidas ao pedido de origem." : "A transferência não pôde ser desfeita.");
+        }
+        std::fflush(stdout);
+        F_ExportacaoProdutosExpedidos = nullptr;
         return;
     }
     throw platform::db::Error(QStringLiteral("Janela desconhecida: %1").arg(janela));

@@ -63,16 +63,14 @@ void NucleoDePara::ligaChecagens()
 
 void NucleoDePara::cxGrid1DBBandedTableView1EditKeyDown(int& key)
 {
-    // F3 opens the search of a column with a button (the grid's own rule). The tax codes'
-    // searches open only for an NF-e whose codes are typed by hand; the material, its unit,
-    // the warehouse and the remittance invoice are always searched.
+    // F3 clicks the button of a column that has one (the grid's own rule), as the button
+    // would: the tax codes' buttons do nothing while the entry-tax rules give the codes.
     if (key != Qt::Key_F3)
         return;
     const ui::GridColumn* c = cxGrid1DBBandedTableView1->focusedColumn();
     static const QStringList codigosImposto{QStringLiteral("CfopPara"), QStringLiteral("IcmsPara"), QStringLiteral("IpiPara"),
                                             QStringLiteral("CofinsPara"), QStringLiteral("PisPara")};
-    if (c && codigosImposto.contains(c->fieldName)
-        && (EspecieDocumento() != QStringLiteral("NFe") || vImpostoEntradaAutomatico))
+    if (c && codigosImposto.contains(c->fieldName) && vImpostoEntradaAutomatico)
         key = 0;
 }
 

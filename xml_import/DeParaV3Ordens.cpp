@@ -438,7 +438,12 @@ void NucleoDePara::B_OrdemCompraClick()
         return;
     const QString atual = Memo_OrdemCompra->toPlainText();
     Memo_OrdemCompra->setPlainText(atual.isEmpty() ? escolhida.toString() : atual + u'\n' + escolhida.toString());
-    if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
+    // The items' material data again under the orders now listed: every item's (nothing
+    // when the current item has no material), or the current item's alone in the window
+    // that asks for it.
+    if (!materialDaLinhaAoIncluirOrdem())
+        atualizaDadosMateriais();
+    else if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
         rxmDataProdutoChange();
     atualizaItensCompra();
 }

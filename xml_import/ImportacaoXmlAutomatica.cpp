@@ -1,6 +1,7 @@
 #include "xml_import/ImportacaoXmlAutomatica.h"
 
 #include "xml_import/ArquivoDocumento.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -69,6 +70,7 @@ QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem)
 
 void RegistraJanelasMapeamento()
 {
+    RegistraDialogoImportacao();
     RegistraMapeamento([](GeracaoMapeamento g, TF_Nota_Entrada_Novo& lista) -> std::unique_ptr<JanelaMapeamento> {
         switch (g) {
         case GeracaoMapeamento::V1:

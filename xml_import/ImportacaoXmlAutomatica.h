@@ -45,8 +45,9 @@ QString TextoDoDocumento(const QString& arquivoOuChave);
 QString TextoPelaCodificacao(const QByteArray& bytes, const QString& origem);
 
 // The list window's generation of entries gets the mapping windows (the first for NF-e 2.00
-// and CT-e 1.04, GeracaoMapeamento::V1; the third for NF-e 4.00,
-// CT-e 3.00 and 4.00) from here; called once at start-up.
+// and CT-e 1.04, GeracaoMapeamento::V1; the second, V2, for the Multi-CTe tab's CT-e 4.00;
+// the third for NF-e 4.00, CT-e 3.00 and 4.00) from here, and its "Importar XML" the XML
+// import dialog; called once at start-up.
 void RegistraJanelasMapeamento();
 // The invoice editor's close for every editor created afterwards (the module's start-up does
 // it; an unseen import outside the module calls this first).

@@ -423,6 +423,8 @@ void NucleoDePara::ligaEventos()
             edt_CategoriaEntradaKeyDown(key);
     };
     edt_CategoriaEntrada->OnExit = [this] { edt_CategoriaEntradaExit(); };
+    // Typing in the category field applies the hint rule at once (edt_CategoriaEntradaChange).
+    QObject::connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { AtualizaDicaPreenchimento(); });
     edt_Data->OnChange = [this] { edt_DataPropertiesEditValueChanged(); };
     AoClicar(b_Pesquisa, this, [this] { b_PesquisaClick(); });
     AoClicar(btnVisualizaRegrasImpostos, this, [this] { btnVisualizaRegrasImpostosClick(); });

@@ -247,6 +247,9 @@ public:
     // line of the memo, then the current item's material step and the orders' items run.
     void B_OrdemCompraClick();
     void B_LimpaOCClick();                                 // empties the memo, then the items
+    // After an order is added: only the current item's material step (the first window), or
+    // every item's material data again (the others).
+    virtual bool materialDaLinhaAoIncluirOrdem() const { return false; }
     // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
     void atualizaItensCompra();
     void atualizaOrdensCompra();

@@ -2,7 +2,11 @@
 // Demo rows kept by subject, each called once from createDemoDatabase.
 #include "platform/db/Connection.h"
 
+#include <QDate>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace bizdb::demo {
 
@@ -122,6 +126,8 @@ void itensNotas(platform::db::Connection& c);
 // into xml-demo/ beside the database file (the paths written are answered).
 void importacaoXmlPrimeira(platform::db::Connection& c);
 QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco);
+// The second mapping window's documents (NF-e 3.10, CT-e 2.00) of that issue date: file names and texts.
+std::vector<std::pair<QString, QString>> documentosXmlSegunda(const QDate& emissao);
 
 // Document models (a report and an ODT declaration of the office's folder, a model of a
 // folder nobody uses, the CT-e contract and carrier declaration), three CT-e on two

@@ -184,6 +184,40 @@ void edocExportacao(platform::db::Connection& c)
     };
     for (const char* l : depois)
         c.execute(QString::fromUtf8(l));
+    // Shipped boxes: order 9611 (billed, its NF-e to be cancelled) with three boxes of two
+    // products, its replacement 9612 holding both products, and 9613 whose item is a
+    // composed product (a kit of picanha) shipped as boxes of its component.
+    const char* const expedicao[] = {
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida, romaneio_composicao)"
+        " VALUES (9603, 1103, 'KIT CHURRASCO PICANHA', 'KG', 1)",
+        "INSERT INTO korva_ven.composicao (id_composicao, sequencial_produto, sequencial_produto_composicao, quantidade) VALUES (9601, 9603, 9601, 2)",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao)"
+        " VALUES (9611, 5011, 2, 9601, DATE '2026-12-05', 'F')",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao)"
+        " VALUES (9612, 5012, 2, 9601, DATE '2026-12-06', 'A')",
+        "INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao)"
+        " VALUES (9613, 5013, 2, 9601, DATE '2026-12-06', 'F')",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, quantidade_peso, expedido)"
+        " VALUES (96111, 9611, 9601, 2, 41, 1)",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, quantidade_peso, expedido)"
+        " VALUES (96112, 9611, 9602, 1, 19.5, 1)",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, quantidade_peso, expedido)"
+        " VALUES (96121, 9612, 9601, 2, 0, 0)",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, quantidade_peso, expedido)"
+        " VALUES (96122, 9612, 9602, 1, 0, 0)",
+        "INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade, quantidade_peso, expedido)"
+        " VALUES (96131, 9613, 9603, 1, 20, 1)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
+        " quantidade, liberado) VALUES (96111, 96111, 20.5, '000960001', 9601, DATE '2026-12-04', 1, 1)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
+        " quantidade, liberado) VALUES (96112, 96111, 20.5, '000960002', 9601, DATE '2026-12-04', 1, 1)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
+        " quantidade, liberado) VALUES (96113, 96112, 19.5, '000960003', 9602, DATE '2026-12-04', 1, 1)",
+        "INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa, sequencial_produto, data_producao,"
+        " quantidade, liberado) VALUES (96131, 96131, 20, '000960004', 9601, DATE '2026-12-04', 1, 1)",
+    };
+    for (const char* l : expedicao)
+        c.execute(QString::fromUtf8(l));
     for (int layout = 1; layout <= 3; ++layout) {
         c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
                                  " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});

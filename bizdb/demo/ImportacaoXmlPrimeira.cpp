@@ -174,10 +174,12 @@ QStringList escreveDocumentosXmlDemo(const QString& caminhoBanco)
         throw platform::db::Error(QStringLiteral("Não foi possível criar a pasta %1").arg(pasta.path()));
     const QDate emissao = QDate::currentDate().addDays(-1);
     const QString nfe = nfeDemo(emissao);
-    const std::pair<QString, QString> arquivos[] = {
+    std::vector<std::pair<QString, QString>> arquivos = {
         {QStringLiteral("nfe-2.00-7401-embalagens-pantanal.xml"), nfe},
         {QStringLiteral("cte-1.04-8201-transportadora-campo-belo.xml"), cteDemo(emissao, chaveDaNFeDemo(nfe))},
     };
+    for (auto& documento : documentosXmlSegunda(emissao))
+        arquivos.push_back(std::move(documento));
     QStringList escritos;
     for (const auto& [nome, texto] : arquivos) {
         QFile f(pasta.filePath(nome));

@@ -145,3 +145,43 @@ void registerEdocExportacao(Connection& conn)
 }
 
 } // namespace bizdb::routines
+
+namespace bizdb::routines {
+
+void registerItemPedidoLote(Connection& conn)
+{
+    // Rule: after a box changes item, its reader checks follow it: the order item and the
+    // order of korva_ven.consistencia_item_recepcao rows of the box become the box's.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao"),
+                                     {platform::db::ParamDirection::In}, false, false},
+                         [](RoutineCall& c) -> QVariant {
+        c.connection.execute(QStringLiteral(
+                                 "UPDATE korva_ven.consistencia_item_recepcao SET"
+                                 " sequencial_item_pedido = (SELECT L.sequencial_item_pedido FROM korva_ven.item_pedido_lote L WHERE L.id_item_pedido_lote = :1),"
+                                 " sequencial_pedido = (SELECT I.sequencial_pedido FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                 "   ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE L.id_item_pedido_lote = :1)"
+                                 " WHERE id_item_pedido_lote = :1"),
+                             {arg(c, 0)});
+        return {};
+    });
+    // Rule: an order item from its boxes: the shipped weight is the sum of their weights,
+    // the shipped quantity their count, and it is shipped (EXPEDIDO 1) while it has a box.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_ven.pkg_item_pedido_lote.atualiza_item_pedido"),
+                                     {platform::db::ParamDirection::In}, false, false},
+                         [](RoutineCall& c) -> QVariant {
+        c.connection.execute(QStringLiteral(
+                                 "UPDATE korva_ven.item_pedido SET"
+                                 " quantidade_peso = (SELECT NVL(SUM(L.peso), 0) FROM korva_ven.item_pedido_lote L WHERE L.sequencial_item_pedido = :1),"
+                                 " expedido = CASE WHEN EXISTS (SELECT 1 FROM korva_ven.item_pedido_lote L WHERE L.sequencial_item_pedido = :1) THEN 1 ELSE 0 END"
+                                 " WHERE sequencial_item_pedido = :1"),
+                             {arg(c, 0)});
+        return {};
+    });
+    // Rule: 1 when the material is a virtual composition (korva_mat.material.composicao_virtual).
+    conn.registerRoutine(funcao("korva_mat.composicao_virtual"), [](RoutineCall& c) -> QVariant {
+        const QVariant v = valorDe(c, QStringLiteral("SELECT NVL(composicao_virtual, 0) FROM korva_mat.material WHERE codigo_material = :1"), {arg(c, 0)});
+        return v.isValid() && !v.isNull() ? v : QVariant(0);
+    });
+}
+
+} // namespace bizdb::routines

@@ -26,7 +26,8 @@ void registerNotaEntradaFechamento(platform::db::Connection& conn);   // validar
 void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_ordem_transferencia, AtualizaOrdemCompra
 void registerImpressaoNotaEntrada(platform::db::Connection& conn);   // the invoice prints: natures, ICMS, IPI, approval levels
 void registerEdocNFe(platform::db::Connection& conn);   // korva_nfe.pkg_nota_fiscal, korva_pdv.datavigencianotatecnica
-void registerEdocExportacao(platform::db::Connection& conn);   // the NF-e text export's key, state, registration, natures, ICMS
+void registerEdocExportacao(platform::db::Connection& conn);
+void registerItemPedidoLote(platform::db::Connection& conn);   // korva_ven.pkg_item_pedido_lote, korva_mat.composicao_virtual   // the NF-e text export's key, state, registration, natures, ICMS
 
 // Helpers shared by the routines.
 QVariant arg(const platform::db::RoutineCall& call, size_t i);

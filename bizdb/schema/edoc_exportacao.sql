@@ -170,3 +170,61 @@ SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.
        i.quantidade, TO_CHAR(i.valor_unitario, 'FM9999999990.0000') valor_unitario, i.valor_unitario valor_unitario_numero,
        i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
   FROM korva_nfe.item_nota i;
+
+-- ---------------------------------------------------------------- shipped-box transfer
+
+-- A shipped box of an order item: its label, product, weight and dates, and the columns a
+-- copy between databases carries or empties.
+ALTER TABLE korva_ven.item_pedido_lote ADD (
+  numero_caixa              VARCHAR2(30),
+  sequencial_produto        NUMBER(10),
+  data_producao             DATE,
+  quantidade                NUMBER(15,3),
+  id_lote                   NUMBER(10),
+  data_movimentacao         DATE,
+  peso_embalagem            NUMBER(15,3),
+  distribuido               NUMBER(1),
+  id_lote_validade          NUMBER(10),
+  id_item_prateleira        NUMBER(10),
+  codigo_almoxarifado       NUMBER(10),
+  liberado                  NUMBER(1),
+  usuario_criacao           VARCHAR2(30),
+  sequencial_conta_corrente NUMBER(10),
+  data_devolucao            DATE,
+  id_item_recepcao_produto  NUMBER(10),
+  id_item_saida_produto     NUMBER(10),
+  conta_corrente_cancelada  NUMBER(1));
+CREATE SEQUENCE korva_ven.sq_item_pedido_lote START WITH 10000;
+-- (korva_ven.item_pedido.expedido: checkout_cartao.sql)
+ALTER TABLE korva_ven.pedido ADD (sequencial_categoria_pedido NUMBER(10));
+ALTER TABLE korva_ven.categoria_pedido ADD (gera_consistencia_entrada NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_mat.material ADD (composicao_virtual NUMBER(1) DEFAULT 0);
+
+-- Moves of labelled boxes between orders; a move back deletes the row of the move out.
+CREATE TABLE korva_ven.controle_etiqueta (
+  id_controle_etiqueta      NUMBER(10) PRIMARY KEY,
+  numero_caixa              VARCHAR2(30) NOT NULL,
+  sequencial_pedido_origem  NUMBER(10),
+  sequencial_pedido_destino NUMBER(10),
+  data_transferencia        DATE,
+  usuario_transferencia     VARCHAR2(30)
+);
+CREATE INDEX korva_ven.ix_controle_etiqueta_caixa ON korva_ven.controle_etiqueta (numero_caixa);
+CREATE SEQUENCE korva_ven.sq_controle_etiqueta;
+
+-- Interchangeable products: PRODUTO_SUBSTITUIDO may ship for SEQUENCIAL_PRODUTO.
+CREATE TABLE korva_ven.grupo_produto (
+  id_grupo_produto    NUMBER(10) PRIMARY KEY,
+  sequencial_produto  NUMBER(10) NOT NULL,
+  produto_substituido NUMBER(10)
+);
+
+-- The reader's check of a box received for an order (categories with
+-- GERA_CONSISTENCIA_ENTRADA).
+CREATE TABLE korva_ven.consistencia_item_recepcao (
+  id_consistencia_item_recepcao NUMBER(10) PRIMARY KEY,
+  numero_caixa                  VARCHAR2(30),
+  sequencial_pedido             NUMBER(10),
+  sequencial_item_pedido        NUMBER(10),
+  id_item_pedido_lote           NUMBER(10)
+);

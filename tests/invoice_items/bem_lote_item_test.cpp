@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Grid.h"
 
 namespace {
@@ -795,4 +796,56 @@ TEST_F(SubabasItem, AdicoesGravadasPeloDialogoComSuasVerificacoes)
                                                   " WHERE sequencial_item_entrada = :1 AND numero_adicao = '003'"), {motor})
                          .toDouble(),
                      75.5);
+}
+
+// The locations grid's menu: "Adiciona" (Insert) and "Exclui" (Ctrl+Del) on the grid, open
+// with its buttons on an open invoice and closed with them on a closed one.
+TEST_F(SubabasItem, MenuDasLocalizacoesSegueOsBotoes)
+{
+    const QVariant item1006 = itemDoMaterial(1006);
+    const double nota = numeroNota(4196);
+    for (const char* situacao : {"A", "F"}) {
+        SCOPED_TRACE(situacao);
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = :2"),
+                       {QString::fromLatin1(situacao), nota});
+        abreNota(nota);
+        ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item1006));
+        const bool aberta = QByteArray(situacao) == "A";
+        naJanela(
+            false,
+            [&](Janela& j) {
+                PatrimonioItem& p = j.Patrimonio();
+                ASSERT_NE(p.AdicionaLocalizacao1, nullptr);
+                EXPECT_EQ(p.AdicionaLocalizacao1->shortcut(), QKeySequence(Qt::Key_Insert));
+                EXPECT_EQ(p.ExcluiLocalizacao1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+                EXPECT_TRUE(p.cxGrid1->actions().contains(p.ExcluiLocalizacao1));
+                EXPECT_EQ(p.AdicionaLocalizacao1->isEnabled(), aberta);
+                EXPECT_EQ(p.ExcluiLocalizacao1->isEnabled(), aberta);
+                EXPECT_EQ(p.b_ExcluiHistorico->isEnabled(), aberta);
+                semMudancas(j);
+            },
+            std::nullopt);
+    }
+}
+
+// Leaving the purchase quantity of an acquisition: the page "Agregado" shows exactly while the
+// quantity is 1 (one asset bought can be aggregated to another).
+TEST_F(SubabasItem, PaginaAgregadoSegueAQuantidadeCompra)
+{
+    abreNota(numeroNota(4196));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), itemDoMaterial(1006)));
+    naJanela(
+        false,
+        [&](Janela& j) {
+            platform::ui::TabSheet* agregado = j.Patrimonio().TabSheet7;
+            EXPECT_FALSE(agregado->tabVisible()) << "two scales";
+            for (const auto& [quantidade, visivel] : {std::pair{1.0, true}, std::pair{3.0, false}}) {
+                j.DBEdit13Enter();
+                f("QUANTIDADE_CONVERSAO").setAsFloat(quantidade);
+                j.DBEdit13Exit();
+                EXPECT_EQ(agregado->tabVisible(), visivel) << quantidade;
+            }
+            semMudancas(j);
+        },
+        std::nullopt);
 }

@@ -506,3 +506,19 @@ TEST_F(DistribuicaoDoItem, ColunaDoEmpenhoPeloPlanoDeContas)
         });
     }
 }
+
+// Closing without saving a changed item of direct application: its distribution rows are
+// stored already, so the distribution is checked against the item before the changes go
+// (the gloves hold 500.00 and one row of 300.00).
+TEST_F(DistribuicaoDoItem, FecharSemGravarConfereADistribuicao)
+{
+    abreNota(numeroNota(4148));
+    ASSERT_TRUE(item().locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), luvas()));
+    naJanela(false, [&](Janela&) {
+        f("VALOR_FRETE").setAsFloat(5);   // a change the user then drops
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados").answer(ModalResult::No);
+        tui::dialogs().expect(MsgKind::Warning, "O total do rateio custo ( 300,00 ) não confere").answer(ModalResult::Ok);
+    }, std::nullopt);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+    EXPECT_DOUBLE_EQ(f("VALOR_FRETE").asFloat(), 0);
+}

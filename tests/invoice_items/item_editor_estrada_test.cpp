@@ -389,6 +389,67 @@ TEST_F(EstradaDoItem, BoletimDaNotaTravaQuantidadePrecoEValor)
     }
 }
 
+// The material search: a blocked material's row is painted red while the search is open and
+// the painter goes with it; a category that asks for an occurrence bulletin offers only the
+// materials of bulletin items.
+TEST_F(EstradaDoItem, PesquisaDeMaterialPintaBloqueadosEFiltraPeloBoletim)
+{
+    const double nota = numeroNota(4103);
+    const QVariant categoria = conn().scalar(
+        QStringLiteral("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+        {nota});
+    const QString deBoletins = conn()
+                                   .scalar(QStringLiteral("SELECT LISTAGG(m, ',') WITHIN GROUP (ORDER BY m) FROM"
+                                                          " (SELECT DISTINCT p.codigo_material m"
+                                                          " FROM korva_ven.boletim_ocorrencia_dev_item bi"
+                                                          " JOIN korva_ven.produto p ON p.sequencial_produto = bi.sequencial_produto)"))
+                                   .toString();
+    ASSERT_FALSE(deBoletins.isEmpty());
+    for (int pedeBoletim : {0, 1}) {
+        SCOPED_TRACE(pedeBoletim);
+        conn().execute(QStringLiteral("UPDATE korva_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = :1"
+                                      " WHERE sequencial_categoria_entrada = :2"),
+                       {pedeBoletim, categoria});
+        abreNota(nota);
+        QStringList oferecidos;
+        QColor corBloqueado;
+        naJanela(true, [&](Janela& j) {
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& p) {
+                auto& d = static_cast<TF_PesquisaGlobal2&>(p);
+                EXPECT_TRUE(bool(d.DBGrid1->onCustomDrawCell));
+                platform::db::Query& q = *d.Query;
+                int linha = 0;
+                for (q.first(); !q.eof(); q.next(), ++linha) {
+                    oferecidos << q.fieldByName(QStringLiteral("Código")).asString();
+                    if (q.fieldByName(QStringLiteral("Código")).asInteger() == 1004) {
+                        platform::ui::CellStyle estilo;
+                        d.DBGrid1->onCustomDrawCell(platform::ui::GridRow(q, linha), *d.DBGrid1->column(0), estilo);
+                        corBloqueado = estilo.text;
+                    }
+                }
+                return ModalResult::Cancel;
+            });
+            EXPECT_TRUE(j.b_fornecedor->isEnabled());
+            j.b_fornecedor->click();
+            const QStringList erros = tui::takeErrors();
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+            EXPECT_FALSE(bool(F_PesquisaGlobal2->DBGrid1->onCustomDrawCell)) << "the painter goes with the search";
+            semMudancas(j);
+        }, std::nullopt);
+        if (pedeBoletim == 0) {
+            EXPECT_TRUE(oferecidos.contains(QStringLiteral("1004")));
+            EXPECT_EQ(corBloqueado, QColor(Qt::red)) << "the blocked detergent";
+        } else {
+            ASSERT_FALSE(oferecidos.isEmpty());
+            for (const QString& m : oferecidos)
+                EXPECT_TRUE(deBoletins.split(u',').contains(m)) << m.toStdString();
+        }
+    }
+    platform::ui::CellStyle comum;
+    comum.selected = false;
+    EXPECT_FALSE(comum.text.isValid());
+}
+
 // verifica_situacao takes the three codes and then its flags in this order: pergunta,
 // atualiza_base, atualiza_valor_imposto, atualiza_base_ipi, atualiza_valor_ipi,
 // atualiza_base_pis_cofins, atualiza_base_iss, atualiza_valor_pis, atualiza_valor_cofins,

@@ -614,6 +614,60 @@ TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
     });
 }
 
+// Every search button of the tax areas opens its list (the search dialog narrows it by
+// column) and puts the chosen code into the item: the CFOP, the ICMS, IPI and PIS/COFINS
+// situations, the credit base and type of the CFOP, the book observations' CST and, with the
+// contribution box ticked, the withholding's tax and service types.
+TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
+{
+    struct Pesquisa {
+        const char* nome;
+        std::function<platform::ui::SpeedButton*(Janela&, TributacaoItem&)> botao;
+        const char* campo;
+    };
+    const Pesquisa pesquisas[] = {
+        {"CFOP", [](Janela& j, TributacaoItem&) { return j.b_cfop; }, "CODIGO_NATUREZA_OPERACAO"},
+        {"CST ICMS", [](Janela& j, TributacaoItem&) { return j.b_STributaria; }, "CODIGO_SITUACAO_TRIBUTARIA"},
+        {"CST IPI", [](Janela& j, TributacaoItem&) { return j.SpeedButton11; }, "SITUACAO_TRIBUTARIA_IPI"},
+        {"base de crédito", [](Janela& j, TributacaoItem&) { return j.b_base_credito; }, "CODIGO_BASE_CREDITO"},
+        {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.b_tipo_credito; }, "CODIGO_TIPO_CREDITO"},
+        {"CST PIS/COFINS", [](Janela& j, TributacaoItem&) { return j.b_sit_pis_cofins; }, "SITUACAO_TRIBUTARIA_PIS"},
+        {"CST dos livros", [](Janela&, TributacaoItem& t) { return t.b_cst_obsicms; }, "IMPRIME_OBS_CST_ICMS_NOTA"},
+        {"tipo imposto", [](Janela&, TributacaoItem& t) { return t.btnTipoImposto; }, "CODIGO_TIPO_IMPOSTO"},
+        {"tipo serviço", [](Janela&, TributacaoItem& t) { return t.btnTipoServico; }, "CODIGO_TIPO_SERVICO"},
+    };
+    for (const Pesquisa& p : pesquisas) {
+        SCOPED_TRACE(p.nome);
+        naJanela([&](Janela& j, TributacaoItem& t) {
+            if (QByteArray(p.campo).startsWith("IMPRIME_OBS"))
+                t.dbCheckImprimeObsLivros->click();
+            if (QByteArray(p.campo).startsWith("CODIGO_TIPO_"))
+                t.chkPossuiContribuicao->click();
+            const QString antes = f(p.campo).asString();   // the item's own code, when the list has it
+            f(p.campo).clear();
+            int linhas = -1;
+            QVariant escolhido;
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal2"), [&](Form& janela) {
+                auto& d = static_cast<TF_PesquisaGlobal2&>(janela);
+                platform::db::Query& q = *d.Query;
+                linhas = q.recordCount();
+                if (antes.isEmpty() || !q.locate(QStringLiteral("Código"), antes))
+                    q.first();
+                escolhido = q.fieldByName(QStringLiteral("Código")).value();
+                return ModalResult::Ok;
+            });
+            platform::ui::SpeedButton* b = p.botao(j, t);
+            ASSERT_TRUE(b->isEnabled());
+            b->click();
+            const QStringList erros = tui::takeErrors();
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
+            EXPECT_GT(linhas, 0) << "the list opened";
+            EXPECT_FALSE(platform::db::isNull(escolhido));
+            EXPECT_EQ(f(p.campo).asString(), escolhido.toString());
+        });
+    }
+}
+
 // The format list of the retained ST: an empty first row, then the formats of the register.
 TEST_F(Tributacao, ListaDeFormatosDoStRetidoComecaVazia)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
 
 #include <QAction>
@@ -398,6 +399,65 @@ TEST_F(Apoio, TodasAsPesquisasAbrem)
             EXPECT_GE(colunas, 2) << "kind " << tipo;
     }
     F_PesquisaGlobal5 = nullptr;
+}
+
+// F3 on a tax code's cell clicks its button, in a CT-e too; with the entry-tax rules it opens
+// nothing.
+TEST_F(Apoio, F3NoCfopDoCTeAbreAPesquisa)
+{
+    TF_PesquisaGlobal5 pesquisa(nullptr);
+    F_PesquisaGlobal5 = &pesquisa;
+    for (const bool regras : {false, true}) {
+        auto w = janela(cte("<vTPrest>100.00</vTPrest>", ""), freteCte(3, regras ? QDate(2024, 6, 1) : antesDasRegras));
+        ASSERT_EQ(w->vImpostoEntradaAutomatico, regras);
+        w->RxMemoryData.append();
+        w->RxMemoryData[QStringLiteral("id_item")].setAsInteger(0);
+        w->RxMemoryData.post();
+        int abertas = 0;
+        if (!regras)
+            tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&](platform::ui::Form&) {
+                ++abertas;
+                return platform::ui::ModalResult::Cancel;
+            });
+        platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+        g->setFocusedColumn(g->column(QStringLiteral("CfopPara")));
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->view(), &f3);
+        EXPECT_EQ(abertas, regras ? 0 : 1) << regras;
+    }
+    F_PesquisaGlobal5 = nullptr;
+}
+
+// An order chosen with "..." beside the memo refreshes every item's material data under it:
+// both boxes of material 1002, requested for direct application from warehouse 1 on order
+// 2026/7320, take it, not only the current one.
+TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
+{
+    auto w = janela(umItem);
+    w->edt_Data->setDate(QDate::currentDate());
+    auto& d = w->RxMemoryData;
+    for (int i = 1; i <= 2; ++i) {
+        d.append();
+        d[QStringLiteral("id_item")].setAsInteger(i);
+        d[QStringLiteral("ProdutoValor")].setAsFloat(100);
+        d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
+        if (d.isEditing())
+            d.post();
+    }
+    for (d.first(); !d.eof(); d.next())
+        ASSERT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 0);
+    d.first();
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
+        auto& p = static_cast<TF_PesquisaGlobal&>(f);
+        EXPECT_TRUE(p.Query->locate(QStringLiteral("Documento"), QStringLiteral("2026/7320")));
+        return platform::ui::ModalResult::Ok;
+    });
+    w->B_OrdemCompraClick();
+    EXPECT_EQ(w->Memo_OrdemCompra->toPlainText(), QStringLiteral("2026/7320"));
+    for (d.first(); !d.eof(); d.next()) {
+        EXPECT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1) << d[QStringLiteral("id_item")].asInteger();
+        EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 1) << d[QStringLiteral("id_item")].asInteger();
+    }
 }
 
 // The purchasing module's order items (created by its own schema when it is there).

@@ -324,6 +324,21 @@ TEST_F(JanelaImportacao, ParametroDoCTeAprendeAsAliquotasDoItemGravado)
               QStringLiteral("090"));
 }
 
+// The hint "* Preencher a Data de Entrada e Categoria..." shows until both the entry date
+// and a whole category other than 0 are there, following the typing in the category field.
+TEST_F(JanelaImportacao, DicaDePreenchimentoSegueDataECategoria)
+{
+    auto w = abre(xt::nfe(9116, tresItens(), {}), QStringLiteral("NFE"));
+    EXPECT_EQ(w->lbPreenchimento->text(), QStringLiteral("* Preencher a Data de Entrada e Categoria para os ítens serem exibidos"));
+    EXPECT_FALSE(w->lbPreenchimento->isHidden());
+    w->DefineDataEntrada(QDate::currentDate());
+    EXPECT_FALSE(w->lbPreenchimento->isHidden());   // no category yet
+    for (const auto& [texto, oculta] : std::vector<std::pair<QString, bool>>{{"2", true}, {"0", false}, {"", false}, {"3", true}}) {
+        w->edt_CategoriaEntrada->setText(texto);
+        EXPECT_EQ(w->lbPreenchimento->isHidden(), oculta) << texto.toStdString();
+    }
+}
+
 TEST_F(JanelaImportacao, FalhaDaGravacaoNaoDeixaNadaEOTransacaoAlheiaFicaAberta)
 {
     fornecedorVendeTresMateriais(conn());

@@ -5,6 +5,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "bizdb/demo/Demo.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -468,6 +469,19 @@ TEST_F(SegundaJanela, ImportacaoSemJanelaLevaANFe310AEstaJanela)
     ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
     EXPECT_GT(r.sequencial, 0);
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
+}
+
+// The demo's documents of xml-demo/ import in full, each with its category.
+TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
+{
+    const auto documentos = bizdb::demo::documentosXmlSegunda(QDate::currentDate().addDays(-1));
+    ASSERT_EQ(documentos.size(), 2u);
+    for (const auto& [nome, texto] : documentos) {
+        SCOPED_TRACE(nome.toStdString());
+        const auto r = xml_import::ImportaDocumento(texto, 1, nome.startsWith(QStringLiteral("nfe")) ? 2 : 3);
+        ASSERT_TRUE(r.erros.isEmpty()) << r.erros.join(u'\n').toStdString();
+        EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    }
 }
 
 } // namespace

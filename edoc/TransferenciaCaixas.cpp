@@ -1,0 +1,188 @@
+#include "edoc/TransferenciaCaixas.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+
+namespace edoc {
+
+namespace db = platform::db;
+
+QString consultaCaixasPedido()
+{
+    return QStringLiteral(
+        "SELECT 'LOCAL' TIPO, L.ID_ITEM_PEDIDO_LOTE, L.SEQUENCIAL_ITEM_PEDIDO, L.NUMERO_CAIXA, L.SEQUENCIAL_PRODUTO,"
+        " SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO, L.PESO, L.DATA_PRODUCAO, L.QUANTIDADE,"
+        " I.SEQUENCIAL_PRODUTO PRODUTO_PEDIDO, L.SEQUENCIAL_PRODUTO PRODUTO_EXPEDIDO,"
+        " (SELECT MAX(E.CODIGO_SIF) FROM korva_pcp.lote_entrada E WHERE E.NUMERO_CAIXA = L.NUMERO_CAIXA) CODIGO_SIF"
+        " FROM korva_ven.item_pedido_lote L"
+        " JOIN korva_ven.item_pedido I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
+        " LEFT JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+        " LEFT JOIN korva_ven.produto PI ON PI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+        " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND (:CODIGO_PRODUTO = 0 OR PI.CODIGO_PRODUTO = :CODIGO_PRODUTO)"
+        " ORDER BY L.NUMERO_CAIXA");
+}
+
+QString consultaItemPedidoDestino()
+{
+    return QStringLiteral(
+        "SELECT I.SEQUENCIAL_ITEM_PEDIDO FROM korva_ven.item_pedido I"
+        " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND (:SEQUENCIAL_ITEM_PEDIDO = 0 OR I.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO)"
+        "   AND (I.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO_EXPEDIDO"
+        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao C WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+        "                      AND C.SEQUENCIAL_PRODUTO_COMPOSICAO = :SEQUENCIAL_PRODUTO_EXPEDIDO)"
+        "        OR EXISTS (SELECT 1 FROM korva_ven.composicao C JOIN korva_ven.composicao C2 ON C2.SEQUENCIAL_PRODUTO = C.SEQUENCIAL_PRODUTO_COMPOSICAO"
+        "                    WHERE C.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND C2.SEQUENCIAL_PRODUTO_COMPOSICAO = :SEQUENCIAL_PRODUTO_EXPEDIDO))"
+        " ORDER BY I.SEQUENCIAL_ITEM_PEDIDO");
+}
+
+QString clientePedido(double pedido, bool destino, bool cancelamento)
+{
+    db::Query q(QStringLiteral("SELECT C.RAZAO_SOCIAL, P.CODIGO_EMPRESA FROM korva_ven.pedido P LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
+                               " WHERE P.SEQUENCIAL_PEDIDO = :pedido%1")
+                    .arg(destino ? QStringLiteral(" AND NVL(P.SITUACAO, ' ') NOT IN ('F', 'C')")
+                         : cancelamento ? QString() : QStringLiteral(" AND NVL(P.SITUACAO, ' ') <> 'F'")));
+    q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+    q.open();
+    if (q.isEmpty())
+        throw db::Error(destino ? QStringLiteral("Pedido Inexistente, Cancelado ou já Faturado!") : QStringLiteral("Pedido Inexistente ou já Faturado!"));
+    return q.field(0).asString();
+}
+
+bool pedidoTemComposto(double pedido)
+{
+    db::Query q(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido I JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                               " WHERE I.SEQUENCIAL_PEDIDO = :pedido"
+                               "   AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR NVL(KORVA_MAT.COMPOSICAO_VIRTUAL(P.CODIGO_MATERIAL), 0) = 1)"));
+    q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+bool pedidoTemSimilar(double pedido)
+{
+    db::Query q(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido I WHERE I.SEQUENCIAL_PEDIDO = :pedido"
+                               " AND EXISTS (SELECT 1 FROM korva_ven.grupo_produto G WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                               "                OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)"));
+    q.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+bool removeControleEtiqueta(const QString& numeroCaixa, double pedidoA, double pedidoB)
+{
+    db::Query q(QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO FROM korva_ven.controle_etiqueta"
+                               " WHERE NUMERO_CAIXA = :caixa ORDER BY ID_CONTROLE_ETIQUETA"));
+    q.paramByName(QStringLiteral("caixa")).setAsString(numeroCaixa);
+    q.open();
+    if (q.isEmpty())
+        return false;
+    const double o = q.field(1).asFloat(), d = q.field(2).asFloat();
+    if (!((o == pedidoA && d == pedidoB) || (o == pedidoB && d == pedidoA)))
+        return false;
+    db::Query del(QStringLiteral("DELETE FROM korva_ven.controle_etiqueta WHERE ID_CONTROLE_ETIQUETA = :id"));
+    del.paramByName(QStringLiteral("id")).setValue(q.field(0).value());
+    del.execSQL();
+    return true;
+}
+
+ResultadoTransferencia transferirCaixas(double origem, double destino, double itemDestino, const std::vector<qint64>& ids,
+                                        bool cancelamento)
+{
+    ResultadoTransferencia r;
+    LimpaClausulaIn(1);
+    LimpaClausulaIn(2);
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    db::TransactionIfNone tx(banco);
+    try {
+        db::Query caixa(QStringLiteral("SELECT L.NUMERO_CAIXA, L.SEQUENCIAL_ITEM_PEDIDO, L.SEQUENCIAL_PRODUTO, SUBSTR(LPAD(P.CODIGO_PRODUTO, 8, '0') || ' - ' || P.DESCRICAO, 1, 250) PRODUTO"
+                                       " FROM korva_ven.item_pedido_lote L LEFT JOIN korva_ven.produto P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"
+                                       " WHERE L.ID_ITEM_PEDIDO_LOTE = :id"));
+        db::Query alvo(consultaItemPedidoDestino());
+        db::Query move(QStringLiteral("BEGIN UPDATE korva_ven.item_pedido_lote SET sequencial_item_pedido = :seq_item_pedido_destino"
+                                      " WHERE id_item_pedido_lote = :id_item_pedido_lote;"
+                                      " korva_ven.pkg_item_pedido_lote.atualiza_consist_item_recepcao(:id_item_pedido_lote); END;"));
+        db::Query consistencia(QStringLiteral("DELETE FROM korva_ven.consistencia_item_recepcao WHERE numero_caixa = :caixa AND sequencial_pedido = :pedido"
+                                              " AND EXISTS (SELECT 1 FROM korva_ven.pedido P JOIN korva_ven.categoria_pedido C"
+                                              "   ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO"
+                                              "  WHERE P.SEQUENCIAL_PEDIDO = :pedido AND NVL(C.GERA_CONSISTENCIA_ENTRADA, 0) = 1)"));
+        QString ultimoNaoMovido;
+        QStringList movidas;
+        for (const qint64 id : ids) {
+            caixa.close();
+            caixa.paramByName(QStringLiteral("id")).setAsInteger(id);
+            caixa.open();
+            if (caixa.isEmpty())
+                continue;
+            const QString numero = caixa.field(0).asString();
+            alvo.close();
+            alvo.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO_EXPEDIDO")).setValue(caixa.field(2).value());
+            alvo.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsFloat(destino);
+            alvo.paramByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).setAsFloat(itemDestino);
+            alvo.open();
+            if (alvo.isEmpty()) {
+                const QString produto = caixa.field(3).asString();
+                if (produto != ultimoNaoMovido) {
+                    r.naoMovidos += r.naoMovidos.isEmpty()
+                        ? QStringLiteral("Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser transferidos.\r") + produto
+                        : u'\r' + produto;
+                    ultimoNaoMovido = produto;
+                }
+            } else {
+                InsereClausulaIn(1, caixa.field(1).asInteger());
+                InsereClausulaIn(2, alvo.field(0).asInteger());
+                move.paramByName(QStringLiteral("seq_item_pedido_destino")).setValue(alvo.field(0).value());
+                move.paramByName(QStringLiteral("id_item_pedido_lote")).setAsInteger(id);
+                move.execSQL();
+                movidas << numero;
+                ++r.movidas;
+            }
+            consistencia.paramByName(QStringLiteral("caixa")).setAsString(numero);
+            consistencia.paramByName(QStringLiteral("pedido")).setAsFloat(origem);
+            consistencia.execSQL();
+        }
+        if (r.movidas > 0) {
+            db::Query itens(QStringLiteral("SELECT DISTINCT CHAVE, NUMERO FROM korva.clausula_in WHERE CHAVE IN (1, 2) ORDER BY CHAVE, NUMERO"));
+            itens.open();
+            db::Query atualiza(QStringLiteral("BEGIN korva_ven.pkg_item_pedido_lote.atualiza_item_pedido(:item); END;"));
+            db::Query expedido(QStringLiteral("UPDATE korva_ven.item_pedido SET expedido = 1 WHERE sequencial_item_pedido = :item"));
+            for (itens.first(); !itens.eof(); itens.next()) {
+                const qint64 item = itens.field(1).asInteger();
+                if (itens.field(0).asInteger() == 1 && cancelamento)
+                    continue;
+                if (itens.field(0).asInteger() == 2) {
+                    expedido.paramByName(QStringLiteral("item")).setAsInteger(item);
+                    expedido.execSQL();
+                }
+                atualiza.paramByName(QStringLiteral("item")).setAsInteger(item);
+                atualiza.execSQL();
+            }
+        }
+        // Every moved box is logged, also when some did not move.
+        db::Query log(QStringLiteral("INSERT INTO korva_ven.controle_etiqueta (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM,"
+                                     " SEQUENCIAL_PEDIDO_DESTINO, DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA)"
+                                     " VALUES (korva_ven.sq_controle_etiqueta.NEXTVAL, :caixa, :origem, :destino, :data, USER)"));
+        for (const QString& numero : std::as_const(movidas)) {
+            if (removeControleEtiqueta(numero, destino, origem))
+                continue;
+            log.paramByName(QStringLiteral("caixa")).setAsString(numero);
+            log.paramByName(QStringLiteral("origem")).setAsFloat(origem);
+            log.paramByName(QStringLiteral("destino")).setAsFloat(destino);
+            log.paramByName(QStringLiteral("data")).setAsDateTime(QDateTime::currentDateTime());
+            log.execSQL();
+        }
+        tx.commit();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const db::Error& e) {
+        throw db::Error(e.message());
+    }
+    return r;
+}
+
+} // namespace edoc

@@ -1,0 +1,90 @@
+// The shipped-box transfer window on the demo orders: the cancellation entry moves every box
+// when it shows, a composed origin moves nothing and refuses "all items", the undo moves
+// them back, and the lookups refuse equal or billed orders.
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
+
+#include "platform/db/Connection.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/NumEdit.h"
+
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class ExportacaoExpedidosTest : public korva::test::BizDbTest {
+protected:
+    int caixasDoPedido(int pedido)
+    {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                            " ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE I.sequencial_pedido = :1"), {pedido}).toInt();
+    }
+};
+
+TEST_F(ExportacaoExpedidosTest, CancellationMovesEveryBoxWhenShownAndTheUndoMovesThemBack)
+{
+    F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(nullptr);
+    tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& f) {
+        EXPECT_EQ(caixasDoPedido(9611), 0) << "the boxes moved on showing";
+        EXPECT_FALSE(f.component<QWidget>(QStringLiteral("btnOrigemDestino"))->isEnabled());
+        f.closeForm();
+        return ModalResult::Ok;
+    });
+    F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9611, 9612);
+    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    EXPECT_EQ(caixasDoPedido(9612), 3);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(), 3);
+    delete F_ExportacaoProdutosExpedidos;
+
+    // The dialog left unconfirmed: every box goes back and the log rows of the move go.
+    F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(nullptr);
+    EXPECT_TRUE(F_ExportacaoProdutosExpedidos->DesfazerTransferenciaPedidoOrigemDestino(9611, 9612));
+    delete F_ExportacaoProdutosExpedidos;
+    EXPECT_EQ(caixasDoPedido(9611), 3);
+    EXPECT_EQ(caixasDoPedido(9612), 0);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(), 0);
+}
+
+TEST_F(ExportacaoExpedidosTest, AComposedOriginMovesNothingAndRefusesAllItems)
+{
+    F_ExportacaoProdutosExpedidos = new TF_ExportacaoProdutosExpedidos(nullptr);
+    tui::modal().when(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](platform::ui::Form& f) {
+        EXPECT_EQ(caixasDoPedido(9613), 1);
+        EXPECT_TRUE(f.component<QWidget>(QStringLiteral("Edt_ItemOrigem"))->isEnabled()) << "the user moves the boxes by hand";
+        tui::dialogs().expect(MsgKind::Error, "O Pedido Origem possui itens com produto composto! É necessário transferir item a item!");
+        EXPECT_THROW(F_ExportacaoProdutosExpedidos->Edt_ItemOrigemExit(), platform::db::Abort);
+        f.closeForm();
+        return ModalResult::Ok;
+    });
+    F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(9613, 9612);
+    EXPECT_FALSE(F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia);
+    delete F_ExportacaoProdutosExpedidos;
+    EXPECT_EQ(caixasDoPedido(9613), 1);
+}
+
+TEST_F(ExportacaoExpedidosTest, EqualOrdersAndABilledDestinationAreRefused)
+{
+    TF_ExportacaoProdutosExpedidos f;
+    auto* origem = f.component<platform::ui::TNumEdit>(QStringLiteral("nedtPedOrigem"));
+    auto* destino = f.component<platform::ui::TNumEdit>(QStringLiteral("nedtPedDestino"));
+    origem->setValue(9612);
+    f.nedtPedOrigemExit();
+    EXPECT_EQ(f.component<platform::ui::Label>(QStringLiteral("lblPedidoOrigem"))->text(), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA"));
+    destino->setValue(9612);
+    tui::dialogs().expect(MsgKind::Error, "Pedido de Origem e Destino iguais, verifique!");
+    EXPECT_THROW(f.nedtPedDestinoExit(), platform::db::Abort);
+    destino->setValue(9611);
+    tui::dialogs().expect(MsgKind::Error, "Pedido Inexistente, Cancelado ou já Faturado!");
+    EXPECT_THROW(f.nedtPedDestinoExit(), platform::db::Abort);
+    origem->setValue(9613);
+    tui::dialogs().expect(MsgKind::Error, "Pedido Inexistente ou já Faturado!");
+    EXPECT_THROW(f.nedtPedOrigemExit(), platform::db::Abort);
+}
+
+} // namespace

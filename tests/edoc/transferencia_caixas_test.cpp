@@ -1,0 +1,99 @@
+// The moves of shipped boxes between the demo's orders: every box moved with one log row
+// each, a product the destination lacks, a move there and back, a composed origin, and a
+// caller's open transaction.
+#include "tests/support/bizdb/BizDbFixture.h"
+
+#include "edoc/TransferenciaCaixas.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace edoc;
+
+namespace {
+
+class TransferenciaCaixasTest : public korva::test::BizDbTest {
+protected:
+    int caixasDoPedido(int pedido)
+    {
+        return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido_lote L JOIN korva_ven.item_pedido I"
+                                            " ON I.sequencial_item_pedido = L.sequencial_item_pedido WHERE I.sequencial_pedido = :1"), {pedido}).toInt();
+    }
+    int logs() { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta")).toInt(); }
+};
+
+TEST_F(TransferenciaCaixasTest, EveryBoxMovesWithOneLogRowEach)
+{
+    const ResultadoTransferencia r = transferirCaixas(9611, 9612, 0, {96111, 96112, 96113}, true);
+    EXPECT_EQ(r.movidas, 3);
+    EXPECT_TRUE(r.naoMovidos.isEmpty());
+    EXPECT_EQ(caixasDoPedido(9611), 0);
+    EXPECT_EQ(caixasDoPedido(9612), 3);
+    EXPECT_EQ(logs(), 3);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_etiqueta WHERE sequencial_pedido_origem = 9611"
+                                           " AND sequencial_pedido_destino = 9612 AND usuario_transferencia IS NOT NULL")).toInt(), 3);
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT expedido || '/' || quantidade_peso FROM korva_ven.item_pedido WHERE sequencial_item_pedido = 96121")).toString(),
+              QStringLiteral("1/41"));
+}
+
+TEST_F(TransferenciaCaixasTest, AProductMissingFromTheDestinationStaysAndTheOthersAreLogged)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.item_pedido WHERE sequencial_item_pedido = 96122"));
+    const ResultadoTransferencia r = transferirCaixas(9611, 9612, 0, {96111, 96113, 96112}, true);
+    EXPECT_EQ(r.movidas, 2);
+    EXPECT_EQ(r.naoMovidos, QStringLiteral("Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser transferidos.\r"
+                                           "00001102 - CONTRAFILÉ BOVINO RESFRIADO"));
+    EXPECT_EQ(caixasDoPedido(9611), 1);
+    EXPECT_EQ(logs(), 2) << "every moved box is logged, also when the report shows";
+}
+
+TEST_F(TransferenciaCaixasTest, AMoveThereAndBackRemovesTheLogRow)
+{
+    transferirCaixas(9611, 9612, 0, {96111}, true);
+    EXPECT_EQ(logs(), 1);
+    transferirCaixas(9612, 9611, 0, {96111}, true);
+    EXPECT_EQ(logs(), 0);
+    EXPECT_EQ(caixasDoPedido(9611), 3);
+}
+
+TEST_F(TransferenciaCaixasTest, ComposedAndSimilarProductsAreFoundInAnyRow)
+{
+    EXPECT_TRUE(pedidoTemComposto(9613));
+    EXPECT_FALSE(pedidoTemComposto(9611));
+    // A composed product on the second item still counts.
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET sequencial_produto = 9603 WHERE sequencial_item_pedido = 96112"));
+    EXPECT_TRUE(pedidoTemComposto(9611));
+    EXPECT_FALSE(pedidoTemSimilar(9612));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.grupo_produto (id_grupo_produto, sequencial_produto, produto_substituido) VALUES (1, 9999, 9602)"));
+    EXPECT_TRUE(pedidoTemSimilar(9612));
+}
+
+TEST_F(TransferenciaCaixasTest, OrdersAreLookedUpLocallyAndBilledOnesRefused)
+{
+    EXPECT_EQ(clientePedido(9611, false, true), QStringLiteral("MERCADO CENTRAL DE CARNES LTDA"));
+    const auto recusa = [](double pedido, bool destino, bool cancelamento, const char* texto) {
+        try {
+            clientePedido(pedido, destino, cancelamento);
+            ADD_FAILURE() << pedido;
+        } catch (const platform::db::Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(texto));
+        }
+    };
+    recusa(9611, false, false, "Pedido Inexistente ou já Faturado!");
+    recusa(9611, true, true, "Pedido Inexistente, Cancelado ou já Faturado!");
+    recusa(123456, false, true, "Pedido Inexistente ou já Faturado!");
+}
+
+TEST_F(TransferenciaCaixasTest, ACallersOpenTransactionStaysOpen)
+{
+    conn().startTransaction();
+    transferirCaixas(9611, 9612, 0, {96111}, true);
+    EXPECT_TRUE(conn().inTransaction());
+    conn().rollback();
+    EXPECT_EQ(caixasDoPedido(9611), 3);
+    EXPECT_EQ(logs(), 0);
+}
+
+} // namespace

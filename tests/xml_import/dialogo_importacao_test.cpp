@@ -1,0 +1,339 @@
+// The XML import dialog on the demo database with the loopback manager: its three roads
+// (NF-e by key from the manager, a CT-e file, a CT-e found by key in a folder), the checks of
+// each, the window each layout goes to, developer mode, and the move of a folder's file after
+// the second window's save.
+#include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+
+#include "incoming_invoice/ModosImportacao.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/xml_import/DocumentosFiscais.h"
+#include "tests/support/xml_import/DocumentosV1.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace xt = korva::test::xml;
+namespace tui = korva::test::ui;
+using platform::ui::MsgKind;
+
+QString comoV310(QString t) { return t.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\"")); }
+QString versaoCTe(QString t, const char* v)
+{
+    return t.replace(QStringLiteral("versao=\"3.00\""), QStringLiteral("versao=\"%1\"").arg(QString::fromLatin1(v)));
+}
+QString chaveDo(const QString& texto) { return QRegularExpression(QStringLiteral("Id=\"(?:NFe|CTe)(\\d{44})\"")).match(texto).captured(1); }
+
+class DialogoImportacao : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        nota_entrada::ReiniciaModos();
+        qputenv("KORVA_EDOC_SENHA", "senha-do-manager");
+        qputenv("KORVA_PREFERENCIAS", pastas.filePath(QStringLiteral("preferencias.ini")).toUtf8());
+        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+                        QStringLiteral("senha-do-manager")});
+        // The host written with its scheme in capitals.
+        conn().execute("UPDATE korva_nfe.parametros SET xml_host = :1, xml_porta = :2", {QStringLiteral("HTTP://127.0.0.1"), manager.porta()});
+        conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
+        dialogo = std::make_unique<TF_Dados_XML_Novo>(nullptr);
+        dialogo->Prepara(1);
+        dialogo->AoPrepararJanela = [this](NucleoDePara& w) {
+            janela = w.objectName();
+            especie = w.nEspecie;
+            chave = w.nChaveAcesso;
+        };
+    }
+    void TearDown() override
+    {
+        dialogo.reset();
+        qunsetenv("KORVA_EDOC_SENHA");
+        qunsetenv("KORVA_PREFERENCIAS");
+        nota_entrada::ReiniciaModos();
+    }
+    QString arquivo(const QString& nome, const QString& texto)
+    {
+        const QString caminho = pastas.filePath(nome);
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+        return caminho;
+    }
+    // The road: 0 NF-e, 1 CT-e file, 2 CT-e folder.
+    void caminho(int road)
+    {
+        dialogo->RGPTIPO->setItemIndex(road == 0 ? 0 : 1);
+        dialogo->RGTipoImportacao->setItemIndex(road == 2 ? 1 : 0);
+    }
+    // Runs the import: the window it prepares is dismissed (empty name when none).
+    QString importa(const QString& esperada = {})
+    {
+        janela.clear();
+        if (!esperada.isEmpty())
+            tui::modal().when(esperada, platform::ui::ModalResult::Cancel);
+        try {
+            dialogo->B_ImportaClick();
+        } catch (const platform::db::Abort&) {
+        }
+        return janela;
+    }
+    QString nota7303()
+    {
+        const QString k = conn().scalar("SELECT chave FROM korva_fis.mde_consultaretorno WHERE nnf = 7303").toString();
+        const QString xml = conn().scalar("SELECT arquivo_xml FROM korva_fis.mde_xmlnfe WHERE chave = :1", {k}).toString();
+        korva::test::DocumentoManager d;
+        d.chave = k;
+        d.xml = xml;
+        manager.documento(d);
+        return k;
+    }
+
+    QTemporaryDir pastas;
+    korva::test::FakeManager manager;
+    std::unique_ptr<TF_Dados_XML_Novo> dialogo;
+    QString janela, especie, chave;
+};
+
+const QString V1 = QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos");
+const QString V2 = QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo");
+const QString V3 = QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+
+TEST_F(DialogoImportacao, EntradasQueFaltamOuNaoServemParamComSuaMensagem)
+{
+    const struct {
+        const char* nome;
+        int road;
+        QString entrada, chaveLocalizar, backup;
+        MsgKind tipo;
+        const char* mensagem;
+    } casos[] = {
+        {"chave vazia", 0, QStringLiteral("  "), {}, {}, MsgKind::Warning, "É necessário informar uma chave de acesso!"},
+        {"arquivo vazio", 1, {}, {}, {}, MsgKind::Warning, "É necessário informar um arquivo XML CTe válido!"},
+        {"pasta vazia", 2, {}, {}, {}, MsgKind::Warning, "É necessário informar o caminho!"},
+        {"sem pasta de backup", 2, pastas.path(), QStringLiteral("1"), {}, MsgKind::Warning,
+         "É necessário informar o caminho de backup"},
+        {"sem chave a localizar", 2, pastas.path(), {}, pastas.filePath(QStringLiteral("bk")), MsgKind::Warning,
+         "É necessário informar a chave a ser localizada!"},
+        {"chave curta na pasta", 2, pastas.path(), QString(43, u'1'), pastas.filePath(QStringLiteral("bk")), MsgKind::Warning,
+         "Informe uma chave válida!"},
+        {"chave com letras na pasta", 2, pastas.path(), QString(43, u'1') + u'A', pastas.filePath(QStringLiteral("bk")),
+         MsgKind::Warning, "Informe uma chave válida!"},
+        {"arquivo que não existe", 1, pastas.filePath(QStringLiteral("falta")), {}, {}, MsgKind::Error, "Arquivo Inexistente !"},
+        {"chave que não é chave", 0, QStringLiteral("5026&grupo=OUTRO"), {}, {}, MsgKind::Warning, "Informe uma chave válida!"},
+        {"nenhum arquivo da chave", 2, pastas.path(), QString(44, u'9'), pastas.filePath(QStringLiteral("bk")), MsgKind::Warning,
+         "Arquivo xml não encontrado!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caminho(c.road);
+        dialogo->edt_ChaveAcesso->setText(c.entrada);
+        dialogo->edtChaveAcesso->setText(c.chaveLocalizar);
+        dialogo->edtCaminhoBackup->setText(c.backup);
+        tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(importa(), QString());
+    }
+    EXPECT_TRUE(manager.requisicoes().isEmpty());   // no request for a text that is no key
+}
+
+// Each layout to its window: the manager's NF-e by key (the stored 7303 is a 3.10), files of
+// a CT-e, an NF-e from a local file in developer mode.
+TEST_F(DialogoImportacao, CadaVersaoVaiParaSuaJanela)
+{
+    const QString k7303 = nota7303();
+    caminho(0);
+    dialogo->edt_ChaveAcesso->setText(k7303);
+    EXPECT_EQ(importa(V2), V2);
+    EXPECT_EQ(especie, QStringLiteral("NFE"));
+    EXPECT_EQ(chave, k7303);
+    ASSERT_FALSE(manager.requisicoes().isEmpty());
+    const korva::test::RequisicaoManager r = manager.requisicoes().last();
+    EXPECT_EQ(r.caminho, QStringLiteral("/ManagerAPIWeb/nfe/xml"));
+    EXPECT_EQ(r.campos.value(QStringLiteral("ChaveNota")), k7303);
+    EXPECT_TRUE(r.autenticada);
+
+    const struct {
+        const char* nome;
+        int road;
+        QString texto;
+        QString janela;
+    } casos[] = {
+        {"CT-e 1.04", 1, versaoCTe(xt::cte(QStringLiteral("3.00"), 8611, 100, {}), "1.04"), V1},
+        {"CT-e 2.00", 1, versaoCTe(xt::cte(QStringLiteral("3.00"), 8612, 100, {}), "2.00"), V2},
+        {"CT-e 3.00", 1, xt::cte(QStringLiteral("3.00"), 8613, 100, {}), V3},
+        {"CT-e 4.00", 1, xt::cte(QStringLiteral("4.00"), 8614, 100, {}), V3},
+        {"NF-e 3.10 de arquivo", 0, comoV310(xt::nfe(8615, {xt::ItemNFe{}}, {})), V2},
+        {"NF-e 4.00 de arquivo", 0, xt::nfe(8616, {xt::ItemNFe{}}, {}), V3},
+    };
+    int tecla = Qt::Key_M;
+    dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialogo->ModoDesenvolvedor());
+    const int pedidos = int(manager.requisicoes().size());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caminho(c.road);
+        const QString nome = QString::fromLatin1(c.nome).replace(u' ', u'_').replace(u'.', u'_');
+        // A CT-e file named without its extension; an NF-e file named by its key in developer mode.
+        const QString f = arquivo(nome + QStringLiteral(".xml"), c.texto);
+        dialogo->edt_ChaveAcesso->setText(c.road == 1 ? f.chopped(4) : f);
+        EXPECT_EQ(importa(c.janela), c.janela);
+    }
+    EXPECT_EQ(int(manager.requisicoes().size()), pedidos);   // developer mode asks the manager nothing
+    // A version no window reads, and a text found by substring only.
+    QString v500 = xt::nfe(8617, {xt::ItemNFe{}}, {});
+    v500.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"5.00\""));
+    v500.replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>versao=\"4.00\" "));
+    caminho(0);
+    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("v500.xml"), v500));
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00"));
+    EXPECT_EQ(importa(), QString());
+    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("lixo.xml"), QStringLiteral("PK\x03\x04 nada")));
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("não é um arquivo XML"));
+    EXPECT_EQ(importa(), QString());
+}
+
+TEST_F(DialogoImportacao, ModoDesenvolvedorSoPeloAtalho)
+{
+    tui::modal().when(QStringLiteral("F_Dados_XML_Novo"), [this](platform::ui::Form&) {
+        EXPECT_FALSE(dialogo->ModoDesenvolvedor());
+        EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML"));
+        return platform::ui::ModalResult::Cancel;
+    });
+    dialogo->ImportaXML(nullptr, 1);
+    int m = Qt::Key_M;
+    dialogo->FormKeyDown(m, Qt::ControlModifier);   // Ctrl+M alone is no shortcut
+    EXPECT_FALSE(dialogo->ModoDesenvolvedor());
+    m = Qt::Key_M;
+    dialogo->FormKeyDown(m, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(dialogo->ModoDesenvolvedor());
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Dados XML - Modo Desenvolvedor Ativado"));
+    m = Qt::Key_M;
+    dialogo->FormKeyDown(m, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(dialogo->ModoDesenvolvedor());
+}
+
+TEST_F(DialogoImportacao, RespostasDeErroDoManagerNaoAbremJanela)
+{
+    const QString k = QString(44, u'7');
+    caminho(0);
+    dialogo->edt_ChaveAcesso->setText(k);
+    // Not found: the warning with the steps, then the same text as the import's error.
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada!"));
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Nota Fiscal não encontrada!"));
+    EXPECT_EQ(importa(), QString());
+    const struct {
+        QList<korva::test::RespostaManager> respostas;
+        const char* mensagem;
+    } casos[] = {
+        {{{200, "EXCEPTION|EspdManNFeXmlException|Certificado vencido", false}}, "Certificado vencido"},
+        {{{200, "", false}}, ""},
+        {{{200, "<nfeProc versao=\"3.10\"><NFe><infNFe>", true}}, ""},
+    };
+    for (const auto& c : casos) {
+        manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/xml"), c.respostas);
+        tui::dialogs().expect(MsgKind::Error, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(importa(), QString());
+    }
+}
+
+// An invoice of the document's key stops every road; the recipient is checked in production.
+TEST_F(DialogoImportacao, DuplicadaEmTodoCaminhoEDestinatarioEmProducao)
+{
+    const QString k7303 = nota7303();
+    const QString cte = versaoCTe(xt::cte(QStringLiteral("3.00"), 8621, 100, {}), "2.00");
+    conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
+                   " data_entrada, chave_acesso_nfe, situacao) VALUES (990001, 1, 103, 7303, TRUNC(SYSDATE), :1, 'A')",
+                   {k7303});
+    conn().execute("INSERT INTO korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, nota_entrada,"
+                   " data_entrada, chave_acesso_nfe, situacao) VALUES (990002, 1, 104, 8621, TRUNC(SYSDATE), :1, 'A')",
+                   {chaveDo(cte)});
+    caminho(0);
+    dialogo->edt_ChaveAcesso->setText(k7303);
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Uma nota de entrada com esta chave de acesso já existe"));
+    EXPECT_EQ(importa(), QString());
+    caminho(1);
+    dialogo->edt_ChaveAcesso->setText(arquivo(QStringLiteral("dup.xml"), cte));
+    tui::dialogs().expect(MsgKind::Error, QStringLiteral("Documento: 8621"));
+    EXPECT_EQ(importa(), QString());
+
+    // Another company's NF-e: refused in production (1), let through elsewhere (2).
+    QString outra = comoV310(xt::nfe(8622, {xt::ItemNFe{}}, {}));
+    outra.replace(QStringLiteral("<dest><CNPJ>12345678000195</CNPJ>"), QStringLiteral("<dest><CNPJ>98765432000198</CNPJ>"));
+    const QString f = arquivo(QStringLiteral("outra.xml"), outra);
+    int m = Qt::Key_M;
+    dialogo->FormKeyDown(m, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int ambiente : {1, 2}) {
+        SCOPED_TRACE(ambiente);
+        conn().execute("UPDATE korva_nfe.parametros SET identificacao_ambiente_nfe = :1", {ambiente});
+        dialogo->Prepara(1);
+        int tecla = Qt::Key_M;
+        if (!dialogo->ModoDesenvolvedor())
+            dialogo->FormKeyDown(tecla, Qt::ControlModifier | Qt::ShiftModifier);
+        caminho(0);
+        dialogo->edt_ChaveAcesso->setText(f);
+        if (ambiente == 1)
+            tui::dialogs().expect(MsgKind::Error, QStringLiteral("CNPJ do Destinatário da Nota não confere"));
+        EXPECT_EQ(importa(ambiente == 1 ? QString() : V2), ambiente == 1 ? QString() : V2);
+    }
+}
+
+// A folder import: one file of the key goes to the second window; two files are refused
+// naming both; after the save the file moves, unchanged, to the backup folder (a cancelled
+// window moves nothing). A path of 80 characters is taken whole.
+TEST_F(DialogoImportacao, PastaMoveOArquivoSoDepoisDaGravacao)
+{
+    const QString texto = versaoCTe(xt::cte(QStringLiteral("3.00"), 8631, 350, {{QStringLiteral("FRETE"), 350}}), "2.00");
+    const QString k = chaveDo(texto);
+    const QString origem = pastas.filePath(QStringLiteral("entrada-") + QString(60, u'x'));
+    ASSERT_GT(origem.size(), 80);
+    const QString backup = pastas.filePath(QStringLiteral("backup/2026"));
+    const QString nome = QStringLiteral("CTe-") + k + QStringLiteral(".xml");
+    const QString f = arquivo(QStringLiteral("entrada-") + QString(60, u'x') + u'/' + nome, texto);
+    caminho(2);
+    dialogo->edt_ChaveAcesso->setText(origem);
+    dialogo->edtChaveAcesso->setText(k);
+    dialogo->edtCaminhoBackup->setText(backup);
+    EXPECT_EQ(dialogo->edt_ChaveAcesso->text(), origem);
+    // Shown and closed without saving: the file stays.
+    EXPECT_EQ(importa(V2), V2);
+    EXPECT_EQ(chave, k);
+    EXPECT_TRUE(QFileInfo::exists(f));
+    // Two files of the key.
+    const QString segundo = arquivo(QStringLiteral("entrada-") + QString(60, u'x') + QStringLiteral("/copia-") + k + QStringLiteral(".xml"), texto);
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Mais de um arquivo contém a chave ") + k);
+    EXPECT_EQ(importa(), QString());
+    QFile::remove(segundo);
+
+    // Mapped and saved: the file is in the backup folder, byte for byte, once the invoice is.
+    QFile(backup + u'/' + nome).remove();
+    tui::modal().when(V2, [](platform::ui::Form& form) {
+        auto& w = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo&>(form);
+        w.DefineDataEntrada(QDate::currentDate());
+        w.DefineCategoria(QStringLiteral("3"));
+        tui::dialogs().expect(MsgKind::Information, QStringLiteral("Dados Importados com sucesso."));
+        w.B_GravaClick();
+        return platform::ui::ModalResult::Ok;
+    });
+    dialogo->B_ImportaClick();
+    EXPECT_FALSE(QFileInfo::exists(f));
+    QFile movido(backup + u'/' + nome);
+    ASSERT_TRUE(movido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(movido.readAll(), texto.toUtf8());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {k}).toInt(), 1);
+}
+
+} // namespace

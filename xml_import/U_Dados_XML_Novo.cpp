@@ -1,0 +1,522 @@
+#include "xml_import/U_Dados_XML_Novo.h"
+
+#include "xml_import/ArquivoDocumento.h"
+#include "xml_import/ImportacaoXmlAutomatica.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include "edoc/ManagerAPIWeb.h"
+#include "incoming_invoice/ImportacaoXMLLista.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/Preferencias.h"
+#include "shell/Rotinas.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+using namespace platform;
+
+TF_Dados_XML_Novo* F_Dados_XML_Novo = nullptr;
+
+namespace {
+
+const QString ChavePreferencias = QStringLiteral("NotaEntradaImportacaoXML");
+const QString CR = QStringLiteral("\r");
+
+bool chaveDeAcesso(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{44}$"));
+    return re.match(s).hasMatch();
+}
+
+// A file name with ".xml" when it has no extension.
+QString comExtensao(const QString& caminho)
+{
+    return QFileInfo(caminho).suffix().isEmpty() ? caminho + QStringLiteral(".xml") : caminho;
+}
+
+QString textoNaoEncontrada()
+{
+    return QStringLiteral("Nota Fiscal não encontrada! \r\nPor favor, verifique estes passos:\r\n\r\n"
+                          "1) Integridade do XML ( Pode estar corrompido).\r\n2) Está salvo em formato ANSI.\r\n"
+                          "Caso afirmativo siga os seguintes passos:\r\n1) Descarte o XML enviado pelo fornecedor.\r\n"
+                          "2) Efetue o download do XML no site da receita federal utilizando a chave de acesso da nota e o "
+                          "Certificado Digital.\r\n3) Salve em formato ANSI.\r\n4) Importe novamente na pasta do edoc.\r\n"
+                          "5) Tente novamente.");
+}
+
+} // namespace
+
+struct TF_Dados_XML_Novo::Private {
+    ui::Label* lblTipoDocumento = nullptr;
+    ui::Label* lblTipoImportacao = nullptr;
+    ui::Label* lblComando = nullptr;
+    ui::Label* lblChaveAcesso = nullptr;
+    ui::Label* lblCaminhoBackup = nullptr;
+    ui::SpeedButton* b_arquivo = nullptr;
+    ui::SpeedButton* btnImportacaoPasta = nullptr;
+    ui::SpeedButton* btnCaminhoBackup = nullptr;
+    ui::MenuItem* Importar1 = nullptr;
+
+    QVariant codEmpresa;
+    edoc::ParametrosManager parametros;
+    edoc::ClienteManager IdHTTP1;
+    QString delimitador, ambiente;
+    bool vAtivaModoDesenvolvedor = false;
+    QString FCNPJDestinatario;
+    // The last folder import, for moverXML.
+    QString CaminhoChaveAcesso, CaminhoChaveAcessoBackup, arquivoEncontrado;
+    bool importacaoPasta = false;
+    std::unique_ptr<NucleoDePara> janela;
+};
+
+TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* owner)
+    : TF_Single_Form5(owner, QStringLiteral("F_Dados_XML_Novo")), d(std::make_unique<Private>())
+{
+    setCaption(QStringLiteral("Dados XML"));
+    F_Dados_XML_Novo = this;
+    B_Importa = BotaoBarra(barra(), QStringLiteral("B_Importa"), QStringLiteral("&Importa"), QStringLiteral("Importar arquivo"));
+    d->Importar1 = ItemMenu(this, PopupMenu1, QStringLiteral("Importar1"), QStringLiteral("Importa"), QKeySequence());
+
+    QWidget* c = Cliente();
+    auto* grade = new QGridLayout;
+    d->lblTipoDocumento = new ui::Label(c, QStringLiteral("lblTipoDocumento"), QStringLiteral("Tipo Documento"));
+    RGPTIPO = new ui::RadioGroup(c, QStringLiteral("RGPTIPO"));
+    RGPTIPO->setItems({QStringLiteral("NFe"), QStringLiteral("CTe")});
+    RGPTIPO->setItemIndex(0);
+    d->lblTipoImportacao = new ui::Label(c, QStringLiteral("lblTipoImportacao"), QStringLiteral("Tipo Importação"));
+    RGTipoImportacao = new ui::RadioGroup(c, QStringLiteral("RGTipoImportacao"));
+    RGTipoImportacao->setItems({QStringLiteral("Arquivo"), QStringLiteral("Pasta")});
+    RGTipoImportacao->setItemIndex(0);
+    RGTipoImportacao->setEnabled(false);
+    d->lblComando = new ui::Label(c, QStringLiteral("lblComando"), QStringLiteral("Chave de Acesso"));
+    edt_ChaveAcesso = new ui::Edit(c, QStringLiteral("edt_ChaveAcesso"));
+    d->b_arquivo = new ui::SpeedButton(c, QStringLiteral("b_arquivo"), QStringLiteral("..."));
+    d->btnImportacaoPasta = new ui::SpeedButton(c, QStringLiteral("btnImportacaoPasta"), QStringLiteral("..."));
+    d->lblChaveAcesso = new ui::Label(c, QStringLiteral("lblChaveAcesso"), QStringLiteral("Chave de Acesso"));
+    edtChaveAcesso = new ui::Edit(c, QStringLiteral("edtChaveAcesso"));
+    edtChaveAcesso->setMaxLength(44);
+    d->lblCaminhoBackup = new ui::Label(c, QStringLiteral("lblCaminhoBackup"), QStringLiteral("Mover para"));
+    edtCaminhoBackup = new ui::Edit(c, QStringLiteral("edtCaminhoBackup"));
+    d->btnCaminhoBackup = new ui::SpeedButton(c, QStringLiteral("btnCaminhoBackup"), QStringLiteral("..."));
+    grade->addWidget(d->lblTipoDocumento, 0, 0);
+    grade->addWidget(RGPTIPO, 1, 0);
+    grade->addWidget(d->lblTipoImportacao, 0, 1);
+    grade->addWidget(RGTipoImportacao, 1, 1);
+    grade->addWidget(d->lblComando, 2, 0, 1, 2);
+    grade->addWidget(edt_ChaveAcesso, 3, 0, 1, 2);
+    grade->addWidget(d->b_arquivo, 3, 2);
+    grade->addWidget(d->btnImportacaoPasta, 3, 3);
+    grade->addWidget(d->lblChaveAcesso, 4, 0, 1, 2);
+    grade->addWidget(edtChaveAcesso, 5, 0, 1, 2);
+    grade->addWidget(d->lblCaminhoBackup, 6, 0, 1, 2);
+    grade->addWidget(edtCaminhoBackup, 7, 0, 1, 2);
+    grade->addWidget(d->btnCaminhoBackup, 7, 2);
+    if (auto* l = qobject_cast<QBoxLayout*>(c->layout()))
+        l->addLayout(grade);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->b_arquivo, d->btnImportacaoPasta, d->lblChaveAcesso, edtChaveAcesso,
+                                                      d->lblCaminhoBackup, edtCaminhoBackup, d->btnCaminhoBackup})
+        w->setVisible(false);
+    edt_ChaveAcesso->setMaxLength(44);   // the NF-e road: a key
+
+    AoClicar(B_Importa, this, [this] { B_ImportaClick(); });
+    AoClicar(d->Importar1, this, [this] { B_ImportaClick(); });
+    RGPTIPO->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
+    RGTipoImportacao->OnClick = [this] { ui::firewall([&] { escolheRoad(); }); };
+    AoClicar(d->b_arquivo, this, [this] {
+        const QString f = ui::dialogs().openFile(QStringLiteral("Arquivo XML"), QString(), QStringLiteral("xml (*.xml)"));
+        if (!f.isEmpty() && RGTipoImportacao->itemIndex() == 0)
+            edt_ChaveAcesso->setText(comExtensao(f));
+    });
+    const auto pasta = [this](ui::Edit* destino, const QString& campo) {
+        const QString f = ui::dialogs().folder(QStringLiteral("Selecione uma pasta"), PreferenciaUsuario(ChavePreferencias, campo));
+        if (f.isEmpty())
+            return;
+        destino->setText(f);
+        GravaPreferenciaUsuario(ChavePreferencias, campo, f);
+    };
+    AoClicar(d->btnImportacaoPasta, this, [pasta, this] { pasta(edt_ChaveAcesso, QStringLiteral("caminho")); });
+    AoClicar(d->btnCaminhoBackup, this, [pasta, this] { pasta(edtCaminhoBackup, QStringLiteral("caminhoBackup")); });
+    // Leaving the edits on the CT-e road remembers the folders.
+    connect(edt_ChaveAcesso, &QLineEdit::editingFinished, this, [this] {
+        if (RGPTIPO->itemIndex() != 1 || edt_ChaveAcesso->text().isEmpty())
+            return;
+        if (RGTipoImportacao->itemIndex() == 0)
+            edt_ChaveAcesso->setText(comExtensao(edt_ChaveAcesso->text()));
+        GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho"), edt_ChaveAcesso->text());
+    });
+    connect(edtCaminhoBackup, &QLineEdit::editingFinished, this, [this] {
+        if (RGPTIPO->itemIndex() == 1 && !edtCaminhoBackup->text().isEmpty())
+            GravaPreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup"), edtCaminhoBackup->text());
+    });
+    OnKeyDown = [this](int& key, Qt::KeyboardModifiers m) { FormKeyDown(key, m); };
+    const auto criado = OnCreate;
+    OnCreate = [this, criado] {
+        if (criado)
+            criado();
+        edt_ChaveAcesso->clear();
+        edtChaveAcesso->clear();
+        edtCaminhoBackup->clear();
+    };
+    const auto mostrado = OnShow;
+    OnShow = [this, mostrado] {
+        if (mostrado)
+            mostrado();
+        ui::focusControl(edt_ChaveAcesso);
+        // Developer mode is the developer's own choice (Ctrl+Shift+M), never the default.
+        d->vAtivaModoDesenvolvedor = false;
+        setCaption(QStringLiteral("Dados XML"));
+        limitaEntrada();
+    };
+    finishCreate();
+}
+
+TF_Dados_XML_Novo::~TF_Dados_XML_Novo()
+{
+    d->janela.reset();
+    if (F_Dados_XML_Novo == this)
+        F_Dados_XML_Novo = nullptr;
+    runDestroy();
+}
+
+bool TF_Dados_XML_Novo::ModoDesenvolvedor() const { return d->vAtivaModoDesenvolvedor; }
+
+void TF_Dados_XML_Novo::FormKeyDown(int& key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_M && (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                                == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        d->vAtivaModoDesenvolvedor = !d->vAtivaModoDesenvolvedor;
+        setCaption(d->vAtivaModoDesenvolvedor ? QStringLiteral("Dados XML - Modo Desenvolvedor Ativado") : QStringLiteral("Dados XML"));
+        limitaEntrada();
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_F3) {
+        if (focusWidget() == edtCaminhoBackup && d->btnCaminhoBackup->isVisibleTo(this))
+            d->btnCaminhoBackup->click();
+        else if ((focusWidget() == edt_ChaveAcesso || focusWidget() == edtChaveAcesso) && d->b_arquivo->isVisibleTo(this))
+            d->b_arquivo->click();
+    }
+}
+
+void TF_Dados_XML_Novo::Prepara(const QVariant& CodigoEmpresa)
+{
+    d->codEmpresa = CodigoEmpresa;
+    d->parametros = edoc::LeParametrosManager(CodigoEmpresa.toDouble());
+    if (const QStringList faltam = edoc::ConfiguracoesAusentes(d->parametros); !faltam.isEmpty())
+        throw db::Error(faltam.first());
+    d->delimitador = d->parametros.delimitador;
+    d->ambiente = QString::number(d->parametros.ambiente);
+    // The manager's address takes the host's own scheme in any letter case (edoc).
+    d->IdHTTP1.configura(d->parametros, edoc::Autenticacao::Basica);
+    if (FNotaEntradaNovo) {
+        RGPTIPO->setItemIndex(1);
+        RGPTIPO->setEnabled(false);
+    } else {
+        RGPTIPO->setEnabled(true);
+        RGPTIPO->setItemIndex(0);
+    }
+    escolheRoad();
+}
+
+void TF_Dados_XML_Novo::ImportaXML(QObject* /*Sender*/, const QVariant& CodigoEmpresa)
+{
+    Prepara(CodigoEmpresa);
+    showModal();
+}
+
+void TF_Dados_XML_Novo::limitaEntrada()
+{
+    // Only a key is limited to its 44 characters; paths (a CT-e's, a developer's NF-e file)
+    // are as long as they are.
+    edt_ChaveAcesso->setMaxLength(RGPTIPO->itemIndex() == 1 || d->vAtivaModoDesenvolvedor ? 32767 : 44);
+}
+
+void TF_Dados_XML_Novo::escolheRoad()
+{
+    const bool cte = RGPTIPO->itemIndex() == 1;
+    const bool pasta = cte && RGTipoImportacao->itemIndex() == 1;
+    d->lblComando->setText(!cte ? QStringLiteral("Chave de Acesso") : pasta ? QStringLiteral("Caminho") : QStringLiteral("Arquivo XML"));
+    d->b_arquivo->setVisible(cte && !pasta);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lblChaveAcesso, edtChaveAcesso, d->lblCaminhoBackup, edtCaminhoBackup,
+                                                      d->btnCaminhoBackup, d->btnImportacaoPasta})
+        w->setVisible(pasta);
+    RGTipoImportacao->setEnabled(cte);
+    limitaEntrada();
+    edtChaveAcesso->clear();
+    if (pasta) {
+        edt_ChaveAcesso->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminho")));
+        edtCaminhoBackup->setText(PreferenciaUsuario(ChavePreferencias, QStringLiteral("caminhoBackup")));
+    } else {
+        edt_ChaveAcesso->clear();
+    }
+}
+
+QString TF_Dados_XML_Novo::retornaVersao(const QString& texto, const QString& especie)
+{
+    // The versao of the document's root element, nothing found elsewhere in the text.
+    const QString raiz = especie.toUpper() == QStringLiteral("NFE") ? QStringLiteral("nfeProc") : QStringLiteral("cteProc");
+    QXmlStreamReader r(texto);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement)
+            return r.name() == raiz ? r.attributes().value(QStringLiteral("versao")).toString() : QString();
+    }
+    return {};
+}
+
+void TF_Dados_XML_Novo::validaException(const QString& texto)
+{
+    if (!texto.toUpper().contains(QStringLiteral("EXCEPTION")))
+        return;
+    if (texto.toUpper().contains(QStringLiteral("ESPDMANNFEHANDLENOTFOUNDEXCEPTION"))) {
+        ui::dialogs().warning(textoNaoEncontrada());
+        throw db::Error(textoNaoEncontrada());
+    }
+    QString resto = texto;
+    for (int i = 0; i < 2; ++i) {
+        const int p = resto.indexOf(d->delimitador);
+        if (p >= 0)
+            resto.remove(0, p + d->delimitador.size());
+    }
+    throw db::Error(resto);
+}
+
+namespace {
+
+// A check of the import that stops it: its message, the focus where the user mends it.
+[[noreturn]] void para(const QString& mensagem, QWidget* foco = nullptr, ui::MsgKind tipo = ui::MsgKind::Warning,
+                       const QString& titulo = {})
+{
+    if (foco)
+        ui::focusControl(foco);
+    ui::dialogs().message(tipo, mensagem, ui::Buttons::Ok, titulo);
+    db::abort();
+}
+
+QString leArquivo(const QString& caminho)
+{
+    return xml_import::TextoPelaCodificacao(xml_import::LeArquivoDocumento(caminho), caminho);
+}
+
+// Runs a step of reading the document; a failure is shown in a box of its caption and the
+// import stops.
+template <class F>
+auto passo(const QString& titulo, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (...) {
+        ui::dialogs().error(ui::exceptionMessage(std::current_exception()), titulo);
+        db::abort();
+    }
+}
+
+} // namespace
+
+void TF_Dados_XML_Novo::B_ImportaClick()
+{
+    const bool cte = RGPTIPO->itemIndex() == 1;
+    const bool pasta = cte && RGTipoImportacao->itemIndex() == 1;
+    const QString entrada = edt_ChaveAcesso->text().trimmed();
+    if (entrada.isEmpty())
+        para(!cte    ? QStringLiteral("É necessário informar uma chave de acesso! Por favor Verifique!")
+             : pasta ? QStringLiteral("É necessário informar o caminho! Por favor Verifique!")
+                     : QStringLiteral("É necessário informar um arquivo XML CTe válido! Por favor Verifique!"),
+             edt_ChaveAcesso);
+    const QString especie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
+    d->importacaoPasta = false;
+    QString texto, chave;
+    if (pasta) {
+        const QString backup = edtCaminhoBackup->text().trimmed();
+        if (backup.isEmpty())
+            para(QStringLiteral("É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"), edtCaminhoBackup);
+        if (edtChaveAcesso->text().trimmed().isEmpty())
+            para(QStringLiteral("É necessário informar a chave a ser localizada! Por favor Verifique!"), edtChaveAcesso);
+        chave = edtChaveAcesso->text();
+        if (!chaveDeAcesso(chave))
+            para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), edtChaveAcesso);
+        const QDir origem(entrada);
+        QStringList achados;
+        for (const QFileInfo& f : origem.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+            if (f.fileName().contains(chave))
+                achados << f.fileName();
+        if (achados.isEmpty())
+            para(QStringLiteral("Arquivo xml não encontrado!"));
+        // One file per key: which of several to take is the user's to say.
+        if (achados.size() > 1)
+            para(QStringLiteral("Mais de um arquivo contém a chave ") + chave + QStringLiteral(" em ") + entrada
+                     + QStringLiteral(":\r\n") + achados.join(QStringLiteral("\r\n"))
+                     + QStringLiteral("\r\nDeixe na pasta apenas o arquivo a importar."),
+                 edtChaveAcesso);
+        if (!QDir().mkpath(backup))
+            para(QStringLiteral("Não foi possível criar a pasta de backup ") + backup + QStringLiteral("."), edtCaminhoBackup,
+                 ui::MsgKind::Error);
+        texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { return leArquivo(origem.filePath(achados.first())); });
+        d->CaminhoChaveAcesso = origem.absolutePath();
+        d->CaminhoChaveAcessoBackup = QDir(backup).absolutePath();
+        d->arquivoEncontrado = achados.first();
+    } else if (cte) {
+        const QString caminho = comExtensao(entrada);
+        edt_ChaveAcesso->setText(caminho);
+        if (!QFileInfo(caminho).isFile())
+            para(QStringLiteral("Arquivo Inexistente !"), edt_ChaveAcesso, ui::MsgKind::Error);
+        texto = passo(QStringLiteral("Erro ao Recuperar XML do Cte! "), [&] { return leArquivo(caminho); });
+    } else {
+        texto = passo(QStringLiteral("Erro ao importar XML"), [&]() -> QString {
+            if (d->vAtivaModoDesenvolvedor)
+                return leArquivo(comExtensao(entrada));
+            // The key goes into the address only as the 44 digits it is.
+            if (!chaveDeAcesso(entrada))
+                para(QStringLiteral("Informe uma chave válida! Por favor Verifique!"), edt_ChaveAcesso);
+            const QString resposta = d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/xml?ChaveNota=") + entrada
+                                                    + QStringLiteral("&encode=true&grupo=")
+                                                    + QString::fromLatin1(edoc::CodificaValor(d->parametros.grupo))
+                                                    + QStringLiteral("&cnpj=") + d->parametros.cnpj);
+            validaException(resposta);
+            return QString(resposta).remove(u'|');
+        });
+        chave = entrada;
+    }
+
+    if (!TextoEhXML(texto))
+        para(QStringLiteral("O documento não é um arquivo XML!"), edt_ChaveAcesso, ui::MsgKind::Error);
+    const QString versao = retornaVersao(texto, especie);
+    enum class Geracao { V1, V2, V3 } geracao = Geracao::V3;
+    if (!cte) {
+        if (versao == QStringLiteral("2.00"))
+            geracao = Geracao::V1;
+        else if (versao == QStringLiteral("3.10"))
+            geracao = Geracao::V2;
+        else if (versao != QStringLiteral("4.00"))
+            para(QStringLiteral("Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!"));
+    } else if (versao.isEmpty()) {
+        para(QStringLiteral("O documento não é um CT-e processado (cteProc)."), edt_ChaveAcesso, ui::MsgKind::Error);
+    } else if (versao == QStringLiteral("1.04")) {
+        geracao = Geracao::V1;
+    } else if (versao != QStringLiteral("3.00") && versao != QStringLiteral("4.00")) {
+        geracao = Geracao::V2;
+    }
+
+    // The mapping window of the version, holding the document.
+    d->janela.reset();
+    std::unique_ptr<NucleoDePara> janela;
+    passo(cte ? QStringLiteral("Erro ao Recuperar XML do Cte! ") : QStringLiteral("Erro ao importar XML"), [&] {
+        if (geracao == Geracao::V1) {
+            auto w = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos>(this);
+            if (!cte)
+                w->SetChaveNFe(chave.trimmed());
+            janela = std::move(w);
+        } else if (geracao == Geracao::V2) {
+            auto w = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(this);
+            // The file of a folder import goes to the backup folder once the invoice is saved.
+            w->AposGravacao = [this] { moverXML(); };
+            janela = std::move(w);
+        } else {
+            janela = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(this);
+        }
+        if (geracao != Geracao::V1) {
+            janela->CodigoEmpresa = d->codEmpresa.toDouble();
+            janela->UfEmpresa = d->parametros.uf;
+            janela->nEspecie = especie;
+            janela->nChaveAcesso = pasta ? chave : cte ? QString() : chave;
+        }
+        janela->CarregaXML(texto.toUtf8());
+        janela->ExecutaWS(especie);
+    });
+    d->FCNPJDestinatario = janela->CNPJDestinatario;
+    const double empresa = d->codEmpresa.toDouble();
+
+    // An invoice of the document's own key, whatever road brought it.
+    const QString chaveDocumento = SomenteNumeros(janela->ChaveDoDocumento());
+    {
+        db::Query q(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                                   " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"));
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+        q.paramByName(QStringLiteral("CHAVE_ACESSO")).setAsString(chaveDocumento);
+        q.open();
+        if (!chaveDocumento.isEmpty() && !q.isEmpty())
+            para(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema") + CR + CR
+                     + QStringLiteral("Documento: ") + q.field(0).asString() + CR + QStringLiteral("Data de Entrada: ")
+                     + q.field(1).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                 edt_ChaveAcesso, ui::MsgKind::Error);
+    }
+    if (!cte) {
+        // In production the document must be addressed to the company (both CNPJs by their digits).
+        if (d->ambiente == QStringLiteral("1")) {
+            db::Query q(QStringLiteral("SELECT CGC FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+            q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+            q.open();
+            if (SomenteNumeros(d->FCNPJDestinatario) != SomenteNumeros(q.isEmpty() ? QString() : q.field(0).asString()))
+                para(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada."), edt_ChaveAcesso,
+                     ui::MsgKind::Error, QStringLiteral("Erro"));
+        }
+        db::Query f(QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF FROM KORVA_MAT.FORNECEDOR F"
+                                   " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE E.CPF_CNPJ = :CGC"
+                                   " ORDER BY F.CODIGO_FORNECEDOR"));
+        f.paramByName(QStringLiteral("CGC")).setAsString(janela->CNPJEmitente());
+        f.open();
+        if (f.isEmpty())
+            para(QStringLiteral("Fornecedor não cadastrado"), edt_ChaveAcesso, ui::MsgKind::Information, QStringLiteral("Importação XML"));
+        janela->codigo_fornecedor = f.field(0).asFloat();
+    }
+    d->importacaoPasta = pasta;
+    if (AoPrepararJanela)
+        AoPrepararJanela(*janela);
+    d->janela = std::move(janela);
+    struct Libera {
+        std::unique_ptr<NucleoDePara>& j;
+        ~Libera() { j.reset(); }
+    } libera{d->janela};
+    d->janela->MostraModal();
+    ui::focusControl(edt_ChaveAcesso);
+}
+
+void TF_Dados_XML_Novo::moverXML()
+{
+    if (!d->importacaoPasta || d->arquivoEncontrado.isEmpty())
+        return;
+    const QString origem = QDir(d->CaminhoChaveAcesso).filePath(d->arquivoEncontrado);
+    const QString destino = QDir(d->CaminhoChaveAcessoBackup).filePath(d->arquivoEncontrado);
+    d->importacaoPasta = false;
+    if (!QFileInfo(origem).isFile())
+        return;
+    // The file moves as it is, bytes untouched; one of that name in the backup folder is replaced.
+    if (QFileInfo::exists(destino) && !QFile::remove(destino))
+        throw db::Error(QStringLiteral("Não foi possível substituir o arquivo ") + destino + QStringLiteral("."));
+    if (!QFile::rename(origem, destino)) {
+        if (!QFile::copy(origem, destino) || !QFile::remove(origem))
+            throw db::Error(QStringLiteral("Não foi possível mover o arquivo ") + origem + QStringLiteral(" para ") + destino
+                            + QStringLiteral("."));
+    }
+}
+
+namespace xml_import {
+
+void RegistraDialogoImportacao()
+{
+    RegistraDialogoImportacaoXml([](TF_Nota_Entrada_Novo& lista, double empresa) {
+        // One dialog per list window, made on first use and owned by the list.
+        auto* dialogo = lista.findChild<TF_Dados_XML_Novo*>(QStringLiteral("F_Dados_XML_Novo"), Qt::FindDirectChildrenOnly);
+        if (!dialogo)
+            dialogo = new TF_Dados_XML_Novo(&lista);
+        F_Dados_XML_Novo = dialogo;
+        dialogo->ImportaXML(&lista, empresa);
+    });
+}
+
+} // namespace xml_import

@@ -1,0 +1,84 @@
+#pragma once
+// TF_Dados_XML_Novo ("Dados XML"): the XML import dialog. It takes one supplier document,
+// an NF-e by its access key from the fiscal-document manager server (or, in developer mode,
+// Ctrl+Shift+M, from a local file), or a CT-e from one file or found by its key in a
+// folder, reads the layout version of its root, checks it (XML, version, an invoice of the
+// same key, the recipient in production, the supplier) and hands it to the mapping window
+// of that version, shown modally: NF-e 2.00 and CT-e 1.04 the first, NF-e 3.10 and CT-e 2.00
+// (any other CT-e) the second, NF-e 4.00 and CT-e 3.00/4.00 the third. After the second
+// window's save the file of a folder import is moved, unchanged, to the backup folder.
+//
+//     TF_Dados_XML_Novo dialogo(lista);      // one per list window (the list's "Importar XML")
+//     dialogo.ImportaXML(nullptr, 1);        // raises "Atenção! Host não configurado!" ...
+//
+// The last folders are the user's preferences ("caminho", "caminhoBackup" of the key
+// "NotaEntradaImportacaoXML", shell/Preferencias.h).
+#include "shell/C_Form5.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class NucleoDePara;
+namespace platform::ui {
+class Edit;
+class RadioGroup;
+class SpeedButton;
+} // namespace platform::ui
+
+class TF_Dados_XML_Novo : public TF_Single_Form5 {
+public:
+    explicit TF_Dados_XML_Novo(QWidget* owner);
+    ~TF_Dados_XML_Novo() override;
+
+    // Prepares the dialog for the company (its manager settings, the manager client) and
+    // shows it modally; raises the first missing setting ("Atenção! Host não configurado!" ...).
+    void ImportaXML(QObject* Sender, const QVariant& CodigoEmpresa);
+    // The preparation alone (the dialog is not shown).
+    void Prepara(const QVariant& CodigoEmpresa);
+    // When set before ImportaXML the dialog opens fixed on the CT-e road.
+    bool FNotaEntradaNovo = false;
+
+    // "&Importa": the document of the chosen road to its mapping window.
+    void B_ImportaClick();
+    // After the second window's save: the file of the last folder import goes, unchanged, to
+    // the backup folder (replacing one of that name); any other road does nothing.
+    void moverXML();
+
+    // The layout version of a document: the versao of its root (nfeProc or cteProc); empty
+    // when the text has no such root.
+    static QString retornaVersao(const QString& texto, const QString& especie);
+    // The manager's reply checked: a not-found reply raises the not-found text (after a
+    // warning when the dialog is seen), another exception reply its message.
+    void validaException(const QString& texto);
+
+    bool ModoDesenvolvedor() const;
+    void FormKeyDown(int& key, Qt::KeyboardModifiers modifiers);   // Ctrl+Shift+M
+
+    // Called with the mapping window once it is prepared and checked, before it is shown.
+    std::function<void(NucleoDePara&)> AoPrepararJanela;
+
+    // Controls the roads read.
+    platform::ui::RadioGroup* RGPTIPO = nullptr;            // "NFe", "CTe"
+    platform::ui::RadioGroup* RGTipoImportacao = nullptr;   // "Arquivo", "Pasta"
+    platform::ui::Edit* edt_ChaveAcesso = nullptr;          // key, file or folder
+    platform::ui::Edit* edtChaveAcesso = nullptr;           // folder road: the key to find
+    platform::ui::Edit* edtCaminhoBackup = nullptr;         // folder road: the backup folder
+    platform::ui::SpeedButton* B_Importa = nullptr;
+
+private:
+    void escolheRoad();   // the controls of the road the two radio groups choose
+    void limitaEntrada();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The dialog of the list window that is open (the last one made); nullptr without one.
+extern TF_Dados_XML_Novo* F_Dados_XML_Novo;
+
+namespace xml_import {
+// The list's "Importar XML" opens its window's dialog (made on first use, owned by the list).
+void RegistraDialogoImportacao();
+} // namespace xml_import
