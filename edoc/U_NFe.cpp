@@ -233,6 +233,10 @@ void TF_NFe::mostrarConferencia()
     }
     TF_Preview preview(this);
     preview.Execute(d->Relatorio);
+    // The transmit question reads the rows the preview showed.
+    if (!d->Q_Relatorio.active())
+        d->Q_Relatorio.open();
+    d->linhas = d->Q_Relatorio.recordCount();
 }
 
 void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor)

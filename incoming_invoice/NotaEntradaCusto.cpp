@@ -369,9 +369,9 @@ void AbaCustoNota::b_ModificaCustoClick()
     if (!b_ModificaCusto->isEnabled())
         return;
     nota_entrada::EncerraImportacaoAutomatica();
-    // The modify right of the distribution (ALTERAR_DISTRIBUICAO), the same right that
-    // guards distributions of approved titles; the delete right does not allow a change.
-    const QVariant alterar = direito("ALTERAR_DISTRIBUICAO", "/*PRG #4050*/");
+    // The user's right over the distribution (PERMITE_EXCLUIR_DISTRIB_FIN) allows a change
+    // as it allows a deletion; approved or checked titles ask ALTERAR_DISTRIBUICAO as well.
+    const QVariant alterar = direito("PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
     if (db::isNull(alterar) || alterar.toInt() == 0) {
         ui::dialogs().information(QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira !"));
         throw db::Abort();

@@ -95,6 +95,10 @@ InvoicesNotaEntrada::InvoicesNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     aba->layout()->addWidget(grd_NotaEntradaInvoice);
     QObject::connect(SpeedButton4, &QToolButton::clicked, aba, [this] { ui::firewall([&] { SpeedButton4Click(); }); });
     QObject::connect(SpeedButton6, &QToolButton::clicked, aba, [this] { ui::firewall([&] { SpeedButton6Click(); }); });
+    // The grid's menu presses the tab's buttons.
+    MenuDaGrade(editor, grd_NotaEntradaInvoice, "PopupInvoice",
+                {{"AdicionaInvoice1", "Adiciona", QKeySequence(Qt::Key_Insert), SpeedButton4},
+                 {"ExcluiInvoice1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), SpeedButton6}});
 }
 
 InvoicesNotaEntrada::~InvoicesNotaEntrada() = default;

@@ -234,7 +234,10 @@ QString SqlTitulosAdiantamento()
         " T.VALOR - (NVL((SELECT SUM(VN.VALOR_PAGO) FROM korva_mat.vencimentos_nota VN WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0)"
         "  + NVL(korva_fin.pkg_titulo_pagar.ValorCompensacaoAdiantamento(T.SEQUENCIAL_TITULO_PAGAR), 0)"
         "  + NVL(korva_fin.pkg_adiantamento_fornecedor.VALOR_RESSARCIMENTO(T.ID_ADIANTAMENTO_FORNECEDOR), 0)) VALOR_ABERTO,"
-        " 0 RESSARCIMENTO_ABERTO,"
+        // what is still to be received of the advance's refunds
+        " NVL((SELECT SUM(korva_fin.pkg_titulo_receber.VALOR_ABERTO(AR.SEQUENCIAL_TITULO_RECEBER, SYSDATE))"
+        "      FROM korva_fin.adiantamento_resarcimento AR"
+        "     WHERE AR.ID_ADIANTAMENTO_FORNECEDOR = T.ID_ADIANTAMENTO_FORNECEDOR), 0) RESSARCIMENTO_ABERTO,"
         " CASE T.ORIGEM WHEN 'M' THEN 'Materiais' WHEN 'T' THEN 'Contratos' WHEN 'A' THEN 'Adiantamento'"
         "  WHEN 'D' THEN 'Diversos' WHEN 'P' THEN 'Previsões' END DESCRICAO_ORIGEM"
         " FROM korva_fin.titulo_pagar T JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"

@@ -559,6 +559,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     DBEdit9->OnExit = [this] { DBEdit9Exit(); };
     DBEdit3->OnExit = [this] { DBEdit3Exit(); };
     DBDateEdit1->OnExit = [this] { DBDateEdit1Exit(); };
+    DBDateEdit1->OnEnter = [this] { DBDateEdit1Enter(); };
+    dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
+    DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
+    DBEdit31->OnExit = [this] { DBEdit31Exit(); };
     DBEdit28->OnExit = [this] { DBEdit28Exit(); };
     DBEdtModeloDocumento->OnExit = [this] { DBEdtModeloDocumentoExit(); };
     DBEdit11->OnExit = [this] { DBEdit11Exit(); };
@@ -1779,6 +1783,37 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaValoresCabecalho()
     nota_entrada::RecalculaImpostoItens(*this);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter()
+{
+    if (emEdicao(Cabecalho()))
+        nota_entrada::Valor_Total(*this);
+}
+
+// The date edits of a bulletin's return: read only, with the system's warning, while a
+// bulletin is linked to an invoice the company prints; else as the identity lock has them.
+void TF_Nota_Entrada_Detalhe_Novo::TravaDataDoBoletim(ui::DBDateEdit* edit, const QString& nome)
+{
+    db::Dataset* h = Cabecalho();
+    const bool boletim = FsolicitarBoletimOcorrencia == 1 && numero(h, "IMPRIME_NOTA") == 1
+                         && db::mainConnection()
+                                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
+                                                           " WHERE SEQUENCIAL_NOTA_ENTRADA = :1 AND NVL(OPERACAO, ' ') <> 'R'"),
+                                            {numero(h, "SEQUENCIAL_NOTA_ENTRADA")})
+                                    .toLongLong()
+                                > 0;
+    if (boletim) {
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar a \"%1\", pois existe Boletim de Ocorrencia vinculado na"
+                                             " Nota de Entrada ")
+                                  .arg(nome));
+        edit->setReadOnly(true);
+    } else {
+        habilitaDesabilitaCampos();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter() { TravaDataDoBoletim(DBDateEdit1, QStringLiteral("Data de Entrada")); }
+void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter() { TravaDataDoBoletim(dbDataEmissao, QStringLiteral("Data de Emissão")); }
+
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit6Exit()
 {
     if (emEdicao(Cabecalho()))
@@ -2522,6 +2557,18 @@ void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick()
     if (!h->isEditing())
         h->edit();
     define(h, "CODIGO_INDICE", codigo);
+    DBEdit31->refresh();
+    DBEdit31Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit()
+{
+    db::Dataset* h = Cabecalho();
+    if (!emEdicao(h))
+        return;
+    define(h, "DESCRICAO_INDICE",
+           db::mainConnection().scalar(QStringLiteral("SELECT DESCRICAO FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = :1"),
+                                       {valor(h, "CODIGO_INDICE")}));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::EscolheCidade(ui::DBEdit* edit, const char* coluna)

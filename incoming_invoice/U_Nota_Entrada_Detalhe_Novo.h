@@ -166,6 +166,12 @@ public:
     void RecalculaValoresCabecalho();
     void DBEdit3Exit();
     void DBDateEdit1Exit();
+    void DBEdit10Enter();
+    void DBEdit31Exit();   // currency: its description
+    // The entry and issue dates of an invoice whose occurrence bulletin is linked and that
+    // the company prints itself stay as the bulletin gave them.
+    void DBDateEdit1Enter();
+    void dbDataEmissaoEnter();
     void b_categoriaClick();
     void DBEdit28Exit();
     void DBEdtModeloDocumentoExit();
@@ -339,6 +345,7 @@ private:
     void NumeraNotaPropria(const nota_entrada::CategoriaEntrada& c, bool devolucao);
     void DefineValoresEditaveis(bool editaveis);
     void RestauraParteDigitada(const char* coluna);
+    void TravaDataDoBoletim(platform::ui::DBDateEdit* edit, const QString& nome);
     void EscolheCidade(platform::ui::DBEdit* edit, const char* coluna);
 
     platform::db::DataSource* m_lista;

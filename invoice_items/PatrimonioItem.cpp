@@ -311,6 +311,8 @@ void PatrimonioItem::MontaControles()
     GridColumn* objeto = cxGrid1->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"),
                                             GridColumn::ButtonEdit);
     objeto->onButtonClick = [this](GridColumn&) {
+        if (!F_PesquisaGlobal2)
+            return;
         const QVariant codigo = F_PesquisaGlobal2->Open(
             QStringLiteral("SELECT DESCRICAO, CODIGO_OBJETO_CUSTO FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1"), 2, 1, 0,
             pgStyle::pgWordSearch);

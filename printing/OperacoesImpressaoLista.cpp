@@ -1,6 +1,8 @@
 #include "printing/OperacoesImpressaoLista.h"
 
 #include "printing/ImpressaoNotaEntrada.h"
+
+#include "edoc/U_NFe.h"
 #include "printing/U_Nota_Entrada_Impressao.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"
@@ -52,14 +54,25 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
     TF_Nota_Entrada_Impressao opcoes(lista.Q_Nota_Entrada(), &lista);
     if (opcoes.Executa() != platform::ui::ModalResult::Ok)
         return;
-    // A company that uses NF-e: the NF-e of an invoice whose category prints invoices. The
-    // NF-e text export (TF_NFe) is not part of this system yet, so it is refused by name.
+    // A company that uses NF-e: the NF-e of an invoice whose category prints invoices, by the
+    // NF-e export window; another category is told which option to mark.
     if (lista.utiliza_nfe == 1) {
         platform::db::Query& q = lista.Q_Nota_Entrada();
         const platform::db::Field* imprime = q.findField(QStringLiteral("IMPRIME_NOTA"));
-        if (imprime && imprime->asInteger() == 1)
-            platform::ui::dialogs().error(QStringLiteral("Não foi possível gerar o arquivo NF-e!"));
-        else
+        if (imprime && imprime->asInteger() == 1) {
+            TNronf notas{};
+            notas[0] = int(sequencial);
+            F_NFe = new TF_NFe(&lista);
+            struct Libera {
+                ~Libera()
+                {
+                    delete F_NFe;
+                    F_NFe = nullptr;
+                }
+            } libera;
+            F_NFe->show();
+            F_NFe->gerarNFe(notas, 1, QStringLiteral("ES"), -1, 1);
+        } else
             platform::ui::dialogs().warning(
                 QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
                                " entrada, codigo %1, deve ser marcada.")

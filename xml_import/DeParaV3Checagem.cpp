@@ -218,7 +218,7 @@ void NucleoDePara::AtualizaFatorConversao(const QString& CodigoMaterial, const Q
     db::Query q(QStringLiteral("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE"
                                " WHERE CODIGO_MATERIAL = :MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE"));
     q.paramByName(QStringLiteral("MATERIAL")).setAsString(CodigoMaterial);
-    q.paramByName(QStringLiteral("UNIDADE")).setAsString(UnidadeDANFE.toUpper());
+    q.paramByName(QStringLiteral("UNIDADE")).setAsString(Geracao.unidadeMaiuscula ? UnidadeDANFE.toUpper() : UnidadeDANFE);
     q.open();
     if (q.isEmpty())
         return;

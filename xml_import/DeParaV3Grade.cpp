@@ -162,7 +162,8 @@ void NucleoDePara::rxmDataProdutoChange()
     const QString codigo = d[QStringLiteral("ProdutoPara")].asString();
     if (codigo.isEmpty())
         return;
-    const auto m = codigoValido(codigo) ? leMaterial(codigo, d[QStringLiteral("UnidadeMedida")].asString().toUpper())
+    const QString unidade = d[QStringLiteral("UnidadeMedida")].asString();
+    const auto m = codigoValido(codigo) ? leMaterial(codigo, Geracao.unidadeMaiuscula ? unidade.toUpper() : unidade)
                                         : std::nullopt;
     if (!m) {
         emEdicao(d);
@@ -249,7 +250,8 @@ void NucleoDePara::atualizaDadosMateriais()
             d[QStringLiteral("AplicacaoDireta")].setAsInteger(w.aplicacaoDireta);
             d.post();
             atualizaFator(*this, codigo, d[QStringLiteral("UnidadeMedida")].asString());
-            if (d[QStringLiteral("AplicacaoDireta")].asInteger() == 1) {
+            if (d[QStringLiteral("AplicacaoDireta")].asInteger() == 1
+                && (Geracao.ordensDoMemoNoRateio || !RxMemoryOrdemCompra.isEmpty())) {
                 if (RxMemoryOrdemCompra.isEmpty() && !pedidos.isEmpty()) {
                     for (const QString& p : pedidos) {
                         RxMemoryOrdemCompra.append();
@@ -275,7 +277,7 @@ void NucleoDePara::validaUnidadeMedida(const QString& unidade_medida)
 {
     const int existe = conexao()
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.unidade_medida WHERE codigo_unidade_medida = :1"),
-                                   {unidade_medida.toUpper()})
+                                   {Geracao.unidadeMaiuscula ? unidade_medida.toUpper() : unidade_medida})
                            .toInt();
     if (existe == 0)
         throw db::Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
@@ -295,7 +297,7 @@ double NucleoDePara::retornaQtd(double codigoMaterial, double produtoQtde, doubl
 
 void NucleoDePara::defineRegraCfop()
 {
-    if (EspecieDocumento() != QStringLiteral("NFe"))
+    if (Geracao.regraCfopSoNFe && EspecieDocumento() != QStringLiteral("NFe"))
         return;
     bool ok = false;
     const qint64 cfop = RxMemoryData[QStringLiteral("CfopDe")].asString().trimmed().toLongLong(&ok);

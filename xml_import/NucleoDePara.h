@@ -104,6 +104,9 @@ public:
         bool valorTotalComIpi = true;         // an item's VALOR_TOTAL adds its IPI
         bool aprendeConversao = false;        // the save records the rows' unit conversions (a factor given)
         bool rateioMultiCte = true;           // the Multi-CTe batch's account becomes the item's distribution
+        bool unidadeMaiuscula = true;         // the document's unit upper-cased in the material, factor and unit checks
+        bool regraCfopSoNFe = true;           // the CFOP rule of the first digit for an NF-e only (else any document)
+        bool ordensDoMemoNoRateio = true;     // a direct-application row takes the memo's orders when none are listed
     } Geracao;
 
     // ---- steps of the loads

@@ -42,6 +42,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     Geracao.valorTotalComIpi = false;
     Geracao.aprendeConversao = true;
     Geracao.rateioMultiCte = false;
+    Geracao.unidadeMaiuscula = false;
+    Geracao.regraCfopSoNFe = false;
+    Geracao.ordensDoMemoNoRateio = false;
     // Each item is taxed on its own bases, a CT-e's too (the document's total would repeat
     // in every component).
     Geracao.baseCteDoDocumento = false;

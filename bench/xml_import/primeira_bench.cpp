@@ -11,7 +11,11 @@
 // importer, 500 items at most 6x 100 items, at most 1.3x the third window; exit 2 when one
 // is missed.
 //
+// Built a second time as xml_import_segunda_bench (KORVA_BENCH_SEGUNDA), the same measure of
+// the second mapping window: the same items as an NF-e 3.10.
+//
 //   xml_import_primeira_bench [REPETITIONS] [KORVA-HOST]
+//   xml_import_segunda_bench [REPETITIONS] [KORVA-HOST]
 #include "bench/xml_import/ProcessosBench.h"
 #include "tests/support/xml_import/DocumentosV1.h"
 
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -40,7 +45,7 @@ std::vector<std::pair<QString, double>> itensDoDocumento(int itens)
     return v;
 }
 
-QString documento200(int itens)
+[[maybe_unused]] QString documento200(int itens)
 {
     x1::NFe n;
     n.numero = 71000 + itens;
@@ -85,6 +90,22 @@ QString documento400(int itens)
     return xt::nfe(72000 + itens, v, {{QStringLiteral("001"), hoje.addDays(30), metade}, {QStringLiteral("002"), hoje.addDays(60), total - metade}});
 }
 
+#ifdef KORVA_BENCH_SEGUNDA
+// The second window's document: the third window's items as an NF-e 3.10.
+QString documentoDaJanela(int itens)
+{
+    return documento400(itens).replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
+}
+const char* const kJanela = "second window (NF-e 3.10)";
+const char* const kCurta = "second window";
+const char* const kArquivo = "nfe310-%1.xml";
+#else
+QString documentoDaJanela(int itens) { return documento200(itens); }
+const char* const kJanela = "first window (NF-e 2.00)";
+const char* const kCurta = "first window";
+const char* const kArquivo = "nfe200-%1.xml";
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,7 +123,7 @@ int main(int argc, char** argv)
     constexpr size_t n = std::size(kTamanhosPrimeira);
     std::vector<QString> docs200, docs400;
     for (int itens : kTamanhosPrimeira) {
-        for (auto [lista, texto, nome] : {std::tuple{&docs200, documento200(itens), QStringLiteral("nfe200-%1.xml")},
+        for (auto [lista, texto, nome] : {std::tuple{&docs200, documentoDaJanela(itens), QString::fromLatin1(kArquivo)},
                                           std::tuple{&docs400, documento400(itens), QStringLiteral("nfe400-%1.xml")}}) {
             lista->push_back(dir.filePath(nome.arg(itens)));
             QFile f(lista->back());
@@ -145,14 +166,14 @@ int main(int argc, char** argv)
                 }
                 if (r.status != 0) {
                     std::fprintf(stderr, "%s of %d items ended with %d\n",
-                                 lado == 2 ? "xml_import_raw" : lado == 0 ? "korva-host --import-xml (NF-e 2.00)" : "korva-host --import-xml (NF-e 4.00)",
+                                 lado == 2 ? "xml_import_raw" : lado == 0 ? kJanela : "korva-host --import-xml (NF-e 4.00)",
                                  kTamanhosPrimeira[k], r.status);
                     return 1;
                 }
                 t[k][size_t(lado)].push_back(r.parede);
             }
     std::printf("%d repetitions, whole processes (wall ms: median [min - max])\n", repeticoes);
-    std::printf("%-6s %28s %28s %28s %9s %9s\n", "items", "first window (NF-e 2.00)", "third window (NF-e 4.00)", "raw importer",
+    std::printf("%-6s %28s %28s %28s %9s %9s\n", "items", kJanela, "third window (NF-e 4.00)", "raw importer",
                 "vs raw", "vs third");
     std::vector<std::array<Medida, 3>> m(n);
     bool ok = true;
@@ -167,7 +188,7 @@ int main(int argc, char** argv)
     }
     const Medida p = mede(partida);
     std::printf("korva-host start-up alone (a document refused at once): %.1f [%.1f - %.1f] ms\n", p.mediana, p.minimo, p.maximo);
-    std::printf("%-6s %26s %12s\n", "items", "first window less start-up", "vs raw");
+    std::printf("%-6s %26s %12s\n", "items", (std::string(kCurta) + " less start-up").c_str(), "vs raw");
     for (size_t k = 0; k < n; ++k)
         std::printf("%-6d %26.1f %11.2fx\n", kTamanhosPrimeira[k], m[k][0].mediana - p.mediana,
                     (m[k][0].mediana - p.mediana) / m[k][2].mediana);
@@ -177,7 +198,7 @@ int main(int argc, char** argv)
                 "at most 1.3x\n", escala);
 
     // Where the time of one import goes, in this process, on a fresh copy per size.
-    std::printf("in-process phases of the first window (ms): load, mapping, save, hand-over\n");
+    std::printf("in-process phases of the %s (ms): load, mapping, save, hand-over\n", kCurta);
     for (size_t k = 0; k < n; ++k) {
         copia(modelo, copiaHost);
         auto conn = bizdb::open(copiaHost);

@@ -157,12 +157,59 @@ CREATE TABLE korva_fis.apuracao_pis_cofins (
   data_final             DATE NOT NULL,
   data_fechamento        DATE
 );
--- The items of the invoices as the tax books read them.
+-- The items of the invoices as the tax books read them, with their book values (plain
+-- joins, so that a query by invoice or by item reads only the rows it needs).
+-- ICMS and IPI: the item's book value (goods, IPI, freight and expenses less its discount
+-- share) beyond its tax base is "exempt" when its situation's taxation type is 2 (Isentas)
+-- and "other" when it is 3 (Outras); a taxed item has neither.
 CREATE VIEW korva_fis.v_nota_entrada_icms AS
-  SELECT i.sequencial_item_entrada id_item_nota, n.sequencial_nota_entrada, n.codigo_empresa, n.data_entrada
+  SELECT i.sequencial_item_entrada id_item_nota, n.sequencial_nota_entrada, n.codigo_empresa, n.data_entrada,
+         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria s
+                   WHERE s.codigo_situacao_tributaria = i.codigo_situacao_tributaria) = 2
+               AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) > 0
+              THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) ELSE 0 END valor_icms_isentas,
+         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria s
+                   WHERE s.codigo_situacao_tributaria = i.codigo_situacao_tributaria) = 3
+               AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) > 0
+              THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) ELSE 0 END valor_icms_outras,
+         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi s
+                   WHERE s.codigo_situacao_ipi = i.situacao_tributaria_ipi) = 2
+               AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) > 0
+              THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) ELSE 0 END valor_ipi_isentas,
+         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi s
+                   WHERE s.codigo_situacao_ipi = i.situacao_tributaria_ipi) = 3
+               AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) > 0
+              THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
+                - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) ELSE 0 END valor_ipi_outras
     FROM korva_mat.item_entrada i JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada;
+-- PIS and COFINS: the item's bases and values by the group of its credit type (first digit of
+-- the code: 1 revenue taxed in the home market MI, 2 not taxed there NT, 3 exports EX), and the
+-- credit taken: base and value of an item that credits the tax.
 CREATE VIEW korva_fis.v_nota_entrada_pis_cofins AS
-  SELECT i.sequencial_item_entrada id_item_nota, n.sequencial_nota_entrada, n.codigo_empresa, n.data_entrada
+  SELECT i.sequencial_item_entrada id_item_nota, n.sequencial_nota_entrada, n.codigo_empresa, n.data_entrada,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 1 THEN NVL(i.base_calculo_pis, 0) ELSE 0 END base_pis_mi,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 1 THEN NVL(i.valor_pis_nfe, 0) ELSE 0 END valor_pis_mi,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 2 THEN NVL(i.base_calculo_pis, 0) ELSE 0 END base_pis_nt,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 2 THEN NVL(i.valor_pis_nfe, 0) ELSE 0 END valor_pis_nt,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 3 THEN NVL(i.base_calculo_pis, 0) ELSE 0 END base_pis_ex,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 3 THEN NVL(i.valor_pis_nfe, 0) ELSE 0 END valor_pis_ex,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 1 THEN NVL(i.base_calculo_cofins, 0) ELSE 0 END base_cofins_mi,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 1 THEN NVL(i.valor_cofins_nfe, 0) ELSE 0 END valor_cofins_mi,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 2 THEN NVL(i.base_calculo_cofins, 0) ELSE 0 END base_cofins_nt,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 2 THEN NVL(i.valor_cofins_nfe, 0) ELSE 0 END valor_cofins_nt,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 3 THEN NVL(i.base_calculo_cofins, 0) ELSE 0 END base_cofins_ex,
+         CASE WHEN TRUNC(NVL(i.codigo_tipo_credito, 0) / 100) = 3 THEN NVL(i.valor_cofins_nfe, 0) ELSE 0 END valor_cofins_ex,
+         CASE WHEN NVL(i.credita_pis, 0) = 1 THEN NVL(i.base_calculo_pis, 0) ELSE 0 END base_credito_pis,
+         CASE WHEN NVL(i.credita_pis, 0) = 1 THEN NVL(i.valor_pis_nfe, 0) ELSE 0 END valor_credito_pis,
+         CASE WHEN NVL(i.credita_cofins, 0) = 1 THEN NVL(i.base_calculo_cofins, 0) ELSE 0 END base_credito_cofins,
+         CASE WHEN NVL(i.credita_cofins, 0) = 1 THEN NVL(i.valor_cofins_nfe, 0) ELSE 0 END valor_credito_cofins
     FROM korva_mat.item_entrada i JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada;
 
 -- Approval of payable titles: a species that needs approval, the title's approval state

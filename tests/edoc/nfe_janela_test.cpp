@@ -90,6 +90,29 @@ TEST_F(NFeJanelaTest, GerarNFeTellsTheFileAndListsWhatWasNotGenerated)
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 2")).toInt(), 0) << "key 2 cleared at the end";
 }
 
+TEST_F(NFeJanelaTest, WebEmitterMarksShowsTheCheckPrintAndAsksToTransmit)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal")).toLongLong();
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET id_nota_fiscal = :1 WHERE sequencial_nota_saida = 9601"), {id});
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET tipo_emissor = 1, imprime_danfe_conferencia = 1, ip_nfe = '127.0.0.1',"
+                                  " porta_nfe = 1 WHERE codigo_empresa = 2"));
+    TNronf notas{};
+    notas[0] = 9601;
+    int marcadas = -1;
+    tui::modal().when(QStringLiteral("F_Preview"), [&](platform::ui::Form&) {
+        marcadas = conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 2 AND numero = :1"), {id}).toInt();
+        return ModalResult::Ok;
+    });
+    tui::dialogs().expect(MsgKind::Confirmation, "NF-e(s) gerada(s) com sucesso!\nDeseja transmití-la(s)?").answer(ModalResult::No);
+    F_NFe = new TF_NFe(nullptr);
+    F_NFe->gerarNFe(notas, 1, QStringLiteral("F"), -1, 1);
+    EXPECT_EQ(F_NFe->component<platform::ui::Label>(QStringLiteral("lblBuscandoNFs"))->text(), QStringLiteral("Buscando dados da Nota Fiscal"));
+    delete F_NFe;
+    EXPECT_EQ(marcadas, 1) << "the check print reads the NF-e marked under key 2";
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 2")).toInt(), 0);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty()) << "the web emitter gets no file";
+}
+
 TEST_F(NFeJanelaTest, CheckPrintHasAPagePerMarkedNFeAndNoneWithoutThem)
 {
     TF_NFe f;

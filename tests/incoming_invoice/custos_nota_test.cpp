@@ -267,19 +267,19 @@ TEST_F(EditorFinanceiro, DireitosDeAlterarEExcluirComTitulosAprovados)
     };
     const Caso casos[] = {
         {"pode tudo", 1, 1, true, "A", "M", "", ""},
-        {"alterar sem o direito de alterar", 0, 1, false, "N", "M",
-         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
-        {"alterar so com o direito de alterar", 1, 0, false, "N", "M", "",
-         "Usuário não possui permissão para excluir a Distribuição Financeira !"},
-        {"excluir com um titulo aprovado que nao e o corrente", 0, 1, true, "A", "M",
+        // the distribution right (PERMITE_EXCLUIR_DISTRIB_FIN) allows changing as deleting
+        {"alterar com o direito da distribuicao", 0, 1, false, "N", "M", "", ""},
+        {"sem o direito da distribuicao", 1, 0, false, "N", "M",
          "Usuário não possui permissão para alterar a Distribuição Financeira !",
+         "Usuário não possui permissão para excluir a Distribuição Financeira !"},
+        {"titulo aprovado que nao e o corrente", 0, 1, true, "A", "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !",
          "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !"},
-        {"titulo vistado", 0, 1, true, "V", "M", "Usuário não possui permissão para alterar a Distribuição Financeira !",
+        {"titulo vistado", 0, 1, true, "V", "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !",
          "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !"},
-        {"titulo de origem P nao bloqueia", 0, 1, true, "A", "P",
-         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
-        {"sem aprovacao de pagamento", 0, 1, false, "A", "M",
-         "Usuário não possui permissão para alterar a Distribuição Financeira !", ""},
+        {"titulo de origem P nao bloqueia", 0, 1, true, "A", "P", "", ""},
+        {"sem aprovacao de pagamento", 0, 1, false, "A", "M", "", ""},
     };
     const qint64 k = chave(4148);
     conn().execute("UPDATE korva_mat.nota_entrada SET valor_total = 1000 WHERE sequencial_nota_entrada = :1", {k});

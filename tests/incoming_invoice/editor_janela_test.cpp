@@ -11,6 +11,8 @@
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
+#include "edoc/U_NFe.h"
 #include "module/Library.h"
 #include "shell/C_PesquisaGlobal.h"
 
@@ -29,6 +31,8 @@
 #include <QTableView>
 #include <QTabBar>
 #include <QTest>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -399,6 +403,43 @@ TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
 }
 
 
+// The items tab reads each item's book values: an exempt item's book value beyond its base in
+// "exempt" ICMS, an item of another IPI situation in "other" IPI; the PIS and COFINS of a credit
+// type of the home market (101) in the MI group and, credited, in the credit; an item without
+// those situations and credit types has zeros.
+TEST_F(EditorNaJanela, ItensTrazemSeusValoresDosLivros)
+{
+    const QVariant item = conn().scalar("SELECT MIN(sequencial_item_entrada) FROM korva_mat.item_entrada"
+                                        " WHERE sequencial_nota_entrada = :1", {kNota4148});
+    conn().execute("UPDATE korva_mat.item_entrada SET codigo_situacao_tributaria = '40', base_calculo_icms = 0,"
+                   " situacao_tributaria_ipi = '49', base_calculo_ipi = 0, valor_mercadoria = 1000, valor_ipi = 0,"
+                   " valor_frete = 0, despesas_acessorias = 20, desconto_nota = 5, codigo_tipo_credito = 101,"
+                   " base_calculo_pis = 1015, valor_pis_nfe = 16.75, credita_pis = 1,"
+                   " base_calculo_cofins = 1015, valor_cofins_nfe = 77.14, credita_cofins = 0"
+                   " WHERE sequencial_item_entrada = :1", {item});
+    noEditor([&] {
+        ItensNotaEntrada* itens = ItensNotaEntrada::De(e());
+        ASSERT_NE(itens, nullptr);
+        platform::db::Query& q = itens->Q_Item_Entrada();
+        ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
+        const auto v = [&](const char* c) { return q.fieldByName(QString::fromLatin1(c)).asFloat(); };
+        EXPECT_DOUBLE_EQ(v("VALOR_ICMS_ISENTAS"), 1015);
+        EXPECT_DOUBLE_EQ(v("VALOR_ICMS_OUTRAS"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_IPI_ISENTAS"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_IPI_OUTRAS"), 1015);
+        EXPECT_DOUBLE_EQ(v("BASE_PIS_MI"), 1015);
+        EXPECT_DOUBLE_EQ(v("VALOR_PIS_MI"), 16.75);
+        EXPECT_DOUBLE_EQ(v("VALOR_COFINS_MI"), 77.14);
+        EXPECT_DOUBLE_EQ(v("BASE_PIS_NT") + v("BASE_PIS_EX") + v("BASE_COFINS_NT") + v("BASE_COFINS_EX"), 0);
+        EXPECT_DOUBLE_EQ(v("VALOR_CREDITO_PIS"), 16.75);
+        EXPECT_DOUBLE_EQ(v("VALOR_CREDITO_COFINS"), 0) << "COFINS not credited";
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1903)) << "another item of 4148";
+        for (const char* c : {"VALOR_ICMS_ISENTAS", "VALOR_IPI_OUTRAS", "BASE_PIS_MI", "VALOR_CREDITO_COFINS"})
+            EXPECT_FALSE(q.fieldByName(QString::fromLatin1(c)).isNull()) << c;
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
 // ---------------------------------------------------------------- tab changes
 
 // Entering "Imp&ostos" of an invoice without tax rows generates them (committed) and lists
@@ -579,6 +620,7 @@ TEST_F(EditorNaJanela, MenusDasGradesComSuasTeclas)
          {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Modifica", QKeySequence(Qt::Key_Return)},
           {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
         {"view_Ordem_Compra", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
+        {"grd_NotaEntradaInvoice", {{"Adiciona", QKeySequence(Qt::Key_Insert)}, {"Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete)}}},
     };
     noEditor([&] {
         for (const Caso& c : casos) {
@@ -628,19 +670,28 @@ TEST_F(EditorNaJanela, NovoDoEditorDevolveACorDaEmpresa)
 }
 
 // "Imprimir nota" of a company that uses NF-e: an invoice whose category does not print
-// invoices is told which category to mark; one whose category prints them is told the NF-e
-// file cannot be made (the NF-e text export is not part of the system); in the homologation
-// environment the form of the setting imprime_nota_entrada is printed as well.
+// invoices is told which category to mark; one whose category prints them has its NF-e text
+// written by the NF-e export window (company 2's text emitter, supply entry 8801), which says
+// where the file went.
 TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
 {
-    ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
-    const QString categoria = QString::number(q().fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat(), 'f', 0);
+    QTemporaryDir pasta;
+    conn().execute("UPDATE korva_ven.parametros SET pasta_destino_nfe = :1 WHERE codigo_empresa = 2", {pasta.path()});
+    conn().execute("BEGIN korva.pkg_korva.set_empresa(2); END;");
+    const double entrada = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                         " WHERE codigo_empresa = 2 AND nota_entrada = 8801").toDouble();
+    ASSERT_GT(entrada, 0);
+    // the export's demo entry, listed as a typed invoice with its currency
+    conn().execute("UPDATE korva_mat.nota_entrada SET codigo_indice = 1, origem = 'M' WHERE sequencial_nota_entrada = :1",
+                   {entrada});
+    const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                        " WHERE sequencial_nota_entrada = :1", {entrada}).toInt();
     lista->utiliza_nfe = 1;
     lista->tipo_ambiente = 1;
     const auto imprime = [&](int imprimeNota, MsgKind tipo, const QString& mensagem) {
         conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = :1"
-                       " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria.toInt()});
-        ASSERT_EQ(korva::test::abreSoANota(q(), kNota4148), 1);
+                       " WHERE sequencial_categoria_entrada = :2", {imprimeNota, categoria});
+        ASSERT_EQ(korva::test::abreSoANota(q(), entrada), 1);
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), ModalResult::Ok);
         tui::dialogs().expect(tipo, mensagem).answer(ModalResult::Ok);
         ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
@@ -649,7 +700,11 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
     imprime(0, MsgKind::Warning,
             QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de"
                            " entrada, codigo %1, deve ser marcada.").arg(categoria));
-    imprime(1, MsgKind::Error, QStringLiteral("Não foi possível gerar o arquivo NF-e!"));
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+    imprime(1, MsgKind::Information, QStringLiteral(" gerado com sucesso!\nSalvo em: ") + pasta.path());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(F_NFe, nullptr) << "the export window is released";
+    conn().execute("BEGIN korva.pkg_korva.set_empresa(1); END;");
 }
 
 // ---------------------------------------------------------------- show steps
@@ -726,6 +781,74 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
         // as the focus would run it.
         EXPECT_THROW(e().DBEdit7Enter(), platform::db::Abort);
         EXPECT_EQ(produtos(), antes);
+    });
+    duploCliqueNaNota(11);
+}
+
+// Entering the total recomputes it from its parts: an expense typed without leaving its edit
+// shows in the total as soon as the user reaches it.
+TEST_F(EditorNaJanela, EntrarNoTotalRecalculaONaHora)
+{
+    noEditor([&] {
+        platform::db::Field& despesas = q().fieldByName(QStringLiteral("DESPESAS_ACESSORIAS"));
+        const double total = q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+        despesas.setAsFloat(despesas.asFloat() + 10);
+        e().DBEdit10->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total + 10, 0.001);
+        q().cancel();
+        q().edit();
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// Leaving the currency edit names the currency typed; a code of no currency names none.
+TEST_F(EditorNaJanela, MoedaDigitadaMostraSuaDescricao)
+{
+    noEditor([&] {
+        const auto descricao = [&] { return q().fieldByName(QStringLiteral("DESCRICAO_INDICE")).value(); };
+        for (const int codigo : {2, 999}) {
+            SCOPED_TRACE(codigo);
+            q().fieldByName(QStringLiteral("CODIGO_INDICE")).setAsFloat(codigo);
+            e().DBEdit31Exit();
+            const QVariant esperada = conn().scalar("SELECT descricao FROM korva_fin.indice WHERE codigo_indice = :1", {codigo});
+            EXPECT_EQ(descricao().toString(), esperada.toString());
+            EXPECT_EQ(platform::db::isNull(descricao()), codigo == 999);
+        }
+        q().cancel();
+        q().edit();
+    });
+    duploCliqueNaNota(kNota4148);
+}
+
+// A return whose occurrence bulletin is linked and that the company prints keeps the entry and
+// issue dates the bulletin gave: entering either warns and leaves it read only; an invoice the
+// company does not print keeps the dates as the identity lock has them.
+TEST_F(EditorNaJanela, DatasDaDevolucaoComBoletimFicamComoOBoletimDeu)
+{
+    conn().execute("UPDATE korva_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = 11 WHERE id_boletim_ocorrencia_dev = 301");
+    const int categoria = conn().scalar("SELECT sequencial_categoria_entrada FROM korva_mat.nota_entrada"
+                                        " WHERE sequencial_nota_entrada = 11").toInt();
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 1"
+                   " WHERE sequencial_categoria_entrada = :1", {categoria});
+    noEditor([&] {
+        const std::pair<platform::ui::DBDateEdit*, const char*> datas[] = {{e().DBDateEdit1, "Data de Entrada"},
+                                                                           {e().dbDataEmissao, "Data de Emissão"}};
+        for (const auto& [edit, nome] : datas) {
+            SCOPED_TRACE(nome);
+            tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar a \"%1\", pois existe Boletim de"
+                                                                   " Ocorrencia vinculado na Nota de Entrada ")
+                                                        .arg(QString::fromUtf8(nome)));
+            edit == e().DBDateEdit1 ? e().DBDateEdit1Enter() : e().dbDataEmissaoEnter();
+            EXPECT_TRUE(edit->isReadOnly());
+        }
+    });
+    duploCliqueNaNota(11);
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 0"
+                   " WHERE sequencial_categoria_entrada = :1", {categoria});
+    noEditor([&] {
+        e().dbDataEmissaoEnter();   // no warning
+        EXPECT_EQ(e().dbDataEmissao->isReadOnly(), !e().dbDataEmissao->isEnabled());
     });
     duploCliqueNaNota(11);
 }

@@ -516,6 +516,35 @@ TEST_F(AbasImportacao, GeracaoPedeODireitoDeIncluirDaLista)
     EXPECT_TRUE(entregas.empty()) << "nothing reached the mapping window";
 }
 
+// "Importar XML" opens the registered XML import dialog with the list's company; without the
+// insert right, or with no dialog in the installation, it refuses.
+TEST_F(AbasImportacao, ImportarXmlAbreODialogoComAEmpresaDaLista)
+{
+    ASSERT_NE(ops->b_ImportarXML, nullptr);
+    EXPECT_EQ(ops->b_ImportarXML->text(), QStringLiteral("Importar XML"));
+    std::vector<double> empresas;
+    RegistraDialogoImportacaoXml([&](TF_Nota_Entrada_Novo& l, double e) {
+        EXPECT_EQ(&l, lista.get());
+        empresas.push_back(e);
+    });
+    ops->b_ImportarXMLClick();
+    ASSERT_EQ(empresas.size(), 1u);
+    EXPECT_EQ(empresas[0], lista->EmpresaSelecionada() > 0 ? lista->EmpresaSelecionada() : 1);
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    EXPECT_THROW(ops->b_ImportarXMLClick(), platform::db::Error);
+    EXPECT_EQ(empresas.size(), 1u);
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    RegistraDialogoImportacaoXml({});
+    try {
+        ops->b_ImportarXMLClick();
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A importação de XML não está disponível nesta instalação."));
+    }
+}
+
 // A bad stored document stops the batch: its red line stays in the panel, the list is not
 // searched again and the documents after it are not generated.
 TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)

@@ -7,6 +7,7 @@
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaTitulos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -459,6 +460,39 @@ TEST_F(GrupoTitulos, VencimentoDoNovoTituloEntreCondicaoEPrazoMinimo)
         EXPECT_EQ(a.InsereDataVencimentoTitulo, c.condicao);
         EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
     }
+}
+
+// The advance offered before titles are added shows what is still open of it and, of its
+// refunds, what is still to be received: ADT-0043 (2,000.00) was refunded 800.00 (received);
+// a second refund of 300.00 not yet received stays "Ressarcimento em Aberto".
+TEST_F(GrupoTitulos, AdiantamentoOferecidoComORessarcimentoEmAberto)
+{
+    const qint64 k = notaDemo(5000);
+    conn().execute("UPDATE korva_mat.nota_entrada SET codigo_fornecedor = 161 WHERE sequencial_nota_entrada = :1", {k});
+    conn().execute("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo,"
+                   " parcela, data_emissao, data_vencimento, valor, codigo_indice) VALUES (4302, 1, 211, 'RES-0043', '002',"
+                   " TRUNC(SYSDATE) - 5, TRUNC(SYSDATE) + 25, 300, 1)");
+    conn().execute("INSERT INTO korva_fin.adiantamento_resarcimento (id_adiantamento_resarcimento, id_adiantamento_fornecedor,"
+                   " sequencial_titulo_receber) VALUES (2, 43, 4302)");
+    AbaTitulosPagar& a = naNota(k);
+    bool ofereceu = false;
+    tui::modal().when("F_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](platform::ui::Form& w) {
+        platform::db::Query& t = static_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(w).Q_Titulo_Adiantamento;
+        ofereceu = t.locate(QStringLiteral("NUMERO_TITULO"), QStringLiteral("ADT-0043"));
+        EXPECT_TRUE(ofereceu);
+        if (ofereceu) {
+            EXPECT_NEAR(t.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 1200, 0.001);
+            EXPECT_NEAR(t.fieldByName(QStringLiteral("RESSARCIMENTO_ABERTO")).asFloat(), 300, 0.001);
+        }
+        return ModalResult::Cancel;
+    });
+    tui::modal().when("F_Titulo_Pagar_Detalhe", [&](platform::ui::Form& w) {
+        tui::dialogs().expect(MsgKind::Confirmation, "Dados alterados. Deseja gravar o registro?").answer(ModalResult::No);
+        w.closeForm();
+        return ModalResult::Cancel;
+    });
+    a.b_add_vencimentoClick();
+    EXPECT_TRUE(ofereceu);
 }
 
 } // namespace

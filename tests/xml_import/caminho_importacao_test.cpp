@@ -258,3 +258,22 @@ TEST_F(CaminhoImportacao, NFeDeGadoComAUnidadeEscolhidaNaGrade)
                          .toDouble(),
                      25 * 540.0);
 }
+
+// The Multi-CTe tab's CT-e 4.00 goes to the second mapping window, which saves it unseen:
+// the invoice stays open, nothing is shown, nothing logged for the row.
+TEST_F(CaminhoImportacao, MultiCTe400PelaSegundaJanelaSemMostrar)
+{
+    conn().execute("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4");   // the demo's carrier
+    lista->cxDataInicialMultiCTE->setDate(QDate::currentDate().addDays(-30));
+    lista->pgPrincipal->setActivePage(lista->tsMultiCte);
+    lista->btnLocalizaClick();
+    ASSERT_TRUE(lista->Q_MultiCTE().locate(QStringLiteral("ID_ITEM_MULTICTE"), 202));
+    const QString chave = lista->Q_MultiCTE().fieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).asString();
+    ops->btnImportarMultiCTEClick();
+    EXPECT_EQ(conn().scalar("SELECT NVL(cte_log_erros, '') FROM korva_ven.item_multicte WHERE id_item_multicte = 202").toString(),
+              QString());
+    EXPECT_EQ(conn().scalar("SELECT situacao || '/' || especie FROM korva_mat.nota_entrada WHERE chave_acesso_nfe = :1", {chave})
+                  .toString(),
+              QStringLiteral("A/CTe"));
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+}

@@ -484,4 +484,46 @@ TEST_F(SegundaJanela, DocumentosDaDemonstracaoImportam)
     }
 }
 
+// Where the grid's rules differ: the second window holds a CT-e to the CFOP rule of the first
+// digit and takes the document's unit as written.
+TEST_F(SegundaJanela, RegraDoCfopDoCTeEUnidadeComoEscrita)
+{
+    conn().execute(QStringLiteral("UPDATE korva_ven.entidade SET ativa = 1 WHERE id_entidade = 4"));
+    auto segunda = mapeia(comoCTe200(xt::cte(QStringLiteral("3.00"), 8570, 100, {{QStringLiteral("FRETE"), 100}})),
+                          QStringLiteral("CTE"), 3, antesDasRegras);
+    auto terceira = mapeia<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(
+        xt::cte(QStringLiteral("3.00"), 8571, 100, {{QStringLiteral("FRETE"), 100}}), QStringLiteral("CTE"), 3, antesDasRegras);
+    for (NucleoDePara* w : {static_cast<NucleoDePara*>(segunda.get()), static_cast<NucleoDePara*>(terceira.get())}) {
+        ASSERT_EQ(w->RxMemoryData.recordCount(), 1);
+        w->RxMemoryData.first();
+        w->RxMemoryData.edit();
+        w->RxMemoryData[QStringLiteral("CfopDe")].setAsString(QStringLiteral("6353"));
+        w->RxMemoryData.post();
+        w->defineRegraCfop();
+    }
+    EXPECT_TRUE(segunda->ExisteRegraNFE);
+    EXPECT_TRUE(segunda->SQLRegraCFOPNFE.contains(QStringLiteral("= '2'"))) << segunda->SQLRegraCFOPNFE.toStdString();
+    EXPECT_FALSE(terceira->ExisteRegraNFE);
+    EXPECT_NO_THROW(terceira->validaUnidadeMedida(QStringLiteral("un")));
+    EXPECT_NO_THROW(segunda->validaUnidadeMedida(QStringLiteral("UN")));
+    EXPECT_THROW(segunda->validaUnidadeMedida(QStringLiteral("un")), platform::db::Error);
+}
+
+// A failure after the commit says that the invoice was imported: it stays written.
+TEST_F(SegundaJanela, FalhaDepoisDoCommitDizQueANotaFicou)
+{
+    fornecedorVendeTresMateriais(conn());
+    auto w = mapeia(comoV310(xt::nfe(9580, tresItens(), {})), QStringLiteral("NFE"), 2, QDate::currentDate());
+    w->AposGravacao = [] { throw platform::db::Error(QStringLiteral("Não foi possível mover o arquivo x.xml para y.")); };
+    try {
+        w->B_GravaClick();
+        ADD_FAILURE() << "a falha depois da gravação não foi dita";
+    } catch (const platform::db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Documento 9580 importado (nota de entrada ")) &&
+                    e.message().endsWith(QStringLiteral("mas: Não foi possível mover o arquivo x.xml para y.")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 9580")).toInt(), 1);
+}
+
 } // namespace
