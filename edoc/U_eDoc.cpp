@@ -84,6 +84,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
     setCaption(QStringLiteral("Gerenciador e-Doc"));
     criaControles();
     ligaEventos();
+    ligaCancelamento();
     finishCreate();
 }
 
@@ -221,9 +222,9 @@ void TF_eDoc::criaControles()
     p.btnObservacoesRomaneio = botao(p.Panel1, l1, "btnObservacoesRomaneio", "Observações");
     p.btnObservacoesCompraGado = botao(p.Panel1, l1, "btnObservacoesCompraGado", "Observações");
     // The roads of these buttons come with their own work (printing, mail and export,
-    // voiding, documents, certificates, receipts, monitoring, observations, cancellation):
-    // until then they stay hidden.
-    for (ui::SpeedButton* b : {p.btnCancela, p.btnInutiliza, p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
+    // voiding, documents, certificates, receipts, monitoring, observations): until then
+    // they stay hidden.
+    for (ui::SpeedButton* b : {p.btnInutiliza, p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
                                p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
                                p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
         b->setVisible(false);

@@ -29,10 +29,13 @@ struct TNFe {
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
 };
 
-// What the cancellation reason dialog hands back (its road comes with the cancellation).
+// What the cancellation reason dialog hands back: the user's justification and reason
+// (D sale withdrawn, N new billing) with the physical reception or the destination order it
+// needs, the reprint choice and whether the cancellation was confirmed.
 struct DadosCancelamento {
     bool confirmado = false;
-    QString justificativa;
+    QString justificativa, motivo;
+    int sequencial_pedido_destino = 0, id_recepcao_produto = 0, reimprime = 0;
 };
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -129,6 +132,16 @@ public:
     std::function<DadosCancelamento(const QString& tipoDocumento)> dialogoCancelamento;
     std::function<void(const QString& chave, double id_nota_fiscal)> cancelarNFe;
 
+    // ---- NF-e cancellation (U_eDocCancelamentoNFe.cpp)
+    // Keeps what the reason dialog handed back until its next call.
+    void dadosCancelamento(const DadosCancelamento& dados);
+    const DadosCancelamento& cancelamento() const { return vDadosCancelamento; }
+    // One authorised NF-e: refused unless authorised; confirmed, its database side and the
+    // request to the manager run in one transaction that records C only when the manager
+    // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
+    void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
+    QString mensagemCancelamento;
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;
@@ -147,6 +160,8 @@ public:
 
 private:
     void criaControles();
+    void ligaCancelamento();
+    DadosCancelamento vDadosCancelamento;
     void ligaEventos();
     std::unique_ptr<Private> d;
 };

@@ -149,8 +149,9 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
     p.Q_ParametrosVendas.close();
     p.Q_ParametrosVendas.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(p.Q_Parametros.empresa);
     p.Q_ParametrosVendas.open();
-    const DadosCancelamento dados = dialogoCancelamento(vTipoDocumentoCancelamento);
-    if (!dados.confirmado)
+    dadosCancelamento({});   // a dialog closed without confirming cancels nothing
+    dadosCancelamento(dialogoCancelamento(vTipoDocumentoCancelamento));
+    if (!vDadosCancelamento.confirmado)
         return;
     consultarStatusServico();
     for (notas.first(); !notas.eof(); notas.next())

@@ -58,6 +58,9 @@ void NucleoDePara::ligaChecagens()
     g->column(QStringLiteral("ReducaoIcms"))->onValidate = [this](ui::GridColumn&, QVariant& v) {
         cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(v);
     };
+    g->column(QStringLiteral("ProdutoPara"))->onValidate = [this](ui::GridColumn&, QVariant& v) {
+        cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(v);
+    };
     g->onKeyDown = [this](int& key, Qt::KeyboardModifiers) { cxGrid1DBBandedTableView1EditKeyDown(key); };
 }
 
@@ -171,6 +174,14 @@ bool NucleoDePara::materialEmOrdemDireta(const QString& material)
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     q.open();
     return !q.isEmpty();
+}
+
+void NucleoDePara::cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const QVariant& valor)
+{
+    // A material typed in the grid: every item's material data read again first (nothing
+    // when the current item has none yet); the typed code then runs its own row's step.
+    if (!valor.toString().trimmed().isEmpty() && !materialSoDaLinhaAtual())
+        atualizaDadosMateriais();
 }
 
 void NucleoDePara::cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor)

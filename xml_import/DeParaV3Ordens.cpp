@@ -441,7 +441,7 @@ void NucleoDePara::B_OrdemCompraClick()
     // The items' material data again under the orders now listed: every item's (nothing
     // when the current item has no material), or the current item's alone in the window
     // that asks for it.
-    if (!materialDaLinhaAoIncluirOrdem())
+    if (!materialSoDaLinhaAtual())
         atualizaDadosMateriais();
     else if (RxMemoryData.active() && !RxMemoryData.isEmpty() && !RxMemoryData[QStringLiteral("ProdutoPara")].asString().isEmpty())
         rxmDataProdutoChange();

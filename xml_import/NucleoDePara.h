@@ -175,6 +175,7 @@ public:
     void cxGrid1DBBandedTableView1UnidadeMaterialPropertiesButtonClick();
     void cxGrid1DBBandedTableView1CodigoAlmoxarifadoPropertiesButtonClick();
     void cxGrid1DBBandedTableView1ReducaoIcmsPropertiesValidate(QVariant& valor);
+    void cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate(const QVariant& valor);
     bool materialEmOrdemDireta(const QString& material);
     void RxMemoryDataNewRecord();
     void RxMemoryDataFatorConversaoChange();
@@ -250,9 +251,9 @@ public:
     // line of the memo, then the current item's material step and the orders' items run.
     void B_OrdemCompraClick();
     void B_LimpaOCClick();                                 // empties the memo, then the items
-    // After an order is added: only the current item's material step (the first window), or
-    // every item's material data again (the others).
-    virtual bool materialDaLinhaAoIncluirOrdem() const { return false; }
+    // After an order is added or a material typed in the grid: only the current item's
+    // material step (the first window), or every item's material data again (the others).
+    virtual bool materialSoDaLinhaAtual() const { return false; }
     // The listed orders' items on the tab "Itens Compra" (the keys through KORVA.CLAUSULA_IN).
     void atualizaItensCompra();
     void atualizaOrdensCompra();

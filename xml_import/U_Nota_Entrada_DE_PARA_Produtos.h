@@ -41,7 +41,7 @@ public:
     QString ChaveDoDocumento() const override;
     fiscal::TXMLNode* cobrancaCTe() const override;
     bool planoPeloCriterio() const override { return true; }
-    bool materialDaLinhaAoIncluirOrdem() const override { return true; }
+    bool materialSoDaLinhaAtual() const override { return true; }
     bool notaDeServico() const override;
     void buscaDeParaCategoria() override;
     void HabilitaDesabilitaImpostoEntradaAutomatico() override;   // never: the category's tables map

@@ -46,6 +46,32 @@ void registerEdocNFe(Connection& conn)
         return QVariant();
     });
 
+    // Rule: the database side of an NF-e cancellation (id, reprint flag, justification,
+    // cancellation date, reason, physical reception, destination order). Only an authorised
+    // NF-e is cancelled, with a justification of 15 to 255 characters; the justification and
+    // the date are kept on the document. The caller runs it in the transaction that records
+    // the situation C once the manager confirms, so a refusal undoes it.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.cancelar_nfe"),
+                                     {ParamDirection::In, ParamDirection::In, ParamDirection::In, ParamDirection::In,
+                                      ParamDirection::In, ParamDirection::In, ParamDirection::In},
+                                     false, false},
+                         [](RoutineCall& call) {
+        Connection& c = call.connection;
+        const QVariant situacao = c.scalar(QStringLiteral("SELECT NVL(situacao, ' ') FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"),
+                                           {arg(call, 0)});
+        if (!situacao.isValid() || situacao.isNull())
+            throw Error(QStringLiteral("ORA-20110: NF-e %1 não encontrada.").arg(arg(call, 0).toString()));
+        if (situacao.toString() != QLatin1String("A"))
+            throw Error(QStringLiteral("ORA-20111: Somente uma NF-e autorizada pode ser cancelada."));
+        const QString justificativa = arg(call, 2).toString().trimmed();
+        if (justificativa.size() < 15 || justificativa.size() > 255)
+            throw Error(QStringLiteral("ORA-20112: A justificativa do cancelamento deve ter de 15 a 255 caracteres."));
+        const QVariant data = nuloEdoc(arg(call, 3)) ? QVariant(QDateTime::currentDateTime()) : arg(call, 3);
+        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET justificativa = :1, data_cancelamento = :2 WHERE id_nota_fiscal = :3"),
+                  {justificativa, data, arg(call, 0)});
+        return QVariant();
+    });
+
     // Rule: a denial marks the NF-e G and the incoming invoice it belongs to as denied (R).
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.denegar_nfe_facade"),
                                      {ParamDirection::In}, false, false},

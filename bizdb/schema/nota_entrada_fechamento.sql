@@ -164,31 +164,29 @@ CREATE TABLE korva_fis.apuracao_pis_cofins (
 -- and "other" when it is 3 (Outras); a taxed item has neither.
 CREATE VIEW korva_fis.v_nota_entrada_icms AS
   SELECT i.sequencial_item_entrada id_item_nota, n.sequencial_nota_entrada, n.codigo_empresa, n.data_entrada,
-         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria s
-                   WHERE s.codigo_situacao_tributaria = i.codigo_situacao_tributaria) = 2
+         CASE WHEN si.codigo_tipo_tributacao = 2
                AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) > 0
               THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) ELSE 0 END valor_icms_isentas,
-         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria s
-                   WHERE s.codigo_situacao_tributaria = i.codigo_situacao_tributaria) = 3
+         CASE WHEN si.codigo_tipo_tributacao = 3
                AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) > 0
               THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_icms, 0) ELSE 0 END valor_icms_outras,
-         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi s
-                   WHERE s.codigo_situacao_ipi = i.situacao_tributaria_ipi) = 2
+         CASE WHEN sp.codigo_tipo_tributacao = 2
                AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) > 0
               THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) ELSE 0 END valor_ipi_isentas,
-         CASE WHEN (SELECT s.codigo_tipo_tributacao FROM korva_fis.situacao_tributaria_ipi s
-                   WHERE s.codigo_situacao_ipi = i.situacao_tributaria_ipi) = 3
+         CASE WHEN sp.codigo_tipo_tributacao = 3
                AND (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) > 0
               THEN (NVL(i.valor_mercadoria, 0) + NVL(i.valor_ipi, 0) + NVL(i.valor_frete, 0) + NVL(i.despesas_acessorias, 0)
                 - NVL(i.desconto_nota, 0)) - NVL(i.base_calculo_ipi, 0) ELSE 0 END valor_ipi_outras
-    FROM korva_mat.item_entrada i JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada;
+    FROM korva_mat.item_entrada i JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+    LEFT JOIN korva_fis.situacao_tributaria si ON si.codigo_situacao_tributaria = i.codigo_situacao_tributaria
+    LEFT JOIN korva_fis.situacao_tributaria_ipi sp ON sp.codigo_situacao_ipi = i.situacao_tributaria_ipi;
 -- PIS and COFINS: the item's bases and values by the group of its credit type (first digit of
 -- the code: 1 revenue taxed in the home market MI, 2 not taxed there NT, 3 exports EX), and the
 -- credit taken: base and value of an item that credits the tax.

@@ -460,6 +460,41 @@ TEST_F(Apoio, OrdemEscolhidaAtualizaTodosOsItens)
     }
 }
 
+// A material typed in the grid first reads every item's material data again: with order
+// 2026/7320 typed in the memo, the other box of material 1002 becomes a direct application
+// from warehouse 1; the typed row takes its new material.
+TEST_F(Apoio, MaterialDigitadoNaGradeAtualizaTodosOsItens)
+{
+    auto w = janela(umItem);
+    w->edt_Data->setDate(QDate::currentDate());
+    auto& d = w->RxMemoryData;
+    for (int i = 1; i <= 2; ++i) {
+        d.append();
+        d[QStringLiteral("id_item")].setAsInteger(i);
+        d[QStringLiteral("ProdutoValor")].setAsFloat(100);
+        d[QStringLiteral("ProdutoPara")].setAsString(QStringLiteral("1002"));
+        if (d.isEditing())
+            d.post();
+    }
+    w->Memo_OrdemCompra->setPlainText(QStringLiteral("2026/7320"));
+    platform::ui::Grid* g = w->cxGrid1DBBandedTableView1;
+    int coluna = -1;
+    for (int i = 0; i < g->model()->columnCount(); ++i)
+        if (g->model()->columnAt(i)->fieldName == QLatin1String("ProdutoPara"))
+            coluna = i;
+    ASSERT_GE(coluna, 0);
+    ASSERT_TRUE(d.locate(QStringLiteral("id_item"), 1));
+    const int linha = d.currentRow();
+    EXPECT_TRUE(g->model()->setData(g->model()->index(linha, coluna), QStringLiteral("1003"), Qt::EditRole));
+    if (d.isEditing())
+        d.post();
+    ASSERT_TRUE(d.locate(QStringLiteral("id_item"), 1));
+    EXPECT_EQ(d[QStringLiteral("ProdutoPara")].asString(), QStringLiteral("1003"));
+    ASSERT_TRUE(d.locate(QStringLiteral("id_item"), 2));
+    EXPECT_EQ(d[QStringLiteral("AplicacaoDireta")].asInteger(), 1);
+    EXPECT_DOUBLE_EQ(d[QStringLiteral("CodigoAlmoxarifado")].asFloat(), 1);
+}
+
 // The purchasing module's order items (created by its own schema when it is there).
 void garanteItensCompra(platform::db::Connection& c)
 {

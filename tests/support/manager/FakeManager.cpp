@@ -229,6 +229,23 @@ struct FakeManager::Private {
             aplica(*doc, proximoVeredito(chave));
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
         }
+        if (operacao == QLatin1String("cancela")) {
+            // An authorised NF-e is cancelled: status 135 with the cancellation protocol; the
+            // consult by key then reports it CANCELADA.
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            DocumentoManager* doc = this->doc(chave);
+            if (!doc)
+                return naoEncontrado(chave);
+            if (doc->situacao != QLatin1String("AUTORIZADA"))
+                return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFeCancelaException") + d
+                             + QStringLiteral("Rejeição: NF-e não está autorizada: ") + doc->situacao);
+            doc->situacao = QStringLiteral("CANCELADA");
+            doc->cstat = QStringLiteral("135");
+            doc->motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+            doc->protocoloCancelamento = QString::number(++protocolo);
+            doc->dataCancelamento = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            return texto(QStringLiteral("135") + d + doc->protocoloCancelamento + d + QStringLiteral("Cancelamento de NF-e homologado"));
+        }
         if (operacao == QLatin1String("status"))
             return texto(QStringLiteral("AMBIENTE=%1;MODOATUAL=%2;SCAN=107|Serviço SCAN em Operação;NORMAL=107|Serviço em Operação;"
                                         "[Estatística]Lotes=%3")

@@ -79,7 +79,8 @@ public:
     QString delimitador = QStringLiteral("|");
 
     // ---- the NF-e road: batches ("/nfe/envia", one TX2 document per INCLUIR ... SALVAR),
-    // consults by batch and by key, XML, resolve, discard, status, mode and configuration.
+    // consults by batch and by key, XML, resolve, discard, cancel (an authorised key: 135
+    // with its protocol, consulted CANCELADA afterwards), status, mode and configuration.
     // The verdicts of a key are taken in order for each send or resolve, the last one
     // repeating; without any, a document is authorised.
     void vereditos(const QString& chave, const QList<VereditoManager>& v);

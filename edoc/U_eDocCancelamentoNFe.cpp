@@ -1,0 +1,102 @@
+// The cancellation of an authorised NF-e: the reason dialog's data, the request to the
+// manager and the recording of the cancellation, all or nothing.
+#include "edoc/U_eDocPrivate.h"
+
+#include "edoc/U_eDocCancelamento.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+
+void TF_eDoc::ligaCancelamento()
+{
+    dialogoCancelamento = [this](const QString&) {
+        TF_eDocCancelamento dialogo(this);
+        dialogo.showModal();
+        return vDadosCancelamento;
+    };
+    cancelarNFe = [this](const QString& chave, double id) { cancelarNFeAutorizada(chave, id); };
+}
+
+void TF_eDoc::dadosCancelamento(const DadosCancelamento& dados)
+{
+    vDadosCancelamento = dados;
+}
+
+void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
+{
+    Private& p = *d;
+    db::Query nota(QStringLiteral("SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, NVL(SITUACAO, ' ') SITUACAO,"
+                                  "       JUSTIFICATIVA, DATA_EMISSAO, NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO"
+                                  "  FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id"));
+    nota.paramByName(QStringLiteral("id")).setAsFloat(id);
+    nota.open();
+    if (nota.isEmpty() || nota.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return;
+    }
+    mensagemCancelamento.clear();
+    const DadosCancelamento& dados = vDadosCancelamento;
+    if (!dados.confirmado)
+        return;
+    const QString numero = nota.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    try {
+        // The NF-e stays authorised until the manager reports it cancelled: the database
+        // side and the recording of C are one transaction, rolled back on any refusal.
+        db::TransactionIfNone tx(banco);
+        db::mainConnection().execute(
+            QStringLiteral("BEGIN korva_nfe.pkg_nota_fiscal.cancelar_nfe(:1, :2, :3, :4, :5, :6, :7); END;"),
+            {id, dados.reimprime, dados.justificativa.trimmed(), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO")).asDateTime(),
+             dados.motivo, dados.id_recepcao_produto, dados.sequencial_pedido_destino});
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        exibirLog(QStringLiteral("Recebendo Retorno..."));
+        const QString resposta = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"),
+                                                {{QStringLiteral("ChaveNota"), chave},
+                                                 {QStringLiteral("Justificativa"), dados.justificativa.trimmed()},
+                                                 {QStringLiteral("CNPJ"), p.Q_Parametros.cnpj},
+                                                 {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
+        edoc::validaException(resposta, p.delimitador);
+        mensagemCancelamento = resposta.trimmed().section(p.delimitador, 2);
+        const TRetornoManager r = consultarNFePorChave(chave, id);
+        if (r.situacao != QLatin1String("C")) {
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" não foi cancelada; o Manager a consulta como \"")
+                          + r.descricaoSituacao + QStringLiteral("\". ") + mensagemCancelamento,
+                      ResultColor::Red);
+            mensagemCancelamento.clear();
+            return;   // the transaction rolls back: the NF-e stays authorised
+        }
+        db::Query grava(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'C', protocolo_cancelamento = :protocolo,"
+                                       " data_cancelamento = NVL(TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'), data_cancelamento),"
+                                       " usuario_cancelamento = :usuario WHERE id_nota_fiscal = :id"));
+        grava.paramByName(QStringLiteral("protocolo")).setAsString(r.protocoloCancelamento);
+        grava.paramByName(QStringLiteral("data")).setAsString(r.dataCancelamento);
+        grava.paramByName(QStringLiteral("usuario")).setAsString(UsuarioAtual().trimmed());
+        grava.paramByName(QStringLiteral("id")).setAsFloat(id);
+        grava.execSQL();
+        tx.commit();
+        exibirLog(QString(), ResultColor::Green);
+        exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento
+                      + QStringLiteral(" Protocolo: ") + r.protocoloCancelamento,
+                  ResultColor::Green);
+        mensagemCancelamento.clear();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString mensagem = QString::fromUtf8(e.what());
+        const bool utilizaNFe = p.Q_ParametrosVendas.active() && !p.Q_ParametrosVendas.isEmpty()
+                                && p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() != 0;
+        ui::dialogs().error(utilizaNFe ? QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
+                                                        "vermelho no campo \"Progresso\" !")
+                                       : QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r")
+                                             + mensagem);
+        throw db::Error(mensagem);
+    }
+}

@@ -1,0 +1,239 @@
+// The cancellation of an authorised NF-e in the document manager against the loopback
+// manager: the reason window's checks and ways out, and the cancellation that records C
+// only when the manager consults the document CANCELADA, leaving it authorised otherwise.
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDocCancelamento.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using korva::test::FakeManager;
+using korva::test::RespostaManager;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using platform::ui::ResultColor;
+
+namespace {
+
+const QString kJustificativa = QStringLiteral("Erro de digitação & valor = errado");
+
+class CancelamentoNFe : public korva::test::BizDbTest {
+protected:
+    FakeManager manager;
+
+    void SetUp() override
+    {
+        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
+                       {manager.porta()});
+        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+                        QStringLiteral("senha-de-teste")});
+    }
+    void TearDown() override
+    {
+        delete F_eDoc;
+        qunsetenv("KORVA_EDOC_SENHA");
+    }
+
+    // The demo's authorised NF-e, also held by the manager.
+    qint64 autorizada()
+    {
+        const qint64 id = idNFe("A");
+        korva::test::DocumentoManager doc;
+        doc.chave = coluna(id, "chave_acesso").toString();
+        doc.numero = coluna(id, "numero_documento").toString();
+        doc.serie = coluna(id, "serie").toString();
+        doc.protocolo = coluna(id, "numero_protocolo").toString();
+        doc.dataAutorizacao = QStringLiteral("02/12/2026 10:15:00");
+        manager.documento(doc);
+        return id;
+    }
+    qint64 idNFe(const char* situacao)
+    {
+        return conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = :1"
+                                            " AND codigo_empresa = 1 AND NVL(emitente, 0) = 0"),
+                             {QString::fromLatin1(situacao)})
+            .toLongLong();
+    }
+    QVariant coluna(qint64 id, const char* c)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1").arg(QLatin1String(c)), {id});
+    }
+    void abre(qint64 id, const std::function<void(TF_eDoc&)>& acao)
+    {
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarNFe(int(id));
+    }
+    // The reason window answered with a justification and OK (or Sair).
+    void justifica(const QString& texto, bool ok = true)
+    {
+        tui::modal().when(QStringLiteral("F_eDocCancelamento"), [texto, ok](platform::ui::Form& f) {
+            f.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(texto);
+            f.component<platform::ui::SpeedButton>(ok ? QStringLiteral("B_Sair") : QStringLiteral("SpeedButton3"))->click();
+            return ModalResult::Ok;
+        });
+    }
+    static QStringList linhas(TF_eDoc& j, ResultColor cor)
+    {
+        QStringList r;
+        for (const auto& l : j.RichProgresso()->lines())
+            if (l.color == cor)
+                r << l.text;
+        return r;
+    }
+    int cancelamentosPedidos() const
+    {
+        int n = 0;
+        for (const auto& r : manager.requisicoes())
+            n += r.caminho == QLatin1String("/ManagerAPIWeb/nfe/cancela");
+        return n;
+    }
+};
+
+TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
+{
+    const qint64 id = autorizada();
+    abre(id, [&](TF_eDoc& j) {
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnCancela"))->isVisibleTo(&j));
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+        justifica(kJustificativa);
+        j.btnCancelaClick();
+        EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).join(u' ').contains(QStringLiteral("Cancelamento de NF-e homologado")))
+            << j.RichProgresso()->toPlainText().toStdString();
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupCancelamento"))->isVisibleTo(&j)) << "the protocol shows";
+    });
+    EXPECT_EQ(coluna(id, "situacao").toString(), "C");
+    EXPECT_FALSE(coluna(id, "protocolo_cancelamento").toString().isEmpty());
+    EXPECT_EQ(coluna(id, "justificativa").toString(), kJustificativa);
+    EXPECT_FALSE(coluna(id, "data_cancelamento").isNull());
+    ASSERT_EQ(cancelamentosPedidos(), 1);
+    for (const auto& r : manager.requisicoes())
+        if (r.caminho == QLatin1String("/ManagerAPIWeb/nfe/cancela")) {
+            EXPECT_TRUE(r.corpo.contains("%26")) << r.corpo.toStdString();
+            EXPECT_TRUE(r.corpo.contains("%3D")) << r.corpo.toStdString();
+            EXPECT_EQ(r.campos.value(QStringLiteral("Justificativa")), kJustificativa);
+            EXPECT_EQ(r.campos.value(QStringLiteral("CNPJ")), "12345678000195");
+        }
+}
+
+// The manager refuses or does not confirm: the NF-e stays authorised, nothing of the
+// database side of the cancellation is kept.
+struct CasoRecusa {
+    const char* nome;
+    QStringList respostas;
+    bool erro;   // an exception reply: error box and a red line from the loop
+};
+
+TEST_F(CancelamentoNFe, RecusaOuConsultaNaoCanceladaDeixaAutorizada)
+{
+    const QList<CasoRecusa> casos{
+        {"rejeitado", {QStringLiteral("EXCEPTION|EspdManNFeCancelaException|Rejeição: Prazo de Cancelamento Superior ao Previsto")}, true},
+        {"aceito sem cancelar", {QStringLiteral("135|999|Evento registrado")}, false},
+    };
+    for (const CasoRecusa& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = autorizada();
+        const QVariant justificativaAntes = coluna(id, "justificativa");
+        manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), c.respostas);
+        abre(id, [&](TF_eDoc& j) {
+            tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+            if (c.erro)
+                tui::dialogs().expect(MsgKind::Error, "Ocorreu um erro durante o cancelamento da NFe.");
+            justifica(kJustificativa);
+            j.btnCancelaClick();
+            const QString vermelho = linhas(j, ResultColor::Red).join(u' ');
+            EXPECT_TRUE(c.erro ? vermelho.contains(QStringLiteral("Prazo de Cancelamento")) : vermelho.contains(QStringLiteral("não foi cancelada")))
+                << j.RichProgresso()->toPlainText().toStdString();
+        });
+        delete F_eDoc;
+        EXPECT_EQ(coluna(id, "situacao").toString(), "A");
+        EXPECT_TRUE(coluna(id, "protocolo_cancelamento").isNull());
+        EXPECT_EQ(coluna(id, "justificativa"), justificativaAntes) << "the database side was rolled back";
+    }
+}
+
+TEST_F(CancelamentoNFe, NaoAutorizadaOuSemConfirmacaoNadaEnvia)
+{
+    const qint64 id = idNFe("A");
+    abre(id, [&](TF_eDoc& j) {
+        // Sair in the reason window: nothing is cancelled.
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+        justifica(kJustificativa, false);
+        j.btnCancelaClick();
+        EXPECT_FALSE(j.cancelamento().confirmado);
+        EXPECT_EQ(j.cancelamento().justificativa, kJustificativa);
+        // A document in processing by the time it is cancelled: the warning, nothing sent.
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = :1"), {id});
+        DadosCancelamento confirmado;
+        confirmado.confirmado = true;
+        confirmado.justificativa = kJustificativa;
+        j.dadosCancelamento(confirmado);
+        tui::dialogs().expect(MsgKind::Warning, "na situação \"Autorizada\"");
+        j.cancelarNFeAutorizada(coluna(id, "chave_acesso").toString(), double(id));
+    });
+    EXPECT_EQ(cancelamentosPedidos(), 0);
+    EXPECT_EQ(coluna(id, "situacao").toString(), "P");
+}
+
+// The reason window: the justification's length, and what each way out hands back.
+TEST_F(CancelamentoNFe, JanelaDoMotivoValidaAJustificativaEEntregaOsDados)
+{
+    struct Caso {
+        int tamanho;
+        const char* erro;   // nullptr: accepted
+    };
+    const QList<Caso> casos{{14, "mais de 15 caracteres"}, {15, nullptr}, {255, nullptr}, {256, "no máximo 255 caracteres"}};
+    abre(idNFe("A"), [&](TF_eDoc& j) {
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_nfe = 0 WHERE codigo_empresa = 1"));
+        j.selecionarNFe();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.tamanho);
+            j.dadosCancelamento({});
+            TF_eDocCancelamento dialogo(&j);
+            dialogo.imprime = 1;
+            dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))
+                ->setPlainText(QString(c.tamanho, u'x'));
+            if (c.erro) {
+                tui::dialogs().expect(MsgKind::Error, c.erro);
+                EXPECT_THROW(dialogo.SpeedButton3Click(), platform::db::Abort);
+                EXPECT_FALSE(j.cancelamento().confirmado) << "nothing handed back";
+                continue;
+            }
+            dialogo.SpeedButton3Click();
+            const DadosCancelamento& d = j.cancelamento();
+            EXPECT_TRUE(d.confirmado);
+            EXPECT_EQ(d.justificativa.size(), c.tamanho);
+            EXPECT_EQ(d.motivo, "D");
+            EXPECT_EQ(d.id_recepcao_produto, 0);
+            EXPECT_EQ(d.sequencial_pedido_destino, 0);
+            EXPECT_EQ(d.reimprime, 1) << "the caller's reprint choice, the company not issuing NF-e";
+        }
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_nfe = 1 WHERE codigo_empresa = 1"));
+        j.selecionarNFe();
+        TF_eDocCancelamento dialogo(&j);
+        dialogo.imprime = 1;
+        dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+        dialogo.SpeedButton3Click();
+        EXPECT_EQ(j.cancelamento().reimprime, 0) << "a company issuing NF-e reprints nothing";
+        dialogo.B_SairClick();
+        EXPECT_FALSE(j.cancelamento().confirmado);
+        EXPECT_EQ(j.cancelamento().reimprime, 0);
+    });
+}
+
+} // namespace
