@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <cmath>
+#include <optional>
 
 namespace impressao {
 
@@ -60,7 +61,15 @@ const Exportacao* ExportacaoPorNome(const QString& nome)
 
 QString FormataCpfCnpj(const QString& documento)
 {
-    const QString& d = documento;
+    // The separators are placed by position on the digits (and letters of an alphanumeric
+    // CNPJ) alone: a number stored with punctuation is cleaned first, and no number gives an
+    // empty box instead of bare separators.
+    QString d;
+    for (const QChar ch : documento)
+        if (ch.isLetterOrNumber())
+            d += ch;
+    if (d.isEmpty())
+        return {};
     if (d.size() > 11)
         return d.mid(0, 2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.mid(12, 2);
     return d.mid(0, 3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
@@ -126,15 +135,17 @@ QString textoDoCampo(const Campo& c, const QVariantMap& linha)
     const QVariant v = linha.value(c.valor);
     if (c.soPositivo && !(v.toDouble() > 0))
         return {};
-    QString t;
+    QString t = c.prefixo;
     if (c.formato.isEmpty())
-        t = comoTexto(v);
+        t += comoTexto(v);
     else if (c.formato == QLatin1String("cpfCnpj"))
-        t = FormataCpfCnpj(comoTexto(v));
+        t += FormataCpfCnpj(comoTexto(v));
     else if (c.formato == QLatin1String("numero"))
-        t = comoTexto(v);
+        t += comoTexto(v);
     else
-        t = platform::text::FormatFloat(c.formato, v.toDouble());
+        t += platform::text::FormatFloat(c.formato, v.toDouble());
+    if (c.semAcentos)
+        t = RemoveAcentos(t);
     if (c.corte > 0)
         t = t.left(c.corte);
     if (c.largura > 0)
@@ -179,9 +190,14 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
         if (l.titulos.linha > 0)
             linha = l.titulos.linha;
     }
-    if (l.titulos.presente)
-        for (int t = 0; t < int(ctx.titulos.size()) && t < l.titulos.maximo; ++t)
-            imprimeCampos(rd, l.titulos.campos, ctx.titulos[t], linha + t);
+    if (l.titulos.presente) {
+        for (int t = 0; t < int(ctx.titulos.size()) && t < l.titulos.maximo; ++t) {
+            if (l.titulos.lugares.empty())
+                imprimeCampos(rd, l.titulos.campos, ctx.titulos[t], linha + t);
+            else
+                imprimeCampos(rd, l.titulos.lugares[t].campos, ctx.titulos[t], l.titulos.lugares[t].linha);
+        }
+    }
 
     int corrente = l.itens.primeiraLinha - 1;
     int contadas = 0;
@@ -193,7 +209,17 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
     ++corrente;
     if (l.observacoes.presente) {
         const QString obs = JuntaLinhas(cab.value(QStringLiteral("OBSERVACOES")).toString());
-        for (const QString& peca : CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo)) {
+        QStringList pecas = CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo);
+        if (l.observacoes.aparaUltima && !pecas.isEmpty())
+            pecas.last() = pecas.last().trimmed();
+        for (int i = 0; i < pecas.size(); ++i) {
+            const QString& peca = pecas[i];
+            if (l.observacoes.linha > 0) {
+                // Observations at fixed lines of their own, whatever the number of items.
+                if (!peca.isEmpty())
+                    rd.Imp(l.observacoes.linha + i, l.observacoes.coluna, peca);
+                continue;
+            }
             if (peca.isEmpty())
                 continue;
             rd.Imp(corrente, l.observacoes.coluna, peca);
@@ -205,6 +231,11 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
     if (contadas > l.itens.limite)
         throw LimiteItens{};
     imprimeCampos(rd, l.totais, cab);
+    if (l.itens.segundaLista.presente) {
+        int linhaLista = l.itens.segundaLista.primeiraLinha - 1;
+        for (const QVariantMap& item : ctx.itens)
+            imprimeCampos(rd, l.itens.segundaLista.campos, item, ++linhaLista);
+    }
 }
 
 // The paged form: every form repeats the header; a form that does not hold the rest ends
@@ -228,20 +259,27 @@ void montaFormularioPaginado(const Leiaute& l, const ContextoImpressao& ctx, Tex
     const int limite = l.itens.limite;
     int impressos = 0;
     double acumulado = 0;
+    const int ultimaLinhaDeItem = l.itens.primeiraLinha + limite - 1;
+    // The carry-over at the current line, the starred boxes, the next form with its header
+    // and the brought-forward line; the current line ends on that line.
+    auto transporta = [&] {
+        rd.Imp(corrente, l.transporte.coluna, l.transporte.aTransportar + platform::text::FormatFloat(l.transporte.formato, acumulado));
+        imprimeCampos(rd, l.asteriscos, cab);
+        rd.Novapagina();
+        cabecalho();
+        ++corrente;
+        rd.Imp(corrente, l.transporte.coluna, l.transporte.deTransporte + platform::text::FormatFloat(l.transporte.formato, acumulado));
+    };
     for (const QVariantMap& item : ctx.itens) {
         ++corrente;
         ++impressos;
         ++itensFormulario;
-        const bool cabe = itensFormulario <= limite && (impressos != total || itensFormulario + linhasObs <= limite);
+        // The last item moves to the next form with its observations when they do not fit
+        // here but do fit there; observations longer than a form stay with it and run on.
+        const bool cabe = itensFormulario <= limite
+                          && (impressos != total || itensFormulario + linhasObs <= limite || 2 + linhasObs > limite);
         if (!cabe) {
-            rd.Imp(corrente, l.transporte.coluna,
-                   l.transporte.aTransportar + platform::text::FormatFloat(l.transporte.formato, acumulado));
-            imprimeCampos(rd, l.asteriscos, cab);
-            rd.Novapagina();
-            cabecalho();
-            ++corrente;
-            rd.Imp(corrente, l.transporte.coluna,
-                   l.transporte.deTransporte + platform::text::FormatFloat(l.transporte.formato, acumulado));
+            transporta();
             itensFormulario = 2;
             ++corrente;
         }
@@ -250,6 +288,12 @@ void montaFormularioPaginado(const Leiaute& l, const ContextoImpressao& ctx, Tex
         if (impressos == total && l.observacoes.presente)
             for (const QString& peca : CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo)) {
                 ++corrente;
+                // Observations longer than the rest of the form go on to the next form
+                // instead of running into its totals.
+                if (corrente > ultimaLinhaDeItem) {
+                    transporta();
+                    ++corrente;
+                }
                 rd.Imp(corrente, l.observacoes.coluna, peca);
             }
     }
@@ -269,8 +313,15 @@ QVariantMap linhaAtual(const db::Query& q)
 std::vector<QVariantMap> todasAsLinhas(db::Query& q)
 {
     std::vector<QVariantMap> r;
-    for (q.first(); !q.eof(); q.next())
-        r.push_back(linhaAtual(q));
+    QStringList nomes;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        nomes << q.field(i).fieldName().toUpper();
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantMap m;
+        for (int i = 0; i < nomes.size(); ++i)
+            m.insert(nomes[i], q.field(i).value());
+        r.push_back(std::move(m));
+    }
     return r;
 }
 
@@ -318,7 +369,7 @@ QString sqlCabecalho(FormaCabecalho forma)
                "  LEFT JOIN KORVA_FIN.CIDADE C ON C.CODIGO_CIDADE = CP.CODIGO_CIDADE\n"
                "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NE.SEQUENCIAL_TRANSPORTADORA\n"
                "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP\n"
-               "    ON NOP.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)\n"
+               "    ON NOP.CODIGO_NATUREZA_OPERACAO = (SELECT KORVA_MAT.NATUREZA_DEVOLUCAO(:SEQUENCIAL_NOTA_ENTRADA) FROM DUAL)\n"
                "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
 }
 
@@ -384,6 +435,52 @@ const Leiaute& leiauteDaExportacao(const QString& exportacao)
     return *l;
 }
 
+// The number the form prints: the invoice's own once it was printed (USO_INTERNO 'I'); on a
+// first print the next number of the company's series: with CONTROLA_NUMERACAO_NOTA 1 the
+// invoices of the species and series of its sales parameters, otherwise all its invoices of
+// species 'NF'; invoices of origin 'D' never count; an empty series starts at 1. A company
+// without sales parameters cannot number the invoice.
+void numeraNaPrimeiraImpressao(ContextoImpressao& ctx)
+{
+    QVariantMap& cab = ctx.cabecalho;
+    if (cab.value(QStringLiteral("USO_INTERNO")).toString() == QLatin1String("I")) {
+        cab.insert(QStringLiteral("NUMERO_IMPRESSO"), cab.value(QStringLiteral("NOTA_ENTRADA")));
+        return;
+    }
+    const double empresa = cab.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
+    db::Query trava;
+    trava.setSql(QStringLiteral("SELECT /*PRG #7591*/ CODIGO_EMPRESA FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa FOR UPDATE"));
+    trava.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    trava.open();
+    db::Query proxima;
+    proxima.setSql(QStringLiteral(
+        "SELECT /*PRG #7591*/\n"
+        "  CASE WHEN NVL(P.CONTROLA_NUMERACAO_NOTA, 0) = 1 THEN\n"
+        "    (SELECT NVL(MAX(N.NOTA_ENTRADA), 0) + 1 FROM KORVA_MAT.NOTA_ENTRADA N\n"
+        "      WHERE N.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND N.ESPECIE = P.ESPECIE AND N.SERIE = P.SERIE\n"
+        "        AND NVL(N.ORIGEM, ' ') <> 'D')\n"
+        "  ELSE\n"
+        "    (SELECT NVL(MAX(N.NOTA_ENTRADA), 0) + 1 FROM KORVA_MAT.NOTA_ENTRADA N\n"
+        "      WHERE N.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND N.ESPECIE = 'NF' AND NVL(N.ORIGEM, ' ') <> 'D')\n"
+        "  END NOTA_ENTRADA,\n"
+        "  CASE WHEN NVL(P.CONTROLA_NUMERACAO_NOTA, 0) = 1 THEN\n"
+        "    (SELECT NVL(MAX(N.DATA_EMISSAO), TRUNC(SYSDATE)) FROM KORVA_MAT.NOTA_ENTRADA N\n"
+        "      WHERE N.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND N.ESPECIE = P.ESPECIE AND N.SERIE = P.SERIE\n"
+        "        AND NVL(N.ORIGEM, ' ') <> 'D')\n"
+        "  ELSE\n"
+        "    (SELECT NVL(MAX(N.DATA_EMISSAO), TRUNC(SYSDATE)) FROM KORVA_MAT.NOTA_ENTRADA N\n"
+        "      WHERE N.CODIGO_EMPRESA = P.CODIGO_EMPRESA AND N.ESPECIE = 'NF' AND NVL(N.ORIGEM, ' ') <> 'D')\n"
+        "  END ULTIMA_DATA_FATURAMENTO\n"
+        "FROM KORVA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :empresa"));
+    proxima.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    proxima.open();
+    const double numero = proxima.eof() ? 0 : proxima.fieldByName(QStringLiteral("NOTA_ENTRADA")).asFloat();
+    if (numero <= 0)
+        throw db::Error(QStringLiteral("A empresa %1 não tem parâmetros de vendas para numerar a nota.").arg(numeroChave(empresa)));
+    cab.insert(QStringLiteral("NUMERO_IMPRESSO"), numero);
+    ctx.numeroNovo = numero;
+}
+
 } // namespace
 
 double PropriedadeRuralImpressao()
@@ -414,6 +511,8 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
         throw db::Error(msg + u'.');
     }
     ctx.cabecalho = linhaAtual(cabecalho);
+    if (leiaute.numeracao == Numeracao::ProximaDaSerie)
+        numeraNaPrimeiraImpressao(ctx);
 
     if (leiaute.titulos.presente) {
         db::Query titulos;
@@ -463,11 +562,17 @@ void MontaPaginas(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& r
         montaFormularioPaginado(l, ctx, rd);
 }
 
-void MarcaNotaImpressa(double sequencialNotaEntrada)
+void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo)
 {
     db::Query marca;
-    marca.setSql(QStringLiteral("UPDATE /*PRG#7783*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
-                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    if (numeroNovo > 0) {
+        marca.setSql(QStringLiteral("UPDATE /*PRG #7591*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA_ENTRADA\n"
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        marca.paramByName(QStringLiteral("NOTA_ENTRADA")).setAsFloat(numeroNovo);
+    } else {
+        marca.setSql(QStringLiteral("UPDATE /*PRG#7783*/ KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+    }
     marca.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     db::TransactionIfNone tx(marca.resolveDatabase());
     marca.execSQL();
@@ -476,8 +581,9 @@ void MarcaNotaImpressa(double sequencialNotaEntrada)
 
 void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaEntrada)
 {
-    // The company dispatch: the invoice prints through its company's layout.
-    if (!l.despacho.isEmpty()) {
+    // The company dispatch: the invoice prints through its company's layout. A form that
+    // dispatches no company (an empty "despacho") still reads it, as its guard shows.
+    if (l.leEmpresa) {
         double empresa = 0;
         try {
             empresa = empresaDaNota(sequencialNotaEntrada);
@@ -491,40 +597,42 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             const Leiaute& daEmpresa = leiauteDaExportacao(*it);
             Leiaute semDespacho = daEmpresa;
             semDespacho.despacho.clear();
+            semDespacho.leEmpresa = false;
             ImprimeComLeiaute(semDespacho, rd, sequencialNotaEntrada);
             return;
         }
     }
 
+    // A layout that numbers the invoice on its first print holds the write lock from reading
+    // the series' next number until that number is stored with the mark, so that two first
+    // prints never show one number; a refused or failed print stores nothing.
+    std::optional<db::TransactionIfNone> numeracao;
+    if (l.numeracao == Numeracao::ProximaDaSerie) {
+        db::Query banco;
+        numeracao.emplace(banco.resolveDatabase());
+    }
     const ContextoImpressao ctx = LeContexto(l, sequencialNotaEntrada);
     AbrePagina(l, rd);
-    if (l.esqueleto == Esqueleto::Fixo) {
-        try {
-            MontaPaginas(l, ctx, rd);
-        } catch (const LimiteItens&) {
-            platform::ui::dialogs().information(l.mensagemLimite, QStringLiteral(".:: Aviso ::."));
-            rd.Abortar();
-            db::abort();
-        } catch (...) {
-            rd.Abortar();
-            throw;
-        }
-        rd.Novapagina();
+    try {
+        MontaPaginas(l, ctx, rd);
+        if (l.esqueleto == Esqueleto::Fixo)
+            rd.Novapagina();
         preparaNaPrimeiraVez(rd);
         rd.Fechar();
-    } else {
-        try {
-            MontaPaginas(l, ctx, rd);
-        } catch (...) {
-            preparaNaPrimeiraVez(rd);
-            rd.Fechar();
-            throw;
-        }
-        preparaNaPrimeiraVez(rd);
-        rd.Fechar();
+    } catch (const LimiteItens&) {
+        platform::ui::dialogs().information(l.mensagemLimite, QStringLiteral(".:: Aviso ::."));
+        rd.Abortar();
+        db::abort();
+    } catch (...) {
+        // A print that fails half-way (a field, the set-up, the queue) is discarded: nothing
+        // of it reaches the printer and nothing is marked.
+        rd.Abortar();
+        throw;
     }
     if (rd.jobAccepted())
-        MarcaNotaImpressa(sequencialNotaEntrada);
+        MarcaNotaImpressa(sequencialNotaEntrada, ctx.numeroNovo);
+    if (numeracao)
+        numeracao->commit();
 }
 
 void ImprimeNotaEntrada(const QString& exportacao, TextPrinter& rd, double sequencialNotaEntrada)

@@ -48,11 +48,16 @@ struct ContextoImpressao {
     std::vector<QVariantMap> titulos;
     std::vector<QVariantMap> itens;
     double propriedadeRural = 0;
+    // A layout that numbers on the first print: the number it prints (NUMERO_IMPRESSO of the
+    // header), stored as the invoice's NOTA_ENTRADA with the mark; 0 when the invoice keeps its own.
+    double numeroNovo = 0;
 };
 
 // Reads the context of the invoice for that layout's header form. An invoice that does not
 // exist, or lacks what the header joins (client, supplier, company, category), raises
-// "Nota de entrada N não encontrada para impressão" naming what is missing.
+// "Nota de entrada N não encontrada para impressão" naming what is missing. A layout that
+// numbers on the first print also finds the number it prints (NUMERO_IMPRESSO); a company
+// without sales parameters raises "A empresa N não tem parâmetros de vendas para numerar a nota.".
 ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrada);
 
 // The rural property of the next prints, as the print-options dialog leaves it (0: none).
@@ -74,9 +79,10 @@ void ImprimeNotaEntrada(const QString& exportacao, platform::textprint::TextPrin
 // The same for a layout already loaded (tests, benchmarks).
 void ImprimeComLeiaute(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
 
-// Sets USO_INTERNO = 'I' on the invoice: inside the caller's transaction when one is open
-// (left for the caller to commit), else in a transaction of its own, committed.
-void MarcaNotaImpressa(double sequencialNotaEntrada);
+// Sets USO_INTERNO = 'I' on the invoice (and NOTA_ENTRADA = numeroNovo when given): inside
+// the caller's transaction when one is open (left for the caller to commit), else in a
+// transaction of its own, committed.
+void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo = 0);
 
 // Texts as the layouts print them.
 QString FormataCpfCnpj(const QString& documento);

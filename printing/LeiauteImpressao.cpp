@@ -98,12 +98,14 @@ public:
         c.coluna = inteiro(o, "coluna", onde);
         c.valor = texto(o, "valor", onde).trimmed().toUpper();
         c.texto = texto(o, "texto", onde);
+        c.prefixo = texto(o, "prefixo", onde);
         if (c.valor.isEmpty() && !o.contains("texto"))
             recusa(onde, QStringLiteral("falta \"valor\" ou \"texto\""));
         c.formato = texto(o, "formato", onde);
         c.largura = inteiro(o, "largura", onde, 0);
         c.corte = inteiro(o, "corte", onde, 0);
         c.soPositivo = logico(o, "soPositivo", onde, false);
+        c.semAcentos = logico(o, "semAcentos", onde, false);
         c.fonte = fonte(o, onde);
         c.tamanho = inteiro(o, "tamanho", onde, 0);
         if (c.tamanho <= 0)
@@ -140,6 +142,7 @@ public:
         p.coluna = inteiro(v, "coluna", onde);
         p.tamanho = inteiro(v, "tamanho", onde);
         p.maximo = inteiro(v, "pecas", onde, 0);
+        p.aparaUltima = logico(v, "aparaUltima", onde, false);
         if (p.tamanho < 1)
             recusa(onde + QStringLiteral(".tamanho"), QStringLiteral("deve ser maior que zero"));
         return p;
@@ -156,6 +159,9 @@ private:
             return c.corte;
         if (c.largura > 0)
             return c.largura;
+        if (!c.prefixo.isEmpty() && !c.formato.isEmpty() && c.formato != QLatin1String("numero")
+            && c.formato != QLatin1String("cpfCnpj"))
+            return int(c.prefixo.size() + c.formato.section(u';', 0, 0).remove(u'"').size());
         if (c.formato == QLatin1String("cpfCnpj"))
             return 18;
         if (!c.formato.isEmpty() && c.formato != QLatin1String("numero")) {
@@ -237,6 +243,7 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     else
         ler.recusa(QStringLiteral("cabecalho"), QStringLiteral("deve ser \"entidade\" ou \"fornecedor\""));
     if (raiz.contains("despacho")) {
+        l.leEmpresa = true;
         const Json& d = raiz.at("despacho");
         if (!d.is_object())
             ler.recusa(QStringLiteral("despacho"), QStringLiteral("deve ser um objeto empresa: exportação"));
@@ -275,9 +282,24 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         const Json& t = raiz.at("titulos");
         l.titulos.presente = true;
         l.titulos.linha = ler.inteiro(t, "linha", QStringLiteral("titulos"), 0);
-        l.titulos.maximo = ler.inteiro(t, "maximo", QStringLiteral("titulos"));
         l.titulos.campos = ler.campos(t, "campos", QStringLiteral("titulos."), true);
-        if (l.titulos.linha == 0 && !l.extenso.presente)
+        if (t.contains("lugares")) {
+            const Json& lugares = t.at("lugares");
+            if (!lugares.is_array())
+                ler.recusa(QStringLiteral("titulos.lugares"), QStringLiteral("deve ser uma lista"));
+            for (size_t i = 0; i < lugares.size(); ++i) {
+                const QString onde = QStringLiteral("titulos.lugares[%1]").arg(i);
+                LugarTitulo lugar;
+                lugar.linha = ler.inteiro(lugares[i], "linha", onde);
+                lugar.campos = ler.campos(lugares[i], "campos", onde + u'.', true);
+                l.titulos.lugares.push_back(std::move(lugar));
+            }
+        }
+        l.titulos.maximo = ler.inteiro(t, "maximo", QStringLiteral("titulos"),
+                                       l.titulos.lugares.empty() ? std::nullopt : std::optional<int>(int(l.titulos.lugares.size())));
+        if (!l.titulos.lugares.empty() && l.titulos.maximo > int(l.titulos.lugares.size()))
+            ler.recusa(QStringLiteral("titulos.maximo"), QStringLiteral("há mais títulos que lugares para eles"));
+        if (l.titulos.linha == 0 && l.titulos.lugares.empty() && !l.extenso.presente)
             ler.recusa(QStringLiteral("titulos.linha"), QStringLiteral("sem valor por extenso os títulos precisam da sua linha"));
     }
     const Json& itens = ler.exige(raiz, "itens", QStringLiteral("raiz"));
@@ -285,6 +307,12 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     l.itens.limite = ler.inteiro(itens, "limite", QStringLiteral("itens"));
     l.itens.contaObservacoes = ler.logico(itens, "contaObservacoes", QStringLiteral("itens"), false);
     l.itens.campos = ler.campos(itens, "campos", QStringLiteral("itens."), true);
+    if (itens.contains("segundaLista")) {
+        const Json& s2 = itens.at("segundaLista");
+        l.itens.segundaLista.presente = true;
+        l.itens.segundaLista.primeiraLinha = ler.inteiro(s2, "primeiraLinha", QStringLiteral("itens.segundaLista"));
+        l.itens.segundaLista.campos = ler.campos(s2, "campos", QStringLiteral("itens.segundaLista."), true);
+    }
     l.observacoes = ler.pecas(raiz, "observacoes", true);
     l.totais = ler.campos(raiz, "totais", QString(), false);
     if (raiz.contains("transporte")) {
@@ -297,6 +325,13 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     }
     l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
     l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
+    const QString numeracao = ler.texto(raiz, "numeracao", QStringLiteral("raiz"), QStringLiteral("daNota"));
+    if (numeracao == QLatin1String("daNota"))
+        l.numeracao = Numeracao::DaNota;
+    else if (numeracao == QLatin1String("proximaDaSerie"))
+        l.numeracao = Numeracao::ProximaDaSerie;
+    else
+        ler.recusa(QStringLiteral("numeracao"), QStringLiteral("deve ser \"daNota\" ou \"proximaDaSerie\""));
 
     // The checks against the page.
     if (l.itens.limite < 1)
@@ -311,9 +346,23 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     confereCampos(l.totais, QStringLiteral("totais"), l.linhas, l.colunas, arquivo);
     confereCampos(l.asteriscos, QStringLiteral("asteriscos"), l.linhas, l.colunas, arquivo);
     confereCampos(l.itens.campos, QStringLiteral("itens.campos"), l.linhas, l.colunas, arquivo, l.itens.primeiraLinha);
-    if (l.titulos.presente)
-        confereCampos(l.titulos.campos, QStringLiteral("titulos.campos"), l.linhas, l.colunas, arquivo,
-                      l.titulos.linha > 0 ? l.titulos.linha : l.extenso.linha);
+    if (l.titulos.presente) {
+        // Titles from the words' line run over the next lines, one a line.
+        const int primeira = l.titulos.linha > 0 ? l.titulos.linha : l.extenso.linha;
+        for (int t = 0; l.titulos.lugares.empty() && t < std::max(1, l.titulos.maximo); ++t)
+            confereCampos(l.titulos.campos, QStringLiteral("titulos.campos"), l.linhas, l.colunas, arquivo, primeira + t);
+        for (size_t i = 0; i < l.titulos.lugares.size(); ++i)
+            confereCampos(l.titulos.lugares[i].campos, QStringLiteral("titulos.lugares[%1]").arg(i), l.linhas, l.colunas, arquivo,
+                          l.titulos.lugares[i].linha);
+    }
+    if (l.itens.segundaLista.presente) {
+        const SegundaLista& s2 = l.itens.segundaLista;
+        const int ultima = s2.primeiraLinha + l.itens.limite - 1;
+        if (s2.primeiraLinha < 1 || ultima > l.linhas)
+            ler.recusa(QStringLiteral("itens.segundaLista"), QStringLiteral("a segunda lista (linhas %1 a %2) não cabe na página de %3 linhas")
+                                                              .arg(s2.primeiraLinha).arg(ultima).arg(l.linhas));
+        confereCampos(s2.campos, QStringLiteral("itens.segundaLista.campos"), l.linhas, l.colunas, arquivo, s2.primeiraLinha);
+    }
     for (const auto& [nome, p] : {std::pair{QStringLiteral("extenso"), l.extenso}, std::pair{QStringLiteral("observacoes"), l.observacoes}}) {
         if (!p.presente)
             continue;

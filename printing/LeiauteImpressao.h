@@ -41,12 +41,14 @@ struct Campo {
     int coluna = 0;
     QString valor;            // a column of the row; empty: the literal `texto`
     QString texto;
+    QString prefixo;          // a literal put before the value (the cut counts it)
     // "" the value as text; "cpfCnpj" the CPF or CNPJ pattern; "numero" the number as plain
     // text; anything else a FormatFloat mask ("###,###,##0.00", "000000", "#0.0").
     QString formato;
     int largura = 0;          // right-aligned to this width with blanks (never cut)
     int corte = 0;            // only the first characters
     bool soPositivo = false;  // zero or negative values leave the field empty
+    bool semAcentos = false;  // printed with plain letters (RemoveAcentos)
     platform::textprint::Fonte fonte;
     int tamanho = 0;          // the columns the field takes on the form (load check)
 };
@@ -58,12 +60,28 @@ struct Pecas {
     int coluna = 0;
     int tamanho = 0;          // characters a piece
     int maximo = 0;           // pieces printed at most; 0: until the text is used up
+    bool aparaUltima = false; // the last piece printed without blanks at both ends
+};
+
+// Where one payable title prints on a form that places each title by itself (a grid of
+// titles on two columns): its line and its fields.
+struct LugarTitulo {
+    int linha = 0;
+    std::vector<Campo> campos;
 };
 
 struct Titulos {
     bool presente = false;
     int linha = 0;            // 0: the line the amount in words ended on
     int maximo = 0;
+    std::vector<Campo> campos;
+    std::vector<LugarTitulo> lugares;   // when given: title N prints at lugares[N]; the rest are not printed
+};
+
+// A second list of the items lower on the fixed form (not counted against the limit).
+struct SegundaLista {
+    bool presente = false;
+    int primeiraLinha = 0;
     std::vector<Campo> campos;
 };
 
@@ -72,7 +90,12 @@ struct Itens {
     int limite = 0;           // fixed: lines of items (and observations) allowed; paged: lines a form holds
     bool contaObservacoes = false;
     std::vector<Campo> campos;
+    SegundaLista segundaLista;
 };
+
+// How the printed invoice number is found: the invoice's own, or, on the first print of an
+// invoice, the next free number of its company's series (stored with the mark).
+enum class Numeracao { DaNota, ProximaDaSerie };
 
 struct Transporte {
     bool presente = false;
@@ -88,6 +111,7 @@ struct Leiaute {
     Esqueleto esqueleto = Esqueleto::Fixo;
     FormaCabecalho cabecalho = FormaCabecalho::Entidade;
     QMap<int, QString> despacho;   // company -> the export that prints its invoices
+    bool leEmpresa = false;        // the description has "despacho" (even empty): the company is read first
     int colunas = 80;
     int linhas = 66;
     platform::textprint::Linha lpp = platform::textprint::Linha::Seis;
@@ -101,6 +125,7 @@ struct Leiaute {
     std::vector<Campo> totais;     // fixed: after the items; paged: on the invoice's last form
     Transporte transporte;
     std::vector<Campo> asteriscos; // paged: the starred boxes of a carried-over form
+    Numeracao numeracao = Numeracao::DaNota;
     QString mensagemLimite = QStringLiteral("A nota possui mais itens que o permitido!");
 };
 

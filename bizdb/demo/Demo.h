@@ -134,8 +134,12 @@ std::vector<std::pair<QString, QString>> documentosXmlSegunda(const QDate& emiss
 // subcontracted trips and an outgoing invoice with certified products.
 void documentosModelo(platform::db::Connection& c);
 // The prints of an incoming invoice: invoice 4148 with its client record, carrier, two
-// titles, observations and a delivered purchase order; the print setting; one form layout.
+// titles, observations and a delivered purchase order; the print setting; one form layout;
+// companies 4 and 5 and the species and series of company 1's sales parameters.
 void impressaoNotaEntrada(platform::db::Connection& c);
+// The print layouts' invoices: one of company 4, one of company 5, and invoices of 1, 20, 26
+// and 33 items of company 1. Run last, so that the keys other demo rows draw stay as they were.
+void impressaoNotaEntradaLeiautes(platform::db::Connection& c);
 
 // NF-e of company 1 issued by the company behind listed invoices, for the document manager:
 // one in typing (three items, one with an import declaration, two instalments, a

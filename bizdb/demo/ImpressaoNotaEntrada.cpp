@@ -6,9 +6,85 @@
 // 501/2026 has its approval level with approver and executor (what the materials receipt
 // names once an order is delivered); the setting imprime_nota_entrada names the Velmora main
 // layout; one invoice-form layout.
+//
+// The print layouts' own roads: companies 4 and 5 (the Velmora units of Ibiuna and Itajai,
+// which the Velmora forms hand to their own forms) with invoices 5301 and 5302; invoices of
+// 1, 20, 26 and 33 items (5303 to 5306) with and without carrier, titles and observations,
+// ready to print on any layout (their client is the supplier's customer record 290); the
+// species and series of company 1's sales parameters, which the Tarunel CP form numbers by.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
+
+namespace {
+
+struct NotaImpressao {
+    int numero;
+    int empresa;
+    int itens;
+    int titulos;
+    bool transportadora;
+    const char* observacoes;
+};
+
+// Invoice `numero`: 4148's header (supplier, category, carrier), its own items of 10.50 a unit
+// more per line, the totals that add up to them, the titles of species TIT splitting its total.
+void notaParaImpressao(platform::db::Connection& c, const NotaImpressao& n)
+{
+    const double seq = c.scalar(QStringLiteral("SELECT korva_mat.sq_nota_entrada.NEXTVAL FROM dual")).toDouble();
+    auto st = c.prepare(QStringLiteral("SELECT * FROM korva_mat.nota_entrada WHERE codigo_empresa = 1 AND nota_entrada = 4148"));
+    st->execute();
+    QStringList colunas, valores;
+    for (int i = 0; i < st->columnCount(); ++i) {
+        const QString nome = st->columnName(i).toLower();
+        colunas << nome;
+        if (nome == QLatin1String("sequencial_nota_entrada"))
+            valores << QString::number(qlonglong(seq));
+        else if (nome == QLatin1String("nota_entrada"))
+            valores << QString::number(n.numero);
+        else if (nome == QLatin1String("senha") || nome == QLatin1String("chave_acesso_nfe"))
+            valores << QStringLiteral("NULL");
+        else
+            valores << nome;
+    }
+    c.execute(QStringLiteral("INSERT INTO korva_mat.nota_entrada (%1) SELECT %2 FROM korva_mat.nota_entrada"
+                             " WHERE codigo_empresa = 1 AND nota_entrada = 4148")
+                  .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    double produtos = 0;
+    for (int i = 0; i < n.itens; ++i) {
+        const double quantidade = 10 + i;
+        const double unitario = 12.5 + 10.5 * i;
+        const double valor = quantidade * unitario;
+        produtos += valor;
+        c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                                 " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_und,"
+                                 " quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total, detalhes, icms,"
+                                 " base_calculo_icms, codigo_natureza_operacao, quantidade_conferida)"
+                                 " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, 1901, 1, :2, 'KG', 'KG', :3, :3, :4, :5, :5, :6, 12,"
+                                 " :5, 1403, :3)"),
+                  {seq, n.empresa, quantidade, unitario, valor,
+                   QStringLiteral("CARCACA BOVINA RESFRIADA LOTE %1").arg(i + 1, 2, 10, QLatin1Char('0'))});
+    }
+    const double frete = n.transportadora ? 150.0 : 0.0;
+    c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_empresa = :1, codigo_cliente = 290, total_produtos = :2,"
+                             " valor_total = :3, frete = :4, sequencial_transportadora = :5, placa_veiculo = :6, observacoes = :7,"
+                             " uso_interno = NULL, situacao = 'A' WHERE sequencial_nota_entrada = :8"),
+              {n.empresa, produtos, produtos + frete, frete, n.transportadora ? QVariant(9) : QVariant(),
+               n.transportadora ? QVariant() : QVariant(QStringLiteral("QAZ2E34")),
+               n.observacoes ? QVariant(QString::fromUtf8(n.observacoes)) : QVariant(), seq});
+    double restante = produtos + frete;
+    for (int t = 0; t < n.titulos; ++t) {
+        const double valor = t + 1 == n.titulos ? restante : qRound64((produtos + frete) / n.titulos * 100) / 100.0;
+        restante -= valor;
+        c.execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
+                                 " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo,"
+                                 " origem) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, :1, 101, :2, :3, TRUNC(SYSDATE),"
+                                 " TRUNC(SYSDATE) + :4, :5, 9, 'N')"),
+                  {n.empresa, seq, QStringLiteral("%1/%2").arg(n.numero).arg(t + 1), 30 * (t + 1), valor});
+    }
+}
+
+} // namespace
 
 void impressaoNotaEntrada(platform::db::Connection& c)
 {
@@ -65,6 +141,34 @@ void impressaoNotaEntrada(platform::db::Connection& c)
    {"type": "text", "name": "Total", "field": "TOTAL_ITEM", "left": 140, "top": 0, "width": 30, "height": 4, "align": "right"}]}}})")});
     c.execute(QStringLiteral("UPDATE korva_ven.categoria_pedido SET id_layout_nota_fiscal ="
                              " (SELECT MIN(id_layout_nota_fiscal) FROM korva_fis.layout_nota_fiscal)"));
+
+    // The Velmora units whose invoices print on their own forms, and the numbering series of
+    // company 1's sales parameters.
+    const char* const empresas[] = {
+        "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, uf, cidade,"
+        " codigo_pais, ramo_atividade) VALUES (4, 'VALE VERDE ALIMENTOS IBIUNA LTDA', 'VV IBIUNA', '12.345.678/0004-38',"
+        " '110042551', 'SP', 'IBIUNA', 1058, 'ABATE DE BOVINOS')",
+        "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, uf, cidade,"
+        " codigo_pais, ramo_atividade) VALUES (5, 'VALE VERDE ALIMENTOS ITAJAI LTDA', 'VV ITAJAI', '12.345.678/0005-19',"
+        " '255418890', 'SC', 'ITAJAI', 1058, 'ABATE DE BOVINOS')",
+        "UPDATE korva_ven.parametros SET especie = 'NFE', serie = '1' WHERE codigo_empresa = 1",
+    };
+    for (const char* r : empresas)
+        c.execute(QString::fromUtf8(r));
+}
+
+void impressaoNotaEntradaLeiautes(platform::db::Connection& c)
+{
+    const NotaImpressao notas[] = {
+        {5301, 4, 3, 5, true, "Entrega da unidade de Ibiuna."},
+        {5302, 5, 2, 2, true, nullptr},
+        {5303, 1, 1, 0, false, nullptr},
+        {5304, 1, 20, 4, true, nullptr},
+        {5305, 1, 26, 2, true, "Carga de 26 lotes recebida na portaria; romaneio 8812 conferido pelo almoxarifado."},
+        {5306, 1, 33, 0, false, "Frete por conta do fornecedor."},
+    };
+    for (const NotaImpressao& n : notas)
+        notaParaImpressao(c, n);
 }
 
 } // namespace bizdb::demo

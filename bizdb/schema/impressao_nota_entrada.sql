@@ -30,6 +30,10 @@ CREATE TABLE korva_coop.propriedade_rural (
   id_entidade          NUMBER(10),
   endereco             VARCHAR2(100));
 
+-- The species and series of the invoices a company numbers by its sales parameters (the
+-- Tarunel CP form's next number when CONTROLA_NUMERACAO_NOTA is 1).
+ALTER TABLE korva_ven.parametros ADD (especie VARCHAR2(10), serie VARCHAR2(5));
+
 -- The export of this library that "Imprimir nota" runs (ex_imprime_nota_entrada_velmora ...).
 ALTER TABLE korva.config_korva ADD (imprime_nota_entrada VARCHAR2(100));
 

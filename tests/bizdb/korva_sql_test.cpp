@@ -33,7 +33,7 @@ TEST_F(KorvaSql, CsvHasAHeaderAndQuotedFieldsDatesAndDecimalPoint)
     conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET nome_fantasia = 'VALE \"VERDE\", MS' WHERE codigo_empresa = 1"));
     const Outcome r = run(base() << QStringLiteral("--csv") << QStringLiteral("-c")
                              << QStringLiteral("SELECT codigo_empresa, nome_fantasia, TO_DATE('05/03/2024 14:07:09','DD/MM/YYYY HH24:MI:SS') quando, "
-                                               "2.5 valor, NULL nada, 0.00001 pouco, 1e16 + 0.5 muito FROM korva_fis.empresa ORDER BY 1"));
+                                               "2.5 valor, NULL nada, 0.00001 pouco, 1e16 + 0.5 muito FROM korva_fis.empresa WHERE codigo_empresa <= 2 ORDER BY 1"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
               "CODIGO_EMPRESA,NOME_FANTASIA,QUANDO,VALOR,NADA,POUCO,MUITO\r\n"

@@ -173,7 +173,7 @@ TEST_F(ListaNotas, DocumentoComLetraRecusaECnpjPesquisaSoOsDigitos)
     EXPECT_GT(antes, 0);
 
     // the client of the returns: its CNPJ typed with points, slash and dash
-    conn().execute("UPDATE korva_fin.cliente SET cgc = '07526557000100'");
+    conn().execute("UPDATE korva_fin.cliente SET cgc = '07526557000100' WHERE codigo_cliente = 201");
     j->ComboCampo->setCurrentText("CPF/CNPJ Emitente");
     j->ComboCampoCloseUp();
     j->Word_Search->setText("07.526.557/0001-00");
@@ -194,7 +194,7 @@ TEST_F(ListaNotas, TodasAsEmpresasNaPrimeiraAbaERecusadasNasOutras)
     QSet<qint64> empresas;
     for (j->Q_Nota_Entrada().first(); !j->Q_Nota_Entrada().eof(); j->Q_Nota_Entrada().next())
         empresas.insert(j->Q_Nota_Entrada().fieldByName("CODIGO_EMPRESA").asInteger());
-    EXPECT_EQ(empresas, (QSet<qint64>{1, 2}));
+    EXPECT_EQ(empresas, (QSet<qint64>{1, 2, 4, 5}));
 
     for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
         j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);

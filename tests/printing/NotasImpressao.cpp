@@ -37,10 +37,17 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
                   " nota_entrada, serie, especie, data_emissao, data_entrada, valor_total, total_produtos, descontos, frete,"
                   " despesas_acessorias, valor_ipi, senha, origem, situacao, sequencial_categoria_entrada, codigo_indice,"
                   " observacoes, sequencial_transportadora, placa_veiculo, especie_volumes, peso_bruto, peso_liquido)"
-                  " VALUES (:1, 1, 101, :2, :3, '1', 'NFE', DATE '2026-12-10', DATE '2026-12-14', :4, :4, 0, 35.5, 0, 0,"
+                  " VALUES (:1, :8, 101, :2, :3, '1', 'NFE', DATE '2026-12-10', DATE '2026-12-14', :4, :4, 0, 35.5, 0, 0,"
                   " korva_mat.sq_senha_nota.NEXTVAL, 'M', 'A', 1, 1, :5, :6, :7, 'CAIXAS', 1250.75, 1200)"),
               {seq, cliente, 7000 + int(seq) % 1000, total, obs.isEmpty() ? QVariant() : QVariant(obs),
-               p.transportadora ? QVariant(9) : QVariant(), p.transportadora ? QVariant() : QVariant(QStringLiteral("ABC1D23"))});
+               p.transportadora ? QVariant(9) : QVariant(), p.transportadora ? QVariant() : QVariant(QStringLiteral("ABC1D23")),
+               p.empresa});
+    if (p.valorTotal > 0)
+        c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET valor_total = :1 WHERE sequencial_nota_entrada = :2"),
+                  {p.valorTotal, seq});
+    if (!p.usoInterno.isEmpty())
+        c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET uso_interno = :1 WHERE sequencial_nota_entrada = :2"),
+                  {p.usoInterno, seq});
     for (int i = 0; i < p.itens; ++i) {
         const bool zero = p.zeroNoPrimeiroItem && i == 0;
         const double valor = zero ? 0 : 100.0 * (i + 1) + 0.5;
@@ -67,6 +74,8 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
     ::impressao::ContextoImpressao ctx = ::impressao::LeContexto(l, sequencial);
     ctx.cabecalho.insert(QStringLiteral("HORA_ENTRADA"), QStringLiteral("10:15:00"));
     ctx.cabecalho.insert(QStringLiteral("NOTA_ENTRADA"), 7001);
+    if (ctx.cabecalho.contains(QStringLiteral("NUMERO_IMPRESSO")))
+        ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.numeroNovo > 0 ? 7002 : 7001);
     return ctx;
 }
 

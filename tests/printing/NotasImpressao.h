@@ -18,11 +18,15 @@ struct NotaPedida {
     bool textosLongos = false;         // a long name, long item descriptions, three observation pieces
     QString observacoes = {};
     bool zeroNoPrimeiroItem = false;   // the first item's quantity, unit value and total are 0
+    int empresa = 1;
+    double valorTotal = 0;             // the invoice total when given (the amount in words), else the items'
+    QString usoInterno = {};           // "I": printed before
 };
 
 // Creates the invoice and returns its SEQUENCIAL_NOTA_ENTRADA.
 double criaNota(platform::db::Connection& c, const NotaPedida& pedido);
-// The context the print reads, with the clock's time replaced by a fixed one.
+// The context the print reads, with the clock's time and the invoice number replaced by fixed
+// ones (7001; a number found for a first print, 7002).
 ::impressao::ContextoImpressao contextoFixo(const ::impressao::Leiaute& l, double sequencial);
 // USO_INTERNO of the invoice as another connection sees it (committed only).
 QString marcaGravada(platform::db::Connection& outra, double sequencial);

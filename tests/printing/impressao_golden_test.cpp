@@ -1,6 +1,7 @@
-// The pages of both skeletons compared with text fixtures (tests/printing/golden/), on the
-// Velmora main (fixed form) and continuous (paged form) layouts and invoices made for each
-// case. KORVA_REGRAVA_GOLDEN=1 writes the fixtures anew (to be read before committing).
+// The pages of every layout compared with text fixtures (tests/printing/golden/), one table
+// of layout, invoice made for the case and fixture, over the forms' edge cases: the item
+// limits, the carry-overs, the titles' places, the closing lines and the numbering.
+// KORVA_REGRAVA_GOLDEN=1 writes the fixtures anew (to be read before committing).
 #include "tests/printing/NotasImpressao.h"
 
 #include "printing/ImpressaoNotaEntrada.h"
@@ -53,15 +54,24 @@ void comparaComFixture(const QString& nome, const QByteArray& obtido)
 }
 
 struct CasoGolden {
-    const char* nome;
+    const char* nome;      // the fixture tests/printing/golden/<nome>.txt
     const char* leiaute;
     NotaPedida nota;
+    bool recusa = false;   // the item limit refuses it: no fixture, nothing to compare
+    // An amount of a billion or more runs past the form's last column in its right-aligned
+    // boxes (the words of 161 characters need one): those tails are all check() reports.
+    bool alemDaLargura = false;
 };
 
 void PrintTo(const CasoGolden& c, std::ostream* os) { *os << c.nome; }
 
 class PaginasDouradas : public korva::test::BizDbTest, public ::testing::WithParamInterface<CasoGolden> {};
 class BizDbTestEscP : public korva::test::BizDbTest {};
+
+const QString kDuasPecas80 = QString(120, u'o');                       // two observation pieces of 80
+const QString kUmaPeca130 = QStringLiteral("Observacao de uma linha.");  // one piece of 130
+const QString kMaisQueUmFormulario = QString(24 * 130, u'p');          // 24 pieces of 130: more than a form holds
+const QString k250 = QString(80, u'a') + QString(80, u'b') + QStringLiteral("  ") + QString(78, u'c') + QString(10, u'd');
 
 } // namespace
 
@@ -74,21 +84,65 @@ TEST_P(PaginasDouradas, PaginasIguaisAFixture)
     const impressao::ContextoImpressao ctx = contextoFixo(*l, seq);
     TextPrinter rd;
     impressao::AbrePagina(*l, rd);
+    if (caso.recusa) {
+        EXPECT_THROW(impressao::MontaPaginas(*l, ctx, rd), impressao::LimiteItens);
+        return;
+    }
     impressao::MontaPaginas(*l, ctx, rd);
-    EXPECT_TRUE(rd.check().empty()) << rd.check().front().message().toStdString();
+    if (caso.alemDaLargura) {
+        EXPECT_FALSE(rd.check().empty());
+        for (const auto& fora : rd.check())
+            EXPECT_EQ(fora.column, l->colunas + 1) << fora.message().toStdString();
+    } else {
+        EXPECT_TRUE(rd.check().empty()) << rd.check().front().message().toStdString();
+    }
     comparaComFixture(QLatin1String(caso.nome) + QStringLiteral(".txt"), textoDasPaginas(rd));
 }
 
 const CasoGolden kCasosGolden[] = {
-    CasoGolden{"fixo_1_item_cnpj_transportadora", "velmora", {.itens = 1, .titulos = 0, .observacoes = "Entrega parcial."}},
-        CasoGolden{"fixo_20_itens_quatro_titulos_sem_transportadora", "velmora",
-                   {.itens = 20, .titulos = 4, .transportadora = false, .zeroNoPrimeiroItem = true}},
-        CasoGolden{"fixo_cpf_textos_longos", "velmora", {.itens = 2, .titulos = 2, .cpf = true, .textosLongos = true}},
-        CasoGolden{"paginado_1_item", "velmora_continuo", {.itens = 1, .observacoes = "Entrega parcial."}},
-        CasoGolden{"paginado_21_itens_quatro_titulos", "velmora_continuo", {.itens = 21, .titulos = 4}},
-        CasoGolden{"paginado_26_itens_cpf_sem_transportadora", "velmora_continuo",
-                   {.itens = 26, .transportadora = false, .cpf = true}},
-        CasoGolden{"paginado_25_itens_textos_longos", "velmora_continuo", {.itens = 25, .textosLongos = true}}};
+    // Velmora main, fixed form.
+    {"fixo_1_item_cnpj_transportadora", "velmora", {.itens = 1, .titulos = 0, .observacoes = "Entrega parcial."}},
+    {"fixo_20_itens_quatro_titulos_sem_transportadora", "velmora",
+     {.itens = 20, .titulos = 4, .transportadora = false, .zeroNoPrimeiroItem = true}},
+    {"fixo_cpf_textos_longos", "velmora", {.itens = 2, .titulos = 2, .cpf = true, .textosLongos = true}},
+    {"fixo_18_itens_2_observacoes", "velmora", {.itens = 18, .observacoes = kDuasPecas80}},
+    {"fixo_19_itens_2_observacoes", "velmora", {.itens = 19, .observacoes = kDuasPecas80}, true},
+    {"fixo_extenso_tres_linhas_tres_titulos", "velmora", {.itens = 1, .titulos = 3, .valorTotal = 987654321987.65}, false, true},
+    // Velmora Ibiuna and Itajai.
+    {"ibiuna_5_titulos", "velmora_ibiuna", {.itens = 2, .titulos = 5, .observacoes = "Entrega parcial."}},
+    {"ibiuna_6_titulos", "velmora_ibiuna", {.itens = 2, .titulos = 6}},
+    {"ibiuna_20_itens", "velmora_ibiuna", {.itens = 20, .transportadora = false}},
+    {"ibiuna_21_itens", "velmora_ibiuna", {.itens = 21}, true},
+    {"itajai_5_titulos", "velmora_itajai", {.itens = 2, .titulos = 5, .observacoes = "Entrega parcial."}},
+    {"itajai_18_itens", "velmora_itajai", {.itens = 18}},
+    {"itajai_17_itens_2_observacoes", "velmora_itajai", {.itens = 17, .observacoes = QString(130, u'o')}, true},
+    // Velmora continuous form.
+    {"paginado_1_item", "velmora_continuo", {.itens = 1, .observacoes = "Entrega parcial."}},
+    {"paginado_21_itens_quatro_titulos", "velmora_continuo", {.itens = 21, .titulos = 4}},
+    {"paginado_26_itens_cpf_sem_transportadora", "velmora_continuo", {.itens = 26, .transportadora = false, .cpf = true}},
+    {"paginado_25_itens_textos_longos", "velmora_continuo", {.itens = 25, .textosLongos = true}},
+    {"paginado_25_itens", "velmora_continuo", {.itens = 25}},
+    {"paginado_25_itens_1_observacao", "velmora_continuo", {.itens = 25, .observacoes = kUmaPeca130}},
+    {"paginado_24_itens_1_observacao", "velmora_continuo", {.itens = 24, .observacoes = kUmaPeca130}},
+    {"paginado_sem_itens", "velmora_continuo", {.itens = 0, .observacoes = kUmaPeca130}},
+    {"paginado_observacoes_alem_do_formulario", "velmora_continuo", {.itens = 22, .observacoes = kMaisQueUmFormulario}},
+    // Velmora Iguatemi and Jiparana.
+    {"iguatemi_24_itens", "velmora_iguatemi", {.itens = 24}},
+    {"iguatemi_25_itens", "velmora_iguatemi", {.itens = 25}},
+    {"iguatemi_24_itens_1_observacao", "velmora_iguatemi", {.itens = 24, .observacoes = kUmaPeca130}},
+    {"jiparana_25_itens", "velmora_jiparana", {.itens = 25}},
+    {"jiparana_26_itens", "velmora_jiparana", {.itens = 26, .observacoes = kUmaPeca130}},
+    // Hostavel Taviremo.
+    {"hostavel_32_itens", "hostavel_taviremo", {.itens = 32}},
+    {"hostavel_33_itens", "hostavel_taviremo", {.itens = 33}},
+    {"hostavel_32_itens_1_observacao", "hostavel_taviremo", {.itens = 32, .observacoes = kUmaPeca130}},
+    {"hostavel_cliente_de_60_caracteres", "hostavel_taviremo", {.itens = 2, .textosLongos = true}},
+    // Tarunel CP.
+    {"tarunel_primeira_impressao", "tarunel_cp", {.itens = 2, .observacoes = "Entrega parcial."}},
+    {"tarunel_segunda_impressao", "tarunel_cp", {.itens = 2, .observacoes = "Entrega parcial.", .usoInterno = "I"}},
+    {"tarunel_13_itens_250_caracteres", "tarunel_cp", {.itens = 13, .observacoes = k250, .usoInterno = "I"}},
+    {"tarunel_14_itens", "tarunel_cp", {.itens = 14, .usoInterno = "I"}, true},
+};
 
 INSTANTIATE_TEST_SUITE_P(Leiautes, PaginasDouradas, ::testing::ValuesIn(kCasosGolden),
                          [](const auto& info) { return std::string(info.param.nome); });

@@ -27,8 +27,10 @@ TEST(TextosImpressao, CpfECnpjRecebemOsSeparadoresPelaPosicao)
     const std::pair<const char*, const char*> casos[] = {
         {"12345678909", "123.456.789-09"},
         {"11222333000181", "11.222.333/0001-81"},
-        {"", "..-"},                                   // the carrier box of an invoice without carrier
-        {"45.723.174/0001-10", "45..72.3.1/74/0-00"}, // a carrier CGC stored with punctuation is cut by position
+        {"", ""},                                       // the carrier box of an invoice without carrier stays empty
+        {"45.723.174/0001-10", "45.723.174/0001-10"},   // a carrier CGC stored with punctuation: its digits first
+        {"123.456.789-09", "123.456.789-09"},
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},       // an alphanumeric CNPJ keeps its letters
     };
     for (const auto& [entrada, saida] : casos)
         EXPECT_EQ(impressao::FormataCpfCnpj(QString::fromUtf8(entrada)), QString::fromUtf8(saida)) << entrada;
@@ -74,6 +76,13 @@ TEST(CargaLeiaute, DescricoesQueNaoCabemNaPaginaSaoRecusadasComOLugar)
         {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "paginado", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
             "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "precisa das linhas de transporte"},
         {QByteArray("{\"formato\": "), "JSON inválido"},
+        {descricao("", R"(, "titulos": {"maximo": 3, "lugares": [{"linha": 2, "campos": []}]})"), "há mais títulos que lugares"},
+        {descricao("", R"(, "titulos": {"lugares": [{"linha": 2, "campos": [{"coluna": 35, "valor": "VALOR", "formato": "###,##0.00"}]}]})"),
+         "titulos.lugares[0]: o campo VALOR (coluna 35, 10 colunas) não cabe"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "fixo", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": [], "segundaLista": {"primeiraLinha": 18, "campos": []}}})"),
+         "a segunda lista (linhas 18 a 22)"},
+        {descricao("", R"(, "numeracao": "sorteio")"), "numeracao: deve ser"},
     };
     for (const auto& [json, parte] : casos) {
         try {
@@ -96,12 +105,30 @@ TEST(CargaLeiaute, AsExportacoesTemNomesUnicosEOsLeiautesVelmoraCarregam)
     }
     EXPECT_EQ(impressao::ExportacaoPorNome(QStringLiteral("EX_IMPRIME_NOTA_ENTRADA_VELMORA")), nullptr) << "names are kept as exported";
     EXPECT_EQ(impressao::ExportacaoPorNome(QString()), nullptr);
-    const impressao::Leiaute* fixo = impressao::leiauteEmbutido(QStringLiteral("velmora"));
-    const impressao::Leiaute* paginado = impressao::leiauteEmbutido(QStringLiteral("velmora_continuo"));
-    ASSERT_TRUE(fixo && paginado);
-    EXPECT_EQ(fixo->esqueleto, impressao::Esqueleto::Fixo);
-    EXPECT_EQ(paginado->esqueleto, impressao::Esqueleto::Paginado);
-    EXPECT_EQ(fixo->despacho.value(4), QStringLiteral("ex_imprime_nota_entrada_velmora_ibiuna"));
+    struct Pagina { const char* leiaute; impressao::Esqueleto esqueleto; int colunas, linhas; bool oito, gerenciador, despacha; };
+    const Pagina paginas[] = {
+        {"velmora", impressao::Esqueleto::Fixo, 160, 86, true, true, true},
+        {"velmora_ibiuna", impressao::Esqueleto::Fixo, 150, 96, true, true, false},
+        {"velmora_itajai", impressao::Esqueleto::Fixo, 150, 96, true, true, false},
+        {"velmora_continuo", impressao::Esqueleto::Paginado, 160, 88, true, true, true},
+        {"velmora_iguatemi", impressao::Esqueleto::Paginado, 165, 88, true, true, true},
+        {"velmora_jiparana", impressao::Esqueleto::Paginado, 165, 88, true, false, true},
+        {"hostavel_taviremo", impressao::Esqueleto::Paginado, 165, 88, true, true, false},
+        {"tarunel_cp", impressao::Esqueleto::Fixo, 160, 66, false, false, false},
+    };
+    for (const Pagina& p : paginas) {
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(p.leiaute));
+        ASSERT_NE(l, nullptr) << p.leiaute;
+        EXPECT_EQ(l->esqueleto, p.esqueleto) << p.leiaute;
+        EXPECT_EQ(l->colunas, p.colunas) << p.leiaute;
+        EXPECT_EQ(l->linhas, p.linhas) << p.leiaute;
+        EXPECT_EQ(l->lpp, p.oito ? platform::textprint::Linha::Oito : platform::textprint::Linha::Seis) << p.leiaute;
+        EXPECT_EQ(l->passo, platform::textprint::Tamanho::S20cpp) << p.leiaute;
+        EXPECT_EQ(l->gerenciador, p.gerenciador) << p.leiaute;
+        EXPECT_EQ(l->despacho.value(4), p.despacha ? QStringLiteral("ex_imprime_nota_entrada_velmora_ibiuna") : QString()) << p.leiaute;
+        EXPECT_EQ(l->despacho.value(5), p.despacha ? QStringLiteral("ex_imprime_nota_entrada_velmora_itajai") : QString()) << p.leiaute;
+    }
+    EXPECT_EQ(impressao::leiauteEmbutido(QStringLiteral("tarunel_cp"))->numeracao, impressao::Numeracao::ProximaDaSerie);
     EXPECT_EQ(impressao::leiauteEmbutido(QStringLiteral("nao_existe")), nullptr);
 }
 
@@ -433,4 +460,223 @@ TEST_F(ImpressaoNota, SemTransportadoraNemPlacaImprimeDVSEProprioEhFreteUm)
     conn().execute(QStringLiteral("UPDATE korva_ven.transportadora SET razao_social = 'PROPRIO' WHERE sequencial_transportadora = 9"));
     const double proprio = criaNota(conn(), {.itens = 1});
     EXPECT_EQ(impressao::LeContexto(l, proprio).cabecalho.value(QStringLiteral("TIPO_FRETE")).toInt(), 1);
+}
+
+// ---------------------------------------------------------------- company dispatch, failures, numbering
+
+namespace {
+
+// Where the form's entry mark "XX" stands tells which form printed.
+bool marcaDeEntradaEm(const TextPrinter& rd, int linha, int coluna)
+{
+    return rd.pageLines(1).value(linha - 1).mid(coluna - 1, 2) == QLatin1String("XX");
+}
+
+} // namespace
+
+TEST_F(ImpressaoNota, EmpresasQuatroECincoSaemNosFormulariosDeIbiunaEItajai)
+{
+    korva::test::TempDir dir;
+    struct Formulario { int linhas, linhaXX, colunaXX; };
+    const Formulario ibiuna{96, 3, 100}, itajai{96, 2, 85};
+    struct Caso { const char* exportacao; Formulario proprio; bool despacha; };
+    const Caso casos[] = {
+        {"ex_imprime_nota_entrada_velmora", {86, 6, 116}, true},
+        {"ex_imprime_nota_entrada_velmora_continuo", {88, 3, 122}, true},
+        {"ex_imprime_nota_entrada_velmora_iguatemi", {88, 3, 122}, true},
+        {"ex_imprime_nota_entrada_velmora_jiparana", {88, 2, 122}, true},
+        {"ex_ImpressaoNotaEntradaHostavelTaviremo", {88, 3, 126}, false},
+        {"ex_imprime_nota_entrada_velmora_ibiuna", ibiuna, false},
+        {"ex_imprime_nota_entrada_velmora_itajai", itajai, false},
+    };
+    for (const Caso& c : casos)
+        for (const int empresa : {1, 4, 5}) {
+            const double seq = criaNota(conn(), {.itens = 2, .empresa = empresa});
+            TextPrinter rd;
+            rd.Tag = 1;
+            rd.outputFile = dir.file(QStringLiteral("%1_%2.txt").arg(QLatin1String(c.exportacao)).arg(empresa));
+            EXPECT_NO_THROW(impressao::ImprimeNotaEntrada(QLatin1String(c.exportacao), rd, seq)) << c.exportacao << " " << empresa;
+            const Formulario esperado = !c.despacha || empresa == 1 ? c.proprio : empresa == 4 ? ibiuna : itajai;
+            EXPECT_EQ(rd.reportLines(), esperado.linhas) << c.exportacao << " " << empresa;
+            EXPECT_TRUE(marcaDeEntradaEm(rd, esperado.linhaXX, esperado.colunaXX)) << c.exportacao << " " << empresa;
+            EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I")) << c.exportacao << " " << empresa;
+        }
+}
+
+TEST_F(ImpressaoNota, ErroDepoisDeAbrirNadaImprimeNemMarca)
+{
+    korva::test::TempDir dir;
+    for (const char* exportacao : {"ex_imprime_nota_entrada_velmora", "ex_imprime_nota_entrada_velmora_continuo",
+                                   "ex_ImpressaoNotaEntradaHostavelTaviremo", "ex_imprime_nota_entrada_tarunelCP"}) {
+        const double seq = criaNota(conn(), {.itens = 2});
+        const double numero = conn().scalar(QStringLiteral("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                            {seq}).toDouble();
+        TextPrinter rd;
+        rd.outputFile = dir.file(QStringLiteral("%1.txt").arg(QLatin1String(exportacao)));
+        rd.setupHandler = [](TextPrinter&) -> bool { throw db::Error(QStringLiteral("falha no diálogo de impressão")); };
+        EXPECT_THROW(impressao::ImprimeNotaEntrada(QLatin1String(exportacao), rd, seq), db::Error) << exportacao;
+        EXPECT_FALSE(rd.isOpen()) << exportacao;
+        EXPECT_EQ(rd.pageCount(), 0) << "what was placed is discarded: " << exportacao;
+        EXPECT_FALSE(QFile::exists(rd.outputFile)) << exportacao;
+        EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-")) << exportacao;
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                                {seq}).toDouble(), numero) << exportacao;
+        EXPECT_FALSE(db().inTransaction()) << exportacao;
+    }
+}
+
+namespace {
+
+double numeroDaNota(platform::db::Connection& c, double seq)
+{
+    return c.scalar(QStringLiteral("SELECT nota_entrada FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"), {seq}).toDouble();
+}
+
+} // namespace
+
+TEST_F(ImpressaoNota, TarunelNumeraAPrimeiraImpressaoPelaSerieEGuardaONumeroComAMarca)
+{
+    korva::test::TempDir dir;
+    // Company 5 numbers by its own sales parameters, made here.
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.parametros (codigo_empresa, controla_numeracao_nota) VALUES (5, 0)"));
+    auto serie = [&](const QString& especie, const QString& serieNota, int numero, const QString& origem) {
+        const double s = criaNota(conn(), {.itens = 1, .empresa = 5, .usoInterno = "I"});
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET especie = :1, serie = :2, nota_entrada = :3, origem = :4"
+                                      " WHERE sequencial_nota_entrada = :5"), {especie, serieNota, numero, origem, s});
+    };
+    // Series a: every 'NF' invoice of the company; an invoice of origin 'D' never counts.
+    serie(QStringLiteral("NF"), QStringLiteral("1"), 880, QStringLiteral("M"));
+    serie(QStringLiteral("NF"), QStringLiteral("1"), 990, QStringLiteral("D"));
+    // Series b: the species and series of the sales parameters.
+    serie(QStringLiteral("NFP"), QStringLiteral("7"), 41, QStringLiteral("M"));
+    const QString exportacao = QStringLiteral("ex_imprime_nota_entrada_tarunelCP");
+    auto imprime = [&](double seq) {
+        TextPrinter rd;
+        rd.Tag = 1;
+        rd.outputFile = dir.file(QStringLiteral("tarunel.txt"));
+        impressao::ImprimeNotaEntrada(exportacao, rd, seq);
+        const QStringList linhas = rd.pageLines(1);
+        EXPECT_EQ(linhas[61].mid(143, 6), linhas[3].mid(143, 6)) << "both number boxes show one number";
+        return linhas[3].mid(143, 6);
+    };
+    auto primeira = [&] {
+        const double s = criaNota(conn(), {.itens = 1, .empresa = 5});
+        conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET especie = 'NF', nota_entrada = 1 WHERE sequencial_nota_entrada = :1"), {s});
+        return s;
+    };
+    auto outra = bizdb.openAnother();
+
+    const double a = primeira();
+    EXPECT_EQ(imprime(a), QStringLiteral("000881"));
+    EXPECT_EQ(numeroDaNota(*outra, a), 881) << "the number printed is the invoice's, committed with the mark";
+    EXPECT_EQ(marcaGravada(*outra, a), QStringLiteral("I"));
+    EXPECT_EQ(imprime(a), QStringLiteral("000881")) << "a reprint shows the same number";
+    const double b = primeira();
+    EXPECT_EQ(imprime(b), QStringLiteral("000882")) << "two invoices never show one number";
+
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET controla_numeracao_nota = 1, especie = 'NFP', serie = '7'"
+                                  " WHERE codigo_empresa = 5"));
+    const double c = primeira();
+    EXPECT_EQ(imprime(c), QStringLiteral("000042"));
+
+    // A refused job stores neither the number nor the mark.
+    const double d = primeira();
+    const double antes = numeroDaNota(conn(), d);
+    TextPrinter recusa;
+    recusa.Tag = 1;
+    recusa.outputFile = dir.file(QStringLiteral("nao-existe/tarunel.txt"));
+    EXPECT_THROW(impressao::ImprimeNotaEntrada(exportacao, recusa, d), platform::textprint::Error);
+    EXPECT_EQ(numeroDaNota(*outra, d), antes);
+    EXPECT_EQ(marcaGravada(*outra, d), QStringLiteral("-"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(ImpressaoNota, TarunelSemParametrosDeVendasNaoImprime)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 1, .empresa = 4});
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file(QStringLiteral("tarunel.txt"));
+    try {
+        impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_tarunelCP"), rd, seq);
+        ADD_FAILURE() << "printed without a number";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A empresa 4 não tem parâmetros de vendas para numerar a nota."));
+    }
+    EXPECT_FALSE(rd.isOpen());
+    EXPECT_FALSE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+}
+
+TEST(AreaDeItens, ObservacoesAlemDoFormularioContinuamNoSeguinte)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora_continuo"));
+    // 22 items on lines 28 to 49, then 24 pieces of 130 (a to x), more than a form holds: the
+    // last item stays, three pieces fit (50 to 52), the rest go on to the next form.
+    QString obs;
+    for (int i = 0; i < 24; ++i)
+        obs += QString(130, QChar(u'a' + i));
+    TextPrinter rd;
+    impressao::AbrePagina(l, rd);
+    impressao::MontaPaginas(l, contextoEmMemoria(22, obs), rd);
+    rd.Novapagina();
+    ASSERT_EQ(rd.pageCount(), 2);
+    EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("1901")), 28);
+    EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("aaa")), 50);
+    EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("ccc")), 52);
+    EXPECT_EQ(linhaQueComeca(rd, 1, QStringLiteral("A TRANSPORTAR")), 53);
+    EXPECT_TRUE(rd.pageLines(1)[56].contains(QStringLiteral("********"))) << "the totals of the first form are starred";
+    EXPECT_EQ(linhaQueComeca(rd, 2, QStringLiteral("DE TRANSPORTE")), 28);
+    EXPECT_EQ(linhaQueComeca(rd, 2, QStringLiteral("ddd")), 29);
+    EXPECT_EQ(linhaQueComeca(rd, 2, QStringLiteral("xxx")), 49);
+    EXPECT_FALSE(rd.pageLines(2)[56].contains(QStringLiteral("*"))) << "the totals stand on the last form";
+}
+
+TEST(AreaDeItens, ItajaiTerminaOsItensAcimaDosTotais)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("velmora_itajai"));
+    TextPrinter rd;
+    impressao::AbrePagina(l, rd);
+    impressao::MontaPaginas(l, contextoEmMemoria(18, QString()), rd);
+    EXPECT_EQ(rd.pageLines(1)[37].mid(15, 7), QStringLiteral("ITEM 18")) << "the 18th line is line 38";
+    TextPrinter rd2;
+    impressao::AbrePagina(l, rd2);
+    EXPECT_THROW(impressao::MontaPaginas(l, contextoEmMemoria(19, QString()), rd2), impressao::LimiteItens)
+        << "a 19th line would fall on the totals of line 39";
+}
+
+TEST_F(ImpressaoNota, TarunelAcimaDeTrezeItensNaoImprimeNemNumera)
+{
+    korva::test::TempDir dir;
+    const double seq = criaNota(conn(), {.itens = 14, .observacoes = "Sem observacoes contadas."});
+    const double numero = numeroDaNota(conn(), seq);
+    TextPrinter rd;
+    rd.Tag = 1;
+    rd.outputFile = dir.file(QStringLiteral("tarunel.txt"));
+    korva::test::ui::dialogs().expect(platform::ui::MsgKind::Information, QStringLiteral("A nota possui mais itens que o permitido!"));
+    EXPECT_THROW(impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_tarunelCP"), rd, seq), db::Abort);
+    EXPECT_FALSE(rd.isOpen());
+    EXPECT_FALSE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(numeroDaNota(conn(), seq), numero);
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST(AreaDeItens, TarunelObservacoesEmLinhasFixasETransportadoraSemAcentos)
+{
+    const impressao::Leiaute& l = *impressao::leiauteEmbutido(QStringLiteral("tarunel_cp"));
+    impressao::ContextoImpressao ctx = contextoEmMemoria(2, QString(80, u'a') + QStringLiteral("   fim   "));
+    ctx.cabecalho[QStringLiteral("RAZAO_SOCIAL_TRANSPORTADORA")] = QStringLiteral("TRANSPORTES SÃO JOSÉ DA CONCEIÇÃO");
+    ctx.cabecalho[QStringLiteral("TOTAL_PRODUTOS")] = 20.0;
+    ctx.cabecalho[QStringLiteral("DESCONTO")] = 5.0;
+    TextPrinter rd;
+    impressao::AbrePagina(l, rd);
+    impressao::MontaPaginas(l, ctx, rd);
+    const QStringList linhas = rd.pageLines(1);
+    EXPECT_EQ(linhas[43].mid(1, 33), QStringLiteral("TRANSPORTES SAO JOSE DA CONCEICAO"));
+    EXPECT_EQ(linhas[32].mid(6, 3), QStringLiteral("aaa")) << "the observations stand on line 33 whatever the items";
+    EXPECT_EQ(linhas[33].mid(6), QStringLiteral("   fim")) << "the second piece keeps its blanks";
+    EXPECT_EQ(linhas[38].mid(137), QStringLiteral("     20,00")) << "the products total, once";
+    EXPECT_TRUE(rd.check().empty());
 }
