@@ -31,7 +31,7 @@ using dialect::Translation;
 
 namespace {
 
-constexpr int kMaxTranslations = 4000;
+constexpr int kMaxServerTranslations = 4000;
 
 // PostgreSQL type oids the layer reads.
 enum : Oid {
@@ -62,7 +62,7 @@ QString field(const PGresult* r, int code)
     return v ? QString::fromUtf8(v) : QString();
 }
 
-QString firstWord(const QString& sql)
+QString primeiraPalavraServidor(const QString& sql)
 {
     const QString t = sql.trimmed();
     qsizetype n = 0;
@@ -106,7 +106,7 @@ QString mapError(const PGresult* r, const QString& sqlText, PGconn* conn)
         QStringList path;
         if (!owner.isEmpty()) path << schema;
         path << table << column;
-        if (firstWord(sqlText) == QLatin1String("UPDATE"))
+        if (primeiraPalavraServidor(sqlText) == QLatin1String("UPDATE"))
             return QStringLiteral("ORA-01407: não é possível atualizar (%1) para NULL").arg(quotedPath(path));
         return QStringLiteral("ORA-01400: não é possível inserir NULL em (%1)").arg(quotedPath(path));
     }
@@ -475,7 +475,7 @@ public:
             throw Error(e.message(), secret ? QStringLiteral("SET ROLE ... IDENTIFIED BY ********") : sql);
         }
         if (t->cacheable) {
-            if (translations.size() >= kMaxTranslations) translations.clear();
+            if (translations.size() >= kMaxServerTranslations) translations.clear();
             translations.insert(sql, t);
         }
         return t;
