@@ -4,6 +4,8 @@
 #include "tests/printing/NotasImpressao.h"
 
 #include "printing/ImpressaoNotaEntrada.h"
+#include "printing/OperacoesImpressaoLista.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -254,6 +256,36 @@ TEST_F(ImpressaoNota, SetupSoNaPrimeiraImpressaoPeloComponente)
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(rd.Tag, 1);
     EXPECT_TRUE(QFile(rd.outputFile).size() > 0);
+}
+
+// "Imprimir nota" prints on the list's own component: the form is seen in the preview first;
+// closed unprinted it sends and marks nothing, printed from there it is marked.
+TEST_F(ImpressaoNota, ImpressoraDaListaMostraOPreviewAntesDeImprimir)
+{
+    korva::test::TempDir dir;
+    TF_Nota_Entrada_Novo lista(nullptr);
+    TextPrinter& rd = impressao::ImpressoraDaLista(lista);
+    EXPECT_EQ(&impressao::ImpressoraDaLista(lista), &rd) << "kept with the window";
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.txt");
+    bool imprime = false;
+    int previews = 0;
+    rd.previewHandler = [&](TextPrinter& p) {
+        ++previews;
+        EXPECT_EQ(p.pageLines(1).value(5).mid(115, 2), QStringLiteral("XX")) << "the Velmora form is in the preview";
+        if (imprime)
+            p.send();
+    };
+    const double seq = criaNota(conn(), {.itens = 2});
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    imprime = true;
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
 }
 
 TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
