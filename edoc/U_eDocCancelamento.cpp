@@ -1,30 +1,119 @@
 // The cancellation reason window of the document manager: the justification of the
-// cancellation and the two ways out that hand it to the manager.
+// cancellation, the reason and destination order of a billed document whose boxes were
+// shipped with the reader, the move of those boxes, and the two ways out that hand it all to
+// the manager.
 #include "edoc/U_eDocCancelamento.h"
 
+#include "edoc/TransferenciaCaixas.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace ui = platform::ui;
 namespace db = platform::db;
 
+namespace {
+
+class TransferenciaJanela : public TransferenciaExpedicao {
+public:
+    explicit TransferenciaJanela(QWidget* dono) : m_dono(dono) {}
+    bool transfere(double origem, double destino) override
+    {
+        auto janela = std::make_unique<TF_ExportacaoProdutosExpedidos>(m_dono);
+        F_ExportacaoProdutosExpedidos = janela.get();
+        struct Libera {
+            ~Libera() { F_ExportacaoProdutosExpedidos = nullptr; }
+        } libera;
+        janela->SetarPedidoOrigemDestino(origem, destino);
+        return janela->vFinalizadaTransferencia;
+    }
+    bool desfaz(double origem, double destino) override
+    {
+        auto janela = std::make_unique<TF_ExportacaoProdutosExpedidos>(m_dono);
+        F_ExportacaoProdutosExpedidos = janela.get();
+        struct Libera {
+            ~Libera() { F_ExportacaoProdutosExpedidos = nullptr; }
+        } libera;
+        return janela->DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+    }
+
+private:
+    QWidget* m_dono;
+};
+
+int inteiro(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono)
+{
+    return std::make_unique<TransferenciaJanela>(dono);
+}
+
 struct TF_eDocCancelamento::Private {
     TF_eDoc* gerenciador = nullptr;
     ui::SpeedButton* SpeedButton3 = nullptr;
     ui::Panel* pnlJustificativa = nullptr;
     ui::Memo* MemoJustificativaCancelamento = nullptr;
+    ui::Panel *pnlMotivoCancelamento = nullptr, *pnlPedidoDestino = nullptr, *pnlRealizouTransferencia = nullptr;
+    ui::RadioButton *rdbDesistenciaVenda = nullptr, *rdbNovoFaturamento = nullptr;
+    ui::Edit* edtPedidoDestino = nullptr;
+    ui::SpeedButton* btnTranferenciaExpedicao = nullptr;
+    ui::CheckBox* ckbRealizaTransferencia = nullptr;
+    std::unique_ptr<TransferenciaExpedicao> transferencia;
     QString vMotivoCancelamento = QStringLiteral("D");
     int vRecepcaoFisica = 0, vPedidoDestino = 0;
-    bool vConfirma = false;
+    double origem = 0;            // the order the document billed
+    double oldPedido = 0;         // the destination of the last finished transfer
+    bool vConfirma = false, vNotaFaturamento = false, vExistePedidoItensLeitor = false;
+
+    bool pedeMotivo() const { return vNotaFaturamento && vExistePedidoItensLeitor; }
+    void carregaDadosCancelamento()
+    {
+        vMotivoCancelamento = rdbNovoFaturamento->isChecked() ? QStringLiteral("N") : QStringLiteral("D");
+        vRecepcaoFisica = 0;
+        vPedidoDestino = vMotivoCancelamento == QLatin1String("N") ? inteiro(edtPedidoDestino->text()) : 0;
+    }
+    void aplicaMotivo()
+    {
+        pnlMotivoCancelamento->setVisible(pedeMotivo());
+        const bool novo = pedeMotivo() && rdbNovoFaturamento->isChecked();
+        pnlPedidoDestino->setVisible(novo);
+        pnlRealizouTransferencia->setVisible(novo);
+        edtPedidoDestino->setEnabled(novo);
+        if (!novo && !edtPedidoDestino->text().isEmpty()) {
+            edtPedidoDestino->clear();
+            ckbRealizaTransferencia->setChecked(false);
+        }
+    }
+    // Moves the boxes back when a transfer was made and not confirmed; false when that fails.
+    bool desfazerTransferencias()
+    {
+        if (vConfirma || oldPedido <= 0 || origem <= 0)
+            return true;
+        if (!transferencia->desfaz(origem, oldPedido))
+            return false;
+        oldPedido = 0;
+        ckbRealizaTransferencia->setChecked(false);
+        return true;
+    }
 
     DadosCancelamento dados(bool confirmado, int reimprime) const
     {
@@ -39,10 +128,11 @@ struct TF_eDocCancelamento::Private {
     }
 };
 
-TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador)
+TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia)
     : TF_Single_Form5(gerenciador, QStringLiteral("F_eDocCancelamento")), d(std::make_unique<Private>())
 {
     d->gerenciador = gerenciador;
+    d->transferencia = transferencia ? std::move(transferencia) : TransferenciaPelaJanela(this);
     setCaption(QStringLiteral("Cancelamento"));
     resize(460, 200);
     // The tool bar's first button confirms; "Sair" leaves unconfirmed; Esc closes handing nothing.
@@ -62,6 +152,46 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador)
     d->MemoJustificativaCancelamento = new ui::Memo(d->pnlJustificativa, QStringLiteral("MemoJustificativaCancelamento"));
     lj->addWidget(d->MemoJustificativaCancelamento);
     corpo->addWidget(d->pnlJustificativa);
+
+    d->pnlMotivoCancelamento = new ui::Panel(barra().Cliente, QStringLiteral("pnlMotivoCancelamento"));
+    auto* lm = new QHBoxLayout(d->pnlMotivoCancelamento);
+    lm->addWidget(new ui::Label(d->pnlMotivoCancelamento, QStringLiteral("Label2"), QStringLiteral("Motivo")));
+    d->rdbDesistenciaVenda = new ui::RadioButton(d->pnlMotivoCancelamento, QStringLiteral("rdbDesistenciaVenda"), QStringLiteral("Desistência da Venda"));
+    d->rdbNovoFaturamento = new ui::RadioButton(d->pnlMotivoCancelamento, QStringLiteral("rdbNovoFaturamento"), QStringLiteral("Novo Faturamento"));
+    d->rdbDesistenciaVenda->setChecked(true);
+    lm->addWidget(d->rdbDesistenciaVenda);
+    lm->addWidget(d->rdbNovoFaturamento);
+    corpo->addWidget(d->pnlMotivoCancelamento);
+
+    d->pnlPedidoDestino = new ui::Panel(barra().Cliente, QStringLiteral("pnlPedidoDestino"));
+    auto* lp = new QHBoxLayout(d->pnlPedidoDestino);
+    lp->addWidget(new ui::Label(d->pnlPedidoDestino, QStringLiteral("Label3"), QStringLiteral("Pedido Destino")));
+    d->edtPedidoDestino = new ui::Edit(d->pnlPedidoDestino, QStringLiteral("edtPedidoDestino"));
+    lp->addWidget(d->edtPedidoDestino);
+    d->btnTranferenciaExpedicao = new ui::SpeedButton(d->pnlPedidoDestino, QStringLiteral("btnTranferenciaExpedicao"),
+                                                      QStringLiteral("Transferir Expedição"));
+    d->btnTranferenciaExpedicao->setToolTip(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
+    lp->addWidget(d->btnTranferenciaExpedicao);
+    corpo->addWidget(d->pnlPedidoDestino);
+
+    d->pnlRealizouTransferencia = new ui::Panel(barra().Cliente, QStringLiteral("pnlRealizouTransferencia"));
+    auto* lr = new QHBoxLayout(d->pnlRealizouTransferencia);
+    d->ckbRealizaTransferencia = new ui::CheckBox(d->pnlRealizouTransferencia, QStringLiteral("ckbRealizaTransferencia"),
+                                                  QStringLiteral("Realizou Transferência dos Produtos Expedidos"));
+    d->ckbRealizaTransferencia->setEnabled(false);
+    lr->addWidget(d->ckbRealizaTransferencia);
+    corpo->addWidget(d->pnlRealizouTransferencia);
+    d->aplicaMotivo();
+
+    auto clique = [this](QAbstractButton* b, void (TF_eDocCancelamento::*f)()) {
+        QObject::connect(b, &QAbstractButton::clicked, this, [this, f] { ui::firewall([&] { (this->*f)(); }); });
+    };
+    clique(d->rdbDesistenciaVenda, &TF_eDocCancelamento::rdbDesistenciaVendaClick);
+    clique(d->rdbNovoFaturamento, &TF_eDocCancelamento::rdbNovoFaturamentoClick);
+    clique(d->btnTranferenciaExpedicao, &TF_eDocCancelamento::btnTranferenciaExpedicaoClick);
+    QObject::connect(d->edtPedidoDestino, &QLineEdit::editingFinished, this,
+                     [this] { ui::firewall([&] { edtPedidoDestinoExit(); }); });
+    OnCloseQuery = [this](bool& podeFechar) { FormCloseQuery(podeFechar); };
     OnShow = [this] {
         TF_Single_Form5::FormShow();
         FormShow();
@@ -89,11 +219,128 @@ void TF_eDocCancelamento::FormShow()
     d->vConfirma = false;
     d->vMotivoCancelamento = QStringLiteral("D");
     d->vRecepcaoFisica = d->vPedidoDestino = 0;
+    ui::TabSheet* romaneio = d->gerenciador ? d->gerenciador->component<ui::TabSheet>(QStringLiteral("TabSheetRomaneio")) : nullptr;
+    configura(romaneio && romaneio->tabVisible());
+}
+
+void TF_eDocCancelamento::configura(bool notaFaturamento)
+{
+    d->vNotaFaturamento = notaFaturamento;
+    d->oldPedido = 0;
+    d->origem = 0;
+    d->edtPedidoDestino->clear();
+    d->ckbRealizaTransferencia->setChecked(false);
+    d->vExistePedidoItensLeitor = false;
+    if (notaFaturamento && d->gerenciador) {
+        // The selected documents whose order has an item shipped with the box reader.
+        db::Query leitor(QStringLiteral(
+            "SELECT S.SEQUENCIAL_PEDIDO FROM KORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL IN"
+            " (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1) AND S.SEQUENCIAL_PEDIDO IS NOT NULL"
+            " AND EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+            " AND I.MODO_EMBARQUE = 'L')"));
+        leitor.open();
+        int documentos = 0;
+        for (leitor.first(); !leitor.eof(); leitor.next()) {
+            ++documentos;
+            d->origem = leitor.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asFloat();
+        }
+        d->vExistePedidoItensLeitor = documentos == 1;
+        if (documentos != 1)
+            d->origem = 0;
+    }
+    d->aplicaMotivo();
+}
+
+void TF_eDocCancelamento::rdbDesistenciaVendaClick()
+{
+    if (!d->desfazerTransferencias()) {
+        d->rdbNovoFaturamento->setChecked(true);
+        db::abort();
+    }
+    d->aplicaMotivo();
+}
+
+void TF_eDocCancelamento::rdbNovoFaturamentoClick()
+{
+    d->aplicaMotivo();
+}
+
+void TF_eDocCancelamento::edtPedidoDestinoExit()
+{
+    const QString texto = d->edtPedidoDestino->text().trimmed();
+    if (texto.isEmpty() || !d->pedeMotivo())
+        return;
+    bool numero = false;
+    const qint64 destino = texto.toLongLong(&numero);
+    if (!numero || destino <= 0) {
+        ui::dialogs().warning(QStringLiteral("Informe o número do Pedido de Destino."));
+        db::abort();
+    }
+    if (d->ckbRealizaTransferencia->isChecked() && destino == qint64(d->oldPedido))
+        return;   // the transfer to it is done
+    if (double(destino) == d->origem) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
+        db::abort();
+    }
+    edoc::clientePedido(double(destino), true, true);   // its own message for an order that cannot take the boxes
+    if (edoc::pedidoTemSimilar(double(destino)) || edoc::pedidoTemComposto(double(destino))) {
+        ui::dialogs().warning(QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
+                                             "transferência de produtos Expedidos manualmente!"));
+        db::abort();
+    }
+    // A new destination after a finished transfer: the boxes come back from the old one first.
+    if (d->oldPedido > 0 && double(destino) != d->oldPedido && !d->desfazerTransferencias()) {
+        d->edtPedidoDestino->setText(QString::number(qint64(d->oldPedido)));
+        db::abort();
+    }
+}
+
+void TF_eDocCancelamento::btnTranferenciaExpedicaoClick()
+{
+    edtPedidoDestinoExit();
+    d->carregaDadosCancelamento();
+    if (d->vPedidoDestino < 1 || d->origem <= 0)
+        return;
+    const bool terminou = d->transferencia->transfere(d->origem, d->vPedidoDestino);
+    d->ckbRealizaTransferencia->setChecked(terminou);
+    d->oldPedido = d->vPedidoDestino;
+    if (terminou)
+        ui::dialogs().information(QStringLiteral("Transferência Concluída"));
+    else
+        ui::dialogs().warning(QStringLiteral("Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem "
+                                             "transferidos para o Pedido de Destino! Por favor, clique novamente em \"Transferência Expedição\""));
+}
+
+void TF_eDocCancelamento::FormCloseQuery(bool& podeFechar)
+{
+    // An unconfirmed transfer is undone; when that fails the window stays open.
+    podeFechar = d->desfazerTransferencias();
 }
 
 void TF_eDocCancelamento::SpeedButton3Click()
 {
     validaJustificativa(d->MemoJustificativaCancelamento->toPlainText());
+    if (d->pedeMotivo()) {
+        if (!d->rdbDesistenciaVenda->isChecked() && !d->rdbNovoFaturamento->isChecked()) {
+            ui::dialogs().warning(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
+            db::abort();
+        }
+        if (d->rdbNovoFaturamento->isChecked()) {
+            if (d->edtPedidoDestino->text().trimmed().isEmpty()) {
+                ui::dialogs().warning(QStringLiteral("ATENÇÃO! Para o motivo \"Novo Faturamento\" é obrigatório informar uma Pedido de Destino e "
+                                                     "o mesmo se encontra sem preenchimento! Por favor, verifique!"));
+                db::abort();
+            }
+            d->carregaDadosCancelamento();
+            if (!d->ckbRealizaTransferencia->isChecked() || d->oldPedido != d->vPedidoDestino) {
+                ui::dialogs().warning(QStringLiteral("ATENÇÃO!\rNão é possível prosseguir com o Cancelamento porque restaram itens da "
+                                                     "expedição pra serem transferidos para o Pedido de Destino! Por favor, clique "
+                                                     "novamente em \"Transferência Expedição."));
+                return;
+            }
+        }
+    }
+    d->carregaDadosCancelamento();
     // A company that issues NF-e reprints nothing on a cancellation.
     int reimprime = imprime;
     if (d->gerenciador) {
@@ -109,6 +356,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
 
 void TF_eDocCancelamento::B_SairClick()
 {
+    d->carregaDadosCancelamento();
     if (d->gerenciador)
         d->gerenciador->dadosCancelamento(d->dados(false, 0));
     closeForm();

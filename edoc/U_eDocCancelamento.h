@@ -14,9 +14,21 @@
 
 class TF_eDoc;
 
+// The shipped-box moves a cancellation by "Novo Faturamento" needs (by default the transfer
+// window TF_ExportacaoProdutosExpedidos): move every box of the origin order to the
+// destination (true when nothing was left behind), and move them back (false when that
+// cannot be done automatically).
+class TransferenciaExpedicao {
+public:
+    virtual ~TransferenciaExpedicao() = default;
+    virtual bool transfere(double origem, double destino) = 0;
+    virtual bool desfaz(double origem, double destino) = 0;
+};
+std::unique_ptr<TransferenciaExpedicao> TransferenciaPelaJanela(QWidget* dono);
+
 class TF_eDocCancelamento : public TF_Single_Form5 {
 public:
-    explicit TF_eDocCancelamento(TF_eDoc* gerenciador);
+    explicit TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<TransferenciaExpedicao> transferencia = {});
     ~TF_eDocCancelamento() override;
 
     // A justification under 15 or over 255 characters: an error box and a silent abort.
@@ -24,8 +36,18 @@ public:
 
     int imprime = 0;   // the reprint choice set by the caller, handed back as reimprime
 
+    // The panels for the selected documents: with `notaFaturamento` (the manager on its load
+    // list) and one document whose order has reader-shipped items, the reason and, under
+    // "Novo Faturamento", the destination order and its transfer.
+    void configura(bool notaFaturamento);
+
     // Handlers (also driven by tests).
     void FormShow();
+    void rdbDesistenciaVendaClick();
+    void rdbNovoFaturamentoClick();
+    void edtPedidoDestinoExit();
+    void btnTranferenciaExpedicaoClick();
+    void FormCloseQuery(bool& podeFechar);
     void SpeedButton3Click();   // OK
     void B_SairClick() override;   // Sair
 

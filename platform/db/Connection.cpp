@@ -1,48 +1,16 @@
+// The connection's public face: it opens the backend of a file or a server address and
+// keeps what every backend shares (routines, schemas, session, clock, the logins' proofs).
 #include "platform/db/Connection.h"
 
-#include "platform/db/ConnectionPrivate.h"
-#include "platform/db/DialectTokens.h"
-#include "platform/db/OracleDate.h"
+#include "platform/db/Backend.h"
 #include "platform/db/PasswordDigest.h"
-#include "platform/db/VectorState.h"
+#include "platform/db/Server.h"
+#include "platform/db/SqliteBackend.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <optional>
 
 namespace platform::db {
-
-using dialect::Step;
-using dialect::StepKind;
-using dialect::Translation;
-
-namespace {
-
-constexpr int kBusyTimeoutMs = 10000;
-constexpr int kMaxCachedStatements = 256;
-constexpr int kMaxTranslations = 4000;
-
-} // namespace
-
-QString errorText(sqlite3* handle)
-{
-    return QString::fromUtf8(sqlite3_errmsg(handle));
-}
-
-QString storageError(sqlite3* handle, int code)
-{
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("Disco cheio: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
-    case SQLITE_IOERR:
-        return QStringLiteral("Erro de gravação no disco: o banco de dados não pôde gravar (%1)").arg(errorText(handle));
-    case SQLITE_READONLY:
-        return QStringLiteral("O banco de dados é somente leitura (%1)").arg(errorText(handle));
-    default: return errorText(handle);
-    }
-}
 
 // The one-round form of earlier versions, still read once (PasswordDigest.cpp).
 QByteArray passwordHash(const QByteArray& salt, const QString& password)
@@ -69,529 +37,57 @@ bool sameDigest(const QByteArray& a, const QByteArray& b)
 }
 
 // ---------------------------------------------------------------------------------------
-// Values
+// Connection
 
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+Connection::Connection(std::unique_ptr<Backend> backend) : d(std::move(backend)) { d->q = this; }
+
+Connection::~Connection() = default;
+
+namespace {
+// The password openServer hands to the open it makes (the constructor is private).
+thread_local const QString* serverPassword = nullptr;
+} // namespace
+
+bool isServerAddress(const QString& location)
 {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-        return;
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        sqlite3_bind_int64(stmt, index, qint64(v.toULongLong()));
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, v.toDouble());
-        return;
-    case QMetaType::QDateTime:
-        sqlite3_bind_double(stmt, index, toDays(v.toDateTime()));
-        return;
-    case QMetaType::QDate:
-        sqlite3_bind_double(stmt, index, toDays(v.toDate().startOfDay()));
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        if (b.isEmpty()) sqlite3_bind_null(stmt, index);
-        else sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QString s = v.toString();
-        if (s.isEmpty()) {
-            sqlite3_bind_null(stmt, index);
-            return;
-        }
-        const QByteArray u = s.toUtf8();
-        sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
-    }
-    }
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
-QVariant fromSqlite(sqlite3_value* v)
+std::unique_ptr<Connection> openServer(const QString& address, const QString& password)
 {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(v));
-        return s.isEmpty() ? QVariant() : QVariant(s);
-    }
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default: return QVariant();
-    }
-}
-
-void setResult(sqlite3_context* ctx, const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        sqlite3_result_int64(ctx, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float: sqlite3_result_double(ctx, v.toDouble()); return;
-    case QMetaType::QDateTime: sqlite3_result_double(ctx, toDays(v.toDateTime())); return;
-    case QMetaType::QDate: sqlite3_result_double(ctx, toDays(v.toDate().startOfDay())); return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        if (b.isEmpty()) sqlite3_result_null(ctx);
-        else sqlite3_result_blob64(ctx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QString s = v.toString();
-        if (s.isEmpty()) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        const QByteArray u = s.toUtf8();
-        sqlite3_result_text64(ctx, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    }
-}
-
-// ---------------------------------------------------------------------------------------
-// Connection::Private
-
-Connection::Private::~Private()
-{
-    translations.clear();   // finalizes the statements pooled in them
-    for (auto& list : freeStatements)
-        for (sqlite3_stmt* s : list) sqlite3_finalize(s);
-    freeStatements.clear();
-    if (side) sqlite3_close_v2(side);
-    if (db) sqlite3_close_v2(db);
-}
-
-const RoutineInfo* Connection::Private::routine(const QString& qualifiedLower) const
-{
-    auto it = routines.constFind(qualifiedLower);
-    return it == routines.constEnd() ? nullptr : &(*it)->info;
-}
-
-bool Connection::Private::isSchema(const QString& name) const
-{
-    return schemas.contains(name.toUpper());
-}
-
-void Connection::Private::readColumns(const QString& table)
-{
-    QHash<QString, QString> cols;
-    std::vector<std::pair<QString, QString>> order;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            cols.insert(name.toUpper(), type);
-            order.emplace_back(name, type);
-        }
-    }
-    sqlite3_finalize(st);
-    columnTypes.insert(table, cols);
-    columnOrder.insert(table, std::move(order));
-}
-
-QString Connection::Private::columnType(const QString& table, const QString& column)
-{
-    auto it = columnTypes.find(table);
-    if (it == columnTypes.end()) {
-        readColumns(table);
-        it = columnTypes.find(table);
-    }
-    return it->value(column.toUpper());
-}
-
-std::vector<std::pair<QString, QString>> Connection::Private::tableColumns(const QString& table)
-{
-    auto it = columnOrder.find(table);
-    if (it == columnOrder.end()) {
-        readColumns(table);
-        it = columnOrder.find(table);
-    }
-    return *it;
-}
-
-void Connection::Private::schemaChanged()
-{
-    columnTypes.clear();
-    columnOrder.clear();
-    translations.clear();   // declared kinds may have changed
-}
-
-std::shared_ptr<const Translation> Connection::Private::translation(const QString& sql)
-{
-    auto it = translations.constFind(sql);
-    if (it != translations.constEnd()) return *it;
-    std::shared_ptr<const Translation> t;
+    if (!isServerAddress(address))
+        throw Error(QStringLiteral("Endereço de servidor inválido: %1 (esperado postgresql://usuário@servidor/banco)").arg(address));
+    serverPassword = &password;
     try {
-        t = std::make_shared<const Translation>(dialect::translate(sql, *this));
-    } catch (const Error& e) {
-        // The statement goes with the error, but never a role's password.
-        const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
-        throw Error(e.message(), secret ? QStringLiteral("SET ROLE ... IDENTIFIED BY ********") : sql);
-    }
-    if (t->cacheable) {
-        if (translations.size() >= kMaxTranslations) translations.clear();
-        translations.insert(sql, t);
-    }
-    return t;
-}
-
-sqlite3_stmt* Connection::Private::acquire(sqlite3* handle, const QString& sql, const QString& shownSql)
-{
-    if (handle == db) {
-        auto it = freeStatements.find(sql);
-        if (it != freeStatements.end() && !it->empty()) {
-            sqlite3_stmt* s = it->back();
-            it->pop_back();
-            --cachedStatements;
-            beforeStep(s);
-            return s;
-        }
-    }
-    sqlite3_stmt* s = nullptr;
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v3(handle, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        const QString msg = errorText(handle);
-        sqlite3_finalize(s);
-        throw Error(msg, shownSql);
-    }
-    if (!s) throw Error(QStringLiteral("Comando vazio"), shownSql);
-    if (handle == db) beforeStep(s);
-    return s;
-}
-
-void Connection::Private::release(sqlite3* handle, const QString& sql, sqlite3_stmt* stmt)
-{
-    if (!stmt) return;
-    sqlite3_reset(stmt);
-    if (handle != db || cachedStatements >= kMaxCachedStatements) {
-        sqlite3_finalize(stmt);
-        return;
-    }
-    freeStatements[sql].push_back(stmt);
-    ++cachedStatements;
-}
-
-// BEGIN IMMEDIATE would lock the attached side file too; a no-op write takes the write lock
-// of the business file alone.
-void Connection::Private::beginWrite()
-{
-    exec(db, "BEGIN");
-    try {
-        exec(db, "UPDATE main.ora_txlock SET n = n WHERE 0");
+        auto c = Connection::open(address);
+        serverPassword = nullptr;
+        return c;
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        serverPassword = nullptr;
         throw;
     }
 }
 
-namespace {
-
-// "SCHEMA.NAME" of a constraint of the table "schema.table" (or of a table of no schema).
-QString qualifiedConstraint(const QString& table, const QString& name)
+std::unique_ptr<Connection> Connection::open(const QString& location)
 {
-    const qsizetype dot = table.indexOf(u'.');
-    if (name.contains(u'.')) return name.toUpper();   // an index named schema.index
-    return dot < 0 ? name.toUpper() : table.left(dot).toUpper() + u'.' + name.toUpper();
-}
-
-// ("SCHEMA"."TABLE"."COLUMN") of a column named "schema.table.column".
-QString quotedColumn(const QString& path)
-{
-    QStringList parts;
-    for (const QString& p : path.split(u'.')) parts << u'"' + p.toUpper() + u'"';
-    return parts.join(u'.');
-}
-
-QString firstWord(const QString& sql)
-{
-    const QString t = sql.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && t[n].isLetter()) ++n;
-    return t.left(n).toUpper();
-}
-
-} // namespace
-
-// The declared name of the table's PRIMARY KEY or UNIQUE (unique) or FOREIGN KEY constraint
-// on the columns (any when none are given), else the name of the unique index on them, else
-// a system name as Oracle gives one.
-QString Connection::Private::constraintName(const QString& table, const QStringList& columns, bool unique)
-{
-    auto sameColumns = [&](const QString& list) {
-        QStringList cols;
-        for (const QString& c : list.split(u',')) cols << c.trimmed().remove(u'"').toUpper();
-        QStringList wanted;
-        for (const QString& c : columns) wanted << c.toUpper();
-        return columns.isEmpty() || cols == wanted;
-    };
-    sqlite3_stmt* st = nullptr;
-    QString sql;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    if (isServerAddress(location)) {
+        const QString password = serverPassword ? *serverPassword : QString();
+        serverPassword = nullptr;
+        return std::unique_ptr<Connection>(new Connection(openPgBackend(location, password)));
     }
-    sqlite3_finalize(st);
-    const QRegularExpression named(unique ? QStringLiteral("CONSTRAINT\\s+\"?([\\w$#]+)\"?\\s+(?:PRIMARY\\s+KEY|UNIQUE)\\s*\\(([^)]*)\\)")
-                                          : QStringLiteral("CONSTRAINT\\s+\"?([\\w$#]+)\"?\\s+FOREIGN\\s+KEY\\s*\\(([^)]*)\\)"),
-                                   QRegularExpression::CaseInsensitiveOption);
-    for (auto it = named.globalMatch(sql); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (sameColumns(m.captured(2))) return qualifiedConstraint(table, m.captured(1));
-    }
-    if (unique && sqlite3_prepare_v2(db, "SELECT il.name, (SELECT group_concat(ii.name, ',') FROM pragma_index_info(il.name) ii) "
-                                         "FROM pragma_index_list(?1) il WHERE il.\"unique\" AND il.name NOT LIKE 'sqlite_%'",
-                                     -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray t = table.toUtf8();
-        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        QString found;
-        while (found.isEmpty() && sqlite3_step(st) == SQLITE_ROW)
-            if (sameColumns(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))))
-                found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        if (!found.isEmpty()) return qualifiedConstraint(table, found);
-    }
-    const qsizetype dot = table.lastIndexOf(u'.');
-    return qualifiedConstraint(table, QStringLiteral("SYS_C_") + table.mid(dot + 1));
+    return std::unique_ptr<Connection>(new Connection(SqliteBackend::open(location)));
 }
 
-QString Connection::Private::stepError(sqlite3* handle, const QString& sql)
-{
-    const QString text = errorText(handle);
-    const int code = sqlite3_extended_errcode(handle);
-    if ((code & 0xff) != SQLITE_CONSTRAINT) return storageError(handle, code);
-    // SQLite names the columns as "table.column"; a business table's name holds a dot too.
-    auto columnsOf = [&](const QString& prefix) {
-        QStringList paths;
-        for (const QString& p : text.mid(prefix.size()).split(QStringLiteral(", "))) paths << p.trimmed();
-        return paths;
-    };
-    auto tableOf = [](const QString& path) { return path.left(path.lastIndexOf(u'.')); };
-    auto columnOf = [](const QString& path) { return path.mid(path.lastIndexOf(u'.') + 1); };
-    const QString unique = QStringLiteral("UNIQUE constraint failed: ");
-    const QString notNull = QStringLiteral("NOT NULL constraint failed: ");
-    const QString check = QStringLiteral("CHECK constraint failed: ");
-    if (text.startsWith(unique)) {
-        const QStringList paths = columnsOf(unique);
-        QStringList cols;
-        for (const QString& p : paths) cols << columnOf(p);
-        return QStringLiteral("ORA-00001: restrição exclusiva (%1) violada").arg(constraintName(tableOf(paths.value(0)), cols, true));
-    }
-    if (text.startsWith(notNull)) {
-        const QString path = text.mid(notNull.size()).trimmed();
-        if (firstWord(sql) == QLatin1String("UPDATE"))
-            return QStringLiteral("ORA-01407: não é possível atualizar (%1) para NULL").arg(quotedColumn(path));
-        return QStringLiteral("ORA-01400: não é possível inserir NULL em (%1)").arg(quotedColumn(path));
-    }
-    if (text.startsWith(check))
-        return QStringLiteral("ORA-02290: restrição de verificação (%1) violada").arg(text.mid(check.size()).trimmed().toUpper());
-    if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
-        // The table the statement writes names the constraint.
-        static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|UPDATE|DELETE\\s+FROM)\\s+\"([^\"]+)\"|^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+([\\w$#]+)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = target.match(sql);
-        const QString table = m.hasMatch() ? (m.captured(1).isEmpty() ? m.captured(2).toLower() : m.captured(1)) : QString();
-        const QString name = table.isEmpty() ? QStringLiteral("SYS_C") : constraintName(table, {}, false);
-        if (firstWord(sql) == QLatin1String("DELETE"))
-            return QStringLiteral("ORA-02292: restrição de integridade (%1) violada - registro filho localizado").arg(name);
-        return QStringLiteral("ORA-02291: restrição de integridade (%1) violada - chave mãe não localizada").arg(name);
-    }
-    return text;
-}
-
-void Connection::Private::takeUnitWriteLock()
-{
-    beginWrite();
-    unitAwaitingWrite = false;
-}
-
-void Connection::Private::exec(sqlite3* handle, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : errorText(handle);
-        sqlite3_free(err);
-        throw Error(msg, QString::fromUtf8(sql));
-    }
-}
-
-void Connection::Private::fail(sqlite3* handle, const QString& sql) const
-{
-    throw Error(errorText(handle), sql);
-}
-
-qint64 Connection::Private::nextval(const QString& sequence)
-{
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "UPDATE ora_sequence SET value = CASE WHEN started THEN value + increment ELSE value END, "
-                      "started = 1 WHERE name = ?1 RETURNING value";
-    if (sqlite3_prepare_v2(side, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        fail(side, QString::fromLatin1(sql));
-    }
-    const QByteArray n = sequence.toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-        const QString msg = rc == SQLITE_DONE ? QStringLiteral("ORA-02289: a sequência %1 não existe").arg(sequence.toUpper())
-                                              : storageError(side, rc);
-        sqlite3_finalize(st);
-        throw Error(msg);
-    }
-    const qint64 v = sqlite3_column_int64(st, 0);
-    // The value is taken only once the side file has it: the write commits when the
-    // statement ends, and a commit that fails (a full disk) gives the value back. Handing it
-    // out then would give it out again at the next NEXTVAL.
-    const int end = sqlite3_step(st);
-    if (end != SQLITE_DONE) {
-        const QString msg = storageError(side, end);
-        sqlite3_finalize(st);
-        throw Error(msg);
-    }
-    sqlite3_finalize(st);
-    currval.insert(sequence, v);
-    return v;
-}
-
-qint64 Connection::Private::currvalOf(const QString& sequence) const
-{
-    auto it = currval.constFind(sequence);
-    if (it == currval.constEnd())
-        throw Error(QStringLiteral("ORA-08002: a sequência %1.CURRVAL ainda não foi definida nesta sessão")
-                        .arg(sequence.toUpper()));
-    return *it;
-}
-
-
-// ---------------------------------------------------------------------------------------
-// Connection
-
-Connection::Connection(std::unique_ptr<Private> p) : d(std::move(p)) { d->q = this; }
-
-Connection::~Connection() = default;
-
-static void openHandle(sqlite3** out, const QString& file)
-{
-    const QByteArray f = QFile::encodeName(file);
-    sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(f.constData(), &h,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = h ? errorText(h) : QStringLiteral("sem memória");
-        sqlite3_close_v2(h);
-        throw Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(file, msg));
-    }
-    sqlite3_extended_result_codes(h, 1);
-    sqlite3_busy_timeout(h, kBusyTimeoutMs);
-    // Double quotes always name a column or table, as in Oracle: a misspelt quoted name is
-    // an error, never silently read as a text literal.
-    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    *out = h;
-}
-
-// Files written by earlier versions kept the column rules in triggers (one pair per table
-// and added column: "table$conv_i", "table$len_u", ...). The statements carry the rules now
-// (DialectColumnRules.cpp); the triggers would only slow every write, so they go at the
-// first open that may write the file. A file that cannot be written keeps them.
-static void dropColumnRuleTriggers(sqlite3* h)
-{
-    QStringList names;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT name FROM main.sqlite_master WHERE type = 'trigger'"
-                              " AND (instr(name, '$conv_') > 0 OR instr(name, '$len_') > 0)", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    if (names.isEmpty()) return;
-    QByteArray sql = "BEGIN;";
-    for (QString n : names) sql += "DROP TRIGGER IF EXISTS main.\"" + n.replace(u'"', QLatin1String("\"\"")).toUtf8() + "\";";
-    sql += "COMMIT;";
-    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(h))
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-std::unique_ptr<Connection> Connection::open(const QString& file)
-{
-    auto d = std::make_unique<Private>();
-    d->file = file;
-    openHandle(&d->db, file);
-    const QString sideFile = file + QStringLiteral(".autonomous");
-    openHandle(&d->side, sideFile);
-    d->exec(d->side, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                     "CREATE TABLE IF NOT EXISTS ora_sequence(name TEXT PRIMARY KEY, value INTEGER NOT NULL,"
-                     " increment INTEGER NOT NULL, started INTEGER NOT NULL)");
-    d->exec(d->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                   "PRAGMA case_sensitive_like=ON;");
-    {
-        // The side file is readable from the business connection under the schema "aut".
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(d->db, "ATTACH DATABASE ?1 AS aut", -1, &st, nullptr);
-        const QByteArray f = sideFile.toUtf8();
-        sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) d->fail(d->db, QStringLiteral("ATTACH DATABASE"));
-    }
-    sqlite3_stmt* probe = nullptr;
-    sqlite3_prepare_v2(d->db, "SELECT count(*) FROM main.sqlite_master WHERE name = 'ora_txlock'", -1, &probe, nullptr);
-    const bool fresh = sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0;
-    sqlite3_finalize(probe);
-    if (fresh)
-        d->exec(d->db, "BEGIN;"
-                       "CREATE TABLE IF NOT EXISTS main.ora_txlock(n INTEGER);"
-                       "CREATE TABLE IF NOT EXISTS main.dual(DUMMY VARCHAR2(1));"
-                       "INSERT INTO main.dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.dual);"
-                       "CREATE TABLE IF NOT EXISTS main.ora_user(name TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-                       " salt BLOB NOT NULL, hash BLOB NOT NULL);"
-                       "CREATE TABLE IF NOT EXISTS main.ora_role(name TEXT PRIMARY KEY, salt BLOB NOT NULL,"
-                       " hash BLOB NOT NULL);"
-                       "COMMIT");
-    else
-        dropColumnRuleTriggers(d->db);
-    registerOracleFunctions(d->db, d.get());
-    registerOracleFunctions(d->side, d.get());
-    return std::unique_ptr<Connection>(new Connection(std::move(d)));
-}
-
-const QString& Connection::file() const { return d->file; }
-sqlite3* Connection::handle() const { return d->db; }
-QString Connection::autonomousFile() const { return d->file + QStringLiteral(".autonomous"); }
+const QString& Connection::file() const { return d->location(); }
+sqlite3* Connection::handle() const { return d->sqliteHandle(); }
+QString Connection::autonomousFile() const { return d->autonomousLocation(); }
+QString Connection::engine() const { return QString::fromLatin1(d->engine()); }
+Backend& Connection::backend() const { return *d; }
 
 std::unique_ptr<Statement> Connection::prepare(const QString& oracleSql)
 {
-    return makeStatement(*this, d.get(), oracleSql, d->translation(oracleSql));
+    return d->prepare(oracleSql);
 }
 
 static void bindPositional(Statement& st, const std::vector<QVariant>& values)
@@ -619,177 +115,46 @@ QVariant Connection::scalar(const QString& oracleSql, const std::vector<QVariant
     return st->value(0);
 }
 
-bool Connection::inTransaction() const { return d->explicitTx; }
-
-// The transaction takes the business file's write lock at once (a no-op write), so that a
-// later write never meets a changed snapshot; the side file stays free for the autonomous
-// writes and the sequences.
-void Connection::startTransaction()
-{
-    if (d->explicitTx) throw Error(QStringLiteral("Já existe uma transação ativa nesta conexão"));
-    if (!sqlite3_get_autocommit(d->db) || d->unitAwaitingWrite)
-        throw Error(QStringLiteral("Há um comando em execução nesta conexão"));
-    d->beginWrite();
-    d->explicitTx = true;
-}
-
-void Connection::commit()
-{
-    if (!d->explicitTx) return;
-    if (sqlite3_exec(d->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw Error(storageError(d->db, sqlite3_extended_errcode(d->db)), QStringLiteral("COMMIT"));
-    d->explicitTx = false;
-}
-
-void Connection::rollback()
-{
-    if (!d->explicitTx) return;
-    d->explicitTx = false;
-    if (!sqlite3_get_autocommit(d->db)) d->exec(d->db, "ROLLBACK");
-}
+bool Connection::inTransaction() const { return d->inTransaction(); }
+void Connection::startTransaction() { d->startTransaction(); }
+void Connection::commit() { d->commit(); }
+void Connection::rollback() { d->rollback(); }
 
 qint64 Connection::executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values)
 {
-    auto tr = d->translation(oracleSql);
-    if (values.size() > size_t(tr->params.size()))
-        throw Error(QStringLiteral("O comando tem %1 parâmetro(s) e recebeu %2 valor(es)").arg(tr->params.size()).arg(values.size()),
-                    tr->safeSql);
-    std::vector<QVariant> bound(size_t(tr->params.size()));
-    for (size_t i = 0; i < values.size() && i < bound.size(); ++i) bound[i] = values[i];
-    qint64 changes = 0;
-    for (const Step& step : tr->steps) {
-        if (step.kind == StepKind::Noop || step.kind == StepKind::Commit) continue;
-        if (step.kind != StepKind::Sql)
-            throw Error(QStringLiteral("Comando não suportado numa gravação autônoma"), tr->safeSql);
-        sqlite3_stmt* st = d->acquire(d->side, step.sql, tr->safeSql);
-        const int n = sqlite3_bind_parameter_count(st);
-        for (int i = 1; i <= n && size_t(i) <= bound.size(); ++i) bindValue(st, i, bound[size_t(i - 1)]);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
-        if (rc != SQLITE_DONE) {
-            const QString msg = errorText(d->side);
-            sqlite3_finalize(st);
-            throw Error(msg, tr->safeSql);
-        }
-        changes += sqlite3_changes64(d->side);
-        sqlite3_finalize(st);
-        if (step.ddl) d->schemaChanged();
-    }
-    return changes;
-}
-
-void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password)
-{
-    // Only outside a transaction, and without waiting on another program's lock: a login
-    // that cannot rewrite now proves the same way next time.
-    if (!sqlite3_get_autocommit(db))
-        return;
-    PasswordDigest digest;
-    try {
-        digest = digestPassword(password);
-    } catch (const Error&) {
-        return;
-    }
-    const QByteArray sql = QByteArray("UPDATE main.") + table + " SET salt = ?1, hash = ?2 WHERE name = ?3";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
-        const QByteArray n = name.toUpper().toUtf8();
-        sqlite3_bind_blob(st, 1, digest.salt.constData(), int(digest.salt.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(st, 2, digest.hash.constData(), int(digest.hash.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_busy_timeout(db, 0);
-        sqlite3_step(st);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    }
-    sqlite3_finalize(st);
+    return d->executeAutonomous(oracleSql, values);
 }
 
 bool Connection::proveLogin(const QString& user, const QString& password)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(d->db, "SELECT salt, hash FROM main.ora_user WHERE name = ?1", -1, &st, nullptr);
-    const QByteArray n = user.toUpper().toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    PasswordProof proof = PasswordProof::Wrong;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const QByteArray salt(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
-        const QByteArray hash(static_cast<const char*>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
-        proof = provePassword(salt, hash, password);
-    }
-    sqlite3_finalize(st);
+    const std::optional<PasswordDigest> stored = d->readDigest(SecretTable::Users, user);
+    const PasswordProof proof = stored ? provePassword(stored->salt, stored->hash, password) : PasswordProof::Wrong;
     if (proof == PasswordProof::ProvenOldForm)
-        rewriteOldDigest(d->db, "ora_user", user, password);
+        d->replaceOldDigest(SecretTable::Users, user, password);
     return proof != PasswordProof::Wrong;
-}
-
-static void storeSecret(Connection::Private* d, const char* sql, const QString& name, qint64 uid,
-                        const QString& password)
-{
-    const PasswordDigest digest = digestPassword(password);
-    const QByteArray& salt = digest.salt;
-    const QByteArray& hash = digest.hash;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(d->db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        d->fail(d->db, QString::fromLatin1(sql));
-    }
-    const QByteArray n = name.toUpper().toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 2, salt.constData(), int(salt.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(st, 3, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
-    if (uid >= 0) sqlite3_bind_int64(st, 4, uid);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) d->fail(d->db, QString::fromLatin1(sql));
 }
 
 void Connection::setUserPassword(const QString& user, qint64 uid, const QString& password)
 {
-    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_user(name, salt, hash, user_id) VALUES (?1, ?2, ?3, ?4)", user,
-                uid, password);
+    d->storeDigest(SecretTable::Users, user, uid, digestPassword(password));
 }
 
 void Connection::setRolePassword(const QString& role, const QString& password)
 {
-    storeSecret(d.get(), "INSERT OR REPLACE INTO main.ora_role(name, salt, hash) VALUES (?1, ?2, ?3)", role, -1,
-                password);
-}
-
-static void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    auto* r = static_cast<RegisteredRoutine*>(sqlite3_user_data(ctx));
-    std::vector<QVariant> args;
-    args.reserve(size_t(argc));
-    for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
-    RoutineCall call{*r->connection, args, {}, {}};
-    try {
-        setResult(ctx, r->fn(call));
-    } catch (const Error& e) {
-        const QByteArray m = e.message().toUtf8();
-        sqlite3_result_error(ctx, m.constData(), int(m.size()));
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
+    d->storeDigest(SecretTable::Roles, role, -1, digestPassword(password));
 }
 
 void Connection::registerRoutine(const RoutineInfo& info, Routine routine)
 {
     auto r = std::make_shared<RegisteredRoutine>(RegisteredRoutine{info, std::move(routine), this});
-    const QString key = info.name.toLower();
-    d->routines.insert(key, r);
-    d->translations.clear();
-    if (info.isFunction) {
-        const QByteArray fname = dialect::sqlFunctionName(key).toUtf8();
-        const int flags = SQLITE_UTF8 | (info.deterministic ? SQLITE_DETERMINISTIC : 0);
-        for (sqlite3* h : {d->db, d->side})
-            sqlite3_create_function_v2(h, fname.constData(), -1, flags, r.get(), callRoutine, nullptr, nullptr, nullptr);
-    }
+    d->routines.insert(info.name.toLower(), r);
+    d->routineRegistered(r);
 }
 
 void Connection::registerSchemas(const QStringList& names)
 {
     for (const QString& n : names) d->schemas.insert(n.toUpper());
-    d->translations.clear();
+    d->schemasRegistered();
 }
 
 bool Connection::hasRoutine(const QString& qualifiedName) const
@@ -810,4 +175,3 @@ QDateTime Connection::now() const
 }
 
 } // namespace platform::db
-

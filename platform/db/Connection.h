@@ -1,7 +1,7 @@
 #pragma once
-// The low-level connection: one SQLite file holding every business schema, spoken to in
-// Oracle SQL. Everything above it (Database, Query, Dataset, StoredProc) goes through
-// Connection::prepare().
+// The low-level connection to the business database, spoken to in Oracle SQL, over a
+// backend (Backend.h): the embedded SQLite file by default. Everything above it (Database,
+// Query, Dataset, StoredProc) goes through Connection::prepare().
 //
 // Contract shared by the layer's parts (implemented in Connection.cpp, Dialect*.cpp):
 // - prepare() translates the Oracle text (cached by text), and reuses a prepared SQLite
@@ -25,6 +25,7 @@ struct sqlite3_stmt;
 
 namespace platform::db {
 
+class Backend;
 class Connection;
 
 // One prepared statement. Parameters are ":name" or ":1" in the text ("::" is a literal
@@ -125,7 +126,11 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const QString& file() const;
+    // The SQLite handle of the business file (benchmarks, tools); nullptr on a server.
     sqlite3* handle() const;
+    // The backend's engine: "sqlite".
+    QString engine() const;
+    Backend& backend() const;
 
     std::unique_ptr<Statement> prepare(const QString& oracleSql);
     // Runs a statement or block with positional values; returns rows affected.
@@ -164,10 +169,9 @@ public:
     void setClockOffset(double days);
     QDateTime now() const;     // the database clock, SYSDATE
 
-    struct Private;
 private:
-    explicit Connection(std::unique_ptr<Private> d);
-    std::unique_ptr<Private> d;
+    explicit Connection(std::unique_ptr<Backend> backend);
+    std::unique_ptr<Backend> d;
 };
 
 } // namespace platform::db

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Types.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -90,10 +91,16 @@ struct Translation {
     ~Translation();              // finalizes the pooled statements
 };
 
+// The engine the translation is for. The statements are written for SQLite; for PostgreSQL
+// the backend finishes them (PgDialect.cpp) and the translator keeps what the server does
+// itself: the row locks of FOR UPDATE and the rules of the column types.
+enum class Target { Sqlite, Postgres };
+
 // What the translator asks of the connection.
 class Context {
 public:
     virtual ~Context() = default;
+    virtual Target target() const { return Target::Sqlite; }
     // The registered routine of that lower-case qualified name, or nullptr.
     virtual const RoutineInfo* routine(const QString& qualifiedLower) const = 0;
     // True for a registered schema (any case): its objects are the tables "schema.object".
@@ -107,6 +114,12 @@ public:
 
 // Throws Error for what it cannot translate.
 Translation translate(const QString& oracleSql, Context& ctx);
+
+// The statements of a translation finished for PostgreSQL (PgDialect.cpp): binds $n, the
+// registered schemas as the server's schemas (upper-case names), the DDL types, and the
+// constructs the server spells otherwise.
+QString postgresSql(const QString& sql, const QSet<QString>& schemas);
+void finishForPostgres(Translation& t, const QSet<QString>& schemas);
 
 // The SQLite function name under which a routine is reachable inside statements.
 QString sqlFunctionName(const QString& qualifiedName);

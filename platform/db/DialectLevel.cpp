@@ -497,8 +497,9 @@ void Translator::rewriteLevel(Nodes& nodes)
     if (!nodes.empty() && nodes[0].isWord("DELETE") && (nodes.size() < 2 || !nodes[1].isWord("FROM")))
         nodes.insert(nodes.begin() + 1, word(QStringLiteral("FROM")));
     rewriteTargetAlias(nodes);
-    // SELECT ... FOR UPDATE [OF ...] [NOWAIT]: SQLite's write lock is the whole database.
-    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+    // SELECT ... FOR UPDATE [OF ...] [NOWAIT]: SQLite's write lock is the whole database; a
+    // server locks the rows.
+    for (size_t i = 0; m_ctx.target() == Target::Sqlite && i + 1 < nodes.size(); ++i)
         if (nodes[i].isWord("FOR") && nodes[i + 1].isWord("UPDATE")) {
             nodes.erase(nodes.begin() + long(i), nodes.end());
             break;

@@ -18,7 +18,8 @@ void Translator::sqlStep(Nodes nodes, bool ddl)
     if (!ddl) {
         applyExpressionNames(nodes);
         s.kinds = kindHints(nodes);
-        applyColumnRules(nodes);
+        // A server's column types keep the rules themselves.
+        if (m_ctx.target() == Target::Sqlite) applyColumnRules(nodes);
     }
     s.sql = renderNodes(nodes);
     m_out.steps.push_back(std::move(s));

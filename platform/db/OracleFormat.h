@@ -10,6 +10,10 @@
 struct sqlite3;
 
 namespace platform::db {
+struct SqliteBackend;
+}
+
+namespace platform::db {
 
 // ROUND(x, digits): half away from zero on the decimal value (2.675 -> 2.68), as Oracle's
 // NUMBER does; TRUNC(x, digits): toward zero. Digits may be negative.
@@ -42,6 +46,6 @@ QString formatOracleDate(const QDateTime& dt, const QString& mask);
 // ("ORA-01839: ...").
 QDateTime parseOracleDate(const QString& text, const QString& mask, QString* error = nullptr);
 
-void registerOracleLibrary(sqlite3* db, Connection::Private* d);
+void registerOracleLibrary(sqlite3* db, SqliteBackend* d);
 
 } // namespace platform::db

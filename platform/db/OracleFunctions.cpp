@@ -1,7 +1,7 @@
 // The SQL functions that give SQLite Oracle's behaviour: the pseudo-columns, sequences,
 // '||' with NULL, and the conversions of texts written into NUMBER and DATE columns.
 // The Oracle function library itself (NVL2, DECODE, TO_CHAR...) is in OracleLibrary.cpp.
-#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
 
@@ -11,9 +11,9 @@ namespace platform::db {
 
 namespace {
 
-Connection::Private* priv(sqlite3_context* ctx)
+SqliteBackend* priv(sqlite3_context* ctx)
 {
-    return static_cast<Connection::Private*>(sqlite3_user_data(ctx));
+    return static_cast<SqliteBackend*>(sqlite3_user_data(ctx));
 }
 
 void error(sqlite3_context* ctx, const QString& message)
@@ -67,7 +67,7 @@ void currval(sqlite3_context* ctx, int, sqlite3_value** argv)
 void rowSequence(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
-        Connection::Private* d = priv(ctx);
+        SqliteBackend* d = priv(ctx);
         const QString seq = text(argv[0]);
         const qint64 mentions = std::max<qint64>(1, sqlite3_value_int64(argv[1]));
         auto& state = d->rowSequences[int(sqlite3_value_int64(argv[2]))][seq];
@@ -331,7 +331,7 @@ void extract(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-void registerOracleFunctions(sqlite3* db, Connection::Private* d)
+void registerOracleFunctions(sqlite3* db, SqliteBackend* d)
 {
     struct Fn {
         const char* name;

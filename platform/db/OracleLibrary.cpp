@@ -1,6 +1,6 @@
 // Oracle's built-in functions as SQLite functions, with Oracle's rules: an empty text result
 // is NULL, texts are Unicode-aware, dates are stored days (OracleDate.h).
-#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/db/OracleDate.h"
 #include "platform/db/OracleFormat.h"
 
@@ -16,7 +16,7 @@ using Args = sqlite3_value**;
 
 const SessionState& session(sqlite3_context* ctx)
 {
-    return static_cast<Connection::Private*>(sqlite3_user_data(ctx))->session;
+    return static_cast<SqliteBackend*>(sqlite3_user_data(ctx))->session;
 }
 
 struct SqlError {
@@ -659,7 +659,7 @@ void listAggFinal(sqlite3_context* ctx)
 
 } // namespace
 
-void registerOracleLibrary(sqlite3* db, Connection::Private* d)
+void registerOracleLibrary(sqlite3* db, SqliteBackend* d)
 {
     sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, d, nullptr, listAggStep, listAggFinal, nullptr);
     struct Fn {

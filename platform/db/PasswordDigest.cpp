@@ -1,7 +1,7 @@
 #include "platform/db/PasswordDigest.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/Backend.h"
 #include "platform/db/Errors.h"
 
 #include <QList>

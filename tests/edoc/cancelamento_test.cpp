@@ -236,4 +236,111 @@ TEST_F(CancelamentoNFe, JanelaDoMotivoValidaAJustificativaEEntregaOsDados)
     });
 }
 
+// The boxes' moves, recorded instead of made.
+class TransferenciaFalsa : public TransferenciaExpedicao {
+public:
+    QStringList* registro = nullptr;
+    bool termina = true, desfazOk = true;
+    bool transfere(double origem, double destino) override
+    {
+        *registro << QStringLiteral("transfere %1 %2").arg(origem).arg(destino);
+        return termina;
+    }
+    bool desfaz(double origem, double destino) override
+    {
+        *registro << QStringLiteral("desfaz %1 %2").arg(origem).arg(destino);
+        return desfazOk;
+    }
+};
+
+// A billed NF-e of the load list whose order 9611 was shipped with the box reader: "Novo
+// Faturamento" needs a valid destination order and a finished transfer; a transfer left
+// unconfirmed is undone, and an undo that fails keeps the window and the reason.
+TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaSeNaoConfirmada)
+{
+    const qint64 id = autorizada();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                  " VALUES (889001, 1, :1, 9611)"),
+                   {id});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = 9611"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.pedido SET situacao = 'A' WHERE sequencial_pedido = 9613"));   // open, composed
+    abre(id, [&](TF_eDoc& j) {
+        j.selecionarNFe();
+        QStringList registro;
+        auto falsa = std::make_unique<TransferenciaFalsa>();
+        TransferenciaFalsa* t = falsa.get();
+        t->registro = &registro;
+        TF_eDocCancelamento dialogo(&j, std::move(falsa));
+        auto* memo = dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"));
+        auto* destino = dialogo.component<platform::ui::Edit>(QStringLiteral("edtPedidoDestino"));
+        auto visivel = [&](const char* nome) { return dialogo.component<QWidget>(QString::fromLatin1(nome))->isVisibleTo(&dialogo); };
+
+        dialogo.configura(false);
+        EXPECT_FALSE(visivel("pnlMotivoCancelamento")) << "outside the load list only the justification is asked";
+        dialogo.configura(true);
+        EXPECT_TRUE(visivel("pnlMotivoCancelamento"));
+        EXPECT_FALSE(visivel("pnlPedidoDestino"));
+        memo->setPlainText(kJustificativa);
+        dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        EXPECT_TRUE(visivel("pnlPedidoDestino"));
+
+        tui::dialogs().expect(MsgKind::Warning, "obrigatório informar uma Pedido de Destino");
+        EXPECT_THROW(dialogo.SpeedButton3Click(), platform::db::Abort);
+        struct Caso {
+            const char* texto;
+            const char* aviso;
+        };
+        for (const Caso& c : {Caso{"9611", "não pode ser o mesmo que o Pedido Origem"}, Caso{"9613", "Composição ou Similares"},
+                              Caso{"12a", "Informe o número do Pedido de Destino"}}) {
+            SCOPED_TRACE(c.texto);
+            destino->setText(QString::fromLatin1(c.texto));
+            tui::dialogs().expect(MsgKind::Warning, c.aviso);
+            EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Abort);
+        }
+        destino->setText(QStringLiteral("9611999"));
+        EXPECT_THROW(dialogo.edtPedidoDestinoExit(), platform::db::Error) << "an order that does not exist";
+        EXPECT_TRUE(registro.isEmpty());
+
+        destino->setText(QStringLiteral("9612"));
+        tui::dialogs().expect(MsgKind::Warning, "restaram itens da expedição");
+        dialogo.SpeedButton3Click();
+        EXPECT_FALSE(j.cancelamento().confirmado) << "no transfer yet";
+
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        dialogo.btnTranferenciaExpedicaoClick();
+        EXPECT_EQ(registro, QStringList{QStringLiteral("transfere 9611 9612")});
+        EXPECT_TRUE(dialogo.component<platform::ui::CheckBox>(QStringLiteral("ckbRealizaTransferencia"))->isChecked());
+
+        // Leaving for "Desistência da Venda" undoes it; a failed undo keeps "Novo Faturamento".
+        t->desfazOk = false;
+        EXPECT_THROW(dialogo.rdbDesistenciaVendaClick(), platform::db::Abort);
+        EXPECT_TRUE(dialogo.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->isChecked());
+        bool podeFechar = true;
+        dialogo.FormCloseQuery(podeFechar);
+        EXPECT_FALSE(podeFechar) << "the boxes could not come back: the window stays";
+        t->desfazOk = true;
+
+        registro.clear();
+        dialogo.SpeedButton3Click();
+        const DadosCancelamento& dados = j.cancelamento();
+        EXPECT_TRUE(dados.confirmado);
+        EXPECT_EQ(dados.motivo, "N");
+        EXPECT_EQ(dados.sequencial_pedido_destino, 9612);
+        dialogo.FormCloseQuery(podeFechar);
+        EXPECT_TRUE(podeFechar);
+        EXPECT_TRUE(registro.isEmpty()) << "a confirmed transfer stays";
+
+        // Another run left with Sair after its transfer: the boxes move back.
+        TF_eDocCancelamento outro(&j, std::make_unique<TransferenciaFalsa>(*t));
+        outro.configura(true);
+        outro.component<platform::ui::RadioButton>(QStringLiteral("rdbNovoFaturamento"))->click();
+        outro.component<platform::ui::Edit>(QStringLiteral("edtPedidoDestino"))->setText(QStringLiteral("9612"));
+        tui::dialogs().expect(MsgKind::Information, "Transferência Concluída");
+        outro.btnTranferenciaExpedicaoClick();
+        outro.FormCloseQuery(podeFechar);
+        EXPECT_TRUE(podeFechar);
+        EXPECT_EQ(registro, (QStringList{QStringLiteral("transfere 9611 9612"), QStringLiteral("desfaz 9611 9612")}));
+    });
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The statement of a connection: binds, the steps of its translation run in order (units,
 // savepoints, routine calls, materialized routine rows) and the rows of the last step.
-#include "platform/db/ConnectionPrivate.h"
+#include "platform/db/SqliteBackend.h"
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
@@ -18,7 +18,7 @@ namespace {
 
 class StatementImpl final : public Statement {
 public:
-    StatementImpl(Connection& c, Connection::Private* d, QString sql, std::shared_ptr<const Translation> t)
+    StatementImpl(Connection& c, SqliteBackend* d, QString sql, std::shared_ptr<const Translation> t)
         : m_conn(c), d(d), m_sql(std::move(sql)), m_tr(std::move(t))
     {
         m_values.resize(size_t(m_tr->params.size() + m_tr->localCount));
@@ -115,7 +115,7 @@ private:
     };
 
     Connection& m_conn;
-    Connection::Private* d;
+    SqliteBackend* d;
     QString m_sql;
     std::shared_ptr<const Translation> m_tr;
     std::vector<QVariant> m_values;
@@ -647,7 +647,7 @@ QVariant StatementImpl::value(int col) const
 
 } // namespace
 
-std::unique_ptr<Statement> makeStatement(Connection& c, Connection::Private* d, const QString& sql,
+std::unique_ptr<Statement> makeStatement(Connection& c, SqliteBackend* d, const QString& sql,
                                          std::shared_ptr<const dialect::Translation> t)
 {
     return std::make_unique<StatementImpl>(c, d, sql, std::move(t));

@@ -1,7 +1,8 @@
 #pragma once
-// Internals shared by the connection's sources (Connection.cpp, Statement.cpp,
-// OracleFunctions.cpp).
-#include "platform/db/Connection.h"
+// The embedded backend: one SQLite file holding every business schema, and its side file
+// for what is not transactional. Shared by its sources (SqliteBackend.cpp,
+// SqliteStatement.cpp, OracleFunctions.cpp, OracleLibrary.cpp).
+#include "platform/db/Backend.h"
 #include "platform/db/Dialect.h"
 
 #include <QHash>
@@ -10,19 +11,10 @@
 
 namespace platform::db {
 
-struct RegisteredRoutine {
-    RoutineInfo info;
-    Routine fn;
-    Connection* connection = nullptr;
-};
-
-struct Connection::Private : dialect::Context {
-    Connection* q = nullptr;
+struct SqliteBackend final : Backend, dialect::Context {
     QString file;
     sqlite3* db = nullptr;        // the business file; the side file attached as "aut"
     sqlite3* side = nullptr;      // the side file alone: sequences and autonomous writes
-    SessionState session;
-    double clockOffset = 0;
     bool explicitTx = false;
     // A unit (a block, a statement that became several) that has not written yet: it takes
     // the write lock at its first statement that writes, so that a unit that only reads or
@@ -32,11 +24,8 @@ struct Connection::Private : dialect::Context {
     QHash<QString, std::shared_ptr<const dialect::Translation>> translations;
     QHash<QString, std::vector<sqlite3_stmt*>> freeStatements;
     int cachedStatements = 0;
-    QHash<QString, std::shared_ptr<RegisteredRoutine>> routines;
-    QSet<QString> schemas;                                   // upper case
     QHash<QString, QHash<QString, QString>> columnTypes;    // table -> COLUMN -> declared type
     QHash<QString, std::vector<std::pair<QString, QString>>> columnOrder;   // table -> columns in order
-    QHash<QString, qint64> currval;
     // ORA_ROWSEQ: per statement id and sequence, the mentions taken and the row's value.
     struct RowSequence {
         qint64 taken = 0;
@@ -44,7 +33,29 @@ struct Connection::Private : dialect::Context {
     };
     QHash<int, QHash<QString, RowSequence>> rowSequences;
 
-    ~Private() override;
+    // Opens (creating when new) the file and its side file.
+    static std::unique_ptr<SqliteBackend> open(const QString& file);
+    ~SqliteBackend() override;
+
+    // Backend
+    const char* engine() const override { return "sqlite"; }
+    const QString& location() const override { return file; }
+    QString autonomousLocation() const override { return file + QStringLiteral(".autonomous"); }
+    sqlite3* sqliteHandle() const override { return db; }
+    std::unique_ptr<Statement> prepare(const QString& oracleSql) override;
+    bool inTransaction() const override { return explicitTx; }
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    qint64 executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values) override;
+    qint64 nextval(const QString& sequence) override;
+    void routineRegistered(const std::shared_ptr<RegisteredRoutine>& r) override;
+    void schemasRegistered() override { translations.clear(); }
+    std::optional<PasswordDigest> readDigest(SecretTable table, const QString& name) override;
+    void storeDigest(SecretTable table, const QString& name, qint64 uid, const PasswordDigest& digest) override;
+    void replaceOldDigest(SecretTable table, const QString& name, const QString& password) override;
+
+    // dialect::Context
 
     const RoutineInfo* routine(const QString& qualifiedLower) const override;
     bool isSchema(const QString& name) const override;
@@ -69,13 +80,10 @@ struct Connection::Private : dialect::Context {
     QString stepError(sqlite3* handle, const QString& sql);
     QString constraintName(const QString& table, const QStringList& columns, bool unique);
     void schemaChanged();
-
-    qint64 nextval(const QString& sequence);
-    qint64 currvalOf(const QString& sequence) const;
 };
 
 // The statement of a prepared text (Statement.cpp).
-std::unique_ptr<Statement> makeStatement(Connection& c, Connection::Private* d, const QString& sql,
+std::unique_ptr<Statement> makeStatement(Connection& c, SqliteBackend* d, const QString& sql,
                                          std::shared_ptr<const dialect::Translation> t);
 
 // The handle's last error message.
@@ -83,8 +91,6 @@ QString errorText(sqlite3* handle);
 // The error of a failed write (`code`: the step's result): a full disk, a write error or a
 // read-only file said in so many words, with SQLite's text; else SQLite's text.
 QString storageError(sqlite3* handle, int code);
-// Compares two digests in a time that does not depend on where they differ.
-bool sameDigest(const QByteArray& a, const QByteArray& b);
 // After a proof against a one-round digest: stores the current form for that user or role
 // of `table` (ora_user, ora_role) when the handle holds no transaction and can write at once.
 void rewriteOldDigest(sqlite3* db, const char* table, const QString& name, const QString& password);
@@ -96,6 +102,6 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QVariant fromSqlite(sqlite3_value* v);
 void setResult(sqlite3_context* ctx, const QVariant& value);
 
-void registerOracleFunctions(sqlite3* db, Connection::Private* d);
+void registerOracleFunctions(sqlite3* db, SqliteBackend* d);
 
 } // namespace platform::db

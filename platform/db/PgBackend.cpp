@@ -1,0 +1,1128 @@
+// The server backend: a PostgreSQL database over libpq, spoken to in Oracle SQL.
+//
+// - The statements are the dialect's (Dialect.h, Target::Postgres), finished for the server
+//   (PgDialect.cpp); the functions they call live in the schema korva_ora (PgSupport.cpp),
+//   created or brought up to date at the first open.
+// - Outside an explicit transaction every statement commits by itself. Inside one, each
+//   statement runs under a savepoint: a statement that fails is undone alone and the
+//   transaction goes on, as on Oracle (the server would abort the whole transaction).
+// - Autonomous writes and the DDL of sequences run on a second connection of their own, in
+//   autocommit: they survive a rollback of the main transaction and never wait on its locks.
+// - SELECT ... FOR UPDATE [NOWAIT] locks the rows on the server.
+// - The server's errors come back with the ORA codes the layer reports (SQLSTATE mapped).
+#include "platform/db/Backend.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/DialectTokens.h"
+#include "platform/db/LocalDate.h"
+#include "platform/db/PgSupport.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+#include <libpq-fe.h>
+#include <optional>
+
+namespace platform::db {
+
+using dialect::Step;
+using dialect::StepKind;
+using dialect::Translation;
+
+namespace {
+
+constexpr int kMaxTranslations = 4000;
+
+// PostgreSQL type oids the layer reads.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+    kUnknown = 705, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700,
+};
+
+struct Result {
+    PGresult* r = nullptr;
+    Result() = default;
+    explicit Result(PGresult* p) : r(p) {}
+    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
+    Result& operator=(Result&& o) noexcept
+    {
+        if (this != &o) {
+            if (r) PQclear(r);
+            r = o.r;
+            o.r = nullptr;
+        }
+        return *this;
+    }
+    ~Result() { if (r) PQclear(r); }
+};
+
+QString field(const PGresult* r, int code)
+{
+    const char* v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+QString firstWord(const QString& sql)
+{
+    const QString t = sql.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isLetter()) ++n;
+    return t.left(n).toUpper();
+}
+
+QString quotedPath(const QStringList& parts)
+{
+    QStringList q;
+    for (const QString& p : parts) q << u'"' + p.toUpper() + u'"';
+    return q.join(u'.');
+}
+
+// "schema"."name" of a lower-case dotted name.
+QString identifier(const QString& dotted)
+{
+    QStringList q;
+    for (QString p : dotted.split(u'.')) q << u'"' + p.replace(u'"', QLatin1String("\"\"")) + u'"';
+    return q.join(u'.');
+}
+
+// A server error as the layer reports it: Oracle's code where one is meant.
+QString mapError(const PGresult* r, const QString& sqlText, PGconn* conn)
+{
+    if (!r || PQstatus(conn) == CONNECTION_BAD)
+        return QStringLiteral("A conexão com o servidor de banco de dados foi perdida; nada foi gravado e a operação "
+                              "pode ser repetida (%1)")
+            .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QString state = field(r, PG_DIAG_SQLSTATE);
+    const QString message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString schema = field(r, PG_DIAG_SCHEMA_NAME);
+    const QString table = field(r, PG_DIAG_TABLE_NAME);
+    const QString column = field(r, PG_DIAG_COLUMN_NAME);
+    const QString constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
+    const QString owner = schema == QLatin1String("public") || schema.isEmpty() ? QString() : schema.toUpper() + u'.';
+    if (message.startsWith(QLatin1String("ORA-"))) return message;
+    if (state == QLatin1String("23505"))
+        return QStringLiteral("ORA-00001: restrição exclusiva (%1%2) violada").arg(owner, constraint.toUpper());
+    if (state == QLatin1String("23502")) {
+        QStringList path;
+        if (!owner.isEmpty()) path << schema;
+        path << table << column;
+        if (firstWord(sqlText) == QLatin1String("UPDATE"))
+            return QStringLiteral("ORA-01407: não é possível atualizar (%1) para NULL").arg(quotedPath(path));
+        return QStringLiteral("ORA-01400: não é possível inserir NULL em (%1)").arg(quotedPath(path));
+    }
+    if (state == QLatin1String("23514"))
+        return QStringLiteral("ORA-02290: restrição de verificação (%1%2) violada").arg(owner, constraint.toUpper());
+    if (state == QLatin1String("23503")) {
+        if (message.contains(QLatin1String("update or delete")))
+            return QStringLiteral("ORA-02292: restrição de integridade (%1%2) violada - registro filho localizado")
+                .arg(owner, constraint.toUpper());
+        return QStringLiteral("ORA-02291: restrição de integridade (%1%2) violada - chave mãe não localizada")
+            .arg(owner, constraint.toUpper());
+    }
+    if (state == QLatin1String("22001"))
+        return QStringLiteral("ORA-12899: valor muito grande para a coluna (%1)").arg(message);
+    if (state == QLatin1String("22003"))
+        return QStringLiteral("ORA-01438: valor maior que a precisão especificada permitida para esta coluna");
+    if (state == QLatin1String("22012")) return QStringLiteral("ORA-01476: o divisor é igual a zero");
+    if (state == QLatin1String("22P02")) {
+        static const QRegularExpression quotedValue(QStringLiteral("\"(.*)\"$"));
+        const QRegularExpressionMatch m = quotedValue.match(message);
+        return QStringLiteral("ORA-01722: número inválido: '%1'").arg(m.hasMatch() ? m.captured(1) : message);
+    }
+    if (state == QLatin1String("22007") || state == QLatin1String("22008"))
+        return QStringLiteral("ORA-01858: foi encontrado um caractere não numérico onde era esperado um numérico");
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral("ORA-00054: recurso ocupado e obtido com NOWAIT especificado ou timeout expirado");
+    if (state == QLatin1String("40P01"))
+        return QStringLiteral("ORA-00060: detectado um impasse enquanto aguardava recurso");
+    if (state == QLatin1String("40001"))
+        return QStringLiteral("ORA-08177: não é possível serializar o acesso para esta transação");
+    if (state == QLatin1String("42P01")) return QStringLiteral("ORA-00942: a tabela ou view não existe (%1)").arg(message);
+    if (state == QLatin1String("42703")) return QStringLiteral("ORA-00904: identificador inválido (%1)").arg(message);
+    if (state == QLatin1String("42P07") || state == QLatin1String("42710"))
+        return QStringLiteral("ORA-00955: o nome já está sendo usado por um objeto existente (%1)").arg(message);
+    if (state == QLatin1String("53100")) return QStringLiteral("Disco cheio: o banco de dados não pôde gravar (%1)").arg(message);
+    if (state.startsWith(QLatin1String("08")))
+        return QStringLiteral("A conexão com o servidor de banco de dados foi perdida; nada foi gravado e a operação "
+                              "pode ser repetida (%1)")
+            .arg(message);
+    return message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : message;
+}
+
+// A value as the server's text, and its type (0: the server infers it from the place).
+struct Param {
+    QByteArray text;
+    Oid type = 0;
+    bool null = true;
+};
+
+Param paramOf(const QVariant& v)
+{
+    Param p;
+    if (!v.isValid() || v.isNull()) return p;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        p.text = v.toBool() ? "1" : "0";
+        p.type = kInt8;
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        p.text = QByteArray::number(v.toLongLong());
+        p.type = kInt8;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return p;
+        p.text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        p.type = kNumeric;
+        break;
+    }
+    case QMetaType::QDateTime:
+        p.text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+        p.type = kTimestamp;
+        break;
+    case QMetaType::QDate:
+        p.text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + " 00:00:00";
+        p.type = kTimestamp;
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.isEmpty()) return p;
+        p.text = "\\x" + b.toHex();
+        p.type = kBytea;
+        break;
+    }
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) return p;   // Oracle: an empty text is NULL
+        p.text = s.toUtf8();
+        break;
+    }
+    }
+    p.null = false;
+    return p;
+}
+
+// Which $n a statement names (1-based), so that an unnamed one gets a type.
+std::vector<bool> namedParams(const QString& sql, size_t count)
+{
+    std::vector<bool> used(count + 1, false);
+    for (qsizetype i = sql.indexOf(u'$'); i >= 0; i = sql.indexOf(u'$', i + 1)) {
+        qsizetype j = i + 1;
+        size_t n = 0;
+        while (j < sql.size() && sql[j].isDigit()) n = n * 10 + size_t(sql[j++].digitValue());
+        if (n >= 1 && n <= count) used[n] = true;
+    }
+    return used;
+}
+
+// The Oracle declared type of a server column type (format_type's text).
+QString oracleType(const QString& pgType)
+{
+    const QString t = pgType.toLower();
+    if (t.startsWith(QLatin1String("numeric"))) return QStringLiteral("NUMBER") + t.mid(7).toUpper();
+    if (t.startsWith(QLatin1String("character varying"))) return QStringLiteral("VARCHAR2") + t.mid(17);
+    if (t.startsWith(QLatin1String("character"))) return QStringLiteral("CHAR") + t.mid(9);
+    if (t.startsWith(QLatin1String("timestamp")) || t == QLatin1String("date")) return QStringLiteral("DATE");
+    if (t == QLatin1String("text")) return QStringLiteral("CLOB");
+    if (t == QLatin1String("bytea")) return QStringLiteral("BLOB");
+    if (t == QLatin1String("bigint")) return QStringLiteral("NUMBER(19)");
+    if (t == QLatin1String("integer") || t == QLatin1String("smallint")) return QStringLiteral("NUMBER(10)");
+    if (t.startsWith(QLatin1String("double")) || t == QLatin1String("real")) return QStringLiteral("FLOAT");
+    return pgType.toUpper();
+}
+
+// The Oracle declared type of a result column.
+QString declaredTypeOf(Oid type, int mod)
+{
+    switch (type) {
+    case kInt8: return QStringLiteral("NUMBER(19)");
+    case kInt2:
+    case kInt4:
+    case kOid:
+    case kBool: return QStringLiteral("NUMBER(10)");
+    case kNumeric:
+        if (mod < 4) return QStringLiteral("NUMBER");
+        return QStringLiteral("NUMBER(%1,%2)").arg(((mod - 4) >> 16) & 0xffff).arg((mod - 4) & 0xffff);
+    case kFloat4:
+    case kFloat8: return QStringLiteral("FLOAT");
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return QStringLiteral("DATE");
+    case kBytea: return QStringLiteral("BLOB");
+    case kVarchar:
+    case kBpchar: return mod >= 4 ? QStringLiteral("VARCHAR2(%1)").arg(mod - 4) : QStringLiteral("VARCHAR2(4000)");
+    case kText:
+    case kUnknown: return QStringLiteral("VARCHAR2");
+    default: return QString();
+    }
+}
+
+QDateTime parseTimestamp(const char* s, int n)
+{
+    // yyyy-mm-dd[ hh:mi:ss[.ffffff]]
+    auto num = [&](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len && i < n; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    if (n < 10) return {};
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    int ms = 0;
+    if (n >= 19) ms = ((num(11, 2) * 60 + num(14, 2)) * 60 + num(17, 2)) * 1000;
+    if (n >= 21 && s[19] == '.') ms += num(20, std::min(3, n - 20)) * (n - 20 >= 3 ? 1 : n - 20 == 2 ? 10 : 100);
+    return localDateTime(date.toJulianDay(), ms);
+}
+
+class PgBackend;
+
+class PgStatement final : public Statement {
+public:
+    PgStatement(PgBackend* d, std::shared_ptr<const Translation> t) : d(d), m_tr(std::move(t))
+    {
+        m_values.resize(size_t(m_tr->params.size() + m_tr->localCount));
+    }
+
+    const QString& sql() const override { return m_tr->safeSql; }
+    int parameterCount() const override { return int(m_tr->params.size()); }
+    QString parameterName(int index) const override { return m_tr->params.value(index); }
+    int parameterIndex(const QString& name) const override
+    {
+        QString n = name.startsWith(u':') ? name.mid(1) : name;
+        return int(m_tr->params.indexOf(n.toUpper()));
+    }
+    void bind(int index, const QVariant& value, FieldKind, ParamDirection) override
+    {
+        if (index < 0 || index >= parameterCount())
+            throw Error(QStringLiteral("Parâmetro %1 fora da faixa").arg(index + 1), sql());
+        m_values[size_t(index)] = value;
+    }
+
+    void execute() override;
+    bool next() override
+    {
+        if (m_rows) {
+            if (m_rows->pos < m_rows->rows.size()) {
+                ++m_rows->pos;
+                m_onRow = true;
+                return true;
+            }
+            m_rows->pos = m_rows->rows.size() + 1;
+            m_onRow = false;
+            return false;
+        }
+        if (!m_result.r || m_row + 1 >= PQntuples(m_result.r)) {
+            m_onRow = false;
+            m_row = m_result.r ? PQntuples(m_result.r) : 0;
+            return false;
+        }
+        ++m_row;
+        m_onRow = true;
+        return true;
+    }
+    void reset() override
+    {
+        m_result = Result();
+        m_rows.reset();
+        m_onRow = false;
+        m_row = -1;
+    }
+
+    int columnCount() const override
+    {
+        if (m_rows) return int(m_rows->columns.size());
+        return m_result.r ? PQnfields(m_result.r) : 0;
+    }
+    QString columnName(int col) const override
+    {
+        if (m_rows) return m_rows->columns.value(col);
+        if (!m_result.r) return {};
+        const QString n = QString::fromUtf8(PQfname(m_result.r, col));
+        // Unquoted names are folded to lower case by the server; Oracle's are upper case.
+        return n == n.toLower() ? n.toUpper() : n;
+    }
+    FieldKind columnKind(int col) const override;
+    int columnSize(int col) const override
+    {
+        if (m_rows || !m_result.r) return 0;
+        int size = 0;
+        dialect::kindOfDeclaredType(declaredTypeOf(PQftype(m_result.r, col), PQfmod(m_result.r, col)), &size);
+        return size;
+    }
+    bool isNull(int col) const override
+    {
+        if (m_rows) return db::isNull(rowValue(col));
+        return !m_onRow || PQgetisnull(m_result.r, m_row, col);
+    }
+    QVariant value(int col) const override;
+    qint64 asInt64(int col) const override
+    {
+        if (m_rows) return rowValue(col).toLongLong();
+        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return 0;
+        const char* s = PQgetvalue(m_result.r, m_row, col);
+        const Oid t = PQftype(m_result.r, col);
+        if (t == kInt8 || t == kInt4 || t == kInt2) return std::strtoll(s, nullptr, 10);
+        return qint64(std::strtod(s, nullptr));
+    }
+    double asDouble(int col) const override
+    {
+        if (m_rows) return rowValue(col).toDouble();
+        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return 0;
+        return std::strtod(PQgetvalue(m_result.r, m_row, col), nullptr);
+    }
+    QString asString(int col) const override
+    {
+        if (m_rows) return value(col).toString();
+        if (!m_onRow || PQgetisnull(m_result.r, m_row, col)) return {};
+        const Oid t = PQftype(m_result.r, col);
+        if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return value(col).toString();
+        return QString::fromUtf8(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col));
+    }
+    QVariant outValue(int index) const override
+    {
+        if (index < 0 || size_t(index) >= m_outs.size()) return {};
+        return m_outs[size_t(index)];
+    }
+    qint64 rowsAffected() const override { return m_changes; }
+
+private:
+    struct Rows {
+        QStringList columns;
+        std::vector<std::vector<QVariant>> rows;
+        size_t pos = 0;
+    };
+    PgBackend* d;
+    std::shared_ptr<const Translation> m_tr;
+    std::vector<QVariant> m_values;
+    std::vector<QVariant> m_outs;
+    Result m_result;
+    const Step* m_step = nullptr;
+    int m_row = -1;
+    bool m_onRow = false;
+    qint64 m_changes = 0;
+    std::optional<Rows> m_rows;
+    mutable std::vector<FieldKind> m_kinds;
+
+    QVariant rowValue(int col) const
+    {
+        if (!m_rows || m_rows->pos == 0 || m_rows->pos > m_rows->rows.size()) return {};
+        const auto& row = m_rows->rows[m_rows->pos - 1];
+        return size_t(col) < row.size() ? row[size_t(col)] : QVariant();
+    }
+    void setOut(size_t p, const QVariant& v)
+    {
+        if (m_outs.size() < m_values.size()) m_outs.resize(m_values.size());
+        m_outs[p] = v;
+        m_values[p] = v;
+    }
+    QVariant cell(const PGresult* r, int row, int col) const;
+    Result run(const QString& sql);
+    std::vector<QVariant> evaluate(const QString& selectSql);
+    void runCall(const Step& step);
+    void selectInto(const Step& step);
+    void materialize(const Step& step);
+    void runSteps();
+    template <typename Begin, typename Finish>
+    void runStep(const Step& step, bool needsUnit, Begin& begin, Finish& finish, bool& savepoint, bool& ownTx);
+};
+
+class PgBackend final : public Backend, public dialect::Context {
+public:
+    QString address;     // without a password
+    PGconn* conn = nullptr;
+    PGconn* side = nullptr;
+    bool explicitTx = false;
+    QHash<QString, std::shared_ptr<const Translation>> translations;
+    QHash<QString, std::vector<std::pair<QString, QString>>> columns;   // table -> (COLUMN, Oracle type)
+    // The session settings last given to the server.
+    QString syncedUser;
+    qint64 syncedUid = -1;
+    double syncedOffset = std::nan("");
+    QChar syncedDecimal, syncedGroup;
+
+    ~PgBackend() override
+    {
+        translations.clear();
+        if (side) PQfinish(side);
+        if (conn) PQfinish(conn);
+    }
+
+    const char* engine() const override { return "postgresql"; }
+    const QString& location() const override { return address; }
+    QString autonomousLocation() const override { return address; }
+    dialect::Target target() const override { return dialect::Target::Postgres; }
+
+    std::shared_ptr<const Translation> translation(const QString& sql)
+    {
+        auto it = translations.constFind(sql);
+        if (it != translations.constEnd()) return *it;
+        std::shared_ptr<const Translation> t;
+        try {
+            Translation tr = dialect::translate(sql, *this);
+            dialect::finishForPostgres(tr, schemas);
+            t = std::make_shared<const Translation>(std::move(tr));
+        } catch (const Error& e) {
+            const bool secret = sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
+            throw Error(e.message(), secret ? QStringLiteral("SET ROLE ... IDENTIFIED BY ********") : sql);
+        }
+        if (t->cacheable) {
+            if (translations.size() >= kMaxTranslations) translations.clear();
+            translations.insert(sql, t);
+        }
+        return t;
+    }
+
+    std::unique_ptr<Statement> prepare(const QString& oracleSql) override
+    {
+        return std::make_unique<PgStatement>(this, translation(oracleSql));
+    }
+
+    bool serverInTransaction() const { return PQtransactionStatus(conn) != PQTRANS_IDLE; }
+
+    // A command without values and without rows; throws the mapped error.
+    void command(PGconn* c, const QString& sql)
+    {
+        Result r(PQexec(c, sql.toUtf8().constData()));
+        const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
+    }
+    void quietly(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+
+    Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                int resultFormat = 0)
+    {
+        const std::vector<bool> used = namedParams(sql, values.size());
+        size_t count = 0;
+        for (size_t n = 1; n < used.size(); ++n)
+            if (used[n]) count = n;
+        std::vector<Param> params(count);
+        std::vector<const char*> texts(count);
+        std::vector<Oid> types(count);
+        for (size_t i = 0; i < count; ++i) {
+            params[i] = paramOf(values[i]);
+            texts[i] = params[i].null ? nullptr : params[i].text.constData();
+            types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
+        }
+        const QByteArray u = sql.toUtf8();
+        Result r(PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
+        return r;
+    }
+
+    // Runs one statement of the main connection; inside a transaction under a savepoint of
+    // its own, so that a failure undoes it alone.
+    Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown)
+    {
+        reconnectIfLost();
+        syncSession();
+        if (!serverInTransaction()) return exec(conn, sql, values, shown);
+        quietly(conn, "SAVEPOINT ora_stmt");
+        try {
+            Result r = exec(conn, sql, values, shown);
+            quietly(conn, "RELEASE ora_stmt");
+            return r;
+        } catch (...) {
+            quietly(conn, "ROLLBACK TO ora_stmt");
+            quietly(conn, "RELEASE ora_stmt");
+            throw;
+        }
+    }
+
+    void reconnectIfLost()
+    {
+        if (PQstatus(conn) != CONNECTION_BAD) return;
+        if (explicitTx)
+            throw Error(QStringLiteral("A conexão com o servidor de banco de dados foi perdida durante a transação; nada "
+                                       "foi gravado e a operação pode ser repetida"));
+        PQreset(conn);
+        if (PQstatus(conn) != CONNECTION_OK)
+            throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                            .arg(address, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+        setUpSession(conn);
+        syncedUid = -1;
+    }
+
+    void setUpSession(PGconn* c)
+    {
+        command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
+                                  " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
+    }
+
+    // The session's user, clock and separators, as the server's functions read them.
+    void syncSession()
+    {
+        if (syncedUid == session.uid && syncedUser == session.user && syncedOffset == clockOffset
+            && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator)
+            return;
+        exec(conn,
+             QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
+                            " set_config('korva.clock_offset', $3::text, false), set_config('korva.decimal', $4::text, false),"
+                            " set_config('korva.group', $5::text, false)"),
+             {session.user, session.uid, QString::number(clockOffset, 'g', 17), QString(session.decimalSeparator),
+              QString(session.groupSeparator)},
+             QStringLiteral("SET SESSION"));
+        syncedUser = session.user;
+        syncedUid = session.uid;
+        syncedOffset = clockOffset;
+        syncedDecimal = session.decimalSeparator;
+        syncedGroup = session.groupSeparator;
+    }
+
+    void startTransaction() override
+    {
+        if (explicitTx) throw Error(QStringLiteral("Já existe uma transação ativa nesta conexão"));
+        reconnectIfLost();
+        if (serverInTransaction()) throw Error(QStringLiteral("Há um comando em execução nesta conexão"));
+        command(conn, QStringLiteral("BEGIN"));
+        explicitTx = true;
+    }
+    bool inTransaction() const override { return explicitTx; }
+    void commit() override
+    {
+        if (!explicitTx) return;
+        Result r(PQexec(conn, "COMMIT"));
+        explicitTx = false;
+        if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
+    }
+    void rollback() override
+    {
+        if (!explicitTx) return;
+        explicitTx = false;
+        if (PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
+    }
+
+    PGconn* sideConnection()
+    {
+        if (PQstatus(side) == CONNECTION_BAD) {
+            PQreset(side);
+            if (PQstatus(side) != CONNECTION_OK)
+                throw Error(QStringLiteral("Não foi possível reconectar ao servidor de banco de dados %1: %2")
+                                .arg(address, QString::fromUtf8(PQerrorMessage(side)).trimmed()));
+            setUpSession(side);
+        }
+        return side;
+    }
+
+    qint64 executeAutonomous(const QString& oracleSql, const std::vector<QVariant>& values) override
+    {
+        auto tr = translation(oracleSql);
+        if (values.size() > size_t(tr->params.size()))
+            throw Error(QStringLiteral("O comando tem %1 parâmetro(s) e recebeu %2 valor(es)").arg(tr->params.size()).arg(values.size()),
+                        tr->safeSql);
+        std::vector<QVariant> bound(size_t(tr->params.size()));
+        for (size_t i = 0; i < values.size() && i < bound.size(); ++i) bound[i] = values[i];
+        qint64 changes = 0;
+        for (const Step& step : tr->steps) {
+            if (step.kind == StepKind::Noop || step.kind == StepKind::Commit) continue;
+            if (step.kind != StepKind::Sql)
+                throw Error(QStringLiteral("Comando não suportado numa gravação autônoma"), tr->safeSql);
+            Result r = exec(sideConnection(), step.sql, bound, tr->safeSql);
+            changes += QByteArray(PQcmdTuples(r.r)).toLongLong();
+            if (step.ddl) schemaChanged();
+        }
+        return changes;
+    }
+
+    qint64 nextval(const QString& sequence) override
+    {
+        Result r = statement(QStringLiteral("SELECT korva_ora.ora_nextval($1)"), {sequence}, QStringLiteral("NEXTVAL"));
+        const qint64 v = QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
+        currval.insert(sequence, v);
+        return v;
+    }
+
+    void createSequence(const Step& step, const QString& shown)
+    {
+        // Oracle's DDL commits by itself: the sequence outlives a rollback.
+        exec(sideConnection(),
+             QStringLiteral("CREATE SEQUENCE %1 START WITH %2 INCREMENT BY %3 MINVALUE %4")
+                 .arg(identifier(step.name))
+                 .arg(step.start)
+                 .arg(step.increment)
+                 .arg(std::min<qint64>(step.start, 1)),
+             {}, shown);
+    }
+    void dropSequence(const Step& step, const QString& shown)
+    {
+        exec(sideConnection(), QStringLiteral("DROP SEQUENCE IF EXISTS %1").arg(identifier(step.name)), {}, shown);
+    }
+
+    void routineRegistered(const std::shared_ptr<RegisteredRoutine>&) override { translations.clear(); }
+    void schemasRegistered() override
+    {
+        translations.clear();
+        for (const QString& s : schemas)
+            command(sideConnection(), QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(identifier(s.toLower())));
+    }
+    void schemaChanged()
+    {
+        columns.clear();
+        translations.clear();
+    }
+
+    std::optional<PasswordDigest> readDigest(SecretTable table, const QString& name) override
+    {
+        const QString sql = QStringLiteral("SELECT salt, hash FROM korva_ora.%1 WHERE name = $1")
+                                .arg(table == SecretTable::Users ? QLatin1String("ora_user") : QLatin1String("ora_role"));
+        Result r = statement(sql, {name.toUpper()}, sql);
+        if (PQntuples(r.r) == 0) return std::nullopt;
+        auto bytes = [&](int col) {
+            size_t n = 0;
+            unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(r.r, 0, col)), &n);
+            QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
+            PQfreemem(raw);
+            return b;
+        };
+        return PasswordDigest{bytes(0), bytes(1)};
+    }
+    void storeDigest(SecretTable table, const QString& name, qint64 uid, const PasswordDigest& digest) override
+    {
+        if (table == SecretTable::Users)
+            statement(QStringLiteral("INSERT INTO korva_ora.ora_user (name, salt, hash, user_id) VALUES ($1, $2, $3, $4)"
+                                     " ON CONFLICT (name) DO UPDATE SET salt = EXCLUDED.salt, hash = EXCLUDED.hash,"
+                                     " user_id = EXCLUDED.user_id"),
+                      {name.toUpper(), digest.salt, digest.hash, uid}, QStringLiteral("INSERT INTO ora_user"));
+        else
+            statement(QStringLiteral("INSERT INTO korva_ora.ora_role (name, salt, hash) VALUES ($1, $2, $3)"
+                                     " ON CONFLICT (name) DO UPDATE SET salt = EXCLUDED.salt, hash = EXCLUDED.hash"),
+                      {name.toUpper(), digest.salt, digest.hash}, QStringLiteral("INSERT INTO ora_role"));
+    }
+    void replaceOldDigest(SecretTable table, const QString& name, const QString& password) override
+    {
+        if (serverInTransaction()) return;
+        try {
+            const PasswordDigest digest = digestPassword(password);
+            statement(QStringLiteral("UPDATE korva_ora.%1 SET salt = $1, hash = $2 WHERE name = $3")
+                          .arg(table == SecretTable::Users ? QLatin1String("ora_user") : QLatin1String("ora_role")),
+                      {digest.salt, digest.hash, name.toUpper()}, QStringLiteral("UPDATE"));
+        } catch (const Error&) {
+        }
+    }
+
+    // dialect::Context
+    const RoutineInfo* routine(const QString& qualifiedLower) const override
+    {
+        auto it = routines.constFind(qualifiedLower);
+        return it == routines.constEnd() ? nullptr : &(*it)->info;
+    }
+    bool isSchema(const QString& name) const override { return schemas.contains(name.toUpper()); }
+    const std::vector<std::pair<QString, QString>>& columnsOf(const QString& table)
+    {
+        auto it = columns.find(table);
+        if (it != columns.end()) return *it;
+        std::vector<std::pair<QString, QString>> cols;
+        const QString sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
+                                           " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
+                                           " ORDER BY a.attnum");
+        try {
+            Result r = exec(conn, sql, {identifier(table)}, sql);
+            for (int i = 0; i < PQntuples(r.r); ++i)
+                cols.emplace_back(QString::fromUtf8(PQgetvalue(r.r, i, 0)).toUpper(),
+                                  oracleType(QString::fromUtf8(PQgetvalue(r.r, i, 1))));
+        } catch (const Error&) {
+        }
+        return *columns.insert(table, std::move(cols));
+    }
+    QString columnType(const QString& table, const QString& column) override
+    {
+        const QString c = column.toUpper();
+        for (const auto& [name, type] : columnsOf(table))
+            if (name == c) return type;
+        return {};
+    }
+    std::vector<std::pair<QString, QString>> tableColumns(const QString& table) override { return columnsOf(table); }
+
+    void ensureSupport()
+    {
+        Result v(PQexec(conn, "SELECT max(version) FROM korva_ora.ora_version"));
+        if (v.r && PQresultStatus(v.r) == PGRES_TUPLES_OK && PQntuples(v.r) == 1 && !PQgetisnull(v.r, 0, 0)
+            && std::atoi(PQgetvalue(v.r, 0, 0)) >= kPgSupportVersion)
+            return;
+        command(conn, QStringLiteral("BEGIN"));
+        try {
+            // One workstation at a time sets the database up.
+            command(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726001)"));
+            command(conn, QString::fromUtf8(pgSupportSql()));
+            command(conn, QStringLiteral("DELETE FROM korva_ora.ora_version; INSERT INTO korva_ora.ora_version VALUES (%1)")
+                              .arg(kPgSupportVersion));
+            command(conn, QStringLiteral("COMMIT"));
+        } catch (...) {
+            quietly(conn, "ROLLBACK");
+            throw;
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// PgStatement
+
+Result PgStatement::run(const QString& sql)
+{
+    return d->statement(sql, m_values, m_tr->safeSql);
+}
+
+std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)
+{
+    Result r = run(selectSql);
+    std::vector<QVariant> out;
+    if (PQntuples(r.r) > 0)
+        for (int c = 0; c < PQnfields(r.r); ++c) out.push_back(cell(r.r, 0, c));
+    return out;
+}
+
+void PgStatement::execute()
+{
+    reset();
+    m_changes = 0;
+    m_step = nullptr;
+    m_kinds.clear();
+    if (!m_tr->rowSequenceIds.empty()) {
+        QStringList patterns;
+        for (int id : m_tr->rowSequenceIds) patterns << QStringLiteral("name LIKE 'korva.rs%1\\_%%'").arg(id);
+        d->statement(QStringLiteral("SELECT set_config(name, '0', false) FROM pg_settings WHERE ") + patterns.join(QLatin1String(" OR ")),
+                     {}, m_tr->safeSql);
+    }
+    const auto& steps = m_tr->steps;
+    bool query = !m_tr->block && !steps.empty() && steps.back().kind == StepKind::Sql;
+    for (size_t i = 0; query && i + 1 < steps.size(); ++i)
+        if (steps[i].kind != StepKind::Materialize) query = false;
+    if (query) {
+        for (size_t i = 0; i + 1 < steps.size(); ++i) materialize(steps[i]);
+        const Step& step = steps.back();
+        m_result = run(step.sql);
+        m_step = &step;
+        m_changes = PQresultStatus(m_result.r) == PGRES_COMMAND_OK ? QByteArray(PQcmdTuples(m_result.r)).toLongLong() : 0;
+        if (step.ddl) d->schemaChanged();
+        return;
+    }
+    runSteps();
+}
+
+void PgStatement::runSteps()
+{
+    PGconn* conn = d->conn;
+    bool ownTx = false;
+    bool savepoint = false;
+    auto begin = [&] {
+        if (!d->serverInTransaction()) {
+            d->command(conn, QStringLiteral("BEGIN"));
+            ownTx = true;
+        } else {
+            d->command(conn, QStringLiteral("SAVEPOINT ora_block"));
+            savepoint = true;
+        }
+    };
+    auto undo = [&] {
+        if (savepoint) {
+            d->quietly(conn, "ROLLBACK TO ora_block");
+            d->quietly(conn, "RELEASE ora_block");
+        } else if (ownTx) {
+            d->quietly(conn, "ROLLBACK");
+        }
+        savepoint = ownTx = false;
+    };
+    auto finish = [&] {
+        if (savepoint) d->command(conn, QStringLiteral("RELEASE ora_block"));
+        else if (ownTx) d->command(conn, QStringLiteral("COMMIT"));
+        savepoint = ownTx = false;
+    };
+    const bool needsUnit = m_tr->steps.size() > 1 || m_tr->block;
+    try {
+        d->reconnectIfLost();
+        if (needsUnit) begin();
+        const auto& steps = m_tr->steps;
+        const size_t body = m_tr->handlerFrom < 0 ? steps.size() : size_t(m_tr->handlerFrom);
+        for (size_t i = 0; i < body; ++i) {
+            if (m_tr->handlerFrom < 0 || i < size_t(m_tr->bodyFrom)) {
+                runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
+                continue;
+            }
+            // Each statement of the body is undone alone when it fails (every statement runs
+            // under a savepoint of its own inside a transaction), and the handler runs.
+            try {
+                runStep(steps[i], needsUnit, begin, finish, savepoint, ownTx);
+            } catch (const Error&) {
+                m_rows.reset();
+                for (size_t h = body; h < steps.size(); ++h) runStep(steps[h], needsUnit, begin, finish, savepoint, ownTx);
+                break;
+            }
+        }
+        if (needsUnit) finish();
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
+template <typename Begin, typename Finish>
+void PgStatement::runStep(const Step& step, bool needsUnit, Begin& begin, Finish& finish, bool& savepoint, bool& ownTx)
+{
+    switch (step.kind) {
+    case StepKind::Sql: {
+        Result r = run(step.sql);
+        if (PQresultStatus(r.r) == PGRES_COMMAND_OK) m_changes += QByteArray(PQcmdTuples(r.r)).toLongLong();
+        if (step.ddl) d->schemaChanged();
+        break;
+    }
+    case StepKind::Call: runCall(step); break;
+    case StepKind::Assign: {
+        std::vector<QVariant> v = evaluate(step.sql);
+        setOut(size_t(step.target), v.empty() ? QVariant() : v[0]);
+        break;
+    }
+    case StepKind::SelectInto: selectInto(step); break;
+    case StepKind::Noop: break;
+    case StepKind::Commit:
+        if (needsUnit) finish();
+        d->q->commit();
+        if (needsUnit) begin();
+        break;
+    case StepKind::Rollback:
+        if (needsUnit) {
+            if (savepoint) {
+                d->quietly(d->conn, "ROLLBACK TO ora_block");
+                d->quietly(d->conn, "RELEASE ora_block");
+            } else if (ownTx) {
+                d->quietly(d->conn, "ROLLBACK");
+            }
+            savepoint = ownTx = false;
+        }
+        d->q->rollback();
+        if (needsUnit) begin();
+        break;
+    case StepKind::SetRole: {
+        const std::optional<PasswordDigest> stored = d->readDigest(SecretTable::Roles, step.name);
+        if (!stored) throw Error(QStringLiteral("ORA-01919: o papel '%1' não existe").arg(step.name), sql());
+        const PasswordProof proof = provePassword(stored->salt, stored->hash, step.secret);
+        if (proof == PasswordProof::Wrong)
+            throw Error(QStringLiteral("ORA-01979: senha inválida ou ausente para o papel '%1'").arg(step.name), sql());
+        if (proof == PasswordProof::ProvenOldForm) d->replaceOldDigest(SecretTable::Roles, step.name, step.secret);
+        if (!d->session.roles.contains(step.name)) d->session.roles << step.name;
+        break;
+    }
+    case StepKind::CreateSequence:
+        try {
+            d->createSequence(step, sql());
+        } catch (const Error& e) {
+            if (e.message().startsWith(QLatin1String("ORA-00955")))
+                throw Error(QStringLiteral("ORA-00955: a sequência %1 já existe").arg(step.name.toUpper()), sql());
+            throw;
+        }
+        break;
+    case StepKind::DropSequence: d->dropSequence(step, sql()); break;
+    case StepKind::Materialize: materialize(step); break;
+    }
+}
+
+void PgStatement::runCall(const Step& step)
+{
+    auto it = d->routines.constFind(step.routine);
+    if (it == d->routines.constEnd())
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), sql());
+    const RegisteredRoutine& r = **it;
+    std::vector<QVariant> exprs;
+    if (!step.sql.isEmpty()) exprs = evaluate(step.sql);
+    std::vector<QVariant> args;
+    args.reserve(step.argBind.size());
+    for (size_t i = 0; i < step.argBind.size(); ++i) {
+        if (step.argBind[i] >= 0) args.push_back(m_values[size_t(step.argBind[i])]);
+        else args.push_back(size_t(step.argExpr[i]) < exprs.size() ? exprs[size_t(step.argExpr[i])] : QVariant());
+    }
+    for (size_t i = 0; i < r.info.params.size() && i < step.argBind.size(); ++i)
+        if (r.info.params[i] != ParamDirection::In && step.argBind[i] < 0)
+            throw Error(QStringLiteral("O argumento %1 de %2 é de saída e precisa ser uma variável").arg(i + 1).arg(step.routine.toUpper()),
+                        sql());
+    RoutineCall call{*d->q, args, {}, {}};
+    try {
+        r.fn(call);
+    } catch (const Error& e) {
+        throw Error(e.message(), sql());
+    }
+    for (size_t i = 0; i < r.info.params.size() && i < step.argBind.size(); ++i) {
+        if (r.info.params[i] == ParamDirection::In) continue;
+        setOut(size_t(step.argBind[i]), i < args.size() ? args[i] : QVariant());
+    }
+    if (!call.columns.isEmpty()) m_rows = Rows{call.columns, std::move(call.rows), 0};
+}
+
+void PgStatement::selectInto(const Step& step)
+{
+    Result r = run(step.sql);
+    const int columns = PQnfields(r.r);
+    if (columns < int(step.targets.size())) throw Error(QStringLiteral("ORA-00947: não há valores suficientes"), sql());
+    if (columns > int(step.targets.size())) throw Error(QStringLiteral("ORA-00913: valores demais"), sql());
+    if (PQntuples(r.r) == 0) throw Error(QStringLiteral("ORA-01403: dados não encontrados"), sql());
+    if (PQntuples(r.r) > 1)
+        throw Error(QStringLiteral("ORA-01422: a extração exata retorna mais do que o número solicitado de linhas"), sql());
+    for (size_t i = 0; i < step.targets.size(); ++i) setOut(size_t(step.targets[i]), cell(r.r, 0, int(i)));
+}
+
+void PgStatement::materialize(const Step& step)
+{
+    auto it = d->routines.constFind(step.routine);
+    if (it == d->routines.constEnd())
+        throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), sql());
+    std::vector<QVariant> args;
+    if (!step.sql.isEmpty()) args = evaluate(step.sql);
+    RoutineCall call{*d->q, args, {}, {}};
+    try {
+        (*it)->fn(call);
+    } catch (const Error& e) {
+        throw Error(e.message(), sql());
+    }
+    if (call.columns.isEmpty()) throw Error(QStringLiteral("A rotina %1 não devolve linhas").arg(step.routine.toUpper()), sql());
+    QStringList defs, marks;
+    for (qsizetype c = 0; c < call.columns.size(); ++c) {
+        QString type = QStringLiteral("VARCHAR(4000)");
+        for (const auto& row : call.rows) {
+            const QVariant v = size_t(c) < row.size() ? row[size_t(c)] : QVariant();
+            if (db::isNull(v)) continue;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Bool: type = QStringLiteral("NUMERIC(18)"); break;
+            case QMetaType::Double:
+            case QMetaType::Float: type = QStringLiteral("NUMERIC"); break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: type = QStringLiteral("TIMESTAMP(0)"); break;
+            case QMetaType::QByteArray: type = QStringLiteral("BYTEA"); break;
+            default: break;
+            }
+            break;
+        }
+        defs << dialect::quoteIdentifier(call.columns[c].toLower()) + u' ' + type;
+        marks << QStringLiteral("$%1").arg(c + 1);
+    }
+    const QString table = QStringLiteral("pg_temp.%1").arg(dialect::quoteIdentifier(step.name));
+    d->statement(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table), {}, sql());
+    d->statement(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(dialect::quoteIdentifier(step.name), defs.join(QLatin1String(", "))), {},
+                 sql());
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(QLatin1String(", ")));
+    for (const auto& row : call.rows) d->statement(insert, row, sql());
+}
+
+FieldKind PgStatement::columnKind(int col) const
+{
+    if (col < 0 || col >= columnCount()) return FieldKind::Unknown;
+    if (m_kinds.empty()) m_kinds.assign(size_t(columnCount()), FieldKind::Unknown);
+    FieldKind& k = m_kinds[size_t(col)];
+    if (k != FieldKind::Unknown) return k;
+    if (m_rows) {
+        for (const auto& row : m_rows->rows) {
+            if (size_t(col) >= row.size() || db::isNull(row[size_t(col)])) continue;
+            switch (row[size_t(col)].typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int: k = FieldKind::Integer; break;
+            case QMetaType::Double: k = FieldKind::Float; break;
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: k = FieldKind::DateTime; break;
+            case QMetaType::QByteArray: k = FieldKind::Blob; break;
+            default: k = FieldKind::Text; break;
+            }
+            break;
+        }
+        return k;
+    }
+    if (!m_result.r) return k;
+    k = dialect::kindOfDeclaredType(declaredTypeOf(PQftype(m_result.r, col), PQfmod(m_result.r, col)));
+    if (m_step && size_t(col) < m_step->kinds.size()) k = dialect::widerKind(k, m_step->kinds[size_t(col)]);
+    return k;
+}
+
+QVariant PgStatement::cell(const PGresult* r, int row, int col) const
+{
+    if (PQgetisnull(r, row, col)) return {};
+    const char* s = PQgetvalue(r, row, col);
+    const int n = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid: return QVariant(qlonglong(std::strtoll(s, nullptr, 10)));
+    case kBool: return QVariant(qlonglong(s[0] == 't' ? 1 : 0));
+    case kFloat4:
+    case kFloat8: return QVariant(std::strtod(s, nullptr));
+    case kNumeric: {
+        const int mod = PQfmod(r, col);
+        const bool integral = std::memchr(s, '.', size_t(n)) == nullptr && n < 19;
+        if (integral && (mod < 4 || ((mod - 4) & 0xffff) == 0)) return QVariant(qlonglong(std::strtoll(s, nullptr, 10)));
+        return QVariant(std::strtod(s, nullptr));
+    }
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return QVariant(parseTimestamp(s, n));
+    case kBytea: {
+        size_t len = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &len);
+        QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(len));
+        PQfreemem(raw);
+        return b.isEmpty() ? QVariant() : QVariant(b);
+    }
+    default: {
+        const QString t = QString::fromUtf8(s, n);
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    }
+}
+
+QVariant PgStatement::value(int col) const
+{
+    if (m_rows) return rowValue(col);
+    if (!m_onRow) return {};
+    QVariant v = cell(m_result.r, m_row, col);
+    // A column the layer reads as a number of another kind (NUMBER(15,2) holding 3) keeps
+    // the kind of its column.
+    if (v.typeId() == QMetaType::LongLong) {
+        const FieldKind k = columnKind(col);
+        if (k == FieldKind::Float || k == FieldKind::Decimal) return QVariant(v.toDouble());
+    }
+    return v;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& password)
+{
+    auto d = std::make_unique<PgBackend>();
+    // The address as shown: never its password.
+    {
+        QString shown = address;
+        static const QRegularExpression secret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
+        shown.replace(secret, QStringLiteral("\\1@"));
+        shown.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1********"));
+        d->address = shown;
+    }
+    const QByteArray dbname = address.toUtf8();
+    const QByteArray pw = password.toUtf8();
+    auto connect = [&]() {
+        const char* keys[] = {"dbname", "password", "application_name", "connect_timeout", "client_encoding", nullptr};
+        const char* values[] = {dbname.constData(), password.isEmpty() ? nullptr : pw.constData(), "korva", "10", "UTF8", nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 1);
+        if (PQstatus(c) != CONNECTION_OK) {
+            const QString msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+            PQfinish(c);
+            throw Error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2").arg(d->address, msg));
+        }
+        // The server's notices (NOTICE: ... does not exist, skipping) are no one's business.
+        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        return c;
+    };
+    d->conn = connect();
+    d->side = connect();
+    d->setUpSession(d->conn);
+    d->ensureSupport();
+    d->setUpSession(d->side);
+    return d;
+}
+
+} // namespace platform::db

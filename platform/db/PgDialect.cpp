@@ -1,0 +1,254 @@
+// The dialect's second target: the statements the translator writes, finished for
+// PostgreSQL. The translator's output speaks SQLite with the layer's functions (ORA_...);
+// here its binds, names, limits, DDL types and the few constructs the server spells
+// otherwise are rewritten on the token tree. The layer's functions themselves live on the
+// server in the schema korva_ora (PgSupport.cpp), found through the search path.
+#include "platform/db/Dialect.h"
+#include "platform/db/DialectTree.h"
+
+namespace platform::db::dialect {
+
+namespace {
+
+bool startsWith(const Nodes& nodes, std::initializer_list<const char*> words)
+{
+    size_t i = 0;
+    for (const char* w : words) {
+        if (i >= nodes.size() || !nodes[i].isWord(w)) return false;
+        ++i;
+    }
+    return true;
+}
+
+// Oracle's column types as the server's.
+void rewriteTypes(Nodes& nodes)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node& n = nodes[i];
+        if (n.group) {
+            // VARCHAR2(n CHAR | BYTE): the server counts characters.
+            if (!n.kids.empty() && (n.kids.back().isWord("CHAR") || n.kids.back().isWord("BYTE")) && n.kids.size() == 2)
+                n.kids.pop_back();
+            rewriteTypes(n.kids);
+            continue;
+        }
+        const bool sized = i + 1 < nodes.size() && nodes[i + 1].group;
+        if (n.isWord("VARCHAR2") || n.isWord("NVARCHAR2")) n.tok.text = QStringLiteral("VARCHAR");
+        else if (n.isWord("NUMBER")) n.tok.text = QStringLiteral("NUMERIC");
+        else if (n.isWord("DATE")) n.tok.text = QStringLiteral("TIMESTAMP(0)");
+        else if (n.isWord("CLOB") || n.isWord("NCLOB") || n.isWord("LONG")) n.tok.text = QStringLiteral("TEXT");
+        else if (n.isWord("BLOB")) n.tok.text = QStringLiteral("BYTEA");
+        else if (n.isWord("RAW") && sized) {
+            n.tok.text = QStringLiteral("BYTEA");
+            nodes.erase(nodes.begin() + long(i + 1));
+        } else if (n.isWord("INTEGER") || n.isWord("INT")) n.tok.text = QStringLiteral("NUMERIC(38)");
+        else if (n.isWord("FLOAT") && !sized) n.tok.text = QStringLiteral("DOUBLE PRECISION");
+    }
+}
+
+Nodes parenthesized(Nodes inner) { return Nodes{group(std::move(inner))}; }
+
+void rewriteLevel(Nodes& nodes);
+
+void rewriteCalls(Nodes& nodes)
+{
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        Node& name = nodes[i];
+        Node& args = nodes[i + 1];
+        if (name.group || name.tok.kind != Token::Word || !args.group) continue;
+        if (i > 0 && nodes[i - 1].isPunct(".")) continue;
+        std::vector<Nodes> a = splitCommas(args.kids);
+        if (name.isWord("DECODE") && a.size() >= 3) {
+            // null matches null, as Oracle's DECODE does.
+            Nodes c{word(QStringLiteral("CASE"))};
+            size_t k = 1;
+            for (; k + 1 < a.size(); k += 2) {
+                c.push_back(word(QStringLiteral("WHEN")));
+                c.push_back(group(a[0]));
+                c.push_back(word(QStringLiteral("IS NOT DISTINCT FROM")));
+                c.push_back(group(a[k]));
+                c.push_back(word(QStringLiteral("THEN")));
+                c.push_back(group(a[k + 1]));
+            }
+            if (k < a.size()) {
+                c.push_back(word(QStringLiteral("ELSE")));
+                c.push_back(group(a[k]));
+            }
+            c.push_back(word(QStringLiteral("END")));
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+            const Nodes g = parenthesized(c);
+            nodes.insert(nodes.begin() + long(i), g.begin(), g.end());
+            continue;
+        }
+        if ((name.isWord("GREATEST") || name.isWord("LEAST")) && a.size() >= 2) {
+            // Oracle's GREATEST and LEAST are NULL when any argument is.
+            Nodes c{word(QStringLiteral("CASE")), word(QStringLiteral("WHEN"))};
+            for (size_t k = 0; k < a.size(); ++k) {
+                if (k) c.push_back(word(QStringLiteral("OR")));
+                c.push_back(group(a[k]));
+                c.push_back(word(QStringLiteral("IS NULL")));
+            }
+            c.push_back(word(QStringLiteral("THEN NULL ELSE")));
+            c.push_back(word(name.tok.text.toUpper()));
+            std::vector<Nodes> wrapped;
+            for (const Nodes& x : a) wrapped.push_back(Nodes{group(x)});
+            c.push_back(group(joinCommas(wrapped)));
+            c.push_back(word(QStringLiteral("END")));
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+            const Nodes g = parenthesized(c);
+            nodes.insert(nodes.begin() + long(i), g.begin(), g.end());
+            continue;
+        }
+        if (name.isWord("TRIM") && a.size() == 2) {
+            name.tok.text = QStringLiteral("BTRIM");
+            continue;
+        }
+        if (name.isWord("ORA_CONCAT")) {
+            // '||' treats NULL as an empty text, and an empty result is NULL.
+            std::vector<Nodes> texts;
+            for (const Nodes& x : a) texts.push_back(Nodes{word(QStringLiteral("ORA_TXT")), group(x)});
+            Nodes c{word(QStringLiteral("NULLIF")),
+                    group(Nodes{word(QStringLiteral("CONCAT")), group(joinCommas(texts)), punct(QStringLiteral(",")),
+                                str(QString())})};
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i + 2));
+            nodes.insert(nodes.begin() + long(i), c.begin(), c.end());
+            continue;
+        }
+        if (name.isWord("ORA_LISTAGG") && a.size() >= 2) {
+            // ORA_LISTAGG(x, sep, key, 'A' | 'D', ...): STRING_AGG with its ORDER BY.
+            Nodes inner{word(QStringLiteral("ORA_TXT")), group(a[0]), punct(QStringLiteral(",")),
+                        word(QStringLiteral("COALESCE")), group(Nodes{group(a[1]), punct(QStringLiteral(",")), str(QString())})};
+            for (size_t k = 2; k + 1 < a.size(); k += 2) {
+                inner.push_back(k == 2 ? word(QStringLiteral("ORDER BY")) : punct(QStringLiteral(",")));
+                inner.push_back(group(a[k]));
+                const bool desc = a[k + 1].size() == 1 && a[k + 1][0].tok.text == QLatin1String("D");
+                inner.push_back(word(desc ? QStringLiteral("DESC NULLS FIRST") : QStringLiteral("ASC NULLS LAST")));
+            }
+            name.tok.text = QStringLiteral("STRING_AGG");
+            args.kids = inner;
+            continue;
+        }
+    }
+}
+
+bool startsSelect(const Node& n)
+{
+    return n.group && !n.kids.empty() && (n.kids[0].isWord("SELECT") || n.kids[0].isWord("WITH"));
+}
+
+// A subquery in a FROM without an alias gets one: the server wants it.
+void nameSubqueries(Nodes& nodes)
+{
+    static int counter = 0;
+    bool inFrom = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
+        if (n.isWord("FROM") || n.isWord("JOIN")) inFrom = true;
+        else if (n.isWord("WHERE") || n.isWord("GROUP") || n.isWord("ORDER") || n.isWord("HAVING") || n.isWord("UNION")
+                 || n.isWord("EXCEPT") || n.isWord("INTERSECT") || n.isWord("LIMIT") || n.isWord("SET") || n.isWord("ON"))
+            inFrom = false;
+        if (!inFrom || !startsSelect(n) || i == 0) continue;
+        const Node& before = nodes[i - 1];
+        if (!(before.isWord("FROM") || before.isWord("JOIN") || before.isPunct(","))) continue;
+        const bool named = i + 1 < nodes.size() && !nodes[i + 1].group
+                           && (nodes[i + 1].tok.kind == Token::Quoted
+                               || (nodes[i + 1].tok.kind == Token::Word && !isClauseWord(nodes[i + 1])
+                                   && !nodes[i + 1].isWord("JOIN") && !nodes[i + 1].isWord("LEFT")
+                                   && !nodes[i + 1].isWord("RIGHT") && !nodes[i + 1].isWord("INNER")
+                                   && !nodes[i + 1].isWord("CROSS") && !nodes[i + 1].isWord("FULL")
+                                   && !nodes[i + 1].isWord("NATURAL") && !nodes[i + 1].isWord("ON")
+                                   && !nodes[i + 1].isWord("MINUS")));
+        if (!named) nodes.insert(nodes.begin() + long(i + 1), Node{Token{Token::Quoted, QStringLiteral("ora$q%1").arg(++counter)}, false, {}});
+    }
+}
+
+void rewriteLevel(Nodes& nodes)
+{
+    for (Node& n : nodes)
+        if (n.group) rewriteLevel(n.kids);
+    rewriteCalls(nodes);
+    nameSubqueries(nodes);
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        // LIMIT -1 (no limit, before an OFFSET).
+        if (nodes[i].isWord("LIMIT") && nodes[i + 1].isPunct("-") && nodes[i + 2].tok.text == QLatin1String("1")) {
+            nodes[i + 1] = word(QStringLiteral("ALL"));
+            nodes.erase(nodes.begin() + long(i + 2));
+        }
+    }
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        // FOR UPDATE OF a.col: the server names the table (a); OF col alone locks them all.
+        if (!(nodes[i].isWord("FOR") && nodes[i + 1].isWord("UPDATE") && nodes[i + 2].isWord("OF"))) continue;
+        size_t k = i + 3;
+        Nodes tables;
+        while (k < nodes.size() && !nodes[k].isWord("NOWAIT") && !nodes[k].isWord("SKIP") && !nodes[k].isWord("WAIT")) {
+            if (nodes[k].isName() && k + 1 < nodes.size() && nodes[k + 1].isPunct(".")) {
+                if (!tables.empty()) tables.push_back(punct(QStringLiteral(",")));
+                tables.push_back(nodes[k]);
+            }
+            ++k;
+        }
+        nodes.erase(nodes.begin() + long(i + 2), nodes.begin() + long(k));
+        if (!tables.empty()) {
+            tables.insert(tables.begin(), word(QStringLiteral("OF")));
+            nodes.insert(nodes.begin() + long(i + 2), tables.begin(), tables.end());
+        }
+        break;
+    }
+}
+
+} // namespace
+
+QString postgresSql(const QString& sql, const QSet<QString>& schemas)
+{
+    if (sql.isEmpty()) return sql;
+    std::vector<Token> toks;
+    for (const Token& t : tokenize(sql))
+        if (t.kind != Token::Space) toks.push_back(t);
+    std::vector<Token> out;
+    out.reserve(toks.size());
+    for (size_t i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.isPunct("?") && i + 1 < toks.size() && toks[i + 1].kind == Token::Number) {
+            out.push_back(Token{Token::Word, u'$' + toks[++i].text});
+            continue;
+        }
+        if (t.kind == Token::Quoted) {
+            const qsizetype dot = t.text.indexOf(u'.');
+            const bool label = i > 0 && toks[i - 1].isWord("AS");   // a column's name, as written
+            if (dot > 0 && !label && schemas.contains(t.text.left(dot).toUpper())) {
+                // The table "schema.table" is the server's schema.table; as the qualifier of
+                // a column or the alias of a subquery the table's bare name, which the server
+                // accepts for a table named without an alias.
+                const bool bare = (i + 1 < toks.size() && toks[i + 1].isPunct(".")) || (i > 0 && toks[i - 1].isPunct(")"));
+                if (!bare) {
+                    out.push_back(Token{Token::Quoted, t.text.left(dot)});
+                    out.push_back(Token{Token::Punct, QStringLiteral(".")});
+                }
+                out.push_back(Token{Token::Quoted, t.text.mid(dot + 1)});
+                continue;
+            }
+        }
+        if (t.isWord("temp") && i + 1 < toks.size() && toks[i + 1].isPunct(".")) {
+            out.push_back(Token{Token::Word, QStringLiteral("pg_temp")});
+            continue;
+        }
+        out.push_back(t);
+    }
+    Nodes nodes = tree(out);
+    const bool tableDefinition = startsWith(nodes, {"CREATE", "TABLE"}) || startsWith(nodes, {"ALTER", "TABLE"})
+                                 || startsWith(nodes, {"CREATE", "GLOBAL", "TEMPORARY", "TABLE"});
+    if (tableDefinition) rewriteTypes(nodes);
+    // CREATE [UNIQUE] INDEX schema.name ON ...: the index lives in its table's schema.
+    const size_t indexName = startsWith(nodes, {"CREATE", "UNIQUE", "INDEX"}) ? 3 : startsWith(nodes, {"CREATE", "INDEX"}) ? 2 : 0;
+    if (indexName && indexName + 2 < nodes.size() && nodes[indexName + 1].isPunct(".") && nodes[indexName + 2].isName())
+        nodes.erase(nodes.begin() + long(indexName), nodes.begin() + long(indexName + 2));
+    rewriteLevel(nodes);
+    return renderNodes(nodes);
+}
+
+void finishForPostgres(Translation& t, const QSet<QString>& schemas)
+{
+    for (Step& s : t.steps) s.sql = postgresSql(s.sql, schemas);
+}
+
+} // namespace platform::db::dialect

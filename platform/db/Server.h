@@ -1,0 +1,18 @@
+#pragma once
+// The business database on a PostgreSQL server (PgBackend.cpp), for an office where many
+// workstations share one database. The same Oracle SQL, datasets and routines run on it as
+// on the embedded file; see docs/db.md, "The server backend".
+#include "platform/db/Connection.h"
+
+namespace platform::db {
+
+// "postgresql://user@host[:port]/database" (or "postgres://..."): an address of a server,
+// as opposed to a file.
+bool isServerAddress(const QString& location);
+
+// Opens the database at a server address. The password comes from the caller's settings
+// (never from the address nor a command line); empty: libpq's own (~/.pgpass, PGPASSWORD).
+// The first open of a database creates the layer's support objects (schema korva_ora).
+std::unique_ptr<Connection> openServer(const QString& address, const QString& password = QString());
+
+} // namespace platform::db

@@ -1,0 +1,262 @@
+// The contract of the two backends: the same Oracle SQL gives the same values and the same
+// Oracle errors on the embedded file and on a PostgreSQL server. The server cases run when
+// KORVA_PG_URL names a server ("postgresql://user@127.0.0.1:port/db", the password, when
+// one is needed, in KORVA_PG_PASSWORD); without it they are skipped. Each process works in a
+// schema of its own, dropped at the end.
+#include "platform/db/Connection.h"
+#include "platform/db/Server.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace platform::db;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+QString serverUrl() { return qEnvironmentVariable("KORVA_PG_URL"); }
+
+class BackendContract : public ::testing::TestWithParam<Engine> {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<Connection> conn;
+    QString schema = QStringLiteral("KT%1").arg(getpid());
+
+    std::unique_ptr<Connection> open()
+    {
+        std::unique_ptr<Connection> c = GetParam() == Engine::Postgres
+                                            ? openServer(serverUrl(), qEnvironmentVariable("KORVA_PG_PASSWORD"))
+                                            : Connection::open(dir.filePath(QStringLiteral("contrato.db")));
+        c->registerSchemas({schema});
+        c->session().user = QStringLiteral("KORVA");
+        c->session().uid = 7;
+        return c;
+    }
+
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Postgres && serverUrl().isEmpty())
+            GTEST_SKIP() << "KORVA_PG_URL não definido: os casos do servidor PostgreSQL ficam de fora";
+        conn = open();
+        if (GetParam() == Engine::Postgres) conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        conn->registerSchemas({schema});
+        conn->execute(t("CREATE TABLE S.NOTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(10), VALOR NUMBER(15,2),"
+                        " DATA DATE, CONSTRAINT PK_NOTA PRIMARY KEY (ID), CONSTRAINT CK_NOTA CHECK (VALOR >= 0))"));
+        conn->execute(t("CREATE TABLE S.ITEM (NOTA NUMBER(10) NOT NULL, ITEM NUMBER(5) NOT NULL, QTDE NUMBER(15,3),"
+                        " CONSTRAINT PK_ITEM PRIMARY KEY (NOTA, ITEM),"
+                        " CONSTRAINT FK_ITEM_NOTA FOREIGN KEY (NOTA) REFERENCES S.NOTA (ID))"));
+        conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (1, 'Alfa', 10.5, DATE '2024-03-31')"));
+        conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (2, 'Beta', 0.1, DATE '2024-02-29')"));
+        conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (3, NULL, NULL, NULL)"));
+        conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 1, 2)"));
+        conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) VALUES (1, 2, 3.5)"));
+    }
+
+    void TearDown() override
+    {
+        if (conn && GetParam() == Engine::Postgres) {
+            conn->rollback();
+            conn->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        }
+    }
+
+    // The text with its schema: S.NOTA is this process's schema.
+    QString t(const char* sql) const { return QString::fromUtf8(sql).replace(QLatin1String("S."), schema + u'.'); }
+
+    QString text(const char* sql, const std::vector<QVariant>& values = {})
+    {
+        return conn->scalar(t(sql), values).toString();
+    }
+
+    QString errorOf(const char* sql, const std::vector<QVariant>& values = {})
+    {
+        try {
+            conn->execute(t(sql), values);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("(sem erro)");
+    }
+};
+
+TEST_P(BackendContract, OracleSemanticsOfTheDialect)
+{
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Empty text is NULL, literal and bound.
+        {"SELECT COUNT(*) FROM S.NOTA WHERE NOME IS NULL", "1"},
+        {"SELECT NVL('', 'vazio') FROM DUAL", "vazio"},
+        {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+        // Decimal division, and decimals compared.
+        {"SELECT 1/4 FROM DUAL", "0.25"},
+        {"SELECT COUNT(*) FROM DUAL WHERE 0.1 + 0.2 = 0.3", "1"},
+        // GREATEST and LEAST are NULL when an argument is.
+        {"SELECT NVL(TO_CHAR(GREATEST(1, NULL, 3)), 'nulo') FROM DUAL", "nulo"},
+        {"SELECT GREATEST(1, 5, 3) FROM DUAL", "5"},
+        {"SELECT LEAST(4, 2, 3) FROM DUAL", "2"},
+        // ROWNUM numbers the rows before they are sorted.
+        {"SELECT COUNT(*) FROM S.NOTA WHERE ROWNUM <= 2", "2"},
+        {"SELECT COUNT(*) FROM S.NOTA WHERE ROWNUM = 2", "0"},
+        {"SELECT ID FROM (SELECT ID FROM S.NOTA ORDER BY ID DESC) WHERE ROWNUM = 1", "3"},
+        // MINUS, LISTAGG, DECODE with NULL, NVL2.
+        {"SELECT COUNT(*) FROM (SELECT ID FROM S.NOTA MINUS SELECT NOTA FROM S.ITEM)", "2"},
+        {"SELECT LISTAGG(ITEM, ';') WITHIN GROUP (ORDER BY ITEM DESC) FROM S.ITEM", "2;1"},
+        {"SELECT DECODE(NOME, NULL, 'sem nome', 'com nome') FROM S.NOTA WHERE ID = 3", "sem nome"},
+        {"SELECT NVL2(NOME, 'sim', 'não') FROM S.NOTA WHERE ID = 1", "sim"},
+        // Dates: arithmetic in days, Oracle's functions, the Brazilian masks.
+        {"SELECT TO_CHAR(DATA + 1, 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 2", "01/03/2024"},
+        {"SELECT DATA - DATE '2024-03-01' FROM S.NOTA WHERE ID = 1", "30"},
+        {"SELECT TO_CHAR(ADD_MONTHS(DATA, 1), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 2", "31/03/2024"},
+        {"SELECT TO_CHAR(LAST_DAY(DATE '2024-02-10'), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
+        {"SELECT TO_CHAR(TRUNC(DATA, 'MM'), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "01/03/2024"},
+        {"SELECT TO_CHAR(1234567.891, 'FM9G999G990D00') FROM DUAL", "1.234.567,89"},
+        {"SELECT TO_CHAR(VALOR) FROM S.NOTA WHERE ID = 1", "10,5"},
+        {"SELECT 'Total: ' || VALOR FROM S.NOTA WHERE ID = 1", "Total: 10,5"},
+        // Texts.
+        {"SELECT SUBSTR('abcdef', -3, 2) FROM DUAL", "de"},
+        {"SELECT INSTR('a;b;c', ';', 1, 2) FROM DUAL", "4"},
+        {"SELECT LPAD(7, 3, '0') FROM DUAL", "007"},
+        {"SELECT TRIM('  x  ') FROM DUAL", "x"},
+        {"SELECT UPPER('ação') FROM DUAL", "AÇÃO"},
+        // Binds: a text with a decimal comma compared with a NUMBER column.
+        {"SELECT ID FROM S.NOTA WHERE VALOR = :1", "1"},
+        // The session.
+        {"SELECT USER FROM DUAL", "KORVA"},
+        {"SELECT UID FROM DUAL", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::vector<QVariant> values;
+        if (QByteArray(c.sql).contains(":1")) values.push_back(QStringLiteral("10,5"));
+        try {
+            EXPECT_EQ(text(c.sql, values), QString::fromUtf8(c.expected));
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
+TEST_P(BackendContract, ColumnNamesAndKinds)
+{
+    auto st = conn->prepare(t("SELECT id, nome, valor, data, COUNT(*) OVER () total FROM S.NOTA WHERE id = 1"));
+    st->execute();
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->columnName(0), QStringLiteral("ID"));
+    EXPECT_EQ(st->columnName(4), QStringLiteral("TOTAL"));
+    EXPECT_EQ(st->columnKind(0), FieldKind::Integer);
+    EXPECT_EQ(st->columnKind(1), FieldKind::Text);
+    EXPECT_EQ(st->columnSize(1), 10);
+    EXPECT_EQ(st->columnKind(2), FieldKind::Decimal);
+    EXPECT_EQ(st->columnKind(3), FieldKind::DateTime);
+    EXPECT_EQ(st->value(3).toDateTime(), QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(st->asDouble(2), 10.5);
+    EXPECT_EQ(st->asInt64(4), 1);
+    EXPECT_FALSE(st->next());
+}
+
+TEST_P(BackendContract, BrokenRulesComeBackWithOracleCodes)
+{
+    struct Case {
+        const char* sql;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"INSERT INTO S.NOTA (ID, NOME) VALUES (1, 'Dup')", "ORA-00001"},
+        {"INSERT INTO S.NOTA (ID, NOME) VALUES (NULL, 'Nulo')", "ORA-01400"},
+        {"UPDATE S.NOTA SET ID = NULL WHERE ID = 2", "ORA-01407"},
+        {"INSERT INTO S.NOTA (ID, NOME) VALUES (9, 'Nome longo demais')", "ORA-12899"},
+        {"INSERT INTO S.NOTA (ID, VALOR) VALUES (9, 12345678901234567)", "ORA-01438"},
+        {"INSERT INTO S.NOTA (ID, VALOR) VALUES (9, -1)", "ORA-02290"},
+        {"INSERT INTO S.ITEM (NOTA, ITEM) VALUES (99, 1)", "ORA-02291"},
+        {"DELETE FROM S.NOTA WHERE ID = 1", "ORA-02292"},
+        {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+        {"SELECT TO_NUMBER('abc') FROM DUAL", "ORA-01722"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_TRUE(errorOf(c.sql).startsWith(QLatin1String(c.prefix))) << errorOf(c.sql).toStdString();
+    }
+    // The constraint is named as declared, with its schema.
+    EXPECT_EQ(errorOf("INSERT INTO S.NOTA (ID) VALUES (2)"),
+              QStringLiteral("ORA-00001: restrição exclusiva (%1.PK_NOTA) violada").arg(schema));
+}
+
+TEST_P(BackendContract, AFailedStatementInATransactionIsUndoneAlone)
+{
+    conn->startTransaction();
+    conn->execute(t("UPDATE S.NOTA SET NOME = 'Gama' WHERE ID = 3"));
+    EXPECT_TRUE(errorOf("INSERT INTO S.NOTA (ID) VALUES (1)").startsWith(QLatin1String("ORA-00001")));
+    conn->execute(t("UPDATE S.NOTA SET VALOR = 2 WHERE ID = 3"));
+    conn->commit();
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 3"), QStringLiteral("Gama/2"));
+
+    // A block is one unit: its failure undoes all it wrote.
+    EXPECT_FALSE(errorOf("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1); END;")
+                     .startsWith(QLatin1String("(sem")));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Gama"));
+    // ... unless its handler takes the error.
+    conn->execute(t("BEGIN UPDATE S.NOTA SET NOME = 'Delta' WHERE ID = 3; INSERT INTO S.NOTA (ID) VALUES (1);"
+                    " EXCEPTION WHEN OTHERS THEN NULL; END;"));
+    EXPECT_EQ(text("SELECT NOME FROM S.NOTA WHERE ID = 3"), QStringLiteral("Delta"));
+}
+
+TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
+{
+    conn->execute(t("CREATE SEQUENCE S.SEQ_NOTA START WITH 10 INCREMENT BY 5"));
+    conn->executeAutonomous(t("CREATE TABLE S.LOG (ID NUMBER(10), TEXTO VARCHAR2(40))"));
+    conn->startTransaction();
+    EXPECT_EQ(conn->scalar(t("SELECT S.SEQ_NOTA.NEXTVAL FROM DUAL")).toLongLong(), 10);
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME) VALUES (S.SEQ_NOTA.NEXTVAL, 'Seq')"));
+    EXPECT_EQ(conn->scalar(t("SELECT S.SEQ_NOTA.CURRVAL FROM DUAL")).toLongLong(), 15);
+    conn->executeAutonomous(t("INSERT INTO S.LOG (ID, TEXTO) VALUES (:1, :2)"), {1, QStringLiteral("chamada")});
+    conn->rollback();
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.NOTA WHERE NOME = 'Seq'"), QStringLiteral("0"));
+    EXPECT_EQ(text("SELECT TEXTO FROM S.LOG"), QStringLiteral("chamada"));
+    EXPECT_EQ(conn->scalar(t("SELECT S.SEQ_NOTA.NEXTVAL FROM DUAL")).toLongLong(), 20);
+    // One value per row however often the row names it.
+    conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) SELECT 1, S.SEQ_NOTA.NEXTVAL, S.SEQ_NOTA.NEXTVAL FROM DUAL"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM S.ITEM WHERE ITEM = QTDE"), QStringLiteral("1"));
+}
+
+TEST_P(BackendContract, TwoWorkstationsLockingTheSameRow)
+{
+    if (GetParam() == Engine::Sqlite) GTEST_SKIP() << "o arquivo embutido tranca o banco inteiro na transação";
+    auto other = open();
+    conn->startTransaction();
+    conn->execute(t("SELECT ID FROM S.NOTA WHERE ID = 1 FOR UPDATE"));
+    other->startTransaction();
+    try {
+        other->execute(t("SELECT ID FROM S.NOTA WHERE ID = 1 FOR UPDATE NOWAIT"));
+        ADD_FAILURE() << "a segunda estação trancou a mesma linha";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00054"))) << e.message().toStdString();
+    }
+    // Another row is free.
+    other->execute(t("SELECT ID FROM S.NOTA WHERE ID = 2 FOR UPDATE NOWAIT"));
+    other->rollback();
+    conn->rollback();
+}
+
+TEST_P(BackendContract, LoginsAndRoles)
+{
+    conn->setUserPassword(QStringLiteral("maria"), 12, QStringLiteral("segredo"));
+    EXPECT_TRUE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("segredo")));
+    EXPECT_FALSE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("errada")));
+    EXPECT_FALSE(conn->proveLogin(QStringLiteral("NINGUEM"), QStringLiteral("segredo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
+
+} // namespace
