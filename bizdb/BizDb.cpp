@@ -24,7 +24,7 @@ QStringList schemaFiles()
             QStringLiteral("payables_historico.sql"),
             QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
             QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
-            QStringLiteral("edoc_exportacao.sql")};
+            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql")};
 }
 
 QString schemaSql(const QString& fileName)

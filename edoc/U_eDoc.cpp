@@ -222,9 +222,9 @@ void TF_eDoc::criaControles()
     p.btnObservacoesRomaneio = botao(p.Panel1, l1, "btnObservacoesRomaneio", "Observações");
     p.btnObservacoesCompraGado = botao(p.Panel1, l1, "btnObservacoesCompraGado", "Observações");
     // The roads of these buttons come with their own work (printing, mail and export,
-    // voiding, documents, certificates, receipts, monitoring, observations): until then
+    // documents, certificates, receipts, monitoring, observations): until then
     // they stay hidden.
-    for (ui::SpeedButton* b : {p.btnInutiliza, p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
+    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
                                p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
                                p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
         b->setVisible(false);
@@ -322,6 +322,7 @@ void TF_eDoc::ligaEventos()
     liga(p.btnEnvia, &TF_eDoc::btnEnviaClick);
     liga(p.btnResolve, &TF_eDoc::btnResolveClick);
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
+    liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);

@@ -62,6 +62,7 @@ public:
     void btnEnviaClick();
     void btnResolveClick();
     void btnCancelaClick();
+    void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
 

@@ -229,6 +229,12 @@ struct FakeManager::Private {
             aplica(*doc, proximoVeredito(chave));
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
         }
+        if (operacao == QLatin1String("inutiliza")) {
+            // A range is voided: the protocol, "|102|" and the authority's words.
+            ++protocolo;
+            return texto(QString::number(protocolo) + d + QStringLiteral("102") + d
+                         + QStringLiteral("Inutilização de número homologado"));
+        }
         if (operacao == QLatin1String("cancela")) {
             // An authorised NF-e is cancelled: status 135 with the cancellation protocol; the
             // consult by key then reports it CANCELADA.
