@@ -535,6 +535,28 @@ TEST_F(ImpressaoNota, EmpresasQuatroECincoSaemNosFormulariosDeIbiunaEItajai)
         }
 }
 
+// A company that cannot be read: the continuous forms warn and go on (the header query then
+// stops them before anything is opened); the fixed form hands the error to the host unwarned.
+TEST_F(ImpressaoNota, EmpresaQueNaoSeLeAvisaNosFormulariosContinuos)
+{
+    conn().execute(QStringLiteral("DROP TABLE korva_mat.nota_entrada"));
+    for (const char* exportacao : {"ex_imprime_nota_entrada_velmora_continuo", "ex_ImpressaoNotaEntradaHostavelTaviremo",
+                                   "ex_imprime_nota_entrada_velmora"}) {
+        const bool continuo = QLatin1String(exportacao) != QLatin1String("ex_imprime_nota_entrada_velmora");
+        korva::test::ui::dialogs().clear();
+        if (continuo)
+            korva::test::ui::dialogs().expect(platform::ui::MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada para impressão."));
+        TextPrinter rd;
+        rd.Tag = 1;
+        EXPECT_THROW(impressao::ImprimeNotaEntrada(QLatin1String(exportacao), rd, 17), db::Error) << exportacao;
+        EXPECT_FALSE(rd.isOpen()) << exportacao;
+        const auto& chamadas = korva::test::ui::dialogs().calls();
+        ASSERT_EQ(chamadas.size(), continuo ? 1u : 0u) << exportacao;
+        if (continuo)
+            EXPECT_EQ(chamadas[0].caption, QStringLiteral(".:: Advertência ::.")) << exportacao;
+    }
+}
+
 TEST_F(ImpressaoNota, ErroDepoisDeAbrirNadaImprimeNemMarca)
 {
     korva::test::TempDir dir;
