@@ -2,6 +2,7 @@
 
 #include "bizdb/SchemaFold.h"
 #include "bizdb/routines/Routines.h"
+#include "platform/db/Server.h"
 
 #include <QFile>
 
@@ -71,7 +72,9 @@ void registerRoutines(Connection& conn)
 
 std::unique_ptr<Connection> open(const QString& path)
 {
-    if (!QFile::exists(path)) throw Error(QStringLiteral("Banco de dados %1 não existe").arg(path));
+    // A server address (postgresql://...) names a database on a server, not a file.
+    if (!platform::db::isServerAddress(path) && !QFile::exists(path))
+        throw Error(QStringLiteral("Banco de dados %1 não existe").arg(path));
     auto conn = Connection::open(path);
     registerRoutines(*conn);
     return conn;

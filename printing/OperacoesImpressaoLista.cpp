@@ -25,7 +25,12 @@ namespace {
 
 class ImpressoraJanela : public QObject {
 public:
-    explicit ImpressoraJanela(QObject* janela) : QObject(janela) { setObjectName(QStringLiteral("RDprint")); }
+    explicit ImpressoraJanela(QObject* janela) : QObject(janela)
+    {
+        setObjectName(QStringLiteral("RDprint"));
+        // The list shows the form in the preview, which prints it (the raw queue) or saves a PDF.
+        RDprint.OpcoesPreview.Preview = true;
+    }
     platform::textprint::TextPrinter RDprint;
 };
 

@@ -16,7 +16,7 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista);
 void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista);
 void NotaEntradaUnicaDaLista(TF_Nota_Entrada_Novo& lista);
 // The list window's own text printer: kept as long as the window, so that its set-up is
-// asked at its first print only.
+// asked at its first print only; it shows each form in the preview before printing.
 platform::textprint::TextPrinter& ImpressoraDaLista(TF_Nota_Entrada_Novo& lista);
 
 } // namespace impressao

@@ -1,7 +1,10 @@
 // korva-sql: the administrators' shell over a business database file, speaking Oracle SQL
 // through the same layer as the screens.
 //
-//   korva-sql --database FILE [--csv] [-c STATEMENT]...
+//   korva-sql --database FILE|postgresql://user@host[:port]/db [--csv] [-c STATEMENT]...
+//
+// On a server the password is libpq's (~/.pgpass, PGPASSFILE or PGPASSWORD), never an
+// argument: a command line is seen by every user of the machine.
 //
 // Without -c the statements come from standard input: a statement ends with ';' at the end
 // of a line, an anonymous block with a line holding only '/'. Errors go to standard error
@@ -104,7 +107,8 @@ bool isBlockStart(const QString& buffer)
 
 int usage()
 {
-    std::cerr << "uso: korva-sql --database ARQUIVO [--csv] [-c COMANDO]...\n";
+    std::cerr << "uso: korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco [--csv] [-c COMANDO]...\n"
+                 "(a senha do servidor vem de ~/.pgpass ou PGPASSWORD, nunca da linha de comando)\n";
     return 2;
 }
 

@@ -1091,8 +1091,34 @@ QVariant PgStatement::value(int col) const
 
 } // namespace
 
+QByteArray postgresStatement(Connection& c, const QString& oracleSql)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    const auto t = pg->translation(oracleSql);
+    return t->steps.empty() ? QByteArray() : t->steps.back().sql.toUtf8();
+}
+
 std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& password)
 {
+    // The password comes apart, from the settings: an address carrying one (a command
+    // line, a log, a shortcut) gives it away.
+    {
+        char* err = nullptr;
+        PQconninfoOption* options = PQconninfoParse(address.toUtf8().constData(), &err);
+        if (!options) {
+            const QString why = err ? QString::fromUtf8(err).trimmed() : QString();
+            PQfreemem(err);
+            throw Error(QStringLiteral("Endereço de servidor inválido (%1)").arg(why));
+        }
+        bool hasPassword = false;
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) hasPassword = true;
+        PQconninfoFree(options);
+        if (hasPassword)
+            throw Error(QStringLiteral("O endereço do servidor não pode conter a senha: ela vem das configurações "
+                                       "(ou de ~/.pgpass)"));
+    }
     auto d = std::make_unique<PgBackend>();
     // The address as shown: never its password.
     {

@@ -15,4 +15,8 @@ bool isServerAddress(const QString& location);
 // The first open of a database creates the layer's support objects (schema korva_ora).
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password = QString());
 
+// The text the server receives for an Oracle statement (its last step), for benchmarks and
+// diagnosis. Throws Error on a connection that is not a server's.
+QByteArray postgresStatement(Connection& c, const QString& oracleSql);
+
 } // namespace platform::db

@@ -4,6 +4,8 @@
 #include "tests/printing/NotasImpressao.h"
 
 #include "printing/ImpressaoNotaEntrada.h"
+#include "printing/OperacoesImpressaoLista.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"
@@ -256,6 +258,36 @@ TEST_F(ImpressaoNota, SetupSoNaPrimeiraImpressaoPeloComponente)
     EXPECT_TRUE(QFile(rd.outputFile).size() > 0);
 }
 
+// "Imprimir nota" prints on the list's own component: the form is seen in the preview first;
+// closed unprinted it sends and marks nothing, printed from there it is marked.
+TEST_F(ImpressaoNota, ImpressoraDaListaMostraOPreviewAntesDeImprimir)
+{
+    korva::test::TempDir dir;
+    TF_Nota_Entrada_Novo lista(nullptr);
+    TextPrinter& rd = impressao::ImpressoraDaLista(lista);
+    EXPECT_EQ(&impressao::ImpressoraDaLista(lista), &rd) << "kept with the window";
+    rd.Tag = 1;
+    rd.outputFile = dir.file("nota.txt");
+    bool imprime = false;
+    int previews = 0;
+    rd.previewHandler = [&](TextPrinter& p) {
+        ++previews;
+        EXPECT_EQ(p.pageLines(1).value(5).mid(115, 2), QStringLiteral("XX")) << "the Velmora form is in the preview";
+        if (imprime)
+            p.send();
+    };
+    const double seq = criaNota(conn(), {.itens = 2});
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("-"));
+    imprime = true;
+    impressao::ImprimeNotaEntrada(QStringLiteral("ex_imprime_nota_entrada_velmora"), rd, seq);
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(QFile::exists(rd.outputFile));
+    EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I"));
+}
+
 TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
 {
     korva::test::TempDir dir;
@@ -501,6 +533,28 @@ TEST_F(ImpressaoNota, EmpresasQuatroECincoSaemNosFormulariosDeIbiunaEItajai)
             EXPECT_TRUE(marcaDeEntradaEm(rd, esperado.linhaXX, esperado.colunaXX)) << c.exportacao << " " << empresa;
             EXPECT_EQ(marcaGravada(conn(), seq), QStringLiteral("I")) << c.exportacao << " " << empresa;
         }
+}
+
+// A company that cannot be read: the continuous forms warn and go on (the header query then
+// stops them before anything is opened); the fixed form hands the error to the host unwarned.
+TEST_F(ImpressaoNota, EmpresaQueNaoSeLeAvisaNosFormulariosContinuos)
+{
+    conn().execute(QStringLiteral("DROP TABLE korva_mat.nota_entrada"));
+    for (const char* exportacao : {"ex_imprime_nota_entrada_velmora_continuo", "ex_ImpressaoNotaEntradaHostavelTaviremo",
+                                   "ex_imprime_nota_entrada_velmora"}) {
+        const bool continuo = QLatin1String(exportacao) != QLatin1String("ex_imprime_nota_entrada_velmora");
+        korva::test::ui::dialogs().clear();
+        if (continuo)
+            korva::test::ui::dialogs().expect(platform::ui::MsgKind::Warning, QStringLiteral("Nota Fiscal não encontrada para impressão."));
+        TextPrinter rd;
+        rd.Tag = 1;
+        EXPECT_THROW(impressao::ImprimeNotaEntrada(QLatin1String(exportacao), rd, 17), db::Error) << exportacao;
+        EXPECT_FALSE(rd.isOpen()) << exportacao;
+        const auto& chamadas = korva::test::ui::dialogs().calls();
+        ASSERT_EQ(chamadas.size(), continuo ? 1u : 0u) << exportacao;
+        if (continuo)
+            EXPECT_EQ(chamadas[0].caption, QStringLiteral(".:: Advertência ::.")) << exportacao;
+    }
 }
 
 TEST_F(ImpressaoNota, ErroDepoisDeAbrirNadaImprimeNemMarca)

@@ -257,6 +257,23 @@ TEST_P(BackendContract, LoginsAndRoles)
     EXPECT_FALSE(conn->proveLogin(QStringLiteral("NINGUEM"), QStringLiteral("segredo")));
 }
 
+// No server needed: the address is refused before any connection is tried.
+TEST(ServerAddress, APasswordInTheAddressIsRefused)
+{
+    for (const char* address : {"postgresql://korva:segredo@127.0.0.1:1/korva", "postgresql://korva@127.0.0.1:1/korva?password=segredo"}) {
+        SCOPED_TRACE(address);
+        try {
+            openServer(QString::fromLatin1(address));
+            ADD_FAILURE() << "aberto";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("não pode conter a senha"))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QLatin1String("segredo")));
+        }
+    }
+    EXPECT_FALSE(isServerAddress(QStringLiteral("/tmp/korva.db")));
+    EXPECT_TRUE(isServerAddress(QStringLiteral("postgresql://korva@servidor/empresa1")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 } // namespace
