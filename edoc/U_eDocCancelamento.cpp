@@ -341,7 +341,7 @@ void TF_eDocCancelamento::SpeedButton3Click()
         }
     }
     d->carregaDadosCancelamento();
-    // A company that issues NF-e reprints nothing on a cancellation.
+    // The reprint choice goes back as 0 when the selected document's company uses NF-e.
     int reimprime = imprime;
     if (d->gerenciador) {
         db::Query& sel = d->gerenciador->Q_NFeSelecionada();
