@@ -678,44 +678,45 @@ void TF_eDoc::b_InverterSelecaoClick()
     });
 }
 
-void TF_eDoc::btnEnviaClick()
+namespace {
+
+// The billing-date check of the load, then the refusal of a process without control,
+// named by what it would have done.
+void exigeProcessoComControle(TF_eDoc& janela, const QString& operacao)
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."));
+    janela.validarDataFaturamentoRomaneio();
+    if (janela.FSemControle) {
+        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado %1\"! Processo sem Controle.").arg(operacao));
         db::abort();
     }
-    habilitaBotoesNFe(false);
-    struct Reabilita {
-        TF_eDoc* j;
-        ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
+}
+
+// The NF-e buttons stay disabled while a send or a resolve runs, and come back however it ends.
+struct BotoesNFeDesabilitados {
+    TF_eDoc& janela;
+    explicit BotoesNFeDesabilitados(TF_eDoc& j) : janela(j) { janela.habilitaBotoesNFe(false); }
+    ~BotoesNFeDesabilitados() { janela.habilitaBotoesNFe(true); }
+};
+
+} // namespace
+
+void TF_eDoc::btnEnviaClick()
+{
+    exigeProcessoComControle(*this, QStringLiteral("o Envio do Documento Fiscal"));
+    BotoesNFeDesabilitados desabilitados(*this);
     enviarFacade();
 }
 
 void TF_eDoc::btnResolveClick()
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."));
-        db::abort();
-    }
-    habilitaBotoesNFe(false);
-    struct Reabilita {
-        TF_eDoc* j;
-        ~Reabilita() { j->habilitaBotoesNFe(true); }
-    } reabilita{this};
+    exigeProcessoComControle(*this, QStringLiteral("o Evento de Resolver"));
+    BotoesNFeDesabilitados desabilitados(*this);
     resolverFacade();
 }
 
 void TF_eDoc::btnCancelaClick()
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(
-            QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle."));
-        db::abort();
-    }
+    exigeProcessoComControle(*this, QStringLiteral("o Cancelamento do Documento Fiscal"));
     cancelarFacade();
 }
 

@@ -63,6 +63,23 @@ struct TF_ImprimeDocumento::Private {
     {
         return gbParametros->findChild<ui::SpeedButton*>(QStringLiteral("psq") + nome, Qt::FindDirectChildrenOnly);
     }
+    // Loads the chosen model into a new report, creates its queries with their pipelines and
+    // gives them the group's values; false (the error already shown) when the model cannot be read.
+    bool preparaRelatorio(std::vector<ListaControle>& listas)
+    {
+        consultas.libera();
+        try {
+            CurrentReport = std::make_unique<platform::report::Report>(platform::report::loadTemplate(Q_Reports->modelo));
+        } catch (const platform::report::Error& e) {
+            ui::dialogs().error(e.message(), kAdvertencia);
+            return false;
+        }
+        consultas.cria(Q_Reports->id, true);
+        for (ConsultaModelo& c : consultas.consultas())
+            CurrentReport->setPipeline(c.nome, c.pp.get());
+        consultas.atribui(valores(&listas));
+        return true;
+    }
     // The values of the group's controls and the lines of its lists.
     std::map<QString, ValorControle> valores(std::vector<ListaControle>* listas = nullptr) const
     {
@@ -441,18 +458,9 @@ void abreConsultasRelatorio(ConsultasModelo& c)
 
 void TF_ImprimeDocumento::VisualizaRelatorio()
 {
-    d->consultas.libera();
-    try {
-        d->CurrentReport = std::make_unique<platform::report::Report>(platform::report::loadTemplate(d->Q_Reports->modelo));
-    } catch (const platform::report::Error& e) {
-        ui::dialogs().error(e.message(), kAdvertencia);
-        return;
-    }
-    d->consultas.cria(d->Q_Reports->id, true);
-    for (ConsultaModelo& c : d->consultas.consultas())
-        d->CurrentReport->setPipeline(c.nome, c.pp.get());
     std::vector<ListaControle> listas;
-    d->consultas.atribui(d->valores(&listas));
+    if (!d->preparaRelatorio(listas))
+        return;
     {
         EscopoChaves escopo;
         gravaListas(listas);
@@ -464,18 +472,9 @@ void TF_ImprimeDocumento::VisualizaRelatorio()
 
 void TF_ImprimeDocumento::ImprimeRelatorio()
 {
-    d->consultas.libera();
-    try {
-        d->CurrentReport = std::make_unique<platform::report::Report>(platform::report::loadTemplate(d->Q_Reports->modelo));
-    } catch (const platform::report::Error& e) {
-        ui::dialogs().error(e.message(), kAdvertencia);
-        return;
-    }
-    d->consultas.cria(d->Q_Reports->id, true);
-    for (ConsultaModelo& c : d->consultas.consultas())
-        d->CurrentReport->setPipeline(c.nome, c.pp.get());
     std::vector<ListaControle> listas;
-    d->consultas.atribui(d->valores(&listas));
+    if (!d->preparaRelatorio(listas))
+        return;
     platform::report::Document documento;
     {
         EscopoChaves escopo;
