@@ -1,6 +1,7 @@
 #include "boletos/U_Banco.h"
 
 #include "boletos/U_Banco_Detalhe.h"
+#include "shell/JanelasCadastro.h"
 #include "platform/ui/Grid.h"
 
 #include <QLayout>
@@ -121,4 +122,22 @@ void TF_Banco::Q_BancoBeforePost()
         db::Field& t = Q_Banco.fieldByName(QString::fromLatin1(c));
         if (!t.isNull() && t.asString() != t.asString().toLower()) t.setAsString(t.asString().toLower());
     }
+}
+
+void RegistraCadastroBancos()
+{
+    RegistraJanelaCadastro(CadastroBancos, [](QWidget* dono) {
+        // Known as F_Banco while it shows; a bank added there is found by the caller's next
+        // search or exit.
+        TF_Banco banco(dono);
+        TF_Banco* anterior = F_Banco;
+        F_Banco = &banco;
+        try {
+            banco.showModal();
+        } catch (...) {
+            F_Banco = anterior;
+            throw;
+        }
+        F_Banco = anterior;
+    });
 }

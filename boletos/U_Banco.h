@@ -2,12 +2,10 @@
 // TF_Banco: the bank register's list (korva_fin.banco by code: "Código", "Nome", "Home
 // Page"), with its record editor TF_Banco_Detalhe. The payment-modality editor's
 // "Cadastrar Bancos" buttons create it as F_Banco and show it modally; the detail editor
-// reaches the current bank through F_Banco while it shows.
+// reaches the current bank through F_Banco while it shows. The payment-modality editor opens
+// it by name (RegistraCadastroBancos, at the module's start-up):
 //
-//   TF_Banco banco(this);
-//   F_Banco = &banco;
-//   banco.showModal();
-//   F_Banco = nullptr;
+//   AbreJanelaCadastro(CadastroBancos, this);
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -42,3 +40,7 @@ public:
 
 // The register while it is shown (the detail editor reads the current bank through it).
 extern TF_Banco* F_Banco;
+
+// Names the register CadastroBancos among the register windows (shell/JanelasCadastro.h):
+// opened there, it shows modally as F_Banco, and F_Banco is back to what it was after.
+void RegistraCadastroBancos();

@@ -1,6 +1,6 @@
 #include "boletos/gbBoleto.h"
 
-#include "payables/CodigoBarras.h"
+#include "shell/CodigoBarras.h"
 #include "platform/files/PartialFile.h"
 #include "platform/report/Render.h"
 #include "platform/text/Format.h"

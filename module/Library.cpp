@@ -11,6 +11,7 @@
 #include "shell/U_Erro.h"
 #include "shell/U_KORVA.h"
 
+#include "boletos/U_Banco.h"
 #include "connectors/InterfacesSoap.h"
 #include "edoc/U_eDoc.h"
 #include "incoming_invoice/AbaTitulosPagar.h"
@@ -100,6 +101,7 @@ void Inicializa()
     F_Erro = new TF_Erro(nullptr);
     DataModule_Library = new TDataModule_Library(nullptr);
     connectors::InicializaInterfacesSoap();
+    RegistraCadastroBancos();
     AbaTitulosPagar::Registra();
     AbaContratoDespesa::Registra();
     FechamentoNotaEntrada::Registra();

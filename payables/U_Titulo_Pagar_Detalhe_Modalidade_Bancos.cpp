@@ -3,7 +3,7 @@
 // payment-code searches and the clear buttons of the tax pages.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "payables/DespachoModalidade.h"
+#include "payables/regras/DespachoModalidade.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Errors.h"
@@ -13,8 +13,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
-#include "boletos/U_Banco.h"
 #include "shell/C_PesquisaGlobal.h"
+#include "shell/JanelasCadastro.h"
 #include "shell/U_KORVA.h"
 
 #include <QApplication>
@@ -348,18 +348,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPesquisasGpsUnibanco()
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CadastraBancos()
 {
-    // The register is known as F_Banco while it shows; a bank added there is found by the
-    // next search or exit.
-    TF_Banco banco(this);
-    TF_Banco* anterior = F_Banco;
-    F_Banco = &banco;
-    try {
-        banco.showModal();
-    } catch (...) {
-        F_Banco = anterior;
-        throw;
-    }
-    F_Banco = anterior;
+    // The bank register, by name: it belongs to boletos/, which registers it at start-up.
+    AbreJanelaCadastro(CadastroBancos, this);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBanco(ui::DBEdit* edit)

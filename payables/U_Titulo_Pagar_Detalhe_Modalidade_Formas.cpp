@@ -5,7 +5,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/DespachoModalidade.h"
+#include "payables/regras/DespachoModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 // editor's "&Leitor" button opens: port, rate, data bits, parity, stop bits and flow control,
 // starting from the reader's current settings. What is chosen lasts until the next set-up
 // from the peripheral parameters; it is not written back to them.
-#include "payables/LeitorCodBar.h"
+#include "payables/regras/LeitorCodBar.h"
 #include "platform/ui/Form.h"
 
 namespace platform::ui {

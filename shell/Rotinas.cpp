@@ -1,5 +1,6 @@
 #include "shell/Rotinas.h"
 
+#include "shell/CodigoBarras.h"
 #include "shell/Instalacao.h"
 #include "platform/text/AccessKey.h"
 #include "platform/text/Format.h"
@@ -200,16 +201,12 @@ int digito(QChar c, const QString& texto)
     return c.unicode() - '0';
 }
 
-int digitoModulo10(QStringView campo, const QString& texto)
+// The field's digits; a character that is no digit is a ConversionError naming the whole text.
+QString digitosDoCampo(QStringView campo, const QString& texto)
 {
-    int soma = 0;
-    int peso = 2;
-    for (auto i = campo.size(); i-- > 0;) {
-        const int p = digito(campo[i], texto) * peso;
-        soma += p / 10 + p % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    return soma % 10 == 0 ? 0 : 10 - soma % 10;
+    for (QChar c : campo)
+        digito(c, texto);
+    return campo.toString();
 }
 
 } // namespace
@@ -229,27 +226,7 @@ int CalculaModulo(const QString& Numero, int Modulo)
 {
     if (Modulo != 10 && Modulo != 11)
         return 0;
-    int soma = 0;
-    int peso = 2;
-    for (auto i = Numero.size(); i-- > 0;) {
-        const QChar c = Numero[i];
-        if (c < u'0' || c > u'9')
-            continue;
-        const int p = (c.unicode() - '0') * peso;
-        if (Modulo == 10) {
-            soma += p / 10 + p % 10;
-            peso = peso == 2 ? 1 : 2;
-        } else {
-            soma += p;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-    }
-    if (soma == 0)
-        return 0;
-    const int resto = soma % Modulo;
-    if (resto == 0 || (Modulo == 11 && resto == 1))
-        return 0;
-    return Modulo - resto;
+    return CodBar::DigitoArrecadacao(SomenteNumeros(Numero), Modulo);
 }
 
 QString DigitoAgenciaConta(const QString& Numero)
@@ -270,16 +247,9 @@ bool ValidaCodigoBarras(const QString& CodigoBarras)
 {
     if (CodigoBarras.size() != 44)
         return false;
-    const QString semDigito = CodigoBarras.left(4) + CodigoBarras.mid(5);
-    int soma = 0;
-    int peso = 2;
-    for (auto i = semDigito.size(); i-- > 0;) {
-        soma += digito(semDigito[i], CodigoBarras) * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    const int esperado = (resto == 0 || resto == 1 || resto == 10) ? 1 : 11 - resto;
-    return digito(CodigoBarras[4], CodigoBarras) == esperado;
+    const QStringView c(CodigoBarras);
+    const QString semDigito = digitosDoCampo(c.left(4), CodigoBarras) + digitosDoCampo(c.mid(5), CodigoBarras);
+    return CodBar::DigitoGeralBoleto(semDigito) == digito(c[4], CodigoBarras);
 }
 
 bool ValidaLinhaDigitavel(const QString& LinhaDigitavel)
@@ -287,9 +257,12 @@ bool ValidaLinhaDigitavel(const QString& LinhaDigitavel)
     if (LinhaDigitavel.size() != 47)
         return false;
     const QStringView l(LinhaDigitavel);
-    return digitoModulo10(l.mid(0, 9), LinhaDigitavel) == digito(l[9], LinhaDigitavel)
-           && digitoModulo10(l.mid(10, 10), LinhaDigitavel) == digito(l[20], LinhaDigitavel)
-           && digitoModulo10(l.mid(21, 10), LinhaDigitavel) == digito(l[31], LinhaDigitavel);
+    // Each of the first three fields ends in the modulus-10 digit of the ones before it.
+    const auto campoConfere = [&](qsizetype inicio, qsizetype tamanho) {
+        return CodBar::DigitoModulo10(digitosDoCampo(l.mid(inicio, tamanho), LinhaDigitavel))
+               == digito(l[inicio + tamanho], LinhaDigitavel);
+    };
+    return campoConfere(0, 9) && campoConfere(10, 10) && campoConfere(21, 10);
 }
 
 namespace {

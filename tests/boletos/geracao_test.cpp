@@ -5,7 +5,7 @@
 #include "boletos/FaixaNossoNumero.h"
 #include "boletos/HomologacaoBoleto.h"
 #include "boletos/U_EdocImpressaoBoleto.h"
-#include "payables/CodigoBarras.h"
+#include "shell/CodigoBarras.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "shell/U_KORVA.h"

@@ -2,7 +2,7 @@
 // digits, the due-date factor on both sides of its restart, refused data, and the page read
 // back from its PDF (text and barcode bars).
 #include "boletos/gbBoleto.h"
-#include "payables/CodigoBarras.h"
+#include "shell/CodigoBarras.h"
 #include "tests/boletos/BoletoPdf.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // PIX keys: stored form and checks of each key type.
-#include "payables/ChavePix.h"
+#include "payables/regras/ChavePix.h"
 
 #include <gtest/gtest.h>
 

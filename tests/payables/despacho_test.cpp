@@ -1,5 +1,5 @@
 // Bank and launch-form dispatch of the payment-modality editor, without the window.
-#include "payables/DespachoModalidade.h"
+#include "payables/regras/DespachoModalidade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Instalments of a payable title: numbers, due dates, values, cost copy and the series
 // written whole or not at all.
-#include "payables/GeracaoParcelas.h"
+#include "payables/titulos/GeracaoParcelas.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include <cmath>

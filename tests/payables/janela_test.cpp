@@ -3,8 +3,8 @@
 // search buttons.
 #include "boletos/U_Banco.h"
 #include "payables/ConsultaTituloModalidade.h"
-#include "payables/DespachoModalidade.h"
-#include "payables/LeitorCodBar.h"
+#include "payables/regras/DespachoModalidade.h"
+#include "payables/regras/LeitorCodBar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Leitor.h"
 #include "platform/db/Connection.h"
@@ -42,6 +42,7 @@ class EditorModalidade : public korva::test::BizDbTest {
 protected:
     void SetUp() override
     {
+        RegistraCadastroBancos();   // as the module's start-up does
         sequencial = conn().scalar("SELECT sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo = '2026/03'").toDouble();
         titulo.addFieldDef("CODIGO_FORNECEDOR", db::FieldKind::Float);
         titulo.addFieldDef("SEQUENCIAL_TITULO_PAGAR", db::FieldKind::Float);

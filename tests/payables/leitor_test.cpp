@@ -1,6 +1,6 @@
 // The serial barcode reader: settings of a parameter row, codes cut from the line, and
 // the real port against a pseudo-terminal.
-#include "payables/LeitorCodBar.h"
+#include "payables/regras/LeitorCodBar.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

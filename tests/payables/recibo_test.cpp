@@ -1,8 +1,8 @@
 // Payment receipts of the titles chosen in the title list, in each layout, on the demo
 // database: one receipt per supplier or per title, the amount received and its words, the
 // day's payments of layouts C and D, and the refusals.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_DataPagamento.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_DataPagamento.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/text/Words.h"

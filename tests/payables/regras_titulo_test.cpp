@@ -1,5 +1,5 @@
 // Checks before a payable title is stored and its delete rules.
-#include "payables/RegrasTituloPagar.h"
+#include "payables/titulos/RegrasTituloPagar.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
 #include <QDateTime>

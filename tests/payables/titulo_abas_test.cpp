@@ -2,11 +2,11 @@
 // line editor, attachments, the invoices of a title, an advance's compensation, the
 // conversion and cancellation lists, the favoured party, the payment-history printout,
 // the minimum term checked on closing and the exits that keep charges consistent.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
-#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/janelas/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/report/Document.h"

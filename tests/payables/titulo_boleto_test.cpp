@@ -3,9 +3,9 @@
 // form, the boleto's bank, the barcode typed key by key and Enter; the Campo/Valor grid shows
 // the barcode's fields and "&Grava" stores them with the instruction. Also: the title editor
 // and the payment-modality editor fit a 1366×768 screen.
-#include "payables/CodigoBarras.h"
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "shell/CodigoBarras.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"

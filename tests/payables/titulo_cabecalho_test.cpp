@@ -2,8 +2,8 @@
 // contract field, unlinking the invoices), the contract check, the searches of the header
 // fields, the collecting place by user and the show-time locks of forecast, "METODO_C"
 // and working-capital titles.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"

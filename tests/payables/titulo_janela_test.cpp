@@ -1,9 +1,9 @@
 // The payable-title list, its editor and the instalment dialog on the demo database,
 // driven through their handlers as the invoice editor and a user drive them.
-#include "payables/U_GerarParcelasContasPagar.h"
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/janelas/U_GerarParcelasContasPagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"

@@ -1,6 +1,6 @@
 // The payable-title list's listing, its PagFor pictures and its audit row writer, on the
 // demo database.
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Document.h"
 #include "platform/text/Format.h"

@@ -3,8 +3,8 @@
 // bank, the favoured party's document, the ceiling of the net value, the boleto's value,
 // Bradesco account digits, the paying bank, same-bank forms and bar-coded bills; and the
 // defaults of a new instruction.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/ScriptedDialogs.h"

@@ -2,8 +2,8 @@
 // closing and the history panels by the title's currency, the values of a new title by the
 // rate of its currency, what the payments not made by an instruction paid, and the title's
 // portfolio value kept when its payment instructions are listed.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"

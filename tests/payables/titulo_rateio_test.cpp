@@ -1,8 +1,8 @@
 // The cost lines of a payable title on the demo database: the checks of the unified chart
 // of accounts, the minimum due period of the line's account and the distribution tables.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
 #include "platform/ui/Controls.h"

@@ -1,5 +1,5 @@
 // Net value of a payable title on a day.
-#include "payables/ValorLiquido.h"
+#include "payables/titulos/ValorLiquido.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // supplier, contract, bank, currency), the collecting place by user, the origin group's
 // handlers with the unlinking of the title's invoices, and the show-time locks of forecast,
 // "METODO_C" and working-capital titles.
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/RegrasTituloPagar.h"
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/titulos/RegrasTituloPagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

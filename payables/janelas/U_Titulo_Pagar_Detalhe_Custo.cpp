@@ -1,8 +1,8 @@
-#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

@@ -1,5 +1,5 @@
 // The FEBRABAN rules of boletos and collection documents, on public sample codes.
-#include "payables/CodigoBarras.h"
+#include "shell/CodigoBarras.h"
 
 #include <gtest/gtest.h>
 

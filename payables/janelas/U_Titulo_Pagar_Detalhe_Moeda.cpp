@@ -2,10 +2,10 @@
 // tab, the exchange-closing panel, the currency panels of the payment history, the value
 // exit of a new title with the rate of its currency, and the portfolio value ("Valor
 // Carteira") kept while the payment instructions are listed.
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "payables/ValorLiquido.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/titulos/ValorLiquido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

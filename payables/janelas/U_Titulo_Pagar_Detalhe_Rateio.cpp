@@ -2,11 +2,11 @@
 // user's accounts and objects, the objects an account takes, the account's visibility),
 // the object of the user for the account, the minimum due period of the line's account,
 // and the distribution tables that fill a title's lines.
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

@@ -1,9 +1,9 @@
-#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/janelas/U_GerarParcelasContasPagar.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/GeracaoParcelas.h"
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/titulos/GeracaoParcelas.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

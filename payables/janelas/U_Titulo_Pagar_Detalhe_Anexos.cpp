@@ -1,6 +1,6 @@
-#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Anexos.h"
 
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

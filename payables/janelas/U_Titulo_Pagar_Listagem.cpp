@@ -1,6 +1,6 @@
 // TF_Titulo_Pagar: the listing of the titles on the list, the PagFor column's pictures and
 // the window's audit row writer.
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "payables/RegrasTituloPagar.h"
+#include "payables/titulos/RegrasTituloPagar.h"
 
 #include <QDateTime>
 

@@ -3,12 +3,12 @@
 // an advance's compensation), cancelled electronic payments, the conversion, the advances
 // that paid the title and cancelled settlements; the minimum term checked on closing and the
 // exits that keep charges and discounts consistent.
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
-#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
-#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "payables/janelas/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

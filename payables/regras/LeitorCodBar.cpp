@@ -1,4 +1,4 @@
-#include "payables/LeitorCodBar.h"
+#include "payables/regras/LeitorCodBar.h"
 
 #include <QSerialPortInfo>
 

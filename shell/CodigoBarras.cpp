@@ -1,4 +1,4 @@
-#include "payables/CodigoBarras.h"
+#include "shell/CodigoBarras.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "payables/janelas/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "payables/ApoioJanelas.h"
 
 #include "platform/ui/Controls.h"

@@ -1,4 +1,4 @@
-#include "payables/GeracaoParcelas.h"
+#include "payables/titulos/GeracaoParcelas.h"
 
 #include "platform/text/Format.h"
 

@@ -1,4 +1,4 @@
-#include "payables/ValorLiquido.h"
+#include "payables/titulos/ValorLiquido.h"
 
 namespace payables {
 

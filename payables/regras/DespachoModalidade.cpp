@@ -1,4 +1,4 @@
-#include "payables/DespachoModalidade.h"
+#include "payables/regras/DespachoModalidade.h"
 
 namespace Despacho {
 

@@ -1,7 +1,7 @@
-#include "payables/U_Titulo_Pagar_DataPagamento.h"
+#include "payables/janelas/U_Titulo_Pagar_DataPagamento.h"
 #include "payables/ApoioJanelas.h"
 
-#include "payables/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

@@ -1,4 +1,4 @@
-#include "payables/ChavePix.h"
+#include "payables/regras/ChavePix.h"
 
 #include "platform/text/TaxIds.h"
 

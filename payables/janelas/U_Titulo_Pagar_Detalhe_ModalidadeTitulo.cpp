@@ -3,8 +3,8 @@
 // instruction must meet before it is stored — PIX keys and required fields by paying bank,
 // the favoured party's document, the ceiling of the title's net value, the boleto's value,
 // Bradesco account digits, the paying bank, same-bank forms and the bar-coded bills.
-#include "payables/U_Titulo_Pagar.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
