@@ -1,7 +1,7 @@
 // The incoming-invoice list window as the module's exports create it.
 #include "module/Library.h"
 
-#include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"

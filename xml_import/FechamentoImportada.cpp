@@ -12,7 +12,7 @@
 #include "invoice_items/ItensNotaEntrada.h"
 
 #if KORVA_FECHAMENTO_NOTA
-#include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
 #endif
 
 void FechaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& editor)

@@ -7,10 +7,10 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "edoc/ManagerAPIWeb.h"
-#include "incoming_invoice/ImportacaoXMLLista.h"
+#include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
-#include "incoming_invoice/VerificacaoDocumentoFiscal.h"
+#include "xml_import/mde/VerificacaoDocumentoFiscal.h"
 #include "shell/Rotinas.h"
 
 #include "platform/db/Errors.h"

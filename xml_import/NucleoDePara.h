@@ -17,7 +17,7 @@
 // Confere is set, so the order in which a routine assigns columns decides which value stays.
 #include "shell/C_DetailGrid5.h"
 
-#include "incoming_invoice/ImportacaoXMLLista.h"
+#include "xml_import/mde/ImportacaoXMLLista.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"

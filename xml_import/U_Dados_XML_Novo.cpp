@@ -7,7 +7,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "edoc/ManagerAPIWeb.h"
-#include "incoming_invoice/ImportacaoXMLLista.h"
+#include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Preferencias.h"
 #include "shell/Rotinas.h"

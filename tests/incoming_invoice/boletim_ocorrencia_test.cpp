@@ -1,8 +1,8 @@
 // The occurrence bulletins of a return invoice on the demo database: the bulletin's value,
 // linking and unlinking with the invoice's products total, and which bulletins are offered.
-#include "incoming_invoice/AbasDocumentos.h"
+#include "incoming_invoice/documentos/AbasDocumentos.h"
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/NotaEntradaBoletimOcorrencia.h"
+#include "incoming_invoice/documentos/NotaEntradaBoletimOcorrencia.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"

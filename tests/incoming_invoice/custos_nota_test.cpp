@@ -3,13 +3,13 @@
 // unified and separate chart rules, the rights to change and delete rows (also with
 // approved titles), rows made from the items, the accounts the related documents leave
 // open, and the closings a supplier may invoice.
-#include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/NotaEntradaComissao.h"
+#include "incoming_invoice/titulos/NotaEntradaComissao.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
-#include "incoming_invoice/NotaEntradaCusto.h"
+#include "incoming_invoice/titulos/NotaEntradaCusto.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "incoming_invoice/titulos/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Errors.h"

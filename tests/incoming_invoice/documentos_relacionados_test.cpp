@@ -1,13 +1,13 @@
 // The related documents of an invoice on the demo database: the tab's type rule, the relate
 // dialog's pages (incoming and outgoing invoices, whole romaneios, cattle receipts, producer
 // notes typed by hand, CT-e) with the editor's save checks, and what a save leaves behind.
-#include "incoming_invoice/AbasDocumentos.h"
+#include "incoming_invoice/documentos/AbasDocumentos.h"
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/NotaEntradaDocumentosRelacionados.h"
+#include "incoming_invoice/documentos/NotaEntradaDocumentosRelacionados.h"
 #include "incoming_invoice/NotaEntradaPesquisa.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
-#include "incoming_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
+#include "incoming_invoice/documentos/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"

@@ -7,7 +7,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "incoming_invoice/ModosImportacao.h"
-#include "incoming_invoice/NotaEntradaDivergencias.h"
+#include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"

@@ -12,10 +12,10 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
-#include "incoming_invoice/NotaEntradaDivergencias.h"
-#include "incoming_invoice/NotaEntradaFechamento.h"
+#include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
+#include "incoming_invoice/fechamento/NotaEntradaFechamento.h"
 #include "incoming_invoice/NotaEntradaInvoices.h"
-#include "incoming_invoice/NotaEntradaRateio.h"
+#include "incoming_invoice/fechamento/NotaEntradaRateio.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/C_PesquisaGlobal.h"

@@ -1,13 +1,13 @@
 // The payable titles of an invoice on the demo database: what is left to title, the
 // withheld taxes, the carrier's freight instalments, the advances offset against the
 // invoice, and the editor's titles group driving the payable-title windows.
-#include "incoming_invoice/AbaTitulosPagar.h"
+#include "incoming_invoice/titulos/AbaTitulosPagar.h"
 #include "incoming_invoice/NotaEntradaImpostos.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
-#include "incoming_invoice/NotaEntradaTitulos.h"
+#include "incoming_invoice/titulos/NotaEntradaTitulos.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "incoming_invoice/titulos/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"

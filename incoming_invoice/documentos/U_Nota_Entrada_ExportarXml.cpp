@@ -1,0 +1,333 @@
+#include "incoming_invoice/documentos/U_Nota_Entrada_ExportarXml.h"
+
+#include "platform/db/Errors.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "shell/C_Comum.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QSaveFile>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Dataset;
+
+namespace nota_entrada {
+
+bool ChaveAcessoValida(const QString& Chave)
+{
+    if (Chave.size() != 44) return false;
+    for (QChar c : Chave)
+        if (c < u'0' || c > u'9') return false;
+    return DigitoModulo11(Chave.left(43), 9) == QString(Chave.at(43));
+}
+
+QString PastaXmlExportado(const QString& Base, const QString& Cnpj, const QDate& Entrada)
+{
+    QString digitos;
+    for (QChar c : Cnpj)
+        if (c >= u'0' && c <= u'9') digitos += c;
+    QDir d(Base);
+    const QString mes = Entrada.toString(QStringLiteral("yyyy-MM"));
+    return QDir::cleanPath(digitos.isEmpty() ? d.filePath(mes) : d.filePath(digitos + u'/' + mes));
+}
+
+bool GravaXmlExportado(const QString& Pasta, const QString& Chave, const QByteArray& Xml)
+{
+    if (!ChaveAcessoValida(Chave))
+        throw db::Error(QStringLiteral("Chave de acesso \"%1\" inválida! O XML desta nota não foi exportado.").arg(Chave));
+    if (!QDir().mkpath(Pasta))
+        throw db::Error(QStringLiteral("Não foi possível criar a pasta \"%1\"!").arg(Pasta));
+    const QString arquivo = QDir(Pasta).filePath(QStringLiteral("NF") + Chave + QStringLiteral(".xml"));
+    if (QFileInfo::exists(arquivo)) return false;
+    QSaveFile f(arquivo);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Xml) != Xml.size() || !f.commit())
+        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
+    return true;
+}
+
+} // namespace nota_entrada
+
+namespace {
+
+const char* const SqlEmpresas = R"(SELECT * FROM (
+SELECT E.CODIGO_EMPRESA, '(' || TO_CHAR(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,
+       P.CAMINHO_BASE, E.CGC
+  FROM korva_fis.empresa E
+  LEFT JOIN korva_fis.parametro_livros P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA
+ WHERE korva.permissao_empresa(E.CODIGO_EMPRESA) = 1
+UNION ALL
+SELECT 0, '<Todas>', NULL, NULL FROM DUAL
+) ORDER BY RAZAO_SOCIAL)";
+
+// Invoices of the period that have a stored XML, of a permitted company (all of them for
+// company 0), of the origins M, D, R, A and that no customer return points to.
+const char* const SqlNotas = R"(SELECT 0 "CHECK", N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.ESPECIE, N.SERIE, N.NOTA_ENTRADA,
+       N.SITUACAO, N.SEQUENCIAL_CATEGORIA_ENTRADA, N.DATA_EMISSAO, N.DATA_ENTRADA, N.VALOR_TOTAL, N.CHAVE_ACESSO_NFE,
+       NVL(M.CODIGO_MODELO_DOCUMENTO, MC.CODIGO_MODELO_DOCUMENTO) CODIGO_MODELO_DOCUMENTO,
+       SUBSTR(CASE WHEN NFE.ID_NOTA_FISCAL IS NOT NULL AND NFE.EMITENTE = 0 THEN KORVA_NFE.DESCRICAO_SITUACAO(NFE.SITUACAO, 'NF')
+                   ELSE KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NE') END, 1, 255) DESC_SITUACAO,
+       CASE WHEN NFE.ID_NOTA_FISCAL IS NOT NULL AND NFE.EMITENTE = 0
+            THEN KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(NFE.FORMA_EMISSAO, 1), 'NF') END DESC_FORMA_EMISSAO,
+       DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) CODIGO_CLIENTE_FORNECEDOR,
+       DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR, F.CGC CGC_FORNECEDOR,
+       CASE WHEN NFE.ID_NOTA_FISCAL IS NOT NULL
+            THEN NFE.USUARIO_CRIACAO || ' ' || TO_CHAR(NFE.DATA_CRIACAO, 'DD/MM/YYYY HH24:MI') END CRIACAO,
+       DECODE(N.IMPORTADA, 1, 'Sim', 'Não') IMPORTADA_D,
+       CASE WHEN HM.TIPO_EVENTO IN ('CO', '1') THEN 'Sim/Confirmado' WHEN HM.TIPO_EVENTO IS NOT NULL THEN 'Sim' END MDE,
+       DECODE(HM.TIPO_EVENTO, '1', 'Confirmação da Operação', 'CO', 'Confirmação da Operação',
+              '2', 'Ciência da Operação', 'CC', 'Ciência da Operação', '3', 'Desconhecimento',
+              'DO', 'Desconhecimento', '4', 'Operação não Realizada', 'OR', 'Operação não Realizada',
+              'X', 'Desacordo') ULTIMO_EVENTO,
+       TP.VALOR VALOR_TITULO, XML.ARQUIVO_XML DOWNLOAD, XML.CHAVE
+  FROM korva_mat.nota_entrada N
+  JOIN korva_fis.mde_xmlnfe XML ON XML.CHAVE = N.CHAVE_ACESSO_NFE
+  JOIN korva_mat.categoria_nota_entrada T ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
+  LEFT JOIN korva_nfe.nota_fiscal NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL
+  LEFT JOIN korva_fis.modelo_documento_efd M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD
+  LEFT JOIN korva_fis.modelo_documento_efd MC ON MC.ID_MODELO_DOCUMENTO_EFD = T.ID_MODELO_DOCUMENTO_EFD
+  LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE
+  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
+  LEFT JOIN korva_fin.titulo_pagar TP ON TP.SEQUENCIAL_TITULO_PAGAR = N.SEQUENCIAL_TITULO_PAGAR
+  LEFT JOIN korva_nfe.historico_manifesto HM ON HM.ID_HISTORICO_MANIFESTO =
+       (SELECT MAX(H2.ID_HISTORICO_MANIFESTO) FROM korva_nfe.historico_manifesto H2 WHERE H2.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)
+ WHERE (N.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)
+   AND N.ORIGEM IN ('M', 'D', 'R', 'A')
+   AND N.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM korva.empresas_permitidas P)
+   AND NOT EXISTS (SELECT 1 FROM korva_ven.devolucao_cliente DC WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
+   AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL
+ ORDER BY N.DATA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA)";
+
+} // namespace
+
+TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* owner)
+    : TF_DetailGrid5(owner, QStringLiteral("F_Nota_Entrada_ExportarXml"))
+{
+    setCaption(QStringLiteral("Exportar XML"));
+    Q_Empresa.setSql(QString::fromUtf8(SqlEmpresas));
+    Q_Empresa.afterScroll = [this](Dataset&) { Q_EmpresaAfterScroll(); };
+    Q_Nota_Entrada.setSql(QString::fromUtf8(SqlNotas));
+    Q_Nota_Entrada.setCachedUpdates(true);
+    Q_Nota_Entrada.afterOpen = [this](Dataset&) {
+        if (db::Field* f = Q_Nota_Entrada.findField(QStringLiteral("VALOR_TOTAL"))) f->displayFormat = QStringLiteral("###,###,##0.00");
+    };
+
+    B_Grava->setText(QStringLiteral("&Exportar"));
+    B_Grava->setToolTip(QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"));
+    B_Novo->setVisible(false);
+    QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbEmpresa"), QStringLiteral("E&mpresa")));
+    Combo_Empresa = new ui::ComboBox(Cliente(), QStringLiteral("Combo_Empresa"));
+    topo->addWidget(Combo_Empresa, 1);
+    topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbCaminhoTitulo"), QStringLiteral("Caminho")));
+    lbCaminho = new ui::Label(Cliente(), QStringLiteral("lbCaminho"));
+    topo->addWidget(lbCaminho, 1);
+    topo->addWidget(new ui::Label(Cliente(), QStringLiteral("lbPeriodo"), QStringLiteral("Período Entrada")));
+    DataInicialEd = new ui::DateEdit(Cliente(), QStringLiteral("DataInicialEd"));
+    DataFinalEd = new ui::DateEdit(Cliente(), QStringLiteral("DataFinalEd"));
+    topo->addWidget(DataInicialEd);
+    topo->addWidget(DataFinalEd);
+    static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(topo);
+
+    view_NotasEntrada = new ui::Grid(Cliente(), QStringLiteral("view_NotasEntrada"));
+    view_NotasEntrada->setDataSource(&DS_Nota_Entrada);
+    auto* check = view_NotasEntrada->addColumn(QStringLiteral("CHECK"), QStringLiteral("Check"), ui::GridColumn::CheckBox);
+    check->displayChecked = QStringLiteral("1");
+    check->displayUnchecked = QStringLiteral("0");
+    const std::pair<const char*, const char*> colunas[] = {
+        {"CODIGO_EMPRESA", "Emp."}, {"CODIGO_MODELO_DOCUMENTO", "Mod."}, {"ESPECIE", "Esp."}, {"SERIE", "Série"},
+        {"NOTA_ENTRADA", "Documento"}, {"DESC_SITUACAO", "Situação"}, {"DESC_FORMA_EMISSAO", "Modo"},
+        {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria"}, {"CODIGO_CLIENTE_FORNECEDOR", "Remetente"},
+        {"NOME_CLIENTE_FORNECEDOR", "Razão Social"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_ENTRADA", "Entrada"},
+        {"VALOR_TOTAL", "Valor Total"}, {"CHAVE_ACESSO_NFE", "Chave de Acesso"}, {"CRIACAO", "Criação"},
+        {"IMPORTADA_D", "Importada"}, {"ULTIMO_EVENTO", "MDe"}};
+    for (const auto& [campo, titulo] : colunas) {
+        auto* c = view_NotasEntrada->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+        c->readOnly = true;
+    }
+    Cliente()->layout()->addWidget(view_NotasEntrada);
+
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(new ui::Label(Cliente(), QStringLiteral("lbLegenda"), QStringLiteral("Legenda:")));
+    lbAbertas = new ui::Label(Cliente(), QStringLiteral("lbAbertas"), QStringLiteral("Abertas"));
+    lbDivergentes = new ui::Label(Cliente(), QStringLiteral("lbDivergentes"), QStringLiteral("Divergentes"));
+    lbCanceladas = new ui::Label(Cliente(), QStringLiteral("lbCanceladas"), QStringLiteral("Canceladas"));
+    lbFechadas = new ui::Label(Cliente(), QStringLiteral("lbFechadas"), QStringLiteral("Fechadas"));
+    lbAdvertencias = new ui::Label(Cliente(), QStringLiteral("lbAdvertencias"), QStringLiteral("Advertências"));
+    lbDenegadas = new ui::Label(Cliente(), QStringLiteral("lbDenegadas"), QStringLiteral("Denegadas"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lbAbertas, lbDivergentes, lbCanceladas, lbFechadas, lbAdvertencias, lbDenegadas})
+        rodape->addWidget(w);
+    rodape->addStretch();
+    b_SelecionarTodos = new ui::Button(Cliente(), QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = new ui::Button(Cliente(), QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao = new ui::Button(Cliente(), QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    rodape->addWidget(b_SelecionarTodos);
+    rodape->addWidget(b_DesmarcarTodos);
+    rodape->addWidget(b_InverterSelecao);
+    static_cast<QBoxLayout*>(Cliente()->layout())->addLayout(rodape);
+
+    // Each cell in the colour of the legend label of the row's status; the selected row white on navy.
+    view_NotasEntrada->onCustomDrawCell = [this](const ui::GridRow& r, const ui::GridColumn&, ui::CellStyle& s) {
+        if (s.selected) {
+            s.text = Qt::white;
+            s.background = QColor(0, 0, 128);
+            return;
+        }
+        const QHash<QString, ui::Label*> cores = {{"D", lbDivergentes}, {"A", lbAbertas}, {"F", lbFechadas},
+                                                  {"V", lbAdvertencias}, {"C", lbCanceladas}, {"R", lbDenegadas}};
+        ui::Label* l = cores.value(r.text(QStringLiteral("SITUACAO")), nullptr);
+        s.text = l ? l->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    };
+
+    auto clique = [this](QPushButton* b, std::function<void()> f) {
+        QObject::connect(b, &QPushButton::clicked, this, [f = std::move(f)] { ui::firewall([&] { f(); }); });
+    };
+    clique(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
+    clique(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
+    clique(b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
+    QObject::connect(Combo_Empresa, qOverload<int>(&QComboBox::activated), this, [this](int) { ui::firewall([&] { Combo_EmpresaCloseUp(); }); });
+    for (ui::DateEdit* d : {DataInicialEd, DataFinalEd}) d->OnExit = [this] { AtualizaDados(); };
+    finishCreate();
+}
+
+TF_Nota_Entrada_ExportarXml::~TF_Nota_Entrada_ExportarXml()
+{
+    runDestroy();
+}
+
+double TF_Nota_Entrada_ExportarXml::empresaEscolhida() const
+{
+    return Combo_Empresa->currentIndex() < 0 ? EmpresaLista : Combo_Empresa->currentData().toDouble();
+}
+
+void TF_Nota_Entrada_ExportarXml::abreNotas(double empresa)
+{
+    Q_Nota_Entrada.close();
+    Q_Nota_Entrada.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    Q_Nota_Entrada.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(DataInicialEd->date().startOfDay());
+    Q_Nota_Entrada.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(DataFinalEd->date().startOfDay());
+    Q_Nota_Entrada.open();
+}
+
+void TF_Nota_Entrada_ExportarXml::AtualizaDados()
+{
+    Q_Empresa.close();
+    Q_Empresa.open();
+    const QSignalBlocker b(Combo_Empresa);
+    Combo_Empresa->clear();
+    for (Q_Empresa.first(); !Q_Empresa.eof(); Q_Empresa.next())
+        Combo_Empresa->addItem(Q_Empresa.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
+                               Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), EmpresaLista);
+    Combo_Empresa->setCurrentIndex(Combo_Empresa->findData(EmpresaLista));
+    Q_EmpresaAfterScroll();
+    abreNotas(EmpresaLista);
+}
+
+void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp()
+{
+    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
+    abreNotas(empresaEscolhida());
+}
+
+void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll()
+{
+    lbCaminho->setText(Q_Empresa.active() && !Q_Empresa.isEmpty() ? Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString() : QString());
+}
+
+void TF_Nota_Entrada_ExportarXml::marca(const std::function<int(int)>& novo)
+{
+    if (!Q_Nota_Entrada.active() || Q_Nota_Entrada.isEmpty()) return;
+    const int atual = Q_Nota_Entrada.recNo();
+    Q_Nota_Entrada.disableControls();
+    try {
+        for (Q_Nota_Entrada.first(); !Q_Nota_Entrada.eof(); Q_Nota_Entrada.next()) {
+            db::Field& c = Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
+            Q_Nota_Entrada.edit();
+            c.setAsInteger(novo(int(c.asInteger())));
+            Q_Nota_Entrada.post();
+        }
+    } catch (...) {
+        Q_Nota_Entrada.setRecNo(atual);
+        Q_Nota_Entrada.enableControls();
+        throw;
+    }
+    Q_Nota_Entrada.setRecNo(atual);
+    Q_Nota_Entrada.enableControls();
+}
+
+void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick() { marca([](int) { return 1; }); }
+void TF_Nota_Entrada_ExportarXml::b_DesmarcarTodosClick() { marca([](int) { return 0; }); }
+void TF_Nota_Entrada_ExportarXml::b_InverterSelecaoClick() { marca([](int v) { return v == 1 ? 0 : 1; }); }
+
+void TF_Nota_Entrada_ExportarXml::B_GravaClick()
+{
+    bool algum = false;
+    if (Q_Nota_Entrada.active())
+        for (int r = 0; r < Q_Nota_Entrada.rowCount() && !algum; ++r)
+            algum = Q_Nota_Entrada.valueAt(r, Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK")).index()).toInt() == 1;
+    if (!algum) {
+        ui::dialogs().information(QStringLiteral("Não há notas fiscais selecionadas."), QStringLiteral("Informação"));
+        return;
+    }
+    Q_Empresa.locate(QStringLiteral("CODIGO_EMPRESA"), empresaEscolhida());
+    const QString base = Q_Empresa.isEmpty() ? QString() : Q_Empresa.fieldByName(QStringLiteral("CAMINHO_BASE")).asString();
+    if (base.trimmed().isEmpty()) {
+        ui::dialogs().information(QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais."),
+                                  QStringLiteral("Informação"));
+        return;
+    }
+    if (ui::dialogs().confirm(QStringLiteral("Deseja exportar o arquivo XML das Notas selecionadas?"), ui::Buttons::YesNo)
+        != ui::ModalResult::Yes)
+        return;
+    const QString cnpj = Q_Empresa.fieldByName(QStringLiteral("CGC")).asString();
+    const int atual = Q_Nota_Entrada.recNo();
+    Q_Nota_Entrada.disableControls();
+    try {
+        for (Q_Nota_Entrada.first(); !Q_Nota_Entrada.eof(); Q_Nota_Entrada.next()) {
+            db::Field& c = Q_Nota_Entrada.fieldByName(QStringLiteral("CHECK"));
+            if (c.asInteger() == 1) {
+                const QString pasta = nota_entrada::PastaXmlExportado(
+                    base, cnpj, Q_Nota_Entrada.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date());
+                nota_entrada::GravaXmlExportado(pasta, Q_Nota_Entrada.fieldByName(QStringLiteral("CHAVE")).asString(),
+                                                Q_Nota_Entrada.fieldByName(QStringLiteral("DOWNLOAD")).asBytes());
+            }
+            Q_Nota_Entrada.edit();
+            c.setAsInteger(0);
+            Q_Nota_Entrada.post();
+        }
+    } catch (...) {
+        Q_Nota_Entrada.setRecNo(atual);
+        Q_Nota_Entrada.enableControls();
+        throw;
+    }
+    Q_Nota_Entrada.setRecNo(atual);
+    Q_Nota_Entrada.enableControls();
+    ui::dialogs().information(QStringLiteral("Arquivos exportados com sucesso no caminho \"%1\"!").arg(base), QStringLiteral("Informação"));
+}
+
+void RegistraExportacaoXml()
+{
+    TF_Nota_Entrada_Novo::AbreExportacaoXml = [](TF_Nota_Entrada_Novo& lista) {
+        auto F_Nota_Entrada_ExportarXml = std::make_unique<TF_Nota_Entrada_ExportarXml>(&lista);
+        const QDate hoje = DataHoraServidor().date();
+        F_Nota_Entrada_ExportarXml->DataInicialEd->setDate(hoje);
+        F_Nota_Entrada_ExportarXml->DataFinalEd->setDate(hoje);
+        F_Nota_Entrada_ExportarXml->EmpresaLista = lista.EmpresaSelecionada();
+        F_Nota_Entrada_ExportarXml->AtualizaDados();
+        F_Nota_Entrada_ExportarXml->showModal();
+    };
+}

@@ -1,0 +1,152 @@
+#include "incoming_invoice/documentos/U_Nota_Entrada_Frete_Novo.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+
+namespace {
+// A value of our own (a code already converted to a number) in a search statement.
+QString inteiro(double v) { return QString::number(qint64(v)); }
+}
+
+TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* owner, db::DataSource* DS_Frete_Nota)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Frete_Novo"))
+{
+    setCaption(QStringLiteral("Rateio de Frete"));
+    auto* form = new QFormLayout;
+    auto* l1 = new QHBoxLayout;
+    DBEdit1 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit1"));
+    DBEdit1->setDataSource(DS_Frete_Nota);
+    DBEdit1->setDataField(QStringLiteral("CODIGO_FORNECEDOR"));
+    b_fornecedor = new ui::SpeedButton(Cliente(), QStringLiteral("b_fornecedor"), QStringLiteral("..."));
+    DBEdit1->setSearchButton(b_fornecedor);
+    DBText1 = new ui::DBText(Cliente(), QStringLiteral("DBText1"));
+    DBText1->setDataSource(DS_Frete_Nota);
+    DBText1->setDataField(QStringLiteral("RAZAO_SOCIAL"));
+    l1->addWidget(DBEdit1);
+    l1->addWidget(b_fornecedor);
+    l1->addWidget(DBText1, 1);
+    form->addRow(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Fornecedor")), l1);
+    auto* l2 = new QHBoxLayout;
+    DBEdit2 = new ui::DBEdit(Cliente(), QStringLiteral("DBEdit2"));
+    DBEdit2->setDataSource(DS_Frete_Nota);
+    DBEdit2->setDataField(QStringLiteral("NOTA_ENTRADA"));
+    b_Nota = new ui::SpeedButton(Cliente(), QStringLiteral("b_Nota"), QStringLiteral("..."));
+    l2->addWidget(DBEdit2);
+    l2->addWidget(b_Nota);
+    l2->addStretch();
+    form->addRow(new ui::Label(Cliente(), QStringLiteral("Label2"), QStringLiteral("Nota Entrada")), l2);
+    Cliente()->layout()->addItem(form);
+    FirstTabField = DBEdit1;
+    OnShow = [this] { FormShow(); };
+    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    AoClicar(b_fornecedor, this, [this] { b_fornecedorClick(); });
+    AoClicar(b_Nota, this, [this] { b_NotaClick(); });
+    finishCreate();
+}
+
+TF_Nota_Entrada_Frete_Novo::~TF_Nota_Entrada_Frete_Novo()
+{
+    runDestroy();
+}
+
+void TF_Nota_Entrada_Frete_Novo::FormShow()
+{
+    TF_DetailGridComum::FormShow();
+    b_Nota->setEnabled(false);
+    ui::focusControl(DBEdit1);
+}
+
+void TF_Nota_Entrada_Frete_Novo::b_fornecedorClick()
+{
+    if (!F_PesquisaGlobal2 || !MainTable) return;
+    const QVariant codigo = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\", NOME_FANTASIA \"Fantasia\""
+                       "  FROM korva_mat.fornecedor"),
+        2, 1, 1, pgStyle::pgWordSearch);
+    if (!codigo.isValid() || db::isNull(codigo)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(codigo);
+    DBEdit1Exit();
+}
+
+void TF_Nota_Entrada_Frete_Novo::DBEdit1Exit()
+{
+    if (!MainTable) return;
+    const db::Field& codigo = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
+    if (MainTable->isEditing()) {
+        const QVariant nome = codigo.isNull() ? QVariant()
+                                              : BuscaValor(QStringLiteral("korva_mat.fornecedor"), QStringLiteral("Razao_Social"),
+                                                           QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigo.value());
+        MainTable->fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(nome);
+    }
+    b_Nota->setEnabled(!DBEdit1->text().trimmed().isEmpty());
+}
+
+void TF_Nota_Entrada_Frete_Novo::b_NotaClick()
+{
+    if (!F_PesquisaGlobal2 || !MainTable) return;
+    const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
+    const QVariant numero = F_PesquisaGlobal2->Open(
+        QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\""
+                       "  FROM korva_mat.nota_entrada WHERE CODIGO_FORNECEDOR = %1 AND CODIGO_EMPRESA = %2 ORDER BY DATA_EMISSAO DESC")
+            .arg(inteiro(fornecedor), inteiro(Empresa)),
+        1, 1, 1, pgStyle::pgWordSearch);
+    if (!numero.isValid() || db::isNull(numero)) return;
+    if (!MainTable->isEditing()) MainTable->edit();
+    MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
+}
+
+void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
+{
+    if (!MainTable) return;
+    ui::runPendingExit(*this);
+    const QString texto = MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
+    const qint64 numero = text::StrToInt64(texto);
+    const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
+    db::Query q(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM korva_mat.nota_entrada"
+                               " WHERE NOTA_ENTRADA = :NUMERO AND CODIGO_FORNECEDOR = :FORNECEDOR AND CODIGO_EMPRESA = :EMPRESA"));
+    q.paramByName(QStringLiteral("NUMERO")).setAsInteger(numero);
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedor);
+    q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(Empresa);
+    q.open();
+    if (!MainTable->isEditing()) MainTable->edit();
+    db::Field& chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    if (q.recordCount() > 1) {
+        ui::dialogs().warning(QStringLiteral("Existe  mais de uma Nota de Entrada com o Número %1 cadastrada para este Fornecedor\r"
+                                             "Por favor clique em OK e selecione a Nota desejada").arg(numero),
+                              QStringLiteral("Atenção"));
+        if (!F_PesquisaGlobal2) return;
+        const QVariant escolhida = F_PesquisaGlobal2->Open(
+            QStringLiteral("SELECT NOTA_ENTRADA \"Nota Entrada\", SERIE \"Série\", ESPECIE \"Espécie\", DATA_ENTRADA \"Data Entrada\","
+                           " DATA_EMISSAO \"Data Emissão\", SEQUENCIAL_NOTA_ENTRADA \"Sequencial\" FROM korva_mat.nota_entrada"
+                           " WHERE NOTA_ENTRADA = %1 AND CODIGO_FORNECEDOR = %2 AND CODIGO_EMPRESA = %3 ORDER BY DATA_EMISSAO DESC")
+                .arg(QString::number(numero), inteiro(fornecedor), inteiro(Empresa)),
+            6, 1, 1, pgStyle::pgWordSearch);
+        if (escolhida.isValid() && !db::isNull(escolhida)) chave.setValue(escolhida);
+    } else if (q.recordCount() == 1) {
+        chave.setAsFloat(q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat());
+    } else {
+        chave.clear();
+    }
+}
+
+void TF_Nota_Entrada_Frete_Novo::Grava()
+{
+    ObtemSequencialNota();
+    TF_DetailGrid2::Grava();
+}

@@ -1,0 +1,987 @@
+#include "incoming_invoice/documentos/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
+
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/text/Format.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Firewall.h"
+#include "platform/ui/PageControl.h"
+#include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal2.h"
+#include "shell/U_KORVA.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLayout>
+
+using namespace platform;
+namespace ui = platform::ui;
+using platform::db::Dataset;
+
+namespace {
+
+
+// Romaneios carried by a transporter of the supplier's entity, or with an outgoing invoice to
+// a client of that entity (or whose client code is the supplier's code when no supplier
+// shares it).
+const char* const CondicaoRomaneioDoFornecedor =
+    "(EXISTS (SELECT 1 FROM korva_ven.transportadora T JOIN korva_mat.fornecedor F ON F.ID_ENTIDADE = T.ID_ENTIDADE"
+    "          WHERE T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA AND F.CODIGO_FORNECEDOR = :FORNECEDOR)"
+    " OR EXISTS (SELECT 1 FROM korva_mat.nota_saida S2 JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = S2.CODIGO_CLIENTE"
+    "          WHERE S2.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO"
+    "            AND (C.ID_ENTIDADE = (SELECT F2.ID_ENTIDADE FROM korva_mat.fornecedor F2 WHERE F2.CODIGO_FORNECEDOR = :FORNECEDOR)"
+    "                 OR (C.CODIGO_CLIENTE = :FORNECEDOR AND NOT EXISTS (SELECT 1 FROM korva_mat.fornecedor F3"
+    "                      WHERE F3.CODIGO_FORNECEDOR = :FORNECEDOR AND F3.ID_ENTIDADE IS NOT NULL)))))";
+
+void limpa(Dataset& r, std::initializer_list<const char*> campos)
+{
+    for (const char* c : campos)
+        if (db::Field* f = r.findField(QString::fromLatin1(c))) f->clear();
+}
+
+} // namespace
+
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
+    TF_Nota_Entrada_Detalhe_Novo& editor, db::DataSource* ds)
+    : TF_DetailGrid5(&editor, QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo")), m_editor(editor)
+{
+    setCaption(QStringLiteral("Detalhes Documentos Relacionados"));
+    Q_modeloDocumentoFiscal.setSql(QStringLiteral(
+        "SELECT 1 MODELO_DOCUMENTO_FISCAL, '1B - Nota Fiscal Avulsa' DESCRICAO_DOCUMENTO_FISCAL FROM DUAL"
+        " UNION ALL SELECT 4, '04 - Nota Fiscal de Produtor' FROM DUAL"
+        " UNION ALL SELECT 5, '55 - Nota Fiscal Eletrônica' FROM DUAL"
+        " UNION ALL SELECT 6, '01 - Nota Fiscal Modelo 1' FROM DUAL"
+        " UNION ALL SELECT 7, 'GTA - Guia Trânsito Animal' FROM DUAL"));
+    pc_Notas = new ui::PageControl(Cliente(), QStringLiteral("pc_Notas"));
+    Cliente()->layout()->addWidget(pc_Notas);
+    auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool travado = false) {
+        auto* w = new ui::DBEdit(pai, QString::fromLatin1(nome));
+        w->setDataSource(ds);
+        w->setDataField(QString::fromLatin1(campo));
+        if (travado) ui::setReadOnly(w, true);
+        return w;
+    };
+    auto busca = [](QWidget* pai, const char* nome, ui::DBEdit* campo) {
+        auto* b = new ui::SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
+        campo->setSearchButton(b);
+        return b;
+    };
+    auto linha = [](QFormLayout* f, QWidget* pai, const char* rotulo, std::initializer_list<QWidget*> ws) {
+        auto* l = new QHBoxLayout;
+        for (QWidget* w : ws) l->addWidget(w);
+        l->addStretch();
+        f->addRow(new ui::Label(pai, QString(), QString::fromUtf8(rotulo)), l);
+    };
+    const db::Field* fe = m_editor.Cabecalho() ? m_editor.Cabecalho()->findField(QStringLiteral("RAZAO_SOCIAL_EMPRESA")) : nullptr;
+    const QString empresa = fe ? fe->asString() : QString();
+    auto pagina = [&](const char* nome, const char* titulo) {
+        ui::TabSheet* t = pc_Notas->addPage(QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        auto* f = new QFormLayout(t);
+        f->addRow(new ui::Label(t, QString(), QStringLiteral("Empresa")),
+                  new ui::Label(t, QStringLiteral("lbEmpresa_") + QString::fromLatin1(nome), empresa));
+        return std::pair{t, f};
+    };
+
+    {
+        auto [t, f] = pagina("ts_nota_entrada", "Nota Entrada");
+        ts_nota_entrada = t;
+        edt_fornecedor_cliente_ne = edit(t, "edt_fornecedor_cliente_ne", "CODIGO_FORNECEDOR");
+        b_fornecedor_cliente_ne = busca(t, "b_fornecedor_cliente_ne", edt_fornecedor_cliente_ne);
+        lbRazaoSocialNE = new ui::Label(t, QStringLiteral("lbRazaoSocialNE"));
+        linha(f, t, "CNPJ/CPF", {edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, lbRazaoSocialNE});
+        edt_numero_nota_ne = edit(t, "edt_numero_nota_ne", "NUMERO_DOCUMENTO");
+        b_numero_nota_ne = busca(t, "b_numero_nota_ne", edt_numero_nota_ne);
+        linha(f, t, "Número", {edt_numero_nota_ne, b_numero_nota_ne});
+        linha(f, t, "Espécie / Série", {edit(t, "edt_especie_ne", "ESPECIE", true), edit(t, "edt_serie_ne", "SERIE", true)});
+        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_ne", "CHAVE_ACESSO", true)});
+        linha(f, t, "Data Entrada", {edit(t, "edt_data_entrada_ne", "DATA_ENTRADA", true)});
+        DBEditValorRateio = edit(t, "DBEditValorRateio", "VALOR_RATEIO");
+        lbValorRateio = new ui::Label(t, QStringLiteral("lbValorRateio"), QStringLiteral("Valor Rateio"));
+        f->addRow(lbValorRateio, DBEditValorRateio);
+    }
+    {
+        auto [t, f] = pagina("ts_nota_saida", "Nota Saída");
+        ts_nota_saida = t;
+        edt_romaneio_ns = edit(t, "edt_romaneio_ns", "SEQUENCIAL_ROMANEIO");
+        b_romaneio_ns = busca(t, "b_romaneio_ns", edt_romaneio_ns);
+        linha(f, t, "Romaneio", {edt_romaneio_ns, b_romaneio_ns});
+        edt_numero_nota_ns = edit(t, "edt_numero_nota_ns", "NUMERO_DOCUMENTO");
+        b_numero_nota_ns = busca(t, "b_numero_nota_ns", edt_numero_nota_ns);
+        lbClienteNS = new ui::Label(t, QStringLiteral("lbClienteNS"));
+        linha(f, t, "Número", {edt_numero_nota_ns, b_numero_nota_ns, lbClienteNS});
+        linha(f, t, "Espécie / Série", {edit(t, "edt_especie_ns", "ESPECIE", true), edit(t, "edt_serie_ns", "SERIE", true)});
+        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_ns", "CHAVE_ACESSO", true)});
+    }
+    {
+        auto [t, f] = pagina("TabNFP", "Recebimento de Gado");
+        TabNFP = t;
+        edtforn = edit(t, "edtforn", "CODIGO_FORNECEDOR");
+        B_FORN = busca(t, "B_FORN", edtforn);
+        linha(f, t, "Fornecedor", {edtforn, B_FORN, edit(t, "edtDescricaoFornecedor", "DESCRICAO_FORNECEDOR", true)});
+        EDTnfp = edit(t, "EDTnfp", "ID_NOTA_FISCAL_PRODUTOR");
+        BT_NFP = busca(t, "BT_NFP", EDTnfp);
+        linha(f, t, "Nota Fiscal Produtor", {EDTnfp, BT_NFP, edit(t, "edtDescricaoNota", "DESCRICAO_NOTA", true)});
+        edtRecebimento = edit(t, "edtRecebimento", "ID_RECEBIMENTO_GADO");
+        b_recebimento = busca(t, "b_recebimento", edtRecebimento);
+        linha(f, t, "Recebimento", {edtRecebimento, b_recebimento});
+        edtSerieNFP = edit(t, "edtSerieNFP", "SERIE");
+        edtValorNFP = edit(t, "edtValorNFP", "VALOR_TOTAL");
+        linha(f, t, "Série / Valor", {edtSerieNFP, edtValorNFP});
+        linha(f, t, "Valor Frete", {edit(t, "edtValorFreteNFP", "VALOR_FRETE")});
+    }
+    {
+        auto [t, f] = pagina("TabNP", "Nota Fiscal Produtor");
+        TabNP = t;
+        DBEdit2 = edit(t, "DBEdit2", "CODIGO_ENTIDADE");
+        SpeedButton3 = busca(t, "SpeedButton3", DBEdit2);
+        SpeedButton3->setToolTip(QStringLiteral("Pesquisa Proprietários"));
+        linha(f, t, "Pecuarista", {DBEdit2, SpeedButton3, edit(t, "DBEditNomePecuarista", "CLIENTE_FORNECEDOR", true)});
+        DBEdit3 = edit(t, "DBEdit3", "NP_ID_PROPRIEDADE_RURAL");
+        SpeedButton12 = busca(t, "SpeedButton12", DBEdit3);
+        SpeedButton12->setToolTip(QStringLiteral("Pesquisa Propriedades Rurais"));
+        linha(f, t, "Propriedade Rural", {DBEdit3, SpeedButton12, edit(t, "DBEditDescPropriedade", "DESC_PROPRIEDADE_RURAL", true)});
+        DBLookupComboBox1 = new ui::DBLookupComboBox(t, QStringLiteral("DBLookupComboBox1"));
+        DBLookupComboBox1->setDataSource(ds);
+        DBLookupComboBox1->setDataField(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL"));
+        DBLookupComboBox1->setListSource(&DS_modeloDocumentoFiscal);
+        DBLookupComboBox1->setKeyField(QStringLiteral("MODELO_DOCUMENTO_FISCAL"));
+        DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO_DOCUMENTO_FISCAL"));
+        DBComboEspecieNP = new ui::DBComboBox(t, QStringLiteral("DBComboEspecieNP"));
+        DBComboEspecieNP->addItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
+        DBComboEspecieNP->setDataSource(ds);
+        DBComboEspecieNP->setDataField(QStringLiteral("ESPECIE"));
+        ui::setReadOnly(DBComboEspecieNP, true);
+        linha(f, t, "Modelo / Espécie", {DBLookupComboBox1, DBComboEspecieNP});
+        DBEdit10ChaveAcesso = edit(t, "DBEdit10ChaveAcesso", "CHAVE_ACESSO");
+        linha(f, t, "Chave de Acesso", {DBEdit10ChaveAcesso});
+        DBEditNumeroNP = edit(t, "DBEditNumeroNP", "NUMERO_DOCUMENTO");
+        DBEditNumeroNP->setMaxLength(9);
+        DBEditSerieNP = edit(t, "DBEditSerieNP", "SERIE");
+        linha(f, t, "Número / Série", {DBEditNumeroNP, DBEditSerieNP});
+        DBDateEmissaoNP = new ui::DBDateEdit(t, QStringLiteral("DBDateEmissaoNP"));
+        DBDateEmissaoNP->setDataSource(ds);
+        DBDateEmissaoNP->setDataField(QStringLiteral("DATA_EMISSAO"));
+        linha(f, t, "Data Emissão", {DBDateEmissaoNP});
+    }
+    {
+        auto [t, f] = pagina("TabCTe", "CT-e");
+        TabCTe = t;
+        edtNumeroCTe = edit(t, "edtNumeroCTe", "ID_CTE");
+        spbBuscaCTe = busca(t, "spbBuscaCTe", edtNumeroCTe);
+        linha(f, t, "CT-e", {edtNumeroCTe, spbBuscaCTe});
+        linha(f, t, "Espécie / Série / Número", {edit(t, "edt_especie_cte", "ESPECIE", true), edit(t, "edt_serie_cte", "SERIE", true),
+                                                  edit(t, "edt_numero_cte", "NUMERO_DOCUMENTO", true)});
+        linha(f, t, "Chave de Acesso", {edit(t, "edt_chave_cte", "CHAVE_ACESSO", true)});
+        linha(f, t, "Data Emissão", {edit(t, "edt_emissao_cte", "DATA_EMISSAO", true)});
+    }
+
+    OnShow = [this] { FormShow(); };
+    pc_Notas->OnChange = [this] { pc_NotasChange(); };
+    edt_fornecedor_cliente_ne->OnEnter = [this] { edt_fornecedor_cliente_neEnter(); };
+    edt_fornecedor_cliente_ne->OnExit = [this] { edt_fornecedor_cliente_neExit(); };
+    edt_numero_nota_ne->OnEnter = [this] { edt_numero_nota_neEnter(); };
+    edt_numero_nota_ne->OnExit = [this] { edt_numero_nota_neExit(); };
+    edt_romaneio_ns->OnEnter = [this] { edt_romaneio_nsEnter(); };
+    edt_romaneio_ns->OnExit = [this] { edt_romaneio_nsExit(); };
+    edt_numero_nota_ns->OnEnter = [this] { edt_numero_nota_nsEnter(); };
+    edt_numero_nota_ns->OnExit = [this] { edt_numero_nota_nsExit(); };
+    edtforn->OnExit = [this] { edtfornExit(); };
+    EDTnfp->OnExit = [this] { EDTnfpExit(); };
+    edtRecebimento->OnExit = [this] { edtRecebimentoExit(); };
+    DBLookupComboBox1->OnExit = [this] { DBLookupComboBox1CloseUp(); };
+    QObject::connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this,
+                     [this](int) { ui::firewall([&] { DBLookupComboBox1CloseUp(); }); });
+    DBEdit2->OnEnter = [this] { DBEdit2Enter(); };
+    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    edtNumeroCTe->OnEnter = [this] { edtNumeroCTeEnter(); };
+    edtNumeroCTe->OnExit = [this] { edtNumeroCTeExit(); };
+    AoClicar(b_fornecedor_cliente_ne, this, [this] { b_fornecedor_cliente_neClick(); });
+    AoClicar(b_numero_nota_ne, this, [this] { b_numero_nota_neClick(); });
+    AoClicar(b_romaneio_ns, this, [this] { b_romaneio_nsClick(); });
+    AoClicar(b_numero_nota_ns, this, [this] { b_numero_nota_nsClick(); });
+    AoClicar(B_FORN, this, [this] { B_FORNClick(); });
+    AoClicar(BT_NFP, this, [this] { BT_NFPClick(); });
+    AoClicar(b_recebimento, this, [this] { b_recebimentoClick(); });
+    AoClicar(SpeedButton3, this, [this] { SpeedButton3Click(); });
+    AoClicar(SpeedButton12, this, [this] { SpeedButton12Click(); });
+    AoClicar(spbBuscaCTe, this, [this] { spbBuscaCTeClick(); });
+    QObject::disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Grava, this, [this] { B_GravaClick(); });
+    QObject::disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
+    AoClicar(B_Novo, this, [this] { B_NovoClick(); });
+    finishCreate();
+}
+
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo()
+{
+    runDestroy();
+}
+
+
+Dataset& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::row() const
+{
+    if (!MainTable) throw db::Error(QStringLiteral("Nenhum documento relacionado aberto!"));
+    return *MainTable;
+}
+
+Dataset& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::cabecalho() const
+{
+    Dataset* h = m_editor.Cabecalho();
+    if (!h) throw db::Error(QStringLiteral("Nenhuma nota de entrada aberta!"));
+    return *h;
+}
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::nota() const
+{
+    return cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
+}
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::fornecedorDaNota() const
+{
+    const Dataset& h = cabecalho();
+    const QString campo = m_editor.DBEdit1 && !m_editor.DBEdit1->dataField().isEmpty() ? m_editor.DBEdit1->dataField()
+                                                                                      : QStringLiteral("CODIGO_FORNECEDOR");
+    return h.fieldByName(campo).asFloat();
+}
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::entidadeDaParte() const
+{
+    const Dataset& h = cabecalho();
+    db::Query q;
+    if (h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat() > 0) {
+        q.setSql(QStringLiteral("SELECT ID_ENTIDADE FROM korva_mat.fornecedor WHERE CODIGO_FORNECEDOR = :1"));
+        q.param(0).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat());
+    } else if (h.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat() > 0) {
+        q.setSql(QStringLiteral("SELECT ID_ENTIDADE FROM korva_fin.cliente WHERE CODIGO_CLIENTE = :1"));
+        q.param(0).setAsFloat(h.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat());
+    } else {
+        return 0;
+    }
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asFloat();
+}
+
+QVariant TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pesquisa(
+    const QString& sql, const std::initializer_list<std::pair<const char*, QVariant>>& valores, int resultado, int campo, int operador)
+{
+    if (!F_PesquisaGlobal2) return {};
+    // The values are bound before the dialog wraps the statement; wrapping keeps them.
+    sql_busca = sql;
+    F_PesquisaGlobal2->Query->close();
+    F_PesquisaGlobal2->Query->setSql(sql);
+    for (const auto& [nome, valor] : valores) F_PesquisaGlobal2->Query->paramByName(QString::fromLatin1(nome)).setValue(valor);
+    const QVariant v = F_PesquisaGlobal2->Open(sql, resultado, campo, operador, pgStyle::pgWordSearch);
+    return v.isValid() && !db::isNull(v) ? v : QVariant();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::mostraPagina(ui::TabSheet* pagina)
+{
+    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->setTabVisible(t == pagina);
+    m_mostrando = true;
+    pc_Notas->setActivePage(pagina);
+    m_mostrando = false;
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow()
+{
+    TF_DetailGridComum::FormShow();
+    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->setTabVisible(false);
+    nota_entrada_relacionada = QVariant();
+    nota_saida_relacionada = QVariant();
+    result = QVariant();
+    Dataset& r = row();
+    Dataset& h = cabecalho();
+    const QString tipo = h.fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString();
+    const bool alterando = r.state() == db::DatasetState::Edit;
+    const std::initializer_list<QWidget*> livres{edt_romaneio_ns, b_romaneio_ns, edt_numero_nota_ns, b_numero_nota_ns,
+                                                 edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, edt_numero_nota_ne,
+                                                 b_numero_nota_ne, DBEditValorRateio};
+    for (QWidget* w : livres) w->setEnabled(true);
+    B_Grava->setEnabled(true);
+    B_Novo->setEnabled(true);
+    ui::TabSheet* inicial = nullptr;
+    if (alterando) {
+        const bool entrada = r.fieldByName(QStringLiteral("NOTA_ENTRADA_RELACIONADA")).asFloat() != 0;
+        const bool saida = r.fieldByName(QStringLiteral("NOTA_SAIDA_RELACIONADA")).asFloat() != 0;
+        if (!r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).isNull() && !entrada && !saida) {
+            inicial = TabNFP;
+        } else if (saida && !entrada) {
+            // An outgoing invoice that is related cannot be changed.
+            inicial = ts_nota_saida;
+            B_Grava->setEnabled(false);
+            B_Novo->setEnabled(false);
+            for (QWidget* w : std::initializer_list<QWidget*>{edt_romaneio_ns, b_romaneio_ns, edt_numero_nota_ns, b_numero_nota_ns})
+                w->setEnabled(false);
+        } else if (entrada && !saida) {
+            // Of an incoming invoice only the apportionment value can be changed.
+            inicial = ts_nota_entrada;
+            B_Novo->setEnabled(false);
+            for (QWidget* w : std::initializer_list<QWidget*>{edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne, edt_numero_nota_ne,
+                                                              b_numero_nota_ne})
+                w->setEnabled(false);
+        } else if (tipo == QLatin1String("NP")) {
+            inicial = TabNP;
+        }
+        if (inicial) inicial->setTabVisible(true);
+    } else {
+        for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP}) t->setTabVisible(true);
+        limpa(r, {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO",
+                  "ESPECIE"});
+        inicial = ts_nota_entrada;
+    }
+    if (tipo == QLatin1String("NE")) {
+        mostraPagina(ts_nota_entrada);
+        const bool rateio = h.fieldByName(QStringLiteral("RATEIO_MANUAL")).asInteger() == 1;
+        lbValorRateio->setVisible(rateio);
+        DBEditValorRateio->setVisible(rateio);
+    } else if (tipo == QLatin1String("NS")) {
+        mostraPagina(ts_nota_saida);
+    } else if (tipo == QLatin1String("RG")) {
+        mostraPagina(TabNFP);
+    } else if (tipo == QLatin1String("CT")) {
+        mostraPagina(TabCTe);
+    } else if (tipo == QLatin1String("NP")) {
+        mostraPagina(TabNP);
+        Q_modeloDocumentoFiscal.close();
+        Q_modeloDocumentoFiscal.open();
+        DBLookupComboBox1->reload();
+        vPecuaristaOld = 0;
+        if (r.state() == db::DatasetState::Insert) {
+            r.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(QDateTime(DataHoraServidor().date(), QTime()));
+            r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QStringLiteral("NFP"));
+            r.fieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL")).setAsInteger(4);
+            ui::setReadOnly(DBEdit10ChaveAcesso, true);
+        } else {
+            ui::setReadOnly(DBEdit10ChaveAcesso, r.fieldByName(QStringLiteral("ESPECIE")).asString() != QLatin1String("NFe"));
+            if (!r.isEditing()) r.edit();
+        }
+    } else if (inicial) {
+        m_mostrando = true;
+        pc_Notas->setActivePage(inicial);
+        m_mostrando = false;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{edt_fornecedor_cliente_ne, edt_romaneio_ns, edtforn}) {
+        if (ui::visibleFlag(w) && pc_Notas->activePage() && pc_Notas->activePage()->isAncestorOf(w) && w->isEnabled()) {
+            ui::focusControl(w);
+            break;
+        }
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::limpaPagina()
+{
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    limpa(r, {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO",
+              "ESPECIE", "ID_RECEBIMENTO_GADO", "DESCRICAO_FORNECEDOR", "DESCRICAO_NOTA", "VALOR_FRETE", "CLIENTE_FORNECEDOR",
+              "DATA_ENTRADA", "ID_CTE"});
+    nota_entrada_relacionada = QVariant();
+    nota_saida_relacionada = QVariant();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pc_NotasChange()
+{
+    if (!m_mostrando) limpaPagina();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick()
+{
+    ui::TabSheet* p = pc_Notas->activePage();
+    if (p == ts_nota_entrada) ui::focusControl(edt_fornecedor_cliente_ne);
+    else if (p == ts_nota_saida) ui::focusControl(edt_romaneio_ns);
+    else if (p == TabNFP) ui::focusControl(edtforn);
+    else if (p == TabNP) ui::focusControl(DBEdit2);
+    else if (p == TabCTe) ui::focusControl(edtNumeroCTe);
+    const double proprio = row().fieldByName(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS")).asFloat();
+    const bool ns = cabecalho().fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString() == QLatin1String("NS");
+    TF_DetailGridComum::B_NovoClick();
+    if (ns) removeMarcadorRomaneio(proprio);
+}
+
+// ---------------------------------------------------------------- page "Nota Entrada"
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neEnter()
+{
+    cgc_anterior = edt_fornecedor_cliente_ne->text();
+    result = QVariant();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neExit()
+{
+    Dataset& r = row();
+    cgc_atual = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
+    if (cgc_atual == cgc_anterior.trimmed()) return;
+    lbRazaoSocialNE->clear();
+    if (!r.isEditing()) r.edit();
+    limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
+    if (cgc_atual.isEmpty()) return;
+    db::Query q(QStringLiteral("SELECT RAZAO_SOCIAL FROM korva_fin.cliente WHERE CGC = :CGC"
+                               " UNION SELECT RAZAO_SOCIAL FROM korva_mat.fornecedor WHERE CGC = :CGC"));
+    q.paramByName(QStringLiteral("CGC")).setAsString(cgc_atual);
+    q.open();
+    if (!q.isEmpty()) lbRazaoSocialNE->setText(q.field(0).asString());
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_fornecedor_cliente_neClick()
+{
+    const QVariant cgc = pesquisa(
+        QStringLiteral("SELECT C.RAZAO_SOCIAL \"Razão Social\", C.CGC \"CNPJ\", C.CODIGO_CLIENTE \"Código\" FROM korva_fin.cliente C"
+                       " WHERE EXISTS (SELECT 1 FROM korva_mat.nota_entrada N WHERE N.CODIGO_CLIENTE = C.CODIGO_CLIENTE)"
+                       " UNION SELECT F.RAZAO_SOCIAL, F.CGC, F.CODIGO_FORNECEDOR FROM korva_mat.fornecedor F"
+                       " WHERE EXISTS (SELECT 1 FROM korva_mat.nota_entrada N WHERE N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR)"),
+        {}, 2);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (cgc.isValid()) {
+        result = cgc;
+        r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(cgc);
+    } else {
+        r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
+    }
+    edt_fornecedor_cliente_neExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick()
+{
+    const QString cgc = row().fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
+    const QVariant chave = pesquisa(
+        QStringLiteral("SELECT N.NOTA_ENTRADA \"Número Documento\", N.SERIE \"Série\", N.ESPECIE \"Espécie\","
+                       "       NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Fornecedor/Cliente\", N.SEQUENCIAL_NOTA_ENTRADA \"Sequencial\","
+                       "       N.DATA_ENTRADA \"Data\""
+                       "  FROM korva_mat.nota_entrada N"
+                       "  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+                       "  LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                       " WHERE NVL(N.SITUACAO, 'A') NOT IN ('R', 'C') AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA"
+                       "   AND NOT EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                       "                   AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                       "   AND (:CGC IS NULL OR NVL(F.CGC, C.CGC) = :CGC)"),
+        {{"NOTA", nota()}, {"CGC", cgc.isEmpty() ? QVariant() : QVariant(cgc)}}, 5);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (!chave.isValid()) {
+        r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).clear();
+        return;
+    }
+    result = chave;
+    r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(chave);
+    seq_anterior.clear();
+    edt_numero_nota_neExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neEnter()
+{
+    result = QVariant();
+    seq_anterior = edt_numero_nota_ne->text();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExit()
+{
+    Dataset& r = row();
+    const QString numero = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString().trimmed();
+    if (platform::db::isBlank(result) && !numero.isEmpty()) {
+        db::Query q(QStringLiteral(
+            "SELECT N.SEQUENCIAL_NOTA_ENTRADA FROM korva_mat.nota_entrada N"
+            "  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+            "  LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+            " WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(F.CGC, C.CGC) = :CGC AND NVL(N.SITUACAO, 'A') NOT IN ('R', 'C')"
+            "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA"
+            "   AND NOT EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+            "                   AND D.NOTA_ENTRADA_RELACIONADA = N.SEQUENCIAL_NOTA_ENTRADA)"));
+        q.paramByName(QStringLiteral("NUMERO")).setAsString(numero);
+        q.paramByName(QStringLiteral("CGC")).setAsString(r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed());
+        q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
+        q.open();
+        if (!q.isEmpty()) result = q.field(0).value();
+    }
+    seq_atual = edt_numero_nota_ne->text();
+    if (seq_atual == seq_anterior && !platform::db::isBlank(seq_anterior)) return;
+    nota_entrada_relacionada = result;
+    if (!r.isEditing()) r.edit();
+    if (platform::db::isBlank(result)) {
+        limpa(r, {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"});
+        return;
+    }
+    db::Query q(QStringLiteral(
+        "SELECT NVL(F.CGC, C.CGC) CGC, NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) RAZAO_SOCIAL, N.NOTA_ENTRADA, N.SERIE, N.ESPECIE,"
+        "       NVL(NFE.CHAVE_ACESSO, N.CHAVE_ACESSO_NFE) CHAVE_ACESSO, N.DATA_ENTRADA"
+        "  FROM korva_mat.nota_entrada N"
+        "  LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+        "  LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+        "  LEFT JOIN korva_nfe.nota_fiscal NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"));
+    q.param(0).setValue(result);
+    q.open();
+    if (q.isEmpty()) return;
+    r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(q.fieldByName(QStringLiteral("CGC")).asString());
+    lbRazaoSocialNE->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+    for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
+        r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
+    r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_ENTRADA")).value());
+    seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+}
+
+// ---------------------------------------------------------------- page "Nota Saída"
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsEnter()
+{
+    rom_anterior = edt_romaneio_ns->text();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick()
+{
+    const QVariant romaneio = pesquisa(
+        QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", R.DATA_ROMANEIO \"Data\","
+                       "       R.PLACA_VEICULO || ' / ' || T.UF_PLACA \"Placa / U.F.\""
+                       "  FROM korva_ven.romaneio R"
+                       "  LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA"
+                       " WHERE ") + QString::fromLatin1(CondicaoRomaneioDoFornecedor) + QStringLiteral(" ORDER BY R.DATA_ROMANEIO DESC"),
+        {{"FORNECEDOR", fornecedorDaNota()}}, 1);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (!romaneio.isValid()) {
+        r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).clear();
+        return;
+    }
+    result = romaneio;
+    r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setValue(romaneio);
+    edt_romaneio_nsExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit()
+{
+    Dataset& r = row();
+    rom_atual = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
+    if (!rom_atual.isEmpty()) {
+        db::Query q(QStringLiteral("SELECT COUNT(*) N FROM korva_ven.romaneio R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ")
+                    + QString::fromLatin1(CondicaoRomaneioDoFornecedor));
+        q.paramByName(QStringLiteral("ROMANEIO")).setAsString(rom_atual);
+        q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedorDaNota());
+        q.open();
+        if (q.field(0).asInteger() == 0) {
+            ui::dialogs().error(QStringLiteral("O Romaneio informado não foi transportado pela transportadora informada na nota \r"
+                                               "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!"));
+            if (!r.isEditing()) r.edit();
+            r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).clear();
+            ui::focusControl(edt_romaneio_ns);
+            db::abort();
+        }
+    }
+    if (rom_atual != rom_anterior.trimmed()) {
+        if (!r.isEditing()) r.edit();
+        limpa(r, {"NUMERO_DOCUMENTO", "SERIE", "ESPECIE"});
+        lbClienteNS->clear();
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsEnter()
+{
+    seq_anterior = edt_numero_nota_ns->text();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick()
+{
+    QString romaneio = row().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
+    if (romaneio.isEmpty()) romaneio = edt_romaneio_ns->text().trimmed();
+    const QVariant chave = pesquisa(
+        QStringLiteral("SELECT S.NOTA_SAIDA \"Número Documento\", C.RAZAO_SOCIAL \"Cliente\", S.SEQUENCIAL_ROMANEIO \"Romaneio\","
+                       "       S.SERIE \"Série\", S.ESPECIE \"Espécie\", S.SEQUENCIAL_NOTA_SAIDA \"Sequencial\""
+                       "  FROM korva_mat.nota_saida S LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+                       "  LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO"
+                       " WHERE NVL(S.SITUACAO, 'A') NOT IN ('R', 'C')"
+                       "   AND NOT EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                       "                   AND D.NOTA_SAIDA_RELACIONADA = S.SEQUENCIAL_NOTA_SAIDA)"
+                       "   AND ((:ROMANEIO IS NOT NULL AND (TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO"
+                       "                                    OR TO_CHAR(R.SEQUENCIAL_ROMANEIO_MESTRE) = :ROMANEIO))"
+                       "        OR (:ROMANEIO IS NULL AND ")
+            + QString::fromLatin1(CondicaoRomaneioDoFornecedor) + QStringLiteral("))"),
+        {{"NOTA", nota()}, {"ROMANEIO", romaneio.isEmpty() ? QVariant() : QVariant(romaneio)}, {"FORNECEDOR", fornecedorDaNota()}}, 6);
+    if (!chave.isValid()) {
+        Dataset& r = row();
+        if (!r.isEditing()) r.edit();
+        r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).clear();
+        return;
+    }
+    result = chave;
+    edt_numero_nota_nsExit(true);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExit(bool DaPesquisa)
+{
+    Dataset& r = row();
+    seq_atual = edt_numero_nota_ns->text();
+    if (!DaPesquisa && seq_atual == seq_anterior) return;
+    if (!DaPesquisa) result = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value();
+    if (!r.isEditing()) r.edit();
+    if (platform::db::isBlank(result)) {
+        limpa(r, {"SERIE", "ESPECIE"});
+        lbClienteNS->clear();
+        return;
+    }
+    QString romaneio = r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asString().trimmed();
+    if (romaneio.isEmpty()) romaneio = edt_romaneio_ns->text().trimmed();
+    db::Query q(QStringLiteral(
+        "SELECT S.SEQUENCIAL_NOTA_SAIDA, S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, S.SERIE, S.ESPECIE, NFE.CHAVE_ACESSO, C.RAZAO_SOCIAL"
+        "  FROM korva_mat.nota_saida S LEFT JOIN korva_fin.cliente C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+        "  LEFT JOIN korva_nfe.nota_fiscal NFE ON NFE.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL"
+        "  LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO"
+        " WHERE ((:PELA_CHAVE = 1 AND TO_CHAR(S.SEQUENCIAL_NOTA_SAIDA) = :VALOR) OR (:PELA_CHAVE = 0 AND TO_CHAR(S.NOTA_SAIDA) = :VALOR))"
+        "   AND ((:ROMANEIO IS NOT NULL AND (TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO OR TO_CHAR(R.SEQUENCIAL_ROMANEIO_MESTRE) = :ROMANEIO))"
+        "        OR (:ROMANEIO IS NULL AND ") + QString::fromLatin1(CondicaoRomaneioDoFornecedor) + QStringLiteral("))"
+        " ORDER BY S.SEQUENCIAL_NOTA_SAIDA"));
+    q.paramByName(QStringLiteral("PELA_CHAVE")).setAsInteger(DaPesquisa ? 1 : 0);
+    q.paramByName(QStringLiteral("VALOR")).setAsString(QString::number(result.toDouble(), 'f', 0));
+    q.paramByName(QStringLiteral("ROMANEIO")).setValue(romaneio.isEmpty() ? QVariant() : QVariant(romaneio));
+    q.paramByName(QStringLiteral("FORNECEDOR")).setAsFloat(fornecedorDaNota());
+    q.open();
+    if (q.isEmpty()) return;
+    nota_saida_relacionada = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).value();
+    r.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).setValue(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value());
+    r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NOTA_SAIDA")).value());
+    for (const char* c : {"SERIE", "ESPECIE", "CHAVE_ACESSO"})
+        r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
+    lbClienteNS->setText(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+    seq_anterior = r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+}
+
+// ---------------------------------------------------------------- page "Recebimento de Gado"
+
+namespace {
+// Producer notes of cattle purchases: the note's order is the one of its receipt, the
+// note's entity the order's owner.
+const char* const SqlNotaProdutor =
+    "SELECT NFP.ID_NOTA_FISCAL_PRODUTOR, NFP.NUMERO_NOTA_FISCAL_PRODUTOR, NFP.DATA_EMISSAO, NFP.ESPECIE, NFP.SERIE, NFP.VALOR_TOTAL,"
+    "       RG.ID_ORDEM_COMPRA_GADO, O.ID_ENTIDADE_PROPRIETARIO ID_ENTIDADE"
+    "  FROM korva_pec.nota_fiscal_produtor NFP"
+    "  JOIN korva_pec.recebimento_gado RG ON RG.ID_RECEBIMENTO_GADO = NFP.ID_RECEBIMENTO_GADO"
+    "  LEFT JOIN korva_pec.ordem_compra_gado O ON O.ID_ORDEM_COMPRA_GADO = RG.ID_ORDEM_COMPRA_GADO";
+} // namespace
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_FORNClick()
+{
+    const QVariant codigo = pesquisa(
+        QStringLiteral("SELECT 0 \"Código\", '<Todos>' \"Razão Social\", CAST(NULL AS VARCHAR2(100)) \"Fantasia\" FROM DUAL"
+                       " UNION ALL SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA FROM korva_mat.fornecedor ORDER BY 1"),
+        {}, 1);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (codigo.isValid()) {
+        result = codigo;
+        r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QString::number(codigo.toDouble(), 'f', 0));
+    } else {
+        r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).clear();
+    }
+    edtfornExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtfornExit()
+{
+    Dataset& r = row();
+    const QString codigo = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
+    if (!r.isEditing()) r.edit();
+    if (!codigo.isEmpty() && codigo != QLatin1String("0")) {
+        db::Query q(QStringLiteral("SELECT RAZAO_SOCIAL FROM korva_mat.fornecedor WHERE TO_CHAR(CODIGO_FORNECEDOR) = :1"));
+        q.param(0).setAsString(codigo);
+        q.open();
+        r.fieldByName(QStringLiteral("DESCRICAO_FORNECEDOR")).setValue(q.isEmpty() ? QVariant() : q.field(0).value());
+    } else {
+        r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsString(QStringLiteral("0"));
+        r.fieldByName(QStringLiteral("DESCRICAO_FORNECEDOR")).setAsString(QStringLiteral("<Todos>"));
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::BT_NFPClick()
+{
+    Dataset& r = row();
+    const QString fornecedor = r.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asString().trimmed();
+    const QString recebimento = r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).asString().trimmed();
+    const QVariant id = pesquisa(
+        QStringLiteral("SELECT N.ID_NOTA_FISCAL_PRODUTOR \"Código\", N.NUMERO_NOTA_FISCAL_PRODUTOR \"Número\", N.DATA_EMISSAO \"Data\","
+                       "       N.ESPECIE \"Espécie\""
+                       "  FROM (") + QString::fromLatin1(SqlNotaProdutor) + QStringLiteral(") N"
+                       " WHERE EXISTS (SELECT 1 FROM korva_pec.recebimento_gado R WHERE R.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_GADO"
+                       "                  AND (:RECEBIMENTO IS NULL OR TO_CHAR(R.ID_RECEBIMENTO_GADO) = :RECEBIMENTO))"
+                       "   AND (NVL(:FORNECEDOR, '0') = '0' OR N.ID_ENTIDADE IN (SELECT F.ID_ENTIDADE FROM korva_mat.fornecedor F"
+                       "                                                 WHERE TO_CHAR(F.CODIGO_FORNECEDOR) = :FORNECEDOR))"
+                       " ORDER BY N.DATA_EMISSAO DESC"),
+        {{"FORNECEDOR", fornecedor.isEmpty() ? QVariant() : QVariant(fornecedor)},
+         {"RECEBIMENTO", recebimento.isEmpty() ? QVariant() : QVariant(recebimento)}},
+        1);
+    if (!r.isEditing()) r.edit();
+    if (!id.isValid()) {
+        r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).clear();
+        return;
+    }
+    result = id;
+    r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).setValue(id);
+    EDTnfpExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EDTnfpExit()
+{
+    Dataset& r = row();
+    const QString id = r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).asString().trimmed();
+    if (id.isEmpty()) return;
+    db::Query q(QStringLiteral("SELECT N.*, (SELECT MIN(R.ID_RECEBIMENTO_GADO) FROM korva_pec.recebimento_gado R"
+                               "             WHERE R.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_GADO) PRIMEIRO_RECEBIMENTO"
+                               "  FROM (") + QString::fromLatin1(SqlNotaProdutor) + QStringLiteral(") N"
+                               " WHERE TO_CHAR(N.ID_NOTA_FISCAL_PRODUTOR) = :1"));
+    q.param(0).setAsString(id);
+    q.open();
+    if (q.isEmpty()) return;
+    if (!r.isEditing()) r.edit();
+    db::Field& receb = r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO"));
+    if (receb.isNull()) receb.setValue(q.fieldByName(QStringLiteral("PRIMEIRO_RECEBIMENTO")).value());
+    const QVariant frete = db::mainConnection().scalar(
+        QStringLiteral("SELECT NVL(VALOR_FRETE, 0) FROM korva_pec.recebimento_gado WHERE ID_RECEBIMENTO_GADO = :1"), {receb.value()});
+    r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).setValue(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).value());
+    const QDateTime emissao = q.fieldByName(QStringLiteral("DATA_EMISSAO")).value().toDateTime();
+    r.fieldByName(QStringLiteral("DESCRICAO_NOTA")).setAsString(q.fieldByName(QStringLiteral("NUMERO_NOTA_FISCAL_PRODUTOR")).asString()
+                                                                + QStringLiteral(" - ") + text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), emissao.date()));
+    r.fieldByName(QStringLiteral("SERIE")).setValue(q.fieldByName(QStringLiteral("SERIE")).value());
+    r.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(q.fieldByName(QStringLiteral("VALOR_TOTAL")).value());
+    r.fieldByName(QStringLiteral("VALOR_FRETE")).setAsFloat(platform::db::isBlank(frete) ? 0 : frete.toDouble());
+    ui::setReadOnly(edtSerieNFP, true);
+    ui::setReadOnly(edtValorNFP, true);
+    b_recebimento->setEnabled(false);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick()
+{
+    Dataset& r = row();
+    const QString nfp = r.fieldByName(QStringLiteral("ID_NOTA_FISCAL_PRODUTOR")).asString().trimmed();
+    const QVariant id = pesquisa(
+        QStringLiteral("SELECT R.ID_RECEBIMENTO_GADO \"Código\", R.DATA_EMISSAO \"Data Emissão\", R.VALOR_FRETE \"Valor\""
+                       "  FROM korva_pec.recebimento_gado R"
+                       " WHERE (:NFP IS NOT NULL AND R.ID_ORDEM_COMPRA_GADO IN (SELECT N.ID_ORDEM_COMPRA_GADO FROM (")
+            + QString::fromLatin1(SqlNotaProdutor) + QStringLiteral(") N WHERE TO_CHAR(N.ID_NOTA_FISCAL_PRODUTOR) = :NFP))"
+                       "    OR (:NFP IS NULL AND R.ID_ORDEM_COMPRA_GADO IN (SELECT N.ID_ORDEM_COMPRA_GADO FROM (")
+            + QString::fromLatin1(SqlNotaProdutor) + QStringLiteral(") N))"
+                       " ORDER BY R.ID_RECEBIMENTO_GADO DESC"),
+        {{"NFP", nfp.isEmpty() ? QVariant() : QVariant(nfp)}}, 1);
+    if (!r.isEditing()) r.edit();
+    if (!id.isValid()) {
+        r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).clear();
+        return;
+    }
+    result = id;
+    r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).setValue(id);
+    edtRecebimentoExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit()
+{
+    Dataset& r = row();
+    const QString id = r.fieldByName(QStringLiteral("ID_RECEBIMENTO_GADO")).asString().trimmed();
+    if (id.isEmpty()) return;
+    const QVariant frete = db::mainConnection().scalar(
+        QStringLiteral("SELECT VALOR_FRETE FROM korva_pec.recebimento_gado WHERE TO_CHAR(ID_RECEBIMENTO_GADO) = :1"), {id});
+    if (!r.isEditing()) r.edit();
+    r.fieldByName(QStringLiteral("VALOR_FRETE")).setValue(frete);
+}
+
+// ---------------------------------------------------------------- page "Nota Fiscal Produtor"
+
+namespace {
+// The entities of type 5 (cattle farmers).
+const char* const SqlPecuaristas =
+    "SELECT E.CODIGO_ENTIDADE, E.NOME, E.CPF_CNPJ, E.ID_ENTIDADE FROM korva_ven.entidade E"
+    " WHERE EXISTS (SELECT 1 FROM korva_ven.relacionamento_entidade RE"
+    "                 JOIN korva_ven.tipo_entidade T ON T.ID_TIPO_ENTIDADE = RE.ID_TIPO_ENTIDADE"
+    "                WHERE RE.ID_ENTIDADE = E.ID_ENTIDADE AND T.CODIGO_TIPO_ENTIDADE = 5)";
+} // namespace
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1CloseUp()
+{
+    Dataset& r = row();
+    const int modelo = int(r.fieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL")).asInteger());
+    const char* especie = modelo == 5 ? "NFe" : modelo == 6 ? "NF" : modelo == 7 ? "GTA" : "NFP";
+    if (!r.isEditing()) r.edit();
+    if (r.fieldByName(QStringLiteral("NP_MODELO_DOCUMENTO_FISCAL")).isNull()) return;
+    r.fieldByName(QStringLiteral("ESPECIE")).setAsString(QString::fromLatin1(especie));
+    if (modelo == 5) {
+        ui::setReadOnly(DBEdit10ChaveAcesso, false);
+        ui::focusControl(DBEdit10ChaveAcesso);
+    } else {
+        r.fieldByName(QStringLiteral("CHAVE_ACESSO")).clear();
+        ui::setReadOnly(DBEdit10ChaveAcesso, true);
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton3Click()
+{
+    const QVariant codigo = pesquisa(QStringLiteral("SELECT P.CODIGO_ENTIDADE \"Entidade\", P.NOME \"Nome\", P.CPF_CNPJ \"CPF/CNPJ\" FROM (")
+                                         + QString::fromLatin1(SqlPecuaristas) + QStringLiteral(") P"),
+                                     {}, 1, 2, 3);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (!codigo.isValid()) {
+        r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).clear();
+        return;
+    }
+    result = codigo;
+    r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).setValue(codigo);
+    DBEdit2Exit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Enter()
+{
+    vPecuaristaOld = row().fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit()
+{
+    Dataset& r = row();
+    const double codigo = r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat();
+    if (!r.isEditing()) r.edit();
+    if (codigo == 0) {
+        r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).clear();
+        return;
+    }
+    db::Query q(QStringLiteral("SELECT P.* FROM (") + QString::fromLatin1(SqlPecuaristas) + QStringLiteral(") P WHERE P.CODIGO_ENTIDADE = :1"));
+    q.param(0).setAsFloat(codigo);
+    q.open();
+    if (q.isEmpty()) {
+        ui::dialogs().information(QStringLiteral("O Código selecionado não é um pecuarista válido! "));
+        r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).clear();
+        ui::focusControl(DBEdit2);
+        db::abort();
+    }
+    r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).setValue(q.fieldByName(QStringLiteral("NOME")).value());
+    r.fieldByName(QStringLiteral("NP_ID_ENTIDADE")).setValue(q.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
+    if (r.state() != db::DatasetState::Insert || codigo == vPecuaristaOld) return;
+    db::Query p(QStringLiteral("SELECT ID_PROPRIEDADE_RURAL, NOME FROM korva_pec.propriedade_rural WHERE ID_ENTIDADE = :1"
+                               " ORDER BY ID_PROPRIEDADE_RURAL"));
+    p.param(0).setValue(q.fieldByName(QStringLiteral("ID_ENTIDADE")).value());
+    p.open();
+    if (p.isEmpty()) {
+        ui::dialogs().information(QStringLiteral("Não existe Propriedade Rural cadastrada para o Pecuarista! "));
+        limpa(r, {"CLIENTE_FORNECEDOR", "DESC_PROPRIEDADE_RURAL", "NP_ID_PROPRIEDADE_RURAL"});
+        ui::focusControl(DBEdit2);
+        db::abort();
+    }
+    r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).setValue(p.field(0).value());
+    r.fieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")).setValue(p.field(1).value());
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click()
+{
+    Dataset& r = row();
+    const QVariant id = pesquisa(
+        QStringLiteral("SELECT P.ID_PROPRIEDADE_RURAL \"Propriedade Rural\", P.INSCRICAO_PRODUTOR \"Inscrição Produtor\", P.CEP \"Cep\","
+                       "       NVL(P.CNPJ_PROPRIEDADE, P.CNPJ) \"CNPJ\", P.ENDERECO || ', ' || P.NUMERO_ENDERECO \"Endereço\","
+                       "       P.TELEFONE \"Telefone\""
+                       "  FROM korva_pec.propriedade_rural P JOIN korva_ven.entidade E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
+                       " WHERE E.CODIGO_ENTIDADE = :PECUARISTA"),
+        {{"PECUARISTA", r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat()}}, 1, 2, 3);
+    if (!r.isEditing()) r.edit();
+    if (!id.isValid()) {
+        r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).clear();
+        return;
+    }
+    result = id;
+    r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL")).setValue(id);
+    DBEdit3Exit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit3Exit()
+{
+    Dataset& r = row();
+    const db::Field& id = r.fieldByName(QStringLiteral("NP_ID_PROPRIEDADE_RURAL"));
+    if (id.isNull()) return;
+    const QVariant nome = db::mainConnection().scalar(
+        QStringLiteral("SELECT P.NOME FROM korva_pec.propriedade_rural P JOIN korva_ven.entidade E ON E.ID_ENTIDADE = P.ID_ENTIDADE"
+                       " WHERE P.ID_PROPRIEDADE_RURAL = :1 AND E.CODIGO_ENTIDADE = :2"),
+        {id.value(), r.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).asFloat()});
+    if (!r.isEditing()) r.edit();
+    r.fieldByName(QStringLiteral("DESC_PROPRIEDADE_RURAL")).setValue(platform::db::isBlank(nome) ? QVariant() : nome);
+}
+
+// ---------------------------------------------------------------- page "CT-e"
+
+namespace {
+// CT-e in which the entity is emitter, sender, recipient, taker or dispatcher, authorised,
+// and that no other incoming invoice relates.
+const char* const CondicaoCTe =
+    " C.SITUACAO = 'A' AND :ENTIDADE IN (C.ID_ENTIDADE_EMITENTE, C.ID_ENTIDADE_REMETENTE, C.ID_ENTIDADE_DESTINATARIO,"
+    "                                    C.ID_ENTIDADE_TOMADOR, C.ID_ENTIDADE_EXPEDIDOR)"
+    " AND NOT EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos D WHERE D.ID_CTE = C.ID_CTE AND D.SEQUENCIAL_NOTA_ENTRADA <> :NOTA)";
+} // namespace
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeEnter()
+{
+    cte_anterior = edtNumeroCTe->text();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick()
+{
+    const QVariant id = pesquisa(
+        QStringLiteral("SELECT C.ID_CTE \"CTE\", C.NUMERO_DOCUMENTO \"Número Documento\", C.SERIE \"Série\", C.ESPECIE \"Espécie\","
+                       "       E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\", C.CHAVE_ACESSO \"Chave Acesso\""
+                       "  FROM korva_fis.cte C LEFT JOIN korva_ven.entidade E ON E.ID_ENTIDADE = :ENTIDADE WHERE")
+            + QString::fromLatin1(CondicaoCTe),
+        {{"ENTIDADE", entidadeDaParte()}, {"NOTA", nota()}}, 1);
+    Dataset& r = row();
+    if (!r.isEditing()) r.edit();
+    if (!id.isValid()) {
+        r.fieldByName(QStringLiteral("ID_CTE")).clear();
+        return;
+    }
+    result = id;
+    r.fieldByName(QStringLiteral("ID_CTE")).setValue(id);
+    cte_anterior.clear();
+    edtNumeroCTeExit();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit()
+{
+    Dataset& r = row();
+    const QString id = r.fieldByName(QStringLiteral("ID_CTE")).asString().trimmed();
+    if (id == cte_anterior.trimmed()) return;
+    if (!r.isEditing()) r.edit();
+    if (id.isEmpty()) {
+        limpa(r, {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO", "TIPO"});
+        return;
+    }
+    db::Query q(QStringLiteral("SELECT C.NUMERO_DOCUMENTO, C.SERIE, C.ESPECIE, C.CHAVE_ACESSO, C.DATA_EMISSAO, E.NOME"
+                               "  FROM korva_fis.cte C LEFT JOIN korva_ven.entidade E ON E.ID_ENTIDADE = :ENTIDADE"
+                               " WHERE TO_CHAR(C.ID_CTE) = :ID AND") + QString::fromLatin1(CondicaoCTe));
+    q.paramByName(QStringLiteral("ID")).setAsString(id);
+    q.paramByName(QStringLiteral("ENTIDADE")).setAsFloat(entidadeDaParte());
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
+    q.open();
+    if (q.isEmpty()) return;
+    r.fieldByName(QStringLiteral("CLIENTE_FORNECEDOR")).setValue(q.fieldByName(QStringLiteral("NOME")).value());
+    r.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).setValue(q.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).value());
+    r.fieldByName(QStringLiteral("SERIE")).setAsString(q.fieldByName(QStringLiteral("SERIE")).asString());
+    for (const char* c : {"ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO"})
+        r.fieldByName(QString::fromLatin1(c)).setValue(q.fieldByName(QString::fromLatin1(c)).value());
+    r.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("C"));
+}
+
+// ---------------------------------------------------------------- saving
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::removeMarcadorRomaneio(double proprio)
+{
+    // The row that related a whole romaneio relates no outgoing invoice itself: only that
+    // row goes, by its key; relations written by an import or any other row stay.
+    db::Query q(QStringLiteral("DELETE FROM korva_mat.nota_entrada_documentos WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID"
+                               " AND SEQUENCIAL_NOTA_ENTRADA = :NOTA AND NVL(NOTA_SAIDA_RELACIONADA, 0) = 0"
+                               " AND NVL(TIPO, ' ') NOT IN ('I', 'S')"));
+    q.paramByName(QStringLiteral("ID")).setAsFloat(proprio);
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota());
+    q.execSQL();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_GravaClick()
+{
+    const double proprio = row().fieldByName(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS")).asFloat();
+    TF_DetailGridComum::B_GravaClick();
+    if (cabecalho().fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString() == QLatin1String("NS"))
+        removeMarcadorRomaneio(proprio);
+}

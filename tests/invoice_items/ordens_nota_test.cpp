@@ -1,0 +1,367 @@
+// The orders of an invoice on the demo database: items generated from a purchase order and
+// the invoice totals and weights taken from its orders, the checks of an order row (supplier group,
+// another open invoice, issue date, one order per invoice), the order search, the item
+// generation routine, the cattle and fuelling orders, and the purchase divergences the
+// company's console setting filters.
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
+#include "invoice_items/ordens/NotaEntradaOrdens.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoice_items/ordens/U_Nota_Entrada_Detalhe_OC_Novo.h"
+#include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "invoice_items/ItensNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
+#include "shell/C_PesquisaGlobal.h"
+#include "shell/C_PesquisaGlobal5.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/incoming_invoice/EditorDaLista.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using platform::ui::Form;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class OrdensDaNota : public korva::test::EditorDaLista {
+protected:
+    void antesDaLista() override
+    {
+        AbaOrdensNota::Registra();
+        RegistraItensNotaEntrada();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditorDaLista::SetUp());
+        if (!F_PesquisaGlobal5)
+            p5 = std::make_unique<TF_PesquisaGlobal5>(nullptr), F_PesquisaGlobal5 = p5.get();
+        if (!F_PesquisaGlobal)
+            p1 = std::make_unique<TF_PesquisaGlobal>(nullptr), F_PesquisaGlobal = p1.get();
+        // An open invoice of supplier 101 without items or orders, that the header save accepts.
+        k = conn().scalar("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                          " AND situacao = 'A' AND importada = 0 AND data_baixa_divergencia IS NULL")
+                .toLongLong();
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("UPDATE korva_mat.nota_entrada SET codigo_fornecedor = 101, chave_acesso_nfe = NULL,"
+                       " id_modelo_documento_efd = 3, data_emissao = TRUNC(SYSDATE) - 1 WHERE sequencial_nota_entrada = :1", {k});
+    }
+    void TearDown() override
+    {
+        EditorDaLista::TearDown();
+        if (F_PesquisaGlobal5 == p5.get()) F_PesquisaGlobal5 = nullptr;
+        if (F_PesquisaGlobal == p1.get()) F_PesquisaGlobal = nullptr;
+    }
+    AbaOrdensNota& editor()
+    {
+        platform::db::Query& q = lista->Q_Nota_Entrada();
+        EXPECT_EQ(korva::test::abreSoANota(q, double(k)), 1);
+        TF_Nota_Entrada_Detalhe_Novo& e = korva::test::editaNotaDaLista(q);
+        AbaOrdensNota* a = AbaOrdensNota::DoEditor(e);
+        EXPECT_NE(a, nullptr);
+        a->FormShow();
+        a->ativaDesativaTela(true);
+        e.b_add_ordem->setEnabled(true);
+        e.TabSheetItens->setTabVisible(true);
+        return *a;
+    }
+    QString itens()
+    {
+        return conn().scalar("SELECT LISTAGG(codigo_material || ':' || quantidade_und || ':' || valor_mercadoria, ' ')"
+                             " WITHIN GROUP (ORDER BY sequencial_item_entrada) FROM korva_mat.item_entrada"
+                             " WHERE sequencial_nota_entrada = :1", {k}).toString();
+    }
+    // The next search (F_PesquisaGlobal5) answered with its first row; the first column of
+    // every row it offered goes to `oferecidas`.
+    void escolhePrimeira(QStringList& oferecidas)
+    {
+        tui::modal().when(QStringLiteral("F_PesquisaGlobal5"), [&oferecidas](Form& p) {
+            auto& d = static_cast<TF_PesquisaGlobal5&>(p);
+            for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(0).asString();
+            d.Query->first();
+            return ModalResult::Ok;
+        });
+    }
+    double cabecalho(const char* campo)
+    {
+        return F_Nota_Entrada_Detalhe_Novo->Cabecalho()->fieldByName(QString::fromLatin1(campo)).asFloat();
+    }
+    std::unique_ptr<TF_PesquisaGlobal5> p5;
+    std::unique_ptr<TF_PesquisaGlobal> p1;
+    qint64 k = 0;
+};
+
+} // namespace
+
+TEST_F(OrdensDaNota, ItensGeradosDaOrdemETotaisDaNota)
+{
+    struct Caso {
+        const char* ordem;
+        const char* itens;
+        double produtos, servicos, descontos, despesas;
+        const char* prazo;
+        double total, pesoLiquido, pesoBruto;
+    };
+    const Caso casos[] = {
+        // 4 of the 10 detergents were received: 6 x 85.00 come; the totals are the order's;
+        // the detergent weighs 5.2 a unit and its packaging 0.3
+        {"OC-2026-501", "1008:20:1000 1004:6:510", 1850, 0, 50, 20, "28 DDL", 1820, 31.2, 31.5},
+        // services only: VALOR_SERVICO, no products, discount and surcharge still copied;
+        // the services value makes the invoice total too; no weighed item, no weight
+        {"OC-2026-502", "1011:1:1200", 0, 1200, 100, 30, "30 DIAS / 60 DIAS", 1130, 0, 0},
+    };
+    conn().execute("INSERT INTO korva_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, peso_liquido,"
+                   " embalagem_individual) VALUES (91004, 1004, 'UN', 5.2, 0.3)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        conn().execute("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        conn().execute("UPDATE korva_mat.nota_entrada SET frete = 0, substituicao_icms = 0, valor_ipi = 0, valor_total = 0,"
+                       " peso_liquido = 0, peso_bruto = 0 WHERE sequencial_nota_entrada = :1", {k});
+        AbaOrdensNota& a = editor();
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"), [&](Form& f) {
+            auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Ordem_Novo&>(f);
+            dlg.FormShow();
+            a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
+            dlg.DBEdit1Exit();
+            EXPECT_FALSE(dlg.Edit1->text().isEmpty());
+            dlg.B_GravaClick();
+            return ModalResult::Ok;
+        });
+        a.b_add_ordemClick();
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens));
+        EXPECT_DOUBLE_EQ(cabecalho("TOTAL_PRODUTOS"), c.produtos);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_SERVICO"), c.servicos);
+        EXPECT_DOUBLE_EQ(cabecalho("DESCONTOS"), c.descontos);
+        EXPECT_DOUBLE_EQ(cabecalho("DESPESAS_ACESSORIAS"), c.despesas);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_TOTAL"), c.total);
+        EXPECT_DOUBLE_EQ(cabecalho("PESO_LIQUIDO"), c.pesoLiquido);
+        EXPECT_DOUBLE_EQ(cabecalho("PESO_BRUTO"), c.pesoBruto);
+        a.AbreOrdens();
+        ASSERT_EQ(a.Q_Ordem_Compra_Entregue.recordCount(), 1);
+        EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QString::fromLatin1(c.prazo));
+        // removing the order leaves its items on the invoice
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+        a.b_exclui_ordemClick();
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+        EXPECT_EQ(itens(), QString::fromLatin1(c.itens));
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
+}
+
+TEST_F(OrdensDaNota, ChecagensDaOrdemAntesDeGravar)
+{
+    const qint64 nota4151 = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 1"
+                                          " AND nota_entrada = 4151").toLongLong();
+    struct Caso {
+        const char* nome;
+        const char* ordem;
+        std::function<void()> prepara;
+        const char* erro;   // empty: stored
+    };
+    const Caso casos[] = {
+        {"ordem de outro fornecedor", "OC-2026-504", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
+        {"ordem inexistente", "NAO-EXISTE", [] {}, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !"},
+        {"ordem em outra nota aberta", "OC-2026-505", [] {},
+         "A Ordem de Compra já está vinculada à Nota de Entrada 4151, que ainda não foi fechada!"},
+        {"ordem em outra nota ja fechada", "OC-2026-505",
+         [&] { conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {nota4151}); },
+         ""},
+        {"emitida depois da nota, categoria sem a checagem", "OC-2026-503", [] {}, ""},
+        {"emitida depois da nota, categoria com a checagem", "OC-2026-503",
+         [&] { conn().execute("UPDATE korva_mat.categoria_nota_entrada SET validar_emissao_ordem_compra = 1"); },
+         "A emissão da ordem compra ("},
+        {"segunda ordem sem varias ordens", "OC-2026-501",
+         [&] {
+             conn().execute("UPDATE korva_mat.categoria_nota_entrada SET validar_emissao_ordem_compra = 0");
+             conn().execute("UPDATE korva_mat.nota_entrada_parametros SET permite_varias_ordens_compra = 0");
+             conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                            " ano_ordem_compra, numero_ordem_compra) VALUES (99, :1, 2026, 502)", {k});
+         },
+         "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("DELETE FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1", {k});
+        c.prepara();
+        AbaOrdensNota& a = editor();
+        platform::db::Query& q = a.Q_Ordem_Compra_Entregue;
+        q.append();
+        q.fieldByName(QStringLiteral("NUMERO_ORDEM")).setAsString(QString::fromLatin1(c.ordem));
+        if (*c.erro == 0) {
+            EXPECT_NO_THROW(q.post());
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1",
+                                    {k}).toInt(), 1);
+        } else {
+            tui::dialogs().expect(MsgKind::Error, c.erro);
+            EXPECT_THROW(q.post(), platform::db::Abort);
+            q.cancel();
+        }
+        EXPECT_TRUE(tui::dialogs().allAnswered());
+        F_Nota_Entrada_Detalhe_Novo->Cabecalho()->cancel();
+    }
+}
+
+TEST_F(OrdensDaNota, PesquisaOfereceAsOrdensQueAindaPodemSerEntregues)
+{
+    AbaOrdensNota& a = editor();
+    a.Q_Ordem_Compra_Entregue.append();
+    QStringList oferecidas;
+    tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](Form& p) {
+        auto& d = static_cast<TF_PesquisaGlobal&>(p);
+        for (d.Query->first(); !d.Query->eof(); d.Query->next()) oferecidas << d.Query->field(1).asString();
+        d.Query->first();
+        return ModalResult::Ok;
+    });
+    a.Detalhe().MainTable = &a.Q_Ordem_Compra_Entregue;
+    a.Detalhe().b_pesquisaClick();
+    // 504 is another supplier's, 505 is on the open invoice 4151
+    EXPECT_EQ(oferecidas, (QStringList{"OC-2026-501", "OC-2026-502", "OC-2026-503"}));
+    EXPECT_EQ(a.Q_Ordem_Compra_Entregue.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asInteger(), 501);
+    a.Q_Ordem_Compra_Entregue.cancel();
+}
+
+TEST_F(OrdensDaNota, GeracaoDeItensNaoRepeteEFalhaNaoDeixaNada)
+{
+    const auto gera = [&](const QVariant& nota) {
+        TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(nota, 2026, 501);
+    };
+    gera(k);
+    EXPECT_EQ(itens(), QStringLiteral("1008:20:1000 1004:6:510"));
+    gera(k);
+    EXPECT_EQ(itens(), QStringLiteral("1008:20:1000 1004:6:510"));
+    const int antes = conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada").toInt();
+    EXPECT_THROW(gera(987654), platform::db::Error);
+    EXPECT_FALSE(conn().inTransaction());
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.item_entrada").toInt(), antes);
+}
+
+TEST_F(OrdensDaNota, OrdensDeAbastecimentoDoFornecedor)
+{
+    // another supplier's order under the same code is never paid by this invoice
+    conn().execute("INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento,"
+                   " id_cte_viagem, codigo_fornecedor) VALUES (9, 1201, 502, 102)");
+    AbaOrdensNota& a = editor();
+    QStringList oferecidas;
+    escolhePrimeira(oferecidas);
+    a.btnAdicionaOrdemAbastecimentoClick();
+    // 1202 is cancelled, 1203 another supplier's, 1204 paid by invoice 4151
+    EXPECT_EQ(oferecidas, QStringList{"1201"});
+    ASSERT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
+    EXPECT_EQ(a.Q_OrdemAbastecimento.fieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).asInteger(), 1201);
+    EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fis.cte_viagem_abastecimento WHERE id_cte_viagem_abastecimento = 9").isNull());
+    // a locked invoice keeps its orders: the delete follows the button
+    a.btnExcluiOrdemAbastecimento->setEnabled(false);
+    a.btnExcluiOrdemAbastecimentoClick();
+    EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 1);
+    a.btnExcluiOrdemAbastecimento->setEnabled(true);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja remover a Ordem de Abastecimento selecionada?").answer(ModalResult::Yes);
+    a.btnExcluiOrdemAbastecimentoClick();
+    EXPECT_EQ(a.Q_OrdemAbastecimento.recordCount(), 0);
+    EXPECT_TRUE(conn().scalar("SELECT sequencial_nota_entrada FROM korva_fis.cte_viagem_abastecimento WHERE id_cte_viagem_abastecimento = 1").isNull());
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
+{
+    AbaOrdensNota& a = editor();
+    QStringList oferecidas;
+    escolhePrimeira(oferecidas);
+    a.btnAdicionaOcClick();
+    EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais);
+    // 702 has no value
+    EXPECT_EQ(oferecidas, QStringList{"701"});
+    ASSERT_EQ(a.qryOrdCompAnimais.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(a.qryOrdCompAnimais.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 48500);
+    tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
+    a.btnExcluiOcClick();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = :1", {k}).toInt(), 0);
+    EXPECT_TRUE(tui::dialogs().allAnswered());
+}
+
+TEST_F(OrdensDaNota, HistoricoDaOrdemSoParaMaterialDasOrdens)
+{
+    conn().execute("INSERT INTO korva_mat.ordem_compra_entregue (id_ordem_compra_entregue, sequencial_nota_entrada,"
+                   " ano_ordem_compra, numero_ordem_compra) VALUES (98, :1, 2026, 501)", {k});
+    TF_Nota_Entrada_Detalhe_Ordem_Novo::ExecutaGeracao(k, 2026, 501);
+    // an item whose material no delivered order has
+    conn().execute("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                   " codigo_almoxarifado, codigo_empresa, quantidade_und, valor_total) VALUES (korva_mat.sq_item_entrada.NEXTVAL,"
+                   " :1, 1005, 1, 1, 2, 30)", {k});
+    AbaOrdensNota& a = editor();
+    ItensNotaEntrada* itens = ItensNotaEntrada::De(a.Editor());
+    ASSERT_NE(itens, nullptr);
+    platform::db::Query& q = itens->Q_Item_Entrada();
+    if (!q.active()) itens->AbreItens();
+    struct Caso {
+        int material;
+        bool visivel;
+    };
+    for (const Caso& c : {Caso{1008, true}, Caso{1005, false}, Caso{1004, true}}) {
+        SCOPED_TRACE(c.material);
+        ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), c.material));
+        EXPECT_EQ(platform::ui::visibleFlag(a.b_Historico_OC), c.visivel);
+    }
+    ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL"), 1008));
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_OC_Novo"), [&](Form& f) {
+        auto& v = static_cast<TF_Nota_Entrada_Detalhe_OC_Novo&>(f);
+        EXPECT_EQ(v.lbMaterial->text(), QStringLiteral("1008 - LUVA NITRILICA CAIXA 100 UN"));
+        EXPECT_EQ(v.Q_Notas.recordCount(), 1);
+        EXPECT_EQ(v.Q_Notas.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("ABERTA"));
+        EXPECT_DOUBLE_EQ(v.Q_Notas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 20);
+        return ModalResult::Ok;
+    });
+    a.b_Historico_OCClick();
+    EXPECT_DOUBLE_EQ(a.Q_ItensOrdemCompra.fieldByName(QStringLiteral("QUANTIDADE_SALDO")).asFloat(), 20);
+}
+
+TEST_F(OrdensDaNota, CartaFreteDaNota)
+{
+    conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_carta_frete = 1 WHERE sequencial_nota_entrada = :1", {k});
+    AbaOrdensNota& a = editor();
+    EXPECT_TRUE(platform::ui::visibleFlag(a.Editor().gbCartaFrete));
+    ASSERT_TRUE(a.Q_CartaFrete.active());
+    EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).asInteger(), 17788);
+    EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("VALOR_SUBCONTRATACAO")).displayText(), QStringLiteral("3.150,00"));
+    EXPECT_TRUE(a.Q_CartaFrete.fieldByName(QStringLiteral("EMPRESA")).asString().startsWith(QStringLiteral("1 - ")));
+}
+
+TEST_F(OrdensDaNota, DivergenciasDeCompraSeguemOConsoleDaEmpresa)
+{
+    // Two purchase divergences of the invoice; the second went to the purchasing console.
+    for (int i : {1, 2})
+        conn().execute("INSERT INTO korva_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada,"
+                       " tipo, descricao) VALUES (:1, :2, 'A', 'PRECO DIVERGENTE')", {990000 + i, k});
+    conn().execute("INSERT INTO korva_mat.nota_entrada_ocorr_item (id_nota_entrada_ocorr_item, id_nota_entrada_ocorrencia,"
+                   " id_nota_entrada_divergencia) VALUES (990001, 990001, 990002)");
+    struct Caso {
+        int console;
+        int linhas;
+    };
+    const Caso casos[] = {{0, 2}, {1, 1}};
+    editor();
+    AbaConferencia aba(*F_Nota_Entrada_Detalhe_Novo);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.console);
+        conn().execute("UPDATE korva_mat.nota_entrada_parametros SET utiliza_console_divergencia = :1 WHERE codigo_empresa = 1",
+                       {c.console});
+        // whoever opens the list, the flag is bound before it opens
+        platform::db::Query& q = aba.Q_Compra();
+        q.close();
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(double(k));
+        q.open();
+        EXPECT_EQ(q.recordCount(), c.linhas);
+        aba.Reabre();
+        EXPECT_EQ(q.recordCount(), c.linhas);
+    }
+}

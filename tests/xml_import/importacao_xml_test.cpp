@@ -1,0 +1,734 @@
+// The list's "Importação XML" and "Multi CTe" tabs on the demo documents: the rules of a
+// reply, a download state, a row's drawing and a document's version; ticks and their
+// limits; manifestation events and downloads through the manifestation package; the manual
+// load against the loopback manager; entry generation up to the hand-over to a mapping
+// window; the Multi-CTe pre-checks and routing.
+#include "tests/support/TestSupport.h"
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "xml_import/mde/ImportacaoXMLLista.h"
+#include "incoming_invoice/ModosImportacao.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "xml_import/mde/U_Notas_Destinadas_Mde.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DbControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ResultPanel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace tui = korva::test::ui;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using platform::ui::ResultColor;
+
+namespace {
+
+struct Entrega {
+    GeracaoMapeamento geracao = GeracaoMapeamento::V3;
+    QString especie, chave, categoria;
+    double fornecedor = 0, empresa = 0;
+    QDate emissao;
+    bool mostrada = false, gravada = false, emLote = false;
+};
+
+// A mapping window that records what the list gave it.
+class JanelaRegistrada : public JanelaMapeamento {
+public:
+    JanelaRegistrada(GeracaoMapeamento g, std::vector<Entrega>& entregas, QString falha)
+        : m_entregas(entregas), m_falha(std::move(falha))
+    {
+        m_r.geracao = g;
+        nota_entrada::EncerraMultiCTeEmLote();   // creating a mapping window ends the batch mode
+    }
+    void CarregaXML(const QByteArray& utf8) override { m_xml = QString::fromUtf8(utf8); }
+    void ExecutaWS(const QString& especie) override
+    {
+        if (!m_xml.contains(QLatin1String("Proc")))
+            throw platform::db::Error(QStringLiteral("Documento ilegível"));
+        m_r.especie = especie;
+    }
+    QString CNPJEmitente() const override
+    {
+        return QRegularExpression(QStringLiteral("<emit><CNPJ>(\\d+)</CNPJ>")).match(m_xml).captured(1);
+    }
+    void DefineDatas(const QDate& emissao) override { m_r.emissao = emissao; }
+    void DefineCategoria(const QString& categoria) override { m_r.categoria = categoria; }
+    void B_GravaClick() override
+    {
+        m_r.gravada = true;
+        m_r.emLote = nota_entrada::ImportacaoMultiCTeEmLote();
+        registra();
+        if (!m_falha.isEmpty())
+            throw platform::db::Error(m_falha);
+    }
+    void MostraModal() override
+    {
+        m_r.mostrada = true;
+        registra();
+    }
+
+private:
+    void registra()
+    {
+        m_r.chave = nChaveAcesso;
+        m_r.fornecedor = codigo_fornecedor;
+        m_r.empresa = CodigoEmpresa;
+        if (m_r.especie.isEmpty())
+            m_r.especie = nEspecie;
+        m_entregas.push_back(m_r);
+    }
+    std::vector<Entrega>& m_entregas;
+    QString m_falha, m_xml;
+    Entrega m_r;
+};
+
+class AbasImportacao : public korva::test::BizDbTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("KORVA_EDOC_SENHA", "senha-do-manager");
+        nota_entrada::ReiniciaModos();
+        OperacoesImportacaoXML::Registra();
+        RegistraMapeamento([this](GeracaoMapeamento g, TF_Nota_Entrada_Novo&) -> std::unique_ptr<JanelaMapeamento> {
+            return std::make_unique<JanelaRegistrada>(g, entregas, falhaGravacao);
+        });
+        lista = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
+        lista->showForm();
+        QCoreApplication::processEvents();
+        ops = OperacoesImportacaoXML::DaLista(*lista);
+        ASSERT_NE(ops, nullptr);
+        // Every line written, also those a later search of the tab clears.
+        QObject::connect(lista->redtResultado, &QTextEdit::textChanged, lista.get(), [this] {
+            const auto& l = lista->redtResultado->lines();
+            if (l.size() < visto)
+                visto = 0;
+            for (size_t i = visto; i < l.size(); ++i)
+                escritas.push_back(l[i]);
+            visto = l.size();
+        });
+        const QDate hoje = QDate::currentDate();
+        lista->cxDataInicial->setDate(hoje.addDays(-30));
+        lista->cxDataInicialMultiCTE->setDate(hoje.addDays(-30));
+        lista->pgPrincipal->setActivePage(lista->tsImportacaoXML);
+        lista->btnLocalizaClick();
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        RegistraMapeamento({});
+        qunsetenv("KORVA_EDOC_SENHA");
+        nota_entrada::ReiniciaModos();
+    }
+    platform::db::Query& docs() { return lista->Q_ImportaXML(); }
+    void marca(int id, int valor = 1)
+    {
+        ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), id)) << id;
+        docs().edit();
+        docs().fieldByName(QStringLiteral("CHECK_XML")).setAsInteger(valor);
+        docs().post();
+    }
+    QString chave(int id)
+    {
+        return conn().scalar("SELECT chave FROM korva_fis.mde_consultaretorno WHERE id_mde_consultaretorno = :1", {id}).toString();
+    }
+    QStringList linhas() const
+    {
+        QStringList r;
+        for (const auto& l : lista->redtResultado->lines())
+            r << l.text;
+        return r;
+    }
+    bool temLinha(const QString& parte, ResultColor cor) const
+    {
+        for (const auto& l : escritas)
+            if (l.text.contains(parte) && l.color == cor)
+                return true;
+        return false;
+    }
+
+    QString todas() const
+    {
+        QStringList r;
+        for (const auto& l : escritas)
+            r << l.text;
+        return r.join(QStringLiteral(" / "));
+    }
+    std::vector<platform::ui::ResultPanel::Line> escritas;
+    size_t visto = 0;
+    std::vector<Entrega> entregas;
+    QString falhaGravacao;
+    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
+    OperacoesImportacaoXML* ops = nullptr;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- rules
+
+TEST(RegrasImportacaoXML, EventoEJustificativaPorEntradaDaCaixa)
+{
+    const struct {
+        const char* entrada;
+        const char* codigo;
+        bool justificaNFe;
+    } casos[] = {
+        {"Conhecimento da Operação", "2", false}, {"Confirmação da Operação", "1", false},
+        {"Desconhecimento da Operação", "3", true}, {"Operação não realizada", "4", true},
+        {"Desacordo", "1", false},
+    };
+    for (const auto& c : casos) {
+        const QString e = QString::fromUtf8(c.entrada);
+        EXPECT_EQ(CodigoEventoManifestacao(e), QString::fromLatin1(c.codigo)) << c.entrada;
+        EXPECT_EQ(EventoLevaJustificativa(QStringLiteral("NFE"), e), c.justificaNFe) << c.entrada;
+        EXPECT_TRUE(EventoLevaJustificativa(QStringLiteral("CTE"), e)) << c.entrada;
+    }
+}
+
+TEST(RegrasImportacaoXML, RetornoDoEventoClassificadoNaOrdemComAPalavraInteira)
+{
+    const struct {
+        const char* retorno;
+        bool antes;
+        std::vector<LinhaResultado> linhas;
+        bool sucesso;
+    } casos[] = {
+        {"AUTORIZADA|135|Evento registrado", false, {{"Operação executada com sucesso!", ResultColor::Green}}, true},
+        {"AUTORIZADA,135,Evento registrado", false, {{"Operação executada com sucesso!", ResultColor::Green}}, true},
+        {"REJEITADA|999|Evento NÃO AUTORIZADA|x", true, {{"REJEITADA|999|Evento NÃO AUTORIZADA|x", ResultColor::Red}}, false},
+        {"NÃO AUTORIZADA|999", false, {}, false},
+        {"REJEITADA|573|Duplicidade de evento", true,
+         {{"Essa operação já foi executada!", ResultColor::Green}, {"REJEITADA|573|Duplicidade de evento", ResultColor::Red}},
+         false},
+        {"Duplicidade de evento", false, {{"Essa operação já foi executada!", ResultColor::Green}}, true},
+        {"EXCEPTION|EspdManException|falhou", true, {{"EXCEPTION|EspdManException|falhou", ResultColor::Red}}, false},
+        {"EM PROCESSAMENTO", true, {}, true},
+    };
+    for (const auto& c : casos) {
+        const RetornoManifestacao r = ClassificaRetornoManifestacao(QString::fromUtf8(c.retorno), QStringLiteral("|"), c.antes);
+        EXPECT_EQ(r.linhas, c.linhas) << c.retorno;
+        EXPECT_EQ(r.sucesso, c.sucesso) << c.retorno;
+    }
+}
+
+TEST(RegrasImportacaoXML, LinhaDoEstadoDoDownload)
+{
+    const struct {
+        EstadoDownload e;
+        const char* texto;
+        ResultColor cor;
+    } casos[] = {
+        {{"S", "N", "S", "|REJEITADA|arquivo"}, "XML não disponível!|REJEITADA|arquivo", ResultColor::Red},
+        {{"N", "N", "N", ""}, "XML não disponível ou com mais 6 meses de emissão.", ResultColor::Red},
+        {{"S", "N", "N", ""}, "XML Autorizado o uso da NF-e e importado com falha", ResultColor::Purple},
+        {{"S", "S", "N", ""}, "XML exportado com sucesso!", ResultColor::Green},
+        {{"", "", "", ""}, "Nenhum documento Encontrado.", ResultColor::Red},
+    };
+    for (const auto& c : casos) {
+        const LinhaResultado l = LinhaEstadoDownload(c.e);
+        EXPECT_TRUE(l.texto.startsWith(QString::fromUtf8(c.texto))) << c.texto;
+        EXPECT_EQ(l.cor, c.cor) << c.texto;
+    }
+}
+
+TEST(RegrasImportacaoXML, CorDaLinhaPelaPrimeiraRegraQueServe)
+{
+    const struct {
+        const char *situacao, *mde, *xml, *evento, *ciencia, *legenda;
+        bool riscada;
+    } casos[] = {
+        {"CANCELADA", "Não", "Não", "", "N", "", true},
+        {"autorizada", "Não", "Não", "", "N", "Pendente", false},
+        {"AUTORIZADA", "Sim", "Não", "CC", "S", "Manifestado", false},
+        {"AUTORIZADA", "Sim/Confirmado", "Não", "1", "S", "Manifestado e Confirmado", false},
+        {"AUTORIZADA", "Sim", "Não", "OR", "S", "Manifestado - Desconhecimento ou Operação não realizada", false},
+        {"AUTORIZADA", "Sim/Confirmado", "Sim", "1", "S", "XML Baixado", false},
+        {"AUTORIZADA", "Sim", "Sim", "2", "N", "Pendente", false},
+    };
+    for (const auto& c : casos) {
+        const EstiloLinhaImportacao e = EstiloImportacao(c.situacao, QString::fromUtf8(c.mde), QString::fromUtf8(c.xml),
+                                                         QStringLiteral("Não"), c.evento, c.ciencia);
+        EXPECT_EQ(e.riscada, c.riscada) << c.situacao;
+        EXPECT_EQ(e.cor, *c.legenda ? CorLegenda(QString::fromUtf8(c.legenda)) : QColor(Qt::black)) << c.legenda;
+    }
+}
+
+TEST(RegrasImportacaoXML, VersaoDoDocumento)
+{
+    const struct {
+        const char *texto, *especie, *versao;
+    } casos[] = {
+        {"<nfeProc versao=\"4.00\"><NFe><infNFe versao=\"4.00\"/></NFe></nfeProc>", "NFE", "4.00"},
+        {"<nfeProc versao=\"3.10\"/>", "NFE", "3.10"},
+        {"<nfeProc versao=\"2.00\"><x versao=\"3.10\"/></nfeProc>", "NFE", "2.00"},
+        {"<nfeProc versao=\"3.10\"><x versao=\"4.00\"/></nfeProc>", "NFE", "4.00"},
+        {"<nfeProc/>", "NFE", ""},
+        {"<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe/></cteProc>", "CTE", "3.00"},
+        {"<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"2.00\"><CTe/></cteProc>", "CTE", "2.00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(VersaoDocumento(QString::fromUtf8(c.texto), QString::fromLatin1(c.especie)), QString::fromLatin1(c.versao))
+            << c.texto;
+    EXPECT_ANY_THROW(VersaoDocumento(QStringLiteral("<nfeProc/>"), QStringLiteral("CTE")));
+    EXPECT_ANY_THROW(VersaoDocumento(QStringLiteral("PK\x03 zip"), QStringLiteral("CTE")));
+}
+
+// ---------------------------------------------------------------- ticks and limits
+
+TEST_F(AbasImportacao, NFeECTeNuncaMarcadosJuntos)
+{
+    marca(101);
+    ops->view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    marca(104);
+    ops->view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    EXPECT_TRUE(temLinha(QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"), ResultColor::Red));
+    ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 104));
+    EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 0);
+    ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 101));
+    EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 1);
+}
+
+TEST_F(AbasImportacao, SelecionarDesmarcarEInverterVoltamAoRegistroAtual)
+{
+    ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 105));
+    marca(105);
+    ops->b_InverterSelecaoClick();
+    int marcadas = 0;
+    const int total = docs().recordCount();
+    for (docs().first(); !docs().eof(); docs().next())
+        marcadas += int(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger());
+    EXPECT_EQ(marcadas, total - 1);
+    ASSERT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 103));
+    ops->b_SelecionarTodosClick();
+    EXPECT_EQ(docs().fieldByName(QStringLiteral("ID_MDE_CONSULTARETORNO")).asInteger(), 103) << "the current row comes back";
+    ops->b_DesmarcarTodosClick();
+    for (docs().first(); !docs().eof(); docs().next())
+        EXPECT_EQ(docs().fieldByName(QStringLiteral("CHECK_XML")).asInteger(), 0);
+}
+
+TEST_F(AbasImportacao, GeracaoRecusaNenhumaOuMaisDeDezAutorizadas)
+{
+    ops->b_importa_notaClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), ResultColor::Red));
+    marca(106);   // cancelled: counts neither way
+    ops->b_importa_notaClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), ResultColor::Red));
+    int n = 0;
+    for (docs().first(); !docs().eof() && n < 11; docs().next())
+        if (docs().fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("AUTORIZADA")
+            && docs().fieldByName(QStringLiteral("ESPECIE")).asString() == QLatin1String("NFE")) {
+            docs().edit();
+            docs().fieldByName(QStringLiteral("CHECK_XML")).setAsInteger(1);
+            docs().post();
+            ++n;
+        }
+    ASSERT_EQ(n, 11);
+    lista->redtResultado->clearLines();
+    ops->b_importa_notaClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Não é permitido selecionar mais que 10 notas simultaneamente!"), ResultColor::Red));
+    EXPECT_TRUE(entregas.empty());
+}
+
+TEST_F(AbasImportacao, ManifestacaoEDownloadRecusamMaisDeCinquentaChaves)
+{
+    for (int i = 0; i < 50; ++i)
+        conn().execute("INSERT INTO korva_fis.mde_consultaretorno (id_mde_consultaretorno, codigo_empresa, chave, nnf, serie,"
+                       " data_emissao, situacao_nfe, tipo_consulta) VALUES (:1, 1, :2, :3, '1', TRUNC(SYSDATE), 'AUTORIZADA', 'NFE')",
+                       {500 + i, QStringLiteral("5026031122233300018155001%1").arg(600000000 + i, 19, 10, QLatin1Char('0')).left(44),
+                        9000 + i});
+    lista->btnLocalizaClick();
+    for (int i = 0; i < 50; ++i)
+        marca(500 + i);
+    ops->b_downloadClick();
+    EXPECT_FALSE(temLinha(QStringLiteral("Selecione no mímino 1 chave"), ResultColor::Red)) << "50 pass";
+    marca(101);
+    lista->redtResultado->clearLines();
+    ops->b_downloadClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), ResultColor::Red));
+    lista->redtResultado->clearLines();
+    ops->b_mdeClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), ResultColor::Red));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso LIKE '50260311222%'").toInt(), 0);
+}
+
+// ---------------------------------------------------------------- manifestation and download
+
+TEST_F(AbasImportacao, CienciaDepoisDownloadDeixamOXmlProntoParaGerar)
+{
+    marca(102);
+    ops->AntesDoDialogo = [](TF_Notas_Destinadas_Mde& d) {
+        EXPECT_EQ(d.edFuso->text(), QStringLiteral("-04:00"));
+        EXPECT_TRUE(d.ComboBox1->isEnabled());
+        EXPECT_EQ(d.ComboBox1->findText(QStringLiteral("Desacordo")), -1);
+        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Conhecimento da Operação"));
+    };
+    tui::modal().when(QStringLiteral("F_Notas_Destinadas_Mde"), ModalResult::Ok);
+    ops->b_mdeClick();
+    const QStringList esperadas{QStringLiteral("Conectado no e-Doc (http://127.0.0.1:8090). CNPJ: 12345678000195"),
+                                QStringLiteral("Chave: ") + chave(102), QStringLiteral("Enviando MDe a Sefaz..."),
+                                QStringLiteral("Operação executada com sucesso!")};
+    EXPECT_EQ(linhas().mid(0, 4), esperadas);
+    EXPECT_TRUE(temLinha(QStringLiteral("O próximo passo é o Download XML"), ResultColor::Blue));
+
+    lista->btnLocalizaClick();
+    marca(102);
+    ops->b_downloadClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Solicitando XML a Sefaz da chave '") + chave(102) + QStringLiteral("'. Aguarde..."),
+                         ResultColor::Blue));
+    EXPECT_TRUE(temLinha(QStringLiteral("XML exportado com sucesso!"), ResultColor::Green));
+    // Already exported: not requested again, its state reported.
+    escritas.clear();
+    ops->b_downloadClick();
+    EXPECT_FALSE(temLinha(QStringLiteral("Solicitando XML"), ResultColor::Blue));
+    EXPECT_TRUE(temLinha(QStringLiteral("XML exportado com sucesso!"), ResultColor::Green));
+}
+
+TEST_F(AbasImportacao, CTeSempreDesacordoComAJustificativaDoSegundoMemo)
+{
+    marca(104);
+    ops->AntesDoDialogo = [](TF_Notas_Destinadas_Mde& d) {
+        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Desacordo"));
+        EXPECT_FALSE(d.ComboBox1->isEnabled());
+        d.Memo2->setPlainText(QStringLiteral("Frete cobrado em duplicidade"));
+    };
+    tui::modal().when(QStringLiteral("F_Notas_Destinadas_Mde"), ModalResult::Ok);
+    ops->b_mdeClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Operação executada com sucesso!"), ResultColor::Green));
+    EXPECT_EQ(conn().scalar("SELECT tipo_evento || '/' || justificativa FROM korva_nfe.historico_manifesto"
+                            " WHERE chave_acesso = :1", {chave(104)}).toString(),
+              QStringLiteral("X/Frete cobrado em duplicidade"));
+}
+
+TEST_F(AbasImportacao, ConfiguracaoIncompletaParaAntesDoPacote)
+{
+    qunsetenv("KORVA_EDOC_SENHA");
+    conn().execute("UPDATE korva_nfe.parametros SET edoc_delimitador = NULL");
+    marca(102);
+    try {
+        ops->b_mdeClick();
+        ADD_FAILURE() << "sem erro";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Atenção! Host não configurado para CNPJ 12345678000195"));
+    }
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("Atenção! Senha não configurada!"),
+                                     QStringLiteral("Atenção! Delimitador não configurado!")}));
+    escritas.clear();
+    EXPECT_THROW(ops->b_downloadClick(), platform::db::Error);
+    EXPECT_TRUE(temLinha(QStringLiteral("Atenção! Senha não configurada!"), ResultColor::Red));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_nfe.historico_manifesto WHERE chave_acesso = :1", {chave(102)}).toInt(), 0);
+}
+
+TEST_F(AbasImportacao, CargaManualDoXmlNoManager)
+{
+    korva::test::FakeManager m;
+    m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+              QStringLiteral("senha-do-manager")});
+    conn().execute("UPDATE korva_nfe.parametros SET xml_host = :1, xml_porta = :2", {QStringLiteral("HTTP://127.0.0.1"), m.porta()});
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("nota.xml"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<nfeProc versao=\"4.00\"><protNFe><infProt><chNFe>50260311222333000181550010000073011310001010</chNFe>"
+                "</infProt></protNFe></nfeProc>");
+    }
+    const struct {
+        QStringList respostas;
+        const char* linha;
+        ResultColor cor;
+        bool dica;
+    } casos[] = {
+        {{}, "OK", ResultColor::Purple, true},
+        {{"EXCEPTION|EspdManNFeImportaException|OK não"}, "EXCEPTION|EspdManNFeImportaException|OK não", ResultColor::Red, false},
+        {{""}, "O Manager eDoc não enviou resposta.", ResultColor::Red, false},
+    };
+    for (const auto& c : casos) {
+        if (!c.respostas.isEmpty())
+            m.responde(edoc::CaminhoNFeImporta, c.respostas);
+        tui::dialogs().expect(platform::ui::DialogKind::OpenFile).answerText(arquivo);
+        escritas.clear();
+        ops->SpeedButton3Click();
+        EXPECT_TRUE(temLinha(QStringLiteral("Conectado no e-Doc (http://127.0.0.1:") + m.porta(), ResultColor::Black));
+        EXPECT_TRUE(temLinha(QStringLiteral("Tentando importar arquivo XML para o eDoc..."), ResultColor::Blue));
+        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha), c.cor)) << c.linha << " " << linhas().join(" / ").toStdString();
+        EXPECT_EQ(temLinha(QStringLiteral("Atualize a pesquisa (F3), e importe Notas de Entrada."), ResultColor::Blue), c.dica)
+            << c.linha;
+    }
+    EXPECT_EQ(m.requisicoes().size(), 3);
+    EXPECT_TRUE(m.requisicoes().at(0).autenticada);
+    tui::dialogs().expect(platform::ui::DialogKind::OpenFile).cancel();
+    ops->SpeedButton3Click();
+    EXPECT_EQ(m.requisicoes().size(), 3) << "a cancelled choice sends nothing";
+}
+
+// ---------------------------------------------------------------- entry generation
+
+TEST_F(AbasImportacao, GeracaoEntregaCadaDocumentoAJanelaDeMapeamento)
+{
+    marca(101);
+    ops->b_importa_notaClick();
+    ASSERT_EQ(entregas.size(), 1u);
+    EXPECT_TRUE(entregas[0].mostrada);
+    EXPECT_EQ(entregas[0].chave, chave(101));
+    EXPECT_EQ(entregas[0].especie, QStringLiteral("NFE"));
+    EXPECT_EQ(entregas[0].fornecedor, 101);
+    EXPECT_EQ(entregas[0].empresa, 1);
+    EXPECT_TRUE(linhas().isEmpty()) << "the list is searched again, which clears the panel";
+    EXPECT_TRUE(docs().locate(QStringLiteral("ID_MDE_CONSULTARETORNO"), 101)) << "no invoice was saved by the double";
+
+    entregas.clear();
+    lista->btnLocalizaClick();
+    marca(104);
+    marca(105);
+    ops->b_importa_notaClick();
+    ASSERT_EQ(entregas.size(), 2u);
+    for (const Entrega& e : entregas) {
+        EXPECT_EQ(e.especie, QStringLiteral("CTE"));
+        EXPECT_EQ(e.geracao, GeracaoMapeamento::V3);
+        EXPECT_TRUE(e.mostrada);
+    }
+}
+
+// A user without the list's insert right may see the documents but generates no invoice from
+// them: the generation is the list's "&Novo" under another name.
+TEST_F(AbasImportacao, GeracaoPedeODireitoDeIncluirDaLista)
+{
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    marca(101);
+    try {
+        ops->b_importa_notaClick();
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+    }
+    EXPECT_TRUE(entregas.empty()) << "nothing reached the mapping window";
+}
+
+// "Importar XML" opens the registered XML import dialog with the list's company; without the
+// insert right, or with no dialog in the installation, it refuses.
+TEST_F(AbasImportacao, ImportarXmlAbreODialogoComAEmpresaDaLista)
+{
+    ASSERT_NE(ops->b_ImportarXML, nullptr);
+    EXPECT_EQ(ops->b_ImportarXML->text(), QStringLiteral("Importar XML"));
+    std::vector<double> empresas;
+    RegistraDialogoImportacaoXml([&](TF_Nota_Entrada_Novo& l, double e) {
+        EXPECT_EQ(&l, lista.get());
+        empresas.push_back(e);
+    });
+    ops->b_ImportarXMLClick();
+    ASSERT_EQ(empresas.size(), 1u);
+    EXPECT_EQ(empresas[0], lista->EmpresaSelecionada() > 0 ? lista->EmpresaSelecionada() : 1);
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    EXPECT_THROW(ops->b_ImportarXMLClick(), platform::db::Error);
+    EXPECT_EQ(empresas.size(), 1u);
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    RegistraDialogoImportacaoXml({});
+    try {
+        ops->b_ImportarXMLClick();
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("A importação de XML não está disponível nesta instalação."));
+    }
+}
+
+// A bad stored document stops the batch: its red line stays in the panel, the list is not
+// searched again and the documents after it are not generated.
+TEST_F(AbasImportacao, DocumentoRuimParaOLoteComSuaLinha)
+{
+    const struct {
+        int documento;
+        const char* linha;
+    } casos[] = {
+        {103, "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: "},
+        {107, "O documento armazenado não é um arquivo XML! Chave de Acesso: "},
+        {108, "CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documento);
+        entregas.clear();
+        escritas.clear();
+        lista->btnLocalizaClick();
+        marca(c.documento);
+        marca(101);
+        ops->b_importa_notaClick();
+        const QString linha = QString::fromUtf8(c.linha) + chave(c.documento);
+        EXPECT_TRUE(linhas().contains(linha)) << "the panel keeps the refusal: " << linhas().join(" / ").toStdString();
+        EXPECT_TRUE(temLinha(linha, ResultColor::Red));
+        EXPECT_TRUE(entregas.empty()) << "the batch stopped";
+    }
+}
+
+TEST_F(AbasImportacao, RecusasDaGeracaoComSuasLinhas)
+{
+    // The batch searches the list again only when it ran to its end; stops leave the panel.
+    const struct {
+        int documento;
+        const char* linha;
+        bool entregue;
+    } casos[] = {
+        {109, "Fornecedor não cadastrado! Chave de Acesso: ", false},
+        {110, "Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da Operação\"", false},
+        {102, "XML não encontrado! Chave de acesso: ", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documento);
+        entregas.clear();
+        escritas.clear();
+        lista->btnLocalizaClick();
+        marca(c.documento);
+        ops->b_importa_notaClick();
+        EXPECT_TRUE(temLinha(QString::fromUtf8(c.linha), ResultColor::Red)) << todas().toStdString();
+        EXPECT_EQ(!entregas.empty(), c.entregue);
+    }
+}
+
+TEST_F(AbasImportacao, SemJanelaDeMapeamentoAGeracaoParaNaEntrega)
+{
+    RegistraMapeamento({});
+    marca(101);
+    ops->b_importa_notaClick();
+    EXPECT_TRUE(temLinha(QStringLiteral("Erro ao importar XML: A janela de mapeamento de XML não está disponível nesta instalação."),
+                         ResultColor::Red));
+    EXPECT_TRUE(entregas.empty());
+}
+
+TEST_F(AbasImportacao, GeracaoNaoConfirmaTransacaoQueNaoAbriu)
+{
+    platform::db::Database& banco = db();
+    banco.startTransaction();
+    conn().execute("UPDATE korva_mat.fornecedor SET razao_social = 'ALTERADA' WHERE codigo_fornecedor = 103");
+    marca(101);
+    ops->b_importa_notaClick();
+    EXPECT_TRUE(banco.inTransaction());
+    banco.rollback();
+    EXPECT_NE(conn().scalar("SELECT razao_social FROM korva_mat.fornecedor WHERE codigo_fornecedor = 103").toString(),
+              QStringLiteral("ALTERADA"));
+}
+
+// ---------------------------------------------------------------- Multi-CTe
+
+class AbaMultiCte : public AbasImportacao {
+protected:
+    void SetUp() override
+    {
+        AbasImportacao::SetUp();
+        lista->pgPrincipal->setActivePage(lista->tsMultiCte);
+        lista->btnLocalizaClick();
+    }
+    platform::db::Query& ctes() { return lista->Q_MultiCTE(); }
+    QString importa(int id, const QString& tabela = QStringLiteral("item_multicte"))
+    {
+        lista->btnLocalizaClick();
+        EXPECT_TRUE(ctes().locate(QStringLiteral("ID_ITEM_MULTICTE"), id)) << id;
+        ops->btnImportarMultiCTEClick();
+        const QString id_col = tabela == QLatin1String("item_multicte") ? QStringLiteral("id_item_multicte")
+                                                                         : QStringLiteral("id_multicte_complementar");
+        return conn()
+            .scalar(QStringLiteral("SELECT cte_log_erros FROM korva_ven.%1 WHERE %2 = :1").arg(tabela, id_col), {id})
+            .toString();
+    }
+};
+
+TEST_F(AbaMultiCte, VersaoEscolheAJanelaQueGravaSemMostrar)
+{
+    EXPECT_EQ(importa(201), QString());
+    ASSERT_EQ(entregas.size(), 1u);
+    EXPECT_EQ(entregas[0].geracao, GeracaoMapeamento::V3);
+    EXPECT_TRUE(entregas[0].gravada);
+    EXPECT_FALSE(entregas[0].mostrada);
+    EXPECT_TRUE(entregas[0].emLote);
+    EXPECT_EQ(entregas[0].categoria, QStringLiteral("3"));
+    EXPECT_EQ(entregas[0].emissao, QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+
+    entregas.clear();
+    EXPECT_EQ(importa(202), QString());
+    ASSERT_EQ(entregas.size(), 1u);
+    EXPECT_EQ(entregas[0].geracao, GeracaoMapeamento::V2);
+    EXPECT_TRUE(entregas[0].emLote);
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+}
+
+TEST_F(AbaMultiCte, ImportacaoPedeODireitoDeIncluirDaLista)
+{
+    conn().execute("DELETE FROM korva.permissao_janela WHERE username = USER AND janela = 'TF_Nota_Entrada_Novo'");
+    conn().execute("INSERT INTO korva.permissao_janela (username, janela, no_insert, no_update, no_delete)"
+                   " SELECT USER, 'TF_Nota_Entrada_Novo', 1, 0, 0 FROM DUAL");
+    try {
+        importa(201);
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Usuário sem permissão para incluir registros nesta tela!"));
+    }
+    EXPECT_TRUE(entregas.empty());
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+}
+
+TEST_F(AbaMultiCte, FalhaDaGravacaoVaiParaOLogEEncerraOLote)
+{
+    falhaGravacao = QStringLiteral("Multi CTe importado com inconsistências");
+    EXPECT_EQ(importa(201), QStringLiteral("Multi CTe importado com inconsistências"));
+    EXPECT_FALSE(nota_entrada::ImportacaoMultiCTeEmLote());
+    EXPECT_FALSE(ops->pnlGerandoNota->isVisible());
+}
+
+TEST_F(AbaMultiCte, VerificacoesAntesDaImportacao)
+{
+    const struct {
+        const char* preparo;
+        int id;
+        const char* log;
+    } casos[] = {
+        {"UPDATE korva.config_korva SET inicio_imposto_entrada_auto = NULL", 201,
+         "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte"},
+        {"UPDATE korva.config_korva SET inicio_imposto_entrada_auto = TRUNC(SYSDATE)", 201,
+         "Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático"},
+        {"UPDATE korva_ven.parametros SET multicte_categoria = 0 WHERE codigo_empresa = 1", 201,
+         "Não foi configurado uma \"Categoria de Entrada\" para a importação do Multi Cte!"},
+        {"UPDATE korva_ven.parametros SET multicte_conta_contabil = '9999' WHERE codigo_empresa = 1", 201,
+         "Não foi configurado uma \"Categoria de Entrada\" para a importação do Multi Cte!"},
+        {"UPDATE korva_ven.parametros SET multicte_conta_contabil = '3101' WHERE codigo_empresa = 1", 201,
+         "Não foi configurado um \"Objeto de Custo\" para a importação do Multi Cte!"},
+        {"", 203, "Erro ao importar XML do CTe: Chave de Acesso: "},
+        {"UPDATE korva_ven.item_multicte SET cte_xml = REPLACE(cte_xml, 'versao=\"3.00\"', 'versao=\"2.00\"')"
+         " WHERE id_item_multicte = 201", 201, "Erro ao importar XML: Versão de XML não suportada!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.log);
+        entregas.clear();
+        conn().startTransaction();
+        if (*c.preparo)
+            conn().execute(QString::fromUtf8(c.preparo));
+        EXPECT_TRUE(importa(c.id).startsWith(QString::fromUtf8(c.log)));
+        EXPECT_TRUE(entregas.empty());
+        conn().rollback();
+    }
+    // A CT-e emitted on the day taxation started passes.
+    conn().execute("UPDATE korva.config_korva SET inicio_imposto_entrada_auto = TRUNC(SYSDATE) - 1");
+    EXPECT_EQ(importa(201), QString());
+}
+
+TEST_F(AbaMultiCte, ComplementarUsaSuaCategoriaESeuLog)
+{
+    conn().execute("UPDATE korva_ven.parametros SET multicte_comp_categoria = 0 WHERE codigo_empresa = 1");
+    const QString log = importa(211, QStringLiteral("multicte_complementar"));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\""))) << log.toStdString();
+    conn().execute("UPDATE korva_ven.parametros SET multicte_comp_categoria = 5 WHERE codigo_empresa = 1");
+    EXPECT_EQ(importa(211, QStringLiteral("multicte_complementar")), QString());
+    ASSERT_EQ(entregas.size(), 1u);
+    EXPECT_EQ(entregas[0].categoria, QStringLiteral("5"));
+}

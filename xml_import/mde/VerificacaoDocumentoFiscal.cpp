@@ -1,0 +1,237 @@
+#include "xml_import/mde/VerificacaoDocumentoFiscal.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/text/AccessKey.h"
+
+#include <pugixml.hpp>
+
+#include <QDate>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString nomeLocal(const pugi::xml_node& n)
+{
+    const char* nome = n.name();
+    const char* dois = std::strchr(nome, ':');
+    return QString::fromUtf8(dois ? dois + 1 : nome);
+}
+
+pugi::xml_node filhoVerificado(const pugi::xml_node& n, const char* nome)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && nomeLocal(c) == QLatin1String(nome))
+            return c;
+    return {};
+}
+
+// The element at a path of local names below n (empty node when any step is missing).
+pugi::xml_node caminhoVerificado(pugi::xml_node n, std::initializer_list<const char*> passos)
+{
+    for (const char* p : passos) {
+        n = filhoVerificado(n, p);
+        if (!n)
+            return {};
+    }
+    return n;
+}
+
+QString textoDe(const pugi::xml_node& n) { return QString::fromUtf8(n.text().get()).trimmed(); }
+
+// The path of an element as a refusal names it: local names from the document's root,
+// with the item number of a det.
+QString caminhoDoElemento(pugi::xml_node n)
+{
+    QStringList partes;
+    for (; n && n.type() == pugi::node_element; n = n.parent()) {
+        QString p = nomeLocal(n);
+        if (p == QLatin1String("det") && n.attribute("nItem"))
+            p += QStringLiteral(" nItem=\"%1\"").arg(QString::fromUtf8(n.attribute("nItem").value()));
+        partes.prepend(p);
+    }
+    return partes.join(QStringLiteral(" / "));
+}
+
+// Longest text the layouts allow an element; any other element takes the general bound.
+int tamanhoMaximo(const QString& nome)
+{
+    static const std::pair<const char*, int> limites[] = {
+        {"xProd", 120}, {"cProd", 60}, {"xNome", 60}, {"xFant", 60}, {"xLgr", 60}, {"xBairro", 60}, {"xMun", 60},
+        {"uCom", 6}, {"uTrib", 6}, {"CFOP", 4}, {"NCM", 8}, {"nNF", 9}, {"nCT", 9}, {"serie", 3}, {"cEAN", 14},
+        {"cEANTrib", 14}, {"CNPJ", 14}, {"CPF", 11}, {"IE", 14}, {"xPed", 15}, {"nDup", 60}, {"natOp", 60},
+        {"chNFe", 44}, {"chCTe", 44}, {"chave", 44}, {"xMotivo", 255}, {"infCpl", 5000}, {"infAdFisco", 2000},
+        {"infAdProd", 500}, {"xObs", 160}, {"xTexto", 160}};
+    for (const auto& [n, m] : limites)
+        if (nome == QLatin1String(n))
+            return m;
+    return 10000;   // certificates and signatures of a real document stay well below
+}
+
+// Amounts and quantities whose text the import converts: none of them is ever negative.
+bool ehValor(const QString& nome)
+{
+    return nome.size() > 1 && (nome.at(0) == u'v' || nome.at(0) == u'q' || nome.at(0) == u'p') && nome.at(1).isUpper();
+}
+
+double numero(const pugi::xml_node& n) { return textoDe(n).toDouble(); }
+
+} // namespace
+
+QString RecusaDocumentoFiscal(const QString& texto, const QString& especie, double empresa)
+{
+    const bool nfe = especie.toUpper() == QStringLiteral("NFE");
+    const QString tipo = nfe ? QStringLiteral("NF-e") : QStringLiteral("CT-e");
+    pugi::xml_document doc;
+    const QByteArray utf8 = texto.toUtf8();
+    const pugi::xml_parse_result lido = doc.load_buffer(utf8.constData(), size_t(utf8.size()));
+    if (!lido)
+        return QStringLiteral("O documento não é um XML válido (%1, posição %2).")
+            .arg(QString::fromUtf8(lido.description()))
+            .arg(qlonglong(lido.offset));
+    const pugi::xml_node raiz = doc.document_element();
+
+    // Depth, sizes and signs, walking every element once without recursion.
+    std::vector<std::pair<pugi::xml_node, int>> pilha{{raiz, 1}};
+    while (!pilha.empty()) {
+        const auto [n, nivel] = pilha.back();
+        pilha.pop_back();
+        if (nivel > ProfundidadeMaximaDocumento)
+            return QStringLiteral("O documento tem elementos aninhados em mais de %1 níveis: não é uma %2 autorizada.")
+                .arg(ProfundidadeMaximaDocumento)
+                .arg(tipo);
+        const QString nome = nomeLocal(n);
+        bool temFilhoElemento = false;
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element) {
+                pilha.emplace_back(c, nivel + 1);
+                temFilhoElemento = true;
+            }
+        if (temFilhoElemento)
+            continue;
+        const char* bruto = n.text().get();
+        const qsizetype tamanho = qsizetype(std::strlen(bruto));
+        const int maximo = tamanhoMaximo(nome);
+        if (tamanho > maximo)
+            return QStringLiteral("O elemento %1 tem %2 caracteres, e o leiaute permite %3: o documento não foi autorizado pela "
+                                  "SEFAZ assim.")
+                .arg(caminhoDoElemento(n))
+                .arg(qlonglong(tamanho))
+                .arg(maximo);
+        if (ehValor(nome) && textoDe(n).startsWith(u'-'))
+            return QStringLiteral("O valor \"%1\" de %2 é negativo: o documento não pode ser importado.")
+                .arg(textoDe(n), caminhoDoElemento(n));
+    }
+
+    // The document, its protocol and its key.
+    const pugi::xml_node documento = caminhoVerificado(raiz, {nfe ? "NFe" : "CTe"});
+    const pugi::xml_node inf = filhoVerificado(documento, nfe ? "infNFe" : "infCte");
+    if (!inf)
+        return QStringLiteral("O documento não tem o grupo %1: não é uma %2.").arg(nfe ? QStringLiteral("infNFe") : QStringLiteral("infCte"), tipo);
+    const QString id = QString::fromUtf8(inf.attribute("Id").value());
+    const QString chave = platform::text::accessKeyOfId(id, nfe ? u"NFe" : u"CTe");
+    if (chave.isEmpty())
+        return QStringLiteral("O atributo Id \"%1\" não traz a chave de acesso da %2.").arg(id.left(60), tipo);
+    // The key's form and check digit; its fields are then held against the document's own
+    // (the issuer is the document's emit, whatever its registration says).
+    const platform::text::AccessKeyCheck verificacao = platform::text::checkAccessKeyDigit(chave);
+    if (!verificacao)
+        return platform::text::describeAccessKeyFault(chave, verificacao) + QStringLiteral(" - Chave de Acesso: ") + chave;
+    const auto mesmoNumero = [](const QString& daChave, const QString& doDocumento) {
+        bool a = false, b = false;
+        const qlonglong x = daChave.toLongLong(&a), y = doDocumento.toLongLong(&b);
+        return a && b && x == y;
+    };
+    const pugi::xml_node ide = filhoVerificado(inf, "ide");
+    const pugi::xml_node grupoEmitente = filhoVerificado(inf, "emit");
+    QString emitente = textoDe(filhoVerificado(grupoEmitente, "CNPJ"));
+    if (emitente.isEmpty())
+        emitente = textoDe(filhoVerificado(grupoEmitente, "CPF"));
+    // An NF-e 2.00 gives its issue date as dEmi, later layouts as dhEmi.
+    QString emissao = textoDe(filhoVerificado(ide, "dhEmi")).left(10);
+    if (emissao.isEmpty())
+        emissao = textoDe(filhoVerificado(ide, "dEmi")).left(10);
+    const QDate dataEmissao = QDate::fromString(emissao, Qt::ISODate);
+    const struct {
+        bool confere;
+        const char* campo;
+    } campos[] = {
+        {mesmoNumero(chave.mid(0, 2), textoDe(filhoVerificado(ide, "cUF"))), "o estado (cUF)"},
+        {dataEmissao.isValid() && chave.mid(2, 4) == dataEmissao.toString(QStringLiteral("yyMM")), "o ano e mês de emissão (dhEmi)"},
+        {!emitente.isEmpty() && chave.mid(6, 14) == emitente.toUpper().rightJustified(14, u'0'), "o CNPJ do emitente"},
+        {mesmoNumero(chave.mid(20, 2), textoDe(filhoVerificado(ide, "mod"))), "o modelo (mod)"},
+        {mesmoNumero(chave.mid(22, 3), textoDe(filhoVerificado(ide, "serie"))), "a série (serie)"},
+        {mesmoNumero(chave.mid(25, 9), textoDe(filhoVerificado(ide, nfe ? "nNF" : "nCT"))), nfe ? "o número (nNF)" : "o número (nCT)"},
+    };
+    for (const auto& c : campos)
+        if (!c.confere)
+            return QStringLiteral("A chave de acesso não confere com %1 do documento. Chave de Acesso: %2")
+                .arg(QString::fromUtf8(c.campo), chave);
+
+    const pugi::xml_node prot = caminhoVerificado(raiz, {nfe ? "protNFe" : "protCTe", "infProt"});
+    if (!prot)
+        return QStringLiteral("A %1 não tem o protocolo de autorização da SEFAZ (%2): não pode ser importada. Chave de Acesso: %3")
+            .arg(tipo, nfe ? QStringLiteral("protNFe") : QStringLiteral("protCTe"), chave);
+    const QString chaveProtocolo = textoDe(filhoVerificado(prot, nfe ? "chNFe" : "chCTe"));
+    if (chaveProtocolo != chave)
+        return QStringLiteral("O protocolo de autorização é da chave %1, e não da chave do documento %2.")
+            .arg(chaveProtocolo.left(44), chave);
+    const QString situacao = textoDe(filhoVerificado(prot, "cStat"));
+    const QString motivo = textoDe(filhoVerificado(prot, "xMotivo"));
+    if (situacao != QStringLiteral("100") && situacao != QStringLiteral("150")) {
+        QString o = QStringLiteral("não autorizada");
+        if (situacao == QStringLiteral("110") || situacao == QStringLiteral("301") || situacao == QStringLiteral("302"))
+            o = QStringLiteral("com uso denegado");
+        else if (situacao == QStringLiteral("101") || situacao == QStringLiteral("151") || situacao == QStringLiteral("135"))
+            o = QStringLiteral("cancelada");
+        return QStringLiteral("A %1 está %2 pela SEFAZ (%3 - %4): não pode ser importada. Chave de Acesso: %5")
+            .arg(tipo, o, situacao, motivo.left(120), chave);
+    }
+    // What the company's list of addressed documents knows of the key since.
+    const QString situacaoLista = platform::db::mainConnection()
+                                      .scalar(QStringLiteral("SELECT MAX(UPPER(situacao_nfe)) FROM korva_fis.mde_consultaretorno"
+                                                             " WHERE chave = :1 AND codigo_empresa = :2"
+                                                             " AND UPPER(situacao_nfe) IN ('CANCELADA', 'DENEGADA')"),
+                                              {chave, empresa})
+                                      .toString();
+    if (!situacaoLista.isEmpty())
+        return QStringLiteral("A %1 consta como %2 na SEFAZ: não pode ser importada. Chave de Acesso: %3")
+            .arg(tipo, situacaoLista.toLower(), chave);
+
+    if (!nfe)
+        return {};
+    // Items and totals of an NF-e.
+    double itens = 0;
+    int quantos = 0;
+    for (pugi::xml_node d = inf.first_child(); d; d = d.next_sibling())
+        if (d.type() == pugi::node_element && nomeLocal(d) == QLatin1String("det")) {
+            ++quantos;
+            const pugi::xml_node prod = filhoVerificado(d, "prod");
+            const QString indTot = textoDe(filhoVerificado(prod, "indTot"));
+            if (indTot.isEmpty() || indTot == QStringLiteral("1"))
+                itens += numero(filhoVerificado(prod, "vProd"));
+        }
+    if (quantos == 0)
+        return QStringLiteral("A NF-e não tem itens (det): não pode ser importada. Chave de Acesso: %1").arg(chave);
+    const pugi::xml_node tot = caminhoVerificado(inf, {"total", "ICMSTot"});
+    const double vProd = numero(filhoVerificado(tot, "vProd"));
+    if (std::abs(vProd - itens) > 0.01 + 1e-9 * std::abs(itens))
+        return QStringLiteral("O total dos produtos declarado (vProd %1) não confere com a soma dos itens (%2). Chave de Acesso: %3")
+            .arg(QString::number(vProd, 'f', 2), QString::number(itens, 'f', 2), chave);
+    double esperado = vProd;
+    for (const char* soma : {"vST", "vFCPST", "vFrete", "vSeg", "vOutro", "vII", "vIPI", "vIPIDevol"})
+        esperado += numero(filhoVerificado(tot, soma));
+    esperado -= numero(filhoVerificado(tot, "vDesc"));
+    const double vNF = numero(filhoVerificado(tot, "vNF"));
+    // The deducted exemption and the services of a conjugated invoice may move the total;
+    // a total more than 1 % (and 1.00) away from its parts is none the tax office accepted.
+    const double tolerancia = std::max(1.0, std::abs(esperado) * 0.01 + numero(filhoVerificado(tot, "vICMSDeson")));
+    if (std::abs(vNF - esperado) > tolerancia)
+        return QStringLiteral("O valor total declarado (vNF %1) está longe da soma dos itens e acréscimos (%2). Chave de Acesso: %3")
+            .arg(QString::number(vNF, 'f', 2), QString::number(esperado, 'f', 2), chave);
+    return {};
+}
