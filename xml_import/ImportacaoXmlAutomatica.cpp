@@ -5,12 +5,13 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/mde/ImportacaoXMLLista.h"
+#include "xml_import/mde/VerificacaoDocumentoFiscal.h"
 
 #include "edoc/ManagerAPIWeb.h"
-#include "xml_import/mde/ImportacaoXMLLista.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
-#include "xml_import/mde/VerificacaoDocumentoFiscal.h"
+#include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
 #include "shell/Rotinas.h"
 
 #include "platform/db/Errors.h"

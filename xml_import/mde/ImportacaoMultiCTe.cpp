@@ -6,6 +6,7 @@
 #include "incoming_invoice/ModosImportacao.h"
 #include "invoice_items/U_Regras_Imposto_Entrada.h"
 
+#include "fiscal_documents/identificacao/IdentificacaoDocumento.h"
 #include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 

@@ -99,17 +99,8 @@ EstiloLinhaImportacao EstiloImportacao(const QString& situacao, const QString& m
                                        const QString& cadastrado, const QString& evento, const QString& ciencia);
 QColor CorLegenda(const QString& legenda);   // "Pendente", "Manifestado", ...
 
-// Layout version of a stored document: for an NF-e the versao="..." it holds ("2.00", then
-// "3.10", then "4.00" wins), for a CT-e the versao of its cteProc root (raises when the text
-// is not a processed CT-e).
-QString VersaoDocumento(const QString& texto, const QString& especie);
 // The refusal of a CT-e of a layout other than 3.00 and 4.00.
 QString MensagemVersaoCTe();
-// Whether the text is well-formed XML.
-bool TextoEhXML(const QString& texto);
-// The CNPJ/CPF the document is addressed to: an NF-e's dest, a CT-e's taker and parties
-// (rem, exped, receb, dest, toma4). Empty when the text cannot be read.
-QStringList DestinatariosDocumento(const QString& texto, const QString& especie);
 
 // ---- the operations of the tabs
 
