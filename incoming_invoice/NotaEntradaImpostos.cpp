@@ -288,9 +288,7 @@ ImpostosNotaEntrada* ImpostosNotaEntrada::De(const TF_Nota_Entrada_Detalhe_Novo&
 
 double ImpostosNotaEntrada::ChaveNota() const
 {
-    if (nota_entrada::ModoImportacaoAutomatica() && Editor.SequenceNotaEntradaImportacao > 0)
-        return Editor.SequenceNotaEntradaImportacao;
-    return numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
+    return nota_entrada::ChaveNotaTributacao(Editor);
 }
 
 int ImpostosNotaEntrada::PaisNota() const
@@ -348,8 +346,7 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
 
 void ImpostosNotaEntrada::b_gera_tributacaoClick()
 {
-    nota_entrada::GeraTributacaoNota(ChaveNota());
-    AtualizaGridTributacao();
+    nota_entrada::GeraTributacaoEditor(Editor);   // the grid reads the rows again (TributacaoGerada)
 }
 
 void ImpostosNotaEntrada::view_TributacaoCellClick()
@@ -612,6 +609,11 @@ void ImpostosNotaEntrada::ativaDesativaTela(bool Ativa)
 }
 
 void ImpostosNotaEntrada::NotaRecalculada()
+{
+    AtualizaGridTributacao();
+}
+
+void ImpostosNotaEntrada::TributacaoGerada()
 {
     AtualizaGridTributacao();
 }

@@ -149,6 +149,7 @@ public:
     void PageControl1Change() override;
     void ativaDesativaTela(bool Ativa) override;
     void NotaRecalculada() override;
+    void TributacaoGerada() override;
     void FormClose() override;
 
 private:

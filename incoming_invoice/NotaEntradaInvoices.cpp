@@ -18,6 +18,8 @@
 
 #include <QBoxLayout>
 
+#include <cmath>
+
 using namespace platform;
 
 namespace {
@@ -225,6 +227,18 @@ void InvoicesNotaEntrada::ativaDesativaTela(bool Ativa)
 {
     SpeedButton4->setEnabled(Ativa);
     SpeedButton6->setEnabled(Ativa);
+}
+
+bool InvoicesNotaEntrada::FormCloseQuery()
+{
+    if (!Editor.TabInvoice || !Editor.TabInvoice->tabVisible() || db::isBlank(valor_total_invoice))
+        return true;
+    if (std::abs(valor_total_invoice.toDouble() - numeroDe(Editor.Cabecalho(), "VALOR_TOTAL")) < 0.005)
+        return true;
+    return ui::dialogs().confirm(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
+                                                " Deseja continuar?"),
+                                 ui::Buttons::YesNo)
+           == ui::ModalResult::Yes;
 }
 
 void InvoicesNotaEntrada::FormClose()

@@ -50,6 +50,9 @@ public:
 
     void FormShow() override;
     void ativaDesativaTela(bool Ativa) override;
+    // With the tab shown, the shares must add up to the invoice total, or the user agrees to
+    // leave as it is.
+    bool FormCloseQuery() override;
     void FormClose() override;
 };
 

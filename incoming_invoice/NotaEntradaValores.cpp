@@ -1,5 +1,6 @@
 #include "incoming_invoice/NotaEntradaValores.h"
 
+#include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "shell/U_KORVA.h"
 
@@ -280,6 +281,20 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
                   " / CASE WHEN NVL(quantidade_und, 0) = 0 THEN 1 ELSE quantidade_und END"
                   " WHERE sequencial_nota_entrada = :3"),
               {descontos, total_produtos, nota});
+}
+
+double ChaveNotaTributacao(const TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    if (ModoImportacaoAutomatica() && e.SequenceNotaEntradaImportacao > 0)
+        return e.SequenceNotaEntradaImportacao;
+    return campo(e.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA");
+}
+
+void GeraTributacaoEditor(TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    GeraTributacaoNota(ChaveNotaTributacao(e));
+    for (const auto& a : e.Abas())
+        a->TributacaoGerada();
 }
 
 void GeraTributacaoNota(double sequencial_nota_entrada)

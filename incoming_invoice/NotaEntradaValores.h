@@ -41,4 +41,12 @@ void AjustaDiferencaDescontoDespesa(double sequencial_nota_entrada, double despe
 // korva_mat.pkg_tributacao_entrada.gera_tributacao_item, committed; manual rows stay.
 void GeraTributacaoNota(double sequencial_nota_entrada);
 
+// The invoice the editor's tax rows belong to: the one handed over in automatic import mode,
+// else the header's.
+double ChaveNotaTributacao(const TF_Nota_Entrada_Detalhe_Novo& e);
+// The editor's automatic tax rows rebuilt (GeraTributacaoNota of ChaveNotaTributacao) and
+// every tab told (TributacaoGerada): the taxes tab's "Processar" and the close of an imported
+// invoice.
+void GeraTributacaoEditor(TF_Nota_Entrada_Detalhe_Novo& e);
+
 } // namespace nota_entrada

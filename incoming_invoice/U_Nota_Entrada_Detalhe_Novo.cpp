@@ -3,7 +3,6 @@
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
-#include "incoming_invoice/NotaEntradaInvoices.h"
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
@@ -599,6 +598,12 @@ QString texto(db::Dataset* d, const char* nome)
     return db::isNull(v) ? QString() : v.toString().trimmed();
 }
 
+// The list's settings as they stand; the defaults for an editor no list owns.
+ParametrosListaNotas parametrosListaDoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    return e.ParametrosLista ? e.ParametrosLista() : ParametrosListaNotas{};
+}
+
 double numero(db::Dataset* d, const char* nome)
 {
     const QVariant v = valor(d, nome);
@@ -1099,21 +1104,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::CloseAction& Action)
             h->cancel();
         Cancela();
     }
-    // The shares of the sales invoices must add up to the invoice total
-    if (PerguntasAoFechar && TabInvoice && TabInvoice->tabVisible()) {
-        const InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(*this);
-        if (invoices && !platform::db::isBlank(invoices->valor_total_invoice)
-            && std::abs(invoices->valor_total_invoice.toDouble() - numero(h, "VALOR_TOTAL")) >= 0.005
-            && ui::dialogs().confirm(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
-                                                    " Deseja continuar?"),
-                                     ui::Buttons::YesNo)
-                   != ui::ModalResult::Yes) {
-            Action = ui::CloseAction::None;
-            return;
-        }
-    }
+    // A tab may keep the window open (the sales invoices' shares against the total)
+    if (PerguntasAoFechar)
+        for (const auto& a : m_abas)
+            if (!a->FormCloseQuery()) {
+                Action = ui::CloseAction::None;
+                return;
+            }
     // Leaving an invoice with divergences
-    if (PerguntasAoFechar && situacao == QLatin1String("D") && !(Lista && Lista->v_AprovacaoTituloPagar)
+    if (PerguntasAoFechar && situacao == QLatin1String("D") && !parametrosListaDoEditor(*this).v_AprovacaoTituloPagar
         && ui::dialogs().confirm(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes) {
@@ -2003,7 +2002,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "CATEGORIA_NOTA_COMPLEMENTO", QVariant());
         }
     }
-    vInformarQtdeAuxMovEstoque = Lista && Lista->vCalculoFaturamento == QLatin1String("METODO_M")
+    vInformarQtdeAuxMovEstoque = parametrosListaDoEditor(*this).vCalculoFaturamento == QLatin1String("METODO_M")
                                          && cat
                                      ? cat->inteiro("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
                                      : 0;
@@ -2102,7 +2101,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "SERIE_COMPLEMENTO", QVariant());
         }
         // 22 / 8.23 own numbering through the NF-e number generator, or typed numbers
-        if (Lista && Lista->utiliza_nfe == 1 && imprime) {
+        if (parametrosListaDoEditor(*this).utiliza_nfe == 1 && imprime) {
             NumeraNotaPropria(c, g.cliente);
         } else {
             if (insere)

@@ -40,7 +40,12 @@ class MenuItem;
 } // namespace platform::ui
 
 class TF_Nota_Entrada_Detalhe_Novo;
-class TF_Nota_Entrada_Novo;
+// The list's settings of its chosen company that the editor reads.
+struct ParametrosListaNotas {
+    QString vCalculoFaturamento;           // "METODO_M": a category may ask the auxiliary stock quantity
+    bool v_AprovacaoTituloPagar = false;   // leaving an invoice with divergences asks nothing
+    int utiliza_nfe = 0;                   // 1: an own invoice is numbered by the NF-e numbering
+};
 
 // A tab of a detail feature. The window calls these at its own steps; a tab that needs a
 // saved invoice key saves the header through the window first.
@@ -52,6 +57,9 @@ public:
     virtual void ativaDesativaTela(bool /*Ativa*/) {}   // the window locks or unlocks
     // The invoice has rows of this tab that fix its identity (items, titles).
     virtual bool FixaIdentidade() const { return false; }
+    // The window is about to close with its questions (PerguntasAoFechar): false keeps it
+    // open, the tab having asked the user.
+    virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
     // The items' shares, values or tax rows were written again outside the tab (header
     // recalculation, tax rows rebuilt): a tab showing them reads them again.
@@ -59,6 +67,9 @@ public:
     // The invoice's items were written outside the items tab (a bulletin linked): the items
     // tab reads them again, with vSelecao set while it does.
     virtual void ItensAlterados() {}
+    // The invoice's automatic tax rows were rebuilt (nota_entrada::GeraTributacaoEditor): a
+    // tab showing them reads them again.
+    virtual void TributacaoGerada() {}
 };
 using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
 
@@ -75,8 +86,9 @@ public:
     // false: the close asks nothing and drops a pending change (a picture of the window
     // that must close by itself).
     bool PerguntasAoFechar = true;
-    // The list window that owns the editor (its public state: utiliza_nfe, vCalculoFaturamento, ...).
-    TF_Nota_Entrada_Novo* Lista = nullptr;
+    // The settings of the list that owns the editor, as they stand when the editor asks
+    // (the list switches company); unset: the defaults.
+    std::function<ParametrosListaNotas()> ParametrosLista;
 
     // ---- window state shared with the feature tabs and the mapping windows
     QString Tipo_Operacao = QStringLiteral("N");

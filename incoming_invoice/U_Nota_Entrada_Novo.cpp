@@ -676,7 +676,9 @@ void TF_Nota_Entrada_Novo::FormCreate()
         // The invoice editor lives as long as the list; the XML import dialog
         // (F_Dados_XML_Novo) is created here when its subsystem joins the module.
         d->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Novo>(nullptr, &d->DS_Nota_Entrada);
-        d->editor->Lista = this;
+        d->editor->ParametrosLista = [this] {
+            return ParametrosListaNotas{vCalculoFaturamento, v_AprovacaoTituloPagar, utiliza_nfe};
+        };
         F_Nota_Entrada_Detalhe_Novo = d->editor.get();
         for (const FabricaExtensaoLista& f : fabricasExtensao())
             if (auto e = f(*this))

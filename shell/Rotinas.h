@@ -47,7 +47,9 @@ QVariant ValorSeNulo(const QVariant& Valor, const QVariant& Padrao);
 QVariant EscolheVariant(const QVariant& Condicao, const QVariant& SeVerdadeiro, const QVariant& SeFalso);
 
 // ---------------------------------------------------------------- check digits
-// Routines other than CalculaModulo throw platform::text::ConversionError for a
+// The boleto and collection-document arithmetic is CodBar's (shell/CodigoBarras.h);
+// CalculaModulo, ValidaCodigoBarras and ValidaLinhaDigitavel keep their callers' forms over
+// it. Routines other than CalculaModulo throw platform::text::ConversionError for a
 // character that is no digit. The modulo-11 digit counts capital letters as their code
 // minus 48, as the alphanumeric CNPJ inside an access key requires.
 

@@ -3,7 +3,7 @@
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/fechamento/NotaEntradaDivergencias.h"
-#include "incoming_invoice/NotaEntradaImpostos.h"
+#include "incoming_invoice/NotaEntradaValores.h"
 
 #include "connectors/Webhooks_API_Reclassificacao.h"
 #include "shell/U_KORVA.h"
@@ -469,7 +469,7 @@ bool FechamentoNotaEntrada::Conferir()
     }
     // An imported invoice rebuilds its automatic tax rows
     if (numero(h, "IMPORTADA") == 1) {
-        if (ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(m_e)) impostos->b_gera_tributacaoClick();
+        nota_entrada::GeraTributacaoEditor(m_e);
     }
     if (texto(h, "ORIGEM") == u"A"_s)
         return recusa(u"Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique."_s,
