@@ -12,7 +12,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/U_KORVA.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "platform/report/Render.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/U_KORVA.h"
 
 #include <QDir>

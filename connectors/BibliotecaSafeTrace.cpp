@@ -1,6 +1,6 @@
 #include "connectors/BibliotecaSafeTrace.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/db/Errors.h"
 

@@ -1,6 +1,6 @@
 #include "connectors/EnderecoServico.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/soap/Errors.h"
 

@@ -1,6 +1,6 @@
 #include "edoc/ManagerAPIWeb.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 

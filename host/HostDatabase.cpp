@@ -1,7 +1,7 @@
 #include "host/HostDatabase.h"
 
 #include "bizdb/BizDb.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"

@@ -1,7 +1,7 @@
 #include "shell/Rotinas.h"
 
 #include "shell/CodigoBarras.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "platform/text/AccessKey.h"
 #include "platform/text/Format.h"
 #include "platform/text/Rounding.h"

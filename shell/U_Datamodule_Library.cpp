@@ -1,6 +1,6 @@
 #include "shell/U_Datamodule_Library.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Errors.h"

@@ -1,5 +1,5 @@
 #include "shell/Rotinas.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/text/Format.h"
 

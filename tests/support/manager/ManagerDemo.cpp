@@ -12,7 +12,7 @@
 #include "tests/support/manager/FakeManager.h"
 
 #include "bizdb/BizDb.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include "platform/db/Connection.h"
 

@@ -1,4 +1,4 @@
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 
 #include <QFile>
 #include <QStandardPaths>
