@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The layer map of docs/README.md held against the code: every include of one top folder by
+# another that does not run to a lower row (a higher row, or the same row) is printed as
+# "file: include"; the exit status is 1 when there is any. Sub-folders belong to their top
+# folder; tests/ and bench/ stand above everything and are not checked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# One row a line, from the top; the folders of a row do not use each other.
+ROWS=(
+  "host"
+  "module"
+  "xml_import printing"
+  "invoice_items"
+  "incoming_invoice"
+  "payables boletos"
+  "edoc connectors transport_service"
+  "shell bizdb"
+  "fiscal_documents platform"
+)
+
+declare -A row
+for i in "${!ROWS[@]}"; do
+  for d in ${ROWS[$i]}; do row[$d]=$i; done
+done
+
+found=0
+for d in "${!row[@]}"; do
+  [ -d "$d" ] || continue
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    target=$(sed -E 's/.*#include *"([a-z_]+)\/.*/\1/' <<<"$hit")
+    [ "$target" = "$d" ] && continue
+    [ -n "${row[$target]:-}" ] || continue
+    if [ "${row[$target]}" -le "${row[$d]}" ]; then
+      echo "$file: $(sed -E 's/.*(#include *"[^"]*").*/\1/' <<<"$hit")"
+      found=1
+    fi
+  done < <(grep -rnE '^\s*#\s*include *"[a-z_]+/' "$d" --include='*.h' --include='*.cpp' --include='*.inc' || true)
+done
+exit $found
