@@ -130,6 +130,66 @@ BEGIN
     RETURN public.korva_nfe__descricao_forma_emissao(forma::text, tipo);
 END $$;
 
+-- korva_mat.pkg_item_entrada.calcula_base_dif_aliquota: the base of the rate difference
+-- (form, goods value, difference rate, origin rate, internal rate, base release, base). A
+-- released base (1) is kept as given. The single base ("U" or any form but "D") is the goods
+-- value. The double base ("D") takes the origin state's ICMS out of the goods value and puts
+-- the internal ICMS in, rounded to the cent; an internal rate of 100 or more leaves the goods
+-- value.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_item_entrada__calcula_base_dif_aliquota(
+    forma text, mercadoria numeric, diferencial numeric, origem numeric, interno numeric, libera numeric, base numeric)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    m numeric := COALESCE(mercadoria, 0);
+    o numeric := COALESCE(origem, 0);
+    i numeric := COALESCE(interno, 0);
+BEGIN
+    IF COALESCE(libera, 0) = 1 THEN RETURN COALESCE(base, 0); END IF;
+    IF upper(btrim(COALESCE(forma, ''))) <> 'D' OR i >= 100 THEN RETURN m; END IF;
+    RETURN round((m - m * o / 100) / (1 - i / 100), 2);
+END $$;
+
+-- korva_mat.pkg_item_entrada.calcula_valor_dif_aliquota: the value of the difference (form,
+-- goods value, base, difference rate, internal rate, origin rate). Single base: base x
+-- difference rate / 100. Double base: the internal ICMS on the base less the origin ICMS on
+-- the goods value, never below 0. Both rounded to the cent.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_item_entrada__calcula_valor_dif_aliquota(
+    forma text, mercadoria numeric, base numeric, diferencial numeric, interno numeric, origem numeric)
+RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF upper(btrim(COALESCE(forma, ''))) <> 'D' THEN
+        RETURN round(COALESCE(base, 0) * COALESCE(diferencial, 0) / 100, 2);
+    END IF;
+    RETURN greatest(0, round(COALESCE(base, 0) * COALESCE(interno, 0) / 100 - COALESCE(mercadoria, 0) * COALESCE(origem, 0) / 100, 2));
+END $$;
+
+-- korva_mat.f_unidade_compra: the purchase unit of a material in an invoice: the unit of the
+-- invoice's first item of that material, else the material's usual purchase unit, else its
+-- stock unit; null for a material that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_unidade_compra(nota numeric, material numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE u text;
+BEGIN
+    SELECT i.codigo_unidade_medida INTO u FROM korva_mat.item_entrada i
+     WHERE i.sequencial_nota_entrada = nota AND i.codigo_material = material AND i.codigo_unidade_medida IS NOT NULL
+     ORDER BY i.sequencial_item_entrada LIMIT 1;
+    IF u IS NOT NULL THEN RETURN u; END IF;
+    SELECT COALESCE(m.unidade_compra, m.codigo_unidade_medida) INTO u FROM korva_mat.material m WHERE m.codigo_material = material;
+    RETURN u;
+END $$;
+
+-- korva_mat.f_fator_conversao_compra: how many stock units one purchase unit of the material
+-- holds (material, unit): the factor of korva_mat.material_unidade_compra; 1 for the stock
+-- unit itself and for a unit without a factor.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_fator_conversao_compra(material numeric, unidade text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE f numeric;
+BEGIN
+    SELECT c.fator_conversao INTO f FROM korva_mat.material_unidade_compra c
+     WHERE c.codigo_material = material AND c.codigo_unidade_medida = unidade;
+    RETURN COALESCE(f, 1);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
