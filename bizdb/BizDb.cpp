@@ -25,7 +25,7 @@ QStringList schemaFiles()
             QStringLiteral("payables_historico.sql"),
             QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
             QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
-            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql")};
+            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql"), QStringLiteral("edoc_cte.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -66,6 +66,7 @@ void registerRoutines(Connection& conn)
     routines::registerImportacaoXml(conn);
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
+    routines::registerEdocCTe(conn);
     routines::registerEdocExportacao(conn);
     routines::registerItemPedidoLote(conn);
 }
