@@ -224,6 +224,23 @@ CREATE TABLE korva.parametros_usuario_2via (
   permite_2via_carta_frete NUMBER(1) DEFAULT 0
 );
 
+-- The CT-e an MDF-e carries and the endorsement numbers of its insurance.
+CREATE TABLE korva_fis.mdfe_documento (
+  id_mdfe_documento NUMBER(10) PRIMARY KEY,
+  id_mdfe           NUMBER(10) NOT NULL,
+  id_cte            NUMBER(10)
+);
+CREATE TABLE korva_fis.mdfe_seguro (
+  id_mdfe_seguro NUMBER(10) PRIMARY KEY,
+  id_mdfe        NUMBER(10) NOT NULL
+);
+CREATE TABLE korva_fis.mdfe_seguro_averbacao (
+  id_mdfe_seguro_averbacao NUMBER(10) PRIMARY KEY,
+  id_mdfe_seguro           NUMBER(10) NOT NULL,
+  numero_averbacao         VARCHAR2(40)
+);
+CREATE SEQUENCE korva_fis.sq_mdfe_seguro_averbacao START WITH 1000;
+
 -- One row per CT-e with its issuer and parties resolved (entities and their cities).
 CREATE VIEW korva_fis.v_cte AS
 SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c.tipo_servico, c.modal,
