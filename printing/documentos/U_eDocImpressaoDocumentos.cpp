@@ -119,7 +119,8 @@ TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(QWidget* owner)
     : TF_Print_Form5(owner, QStringLiteral("F_eDocImpressaoDocumentos")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Impressão de Documentos"));
-    auto* layout = new QVBoxLayout(Cliente());
+    // The base's client area has its column layout already.
+    auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
     d->chkContrato = new ui::CheckBox(Cliente(), QStringLiteral("chkContrato"), QStringLiteral("Contrato Prestação Serviço"));
     d->chkDeclaracao = new ui::CheckBox(Cliente(), QStringLiteral("chkDeclaracao"), QStringLiteral("Declaração"));
     d->chkCartaFrete = new ui::CheckBox(Cliente(), QStringLiteral("chkCartaFrete"), QStringLiteral("Carta Frete"));
