@@ -305,6 +305,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::montaTela()
     d->edSerie->setText(QStringLiteral("1"));
     linha(QStringLiteral("Série"), d->edSerie);
     auto* graus = new QWidget(Cliente());
+    graus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* gl = new QHBoxLayout(graus);
     gl->setContentsMargins(0, 0, 0, 0);
     d->edGrau1 = new ui::Edit(graus, QStringLiteral("edGrau1"));

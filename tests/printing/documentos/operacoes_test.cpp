@@ -110,6 +110,24 @@ TEST_F(CertificadosDoGerenciador, SoNotaAutorizadaOuEmContingenciaPassa)
     EXPECT_EQ(dialogos, 1);
 }
 
+TEST_F(CertificadosDoGerenciador, DocumentosDoCteAbremOImpressorDeTransporteNosCteDaChave16)
+{
+    ASSERT_TRUE(TF_eDoc::abreDocumentosTransporte);
+    conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 16"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (16, 7601)"));
+    QStringList linhas;
+    tui::modal().when(QStringLiteral("F_eDocImpressaoDocumentos"), [&](platform::ui::Form& f) {
+        EXPECT_EQ(F_eDocImpressaoDocumentos, &f);
+        linhas = static_cast<TF_eDocImpressaoDocumentos&>(f).LinhasDocumentos();
+        return ModalResult::Cancel;
+    });
+    TF_eDoc::abreDocumentosTransporte();
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("AB 7601"), QStringLiteral("CA 7601"), QStringLiteral("CO 7601"),
+                                   QStringLiteral("DE 7601")}));
+    EXPECT_EQ(F_eDocImpressaoDocumentos, nullptr);
+    TF_eDoc::abreDocumentosTransporte = nullptr;
+}
+
 TEST_F(CertificadosDoGerenciador, SemODialogoOuEmNotaNaoAvulsaOBotaoFicaEscondido)
 {
     const qint64 outra = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
