@@ -208,6 +208,10 @@ public:
     // The certificate dialog, shown modally for one invoice; set once at start-up by the
     // printing library. Without it "Certificados" stays hidden.
     static inline std::function<void(const NotaCertificado&)> abreCertificado;
+    // The CT-e transport-document printer ("Documentos" of the CT-e and trip pages) on the
+    // CT-e stored under key 16 of KORVA.CLAUSULA_IN, modal; set at start-up by the printing
+    // library.
+    static inline std::function<void()> abreDocumentosTransporte;
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
