@@ -153,4 +153,8 @@ void edocNFe(platform::db::Connection& c);
 // customers' shipping-file layouts (docs/edoc.md).
 void edocExportacao(platform::db::Connection& c);
 
+// The CT-e road of the document manager: categories, parties with billing e-mails, an insurer,
+// CT-e 7701 (typing), 7702 (authorised, freight letter), 7703 (paper CT) and trip 7711.
+void edocCTe(platform::db::Connection& c);
+
 } // namespace bizdb::demo
