@@ -7,7 +7,7 @@
 
 #include "connectors/U_AverbacaoSeguroATM.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"

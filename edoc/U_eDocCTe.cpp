@@ -6,7 +6,7 @@
 
 #include "edoc/TX2CTe.h"
 
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"

@@ -13,8 +13,8 @@ ROWS=(
   "xml_import printing"
   "invoice_items"
   "incoming_invoice"
-  "payables boletos"
-  "edoc connectors transport_service"
+  "payables boletos edoc"
+  "connectors transport_service"
   "shell bizdb"
   "fiscal_documents platform"
 )
