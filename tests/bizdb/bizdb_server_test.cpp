@@ -9,7 +9,10 @@
 
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Server.h"
 
 #include <QProcess>
@@ -213,4 +216,90 @@ TEST(ServerDatabase, KorvaSqlCreatesACompanyDatabaseOnce)
                               env);
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(err.contains(QLatin1String("segredo"))) << err.toStdString();
+}
+
+// A window's save over cached updates: the invoice's header as the editor holds it, with an
+// update object that names the value it read.
+struct HeaderEditor {
+    platform::db::Query q;
+    platform::db::UpdateSql up;
+    HeaderEditor(const QString& alias, qint64 sequencial)
+    {
+        q.setDatabaseName(alias);
+        q.setSql(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, OBSERVACOES FROM korva_mat.nota_entrada"
+                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQ"));
+        up.modifySQL().setText(QStringLiteral("UPDATE korva_mat.nota_entrada SET OBSERVACOES = :OBSERVACOES"
+                                              " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
+                                              " AND NVL(OBSERVACOES, '-') = NVL(:OLD_OBSERVACOES, '-')"));
+        q.setUpdateObject(&up);
+        q.setCachedUpdates(true);
+        q.paramByName(QStringLiteral("SEQ")).setAsInteger(sequencial);
+        q.open();
+    }
+    void type(const QString& text)
+    {
+        q.edit();
+        q.fieldByName(QStringLiteral("OBSERVACOES")).setAsString(text);
+        q.post();
+    }
+    // The save: the pending changes in one transaction; on failure everything stays pending.
+    void save(platform::db::Database& db)
+    {
+        db.startTransaction();
+        try {
+            q.applyUpdates();
+            db.commit();
+        } catch (...) {
+            if (db.inTransaction()) db.rollback();
+            throw;
+        }
+        q.commitUpdates();
+    }
+};
+
+TEST(ServerDatabase, ASaveThatLostItsConnectionKeepsTheChangesToRetry)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto a = server.open();
+    auto admin = server.open();
+    platform::db::Database db(QStringLiteral("Servidor_A"));
+    db.adopt(a.get());
+    HeaderEditor editor(db.alias(), 9);
+    editor.type(QStringLiteral("conferida na portaria"));
+
+    const qint64 pid = a->scalar(QStringLiteral("SELECT pg_backend_pid() FROM dual")).toLongLong();
+    platform::db::runServerScript(*admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    const QString lost = errorOf([&] { editor.save(db); });
+    EXPECT_TRUE(lost.contains(QStringLiteral("foi perdida"))) << lost.toStdString();
+    EXPECT_EQ(editor.q.updateStatus(), platform::db::UpdateStatus::Modified);
+    EXPECT_EQ(editor.q.fieldByName(QStringLiteral("OBSERVACOES")).asString(), QStringLiteral("conferida na portaria"));
+
+    // The retry reconnects and writes what was typed.
+    editor.save(db);
+    EXPECT_EQ(admin->scalar(QStringLiteral("SELECT observacoes FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9")).toString(),
+              QStringLiteral("conferida na portaria"));
+    db.close();
+}
+
+TEST(ServerDatabase, TheSecondOfTwoSavesOfOneRowIsToldItChanged)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto a = server.open();
+    auto b = server.open();
+    platform::db::Database dbA(QStringLiteral("Servidor_A")), dbB(QStringLiteral("Servidor_B"));
+    dbA.adopt(a.get());
+    dbB.adopt(b.get());
+    HeaderEditor first(dbA.alias(), 9), second(dbB.alias(), 9);
+    first.type(QStringLiteral("da estação A"));
+    second.type(QStringLiteral("da estação B"));
+    first.save(dbA);
+    const QString changed = errorOf([&] { second.save(dbB); });
+    EXPECT_TRUE(changed.contains(QStringLiteral("0 linhas afetadas"))) << changed.toStdString();
+    EXPECT_EQ(second.q.updateStatus(), platform::db::UpdateStatus::Modified);
+    EXPECT_EQ(b->scalar(QStringLiteral("SELECT observacoes FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9")).toString(),
+              QStringLiteral("da estação A"));
+    dbA.close();
+    dbB.close();
 }
