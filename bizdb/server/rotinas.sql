@@ -198,6 +198,155 @@ BEGIN
                 WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'I' THEN 'Inutilizada' ELSE NULL END;
 END $$;
 
+-- korva_fis.pkg_conta_contabil.possui_filhos: 1 when the company's chart holds an account
+-- whose number starts with the given account's number followed by a dot, else 0.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_conta_contabil__possui_filhos(empresa numeric, conta text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE c text := btrim(COALESCE(conta, ''));
+BEGIN
+    IF c = '' THEN RETURN 0; END IF;
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM korva_fis.conta_contabil k
+                              WHERE k.codigo_empresa = empresa AND substr(k.conta, 1, length(c) + 1) = c || '.')
+                THEN 1 ELSE 0 END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_conta_contabil__possui_filhos(empresa numeric, conta numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fis__pkg_conta_contabil__possui_filhos(empresa, conta::text);
+END $$;
+
+-- korva_fin.valor_indice: (index, date) the value of the currency index on the date: 1 for
+-- the national currency (korva.config_korva.moeda_nacional) and for no index, else its
+-- latest quote in korva_fin.indice_valor on or before the date; null when it has none.
+CREATE OR REPLACE FUNCTION public.korva_fin__valor_indice(indice numeric, dia timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    nacional numeric;
+    v numeric;
+BEGIN
+    IF indice IS NULL THEN RETURN 1; END IF;
+    SELECT c.moeda_nacional INTO nacional FROM korva.config_korva c LIMIT 1;
+    IF nacional IS NOT NULL AND nacional = indice THEN RETURN 1; END IF;
+    IF dia IS NULL THEN RETURN NULL; END IF;
+    SELECT i.valor INTO v FROM korva_fin.indice_valor i WHERE i.codigo_indice = indice AND i.data <= dia
+     ORDER BY i.data DESC LIMIT 1;
+    RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fin__valor_indice(indice numeric, dia text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fin__valor_indice(indice, korva_ora.to_date(dia));
+END $$;
+
+-- The payments of a payable title up to a day (all of them without a day), in the title's
+-- currency: the direct payments and the statement payments.
+CREATE OR REPLACE FUNCTION public.korva_fin_liquidado(titulo numeric, dia timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    ate timestamp := COALESCE(dia, timestamp '9999-12-31');
+    a numeric;
+    b numeric;
+BEGIN
+    SELECT SUM(p.valor) INTO a FROM korva_fin.pagamento_titulo p WHERE p.sequencial_titulo_pagar = titulo AND p.data_pagamento <= ate;
+    SELECT SUM(p.valor) INTO b FROM korva_fin.pagamento_fatura p WHERE p.sequencial_titulo_pagar = titulo AND p.data_pagamento <= ate;
+    RETURN COALESCE(a, 0) + COALESCE(b, 0);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_liquidado: (title, date, index) the payments of the title
+-- up to the date, in the title's currency; with an index other than the title's converted
+-- through both index values on the date. 0 without payments; null for no such title.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_liquidado(titulo numeric, dia timestamp DEFAULT NULL,
+                                                                               alvo numeric DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    t record;
+    soma numeric;
+    de numeric;
+    para numeric;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    soma := public.korva_fin_liquidado(titulo, dia);
+    IF alvo IS NOT NULL AND t.codigo_indice IS NOT NULL AND alvo <> t.codigo_indice THEN
+        de := public.korva_fin__valor_indice(t.codigo_indice, dia);
+        para := public.korva_fin__valor_indice(alvo, dia);
+        IF de IS NULL OR para IS NULL OR para = 0 THEN RETURN NULL; END IF;
+        soma := soma * de / para;
+    END IF;
+    RETURN round(soma, 2);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_pago: (title) every payment of the title, in the title's
+-- currency. 0 without payments; null for a title that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_pago(titulo numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo) THEN RETURN NULL; END IF;
+    RETURN round(public.korva_fin_liquidado(titulo, NULL), 2);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_aberto: (title, date) what is still owed: the value less
+-- the payments up to the date, never below 0; 0 for a title liquidated on or before the date.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_aberto(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE t record;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL AND (dia IS NULL OR t.data_baixa::date <= dia::date) THEN RETURN 0; END IF;
+    RETURN greatest(0, round(COALESCE(t.valor, 0) - public.korva_fin_liquidado(titulo, dia), 2));
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_atualizado: (title, date) the amount to pay on the date:
+-- the value less the abatement, less the discount while the date is not after the discount
+-- date, plus the expenses; after the due date also the fine and the daily interest times
+-- the days late. The payments up to the date are taken off; 0 for a title liquidated on or
+-- before the date; never below 0.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_atualizado(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    t record;
+    v numeric;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL AND (dia IS NULL OR t.data_baixa::date <= dia::date) THEN RETURN 0; END IF;
+    v := COALESCE(t.valor, 0) - COALESCE(t.abatimento, 0) + COALESCE(t.despesas, 0);
+    IF t.data_desconto IS NOT NULL AND dia IS NOT NULL AND dia::date <= t.data_desconto::date THEN
+        v := v - COALESCE(t.desconto, 0);
+    END IF;
+    IF t.data_vencimento IS NOT NULL AND dia IS NOT NULL AND dia::date > t.data_vencimento::date THEN
+        v := v + COALESCE(t.multa, 0) + COALESCE(t.mora_diaria, 0) * (dia::date - t.data_vencimento::date);
+    END IF;
+    v := v - public.korva_fin_liquidado(titulo, dia);
+    RETURN greatest(0, round(v, 2));
+END $$;
+
+-- korva_fin.descricao_titulo: (title) species code, number and supplier, as
+-- "DUP 1234-1 - AGROPECUARIA BOA ESPERANCA LTDA"; null for a title that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_fin__descricao_titulo(titulo numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    especie text;
+    numero text;
+    nome text;
+    texto text;
+BEGIN
+    SELECT btrim(e.codigo_especie::text), btrim(t.numero_titulo::text), btrim(COALESCE(f.razao_social, l.razao_social)::text)
+      INTO especie, numero, nome
+      FROM korva_fin.titulo_pagar t
+      LEFT JOIN korva_fin.especie_titulo e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo
+      LEFT JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = t.codigo_fornecedor
+      LEFT JOIN korva_fin.cliente l ON l.codigo_cliente = t.codigo_cliente
+     WHERE t.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    texto := concat_ws(' ', NULLIF(especie, ''), NULLIF(numero, ''));
+    IF nome IS NOT NULL THEN
+        texto := CASE WHEN texto = '' THEN nome ELSE texto || ' - ' || nome END;
+    END IF;
+    RETURN NULLIF(texto, '');
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -208,4 +357,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 3 $$;

@@ -106,6 +106,24 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT COUNT(*) || ';' || SUM(korva_mat.f_fator_conversao_compra(i.codigo_material, i.codigo_unidade_medida))"
          " || ';' || MIN(korva_mat.f_unidade_compra(i.sequencial_nota_entrada, i.codigo_material))"
          " || ';' || NVL(korva_mat.f_unidade_compra(0, -1), 'nula') FROM korva_mat.item_entrada i"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fis.pkg_conta_contabil.possui_filhos(codigo_empresa, conta))"
+         " || ';' || korva_fis.pkg_conta_contabil.possui_filhos(1, '') FROM korva_fis.conta_contabil"},
+        {"KORVA", "", 1,
+         "SELECT korva_fin.valor_indice(NULL, SYSDATE) || ';' || COUNT(*) || ';'"
+         " || SUM(korva_fin.valor_indice(codigo_indice, TRUNC(SYSDATE))) || ';' || NVL(TO_CHAR(korva_fin.valor_indice(-7, SYSDATE)), 'nulo')"
+         " FROM korva_fin.indice_valor"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_aberto(sequencial_titulo_pagar, TRUNC(SYSDATE)))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_atualizado(sequencial_titulo_pagar, TRUNC(SYSDATE) + 40))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_atualizado(sequencial_titulo_pagar, TRUNC(SYSDATE) - 40))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_pago(sequencial_titulo_pagar))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_liquidado(sequencial_titulo_pagar, TRUNC(SYSDATE)))"
+         " || ';' || NVL(TO_CHAR(korva_fin.pkg_titulo_pagar.valor_aberto(-1, SYSDATE)), 'nulo')"
+         " FROM korva_fin.titulo_pagar"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_fin.descricao_titulo(sequencial_titulo_pagar)) || '|' || MAX(korva_fin.descricao_titulo(sequencial_titulo_pagar))"
+         " FROM korva_fin.titulo_pagar"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
