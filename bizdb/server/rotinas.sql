@@ -347,6 +347,86 @@ BEGIN
     RETURN NULLIF(texto, '');
 END $$;
 
+-- The prints of an incoming invoice. The invoice's main item is the one of largest total,
+-- the first typed among equals.
+-- korva_mat.f_natureza_operacao: the main item's nature of operation; null without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_natureza_operacao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT i.codigo_natureza_operacao INTO v FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota
+     ORDER BY COALESCE(i.valor_total, 0) DESC, i.sequencial_item_entrada LIMIT 1;
+    RETURN v;
+END $$;
+
+-- korva_mat.natureza_devolucao: the main item's nature; for a return (category DEVOLUCAO = 1)
+-- without items the first nature of operation of kind 'D'. Null otherwise.
+CREATE OR REPLACE FUNCTION public.korva_mat__natureza_devolucao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric := public.korva_mat__f_natureza_operacao(nota);
+BEGIN
+    IF v IS NOT NULL THEN RETURN v; END IF;
+    SELECT MIN(nop.codigo_natureza_operacao) INTO v FROM korva_mat.nota_entrada ne
+      JOIN korva_mat.categoria_nota_entrada cat ON cat.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
+      JOIN korva_mat.natureza_operacao nop ON nop.tipo_natureza = 'D'
+     WHERE ne.sequencial_nota_entrada = nota AND cat.devolucao = 1;
+    RETURN v;
+END $$;
+
+-- korva_mat.f_base_icms: the sum of the items' ICMS bases; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_base_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_calculo_icms), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.f_valor_icms: the sum over the items of base times rate, each rounded to the
+-- cent half away from zero.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_valor_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(round(COALESCE(i.base_calculo_icms, 0) * COALESCE(i.icms, 0) / 100, 2)), 0)
+              FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.f_aliquota_icms: the main item's ICMS rate; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_aliquota_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT COALESCE(i.icms, 0) INTO v FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota
+     ORDER BY COALESCE(i.valor_total, 0) DESC, i.sequencial_item_entrada LIMIT 1;
+    RETURN COALESCE(v, 0);
+END $$;
+
+-- korva_mat.f_valor_ipi: the sum of the items' IPI values; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_valor_ipi(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_ipi), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.tipo_alcada: a purchase order (year, number) is approved by a special level
+-- ('E') when its ALCADA_ESPECIAL is 1, by a normal one ('N') otherwise; null for no order.
+CREATE OR REPLACE FUNCTION public.korva_mat__tipo_alcada(ano numeric, numero numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v text;
+BEGIN
+    SELECT CASE WHEN COALESCE(o.alcada_especial, 0) = 1 THEN 'E' ELSE 'N' END INTO v FROM korva_mat.ordem_compra o
+     WHERE o.ano_ordem_compra = ano AND o.numero_ordem_compra = numero;
+    RETURN v;
+END $$;
+
+-- korva_mat.sequencial_alcada: the approval level (ID_ALCADA) of a purchase order; null when
+-- it has none or does not exist.
+CREATE OR REPLACE FUNCTION public.korva_mat__sequencial_alcada(ano numeric, numero numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT o.id_alcada INTO v FROM korva_mat.ordem_compra o WHERE o.ano_ordem_compra = ano AND o.numero_ordem_compra = numero;
+    RETURN v;
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -357,4 +437,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 3 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 4 $$;

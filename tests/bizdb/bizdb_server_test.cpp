@@ -124,6 +124,16 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         {"KORVA", "", 1,
          "SELECT MIN(korva_fin.descricao_titulo(sequencial_titulo_pagar)) || '|' || MAX(korva_fin.descricao_titulo(sequencial_titulo_pagar))"
          " FROM korva_fin.titulo_pagar"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.f_natureza_operacao(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_mat.natureza_devolucao(sequencial_nota_entrada)) || ';' || SUM(korva_mat.f_base_icms(sequencial_nota_entrada))"
+         " || ';' || SUM(korva_mat.f_valor_icms(sequencial_nota_entrada)) || ';' || SUM(korva_mat.f_aliquota_icms(sequencial_nota_entrada))"
+         " || ';' || SUM(korva_mat.f_valor_ipi(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || LISTAGG(korva_mat.tipo_alcada(ano_ordem_compra, numero_ordem_compra), '')"
+         " WITHIN GROUP (ORDER BY ano_ordem_compra, numero_ordem_compra) || ';'"
+         " || NVL(TO_CHAR(SUM(korva_mat.sequencial_alcada(ano_ordem_compra, numero_ordem_compra))), 'nulo') || ';'"
+         " || NVL(korva_mat.tipo_alcada(1900, 1), 'nulo') FROM korva_mat.ordem_compra"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
