@@ -427,6 +427,103 @@ BEGIN
     RETURN v;
 END $$;
 
+-- korva_fis.pkg_mde.fn_situacao_chave: (company as text, kind, key) the SEFAZ situation of a
+-- document addressed to the company; "NÃO LOCALIZADA" when the key is not among them.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa text, p_tipo text, p_chave text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE s text;
+BEGIN
+    SELECT btrim(m.situacao_nfe::text) INTO s FROM korva_fis.mde_consultaretorno m
+     WHERE m.id_mde_consultaretorno = (SELECT MAX(x.id_mde_consultaretorno) FROM korva_fis.mde_consultaretorno x
+                                        WHERE x.codigo_empresa::text = btrim(p_empresa) AND x.chave = btrim(p_chave));
+    RETURN COALESCE(NULLIF(s, ''), 'NÃO LOCALIZADA');
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa numeric, p_tipo text, p_chave text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa::text, p_tipo, p_chave);
+END $$;
+
+-- korva_fin.pkg_ocorrencia_pagar.permissao_usuario: (occurrence) 0 when the occurrence is
+-- restricted for the session user (korva_fin.ocorrencia_pagar_restrita), else 1.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_ocorrencia_pagar__permissao_usuario(ocorrencia numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v_usuario text := upper(btrim(COALESCE(current_setting('korva.user', true), '')));
+BEGIN
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM korva_fin.ocorrencia_pagar_restrita r
+                              WHERE r.id_ocorrencia_pagar = ocorrencia AND upper(r.usuario) = v_usuario) THEN 0 ELSE 1 END;
+END $$;
+
+-- korva_mat.custo_medio: (material, date, company) the unit costs of the material's items in
+-- the company's invoices entered up to that day, weighted by their stock quantities, cut to
+-- 6 decimals; cancelled ('C') and refused ('R') invoices do not count; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__custo_medio(material numeric, dia timestamp, empresa numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_valor numeric;
+    v_quantidade numeric;
+BEGIN
+    SELECT COALESCE(SUM(i.valor_unitario * i.quantidade_und), 0), COALESCE(SUM(i.quantidade_und), 0) INTO v_valor, v_quantidade
+      FROM korva_mat.item_entrada i
+      JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+     WHERE i.codigo_material = material AND n.codigo_empresa = empresa AND COALESCE(n.situacao, 'A') NOT IN ('C', 'R')
+       AND i.quantidade_und > 0 AND (n.data_entrada IS NULL OR n.data_entrada < dia::date + 1);
+    IF v_quantidade <= 0 THEN RETURN 0; END IF;
+    RETURN trunc(v_valor / v_quantidade, 6);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_mat__custo_medio(material numeric, dia text, empresa numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_mat__custo_medio(material, korva_ora.to_date(dia), empresa);
+END $$;
+
+-- korva_fin.pkg_titulo_receber.tamanho_nosso_numero: (bank) the digits of the bank's own
+-- number: 17 for banks 1 and 104, 11 for 237, 107 and 741, 8 for 341, 7 for 756, 12 for 33,
+-- 10 otherwise.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__tamanho_nosso_numero(banco numeric) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF banco IS NULL THEN RETURN NULL; END IF;
+    RETURN CASE trunc(banco)::integer WHEN 1 THEN 17 WHEN 104 THEN 17 WHEN 237 THEN 11 WHEN 107 THEN 11 WHEN 741 THEN 11
+                WHEN 341 THEN 8 WHEN 756 THEN 7 WHEN 33 THEN 12 ELSE 10 END;
+END $$;
+
+-- korva_fin.pkg_titulo_receber.valor_aberto: (title, date) its value while it is not settled,
+-- 0 after; the date does not change it.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__valor_aberto(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT CASE WHEN t.data_baixa IS NULL THEN t.valor ELSE 0 END FROM korva_fin.titulo_receber t
+             WHERE t.sequencial_titulo_receber = titulo);
+END $$;
+
+-- korva_fin.pkg_titulo_receber.valor_atualizado: (title, date) after the due date the value
+-- plus the fine (MULTA % of the value) and the daily interest per day late, rounded to the
+-- cent; on or before it the value; 0 for a settled title.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__valor_atualizado(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE t record;
+BEGIN
+    SELECT x.valor, x.data_vencimento, COALESCE(x.multa, 0) multa, COALESCE(x.mora_diaria, 0) mora, x.data_baixa INTO t
+      FROM korva_fin.titulo_receber x WHERE x.sequencial_titulo_receber = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL THEN RETURN 0; END IF;
+    IF t.data_vencimento IS NULL OR dia IS NULL OR dia::date <= t.data_vencimento::date THEN RETURN t.valor; END IF;
+    RETURN round(t.valor + t.valor * t.multa / 100 + t.mora * (dia::date - t.data_vencimento::date), 2);
+END $$;
+
+-- korva_fin.pkg_remessa.formata_codigo_cedente: (bank, code and digit) the digits with the
+-- last one apart after a "-"; a single digit or none comes back as given.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_remessa__formata_codigo_cedente(banco numeric, codigo text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := btrim(COALESCE(codigo, ''));
+    d text := regexp_replace(btrim(COALESCE(codigo, '')), '[^0-9]', '', 'g');
+BEGIN
+    IF length(d) < 2 THEN RETURN NULLIF(t, ''); END IF;
+    RETURN left(d, length(d) - 1) || '-' || right(d, 1);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -437,4 +534,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 4 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 5 $$;

@@ -134,6 +134,26 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " WITHIN GROUP (ORDER BY ano_ordem_compra, numero_ordem_compra) || ';'"
          " || NVL(TO_CHAR(SUM(korva_mat.sequencial_alcada(ano_ordem_compra, numero_ordem_compra))), 'nulo') || ';'"
          " || NVL(korva_mat.tipo_alcada(1900, 1), 'nulo') FROM korva_mat.ordem_compra"},
+        {"KORVA", "", 1,
+         "SELECT LISTAGG(korva_fis.pkg_mde.fn_situacao_chave(TO_CHAR(codigo_empresa), 'NFE', chave), ',')"
+         " WITHIN GROUP (ORDER BY id_mde_consultaretorno) || ';' || korva_fis.pkg_mde.fn_situacao_chave('1', 'NFE', 'x')"
+         " FROM korva_fis.mde_consultaretorno"},
+        {"OPERADOR", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar))"
+         " FROM korva_fin.ocorrencia_pagar"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.custo_medio(codigo_material, TRUNC(SYSDATE), 1)) || ';'"
+         " || SUM(korva_mat.custo_medio(codigo_material, TRUNC(SYSDATE) - 30, 2)) FROM korva_mat.material"},
+        {"KORVA", "", 1,
+         "SELECT korva_fin.pkg_titulo_receber.tamanho_nosso_numero(1) || ';' || korva_fin.pkg_titulo_receber.tamanho_nosso_numero(341)"
+         " || ';' || korva_fin.pkg_titulo_receber.tamanho_nosso_numero(999) || ';'"
+         " || korva_fin.pkg_remessa.formata_codigo_cedente(1, '12345678') || ';' || korva_fin.pkg_remessa.formata_codigo_cedente(1, '7')"
+         " FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_titulo_receber.valor_aberto(sequencial_titulo_receber, SYSDATE)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) + 90)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) - 90))"
+         " FROM korva_fin.titulo_receber"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
