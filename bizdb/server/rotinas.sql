@@ -524,6 +524,86 @@ BEGIN
     RETURN left(d, length(d) - 1) || '-' || right(d, 1);
 END $$;
 
+-- The NF-e text-layout export.
+-- korva.codigo_uf_ibge: the IBGE code of a state abbreviation; NULL for anything else.
+CREATE OR REPLACE FUNCTION public.korva__codigo_uf_ibge(uf text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE upper(btrim(COALESCE(uf, '')))
+        WHEN 'RO' THEN 11 WHEN 'AC' THEN 12 WHEN 'AM' THEN 13 WHEN 'RR' THEN 14 WHEN 'PA' THEN 15 WHEN 'AP' THEN 16
+        WHEN 'TO' THEN 17 WHEN 'MA' THEN 21 WHEN 'PI' THEN 22 WHEN 'CE' THEN 23 WHEN 'RN' THEN 24 WHEN 'PB' THEN 25
+        WHEN 'PE' THEN 26 WHEN 'AL' THEN 27 WHEN 'SE' THEN 28 WHEN 'BA' THEN 29 WHEN 'MG' THEN 31 WHEN 'ES' THEN 32
+        WHEN 'RJ' THEN 33 WHEN 'SP' THEN 35 WHEN 'PR' THEN 41 WHEN 'SC' THEN 42 WHEN 'RS' THEN 43 WHEN 'MS' THEN 50
+        WHEN 'MT' THEN 51 WHEN 'GO' THEN 52 WHEN 'DF' THEN 53 END;
+END $$;
+
+-- korva.completar_ie: the registration as the NF-e writes it: "ISENTO" when empty or written
+-- so, else its digits (a producer's registration, person type 'P', keeps its letters).
+CREATE OR REPLACE FUNCTION public.korva__completar_ie(ie text, uf text DEFAULT NULL, pessoa text DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := btrim(COALESCE(ie, ''));
+    d text;
+BEGIN
+    IF t = '' OR upper(t) LIKE 'ISENT%' THEN RETURN 'ISENTO'; END IF;
+    IF upper(btrim(COALESCE(pessoa, ''))) = 'P' THEN RETURN translate(upper(t), '.-/', ''); END IF;
+    d := regexp_replace(t, '[^0-9]', '', 'g');
+    RETURN CASE WHEN d = '' THEN 'ISENTO' ELSE d END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva__completar_ie(ie numeric, uf text DEFAULT NULL, pessoa text DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva__completar_ie(ie::text, uf, pessoa);
+END $$;
+
+-- korva_ven.concatena_cfop_saida: the distinct natures of an outgoing invoice's products
+-- (else of the invoice), in code order, joined by " / ".
+CREATE OR REPLACE FUNCTION public.korva_ven__concatena_cfop_saida(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(x.descricao::text, ' / ' ORDER BY x.codigo_natureza_operacao) FROM (
+              SELECT DISTINCT o.codigo_natureza_operacao, o.descricao FROM korva_mat.natureza_operacao o
+               WHERE o.codigo_natureza_operacao IN (
+                     SELECT i.codigo_natureza_operacao FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota
+                     UNION SELECT n.codigo_natureza_operacao FROM korva_mat.nota_saida n WHERE n.sequencial_nota_saida = nota
+                       AND NOT EXISTS (SELECT 1 FROM korva_ven.item_saida_produto j WHERE j.sequencial_nota_saida = nota))) x);
+END $$;
+
+-- korva_mat.concatena_cfop_entrada: the same for an incoming invoice, over its items.
+CREATE OR REPLACE FUNCTION public.korva_mat__concatena_cfop_entrada(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(x.descricao::text, ' / ' ORDER BY x.codigo_natureza_operacao) FROM (
+              SELECT DISTINCT o.codigo_natureza_operacao, o.descricao FROM korva_mat.natureza_operacao o
+               WHERE o.codigo_natureza_operacao IN (
+                     SELECT i.codigo_natureza_operacao FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota)) x);
+END $$;
+
+-- The ICMS totals of an outgoing invoice: the sums of its product lines; without ST lines
+-- the substitution totals are 0. The ST of an incoming invoice: no base is kept per item,
+-- the value is the sum of the items' ST.
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao_entr(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao_entr(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -534,4 +614,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 5 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$;

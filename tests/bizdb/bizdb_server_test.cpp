@@ -154,6 +154,19 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) + 90)) || ';'"
          " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) - 90))"
          " FROM korva_fin.titulo_receber"},
+        {"KORVA", "", 1,
+         "SELECT korva.codigo_uf_ibge('ms') || ';' || NVL(TO_CHAR(korva.codigo_uf_ibge('XX')), 'nulo') || ';'"
+         " || korva.completar_ie('') || ';' || korva.completar_ie('28.345.678-9', 'MS', 'J') || ';'"
+         " || korva.completar_ie('pr-12.3/4', 'MS', 'P') || ';' || korva.completar_ie('Isento') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_ven.concatena_cfop_saida(sequencial_nota_saida)) || ';'"
+         " || SUM(korva_fis.base_icms(sequencial_nota_saida)) || ';' || SUM(korva_fis.valor_icms(sequencial_nota_saida)) || ';'"
+         " || SUM(korva_fis.base_icms_substituicao(sequencial_nota_saida) + korva_fis.valor_icms_substituicao(sequencial_nota_saida))"
+         " FROM korva_mat.nota_saida"},
+        {"KORVA", "", 1,
+         "SELECT MAX(korva_mat.concatena_cfop_entrada(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_fis.valor_icms_substituicao_entr(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_fis.base_icms_substituicao_entr(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
