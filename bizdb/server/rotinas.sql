@@ -604,6 +604,112 @@ BEGIN
     RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
 END $$;
 
+-- korva_mat.pkg_nota_entrada.get_nota_suprimento: the session's supply-invoice mode (set by
+-- set_nota_suprimento from a block); 0 until set.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_nota_entrada__get_nota_suprimento() RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_pkg_var('korva_mat.pkg_nota_entrada.nota_suprimento', '0')::numeric;
+END $$;
+
+-- korva_mat.gerar_numero_nfe: (company, kind) the next number of the company's own NF-e of
+-- that kind: one more than the last one given out for the company and kind, never below
+-- one more than the highest number of its own incoming invoices (ORIGEM 'D'); taken at once
+-- in korva_mat.numeracao_nfe. Without a company or kind: NULL.
+CREATE OR REPLACE FUNCTION public.korva_mat__gerar_numero_nfe(p_empresa numeric, p_tipo text) RETURNS numeric
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_tipo text := upper(btrim(COALESCE(p_tipo, '')));
+    v_ultimo numeric;
+    v_proprias numeric;
+    v_numero numeric;
+BEGIN
+    IF p_empresa IS NULL OR v_tipo = '' THEN RETURN NULL; END IF;
+    SELECT COALESCE(MAX(x.ultimo_numero), 0) INTO v_ultimo FROM korva_mat.numeracao_nfe x
+     WHERE x.codigo_empresa = p_empresa AND x.tipo_nota = v_tipo;
+    SELECT COALESCE(MAX(n.nota_entrada), 0) INTO v_proprias FROM korva_mat.nota_entrada n
+     WHERE n.codigo_empresa = p_empresa AND n.origem = 'D';
+    v_numero := greatest(v_ultimo, v_proprias) + 1;
+    DELETE FROM korva_mat.numeracao_nfe x WHERE x.codigo_empresa = p_empresa AND x.tipo_nota = v_tipo;
+    INSERT INTO korva_mat.numeracao_nfe (codigo_empresa, tipo_nota, ultimo_numero) VALUES (p_empresa, v_tipo, v_numero);
+    RETURN v_numero;
+END $$;
+
+-- korva_mat.pkg_ordem_compra.concatena_forma_pagamento: (order number, order year) the
+-- payment forms agreed for the order's purchase process with its supplier, each once, by
+-- due date then form, joined by " / "; NULL when the order has none.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_ordem_compra__concatena_forma_pagamento(p_numero numeric, p_ano numeric DEFAULT NULL)
+RETURNS text LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_formas text[] := '{}';
+    v_forma text;
+BEGIN
+    FOR v_forma IN
+        SELECT btrim(f.descricao::text) FROM korva_mat.ordem_compra o
+          JOIN korva_mat.pagamento_compra p ON p.ano_processo = o.ano_processo AND p.numero_processo = o.numero_processo
+           AND p.codigo_fornecedor = o.codigo_fornecedor
+          JOIN korva_mat.forma_pagamento f ON f.id_forma_pagamento = p.id_forma_pagamento
+         WHERE o.numero_ordem_compra = p_numero AND (p_ano IS NULL OR COALESCE(o.ano_ordem_compra, p_ano) = p_ano)
+         ORDER BY p.data_vencimento, f.dias, f.id_forma_pagamento
+    LOOP
+        IF v_forma IS NOT NULL AND v_forma <> '' AND NOT v_forma = ANY (v_formas) THEN
+            v_formas := v_formas || v_forma;
+        END IF;
+    END LOOP;
+    RETURN NULLIF(array_to_string(v_formas, ' / '), '');
+END $$;
+
+-- korva_mat.pkg_nota_entrada.verificanotareferenciada: (invoice) where the accounts of the
+-- invoice's financial distribution come from: 1 when it relates an incoming invoice that has
+-- distribution rows; else 2 when a client's invoice (a return) relates an outgoing invoice;
+-- else 0.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_nota_entrada__verificanotareferenciada(p_nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos d
+                WHERE d.sequencial_nota_entrada = p_nota
+                  AND EXISTS (SELECT 1 FROM korva_mat.nota_entrada_custo n WHERE n.sequencial_nota_entrada = d.nota_entrada_relacionada))
+    THEN RETURN 1; END IF;
+    IF EXISTS (SELECT 1 FROM korva_mat.nota_entrada_documentos d
+                 JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = d.sequencial_nota_entrada
+                WHERE d.sequencial_nota_entrada = p_nota AND d.nota_saida_relacionada IS NOT NULL AND n.codigo_cliente IS NOT NULL)
+    THEN RETURN 2; END IF;
+    RETURN 0;
+END $$;
+
+-- korva.pkg_erro: the wording of an error message. A package error raised as "ORA-20nnn:
+-- text" has the text (up to the next Oracle code) as its own; a registered wording is the
+-- first of korva.mensagem_erro (lowest id) whose original text occurs in the message.
+CREATE OR REPLACE FUNCTION public.korva_texto_aplicacao(p_mensagem text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE v text := substring(COALESCE(p_mensagem, '') FROM 'ORA-20[0-9]{3}:\s*(.*)$');
+BEGIN
+    IF v IS NULL THEN RETURN NULL; END IF;
+    v := regexp_replace(v, '\s*ORA-[0-9]{5}.*$', '');
+    RETURN NULLIF(btrim(v), '');
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_texto_registrado(p_mensagem text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v text;
+BEGIN
+    IF p_mensagem IS NULL OR p_mensagem = '' THEN RETURN NULL; END IF;
+    SELECT m.mensagem INTO v FROM korva.mensagem_erro m WHERE strpos(p_mensagem, m.texto_original) > 0 ORDER BY m.id_mensagem LIMIT 1;
+    RETURN v;
+END $$;
+-- korva.pkg_erro.mensagem_pkg: the package error's own text, else a registered wording.
+CREATE OR REPLACE FUNCTION public.korva__pkg_erro__mensagem_pkg(p_mensagem text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN COALESCE(public.korva_texto_aplicacao(p_mensagem), public.korva_texto_registrado(p_mensagem));
+END $$;
+-- korva.pkg_erro.mensagem_erro: a registered wording, else the package error's own text,
+-- else the message itself.
+CREATE OR REPLACE FUNCTION public.korva__pkg_erro__mensagem_erro(p_mensagem text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN COALESCE(public.korva_texto_registrado(p_mensagem), public.korva_texto_aplicacao(p_mensagem), NULLIF(p_mensagem, ''));
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -614,4 +720,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$;

@@ -167,6 +167,19 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT MAX(korva_mat.concatena_cfop_entrada(sequencial_nota_entrada)) || ';'"
          " || SUM(korva_fis.valor_icms_substituicao_entr(sequencial_nota_entrada)) || ';'"
          " || SUM(korva_fis.base_icms_substituicao_entr(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1, "SELECT korva_mat.gerar_numero_nfe(1, 'ne') || ';' || korva_mat.gerar_numero_nfe(1, 'NE') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.pkg_nota_entrada.verificanotareferenciada(sequencial_nota_entrada))"
+         " FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(numero_ordem_compra, ano_ordem_compra))"
+         " || ';' || NVL(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(-1, NULL), 'nula') FROM korva_mat.ordem_compra"},
+        {"KORVA", "", 1,
+         "SELECT korva.pkg_erro.mensagem_pkg('ORA-20001: Nota sem itens ORA-06512: at line 1') || '|'"
+         " || NVL(korva.pkg_erro.mensagem_pkg('texto qualquer'), 'nulo') || '|' || korva.pkg_erro.mensagem_erro('texto qualquer')"
+         " || '|' || korva.pkg_erro.mensagem_erro('ORA-20002: Bloqueada') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT MAX(korva.pkg_erro.mensagem_erro('erro: ' || texto_original || ' no fim')) FROM korva.mensagem_erro"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
@@ -178,6 +191,14 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         const QString onFile = file.connection().scalar(sql).toString();
         EXPECT_FALSE(onFile.isEmpty()) << k.sql;
         EXPECT_EQ(pg->scalar(sql).toString().toStdString(), onFile.toStdString()) << k.sql << " (" << k.user << ")";
+    }
+    // A package variable a block sets is what the server's function reads in the next statement.
+    for (Connection* c : {pg.get(), &file.connection()}) {
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 0);
+        c->execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.set_nota_suprimento(1); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 1);
+        c->execute(QStringLiteral("BEGIN korva.pkg_korva.set_empresa(2); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva.pkg_korva.get_empresa FROM dual")).toInt(), 2);
     }
 }
 
