@@ -710,6 +710,95 @@ BEGIN
     RETURN COALESCE(public.korva_texto_registrado(p_mensagem), public.korva_texto_aplicacao(p_mensagem), NULLIF(p_mensagem, ''));
 END $$;
 
+-- korva_fin.pkg_titulo_pagar.valorcompensacaoadiantamento: (title) the part of an advance
+-- already used; the offsets live in korva_mat.vencimentos_nota, which the callers add: 0.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valorcompensacaoadiantamento(p_titulo numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+
+-- korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento: (advance) over the receivable
+-- titles raised to reimburse it, each title's value less its open value today; 0 without any.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_adiantamento_fornecedor__valor_ressarcimento(p_adiantamento numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(r.valor - COALESCE(public.korva_fin__pkg_titulo_receber__valor_aberto(r.sequencial_titulo_receber,
+                                                                                                      localtimestamp(0)), 0)), 0)
+              FROM korva_fin.adiantamento_resarcimento a
+              JOIN korva_fin.titulo_receber r ON r.sequencial_titulo_receber = a.sequencial_titulo_receber
+             WHERE a.id_adiantamento_fornecedor = p_adiantamento);
+END $$;
+
+-- korva_fin.procura_conta_empenho: (commitment, company, cost object) the commitment's own
+-- account; null when it has none.
+CREATE OR REPLACE FUNCTION public.korva_fin__procura_conta_empenho(p_empenho numeric, p_empresa numeric DEFAULT NULL,
+                                                                   p_objeto numeric DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT e.codigo_conta_contabil::text FROM korva_ger.empenho e WHERE e.codigo_empenho = p_empenho);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fin__procura_conta_empenho(p_empenho text, p_empresa numeric DEFAULT NULL,
+                                                                   p_objeto numeric DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT e.codigo_conta_contabil::text FROM korva_ger.empenho e WHERE e.codigo_empenho::text = btrim(p_empenho));
+END $$;
+
+-- korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra: (invoice) the numbers of the
+-- purchase orders the invoice delivered, ascending, joined by ", "; null without one.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_ordem_compra_entregue__concatena_ordem_compra(p_nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(x.numero::text, ', ' ORDER BY x.numero) FROM (
+              SELECT DISTINCT trunc(o.numero_ordem_compra) numero FROM korva_mat.ordem_compra_entregue o
+               WHERE o.sequencial_nota_entrada = p_nota AND o.numero_ordem_compra IS NOT NULL) x);
+END $$;
+
+-- korva_nfe.pkg_nota_fiscal.linha_digitavel_nota: the typed line of the outgoing note's
+-- boleto; none before the document manager registers a boleto.
+CREATE OR REPLACE FUNCTION public.korva_nfe__pkg_nota_fiscal__linha_digitavel_nota(p_nota numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT NULL::text $$;
+
+-- korva_pdv.datavigencianotatecnica: (note, version, -, model, environment) the date from
+-- which the technical note is in force for the model, in production ('P') or homologation;
+-- null when the note is not registered.
+CREATE OR REPLACE FUNCTION public.korva_pdv__datavigencianotatecnica(p_nota text, p_versao text, p_x text DEFAULT NULL,
+                                                                     p_modelo text DEFAULT NULL, p_ambiente text DEFAULT NULL)
+RETURNS timestamp LANGUAGE plpgsql STABLE AS $$
+DECLARE v_ambiente text := upper(btrim(COALESCE(p_ambiente, '')));
+BEGIN
+    RETURN (SELECT MAX(CASE WHEN v_ambiente = 'P' THEN v.data_producao ELSE v.data_homologacao END)
+              FROM korva_pdv.nota_tecnica_vigencia v
+             WHERE v.nota_tecnica = p_nota AND v.versao = p_versao AND v.modelo = COALESCE(NULLIF(p_modelo, ''), '55'));
+END $$;
+
+-- korva_ven.pkg_conta_corrente_produto.quantidade_convertida: (product, quantity) the
+-- quantity in the stock unit of the product's material: as it is in the material's own unit,
+-- else times quantidade_caixa (1 when not set); an unknown product keeps the quantity.
+CREATE OR REPLACE FUNCTION public.korva_ven__pkg_conta_corrente_produto__quantidade_convertida(p_produto numeric, p_quantidade numeric)
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    r record;
+    q numeric := COALESCE(p_quantidade, 0);
+BEGIN
+    SELECT p.codigo_unidade_medida un_produto, m.codigo_unidade_medida un_material, p.quantidade_caixa caixa INTO r
+      FROM korva_ven.produto p LEFT JOIN korva_mat.material m ON m.codigo_material = p.codigo_material
+     WHERE p.sequencial_produto = p_produto;
+    IF NOT FOUND THEN RETURN q; END IF;
+    IF COALESCE(r.un_produto, '') = COALESCE(r.un_material, '') THEN RETURN q; END IF;
+    RETURN q * CASE WHEN COALESCE(r.caixa, 0) > 0 THEN r.caixa ELSE 1 END;
+END $$;
+
+-- korva_ven.pkg_pedido.busca_valor_pre_autorizacao: (order) the order's lines, each its
+-- weight (the quantity when it has none) times its unit price, plus the order's surcharge
+-- percentage, rounded to the cent; null for an order without lines.
+CREATE OR REPLACE FUNCTION public.korva_ven__pkg_pedido__busca_valor_pre_autorizacao(p_pedido numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT round(SUM(COALESCE(CASE WHEN COALESCE(i.quantidade_peso, 0) = 0 THEN i.quantidade ELSE i.quantidade_peso END, 0)
+                             * COALESCE(i.valor_unitario, 0)) * (1 + COALESCE(MAX(p.perc_acresc_pre_autorizado), 0) / 100), 2)
+              FROM korva_ven.item_pedido i JOIN korva_ven.pedido p ON p.sequencial_pedido = i.sequencial_pedido
+             WHERE i.sequencial_pedido = trunc(p_pedido));
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -720,4 +809,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 7 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 8 $$;

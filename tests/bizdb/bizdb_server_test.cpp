@@ -180,6 +180,24 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " || '|' || korva.pkg_erro.mensagem_erro('ORA-20002: Bloqueada') FROM dual"},
         {"KORVA", "", 1,
          "SELECT MAX(korva.pkg_erro.mensagem_erro('erro: ' || texto_original || ' no fim')) FROM korva.mensagem_erro"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento(id_adiantamento_fornecedor))"
+         " FROM korva_fin.adiantamento_fornecedor"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_fin.procura_conta_empenho(codigo_empenho, 1, NULL)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_pagar.valorcompensacaoadiantamento(1)) FROM korva_ger.empenho"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra(sequencial_nota_entrada)) || ';'"
+         " || NVL(MAX(korva_nfe.pkg_nota_fiscal.linha_digitavel_nota(sequencial_nota_entrada)), 'nula') FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_ven.pkg_conta_corrente_produto.quantidade_convertida(sequencial_produto, 3))"
+         " FROM korva_ven.produto"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(SUM(korva_ven.pkg_pedido.busca_valor_pre_autorizacao(sequencial_pedido))), 'nulo')"
+         " FROM korva_ven.pedido"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
+         " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
