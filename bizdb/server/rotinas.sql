@@ -799,6 +799,97 @@ BEGIN
              WHERE i.sequencial_pedido = trunc(p_pedido));
 END $$;
 
+-- korva_mat.calcula_valor_unitario: (invoice, material, invoice discount, products total) over
+-- the invoice's items of the material, the item total plus its expenses, freight and ST,
+-- less its discount share and the ICMS and IPI it credits; the discount share is the item's
+-- DESCONTO_NOTA, else total x discount / products total (in cents) when both are above 0.
+CREATE OR REPLACE FUNCTION public.korva_mat__calcula_valor_unitario(p_nota numeric, p_material numeric,
+                                                                    p_descontos numeric DEFAULT 0, p_produtos numeric DEFAULT 0)
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    r record;
+    v_custo numeric := 0;
+    v_desconto numeric;
+    v_descontos numeric := COALESCE(p_descontos, 0);
+    v_produtos numeric := COALESCE(p_produtos, 0);
+BEGIN
+    FOR r IN SELECT COALESCE(i.valor_total, 0) total, i.desconto_nota, COALESCE(i.despesas_acessorias, 0) despesas,
+                    COALESCE(i.valor_frete, 0) frete, COALESCE(i.valor_icms_st, 0) st,
+                    CASE WHEN i.credita_icms = 1 THEN COALESCE(i.valor_icms_nfe, 0) ELSE 0 END icms,
+                    CASE WHEN i.credita_ipi = 1 THEN COALESCE(i.valor_ipi, 0) ELSE 0 END ipi
+               FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = p_nota AND i.codigo_material = p_material
+    LOOP
+        v_desconto := COALESCE(r.desconto_nota, 0);
+        IF r.desconto_nota IS NULL AND v_descontos > 0 AND v_produtos > 0 THEN
+            v_desconto := round(r.total * v_descontos / v_produtos, 2);
+        END IF;
+        v_custo := v_custo + r.total - v_desconto + r.despesas + r.frete + r.st - r.icms - r.ipi;
+    END LOOP;
+    RETURN round(v_custo, 2);
+END $$;
+
+-- korva_mat.pkg_conta_corrente_estoque.quantidade_convertida: (material, quantity, unit) the
+-- quantity times the unit's factor of korva_mat.material_unidade_compra (1 for the stock unit
+-- and a unit without a factor); 0 for a material that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_mat__pkg_conta_corrente_estoque__quantidade_convertida(p_material numeric, p_quantidade numeric,
+                                                                                               p_unidade text)
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+DECLARE v_fator numeric;
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM korva_mat.material m WHERE m.codigo_material = p_material) THEN RETURN 0; END IF;
+    SELECT u.fator_conversao INTO v_fator FROM korva_mat.material_unidade_compra u
+     WHERE u.codigo_material = p_material AND u.codigo_unidade_medida = p_unidade;
+    RETURN COALESCE(p_quantidade, 0) * COALESCE(v_fator, 1);
+END $$;
+
+-- korva_mat.composicao_virtual: 1 when the material is a virtual composition.
+CREATE OR REPLACE FUNCTION public.korva_mat__composicao_virtual(p_material numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN COALESCE((SELECT COALESCE(m.composicao_virtual, 0) FROM korva_mat.material m WHERE m.codigo_material = p_material), 0);
+END $$;
+
+-- korva_mat.chave_acesso_nfe: (invoice, kind) the 44-digit access key of an invoice the
+-- company issues, kind 'S' outgoing, else incoming: state of the company, year and month of
+-- issue, company CNPJ, model 55, series (3), number (9), emission form 1, the sequence number
+-- as the numeric code (8) and the modulo-11 check digit. A stored key of an incoming invoice
+-- is returned as it is.
+CREATE OR REPLACE FUNCTION public.korva_mat__chave_acesso_nfe(p_nota numeric, p_tipo text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    r record;
+    v_serie text;
+    v_chave text;
+    v_soma integer := 0;
+    v_peso integer := 2;
+    v_resto integer;
+BEGIN
+    IF upper(btrim(COALESCE(p_tipo, ''))) = 'S' THEN
+        SELECT e.uf, n.data_emissao, e.cgc, n.serie, n.nota_saida numero, NULL::text guardada INTO r
+          FROM korva_mat.nota_saida n JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa
+         WHERE n.sequencial_nota_saida = p_nota;
+    ELSE
+        SELECT e.uf, n.data_emissao, e.cgc, n.serie, n.nota_entrada numero, n.chave_acesso_nfe::text guardada INTO r
+          FROM korva_mat.nota_entrada n JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa
+         WHERE n.sequencial_nota_entrada = p_nota;
+    END IF;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF length(btrim(COALESCE(r.guardada, ''))) = 44 THEN RETURN btrim(r.guardada); END IF;
+    v_serie := regexp_replace(COALESCE(r.serie::text, ''), '[^0-9]', '', 'g');
+    IF v_serie = '' THEN v_serie := '1'; END IF;
+    v_chave := lpad(COALESCE(public.korva__codigo_uf_ibge(r.uf::text), 0)::text, 2, '0')
+               || COALESCE(to_char(r.data_emissao, 'YYMM'), '0000')
+               || right(lpad(regexp_replace(COALESCE(r.cgc::text, ''), '[^0-9]', '', 'g'), 14, '0'), 14) || '55'
+               || right(lpad(v_serie, 3, '0'), 3) || right(lpad(trunc(COALESCE(r.numero, 0))::text, 9, '0'), 9)
+               || '1' || right(lpad(trunc(p_nota)::text, 8, '0'), 8);
+    FOR k IN REVERSE length(v_chave)..1 LOOP
+        v_soma := v_soma + substr(v_chave, k, 1)::integer * v_peso;
+        v_peso := CASE WHEN v_peso = 9 THEN 2 ELSE v_peso + 1 END;
+    END LOOP;
+    v_resto := v_soma % 11;
+    RETURN v_chave || CASE WHEN v_resto < 2 THEN 0 ELSE 11 - v_resto END;
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -809,4 +900,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 8 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 9 $$;

@@ -198,6 +198,16 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         {"KORVA", "", 1,
          "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
          " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 10, 1000))"
+         " || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 0, 0))"
+         " || ';' || SUM(korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(i.codigo_material, 2, i.codigo_unidade_medida))"
+         " || ';' || SUM(korva_mat.composicao_virtual(i.codigo_material)) FROM korva_mat.item_entrada i"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) || ';' || MAX(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E'))"
+         " || ';' || COUNT(DISTINCT korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_saida, 'S')) || ';' || COUNT(*) FROM korva_mat.nota_saida"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
