@@ -890,6 +890,87 @@ BEGIN
     RETURN v_chave || CASE WHEN v_resto < 2 THEN 0 ELSE 11 - v_resto END;
 END $$;
 
+-- korva.extenso: (value) the amount in Portuguese words, reais and centavos, as cheques and
+-- duplicatas print it: a group of thousands joins the one before it with " e " when it is
+-- under a hundred or a round hundred, else with ", "; a round million takes "de reais";
+-- null gives null.
+CREATE OR REPLACE FUNCTION public.korva_centena_extenso(n integer) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades text[] := ARRAY['um', 'dois', 'três', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove', 'dez', 'onze', 'doze', 'treze',
+                             'quatorze', 'quinze', 'dezesseis', 'dezessete', 'dezoito', 'dezenove'];
+    dezenas text[] := ARRAY['', 'vinte', 'trinta', 'quarenta', 'cinquenta', 'sessenta', 'setenta', 'oitenta', 'noventa'];
+    centenas text[] := ARRAY['cento', 'duzentos', 'trezentos', 'quatrocentos', 'quinhentos', 'seiscentos', 'setecentos',
+                             'oitocentos', 'novecentos'];
+    partes text[] := '{}';
+    resto integer := n % 100;
+BEGIN
+    IF n = 100 THEN RETURN 'cem'; END IF;
+    IF n >= 100 THEN partes := partes || centenas[n / 100]; END IF;
+    IF resto >= 20 THEN
+        partes := partes || dezenas[resto / 10];
+        IF resto % 10 > 0 THEN partes := partes || unidades[resto % 10]; END IF;
+    ELSIF resto > 0 THEN
+        partes := partes || unidades[resto];
+    END IF;
+    RETURN array_to_string(partes, ' e ');
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva_inteiro_extenso(n bigint) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    grupos bigint[] := ARRAY[1000000000, 1000000, 1000, 1];
+    singulares text[] := ARRAY['bilhão', 'milhão', 'mil', ''];
+    plurais text[] := ARRAY['bilhões', 'milhões', 'mil', ''];
+    partes text[] := '{}';
+    valores integer[] := '{}';
+    q integer;
+    texto text;
+    r text;
+BEGIN
+    IF n = 0 THEN RETURN 'zero'; END IF;
+    FOR g IN 1..4 LOOP
+        q := (n / grupos[g])::integer;
+        n := n % grupos[g];
+        CONTINUE WHEN q = 0;
+        texto := CASE WHEN grupos[g] = 1000 AND q = 1 THEN '' ELSE public.korva_centena_extenso(q) END;
+        IF grupos[g] > 1 THEN
+            texto := CASE WHEN texto = '' THEN '' ELSE texto || ' ' END || CASE WHEN q = 1 THEN singulares[g] ELSE plurais[g] END;
+        END IF;
+        partes := partes || texto;
+        valores := valores || q;
+    END LOOP;
+    r := partes[1];
+    FOR i IN 2..coalesce(array_length(partes, 1), 1) LOOP
+        r := r || CASE WHEN valores[i] < 100 OR valores[i] % 100 = 0 THEN ' e ' ELSE ', ' END || partes[i];
+    END LOOP;
+    RETURN r;
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva__extenso(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_total bigint;
+    v_inteiro bigint;
+    v_centavos integer;
+    r text := '';
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    v_total := round(abs(p_valor) * 100)::bigint;
+    v_inteiro := v_total / 100;
+    v_centavos := (v_total % 100)::integer;
+    IF v_inteiro > 0 THEN
+        r := public.korva_inteiro_extenso(v_inteiro)
+             || CASE WHEN v_inteiro >= 1000000 AND v_inteiro % 1000000 = 0 THEN ' de reais'
+                     WHEN v_inteiro = 1 THEN ' real' ELSE ' reais' END;
+    END IF;
+    IF v_centavos > 0 THEN
+        IF r <> '' THEN r := r || ' e '; END IF;
+        r := r || public.korva_centena_extenso(v_centavos) || CASE WHEN v_centavos = 1 THEN ' centavo' ELSE ' centavos' END;
+    END IF;
+    RETURN CASE WHEN r = '' THEN 'zero real' ELSE r END;
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -900,4 +981,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 9 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 10 $$;

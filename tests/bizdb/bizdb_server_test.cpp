@@ -208,6 +208,10 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " || ';' || COUNT(DISTINCT korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) FROM korva_mat.nota_entrada"},
         {"KORVA", "", 1,
          "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_saida, 'S')) || ';' || COUNT(*) FROM korva_mat.nota_saida"},
+        {"KORVA", "", 1,
+         "SELECT korva.extenso(1234.78) || '|' || korva.extenso(1100) || '|' || korva.extenso(2000000) || '|' || korva.extenso(1.01)"
+         " || '|' || korva.extenso(0) || '|' || korva.extenso(0.5) || '|' || korva.extenso(1002050) || '|' || korva.extenso(3201999999.99)"
+         " || '|' || NVL(korva.extenso(NULL), 'nulo') FROM dual"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
