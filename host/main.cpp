@@ -1,10 +1,10 @@
 // korva-host: the host application of the incoming-invoice module. It owns the Qt
 // application and the database connection, hands the session over to the module and
 // opens the module's incoming-invoice window.
-#include "host/HostDatabase.h"
-#include "host/HostOptions.h"
-#include "host/HostSession.h"
-#include "host/ModuleLoader.h"
+#include "host/core/HostDatabase.h"
+#include "host/core/HostOptions.h"
+#include "host/core/HostSession.h"
+#include "host/loader/ModuleLoader.h"
 
 #include "bizdb/Session.h"
 #include "platform/db/Connection.h"

@@ -1,5 +1,5 @@
 // The host's database: the session's user id is the one the user table gives that user.
-#include "host/HostDatabase.h"
+#include "host/core/HostDatabase.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/db/Connection.h"

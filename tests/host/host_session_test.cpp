@@ -1,5 +1,5 @@
 // The host's half of the session hand-over.
-#include "host/HostSession.h"
+#include "host/core/HostSession.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 // The built module loaded with QLibrary and driven through its C interface, exactly as
 // korva-host does it.
-#include "host/ModuleLoader.h"
+#include "host/loader/ModuleLoader.h"
 #include "tests/shell/datamodule_fixture.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 

@@ -1,4 +1,4 @@
-#include "host/HostDatabase.h"
+#include "host/core/HostDatabase.h"
 
 #include "bizdb/BizDb.h"
 #include "shell/instalacao/Instalacao.h"

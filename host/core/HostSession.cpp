@@ -1,4 +1,4 @@
-#include "host/HostSession.h"
+#include "host/core/HostSession.h"
 
 #include "platform/db/Connection.h"
 

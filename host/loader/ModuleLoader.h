@@ -1,7 +1,7 @@
 #pragma once
 // Loads the incoming-invoice module and resolves its C interface (module/korva_module.h),
 // as korva-host does it.
-#include "module/korva_module.h"
+#include "module/exports/korva_module.h"
 
 #include <QLibrary>
 #include <QString>

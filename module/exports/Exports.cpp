@@ -1,6 +1,6 @@
 // The C interface of the module (korva_module.h): each export runs its part of
 // module/Library.cpp and keeps exceptions on this side of the interface.
-#include "module/korva_module.h"
+#include "module/exports/korva_module.h"
 
 #include "module/Library.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The host's embedded business database: opened, or created with the demo data when the
 // file does not exist yet, and the session's user.
-#include "host/HostSession.h"
+#include "host/core/HostSession.h"
 
 #include <QString>
 #include <memory>

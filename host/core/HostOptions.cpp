@@ -1,4 +1,4 @@
-#include "host/HostOptions.h"
+#include "host/core/HostOptions.h"
 
 #include <QRegularExpression>
 #include <QStringList>

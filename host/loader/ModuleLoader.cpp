@@ -1,4 +1,4 @@
-#include "host/ModuleLoader.h"
+#include "host/loader/ModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
