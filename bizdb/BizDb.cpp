@@ -25,7 +25,7 @@ QStringList schemaFiles()
             QStringLiteral("payables_historico.sql"),
             QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
             QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
-            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql")};
+            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql"), QStringLiteral("korva_pdv.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -67,6 +67,7 @@ void registerRoutines(Connection& conn)
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
     routines::registerEdocExportacao(conn);
+    routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);
 }
 
