@@ -324,6 +324,7 @@ void TF_eDoc::ligaEventos()
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
+    liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);
     liga(p.b_InverterSelecao, &TF_eDoc::b_InverterSelecaoClick);
@@ -574,6 +575,7 @@ void TF_eDoc::FormShow()
     p.pnlAlerta->setVisible(false);
     p.pnlAlerta->setEnabled(false);
     consultarModoManager();
+    exibeBotaoCertificados();
     p.btnImprimeNota->setEnabled(true);
     p.BtnMonitoramento->setVisible(false);
     HabilitarControleContingenciaEPEC(true);

@@ -143,6 +143,21 @@ public:
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
 
+    // ---- transit guides and sanitary certificates (U_eDocCertificados.cpp)
+    // An outgoing invoice of the selection as the certificate dialog takes it: its key, its
+    // company, and the company's city and name that the dialog prints.
+    struct NotaCertificado {
+        double sequencial_nota = 0;
+        int codigo_empresa = 0;
+        QString cidade, nome_empresa;
+    };
+    // The certificate dialog, shown modally for one invoice; set once at start-up by the
+    // printing library. Without it "Certificados" stays hidden.
+    static inline std::function<void(const NotaCertificado&)> abreCertificado;
+    // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
+    void exibeBotaoCertificados();
+    void BtnCertificadosClick();
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;

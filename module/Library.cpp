@@ -1,6 +1,7 @@
 #include "module/Library.h"
 
 #include "printing/OperacoesImpressaoLista.h"
+#include "printing/documentos/OperacoesDocumentos.h"
 
 #include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -111,6 +112,7 @@ void Inicializa()
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();
     impressao::RegistraOperacoesLista();
+    documentos::RegistraOperacoesDocumentos();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
