@@ -4,6 +4,7 @@
 #include "edoc/PontoDeVendaPrivate.h"
 
 #include "edoc/U_SAT.h"
+#include "edoc/U_eDoc.h"
 
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
@@ -744,3 +745,12 @@ bool OperacoesPDV::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaE
 }
 
 } // namespace edoc
+
+edoc::OperacoesPDV& TF_eDoc::pdv()
+{
+    if (!m_pdv) {
+        m_pdv = std::make_shared<edoc::OperacoesPDV>();
+        m_pdv->exibirLog = [this](const QString& texto, platform::ui::ResultColor cor) { exibirLog(texto, cor); };
+    }
+    return *m_pdv;
+}

@@ -21,6 +21,7 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
+namespace edoc { class OperacoesPDV; }
 
 // One document on its way to the manager server.
 struct TNFe {
@@ -158,6 +159,10 @@ public:
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
 
+    // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
+    // for the point-of-sale program that owns this window
+    edoc::OperacoesPDV& pdv();
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;
@@ -180,6 +185,7 @@ private:
     DadosCancelamento vDadosCancelamento;
     void ligaEventos();
     std::unique_ptr<Private> d;
+    std::shared_ptr<edoc::OperacoesPDV> m_pdv;
 };
 
 extern TF_eDoc* F_eDoc;

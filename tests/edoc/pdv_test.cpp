@@ -7,6 +7,7 @@
 
 #include "edoc/PontoDeVenda.h"
 #include "edoc/U_SAT.h"
+#include "edoc/U_CupomPDV.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
@@ -591,6 +592,32 @@ TEST_F(PontoDeVenda, SatSemConfiguracaoNaoEnvia)
     conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET cpf = '00000000000', id_cliente = 2 WHERE id_cupom = 6004"));
     EXPECT_NO_THROW(TSAT(TTipoConexao::tcDBE, 6004));
     EXPECT_TRUE(sat.requisicoes().isEmpty());
+}
+
+// ---- the point-of-sale stand-in (korva-host --cupom)
+
+TEST_F(PontoDeVenda, JanelaDoCupomEnviaERecusaCancelarDepoisDoFechamento)
+{
+    TF_CupomPDV janela(6001);
+    janela.operacoes().imprimirArquivo = [](const QString&) { return true; };
+    janela.operacoes().pastaTemporaria = pasta.path();
+    auto* tape = janela.findChild<FitaCupom*>(QStringLiteral("mmFita"));
+    ASSERT_NE(tape, nullptr);
+    janela.executa(QStringLiteral("btnEnviarNFCe"));
+    EXPECT_TX(situacao(6001), QStringLiteral("A"));
+    bool autorizado = false;
+    for (const auto& l : tape->lines())
+        autorizado = autorizado || (l.text.contains(QStringLiteral("Autorizado o uso da NFCe")) && l.color == ResultColor::Green);
+    EXPECT_TRUE(autorizado);
+    EXPECT_TRUE(tape->lines().back().text.contains(chave(6001)));
+    // The register closed after the sale: the cancellation is refused, the coupon authorised.
+    janela.operacoes().erro = [this](const QString& t) { erros << t; };
+    janela.executa(QStringLiteral("btnFecharcaixa"));
+    EXPECT_THROW(janela.operacoes().CancelarNFCe(6001, chave(6001), QStringLiteral("Cliente desistiu da compra"), tape,
+                                                 QStringLiteral("KORVA"), TTipoEnvioNFCe::teNFCE),
+                 edoc::AbortoSilencioso);
+    EXPECT_TX(erros.value(0), QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado."));
+    EXPECT_TX(situacao(6001), QStringLiteral("A"));
 }
 
 } // namespace
