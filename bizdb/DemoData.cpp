@@ -285,6 +285,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::impressaoNotaEntrada(*conn);
         demo::edocNFe(*conn);
         demo::edocExportacao(*conn);
+        demo::edocCTe(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);

@@ -182,6 +182,7 @@ void TF_eDoc::criaControles()
     };
     p.DBTVOrdemCompra = lista(p.TabSheetOrdemCompra, "DBTVOrdemCompra", p.DS_OrdemCompra, false);
     p.DBTVRomaneio = lista(p.TabSheetRomaneio, "DBTVRomaneio", p.DS_Romaneio, true);
+    criaAbasCTe();
     p.Q_NFe.setSql(kSqlNFe);
     p.Q_Romaneio.setSql(kSqlRomaneio);
     p.Q_OrdemCompra.setSql(kSqlOrdemCompra);

@@ -10,6 +10,7 @@
 //
 // The operations of each part of the window live in their own file (U_eDoc*.cpp); the
 // controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
 
@@ -27,6 +28,13 @@ namespace edoc { class OperacoesPDV; }
 struct TNFe {
     int id_nota = 0;
     QStringList NFe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
+
+// One CT-e on its way to the manager server.
+struct TCTe {
+    int id_cte = 0;
+    QStringList CTe;                // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
 };
 
@@ -144,6 +152,52 @@ public:
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
 
+    // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
+    // (trips under key 14), both filled by whoever opens the window.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    bool abaCTeAtiva();
+    platform::db::Query& selecionarCTe();
+    platform::db::Query& Q_CTeSelecionado();
+    void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
+    void habilitaBotoesPorEspecieCTe();
+    void carregarModosCTe();
+    TFormaEmissao formaEmissaoSelecionadaCTe();
+    void setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao);
+    QString retornaModoCTe();
+    void alterarModoCTe(const QString& modo);
+    void consultarStatusServicoCTe();
+    void validarStatusCTe(const QString& retorno);
+    bool verificaSelecaoEnvioCTe(const QString& operacao);
+    void enviarCTe(platform::db::Query& ctes);
+    void enviarLoteCTe(platform::db::Query& ctes, TRetornoManager& retorno);
+    TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    void atualizarSituacaoCTe(const TRetornoManager& retorno, bool descartar);
+    void gravarXMLCTe(const TRetornoManager& retorno);
+    void exibirRetornoCTe(const TRetornoManager& retorno);
+    void setarSituacaoCTeProcessamento(double id_cte);
+    void setarSituacaoCTeDigitacao(double id_cte);
+    void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
+    void setarSituacaoCTeDenegado(double id_cte);
+    void setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte);
+    QString buscarXMLCancelamentoCTe(const QString& chave);
+    void resolverCTeSelecionados(platform::db::Query& ctes);
+    TRetornoManager resolverCTe(int id_cte, const QString& chave, const QString& numero);
+    void descartarCTe(const QString& chave);
+    bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
+    void gerenciaCancelamentoCTe(platform::db::Query& ctes);
+    void Q_CteAfterOpen(platform::db::Dataset& q);
+
+    // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(platform::db::Query& ctes);
+    void processarAverbacaoCTe(platform::db::Query& ctes);
+    TXMLAverbacao averbarDocumentoCTe(bool cancelando, double id_cte);
+    void gravarRetornoAverbacao(const TXMLAverbacao& retorno, bool cancelando, double id_cte);
+    platform::db::Query& selecionarCTeAverbacaoPendente();
+
     // ---- transit guides and sanitary certificates (U_eDocCertificados.cpp)
     // An outgoing invoice of the selection as the certificate dialog takes it: its key, its
     // company, and the company's city and name that the dialog prints.
@@ -155,6 +209,10 @@ public:
     // The certificate dialog, shown modally for one invoice; set once at start-up by the
     // printing library. Without it "Certificados" stays hidden.
     static inline std::function<void(const NotaCertificado&)> abreCertificado;
+    // The CT-e transport-document printer ("Documentos" of the CT-e and trip pages) on the
+    // CT-e stored under key 16 of KORVA.CLAUSULA_IN, modal; set at start-up by the printing
+    // library.
+    static inline std::function<void()> abreDocumentosTransporte;
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
@@ -181,6 +239,8 @@ public:
 
 private:
     void criaControles();
+    void criaAbasCTe();
+    void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
     void ligaEventos();

@@ -10,7 +10,6 @@
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
-#include "printing/documentos/U_eDocImpressaoDocumentos.h"
 #include "shell/U_KORVA.h"
 
 #include <cstdio>
@@ -33,10 +32,7 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
                 throw platform::db::Error(QStringLiteral("CT-e inválido: %1").arg(id));
             InsereClausulaIn(16, n);
         }
-        TF_eDocImpressaoDocumentos f;
-        F_eDocImpressaoDocumentos = &f;
-        f.showModal();
-        F_eDocImpressaoDocumentos = nullptr;
+        documentos::AbreDocumentosTransporte();
         return;
     }
     if (janela == u"certificado") {

@@ -140,6 +140,9 @@ void impressaoNotaEntrada(platform::db::Connection& c);
 // The print layouts' invoices: one of company 4, one of company 5, and invoices of 1, 20, 26
 // and 33 items of company 1. Run last, so that the keys other demo rows draw stay as they were.
 void impressaoNotaEntradaLeiautes(platform::db::Connection& c);
+// Company 3, the outgoing-invoice sequences and the unprinted invoice the Sorvelha and
+// Fennaldo forms number (run by impressaoNotaEntradaLeiautes).
+void impressaoNotaEntradaNumeracao(platform::db::Connection& c);
 
 // NF-e of company 1 issued by the company behind listed invoices, for the document manager:
 // one in typing (three items, one with an import declaration, two instalments, a
@@ -152,5 +155,9 @@ void edocExportacao(platform::db::Connection& c);
 // The point of sale: points of sale 1 (NFC-e on the demo manager) and 2 (SAT), coupons in
 // typing, for a CPF of eleven zeros and authorised (docs/edoc-pdv.md).
 void pdv(platform::db::Connection& c);
+
+// The CT-e road of the document manager: categories, parties with billing e-mails, an insurer,
+// CT-e 7701 (typing), 7702 (authorised, freight letter), 7703 (paper CT) and trip 7711.
+void edocCTe(platform::db::Connection& c);
 
 } // namespace bizdb::demo

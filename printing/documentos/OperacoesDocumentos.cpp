@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/documentos/U_eDocImpressaoDocumentos.h"
 
 namespace documentos {
 
@@ -31,12 +32,23 @@ void AbreCertificadoNotaSaida(double sequencialNotaSaida, const QString& cidade,
     f.showModal();
 }
 
+void AbreDocumentosTransporte()
+{
+    TF_eDocImpressaoDocumentos f;
+    F_eDocImpressaoDocumentos = &f;
+    struct Solta {
+        ~Solta() { F_eDocImpressaoDocumentos = nullptr; }
+    } solta;
+    f.showModal();
+}
+
 void RegistraOperacoesDocumentos()
 {
     TF_Nota_Entrada_Novo::OperacaoDocumentos = [](TF_Nota_Entrada_Novo& lista) {
         TF_ImprimeDocumento f(&lista);
         f.showModal();
     };
+    TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
     TF_eDoc::abreCertificado = [](const TF_eDoc::NotaCertificado& n) {
         AbreCertificadoNotaSaida(n.sequencial_nota, n.cidade, n.nome_empresa);
     };

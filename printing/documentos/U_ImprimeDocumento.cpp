@@ -119,7 +119,8 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(QWidget* owner)
     : TF_Print_Form5(owner, QStringLiteral("F_ImprimeDocumento")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Impressão de Documentos"));
-    auto* layout = new QVBoxLayout(Cliente());
+    // The base's client area has its column layout already.
+    auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
     layout->setContentsMargins(4, 4, 4, 4);
     auto* topo = new ui::Panel(Cliente(), QStringLiteral("pnlDocumento"));
     topo->setFixedHeight(30);

@@ -319,7 +319,7 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
 TEST_F(ImpressaoNota, ExportacaoDesconhecidaOuSemLeiauteNaoImprime)
 {
     TextPrinter rd;
-    for (const char* nome : {"", "ex_nao_existe", "ex_imprime_nota_entrada_fennaldo"}) {
+    for (const char* nome : {"", "ex_nao_existe", "EX_IMPRIME_NOTA_ENTRADA_FENNALDO"}) {
         try {
             impressao::ImprimeNotaEntrada(QLatin1String(nome), rd, 17);
             ADD_FAILURE() << nome;

@@ -1,12 +1,14 @@
 // What the printing of documents hands the document manager: "Certificados" on the authorised
 // NF-e of an outgoing invoice opens the guide and certificate dialog on that invoice, with
 // the city and name of the NF-e's company; a selection holding an NF-e that is not
-// authorised is refused before any dialog.
+// authorised is refused before any dialog. And the three windows lay out their controls.
 #include "edoc/U_eDoc.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Firewall.h"
 #include "platform/ui/Form.h"
 #include "printing/documentos/OperacoesDocumentos.h"
+#include "printing/documentos/U_ImprimeDocumento.h"
+#include "printing/documentos/U_eDocImpressaoDocumentos.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "platform/textprint/TextPrinter.h"
 #include "tests/support/bizdb/BizDbFixture.h"
@@ -14,6 +16,7 @@
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -107,6 +110,24 @@ TEST_F(CertificadosDoGerenciador, SoNotaAutorizadaOuEmContingenciaPassa)
     EXPECT_EQ(dialogos, 1);
 }
 
+TEST_F(CertificadosDoGerenciador, DocumentosDoCteAbremOImpressorDeTransporteNosCteDaChave16)
+{
+    ASSERT_TRUE(TF_eDoc::abreDocumentosTransporte);
+    conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 16"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (16, 7601)"));
+    QStringList linhas;
+    tui::modal().when(QStringLiteral("F_eDocImpressaoDocumentos"), [&](platform::ui::Form& f) {
+        EXPECT_EQ(F_eDocImpressaoDocumentos, &f);
+        linhas = static_cast<TF_eDocImpressaoDocumentos&>(f).LinhasDocumentos();
+        return ModalResult::Cancel;
+    });
+    TF_eDoc::abreDocumentosTransporte();
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("AB 7601"), QStringLiteral("CA 7601"), QStringLiteral("CO 7601"),
+                                   QStringLiteral("DE 7601")}));
+    EXPECT_EQ(F_eDocImpressaoDocumentos, nullptr);
+    TF_eDoc::abreDocumentosTransporte = nullptr;
+}
+
 TEST_F(CertificadosDoGerenciador, SemODialogoOuEmNotaNaoAvulsaOBotaoFicaEscondido)
 {
     const qint64 outra = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'A'"
@@ -123,3 +144,46 @@ TEST_F(CertificadosDoGerenciador, SemODialogoOuEmNotaNaoAvulsaOBotaoFicaEscondid
 }
 
 } // namespace
+
+namespace {
+
+// The windows place their controls in the base's client column, one under the other (a
+// layout of their own on the client area would be refused and leave them piled at its top).
+class ColunaDasJanelas : public korva::test::BizDbTest {
+protected:
+    static QList<int> alturas(QWidget& janela, const QStringList& nomes)
+    {
+        janela.resize(700, 600);
+        janela.QWidget::show();
+        QCoreApplication::processEvents();
+        QList<int> r;
+        for (const QString& n : nomes) {
+            auto* w = janela.findChild<QWidget*>(n);
+            r << (w ? w->mapTo(&janela, QPoint(0, 0)).y() : -1);
+        }
+        janela.hide();
+        return r;
+    }
+    static bool crescente(const QList<int>& ys)
+    {
+        for (int i = 0; i < ys.size(); ++i)
+            if (ys[i] < 0 || (i > 0 && ys[i] <= ys[i - 1]))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(ColunaDasJanelas, ControlesUmAbaixoDoOutro)
+{
+    TF_ImprimeDocumento modelos;
+    EXPECT_TRUE(crescente(alturas(modelos, {QStringLiteral("edtDocumento"), QStringLiteral("gbParametros")})));
+    TF_eDocImpressaoDocumentos transporte;
+    EXPECT_TRUE(crescente(alturas(transporte, {QStringLiteral("chkContrato"), QStringLiteral("chkDeclaracao"),
+                                               QStringLiteral("chkCartaFrete"), QStringLiteral("chkAbastecimento")})));
+    TF_Rel_Nota_Avulsa_Certificado_Inspecao certificado;
+    EXPECT_TRUE(crescente(alturas(certificado, {QStringLiteral("rgTipoDocumento"), QStringLiteral("edSerie"),
+                                                QStringLiteral("edVias"), QStringLiteral("edNumeroLacre"),
+                                                QStringLiteral("edPlaca"), QStringLiteral("Memo1")})));
+}
