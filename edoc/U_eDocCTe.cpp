@@ -157,8 +157,14 @@ void TF_eDoc::criaAbasCTe()
     p.Q_Cte.setSql(kSqlCTeAvulso);
     p.Q_Viagem.setSql(kSqlViagemCTe);
     p.Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
-    for (db::Query* q : {&p.Q_Cte, &p.Q_Viagem})
+    for (db::Query* q : {&p.Q_Cte, &p.Q_Viagem}) {
         q->setCachedUpdates(true);
+        // A row ticked or unticked by the user: the toolbar follows the ticked CT-e's species.
+        q->afterPost = [this](db::Dataset&) {
+            if (!d->remarcandoCTe && abaCTeAtiva())
+                ui::firewall([&] { habilitaBotoesPorEspecieCTe(); });
+        };
+    }
 }
 
 bool TF_eDoc::abaCTeAtiva()
@@ -247,6 +253,10 @@ db::Query& TF_eDoc::selecionarCTe()
 
 void TF_eDoc::remarcarSelecaoCTe(db::Dataset& conjunto)
 {
+    struct Remarcando {
+        bool& f;
+        ~Remarcando() { f = false; }
+    } remarcando{d->remarcandoCTe = true};
     try {
         db::Query& ativa = retornaQueryAtiva();
         ativa.close();

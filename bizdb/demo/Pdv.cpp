@@ -1,5 +1,5 @@
 // Demo rows of the point of sale (korva_pdv): company 1's settings on the demo manager
-// (korva-manager-demo, 127.0.0.1:8090; the SAT stand-in on 8091), point of sale 1 (NFC-e,
+// (korva-manager-demo, 127.0.0.1:8090; the SAT stand-in on 8092), point of sale 1 (NFC-e,
 // PDF printed here) and point of sale 2 (CF-e SAT), customers, products, payment forms and
 // card operators, and the coupons a new user walks:
 //   6001 in typing: three items, a card receipt through the terminal and a cash receipt
@@ -80,7 +80,7 @@ void pdv(platform::db::Connection& c)
         " nfce_impressora, forma_impressao, serie_nota) VALUES (1, 1, 'CAIXA 01 - AÇOUGUE', 1, 'ONLINE', 1, 'CAIXA01', 'L', '1')",
         "INSERT INTO korva_pdv.pdv (sequencial_pdv, codigo_empresa, descricao, ativo, modo_integracao, tipo_emissao,"
         " nfce_impressora, forma_impressao, serie_nota, sat_porta, sat_ip, sat_serie, sat_versao, sat_sign_ac, sat_cnpj, sat_grupo,"
-        " sat_usuario, sat_senha) VALUES (2, 1, 'CAIXA 02 - SAT', 1, 'ONLINE', 1, 'CAIXA02', 'E', '1', '8091', '127.0.0.1',"
+        " sat_usuario, sat_senha) VALUES (2, 1, 'CAIXA 02 - SAT', 1, 'ONLINE', 1, 'CAIXA02', 'E', '1', '8092', '127.0.0.1',"
         " '900004019', '0.08', 'SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT', '12345678000195', 'VALEVERDE', 'valeverde',"
         " 'EDOC_SENHA')",
         "INSERT INTO korva_pdv.cliente (id_cliente, razao_social, cpf_cnpj, tipo_pessoa, endereco, numero, bairro, cep, fone)"

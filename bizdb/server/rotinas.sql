@@ -198,6 +198,412 @@ BEGIN
                 WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'I' THEN 'Inutilizada' ELSE NULL END;
 END $$;
 
+-- korva_fis.pkg_conta_contabil.possui_filhos: 1 when the company's chart holds an account
+-- whose number starts with the given account's number followed by a dot, else 0.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_conta_contabil__possui_filhos(empresa numeric, conta text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE c text := btrim(COALESCE(conta, ''));
+BEGIN
+    IF c = '' THEN RETURN 0; END IF;
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM korva_fis.conta_contabil k
+                              WHERE k.codigo_empresa = empresa AND substr(k.conta, 1, length(c) + 1) = c || '.')
+                THEN 1 ELSE 0 END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_conta_contabil__possui_filhos(empresa numeric, conta numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fis__pkg_conta_contabil__possui_filhos(empresa, conta::text);
+END $$;
+
+-- korva_fin.valor_indice: (index, date) the value of the currency index on the date: 1 for
+-- the national currency (korva.config_korva.moeda_nacional) and for no index, else its
+-- latest quote in korva_fin.indice_valor on or before the date; null when it has none.
+CREATE OR REPLACE FUNCTION public.korva_fin__valor_indice(indice numeric, dia timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    nacional numeric;
+    v numeric;
+BEGIN
+    IF indice IS NULL THEN RETURN 1; END IF;
+    SELECT c.moeda_nacional INTO nacional FROM korva.config_korva c LIMIT 1;
+    IF nacional IS NOT NULL AND nacional = indice THEN RETURN 1; END IF;
+    IF dia IS NULL THEN RETURN NULL; END IF;
+    SELECT i.valor INTO v FROM korva_fin.indice_valor i WHERE i.codigo_indice = indice AND i.data <= dia
+     ORDER BY i.data DESC LIMIT 1;
+    RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fin__valor_indice(indice numeric, dia text) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fin__valor_indice(indice, korva_ora.to_date(dia));
+END $$;
+
+-- The payments of a payable title up to a day (all of them without a day), in the title's
+-- currency: the direct payments and the statement payments.
+CREATE OR REPLACE FUNCTION public.korva_fin_liquidado(titulo numeric, dia timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    ate timestamp := COALESCE(dia, timestamp '9999-12-31');
+    a numeric;
+    b numeric;
+BEGIN
+    SELECT SUM(p.valor) INTO a FROM korva_fin.pagamento_titulo p WHERE p.sequencial_titulo_pagar = titulo AND p.data_pagamento <= ate;
+    SELECT SUM(p.valor) INTO b FROM korva_fin.pagamento_fatura p WHERE p.sequencial_titulo_pagar = titulo AND p.data_pagamento <= ate;
+    RETURN COALESCE(a, 0) + COALESCE(b, 0);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_liquidado: (title, date, index) the payments of the title
+-- up to the date, in the title's currency; with an index other than the title's converted
+-- through both index values on the date. 0 without payments; null for no such title.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_liquidado(titulo numeric, dia timestamp DEFAULT NULL,
+                                                                               alvo numeric DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    t record;
+    soma numeric;
+    de numeric;
+    para numeric;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    soma := public.korva_fin_liquidado(titulo, dia);
+    IF alvo IS NOT NULL AND t.codigo_indice IS NOT NULL AND alvo <> t.codigo_indice THEN
+        de := public.korva_fin__valor_indice(t.codigo_indice, dia);
+        para := public.korva_fin__valor_indice(alvo, dia);
+        IF de IS NULL OR para IS NULL OR para = 0 THEN RETURN NULL; END IF;
+        soma := soma * de / para;
+    END IF;
+    RETURN round(soma, 2);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_pago: (title) every payment of the title, in the title's
+-- currency. 0 without payments; null for a title that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_pago(titulo numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo) THEN RETURN NULL; END IF;
+    RETURN round(public.korva_fin_liquidado(titulo, NULL), 2);
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_aberto: (title, date) what is still owed: the value less
+-- the payments up to the date, never below 0; 0 for a title liquidated on or before the date.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_aberto(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE t record;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL AND (dia IS NULL OR t.data_baixa::date <= dia::date) THEN RETURN 0; END IF;
+    RETURN greatest(0, round(COALESCE(t.valor, 0) - public.korva_fin_liquidado(titulo, dia), 2));
+END $$;
+
+-- korva_fin.pkg_titulo_pagar.valor_atualizado: (title, date) the amount to pay on the date:
+-- the value less the abatement, less the discount while the date is not after the discount
+-- date, plus the expenses; after the due date also the fine and the daily interest times
+-- the days late. The payments up to the date are taken off; 0 for a title liquidated on or
+-- before the date; never below 0.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_pagar__valor_atualizado(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    t record;
+    v numeric;
+BEGIN
+    SELECT * INTO t FROM korva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL AND (dia IS NULL OR t.data_baixa::date <= dia::date) THEN RETURN 0; END IF;
+    v := COALESCE(t.valor, 0) - COALESCE(t.abatimento, 0) + COALESCE(t.despesas, 0);
+    IF t.data_desconto IS NOT NULL AND dia IS NOT NULL AND dia::date <= t.data_desconto::date THEN
+        v := v - COALESCE(t.desconto, 0);
+    END IF;
+    IF t.data_vencimento IS NOT NULL AND dia IS NOT NULL AND dia::date > t.data_vencimento::date THEN
+        v := v + COALESCE(t.multa, 0) + COALESCE(t.mora_diaria, 0) * (dia::date - t.data_vencimento::date);
+    END IF;
+    v := v - public.korva_fin_liquidado(titulo, dia);
+    RETURN greatest(0, round(v, 2));
+END $$;
+
+-- korva_fin.descricao_titulo: (title) species code, number and supplier, as
+-- "DUP 1234-1 - AGROPECUARIA BOA ESPERANCA LTDA"; null for a title that does not exist.
+CREATE OR REPLACE FUNCTION public.korva_fin__descricao_titulo(titulo numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    especie text;
+    numero text;
+    nome text;
+    texto text;
+BEGIN
+    SELECT btrim(e.codigo_especie::text), btrim(t.numero_titulo::text), btrim(COALESCE(f.razao_social, l.razao_social)::text)
+      INTO especie, numero, nome
+      FROM korva_fin.titulo_pagar t
+      LEFT JOIN korva_fin.especie_titulo e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo
+      LEFT JOIN korva_mat.fornecedor f ON f.codigo_fornecedor = t.codigo_fornecedor
+      LEFT JOIN korva_fin.cliente l ON l.codigo_cliente = t.codigo_cliente
+     WHERE t.sequencial_titulo_pagar = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    texto := concat_ws(' ', NULLIF(especie, ''), NULLIF(numero, ''));
+    IF nome IS NOT NULL THEN
+        texto := CASE WHEN texto = '' THEN nome ELSE texto || ' - ' || nome END;
+    END IF;
+    RETURN NULLIF(texto, '');
+END $$;
+
+-- The prints of an incoming invoice. The invoice's main item is the one of largest total,
+-- the first typed among equals.
+-- korva_mat.f_natureza_operacao: the main item's nature of operation; null without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_natureza_operacao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT i.codigo_natureza_operacao INTO v FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota
+     ORDER BY COALESCE(i.valor_total, 0) DESC, i.sequencial_item_entrada LIMIT 1;
+    RETURN v;
+END $$;
+
+-- korva_mat.natureza_devolucao: the main item's nature; for a return (category DEVOLUCAO = 1)
+-- without items the first nature of operation of kind 'D'. Null otherwise.
+CREATE OR REPLACE FUNCTION public.korva_mat__natureza_devolucao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric := public.korva_mat__f_natureza_operacao(nota);
+BEGIN
+    IF v IS NOT NULL THEN RETURN v; END IF;
+    SELECT MIN(nop.codigo_natureza_operacao) INTO v FROM korva_mat.nota_entrada ne
+      JOIN korva_mat.categoria_nota_entrada cat ON cat.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
+      JOIN korva_mat.natureza_operacao nop ON nop.tipo_natureza = 'D'
+     WHERE ne.sequencial_nota_entrada = nota AND cat.devolucao = 1;
+    RETURN v;
+END $$;
+
+-- korva_mat.f_base_icms: the sum of the items' ICMS bases; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_base_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_calculo_icms), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.f_valor_icms: the sum over the items of base times rate, each rounded to the
+-- cent half away from zero.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_valor_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(round(COALESCE(i.base_calculo_icms, 0) * COALESCE(i.icms, 0) / 100, 2)), 0)
+              FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.f_aliquota_icms: the main item's ICMS rate; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_aliquota_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT COALESCE(i.icms, 0) INTO v FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota
+     ORDER BY COALESCE(i.valor_total, 0) DESC, i.sequencial_item_entrada LIMIT 1;
+    RETURN COALESCE(v, 0);
+END $$;
+
+-- korva_mat.f_valor_ipi: the sum of the items' IPI values; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__f_valor_ipi(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_ipi), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
+-- korva_mat.tipo_alcada: a purchase order (year, number) is approved by a special level
+-- ('E') when its ALCADA_ESPECIAL is 1, by a normal one ('N') otherwise; null for no order.
+CREATE OR REPLACE FUNCTION public.korva_mat__tipo_alcada(ano numeric, numero numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v text;
+BEGIN
+    SELECT CASE WHEN COALESCE(o.alcada_especial, 0) = 1 THEN 'E' ELSE 'N' END INTO v FROM korva_mat.ordem_compra o
+     WHERE o.ano_ordem_compra = ano AND o.numero_ordem_compra = numero;
+    RETURN v;
+END $$;
+
+-- korva_mat.sequencial_alcada: the approval level (ID_ALCADA) of a purchase order; null when
+-- it has none or does not exist.
+CREATE OR REPLACE FUNCTION public.korva_mat__sequencial_alcada(ano numeric, numero numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v numeric;
+BEGIN
+    SELECT o.id_alcada INTO v FROM korva_mat.ordem_compra o WHERE o.ano_ordem_compra = ano AND o.numero_ordem_compra = numero;
+    RETURN v;
+END $$;
+
+-- korva_fis.pkg_mde.fn_situacao_chave: (company as text, kind, key) the SEFAZ situation of a
+-- document addressed to the company; "NÃO LOCALIZADA" when the key is not among them.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa text, p_tipo text, p_chave text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE s text;
+BEGIN
+    SELECT btrim(m.situacao_nfe::text) INTO s FROM korva_fis.mde_consultaretorno m
+     WHERE m.id_mde_consultaretorno = (SELECT MAX(x.id_mde_consultaretorno) FROM korva_fis.mde_consultaretorno x
+                                        WHERE x.codigo_empresa::text = btrim(p_empresa) AND x.chave = btrim(p_chave));
+    RETURN COALESCE(NULLIF(s, ''), 'NÃO LOCALIZADA');
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa numeric, p_tipo text, p_chave text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_fis__pkg_mde__fn_situacao_chave(p_empresa::text, p_tipo, p_chave);
+END $$;
+
+-- korva_fin.pkg_ocorrencia_pagar.permissao_usuario: (occurrence) 0 when the occurrence is
+-- restricted for the session user (korva_fin.ocorrencia_pagar_restrita), else 1.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_ocorrencia_pagar__permissao_usuario(ocorrencia numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v_usuario text := upper(btrim(COALESCE(current_setting('korva.user', true), '')));
+BEGIN
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM korva_fin.ocorrencia_pagar_restrita r
+                              WHERE r.id_ocorrencia_pagar = ocorrencia AND upper(r.usuario) = v_usuario) THEN 0 ELSE 1 END;
+END $$;
+
+-- korva_mat.custo_medio: (material, date, company) the unit costs of the material's items in
+-- the company's invoices entered up to that day, weighted by their stock quantities, cut to
+-- 6 decimals; cancelled ('C') and refused ('R') invoices do not count; 0 without items.
+CREATE OR REPLACE FUNCTION public.korva_mat__custo_medio(material numeric, dia timestamp, empresa numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_valor numeric;
+    v_quantidade numeric;
+BEGIN
+    SELECT COALESCE(SUM(i.valor_unitario * i.quantidade_und), 0), COALESCE(SUM(i.quantidade_und), 0) INTO v_valor, v_quantidade
+      FROM korva_mat.item_entrada i
+      JOIN korva_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+     WHERE i.codigo_material = material AND n.codigo_empresa = empresa AND COALESCE(n.situacao, 'A') NOT IN ('C', 'R')
+       AND i.quantidade_und > 0 AND (n.data_entrada IS NULL OR n.data_entrada < dia::date + 1);
+    IF v_quantidade <= 0 THEN RETURN 0; END IF;
+    RETURN trunc(v_valor / v_quantidade, 6);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_mat__custo_medio(material numeric, dia text, empresa numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN public.korva_mat__custo_medio(material, korva_ora.to_date(dia), empresa);
+END $$;
+
+-- korva_fin.pkg_titulo_receber.tamanho_nosso_numero: (bank) the digits of the bank's own
+-- number: 17 for banks 1 and 104, 11 for 237, 107 and 741, 8 for 341, 7 for 756, 12 for 33,
+-- 10 otherwise.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__tamanho_nosso_numero(banco numeric) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF banco IS NULL THEN RETURN NULL; END IF;
+    RETURN CASE trunc(banco)::integer WHEN 1 THEN 17 WHEN 104 THEN 17 WHEN 237 THEN 11 WHEN 107 THEN 11 WHEN 741 THEN 11
+                WHEN 341 THEN 8 WHEN 756 THEN 7 WHEN 33 THEN 12 ELSE 10 END;
+END $$;
+
+-- korva_fin.pkg_titulo_receber.valor_aberto: (title, date) its value while it is not settled,
+-- 0 after; the date does not change it.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__valor_aberto(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT CASE WHEN t.data_baixa IS NULL THEN t.valor ELSE 0 END FROM korva_fin.titulo_receber t
+             WHERE t.sequencial_titulo_receber = titulo);
+END $$;
+
+-- korva_fin.pkg_titulo_receber.valor_atualizado: (title, date) after the due date the value
+-- plus the fine (MULTA % of the value) and the daily interest per day late, rounded to the
+-- cent; on or before it the value; 0 for a settled title.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_titulo_receber__valor_atualizado(titulo numeric, dia timestamp DEFAULT NULL) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE t record;
+BEGIN
+    SELECT x.valor, x.data_vencimento, COALESCE(x.multa, 0) multa, COALESCE(x.mora_diaria, 0) mora, x.data_baixa INTO t
+      FROM korva_fin.titulo_receber x WHERE x.sequencial_titulo_receber = titulo;
+    IF NOT FOUND THEN RETURN NULL; END IF;
+    IF t.data_baixa IS NOT NULL THEN RETURN 0; END IF;
+    IF t.data_vencimento IS NULL OR dia IS NULL OR dia::date <= t.data_vencimento::date THEN RETURN t.valor; END IF;
+    RETURN round(t.valor + t.valor * t.multa / 100 + t.mora * (dia::date - t.data_vencimento::date), 2);
+END $$;
+
+-- korva_fin.pkg_remessa.formata_codigo_cedente: (bank, code and digit) the digits with the
+-- last one apart after a "-"; a single digit or none comes back as given.
+CREATE OR REPLACE FUNCTION public.korva_fin__pkg_remessa__formata_codigo_cedente(banco numeric, codigo text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := btrim(COALESCE(codigo, ''));
+    d text := regexp_replace(btrim(COALESCE(codigo, '')), '[^0-9]', '', 'g');
+BEGIN
+    IF length(d) < 2 THEN RETURN NULLIF(t, ''); END IF;
+    RETURN left(d, length(d) - 1) || '-' || right(d, 1);
+END $$;
+
+-- The NF-e text-layout export.
+-- korva.codigo_uf_ibge: the IBGE code of a state abbreviation; NULL for anything else.
+CREATE OR REPLACE FUNCTION public.korva__codigo_uf_ibge(uf text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE upper(btrim(COALESCE(uf, '')))
+        WHEN 'RO' THEN 11 WHEN 'AC' THEN 12 WHEN 'AM' THEN 13 WHEN 'RR' THEN 14 WHEN 'PA' THEN 15 WHEN 'AP' THEN 16
+        WHEN 'TO' THEN 17 WHEN 'MA' THEN 21 WHEN 'PI' THEN 22 WHEN 'CE' THEN 23 WHEN 'RN' THEN 24 WHEN 'PB' THEN 25
+        WHEN 'PE' THEN 26 WHEN 'AL' THEN 27 WHEN 'SE' THEN 28 WHEN 'BA' THEN 29 WHEN 'MG' THEN 31 WHEN 'ES' THEN 32
+        WHEN 'RJ' THEN 33 WHEN 'SP' THEN 35 WHEN 'PR' THEN 41 WHEN 'SC' THEN 42 WHEN 'RS' THEN 43 WHEN 'MS' THEN 50
+        WHEN 'MT' THEN 51 WHEN 'GO' THEN 52 WHEN 'DF' THEN 53 END;
+END $$;
+
+-- korva.completar_ie: the registration as the NF-e writes it: "ISENTO" when empty or written
+-- so, else its digits (a producer's registration, person type 'P', keeps its letters).
+CREATE OR REPLACE FUNCTION public.korva__completar_ie(ie text, uf text DEFAULT NULL, pessoa text DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    t text := btrim(COALESCE(ie, ''));
+    d text;
+BEGIN
+    IF t = '' OR upper(t) LIKE 'ISENT%' THEN RETURN 'ISENTO'; END IF;
+    IF upper(btrim(COALESCE(pessoa, ''))) = 'P' THEN RETURN translate(upper(t), '.-/', ''); END IF;
+    d := regexp_replace(t, '[^0-9]', '', 'g');
+    RETURN CASE WHEN d = '' THEN 'ISENTO' ELSE d END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva__completar_ie(ie numeric, uf text DEFAULT NULL, pessoa text DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva__completar_ie(ie::text, uf, pessoa);
+END $$;
+
+-- korva_ven.concatena_cfop_saida: the distinct natures of an outgoing invoice's products
+-- (else of the invoice), in code order, joined by " / ".
+CREATE OR REPLACE FUNCTION public.korva_ven__concatena_cfop_saida(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(x.descricao::text, ' / ' ORDER BY x.codigo_natureza_operacao) FROM (
+              SELECT DISTINCT o.codigo_natureza_operacao, o.descricao FROM korva_mat.natureza_operacao o
+               WHERE o.codigo_natureza_operacao IN (
+                     SELECT i.codigo_natureza_operacao FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota
+                     UNION SELECT n.codigo_natureza_operacao FROM korva_mat.nota_saida n WHERE n.sequencial_nota_saida = nota
+                       AND NOT EXISTS (SELECT 1 FROM korva_ven.item_saida_produto j WHERE j.sequencial_nota_saida = nota))) x);
+END $$;
+
+-- korva_mat.concatena_cfop_entrada: the same for an incoming invoice, over its items.
+CREATE OR REPLACE FUNCTION public.korva_mat__concatena_cfop_entrada(nota numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(x.descricao::text, ' / ' ORDER BY x.codigo_natureza_operacao) FROM (
+              SELECT DISTINCT o.codigo_natureza_operacao, o.descricao FROM korva_mat.natureza_operacao o
+               WHERE o.codigo_natureza_operacao IN (
+                     SELECT i.codigo_natureza_operacao FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota)) x);
+END $$;
+
+-- The ICMS totals of an outgoing invoice: the sums of its product lines; without ST lines
+-- the substitution totals are 0. The ST of an incoming invoice: no base is kept per item,
+-- the value is the sum of the items' ST.
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.base_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms), 0) FROM korva_ven.item_saida_produto i WHERE i.sequencial_nota_saida = nota);
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__base_icms_substituicao_entr(nota numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT 0::numeric $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__valor_icms_substituicao_entr(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -208,4 +614,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 6 $$;

@@ -209,6 +209,19 @@ TEST_F(GerenciadorCTe, RecusasDaSelecao)
     EXPECT_EQ(envios(), 0);
 }
 
+TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
+{
+    abre([&](TF_eDoc& j) {
+        marca(j, {7703});
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnCancela"))->isEnabled());
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
+        marca(j, {7701});
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+    });
+}
+
 TEST_F(GerenciadorCTe, ResolveEDescarte)
 {
     struct Caso {

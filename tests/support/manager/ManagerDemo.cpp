@@ -1,7 +1,7 @@
 // korva-manager-demo: the loopback fiscal-document manager (FakeManager) serving the demo
 // company on 127.0.0.1 (port 8090 unless told otherwise), so that a new user can walk the
 // document manager's NF-e road (send, verdict, resolve, mode changes) and the point of
-// sale's NFC-e road, with the SAT's local service of point of sale 2 beside it (port 8091).
+// sale's NFC-e road, with the SAT's local service of point of sale 2 beside it (port 8092).
 //
 //     KORVA_EDOC_SENHA=... korva-manager-demo [--database ARQUIVO] [--port N] [--port-sat N]
 //
@@ -11,6 +11,7 @@
 // an NF-e in processing is held as received (a resolve authorises it), an authorised one
 // with its protocol and XML, a cancelled one as cancelled.
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/soap/FakeAverbacao.h"
 
 #include "bizdb/BizDb.h"
 #include "shell/Instalacao.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QString banco;
-    int porta = 8090, portaSat = 8091;
+    int porta = 8090, portaSat = 8092;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--database") && i + 1 < args.size())
@@ -62,8 +63,8 @@ int main(int argc, char** argv)
     }
     if (banco.isEmpty())
         banco = bancoPadrao();
-    if (porta <= 0 || porta > 65535 || portaSat <= 0 || portaSat > 65535 || portaSat == porta)
-        return falha(QStringLiteral("--port e --port-sat precisam de duas portas diferentes de 1 a 65535"));
+    if (porta <= 0 || porta > 65535 || portaSat <= 0 || portaSat > 65535 || portaSat == porta || portaSat == porta + 1)
+        return falha(QStringLiteral("--port-sat precisa de uma porta de 1 a 65535 diferente de --port e da seguinte (a da averbação)"));
 
     // The demo company's settings, read once the database exists (korva-host creates it at
     // its first start).
@@ -113,6 +114,19 @@ int main(int argc, char** argv)
             d.dataAutorizacao = c->scalar(sqlCupom.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
             return d;
         }
+        // A CT-e of the company: authorised with its protocol and XML, else not held.
+        const QString sqlCTe = QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE chave_acesso = :1");
+        if (c->scalar(sqlCTe.arg(QStringLiteral("situacao")), {chave}).toString() == QLatin1String("A")) {
+            korva::test::DocumentoManager d;
+            d.chave = chave;
+            d.numero = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(numero_documento)")), {chave}).toString();
+            d.serie = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(serie)")), {chave}).toString();
+            d.motivo = QStringLiteral("Autorizado o uso do CT-e");
+            d.protocolo = c->scalar(sqlCTe.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
+            d.dataAutorizacao = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
+            d.xml = c->scalar(sqlCTe.arg(QStringLiteral("arquivo_cte")), {chave}).toString();
+            return d;
+        }
         const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE chave_acesso = :1");
         const QString situacao = c->scalar(sql.arg(QStringLiteral("situacao")), {chave}).toString();
         korva::test::DocumentoManager d;
@@ -138,8 +152,18 @@ int main(int argc, char** argv)
         }
         return d;
     };
+    // The insurer's endorsement service beside it, on the next port: korva-host reaches it
+    // with KORVA_AVERBACAO_ATM_HOST set to the address printed.
+    std::unique_ptr<korva::test::FakeAverbacao> seguradora;
+    try {
+        seguradora = std::make_unique<korva::test::FakeAverbacao>(porta + 1);
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
+    }
     std::printf("korva-manager-demo: Manager eDoc de demonstração em %s (empresa %s, grupo %s); SAT do PDV 2 em %s\n",
                 qPrintable(manager->base()), qPrintable(cnpj), qPrintable(grupo), qPrintable(sat->base()));
+    std::printf("korva-manager-demo: averbação de seguro em %s (KORVA_AVERBACAO_ATM_HOST=%s no korva-host)\n",
+                qPrintable(seguradora->host()), qPrintable(seguradora->host()));
     std::fflush(stdout);
     return app.exec();
 }
