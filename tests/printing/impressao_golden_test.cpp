@@ -184,6 +184,8 @@ const CasoGolden kCasosGolden[] = {
     {"trelvinor_remetente_exterior", "trelvinor", {.itens = 5, .transportadora = false, .remetenteExterior = true}},
     {"castrevo_20_itens", "castrevo", {.itens = 20, .observacoes = "Uma linha."}},
     {"castrevo_21_itens", "castrevo", {.itens = 21}, true},
+    {"castrevo_20_itens_8_linhas", "castrevo", {.itens = 20, .observacoes = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8"}},
+    {"castrevo_20_itens_9_linhas", "castrevo", {.itens = 20, .observacoes = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9"}, true},
     {"castrevo_3_itens_2_linhas", "castrevo", {.itens = 3, .observacoes = "Primeira.\nSegunda."}},
     // Trevisco: the entry box by IMPRIME_TIPO_NOTA, the titles along their line.
     {"trevisco_tipo_0", "trevisco", {.itens = 2, .imprimeTipoNota = 0}},

@@ -360,3 +360,23 @@ TEST(PelvatraAreas, TodoParDeProdutosEServicosTerminaComCadaItemUmaVez)
             rd.Abortar();
         }
 }
+
+// Sorvelha's sender block from the cooperative property the print options confirmed; the
+// property is stored with the number.
+TEST_F(NumeracaoDaNota, SorvelhaImprimeAPropriedadeRuralConfirmadaEAGuardaComONumero)
+{
+    const double seq = criaNota(conn(), {.itens = 1});
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 291 WHERE sequencial_nota_entrada = :1"), {seq});
+    struct Volta {
+        ~Volta() { impressao::DefinePropriedadeRuralImpressao(0); }
+    } volta;
+    impressao::DefinePropriedadeRuralImpressao(1);
+    auto rd = impressora();
+    impressao::ImprimeNotaEntrada(kSorvelha, *rd, seq);
+    const QStringList linhas = rd->pageLines(1);
+    EXPECT_TRUE(linhas[12].mid(23).startsWith(QStringLiteral("FAZENDA SANTA LUZIA"))) << linhas[12].toStdString();
+    EXPECT_EQ(linhas[10].mid(100, 11), QStringLiteral("52998224725")) << "a property without CNPJ: the sender's";
+    EXPECT_EQ(linhas[14].mid(101, 10), QStringLiteral("2834500017")) << "its producer registration";
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT id_propriedade_rural FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1"),
+                            {seq}).toInt(), 1);
+}
