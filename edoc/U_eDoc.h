@@ -22,6 +22,7 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
+namespace platform::report { class Report; }
 
 // One document on its way to the manager server.
 struct TNFe {
@@ -188,6 +189,14 @@ public:
     void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
     void gerenciaCancelamentoCTe(platform::db::Query& ctes);
     void Q_CteAfterOpen(platform::db::Dataset& q);
+
+    // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road.
+    void imprimeCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
+    // The printer output of the letters (empty: the default printer without a dialog).
+    std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
     // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
     void btnAverbarSeguroClick();

@@ -56,7 +56,9 @@ const QString kSqlCTeSelecionado = QStringLiteral(
     "       C.CHAVE_ACESSO, NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO, NVL(C.FECHADO, 0) FECHADO, C.ID_ENTIDADE_TOMADOR,"
     "       NVL(K.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,"
     "       (SELECT MIN(F.SEQUENCIAL_CARTA_FRETE) FROM KORVA_FIS.CTE_CARTA_FRETE F WHERE F.ID_CTE = C.ID_CTE) SEQUENCIAL_CARTA_FRETE,"
-    "       (SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE) ID_CTE_VIAGEM"
+    "       (SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE) ID_CTE_VIAGEM,"
+    "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE_CARTA_FRETE_EMISSAO I"
+    "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA"
     "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
     " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
     " ORDER BY C.SERIE, C.NUMERO_DOCUMENTO");
@@ -194,6 +196,23 @@ void TF_eDoc::abreCTe(bool viagem)
         b->setVisible(false);
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
+    // "Documentos": the transport documents (contract, declaration, freight letter) of the
+    // ticked CT-e, under key 16, in the printing library's window.
+    p.btnDocumentos->setVisible(bool(abreDocumentosTransporte));
+    if (!p.btnDocumentos->property("ligadoCTe").toBool()) {
+        p.btnDocumentos->setProperty("ligadoCTe", true);
+        connect(p.btnDocumentos, &QAbstractButton::clicked, this, [this] {
+            ui::firewall([&] {
+                if (!abaCTeAtiva() || !abreDocumentosTransporte)
+                    return;
+                db::Query& sel = selecionarCTe();
+                LimpaClausulaIn(16);
+                for (sel.first(); !sel.eof(); sel.next())
+                    InsereClausulaIn(16, sel.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+                abreDocumentosTransporte();
+            });
+        });
+    }
     db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
     q.close();
     q.open();

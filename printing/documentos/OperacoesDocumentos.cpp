@@ -49,6 +49,12 @@ void RegistraOperacoesDocumentos()
         f.showModal();
     };
     TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
+    // The freight letter of the transport documents is the document manager's own print.
+    RegistraDocumentosGerenciadorEDoc({[](bool imprime) {
+                                           if (F_eDoc)
+                                               F_eDoc->imprimeCartaFrete(imprime);
+                                       },
+                                       DocumentosGerenciadorRegistrados().previewAbastecimentoViagem});
     TF_eDoc::abreCertificado = [](const TF_eDoc::NotaCertificado& n) {
         AbreCertificadoNotaSaida(n.sequencial_nota, n.cidade, n.nome_empresa);
     };

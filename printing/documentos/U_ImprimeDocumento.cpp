@@ -483,11 +483,12 @@ void TF_ImprimeDocumento::ImprimeRelatorio()
         abreConsultasRelatorio(d->consultas);
         documento = d->CurrentReport->run();
     }
-    const QString impressora = ui::dialogs().printer(QStringLiteral("Impressão de Documentos"));
-    if (impressora.isEmpty())
+    const ui::DialogService::PrinterChoice impressora = ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+    if (impressora.name.isEmpty())
         return;
     platform::report::PrintOptions o;
-    o.printerName = impressora;
+    o.printerName = impressora.name;
+    o.copies = impressora.copies;
     o.jobName = d->Q_Reports->descricao;
     platform::report::print(documento, o);
 }
@@ -522,10 +523,11 @@ void TF_ImprimeDocumento::documentoTexto(QObject* Sender, bool imprime)
         return;
     QStringList falhas;
     if (imprime) {
-        const QString impressora = ui::dialogs().printer(QStringLiteral("Impressão de Documentos"));
-        if (impressora.isEmpty())
+        const ui::DialogService::PrinterChoice impressora =
+            ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+        if (impressora.name.isEmpty())
             return;
-        falhas = imprimeDocumentos(documentos, impressora);
+        falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies);
     } else {
         falhas = abreDocumentos(documentos);
     }

@@ -167,6 +167,51 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT MAX(korva_mat.concatena_cfop_entrada(sequencial_nota_entrada)) || ';'"
          " || SUM(korva_fis.valor_icms_substituicao_entr(sequencial_nota_entrada)) || ';'"
          " || SUM(korva_fis.base_icms_substituicao_entr(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1, "SELECT korva_mat.gerar_numero_nfe(1, 'ne') || ';' || korva_mat.gerar_numero_nfe(1, 'NE') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.pkg_nota_entrada.verificanotareferenciada(sequencial_nota_entrada))"
+         " FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(numero_ordem_compra, ano_ordem_compra))"
+         " || ';' || NVL(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(-1, NULL), 'nula') FROM korva_mat.ordem_compra"},
+        {"KORVA", "", 1,
+         "SELECT korva.pkg_erro.mensagem_pkg('ORA-20001: Nota sem itens ORA-06512: at line 1') || '|'"
+         " || NVL(korva.pkg_erro.mensagem_pkg('texto qualquer'), 'nulo') || '|' || korva.pkg_erro.mensagem_erro('texto qualquer')"
+         " || '|' || korva.pkg_erro.mensagem_erro('ORA-20002: Bloqueada') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT MAX(korva.pkg_erro.mensagem_erro('erro: ' || texto_original || ' no fim')) FROM korva.mensagem_erro"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento(id_adiantamento_fornecedor))"
+         " FROM korva_fin.adiantamento_fornecedor"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_fin.procura_conta_empenho(codigo_empenho, 1, NULL)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_pagar.valorcompensacaoadiantamento(1)) FROM korva_ger.empenho"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra(sequencial_nota_entrada)) || ';'"
+         " || NVL(MAX(korva_nfe.pkg_nota_fiscal.linha_digitavel_nota(sequencial_nota_entrada)), 'nula') FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_ven.pkg_conta_corrente_produto.quantidade_convertida(sequencial_produto, 3))"
+         " FROM korva_ven.produto"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(SUM(korva_ven.pkg_pedido.busca_valor_pre_autorizacao(sequencial_pedido))), 'nulo')"
+         " FROM korva_ven.pedido"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
+         " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 10, 1000))"
+         " || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 0, 0))"
+         " || ';' || SUM(korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(i.codigo_material, 2, i.codigo_unidade_medida))"
+         " || ';' || SUM(korva_mat.composicao_virtual(i.codigo_material)) FROM korva_mat.item_entrada i"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) || ';' || MAX(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E'))"
+         " || ';' || COUNT(DISTINCT korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_saida, 'S')) || ';' || COUNT(*) FROM korva_mat.nota_saida"},
+        {"KORVA", "", 1,
+         "SELECT korva.extenso(1234.78) || '|' || korva.extenso(1100) || '|' || korva.extenso(2000000) || '|' || korva.extenso(1.01)"
+         " || '|' || korva.extenso(0) || '|' || korva.extenso(0.5) || '|' || korva.extenso(1002050) || '|' || korva.extenso(3201999999.99)"
+         " || '|' || NVL(korva.extenso(NULL), 'nulo') FROM dual"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
@@ -178,6 +223,14 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         const QString onFile = file.connection().scalar(sql).toString();
         EXPECT_FALSE(onFile.isEmpty()) << k.sql;
         EXPECT_EQ(pg->scalar(sql).toString().toStdString(), onFile.toStdString()) << k.sql << " (" << k.user << ")";
+    }
+    // A package variable a block sets is what the server's function reads in the next statement.
+    for (Connection* c : {pg.get(), &file.connection()}) {
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 0);
+        c->execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.set_nota_suprimento(1); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 1);
+        c->execute(QStringLiteral("BEGIN korva.pkg_korva.set_empresa(2); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva.pkg_korva.get_empresa FROM dual")).toInt(), 2);
     }
 }
 

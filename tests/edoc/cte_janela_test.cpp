@@ -12,6 +12,9 @@
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
@@ -219,6 +222,36 @@ TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
         marca(j, {7701});
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+    });
+}
+
+TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
+{
+    using platform::ui::MsgKind;
+    auto impressoes = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_carta_frete_emissao WHERE sequencial_carta_frete = 7702")).toInt(); };
+    abre([&](TF_eDoc& j) {
+        int paginas = 0;
+        bool falha = true;
+        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) {
+            if (falha)
+                throw platform::db::Error(QStringLiteral("Impressora indisponível"));
+            paginas += r.run().pageCount();
+        };
+        marca(j, {7701, 7702});
+        tui::dialogs().expect(MsgKind::Warning, "O CT-e 7701 Não esta com situação Autorizada! Por favor Verifique.");
+        EXPECT_THROW(j.imprimeCartaFrete(true), platform::db::Error);
+        EXPECT_EQ(impressoes(), 0) << "a letter that did not print is not recorded as printed";
+        falha = false;
+        marca(j, {7702});
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(impressoes(), 1);
+        marca(j, {7702});
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja imprimir a 2ª via?").answer(ModalResult::Yes);
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(paginas, 2);
+        EXPECT_EQ(impressoes(), 2);
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
     });
 }
 
