@@ -113,3 +113,49 @@ TEST(HostProgram, AServerDatabaseWithoutTheSystemsTablesIsRefused)
     EXPECT_FALSE(secret.out.contains(QStringLiteral("segredo"))) << secret.out.toStdString();
     platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
+
+// Two workstations importing at the same moment, as two processes: the same document gives
+// one invoice and one refusal; two different documents (two CT-e) give both invoices.
+TEST(HostProgram, TwoProcessesImportingAtOnceOnTheServer)
+{
+    if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb server;
+    const QString nfe310 = korva::test::sourceDir() + QStringLiteral("/xml-demo/nfe-3.10-7501-embalagens-pantanal.xml");
+    const QString cte200 = korva::test::sourceDir() + QStringLiteral("/xml-demo/cte-2.00-8701-transportadora-campo-belo.xml");
+    const QString cte104 = korva::test::sourceDir() + QStringLiteral("/xml-demo/cte-1.04-8201-transportadora-campo-belo.xml");
+    korva::test::TempDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVA_CONFIG", config.file("korva.ini"));
+    if (!korva::test::ServerDb::password().isEmpty()) env.insert("KORVA_DATABASE_PASSWORD", korva::test::ServerDb::password());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    auto both = [&](const QString& first, const QString& second) {
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+        }
+        a.start(QStringLiteral(KORVA_HOST_EXE), {"--database", server.address(), "--import-xml", first});
+        b.start(QStringLiteral(KORVA_HOST_EXE), {"--database", server.address(), "--import-xml", second});
+        a.waitForFinished(120000);
+        b.waitForFinished(120000);
+        return std::make_pair(HostRun{a.exitCode(), QString::fromUtf8(a.readAll())}, HostRun{b.exitCode(), QString::fromUtf8(b.readAll())});
+    };
+    auto pg = server.open();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 7501 AND codigo_fornecedor = 102");
+    const QString ctes = QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada IN (8701, 8201)");
+    ASSERT_EQ(pg->scalar(count).toInt(), 0);
+    ASSERT_EQ(pg->scalar(ctes).toInt(), 0);
+
+    const auto [a, b] = both(nfe310, nfe310);
+    EXPECT_EQ(a.exitCode + b.exitCode, 1) << a.out.toStdString() << "\n" << b.out.toStdString();
+    const HostRun& refused = a.exitCode ? a : b;
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("já existe")) || refused.out.contains(QStringLiteral("ORA-00001")))
+        << refused.out.toStdString();
+    EXPECT_EQ(pg->scalar(count).toInt(), 1);
+
+    const auto [c, d] = both(cte200, cte104);
+    EXPECT_EQ(c.exitCode, 0) << c.out.toStdString();
+    EXPECT_EQ(d.exitCode, 0) << d.out.toStdString();
+    EXPECT_EQ(pg->scalar(ctes).toInt(), 2);
+}
