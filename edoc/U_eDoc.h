@@ -198,6 +198,14 @@ public:
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
+    // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
+    void carregarPreferenciasImpressao();
+    void CheckUtilizaImpressaoEdocClick();
+    void carregarImpressorasEDoc(const QString& lista, const QString& impressora);
+    void ComboBoxImpressorasCloseUp();
+    void gravarPreferenciasImpressao();
+    void FormClose();
+
     // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
     void btnAverbarSeguroClick();
     void averbarSeguroCTe(platform::db::Query& ctes);
