@@ -111,15 +111,15 @@ int main(int argc, char** argv)
                           {id, i, 1 + i % 3, 0.5 + i / 10.0, (0.5 + i / 10.0) * 39.9, i % 4 ? QVariant() : QVariant(1.0),
                            i % 3 ? QStringLiteral("000") : QStringLiteral("060"), (0.5 + i / 10.0) * 39.9 * 0.17,
                            (0.5 + i / 10.0) * 39.9 * 0.0165, (0.5 + i / 10.0) * 39.9 * 0.076, (0.5 + i / 10.0) * 39.9 * 0.31});
+        const qint64 cartao = 8000000 + 2 * c, dinheiro = cartao + 1;
         conn->execute(QStringLiteral("INSERT INTO korva_pdv.cupom_recebimento (id_cupom_recebimento, id_cupom, id_forma_pagamento, valor, origem,"
-                                     " id_operadora_cartao, protocolo_autorizacao) VALUES (korva_pdv.sq_cupom_recebimento.NEXTVAL, :1, 2, 100, 'T', 1,"
-                                     " 'AUT1')"),
-                      {id});
-        conn->execute(QStringLiteral("INSERT INTO korva_pdv.tef_operacao (id_tef_operacao, id_cupom_recebimento, tipo)"
-                                     " SELECT MAX(id_cupom_recebimento), MAX(id_cupom_recebimento), 'CRT' FROM korva_pdv.cupom_recebimento"));
+                                     " id_operadora_cartao, protocolo_autorizacao) VALUES (:1, :2, 2, 100, 'T', 1, 'AUT1')"),
+                      {cartao, id});
+        conn->execute(QStringLiteral("INSERT INTO korva_pdv.tef_operacao (id_tef_operacao, id_cupom_recebimento, tipo) VALUES (:1, :1, 'CRT')"),
+                      {cartao});
         conn->execute(QStringLiteral("INSERT INTO korva_pdv.cupom_recebimento (id_cupom_recebimento, id_cupom, id_forma_pagamento, valor, origem)"
-                                     " VALUES (korva_pdv.sq_cupom_recebimento.NEXTVAL, :1, 1, 250, 'M')"),
-                      {id});
+                                     " VALUES (:1, :2, 1, 250, 'M')"),
+                      {dinheiro, id});
     }
     conn->commit();
 
