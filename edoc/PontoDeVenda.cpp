@@ -10,7 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 

@@ -9,7 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/net/HttpClient.h"
-#include "shell/Instalacao.h"
+#include "shell/instalacao/Instalacao.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
