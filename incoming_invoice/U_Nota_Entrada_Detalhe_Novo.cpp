@@ -23,6 +23,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/PageControl.h"
 #include "platform/text/TaxIds.h"
 
@@ -107,6 +108,7 @@ TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
 void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
 {
     using namespace platform::ui;
+    using namespace platform::ui::form;
     auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
 
     Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
@@ -116,208 +118,105 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     auto* g = new QGridLayout(pnTopoEsquerdo);
     g->setContentsMargins(4, 4, 4, 4);
     cab->addWidget(pnTopoEsquerdo, 3);
-    int linha = 0;
-    auto edit = [&](const char* nome, const char* campo, int largura) {
-        auto* e = new DBEdit(pnTopoEsquerdo, QString::fromLatin1(nome));
-        e->setDataSource(m_lista);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    auto texto = [&](const char* nome, const char* campo) {
-        auto* t = new DBText(pnTopoEsquerdo, QString::fromLatin1(nome));
-        t->setDataSource(m_lista);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    auto botao = [&](const char* nome, QWidget* pai = nullptr) {
-        auto* b = new SpeedButton(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QStringLiteral("..."));
-        return b;
-    };
-    auto rotulo = [&](const char* nome, const char* titulo, QWidget* pai = nullptr) {
-        return new Label(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-    };
 
-    // company
-    g->addWidget(rotulo("lbEmpresa", "Empresa"), linha, 0);
-    DBEdit5 = edit("DBEdit5", "CODIGO_EMPRESA", 60);
-    b_empresa = botao("b_empresa");
-    DBTextEmpresa = texto("DBTextEmpresa", "RAZAO_SOCIAL_EMPRESA");
-    g->addWidget(DBEdit5, linha, 1);
-    g->addWidget(b_empresa, linha, 2);
-    g->addWidget(DBTextEmpresa, linha, 3, 1, 5);
-    ++linha;
-    // category and model
-    g->addWidget(rotulo("lbCategoria", "Categoria"), linha, 0);
-    DBEdit28 = edit("DBEdit28", "SEQUENCIAL_CATEGORIA_ENTRADA", 60);
-    b_categoria = botao("b_categoria");
-    DBTextCategoria = texto("DBTextCategoria", "NOME_CATEGORIA");
-    g->addWidget(DBEdit28, linha, 1);
-    g->addWidget(b_categoria, linha, 2);
-    g->addWidget(DBTextCategoria, linha, 3, 1, 2);
-    g->addWidget(rotulo("lbModelo", "Modelo"), linha, 5);
-    DBEdtModeloDocumento = edit("DBEdtModeloDocumento", "CODIGO_MODELO_DOCUMENTO", 40);
-    DBTextModelo = texto("DBTextModelo", "DESCRICAO_MODELO_DOCUMENTO");
-    g->addWidget(DBEdtModeloDocumento, linha, 6);
-    g->addWidget(DBTextModelo, linha, 7);
-    ++linha;
-    // party
-    Label1 = rotulo("Label1", "Fornecedor");
-    g->addWidget(Label1, linha, 0);
-    DBEdit1 = edit("DBEdit1", "CODIGO_FORNECEDOR", 80);
-    b_fornecedor = botao("b_fornecedor");
-    DBEdtCNPJPessoa = edit("DBEdtCNPJPessoa", "CGC_FORNECEDOR", 150);
-    DBText1 = texto("DBText1", "RAZAO_SOCIAL_FORNECEDOR");
-    edtCodTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCodTransparente"));
-    edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
-    edtCodTransparente->setFixedWidth(80);
-    edtCNPJTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCNPJTransparente"));
-    edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
-    edtCNPJTransparente->setFixedWidth(150);
-    g->addWidget(DBEdit1, linha, 1);
-    g->addWidget(edtCodTransparente, linha, 1);
-    g->addWidget(b_fornecedor, linha, 2);
-    g->addWidget(DBEdtCNPJPessoa, linha, 3);
-    g->addWidget(edtCNPJTransparente, linha, 3);
-    g->addWidget(DBText1, linha, 4, 1, 4);
-    ++linha;
-    // document
-    g->addWidget(rotulo("lbEspecie", "Espécie"), linha, 0);
-    DBEdit2 = edit("DBEdit2", "ESPECIE", 60);
-    g->addWidget(DBEdit2, linha, 1);
-    g->addWidget(rotulo("lbSerie", "Série"), linha, 2);
-    DBEdit3 = edit("DBEdit3", "SERIE", 50);
-    g->addWidget(DBEdit3, linha, 3);
-    g->addWidget(rotulo("lbNumero", "Número"), linha, 4);
-    DBEdit4 = edit("DBEdit4", "NOTA_ENTRADA", 100);
-    g->addWidget(DBEdit4, linha, 5);
-    DBEdit25 = edit("DBEdit25", "DOCUMENTO", 100);
-    g->addWidget(DBEdit25, linha, 6);
-    Label29 = rotulo("Label29", "Nº Complemento");
-    DBEdit30 = edit("DBEdit30", "NUMERO_COMPLEMENTO", 80);
-    g->addWidget(Label29, linha, 7);
-    g->addWidget(DBEdit30, linha, 8);
-    ++linha;
-    // dates, origin invoice
-    g->addWidget(rotulo("lbDataEntrada", "Data Entrada"), linha, 0);
-    DBDateEdit1 = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->setDataSource(m_lista);
-    DBDateEdit1->setDataField(QStringLiteral("DATA_ENTRADA"));
-    g->addWidget(DBDateEdit1, linha, 1);
-    g->addWidget(rotulo("lbDataEmissao", "Data Emissão"), linha, 2);
-    dbDataEmissao = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("dbDataEmissao"));
-    dbDataEmissao->setDataSource(m_lista);
-    dbDataEmissao->setDataField(QStringLiteral("DATA_EMISSAO"));
-    g->addWidget(dbDataEmissao, linha, 3);
-    lbNFOrigem = rotulo("lbNFOrigem", "NF Origem");
-    dbNFOrigem = edit("dbNFOrigem", "NOTA_COMPLEMENTO", 90);
-    b_NF_Origem = botao("b_NF_Origem");
-    lbSerieOrigem = rotulo("lbSerieOrigem", "Série NF Origem");
-    dbSerieOrigem = edit("dbSerieOrigem", "SERIE_COMPLEMENTO", 50);
-    g->addWidget(lbNFOrigem, linha, 4);
-    g->addWidget(dbNFOrigem, linha, 5);
-    g->addWidget(b_NF_Origem, linha, 6);
-    g->addWidget(lbSerieOrigem, linha, 7);
-    g->addWidget(dbSerieOrigem, linha, 8);
-    ++linha;
-    // currency, key
-    g->addWidget(rotulo("lbMoeda", "Moeda"), linha, 0);
-    DBEdit31 = edit("DBEdit31", "CODIGO_INDICE", 50);
-    b_moeda = botao("b_moeda");
-    g->addWidget(DBEdit31, linha, 1);
-    g->addWidget(b_moeda, linha, 2);
-    g->addWidget(rotulo("lbChave", "Chave de Acesso"), linha, 3);
-    DBEdit_ChaveAcessoNFe = edit("DBEdit_ChaveAcessoNFe", "CHAVE_ACESSO_NFE", 330);
-    g->addWidget(DBEdit_ChaveAcessoNFe, linha, 4, 1, 4);
-    PnConsultaChaveAcesso = new Panel(pnTopoEsquerdo, QStringLiteral("PnConsultaChaveAcesso"));
-    LblResultadoSefaz = new Label(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
-    g->addWidget(PnConsultaChaveAcesso, linha, 8);
-    ++linha;
-    // amounts
-    auto valor = [&](const char* nome, const char* campo, const char* titulo, int coluna) {
-        g->addWidget(rotulo((QByteArray("lb") + nome).constData(), titulo), linha, coluna);
-        auto* e = edit(nome, campo, 100);
-        g->addWidget(e, linha, coluna + 1);
-        return e;
-    };
-    DBEdit7 = valor("DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos", 0);
-    DBEdit6 = valor("DBEdit6", "FRETE", "Frete", 2);
-    DBEdit6->setEnabled(false);
-    DBEdit9 = valor("DBEdit9", "DESPESAS_ACESSORIAS", "Despesas Acessórias", 4);
-    DBEdit8 = valor("DBEdit8", "DESCONTOS", "Descontos", 6);
-    ++linha;
-    DBEdit29 = valor("DBEdit29", "VALOR_SERVICO", "Valor Serviços", 0);
-    DBEdit26 = valor("DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst.", 2);
-    DBEdit10 = valor("DBEdit10", "VALOR_TOTAL", "Valor Total", 4);
-    DBEdit27 = valor("DBEdit27", "VALOR_IPI", "IPI", 6);
-    ++linha;
-    // rural property, requester, reception, destination state
-    panel_propriedade = new Panel(pnTopoEsquerdo, QStringLiteral("panel_propriedade"));
-    {
-        auto* l = new QHBoxLayout(panel_propriedade);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbPropriedade", "Propriedade Rural", panel_propriedade));
-        DBEdit32 = new DBEdit(panel_propriedade, QStringLiteral("DBEdit32"));
-        DBEdit32->setDataSource(m_lista);
-        DBEdit32->setDataField(QStringLiteral("ID_PROPRIEDADE_RURAL"));
-        DBEdit32->setFixedWidth(70);
-        b_propriedade = botao("b_propriedade", panel_propriedade);
-        DBText15 = new DBText(panel_propriedade, QStringLiteral("DBText15"));
-        DBText15->setDataSource(m_lista);
-        DBText15->setDataField(QStringLiteral("DESC_PROPRIEDADE_RURAL"));
-        l->addWidget(DBEdit32);
-        l->addWidget(b_propriedade);
-        l->addWidget(DBText15, 1);
-    }
-    g->addWidget(panel_propriedade, linha, 0, 1, 4);
-    panel_Solicitante = new Panel(pnTopoEsquerdo, QStringLiteral("panel_Solicitante"));
-    {
-        auto* l = new QHBoxLayout(panel_Solicitante);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbSolicitante", "Solicitante", panel_Solicitante));
-        DBEdit11 = new DBEdit(panel_Solicitante, QStringLiteral("DBEdit11"));
-        DBEdit11->setDataSource(m_lista);
-        DBEdit11->setDataField(QStringLiteral("CODIGO_FUNCIONARIO"));
-        DBEdit11->setFixedWidth(70);
-        b_solicitante = botao("b_solicitante", panel_Solicitante);
-        DBText16 = new DBText(panel_Solicitante, QStringLiteral("DBText16"));
-        DBText16->setDataSource(m_lista);
-        DBText16->setDataField(QStringLiteral("NOME"));
-        l->addWidget(DBEdit11);
-        l->addWidget(b_solicitante);
-        l->addWidget(DBText16, 1);
-    }
-    g->addWidget(panel_Solicitante, linha, 4, 1, 4);
-    Panel13 = new Panel(pnTopoEsquerdo, QStringLiteral("Panel13"));
-    Panel13->setVisible(false);
-    ++linha;
-    PnRecepcao = new Panel(pnTopoEsquerdo, QStringLiteral("PnRecepcao"));
-    {
-        auto* l = new QHBoxLayout(PnRecepcao);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbRecepcao", "Recepção Produto", PnRecepcao));
-        DBEdit16 = new DBEdit(PnRecepcao, QStringLiteral("DBEdit16"));
-        DBEdit16->setDataSource(m_lista);
-        DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
-        DBEdit16->setFixedWidth(70);
-        SpeedButton7 = botao("SpeedButton7", PnRecepcao);
-        // The panel's second search of the same receptions.
-        SpeedButton5 = new SpeedButton(PnRecepcao, QStringLiteral("SpeedButton5"), QStringLiteral("Pesquisar"));
-        SpeedButton5->setToolTip(QStringLiteral("Pesquisa as recepções do fornecedor"));
-        l->addWidget(DBEdit16);
-        l->addWidget(SpeedButton7);
-        l->addWidget(SpeedButton5);
-        l->addStretch(1);
-    }
-    g->addWidget(PnRecepcao, linha, 0, 1, 4);
-    lbUFDestino = rotulo("lbUFDestino", "UF Destino");
-    DBEditUFDestino = edit("DBEditUFDestino", "UF_DESTINO", 40);
-    g->addWidget(lbUFDestino, linha, 4);
-    g->addWidget(DBEditUFDestino, linha, 5);
+    // The header: company, category and model, party, document, dates, currency and key,
+    // amounts, then the panels the category shows or hides.
+    FormBuilder(pnTopoEsquerdo, g, m_lista).add({
+        //       name                      caption / field                  width   row col span
+        label   ("lbEmpresa",              "Empresa",                               {0, 0}),
+        dbEdit  ("DBEdit5",                "CODIGO_EMPRESA",                 60,    {0, 1}).to(DBEdit5),
+        search  ("b_empresa",                                                       {0, 2}).to(b_empresa),
+        dbText  ("DBTextEmpresa",          "RAZAO_SOCIAL_EMPRESA",                  {0, 3, 1, 5}).to(DBTextEmpresa),
+
+        label   ("lbCategoria",            "Categoria",                             {1, 0}),
+        dbEdit  ("DBEdit28",               "SEQUENCIAL_CATEGORIA_ENTRADA",   60,    {1, 1}).to(DBEdit28),
+        search  ("b_categoria",                                                     {1, 2}).to(b_categoria),
+        dbText  ("DBTextCategoria",        "NOME_CATEGORIA",                        {1, 3, 1, 2}).to(DBTextCategoria),
+        label   ("lbModelo",               "Modelo",                                {1, 5}),
+        dbEdit  ("DBEdtModeloDocumento",   "CODIGO_MODELO_DOCUMENTO",        40,    {1, 6}).to(DBEdtModeloDocumento),
+        dbText  ("DBTextModelo",           "DESCRICAO_MODELO_DOCUMENTO",            {1, 7}).to(DBTextModelo),
+
+        label   ("Label1",                 "Fornecedor",                            {2, 0}).to(Label1),
+        dbEdit  ("DBEdit1",                "CODIGO_FORNECEDOR",              80,    {2, 1}).to(DBEdit1),
+        search  ("b_fornecedor",                                                    {2, 2}).to(b_fornecedor),
+        dbEdit  ("DBEdtCNPJPessoa",        "CGC_FORNECEDOR",                150,    {2, 3}).to(DBEdtCNPJPessoa),
+        dbText  ("DBText1",                "RAZAO_SOCIAL_FORNECEDOR",               {2, 4, 1, 4}).to(DBText1),
+        edit    ("edtCodTransparente",                                       80,    {2, 1}, "Código").to(edtCodTransparente),
+        edit    ("edtCNPJTransparente",                                     150,    {2, 3}, "CNPJ").to(edtCNPJTransparente),
+
+        label   ("lbEspecie",              "Espécie",                               {3, 0}),
+        dbEdit  ("DBEdit2",                "ESPECIE",                        60,    {3, 1}).to(DBEdit2),
+        label   ("lbSerie",                "Série",                                 {3, 2}),
+        dbEdit  ("DBEdit3",                "SERIE",                          50,    {3, 3}).to(DBEdit3),
+        label   ("lbNumero",               "Número",                                {3, 4}),
+        dbEdit  ("DBEdit4",                "NOTA_ENTRADA",                  100,    {3, 5}).to(DBEdit4),
+        dbEdit  ("DBEdit25",               "DOCUMENTO",                     100,    {3, 6}).to(DBEdit25),
+        label   ("Label29",                "Nº Complemento",                        {3, 7}).to(Label29),
+        dbEdit  ("DBEdit30",               "NUMERO_COMPLEMENTO",             80,    {3, 8}).to(DBEdit30),
+
+        label   ("lbDataEntrada",          "Data Entrada",                          {4, 0}),
+        dbDate  ("DBDateEdit1",            "DATA_ENTRADA",                          {4, 1}).to(DBDateEdit1),
+        label   ("lbDataEmissao",          "Data Emissão",                          {4, 2}),
+        dbDate  ("dbDataEmissao",          "DATA_EMISSAO",                          {4, 3}).to(dbDataEmissao),
+        label   ("lbNFOrigem",             "NF Origem",                             {4, 4}).to(lbNFOrigem),
+        dbEdit  ("dbNFOrigem",             "NOTA_COMPLEMENTO",               90,    {4, 5}).to(dbNFOrigem),
+        search  ("b_NF_Origem",                                                     {4, 6}).to(b_NF_Origem),
+        label   ("lbSerieOrigem",          "Série NF Origem",                       {4, 7}).to(lbSerieOrigem),
+        dbEdit  ("dbSerieOrigem",          "SERIE_COMPLEMENTO",              50,    {4, 8}).to(dbSerieOrigem),
+
+        label   ("lbMoeda",                "Moeda",                                 {5, 0}),
+        dbEdit  ("DBEdit31",               "CODIGO_INDICE",                  50,    {5, 1}).to(DBEdit31),
+        search  ("b_moeda",                                                         {5, 2}).to(b_moeda),
+        label   ("lbChave",                "Chave de Acesso",                       {5, 3}),
+        dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 4}).to(DBEdit_ChaveAcessoNFe),
+        panel   ("PnConsultaChaveAcesso",                                           {5, 8}).to(PnConsultaChaveAcesso)
+            .then([this](Panel& p) { LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz")); }),
+
+        label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
+        dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(DBEdit7),
+        label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
+        dbEdit  ("DBEdit6",                "FRETE",                         100,    {6, 3}).to(DBEdit6).disabled(),
+        label   ("lbDBEdit9",              "Despesas Acessórias",                   {6, 4}),
+        dbEdit  ("DBEdit9",                "DESPESAS_ACESSORIAS",           100,    {6, 5}).to(DBEdit9),
+        label   ("lbDBEdit8",              "Descontos",                             {6, 6}),
+        dbEdit  ("DBEdit8",                "DESCONTOS",                     100,    {6, 7}).to(DBEdit8),
+        label   ("lbDBEdit29",             "Valor Serviços",                        {7, 0}),
+        dbEdit  ("DBEdit29",               "VALOR_SERVICO",                 100,    {7, 1}).to(DBEdit29),
+        label   ("lbDBEdit26",             "ICMS Subst.",                           {7, 2}),
+        dbEdit  ("DBEdit26",               "SUBSTITUICAO_ICMS",             100,    {7, 3}).to(DBEdit26),
+        label   ("lbDBEdit10",             "Valor Total",                           {7, 4}),
+        dbEdit  ("DBEdit10",               "VALOR_TOTAL",                   100,    {7, 5}).to(DBEdit10),
+        label   ("lbDBEdit27",             "IPI",                                   {7, 6}),
+        dbEdit  ("DBEdit27",               "VALOR_IPI",                     100,    {7, 7}).to(DBEdit27),
+
+        panel   ("panel_propriedade",                                               {8, 0, 1, 4}).to(panel_propriedade).row({
+            label ("lbPropriedade",        "Propriedade Rural",                     boxed()),
+            dbEdit("DBEdit32",             "ID_PROPRIEDADE_RURAL",           70,    boxed()).to(DBEdit32),
+            search("b_propriedade",                                                 boxed()).to(b_propriedade),
+            dbText("DBText15",             "DESC_PROPRIEDADE_RURAL",                boxed(1)).to(DBText15),
+        }),
+        panel   ("panel_Solicitante",                                               {8, 4, 1, 4}).to(panel_Solicitante).row({
+            label ("lbSolicitante",        "Solicitante",                           boxed()),
+            dbEdit("DBEdit11",             "CODIGO_FUNCIONARIO",             70,    boxed()).to(DBEdit11),
+            search("b_solicitante",                                                 boxed()).to(b_solicitante),
+            dbText("DBText16",             "NOME",                                  boxed(1)).to(DBText16),
+        }),
+        panel   ("Panel13",                                                         {}).to(Panel13).hidden().unplaced(),
+        panel   ("PnRecepcao",                                                      {9, 0, 1, 4}).to(PnRecepcao).row({
+            label      ("lbRecepcao",      "Recepção Produto",                      boxed()),
+            dbEdit     ("DBEdit16",        "ID_RECEPCAO_PRODUTO",            70,    boxed()).to(DBEdit16),
+            search     ("SpeedButton7",                                             boxed()).to(SpeedButton7),
+            // The panel's second search of the same receptions.
+            speedButton("SpeedButton5",    "Pesquisar",                             boxed()).to(SpeedButton5)
+                .hint(QStringLiteral("Pesquisa as recepções do fornecedor")),
+            spring(1),
+        }),
+        label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(lbUFDestino),
+        dbEdit  ("DBEditUFDestino",        "UF_DESTINO",                     40,    {9, 5}).to(DBEditUFDestino),
+    });
     // The header keeps its places whatever the category shows or hides: a field that hides
     // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
-    g->setRowStretch(linha + 1, 1);
+    g->setRowStretch(10, 1);
     g->setColumnStretch(8, 1);
     for (QWidget* w : pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QSizePolicy p = w->sizePolicy();
@@ -326,38 +225,27 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     }
 
     // right-hand groups of the header, in a column of their own width
-    auto* ladoDireito = new QWidget(Panel1);
-    ladoDireito->setObjectName(QStringLiteral("pnlGruposCabecalho"));
-    ladoDireito->setFixedWidth(340);
-    auto* direita = new QVBoxLayout(ladoDireito);
-    direita->setContentsMargins(0, 0, 0, 0);
-    cab->addWidget(ladoDireito, 0);
-    auto grupo = [&](const char* nome, const char* titulo) {
-        auto* gb = new GroupBox(ladoDireito, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        new QVBoxLayout(gb);
-        direita->addWidget(gb);
-        return gb;
-    };
-    GroupBox1 = grupo("GroupBox1", "Ordens de Compra");
-    b_add_ordem = new SpeedButton(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"));
-    GroupBox1->layout()->addWidget(b_add_ordem);
-    GroupBox6 = grupo("GroupBox6", "Boletim Ocorrência");
-    SpeedButton8 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"));
-    SpeedButton9 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"));
-    GroupBox6->layout()->addWidget(SpeedButton8);
-    GroupBox6->layout()->addWidget(SpeedButton9);
-    GRB_RegraFinanceira = grupo("GRB_RegraFinanceira", "Regra Financeira");
-    gbOrdemAbastecimento = grupo("gbOrdemAbastecimento", "Ordens de Abastecimento");
-    grbContratoDespesas = grupo("grbContratoDespesas", "Contrato de Despesas");
-    gbCartaFrete = grupo("gbCartaFrete", "Carta Frete");
-    groupOrdemCompraAnimais = grupo("groupOrdemCompraAnimais", "Ordens de Compra de Animais");
-    grpRecepcaoFisica = grupo("grpRecepcaoFisica", "Recepção Física");
-    PnlContaCorrente = new Panel(ladoDireito, QStringLiteral("PnlContaCorrente"));
-    direita->addWidget(PnlContaCorrente);
-    Pnl_FechamentoComissaEntidade = new Panel(ladoDireito, QStringLiteral("Pnl_FechamentoComissaEntidade"));
-    Lb_ComissaoEntidade = new Label(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
-    direita->addWidget(Pnl_FechamentoComissaEntidade);
-    direita->addStretch(1);
+    FormBuilder(Panel1, cab, m_lista).add({
+        container("pnlGruposCabecalho", boxed()).width(340).column({
+            groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(GroupBox1).column({
+                speedButton("b_add_ordem",      "Adiciona",                     boxed()).to(b_add_ordem),
+            }, -1),
+            groupBox("GroupBox6",               "Boletim Ocorrência",           boxed()).to(GroupBox6).column({
+                speedButton("SpeedButton8",     "Adiciona",                     boxed()).to(SpeedButton8),
+                speedButton("SpeedButton9",     "Exclui",                       boxed()).to(SpeedButton9),
+            }, -1),
+            groupBox("GRB_RegraFinanceira",     "Regra Financeira",             boxed()).to(GRB_RegraFinanceira).column({}, -1),
+            groupBox("gbOrdemAbastecimento",    "Ordens de Abastecimento",      boxed()).to(gbOrdemAbastecimento).column({}, -1),
+            groupBox("grbContratoDespesas",     "Contrato de Despesas",         boxed()).to(grbContratoDespesas).column({}, -1),
+            groupBox("gbCartaFrete",            "Carta Frete",                  boxed()).to(gbCartaFrete).column({}, -1),
+            groupBox("groupOrdemCompraAnimais", "Ordens de Compra de Animais",  boxed()).to(groupOrdemCompraAnimais).column({}, -1),
+            groupBox("grpRecepcaoFisica",       "Recepção Física",              boxed()).to(grpRecepcaoFisica).column({}, -1),
+            panel   ("PnlContaCorrente",                                        boxed()).to(PnlContaCorrente),
+            panel   ("Pnl_FechamentoComissaEntidade",                           boxed()).to(Pnl_FechamentoComissaEntidade)
+                .then([this](Panel& p) { Lb_ComissaoEntidade = new Label(&p, QStringLiteral("Lb_ComissaoEntidade")); }),
+            spring(1),
+        }),
+    });
     raiz->addWidget(Panel1);
 
     // the close, divergence and protocol buttons on the tool bar
@@ -411,32 +299,24 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     pgcConferencia->addPage(QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
     TabSheetConferencia->layout()->addWidget(pgcConferencia);
     // taxes tab: the operation code of the tax processing; the tax rows join with their tab
-    GrIcmsIpi = new GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
-    {
-        auto* l = new QHBoxLayout(GrIcmsIpi);
-        l->addWidget(new Label(GrIcmsIpi, QStringLiteral("lbNatureza"), QStringLiteral("Natureza Operação")));
-        Edit1 = new ComboBox(GrIcmsIpi, QStringLiteral("Edit1"));
-        Edit1->setEditable(true);
-        Edit1->addItem(QStringLiteral("0"));
-        Edit1->setFixedWidth(90);
-        SpeedButton1 = new SpeedButton(GrIcmsIpi, QStringLiteral("SpeedButton1"), QStringLiteral("..."));
-        Label32 = new Label(GrIcmsIpi, QStringLiteral("Label32"));
-        btnProcessar = new Button(GrIcmsIpi, QStringLiteral("btnProcessar"), QStringLiteral("Processar"));
-        btnProcessar->setEnabled(false);
-        l->addWidget(Edit1);
-        l->addWidget(SpeedButton1);
-        l->addWidget(Label32, 1);
-        l->addWidget(btnProcessar);
-    }
-    TabSheetImpostos->layout()->addWidget(GrIcmsIpi);
-    GrOutrosImpostos = new GroupBox(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral("Outros Impostos"));
-    new QVBoxLayout(GrOutrosImpostos);
-    TabSheetImpostos->layout()->addWidget(GrOutrosImpostos);
-    pnDistribuicaoFinanceiraTopo = new Panel(TabSheetCusto, QStringLiteral("pnDistribuicaoFinanceiraTopo"));
-    TabSheetCusto->layout()->addWidget(pnDistribuicaoFinanceiraTopo);
-    GrCusto = new GroupBox(TabSheetCusto, QStringLiteral("GrCusto"), QStringLiteral("Distribuição Financeira"));
-    new QVBoxLayout(GrCusto);
-    TabSheetCusto->layout()->addWidget(GrCusto);
+    FormBuilder(TabSheetImpostos, TabSheetImpostos->layout()).add({
+        groupBox("GrIcmsIpi",           " ICMS/IPI/PIS/COFINS/ISS ",          boxed()).to(GrIcmsIpi).row({
+            label      ("lbNatureza",   "Natureza Operação",                   boxed()),
+            combo      ("Edit1",                                          0,   boxed()).to(Edit1).then([](ComboBox& c) {
+                c.setEditable(true);
+                c.addItem(QStringLiteral("0"));
+                c.setFixedWidth(90);   // once editable, so that its edit takes the width
+            }),
+            search     ("SpeedButton1",                                        boxed()).to(SpeedButton1),
+            label      ("Label32",      "",                                    boxed(1)).to(Label32),
+            button     ("btnProcessar", "Processar",                           boxed()).to(btnProcessar).disabled(),
+        }, -1),
+        groupBox("GrOutrosImpostos",    "Outros Impostos",                     boxed()).to(GrOutrosImpostos).column({}, -1),
+    });
+    FormBuilder(TabSheetCusto, TabSheetCusto->layout()).add({
+        panel   ("pnDistribuicaoFinanceiraTopo",                               boxed()).to(pnDistribuicaoFinanceiraTopo),
+        groupBox("GrCusto",             "Distribuição Financeira",             boxed()).to(GrCusto).column({}, -1),
+    });
     raiz->addWidget(PageControl1, 1);
 
     // lower tabs: transport, accounting, energy
@@ -448,63 +328,30 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
     tbsTransporte = PageControl2->addPage(QStringLiteral("tbsTransporte"), QStringLiteral("Transporte"));
     tbsContabil = PageControl2->addPage(QStringLiteral("tbsContabil"), QStringLiteral("Contábil"));
     tbsEnergia = PageControl2->addPage(QStringLiteral("tbsEnergia"), QStringLiteral("Energia"));
-    {
-        auto* l = new QHBoxLayout(tbsTransporte);
-        PnlTransporte = new Panel(tbsTransporte, QStringLiteral("PnlTransporte"));
-        auto* t = new QHBoxLayout(PnlTransporte);
-        auto ligado = [&](QWidget* pai, const char* nome, const char* campo) {
-            auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-            e->setDataSource(m_lista);
-            e->setDataField(QString::fromLatin1(campo));
-            return e;
-        };
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbPlaca"), QStringLiteral("Placa")));
-        DBEdit14 = ligado(PnlTransporte, "DBEdit14", "PLACA_VEICULO");
-        t->addWidget(DBEdit14);
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbOrigemFrete"), QStringLiteral("Município Origem")));
-        DBEdit19 = ligado(PnlTransporte, "DBEdit19", "ORIGEM_FRETE");
-        t->addWidget(DBEdit19);
-        btnCidadeOrigem = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeOrigem"), QStringLiteral("..."));
-        t->addWidget(btnCidadeOrigem);
-        auto* origem = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeOrigem"));
-        origem->setDataSource(m_lista);
-        origem->setDataField(QStringLiteral("CIDADE_ORIGEM_FRETE"));
-        t->addWidget(origem);
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbDestinoFrete"), QStringLiteral("Município Destino")));
-        DBEdit22 = ligado(PnlTransporte, "DBEdit22", "DESTINO_FRETE");
-        t->addWidget(DBEdit22);
-        btnCidadeDestino = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."));
-        t->addWidget(btnCidadeDestino);
-        auto* destino = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeDestino"));
-        destino->setDataSource(m_lista);
-        destino->setDataField(QStringLiteral("CIDADE_DESTINO_FRETE"));
-        t->addWidget(destino);
-        l->addWidget(PnlTransporte);
-        PnlQuantVol = new Panel(tbsTransporte, QStringLiteral("PnlQuantVol"));
-        l->addWidget(PnlQuantVol);
-    }
-    {
-        auto* l = new QHBoxLayout(tbsContabil);
-        L_Empenho = new Label(tbsContabil, QStringLiteral("L_Empenho"), QStringLiteral("Empenho"));
-        l->addWidget(L_Empenho);
-        DBEdit23 = new DBEdit(tbsContabil, QStringLiteral("DBEdit23"));
-        DBEdit23->setDataSource(m_lista);
-        DBEdit23->setDataField(QStringLiteral("CODIGO_EMPENHO"));
-        b_empenho = new SpeedButton(tbsContabil, QStringLiteral("b_empenho"), QStringLiteral("..."));
-        l->addWidget(DBEdit23);
-        l->addWidget(b_empenho);
-        l->addWidget(new Label(tbsContabil, QStringLiteral("lbObjetoCusto"), QStringLiteral("Código Objeto Custo")));
-        DBEdit24 = new DBEdit(tbsContabil, QStringLiteral("DBEdit24"));
-        DBEdit24->setDataSource(m_lista);
-        DBEdit24->setDataField(QStringLiteral("CODIGO_OBJETO_CUSTO"));
-        b_objeto_custo = new SpeedButton(tbsContabil, QStringLiteral("b_objeto_custo"), QStringLiteral("..."));
-        l->addWidget(DBEdit24);
-        l->addWidget(b_objeto_custo);
-        auto* desc = new DBText(tbsContabil, QStringLiteral("DBTextObjetoCusto"));
-        desc->setDataSource(m_lista);
-        desc->setDataField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
-        l->addWidget(desc, 1);
-    }
+    FormBuilder(tbsTransporte, new QHBoxLayout(tbsTransporte), m_lista).add({
+        panel("PnlTransporte",                                                 boxed()).to(PnlTransporte).row({
+            label ("lbPlaca",             "Placa",                             boxed()),
+            dbEdit("DBEdit14",            "PLACA_VEICULO",                0,   boxed()).to(DBEdit14),
+            label ("lbOrigemFrete",       "Município Origem",                  boxed()),
+            dbEdit("DBEdit19",            "ORIGEM_FRETE",                 0,   boxed()).to(DBEdit19),
+            search("btnCidadeOrigem",                                          boxed()).to(btnCidadeOrigem),
+            dbText("DBTextCidadeOrigem",  "CIDADE_ORIGEM_FRETE",               boxed()),
+            label ("lbDestinoFrete",      "Município Destino",                 boxed()),
+            dbEdit("DBEdit22",            "DESTINO_FRETE",                0,   boxed()).to(DBEdit22),
+            search("btnCidadeDestino",                                         boxed()).to(btnCidadeDestino),
+            dbText("DBTextCidadeDestino", "CIDADE_DESTINO_FRETE",              boxed()),
+        }, -1),
+        panel("PnlQuantVol",                                                   boxed()).to(PnlQuantVol),
+    });
+    FormBuilder(tbsContabil, new QHBoxLayout(tbsContabil), m_lista).add({
+        label ("L_Empenho",               "Empenho",                           boxed()).to(L_Empenho),
+        dbEdit("DBEdit23",                "CODIGO_EMPENHO",               0,   boxed()).to(DBEdit23),
+        search("b_empenho",                                                    boxed()).to(b_empenho),
+        label ("lbObjetoCusto",           "Código Objeto Custo",               boxed()),
+        dbEdit("DBEdit24",                "CODIGO_OBJETO_CUSTO",          0,   boxed()).to(DBEdit24),
+        search("b_objeto_custo",                                               boxed()).to(b_objeto_custo),
+        dbText("DBTextObjetoCusto",       "DESCRICAO_OBJETO_CUSTO",            boxed(1)),
+    });
     new QHBoxLayout(tbsEnergia);
     raiz->addWidget(pnlPageControl2);
     FirstTabField = DBEdit1;
