@@ -28,6 +28,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
@@ -158,6 +159,7 @@ db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Nota() const { return *m_itens.E
 void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
 {
     using namespace platform::ui;
+    using namespace platform::ui::form;
     db::DataSource* ds = m_itens.DS_Item_Entrada();
     // The window keeps its designed size; what does not fit scrolls.
     auto* rolagem = new QScrollArea(Cliente());
@@ -170,33 +172,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     raiz->setContentsMargins(0, 0, 0, 0);
     rolagem->setWidget(conteudo);
     static_cast<QVBoxLayout*>(Cliente()->layout())->addWidget(rolagem, 1);
-    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
-        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    const auto texto = [&](QWidget* pai, const char* nome, const char* campo) {
-        auto* t = new DBText(pai, QString::fromLatin1(nome));
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    const auto botao = [](QWidget* pai, const char* nome) {
-        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-    };
-    const auto rotulo = [](QWidget* pai, const char* titulo, const char* nome = "") {
-        return new Label(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-    };
-    const auto caixa = [&](QWidget* pai, const char* nome, const char* titulo, const char* campo) {
-        auto* c = new DBCheckBox(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-        c->valueChecked = QStringLiteral("1");
-        c->valueUnchecked = QStringLiteral("0");
-        return c;
+    // The sub-panels of the code row: a caption over its controls.
+    const auto margensSubpainel = [](Panel& p) { p.layout()->setContentsMargins(2, 0, 2, 0); };
+    const auto credita = [](const char* nome, const char* titulo, const char* campo, Cell at) {
+        return dbCheck(nome, titulo, campo, at).values(QStringLiteral("1"), QStringLiteral("0"));
     };
 
     // ---- top area
@@ -205,147 +184,104 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     topo->setContentsMargins(2, 2, 2, 2);
     raiz->addWidget(Panel1);
 
-    pnlCodigo = new Panel(Panel1, QStringLiteral("pnlCodigo"));
-    auto* codigo = new QHBoxLayout(pnlCodigo);
-    codigo->setContentsMargins(0, 0, 0, 0);
-    const auto subpainel = [&](const char* nome, const char* titulo, Panel*& p) {
-        p = new Panel(pnlCodigo, QString::fromLatin1(nome));
-        auto* l = new QGridLayout(p);
-        l->setContentsMargins(2, 0, 2, 0);
-        l->addWidget(rotulo(p, titulo), 0, 0, 1, 2);
-        codigo->addWidget(p);
-        return l;
-    };
-    auto* lp = subpainel("pnlCodigoProduto", "Código Produto", pnlCodigoProduto);
-    DBEdit1 = edit(pnlCodigoProduto, "DBEdit1", "CODIGO_MATERIAL");
-    b_fornecedor = botao(pnlCodigoProduto, "b_fornecedor");
-    lp->addWidget(DBEdit1, 1, 0);
-    lp->addWidget(b_fornecedor, 1, 1);
-    auto* ln = subpainel("pnlNotaSaida", "Nota Remessa", pnlNotaSaida);
-    edtNotaRemessa = edit(pnlNotaSaida, "edtNotaRemessa", "NOTA_REMESSA");
-    btnNotaRemessa = botao(pnlNotaSaida, "btnNotaRemessa");
-    ln->addWidget(edtNotaRemessa, 1, 0);
-    ln->addWidget(btnNotaRemessa, 1, 1);
-    auto* lf = subpainel("pnlFabricante", "Código Fabricante", pnlFabricante);
-    Edit1 = new Edit(pnlFabricante, QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(120);
-    lf->addWidget(Edit1, 1, 0);
-    auto* la = subpainel("pnlAplicacaoDireta", "", pnlAplicacaoDireta);
-    cbTipoAplicacao = caixa(pnlAplicacaoDireta, "cbTipoAplicacao", "Aplicação Direta", "APLICACAO_DIRETA");
-    la->addWidget(cbTipoAplicacao, 1, 0);
-    auto* ld = new QGridLayout;
-    ld->addWidget(rotulo(pnlCodigo, "Descrição"), 0, 0);
-    DBTextNomeMaterial = texto(pnlCodigo, "DBTextNomeMaterial", "NOME_MATERIAL");
-    DBTextNomeMaterial->setMinimumWidth(260);
-    ld->addWidget(DBTextNomeMaterial, 1, 0);
-    codigo->addLayout(ld, 1);
-    topo->addWidget(pnlCodigo);
-    DBMemoDetalhes = new DBMemo(Panel1, QStringLiteral("DBMemoDetalhes"));
-    DBMemoDetalhes->setDataSource(ds);
-    DBMemoDetalhes->setDataField(QStringLiteral("DETALHES"));
-    DBMemoDetalhes->setFixedHeight(34);
-    auto* ldet = new QHBoxLayout;
-    ldet->addWidget(rotulo(Panel1, "Detalhes"));
-    ldet->addWidget(DBMemoDetalhes, 1);
-    topo->addLayout(ldet);
-
-    pnlValores = new Panel(Panel1, QStringLiteral("pnlValores"));
-    auto* v = new QGridLayout(pnlValores);
-    v->setContentsMargins(2, 2, 2, 2);
-    v->addWidget(rotulo(pnlValores, "Almoxarifado"), 0, 0);
-    auto* lalm = new QHBoxLayout;
-    DBEdit11 = edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 60);
-    b_almoxarifado = botao(pnlValores, "b_almoxarifado");
-    DBText3 = texto(pnlValores, "DBText3", "NOME_ALMOXARIFADO");
-    lalm->addWidget(DBEdit11);
-    lalm->addWidget(b_almoxarifado);
-    lalm->addWidget(DBText3, 1);
-    v->addLayout(lalm, 1, 0, 1, 2);
-    lbQuantidadeCaixa = rotulo(pnlValores, "Quantidade Caixas / Peças", "lbQuantidadeCaixa");
-    v->addWidget(lbQuantidadeCaixa, 0, 2);
-    DBEdit19 = edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA");
-    v->addWidget(DBEdit19, 1, 2);
-    v->addWidget(rotulo(pnlValores, "Quantidade Compra"), 0, 3, 1, 2);
-    DBEdit13 = edit(pnlValores, "DBEdit13", "QUANTIDADE_CONVERSAO");
-    DBLookupComboBox1 = new DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setDataSource(ds);
-    DBLookupComboBox1->setDataField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
-    DBLookupComboBox1->setListSource(&d->DS_Unidade);
-    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
-    DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO"));
-    DBLookupComboBox1->setMinimumWidth(110);
-    v->addWidget(DBEdit13, 1, 3);
-    v->addWidget(DBLookupComboBox1, 1, 4);
-    v->addWidget(rotulo(pnlValores, "Quantidade Estoque"), 0, 5, 1, 2);
-    DBTxtQdtEstoque = edit(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND");
-    DBTxtDescUnidadeEntrada = texto(pnlValores, "DBTxtDescUnidadeEntrada", "DESC_UNIDADE_ENTRADA");
-    v->addWidget(DBTxtQdtEstoque, 1, 5);
-    v->addWidget(DBTxtDescUnidadeEntrada, 1, 6);
-    int c = 0;
-    const auto valor = [&](const char* titulo, DBEdit*& e, const char* nome, const char* campo) {
-        v->addWidget(rotulo(pnlValores, titulo), 2, c);
-        e = edit(pnlValores, nome, campo);
-        v->addWidget(e, 3, c++);
-    };
-    valor("Valor Unitário", DBEdit3, "DBEdit3", "VALOR_UNITARIO_ITEM");
-    valor("Desconto", DBEdit17, "DBEdit17", "VALOR_DESCONTO_ITEM");
-    valor("%", DBEdit12, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM");
-    valor("Valor Total", DBEdit14, "DBEdit14", "VALOR_MERCADORIA");
-    valor("Valor IPI", DBEdit15, "DBEdit15", "VALOR_IPI");
-    valor("Frete", DBEdit46, "DBEdit46", "VALOR_FRETE");
-    v->addWidget(rotulo(pnlValores, "Total Item"), 2, c);
-    DBTextTotalItem = texto(pnlValores, "DBTextTotalItem", "VALOR_TOTAL");
-    v->addWidget(DBTextTotalItem, 3, c++);
-    v->addWidget(rotulo(pnlValores, "Despesas Acessórias"), 4, 0);
-    DBTextDespesas = texto(pnlValores, "DBTextDespesas", "DESPESAS_ACESSORIAS");
-    v->addWidget(DBTextDespesas, 4, 1);
-    v->addWidget(rotulo(pnlValores, "Desconto Nota"), 4, 2);
-    DBTextDescontoNota = texto(pnlValores, "DBTextDescontoNota", "DESCONTO_NOTA");
-    v->addWidget(DBTextDescontoNota, 4, 3);
-    v->setColumnStretch(7, 1);
-    topo->addWidget(pnlValores);
-
-    auto* meio = new QHBoxLayout;
-    topo->addLayout(meio);
-    GroupBox2 = new GroupBox(Panel1, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
-    auto* est = new QGridLayout(GroupBox2);
-    lbCustoMedio = rotulo(GroupBox2, "Custo Médio Unitário", "lbCustoMedio");
-    DBEditCustoMedio = edit(GroupBox2, "DBEditCustoMedio", "VALOR_UNITARIO", 110);
-    DBEditCustoMedio->setReadOnly(true);
-    est->addWidget(lbCustoMedio, 0, 0, 1, 2);
-    est->addWidget(DBEditCustoMedio, 0, 2);
-    cbIcms = caixa(GroupBox2, "cbIcms", "ICMS (-)", "CREDITA_ICMS");
-    cbIpi = caixa(GroupBox2, "cbIpi", "IPI (-)", "CREDITA_IPI");
-    cbPis = caixa(GroupBox2, "cbPis", "PIS (-)", "CREDITA_PIS");
-    cbCofins = caixa(GroupBox2, "cbCofins", "COFINS (-)", "CREDITA_COFINS");
-    CBICMSST = caixa(GroupBox2, "CBICMSST", "ICMS ST (+)", "CREDITA_ICMS_ST");
-    cbxDifAliquota = caixa(GroupBox2, "cbxDifAliquota", "DIF (+)", "CREDITA_DIFERENCIAL_ALIQUOTA");
-    int k = 0;
-    for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota}) {
-        est->addWidget(b, 1 + k / 3, k % 3);
-        ++k;
-    }
-    est->setRowStretch(3, 1);
-    meio->addWidget(GroupBox2, 0, Qt::AlignTop);
-
-    GroupBox1 = new GroupBox(Panel1, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
-    auto* trib = new QVBoxLayout(GroupBox1);
-    auto* cab = new QHBoxLayout;
-    cab->addWidget(rotulo(GroupBox1, "CFOP"));
-    DBEdit18 = edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 70);
-    b_cfop = botao(GroupBox1, "b_cfop");
-    DBTextCfop = texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO");
-    cab->addWidget(DBEdit18);
-    cab->addWidget(b_cfop);
-    cab->addWidget(DBTextCfop, 1);
-    cab->addWidget(rotulo(GroupBox1, "NCM"));
-    DBTextNcm = texto(GroupBox1, "DBTextNcm", "CODIGO_NCM");
-    cab->addWidget(DBTextNcm);
-    btnVisualizaRegrasImpostos = new Button(GroupBox1, QStringLiteral("btnVisualizaRegrasImpostos"),
-                                            QStringLiteral("Visualizar Regras de Impostos"));
-    cab->addWidget(btnVisualizaRegrasImpostos);
-    trib->addLayout(cab);
-    PageControl4 = new PageControl(GroupBox1, QStringLiteral("PageControl4"));
+    FormBuilder(Panel1, topo, ds).add({
+        //          name                        caption / field                 width  row col span
+        panel      ("pnlCodigo",                                                       boxed()).to(pnlCodigo).row({
+            panel  ("pnlCodigoProduto",                                                boxed()).to(pnlCodigoProduto).grid({
+                label  ("",                     "Código Produto",                      {0, 0, 1, 2}),
+                dbEdit ("DBEdit1",              "CODIGO_MATERIAL",               90,   {1, 0}).to(DBEdit1),
+                search ("b_fornecedor",                                                {1, 1}).to(b_fornecedor),
+            }).then(margensSubpainel),
+            panel  ("pnlNotaSaida",                                                    boxed()).to(pnlNotaSaida).grid({
+                label  ("",                     "Nota Remessa",                        {0, 0, 1, 2}),
+                dbEdit ("edtNotaRemessa",       "NOTA_REMESSA",                  90,   {1, 0}).to(edtNotaRemessa),
+                search ("btnNotaRemessa",                                              {1, 1}).to(btnNotaRemessa),
+            }).then(margensSubpainel),
+            panel  ("pnlFabricante",                                                   boxed()).to(pnlFabricante).grid({
+                label  ("",                     "Código Fabricante",                   {0, 0, 1, 2}),
+                edit   ("Edit1",                                                120,   {1, 0}).to(Edit1),
+            }).then(margensSubpainel),
+            panel  ("pnlAplicacaoDireta",                                              boxed()).to(pnlAplicacaoDireta).grid({
+                label  ("",                     "",                                    {0, 0, 1, 2}),
+                credita("cbTipoAplicacao",      "Aplicação Direta", "APLICACAO_DIRETA",{1, 0}).to(cbTipoAplicacao),
+            }).then(margensSubpainel),
+            cells(Arrange::Grid, boxed(1), {
+                label  ("",                     "Descrição",                           {0, 0}),
+                dbText ("DBTextNomeMaterial",   "NOME_MATERIAL",                       {1, 0}).to(DBTextNomeMaterial)
+                    .minimumWidth(260),
+            }, -1),
+        }),
+        cells(Arrange::Row, boxed(), {
+            label  ("",                         "Detalhes",                            boxed()),
+            dbMemo ("DBMemoDetalhes",           "DETALHES",                            boxed(1)).to(DBMemoDetalhes).height(34),
+        }, -1),
+        panel      ("pnlValores",                                                      boxed()).to(pnlValores).grid({
+            label  ("",                         "Almoxarifado",                        {0, 0}),
+            cells(Arrange::Row, {1, 0, 1, 2}, {
+                dbEdit("DBEdit11",              "CODIGO_ALMOXARIFADO",           60,   boxed()).to(DBEdit11),
+                search("b_almoxarifado",                                               boxed()).to(b_almoxarifado),
+                dbText("DBText3",               "NOME_ALMOXARIFADO",                   boxed(1)).to(DBText3),
+            }, -1),
+            label  ("lbQuantidadeCaixa",        "Quantidade Caixas / Peças",           {0, 2}).to(lbQuantidadeCaixa),
+            dbEdit ("DBEdit19",                 "QUANTIDADE_CAIXA",              90,   {1, 2}).to(DBEdit19),
+            label  ("",                         "Quantidade Compra",                   {0, 3, 1, 2}),
+            dbEdit ("DBEdit13",                 "QUANTIDADE_CONVERSAO",          90,   {1, 3}).to(DBEdit13),
+            bound<DBLookupComboBox>("DBLookupComboBox1", "CODIGO_UNIDADE_MEDIDA",      {1, 4}).to(DBLookupComboBox1)
+                .then([this](DBLookupComboBox& c) {
+                    c.setListSource(&d->DS_Unidade);
+                    c.setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+                    c.setListField(QStringLiteral("DESCRICAO"));
+                    c.setMinimumWidth(110);
+                }),
+            label  ("",                         "Quantidade Estoque",                  {0, 5, 1, 2}),
+            dbEdit ("DBTxtQdtEstoque",          "QUANTIDADE_UND",                90,   {1, 5}).to(DBTxtQdtEstoque),
+            dbText ("DBTxtDescUnidadeEntrada",  "DESC_UNIDADE_ENTRADA",                {1, 6}).to(DBTxtDescUnidadeEntrada),
+            label  ("",                         "Valor Unitário",                      {2, 0}),
+            dbEdit ("DBEdit3",                  "VALOR_UNITARIO_ITEM",           90,   {3, 0}).to(DBEdit3),
+            label  ("",                         "Desconto",                            {2, 1}),
+            dbEdit ("DBEdit17",                 "VALOR_DESCONTO_ITEM",           90,   {3, 1}).to(DBEdit17),
+            label  ("",                         "%",                                   {2, 2}),
+            dbEdit ("DBEdit12",                 "PERCENTUAL_DESCONTO_ITEM",      90,   {3, 2}).to(DBEdit12),
+            label  ("",                         "Valor Total",                         {2, 3}),
+            dbEdit ("DBEdit14",                 "VALOR_MERCADORIA",              90,   {3, 3}).to(DBEdit14),
+            label  ("",                         "Valor IPI",                           {2, 4}),
+            dbEdit ("DBEdit15",                 "VALOR_IPI",                     90,   {3, 4}).to(DBEdit15),
+            label  ("",                         "Frete",                               {2, 5}),
+            dbEdit ("DBEdit46",                 "VALOR_FRETE",                   90,   {3, 5}).to(DBEdit46),
+            label  ("",                         "Total Item",                          {2, 6}),
+            dbText ("DBTextTotalItem",          "VALOR_TOTAL",                         {3, 6}).to(DBTextTotalItem),
+            label  ("",                         "Despesas Acessórias",                 {4, 0}),
+            dbText ("DBTextDespesas",           "DESPESAS_ACESSORIAS",                 {4, 1}).to(DBTextDespesas),
+            label  ("",                         "Desconto Nota",                       {4, 2}),
+            dbText ("DBTextDescontoNota",       "DESCONTO_NOTA",                       {4, 3}).to(DBTextDescontoNota),
+        }, 2).then([](Panel& p) { static_cast<QGridLayout*>(p.layout())->setColumnStretch(7, 1); }),
+        cells(Arrange::Row, boxed(), {
+            groupBox("GroupBox2",               "Estoque",                             boxed()).to(GroupBox2).aligned(Qt::AlignTop).grid({
+                label  ("lbCustoMedio",         "Custo Médio Unitário",                {0, 0, 1, 2}).to(lbCustoMedio),
+                dbEdit ("DBEditCustoMedio",     "VALOR_UNITARIO",               110,   {0, 2}).to(DBEditCustoMedio)
+                    .then([](DBEdit& e) { e.setReadOnly(true); }),
+                credita("cbIcms",               "ICMS (-)",     "CREDITA_ICMS",        {1, 0}).to(cbIcms),
+                credita("cbIpi",                "IPI (-)",      "CREDITA_IPI",         {1, 1}).to(cbIpi),
+                credita("cbPis",                "PIS (-)",      "CREDITA_PIS",         {1, 2}).to(cbPis),
+                credita("cbCofins",             "COFINS (-)",   "CREDITA_COFINS",      {2, 0}).to(cbCofins),
+                credita("CBICMSST",             "ICMS ST (+)",  "CREDITA_ICMS_ST",     {2, 1}).to(CBICMSST),
+                credita("cbxDifAliquota",       "DIF (+)",      "CREDITA_DIFERENCIAL_ALIQUOTA", {2, 2}).to(cbxDifAliquota),
+            }, -1).then([](GroupBox& g) { static_cast<QGridLayout*>(g.layout())->setRowStretch(3, 1); }),
+            groupBox("GroupBox1",               "Tributação",                          boxed(1)).to(GroupBox1).column({
+                cells(Arrange::Row, boxed(), {
+                    label  ("",                 "CFOP",                                boxed()),
+                    dbEdit ("DBEdit18",         "CODIGO_NATUREZA_OPERACAO",      70,   boxed()).to(DBEdit18),
+                    search ("b_cfop",                                                  boxed()).to(b_cfop),
+                    dbText ("DBTextCfop",       "DESCRICAO_NATUREZA_OPERACAO",         boxed(1)).to(DBTextCfop),
+                    label  ("",                 "NCM",                                 boxed()),
+                    dbText ("DBTextNcm",        "CODIGO_NCM",                          boxed()).to(DBTextNcm),
+                    button ("btnVisualizaRegrasImpostos", "Visualizar Regras de Impostos", boxed())
+                        .to(btnVisualizaRegrasImpostos),
+                }, -1),
+                control<PageControl>("PageControl4",                                   boxed()).to(PageControl4),
+            }, -1),
+        }, -1),
+    });
     TSICMS = PageControl4->addPage(QStringLiteral("TSICMS"), QStringLiteral("ICMS"));
     TSICMSST = PageControl4->addPage(QStringLiteral("TSICMSST"), QStringLiteral("ICMS ST"));
     TSIPI = PageControl4->addPage(QStringLiteral("TSIPI"), QStringLiteral("IPI"));
@@ -354,96 +290,102 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     TSIVA = PageControl4->addPage(QStringLiteral("TSIVA"), QStringLiteral("IVA"));
     tbDifal = PageControl4->addPage(QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
     TSPrevidencia = PageControl4->addPage(QStringLiteral("TSPrevidencia"), QStringLiteral("Previdência"));
-    // The fields of each tax page that the entry-tax rules fill, with their release boxes.
-    const auto pagina = [](TabSheet* t) {
+    // The fields of each tax page that the entry-tax rules fill, with their release boxes: a
+    // caption over its edit (and its search button).
+    const auto pagina = [ds](TabSheet* t) {
         auto* g = new QGridLayout(t);
         g->setContentsMargins(4, 4, 4, 4);
         g->setRowStretch(10, 1);      // the fields stay at the top left of the page
         g->setColumnStretch(10, 1);
-        return g;
+        return FormBuilder(t, g, ds);
     };
-    const auto campoTaxa = [&](TabSheet* t, QGridLayout* g, int linha, int coluna, const char* titulo, DBEdit*& e,
-                               const char* nome, const char* campo, SpeedButton** b = nullptr, const char* nomeBotao = "") {
-        g->addWidget(rotulo(t, titulo), linha, coluna);
-        e = edit(t, nome, campo, 80);
-        g->addWidget(e, linha + 1, coluna);
-        if (b) {
-            *b = botao(t, nomeBotao);
-            auto* par = new QHBoxLayout;
-            g->removeWidget(e);
-            par->addWidget(e);
-            par->addWidget(*b);
-            g->addLayout(par, linha + 1, coluna);
-        }
-    };
-    {
-        QGridLayout* g = pagina(TSICMS);
-        campoTaxa(TSICMS, g, 0, 0, "Sit. Tributária", DBEdit20, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", &b_STributaria,
-                  "b_STributaria");
-        campoTaxa(TSICMS, g, 0, 1, "Alíquota", DBEdit4, "DBEdit4", "ICMS");
-        campoTaxa(TSICMS, g, 0, 2, "Aliquota Redução", DBEdit16, "DBEdit16", "REDUCAO_ICMS");
-        campoTaxa(TSICMS, g, 0, 3, "Base Cálculo", DBEdit43, "DBEdit43", "BASE_CALCULO_ICMS");
-        campoTaxa(TSICMS, g, 0, 4, "Valor Imposto", DBEdit44, "DBEdit44", "VALOR_ICMS_NFE");
-        campoTaxa(TSICMS, g, 0, 5, "ICMS Diferido", edtIcmsDiferido, "edtIcmsDiferido", "ICMS_DIFERIDO");
-        campoTaxa(TSICMS, g, 2, 0, "Diferencial Aliquota", DBEdit45, "DBEdit45", "DIFERENCIAL_ALIQUOTA");
-        campoTaxa(TSICMS, g, 2, 1, "Aliq. ICMS Interno", DBEdit37, "DBEdit37", "ALIQUOTA_ICMS_INTERNO");
-        campoTaxa(TSICMS, g, 2, 2, "Alíq. Estado Origem", Edt_AliquotaEstadoOrigem, "Edt_AliquotaEstadoOrigem",
-                  "ALIQUOTA_ESTADO_ORIGEM");
-        campoTaxa(TSICMS, g, 2, 3, "ICMS Destacado Nota", Edt_ValorIcmsDestacadoNfe, "Edt_ValorIcmsDestacadoNfe",
-                  "VALOR_ICMS_DESTACADO_NFE");
-        chkLiberadaBaseICMS = caixa(TSICMS, "chkLiberadaBaseICMS", "Alterar o valor da base", "TRIBUTACAO_ALTERADA_MANUAL");
-        chkLiberadoICMS = caixa(TSICMS, "chkLiberadoICMS", "Alterar o valor", "LIBERADO_VALOR_ICMS_NFE1");
-        chkLiberadaValorDesoneracao =
-            caixa(TSICMS, "chkLiberadaValorDesoneracao", "Alterar o valor desonerado", "LIBERA_VALOR_DESONERACAO1");
-        g->addWidget(chkLiberadaBaseICMS, 4, 3);
-        g->addWidget(chkLiberadoICMS, 4, 4);
-        g->addWidget(chkLiberadaValorDesoneracao, 4, 5);
-    }
-    {
-        QGridLayout* g = pagina(TSICMSST);
-        campoTaxa(TSICMSST, g, 0, 0, "Alíquota", DbEdtAliquotaAproveitamentoICMSST, "DbEdtAliquotaAproveitamentoICMSST",
-                  "ALIQUOTA_ICMS_ST");
-        campoTaxa(TSICMSST, g, 0, 1, "Alíquota Redução", DbEdtAliquotaRedAproveitamentoICMSST,
-                  "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST");
-        g->addWidget(rotulo(TSICMSST, "Formato"), 0, 2);
-        DBLCBFormatoICMSST = new DBLookupComboBox(TSICMSST, QStringLiteral("DBLCBFormatoICMSST"));
-        DBLCBFormatoICMSST->setDataSource(ds);
-        DBLCBFormatoICMSST->setDataField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
-        g->addWidget(DBLCBFormatoICMSST, 1, 2);
-    }
-    {
-        QGridLayout* g = pagina(TSIPI);
-        campoTaxa(TSIPI, g, 0, 0, "Sit. Tributária", DBEdit38, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", &SpeedButton11,
-                  "SpeedButton11");
-        campoTaxa(TSIPI, g, 0, 1, "Alíquota", DBEdit5, "DBEdit5", "IPI");
-        chkLiberadoIPI = caixa(TSIPI, "chkLiberadoIPI", "Alterar o valor", "LIBERADO_VALOR_IPI_NFE1");
-        g->addWidget(chkLiberadoIPI, 1, 2);
-    }
-    {
-        QGridLayout* g = pagina(TSPISCOFINS);
-        campoTaxa(TSPISCOFINS, g, 0, 0, "Base Crédito", DBEdit49, "DBEdit49", "CODIGO_BASE_CREDITO", &b_base_credito,
-                  "b_base_credito");
-        campoTaxa(TSPISCOFINS, g, 0, 1, "Tipo Crédito", DBEdit50, "DBEdit50", "CODIGO_TIPO_CREDITO", &b_tipo_credito,
-                  "b_tipo_credito");
-        campoTaxa(TSPISCOFINS, g, 0, 2, "Sit. Tributária", DBEdit51, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS",
-                  &b_sit_pis_cofins, "b_sit_pis_cofins");
-        campoTaxa(TSPISCOFINS, g, 0, 3, "Alíquota PIS", DBEdit53, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS");
-        campoTaxa(TSPISCOFINS, g, 0, 4, "Alíquota COFINS", DBEdit54, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS");
-        campoTaxa(TSPISCOFINS, g, 0, 5, "Crédito Presumido", DBEdit55, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS");
-        chkLiberadoPIS = caixa(TSPISCOFINS, "chkLiberadoPIS", "Alterar o valor PIS", "LIBERADO_VALOR_PIS_NFE1");
-        chkLiberadoCOFINS = caixa(TSPISCOFINS, "chkLiberadoCOFINS", "Alterar o valor COFINS", "LIBERADO_VALOR_COFINS_NFE1");
-        g->addWidget(chkLiberadoPIS, 2, 3);
-        g->addWidget(chkLiberadoCOFINS, 2, 4);
-    }
-    {
-        auto* g = pagina(TSISS);
-        chkLiberadoISS = caixa(TSISS, "chkLiberadoISS", "Alterar o valor", "LIBERADO_VALOR_ISS1");
-        g->addWidget(chkLiberadoISS, 0, 0);
-    }
+    pagina(TSICMS).add({
+        //       name                                  caption / field                width  row col
+        label   ("",                                   "Sit. Tributária",                     {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit20",                         "CODIGO_SITUACAO_TRIBUTARIA",   80,    boxed()).to(DBEdit20),
+            search("b_STributaria",                                                           boxed()).to(b_STributaria),
+        }, -1),
+        label   ("",                                   "Alíquota",                            {0, 1}),
+        dbEdit  ("DBEdit4",                            "ICMS",                         80,    {1, 1}).to(DBEdit4),
+        label   ("",                                   "Aliquota Redução",                    {0, 2}),
+        dbEdit  ("DBEdit16",                           "REDUCAO_ICMS",                 80,    {1, 2}).to(DBEdit16),
+        label   ("",                                   "Base Cálculo",                        {0, 3}),
+        dbEdit  ("DBEdit43",                           "BASE_CALCULO_ICMS",            80,    {1, 3}).to(DBEdit43),
+        label   ("",                                   "Valor Imposto",                       {0, 4}),
+        dbEdit  ("DBEdit44",                           "VALOR_ICMS_NFE",               80,    {1, 4}).to(DBEdit44),
+        label   ("",                                   "ICMS Diferido",                       {0, 5}),
+        dbEdit  ("edtIcmsDiferido",                    "ICMS_DIFERIDO",                80,    {1, 5}).to(edtIcmsDiferido),
+        label   ("",                                   "Diferencial Aliquota",                {2, 0}),
+        dbEdit  ("DBEdit45",                           "DIFERENCIAL_ALIQUOTA",         80,    {3, 0}).to(DBEdit45),
+        label   ("",                                   "Aliq. ICMS Interno",                  {2, 1}),
+        dbEdit  ("DBEdit37",                           "ALIQUOTA_ICMS_INTERNO",        80,    {3, 1}).to(DBEdit37),
+        label   ("",                                   "Alíq. Estado Origem",                 {2, 2}),
+        dbEdit  ("Edt_AliquotaEstadoOrigem",           "ALIQUOTA_ESTADO_ORIGEM",       80,    {3, 2}).to(Edt_AliquotaEstadoOrigem),
+        label   ("",                                   "ICMS Destacado Nota",                 {2, 3}),
+        dbEdit  ("Edt_ValorIcmsDestacadoNfe",          "VALOR_ICMS_DESTACADO_NFE",     80,    {3, 3}).to(Edt_ValorIcmsDestacadoNfe),
+        credita ("chkLiberadaBaseICMS",        "Alterar o valor da base",    "TRIBUTACAO_ALTERADA_MANUAL", {4, 3})
+            .to(chkLiberadaBaseICMS),
+        credita ("chkLiberadoICMS",            "Alterar o valor",            "LIBERADO_VALOR_ICMS_NFE1",   {4, 4})
+            .to(chkLiberadoICMS),
+        credita ("chkLiberadaValorDesoneracao","Alterar o valor desonerado", "LIBERA_VALOR_DESONERACAO1",  {4, 5})
+            .to(chkLiberadaValorDesoneracao),
+    });
+    pagina(TSICMSST).add({
+        label   ("",                                   "Alíquota",                            {0, 0}),
+        dbEdit  ("DbEdtAliquotaAproveitamentoICMSST",  "ALIQUOTA_ICMS_ST",             80,    {1, 0})
+            .to(DbEdtAliquotaAproveitamentoICMSST),
+        label   ("",                                   "Alíquota Redução",                    {0, 1}),
+        dbEdit  ("DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST",   80,    {1, 1})
+            .to(DbEdtAliquotaRedAproveitamentoICMSST),
+        label   ("",                                   "Formato",                             {0, 2}),
+        bound<DBLookupComboBox>("DBLCBFormatoICMSST",  "FORMATO_ICMS_ST_RETIDO",              {1, 2}).to(DBLCBFormatoICMSST),
+    });
+    pagina(TSIPI).add({
+        label   ("",                                   "Sit. Tributária",                     {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit38",                         "SITUACAO_TRIBUTARIA_IPI",      80,    boxed()).to(DBEdit38),
+            search("SpeedButton11",                                                           boxed()).to(SpeedButton11),
+        }, -1),
+        label   ("",                                   "Alíquota",                            {0, 1}),
+        dbEdit  ("DBEdit5",                            "IPI",                          80,    {1, 1}).to(DBEdit5),
+        credita ("chkLiberadoIPI",             "Alterar o valor",            "LIBERADO_VALOR_IPI_NFE1",    {1, 2})
+            .to(chkLiberadoIPI),
+    });
+    pagina(TSPISCOFINS).add({
+        label   ("",                                   "Base Crédito",                        {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit49",                         "CODIGO_BASE_CREDITO",          80,    boxed()).to(DBEdit49),
+            search("b_base_credito",                                                          boxed()).to(b_base_credito),
+        }, -1),
+        label   ("",                                   "Tipo Crédito",                        {0, 1}),
+        cells(Arrange::Row, {1, 1}, {
+            dbEdit("DBEdit50",                         "CODIGO_TIPO_CREDITO",          80,    boxed()).to(DBEdit50),
+            search("b_tipo_credito",                                                          boxed()).to(b_tipo_credito),
+        }, -1),
+        label   ("",                                   "Sit. Tributária",                     {0, 2}),
+        cells(Arrange::Row, {1, 2}, {
+            dbEdit("DBEdit51",                         "SITUACAO_TRIBUTARIA_PIS",      80,    boxed()).to(DBEdit51),
+            search("b_sit_pis_cofins",                                                        boxed()).to(b_sit_pis_cofins),
+        }, -1),
+        label   ("",                                   "Alíquota PIS",                        {0, 3}),
+        dbEdit  ("DBEdit53",                           "ALIQUOTA_PERCENTUAL_PIS",      80,    {1, 3}).to(DBEdit53),
+        label   ("",                                   "Alíquota COFINS",                     {0, 4}),
+        dbEdit  ("DBEdit54",                           "ALIQUOTA_PERCENTUAL_COFINS",   80,    {1, 4}).to(DBEdit54),
+        label   ("",                                   "Crédito Presumido",                   {0, 5}),
+        dbEdit  ("DBEdit55",                           "CREDITO_PRESUMIDO_PIS_COFINS", 80,    {1, 5}).to(DBEdit55),
+        credita ("chkLiberadoPIS",             "Alterar o valor PIS",        "LIBERADO_VALOR_PIS_NFE1",    {2, 3})
+            .to(chkLiberadoPIS),
+        credita ("chkLiberadoCOFINS",          "Alterar o valor COFINS",     "LIBERADO_VALOR_COFINS_NFE1", {2, 4})
+            .to(chkLiberadoCOFINS),
+    });
+    pagina(TSISS).add({
+        credita ("chkLiberadoISS",             "Alterar o valor",            "LIBERADO_VALOR_ISS1",        {0, 0})
+            .to(chkLiberadoISS),
+    });
     for (TabSheet* t : {TSIVA, tbDifal, TSPrevidencia})
         pagina(t);
-    trib->addWidget(PageControl4);
-    meio->addWidget(GroupBox1, 1);
+
 
     // ---- lower tabs
     PageControl1 = new PageControl(conteudo, QStringLiteral("PageControl1"));

@@ -111,6 +111,17 @@ FormEntry spring(int stretch)
     return e;
 }
 
+FormEntry cells(Arrange arrange, Cell at, std::initializer_list<FormEntry> children, int margins)
+{
+    FormEntry e;
+    e.at = at;
+    e.isLayout = true;
+    e.arrange = arrange;
+    e.margins = margins;
+    e.children = children;
+    return e;
+}
+
 FormControl<Panel> panel(const char* name, Cell at)
 {
     return FormControl<Panel>([n = formUtf8(name)](QWidget* parent, db::DataSource*) { return new Panel(parent, n); }, at);
@@ -127,18 +138,27 @@ FormBuilder::FormBuilder(QWidget* parent, QLayout* layout, db::DataSource* sourc
         throw std::logic_error("FormBuilder: a form needs its parent and its layout");
 }
 
-void buildInside(QWidget* container, Arrange arrange, int margins, db::DataSource* source,
-                 const std::vector<FormEntry>& children)
+namespace {
+
+QLayout* formNewLayout(Arrange arrange, QWidget* owner, int margins)
 {
     QLayout* l = nullptr;
     switch (arrange) {
-    case Arrange::Row: l = new QHBoxLayout(container); break;
-    case Arrange::Column: l = new QVBoxLayout(container); break;
-    case Arrange::Grid: l = new QGridLayout(container); break;
+    case Arrange::Row: l = owner ? new QHBoxLayout(owner) : new QHBoxLayout; break;
+    case Arrange::Column: l = owner ? new QVBoxLayout(owner) : new QVBoxLayout; break;
+    case Arrange::Grid: l = owner ? new QGridLayout(owner) : new QGridLayout; break;
     }
     if (margins >= 0)
         l->setContentsMargins(margins, margins, margins, margins);
-    FormBuilder(container, l, source).add(children);
+    return l;
+}
+
+} // namespace
+
+void buildInside(QWidget* container, Arrange arrange, int margins, db::DataSource* source,
+                 const std::vector<FormEntry>& children)
+{
+    FormBuilder(container, formNewLayout(arrange, container, margins), source).add(children);
 }
 
 FormBuilder& FormBuilder::add(std::initializer_list<FormEntry> entries)
@@ -152,6 +172,17 @@ FormBuilder& FormBuilder::add(const std::vector<FormEntry>& entries)
     auto* grade = qobject_cast<QGridLayout*>(m_layout);
     auto* caixa = qobject_cast<QBoxLayout*>(m_layout);
     for (const FormEntry& e : entries) {
+        if (e.isLayout) {
+            QLayout* l = formNewLayout(e.arrange, nullptr, e.margins);
+            if (grade)
+                grade->addLayout(l, e.at.row, e.at.column, e.at.rowSpan, e.at.columnSpan, e.alignment);
+            else if (caixa)
+                caixa->addLayout(l, e.at.stretch);
+            FormBuilder inner(m_parent, l, m_source);
+            inner.add(e.children);
+            m_created.insert(m_created.end(), inner.created().begin(), inner.created().end());
+            continue;
+        }
         QWidget* c = e.create(m_parent, m_source);
         if (!c) {
             if (caixa)
@@ -174,9 +205,9 @@ FormBuilder& FormBuilder::add(const std::vector<FormEntry>& entries)
         if (!e.placed)
             continue;
         if (grade)
-            grade->addWidget(c, e.at.row, e.at.column, e.at.rowSpan, e.at.columnSpan);
+            grade->addWidget(c, e.at.row, e.at.column, e.at.rowSpan, e.at.columnSpan, e.alignment);
         else if (caixa)
-            caixa->addWidget(c, e.at.stretch);
+            caixa->addWidget(c, e.at.stretch, e.alignment);
         else
             m_layout->addWidget(c);
     }

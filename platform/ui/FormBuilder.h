@@ -48,16 +48,22 @@ inline Cell boxed(int stretch = 0)
     return c;
 }
 
+// How a container lays out the controls written inside it.
+enum class Arrange { Row, Column, Grid };
+
 // One row of the table with its type erased: what FormBuilder::add runs. An entry that
-// creates no control (form::spring) puts a stretch into a box layout.
+// creates no control puts a stretch into a box layout (form::spring), or a layout of its own
+// into its cell, holding its children (form::cells).
 struct FormEntry {
     std::function<QWidget*(QWidget* parent, db::DataSource* source)> create;
     Cell at;
+    Qt::Alignment alignment;
     bool placed = true;
+    bool isLayout = false;
+    Arrange arrange = Arrange::Row;
+    int margins = 0;
+    std::vector<FormEntry> children;
 };
-
-// How a container lays out the controls written inside it.
-enum class Arrange { Row, Column, Grid };
 // Lays out `children` inside container with a new layout (margins -1: the style's own) and
 // creates them bound to source; FormControl's row/column/grid call it.
 void buildInside(QWidget* container, Arrange arrange, int margins, db::DataSource* source,
@@ -82,6 +88,12 @@ public:
     FormControl& hint(const QString& text) { return then([text](T& c) { c.setToolTip(text); }); }
     FormControl& disabled() { return then([](T& c) { c.setEnabled(false); }); }
     FormControl& hidden() { return then([](T& c) { c.setVisible(false); }); }
+    // Aligned in its cell (or its place of a box layout) instead of filling it.
+    FormControl& aligned(Qt::Alignment a)
+    {
+        m_alignment = a;
+        return *this;
+    }
     // Created in its place of the tab order but put into no cell.
     FormControl& unplaced()
     {
@@ -130,6 +142,7 @@ public:
     {
         FormEntry e;
         e.at = m_at;
+        e.alignment = m_alignment;
         e.placed = m_placed;
         e.create = [make = m_make, steps = m_steps, own = m_ownSource, src = m_source](QWidget* parent,
                                                                                         db::DataSource* formSource) {
@@ -145,6 +158,7 @@ public:
 private:
     Make m_make;
     Cell m_at;
+    Qt::Alignment m_alignment;
     bool m_placed = true;
     bool m_ownSource = false;
     db::DataSource* m_source = nullptr;
@@ -178,8 +192,30 @@ FormControl<Panel> panel(const char* name, Cell at);
 // A plain container widget (no frame, no identity of its own).
 FormControl<QWidget> container(const char* name, Cell at);
 FormControl<GroupBox> groupBox(const char* name, const char* caption, Cell at);
+// Any other control made as T(parent, name), and any other data-aware one (a lookup combo,
+// a radio group) bound to its field.
+template <class T>
+FormControl<T> control(const char* name, Cell at)
+{
+    return FormControl<T>([n = QString::fromUtf8(name)](QWidget* parent, db::DataSource*) { return new T(parent, n); }, at);
+}
+template <class T>
+FormControl<T> bound(const char* name, const char* field, Cell at)
+{
+    return FormControl<T>(
+        [n = QString::fromUtf8(name), f = QString::fromUtf8(field)](QWidget* parent, db::DataSource* source) {
+            auto* c = new T(parent, n);
+            c->setDataSource(source);
+            c->setDataField(f);
+            return c;
+        },
+        at);
+}
 // A stretch of that factor at this place of a box layout.
 FormEntry spring(int stretch = 1);
+// A layout of its own in that cell (no widget of its own): its controls belong to the form's
+// parent and come in the tab order here. Margins -1: the style's own.
+FormEntry cells(Arrange arrange, Cell at, std::initializer_list<FormEntry> children, int margins = 0);
 } // namespace form
 
 class FormBuilder {

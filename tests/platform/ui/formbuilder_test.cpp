@@ -176,6 +176,38 @@ TEST(FormBuilder, BoxLayoutsTakeTheOrderAndStretchAndContainersHoldTheirOwnRow)
     EXPECT_EQ(QApplication::focusWidget(), form.component<QWidget>("E_Depois"));
 }
 
+TEST(FormBuilder, ALayoutCellHoldsItsControlsInTheFormsOwnParent)
+{
+    Fornecedor f;
+    Cadastro c;
+    FormBuilder b(&c.form, c.grade, &f.source);
+    b.add({
+        label("lbAlmoxarifado", "Almoxarifado", {0, 0}),
+        cells(Arrange::Row, {1, 0, 1, 2}, {
+            dbEdit("E_Almoxarifado", "CODIGO", 60, boxed()),
+            search("b_almoxarifado", boxed()),
+            dbText("T_Almoxarifado", "NOME", boxed(1)),
+        }),
+        dbEdit("E_Quantidade", "CODIGO", 0, {1, 2}),
+        control<ComboBox>("CB_Unidade", {2, 0}).aligned(Qt::AlignTop),
+        bound<DBComboBox>("CB_Nome", "NOME", {2, 1}),
+    });
+
+    auto* e = c.form.component<DBEdit>("E_Almoxarifado");
+    EXPECT_EQ(e->parentWidget(), &c.form);
+    QLayout* linha = c.grade->itemAtPosition(1, 0)->layout();
+    ASSERT_NE(linha, nullptr);
+    EXPECT_EQ(linha->indexOf(e), 0);
+    EXPECT_EQ(static_cast<QHBoxLayout*>(linha)->stretch(2), 1);
+    int r, col, rs, cs;
+    c.grade->getItemPosition(c.grade->indexOf(linha), &r, &col, &rs, &cs);
+    EXPECT_EQ(cs, 2);
+    ASSERT_EQ(b.created().size(), 7u);
+    EXPECT_EQ(b.created()[1], e);
+    EXPECT_EQ(c.grade->itemAtPosition(2, 0)->alignment(), Qt::AlignTop);
+    EXPECT_EQ(c.form.component<DBComboBox>("CB_Nome")->dataField(), QStringLiteral("NOME"));
+}
+
 TEST(FormBuilder, RefusesASecondControlOfTheSameNameInTheWindow)
 {
     Fornecedor f;
