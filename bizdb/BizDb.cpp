@@ -1,6 +1,7 @@
 #include "bizdb/BizDb.h"
 
 #include "bizdb/SchemaFold.h"
+#include "bizdb/ServerSchema.h"
 #include "bizdb/routines/Routines.h"
 #include "platform/db/Server.h"
 
@@ -70,6 +71,64 @@ void registerRoutines(Connection& conn)
     routines::registerItemPedidoLote(conn);
 }
 
+namespace {
+
+// Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
+constexpr int kServerRoutinesVersion = 1;
+
+QString serverRoutinesSql()
+{
+    QFile f(QStringLiteral(":/bizdb/server/rotinas.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("Arquivo das rotinas do servidor não encontrado"));
+    return QString::fromUtf8(f.readAll());
+}
+
+// The server functions of the routines called inside SQL, created or brought up to date;
+// one workstation at a time (the transaction-level lock waits for the other).
+void installServerRoutines(Connection& conn)
+{
+    platform::db::runServerScript(conn, QStringLiteral("SELECT pg_advisory_xact_lock(726062);\n") + serverRoutinesSql());
+}
+
+} // namespace
+
+bool isServerDatabase(Connection& conn)
+{
+    return conn.engine() == QLatin1String("postgresql");
+}
+
+bool hasBusinessSchema(Connection& conn)
+{
+    if (!isServerDatabase(conn))
+        return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'korva_fis.empresa'"))
+                   .toInt() > 0;
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                      " WHERE table_schema = 'korva_fis' AND table_name = 'empresa'"))
+               .toInt() > 0;
+}
+
+void updateServerRoutines(Connection& conn)
+{
+    if (!isServerDatabase(conn)) return;
+    const QVariant v = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.routines"
+                                                  " WHERE routine_schema = 'public' AND routine_name = 'korva_rotinas_versao'"));
+    if (v.toInt() > 0
+        && conn.scalar(QStringLiteral("SELECT korva_rotinas_versao() FROM dual")).toInt() >= kServerRoutinesVersion)
+        return;
+    if (conn.inTransaction()) {
+        installServerRoutines(conn);
+        return;
+    }
+    conn.startTransaction();
+    try {
+        installServerRoutines(conn);
+        conn.commit();
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+}
+
 std::unique_ptr<Connection> open(const QString& path)
 {
     // A server address (postgresql://...) names a database on a server, not a file.
@@ -77,20 +136,39 @@ std::unique_ptr<Connection> open(const QString& path)
         throw Error(QStringLiteral("Banco de dados %1 não existe").arg(path));
     auto conn = Connection::open(path);
     registerRoutines(*conn);
+    if (isServerDatabase(*conn) && hasBusinessSchema(*conn)) updateServerRoutines(*conn);
+    return conn;
+}
+
+std::unique_ptr<Connection> openServer(const QString& address, const QString& password)
+{
+    auto conn = platform::db::openServer(address, password);
+    registerRoutines(*conn);
+    if (hasBusinessSchema(*conn)) updateServerRoutines(*conn);
     return conn;
 }
 
 void createSchema(Connection& conn, const BuildProgress& progress, int extraSteps)
 {
-    const QStringList files = schemaFiles();
+    QStringList files = schemaFiles();
     const int total = int(files.size()) + 1 + extraSteps;
     auto step = [&](int done) {
         if (progress && !progress(done, total)) throw Error(QStringLiteral("Criação do banco de dados cancelada"));
     };
     int done = 0;
+    // On a server the routines called inside SQL are its functions, there before the views
+    // that call them.
+    if (isServerDatabase(conn)) {
+        if (hasBusinessSchema(conn)) throw Error(QStringLiteral("O banco de dados %1 já tem as tabelas do sistema").arg(conn.file()));
+        installServerRoutines(conn);
+    }
     QStringList texts;
     for (const QString& file : files) texts << schemaSql(file);
     texts = foldSchema(texts);
+    if (isServerDatabase(conn)) {
+        runSchemaOnServer(conn, files, texts, [&](qsizetype) { step(++done); });
+        files.clear();
+    }
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& file = files[i];
         try {

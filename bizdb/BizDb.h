@@ -21,15 +21,32 @@ QStringList schemaNames();
 // qualified name.
 void registerRoutines(platform::db::Connection& conn);
 
-// Opens an existing business database with its routines registered.
+// Opens an existing business database with its routines registered: a file, or a server
+// address (postgresql://user@host/db, the password from libpq's ~/.pgpass or PGPASSWORD).
+// On a server the functions of the routines called inside SQL are brought up to date.
 std::unique_ptr<platform::db::Connection> open(const QString& path);
+
+// Opens a business database on a server with the password of the installation's settings
+// (empty: libpq's own); the schema may still be missing (see hasBusinessSchema).
+std::unique_ptr<platform::db::Connection> openServer(const QString& address, const QString& password);
+
+// The connection is a server's (PostgreSQL), not the embedded file.
+bool isServerDatabase(platform::db::Connection& conn);
+
+// The database holds this system's tables (created by create or createDemoDatabase).
+bool hasBusinessSchema(platform::db::Connection& conn);
+
+// On a server: creates or replaces the functions of the routines called inside SQL when
+// the database's are older than this program's. Nothing on the file.
+void updateServerRoutines(platform::db::Connection& conn);
 
 // The progress of a new database: steps done of the total, after each step; returning false
 // stops the creation, which then throws Error.
 using BuildProgress = std::function<bool(int done, int total)>;
 
-// Creates the schema in an empty file (routines registered) and returns the connection;
-// autonomous.sql goes into the side file through the autonomous path.
+// Creates the schema in an empty file, or in an empty database of a server address
+// (routines registered), and returns the connection; autonomous.sql goes into the side file
+// (on a server: committed at once, through the second connection).
 std::unique_ptr<platform::db::Connection> create(const QString& path, const BuildProgress& progress = {});
 
 // Runs the schema files and autonomous.sql on an open connection (in its transaction, when
@@ -47,6 +64,7 @@ struct DemoLogins {
 
 // A coherent demo database: two companies, the owner and one office user with their
 // employee records, settings in korva.config_korva, installation parameters.
+// `path` may be a server address of an empty database.
 void createDemoDatabase(const QString& path, const DemoLogins& logins, const BuildProgress& progress = {});
 
 // Stores the user's salted password digest and its company rights.

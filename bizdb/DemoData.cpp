@@ -2,6 +2,7 @@
 // and one office user, settings and parameters. Each subsystem's demo rows are called from here (bizdb/demo/).
 #include "bizdb/BizDb.h"
 #include "bizdb/demo/Demo.h"
+#include "platform/db/Server.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -236,7 +237,8 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
     if (logins.korvaPassword.isEmpty() || logins.operadorPassword.isEmpty() || logins.supervisorPassword.isEmpty()
         || logins.rolePassword.isEmpty())
         throw Error(QStringLiteral("As senhas do banco de demonstração não foram configuradas"));
-    if (QFile::exists(path)) throw Error(QStringLiteral("O banco de dados %1 já existe").arg(path));
+    if (!platform::db::isServerAddress(path) && QFile::exists(path))
+        throw Error(QStringLiteral("O banco de dados %1 já existe").arg(path));
     // Schema, demo rows and users in one connection and one transaction: the file is
     // written once, at the commit.
     auto conn = Connection::open(path);

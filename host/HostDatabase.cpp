@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -211,6 +212,19 @@ bool HostDatabase::open(const QString& file)
     m_user = settingOr(QStringLiteral("USER_NAME"), demoUser).toUpper();
     m_password = ConfiguracaoInstalacao(QStringLiteral("PASSWORD"));
     try {
+      if (platform::db::isServerAddress(file)) {
+        // A database on a server, shared by the workstations: created beforehand by
+        // scripts/create-server-db.sh, never here. The server's password is the
+        // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
+        m_connection = bizdb::openServer(file, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
+        if (!bizdb::hasBusinessSchema(*m_connection)) {
+            m_error = QStringLiteral("o banco de dados %1 não tem as tabelas do sistema; crie-o com "
+                                     "scripts/create-server-db.sh; nada foi alterado nele")
+                          .arg(file);
+            m_connection.reset();
+            return false;
+        }
+      } else {
         QDir().mkpath(QFileInfo(file).absolutePath());
         // One program at a time creates the database or clears what a killed creation left;
         // a program that finds another creating it waits, then opens what that one made.
@@ -241,6 +255,7 @@ bool HostDatabase::open(const QString& file)
             return false;
         }
         m_connection = bizdb::open(file);
+      }
         if (!m_password.isEmpty() && !m_connection->proveLogin(m_user, m_password)) {
             m_error = QStringLiteral("o usuário %1 e a senha da configuração da instalação não conferem").arg(m_user);
             m_connection.reset();

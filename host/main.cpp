@@ -8,6 +8,7 @@
 
 #include "bizdb/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("korva-host");
 
-    const QString file = opt.database.isEmpty() ? defaultDatabasePath() : QFileInfo(opt.database).absoluteFilePath();
+    const QString file = opt.database.isEmpty()                           ? defaultDatabasePath()
+                         : platform::db::isServerAddress(opt.database) ? opt.database
+                                                                        : QFileInfo(opt.database).absoluteFilePath();
     HostDatabase db;
     if (!db.open(file))
         return fail(db.error());

@@ -2,6 +2,12 @@
 // through the same layer as the screens.
 //
 //   korva-sql --database FILE|postgresql://user@host[:port]/db [--csv] [-c STATEMENT]...
+//   korva-sql --database postgresql://user@host[:port]/db --create [--demo]
+//
+// --create makes the system's schema in an empty database of a server (with --demo, the
+// demo data too), as scripts/create-server-db.sh does; the logins' passwords come from the
+// environment (KORVA_OWNER_PASSWORD, KORVA_ROLE_PASSWORD; with --demo also
+// KORVA_OPERADOR_PASSWORD and KORVA_SUPERVISOR_PASSWORD), never from the command line.
 //
 // On a server the password is libpq's (~/.pgpass, PGPASSFILE or PGPASSWORD), never an
 // argument: a command line is seen by every user of the machine.
@@ -12,6 +18,7 @@
 #include "bizdb/BizDb.h"
 
 #include "platform/db/Errors.h"
+#include "platform/db/Server.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -105,9 +112,47 @@ bool isBlockStart(const QString& buffer)
     return t.startsWith(QLatin1String("BEGIN")) || t.startsWith(QLatin1String("DECLARE"));
 }
 
+// The schema (and the demo data) in an empty database of a server.
+int createOnServer(const QString& address, bool demo)
+{
+    const QString owner = qEnvironmentVariable("KORVA_OWNER_PASSWORD");
+    const QString role = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
+    const QString operador = qEnvironmentVariable("KORVA_OPERADOR_PASSWORD");
+    const QString supervisor = qEnvironmentVariable("KORVA_SUPERVISOR_PASSWORD");
+    if (owner.isEmpty() || role.isEmpty() || (demo && (operador.isEmpty() || supervisor.isEmpty()))) {
+        std::cerr << "ERRO: defina as senhas em KORVA_OWNER_PASSWORD e KORVA_ROLE_PASSWORD"
+                  << (demo ? " (e, com --demo, KORVA_OPERADOR_PASSWORD e KORVA_SUPERVISOR_PASSWORD)" : "") << "\n";
+        return 2;
+    }
+    int shown = -1;
+    const bizdb::BuildProgress progress = [&](int done, int total) {
+        const int percent = total ? done * 100 / total : 100;
+        if (percent / 10 != shown / 10) std::cerr << "criando o banco: " << percent << "%\n";
+        shown = percent;
+        return true;
+    };
+    if (demo) {
+        bizdb::createDemoDatabase(address, {owner, operador, role, supervisor}, progress);
+        return 0;
+    }
+    auto conn = bizdb::open(address);
+    conn->startTransaction();
+    try {
+        bizdb::createSchema(*conn, progress, 0);
+        bizdb::createUser(*conn, QStringLiteral("KORVA"), 1, owner);
+        conn->setRolePassword(QStringLiteral("KORVA_USER"), role);
+        conn->commit();
+    } catch (...) {
+        conn->rollback();
+        throw;
+    }
+    return 0;
+}
+
 int usage()
 {
     std::cerr << "uso: korva-sql --database ARQUIVO|postgresql://usuário@servidor/banco [--csv] [-c COMANDO]...\n"
+                 "     korva-sql --database postgresql://usuário@servidor/banco --create [--demo]\n"
                  "(a senha do servidor vem de ~/.pgpass ou PGPASSWORD, nunca da linha de comando)\n";
     return 2;
 }
@@ -120,17 +165,28 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QString file;
     bool csv = false;
+    bool create = false;
+    bool demo = false;
     QStringList commands;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--database") && i + 1 < args.size()) file = args[++i];
         else if (a.startsWith(QLatin1String("--database="))) file = a.mid(11);
         else if (a == QLatin1String("--csv")) csv = true;
+        else if (a == QLatin1String("--create")) create = true;
+        else if (a == QLatin1String("--demo")) demo = true;
         else if (a == QLatin1String("-c") && i + 1 < args.size()) commands << args[++i];
         else return usage();
     }
-    if (file.isEmpty()) return usage();
+    if (file.isEmpty() || (demo && !create) || (create && (csv || !commands.isEmpty()))) return usage();
     try {
+        if (create) {
+            if (!platform::db::isServerAddress(file)) {
+                std::cerr << "ERRO: --create é para um banco num servidor (postgresql://...); o arquivo embutido é criado pelo korva-host\n";
+                return 2;
+            }
+            return createOnServer(file, demo);
+        }
         auto conn = bizdb::open(file);
         // Whoever can open the file administers it: the session is the schema owner's.
         conn->session().user = QStringLiteral("KORVA");

@@ -448,6 +448,8 @@ public:
     qint64 syncedUid = -1;
     double syncedOffset = std::nan("");
     QChar syncedDecimal, syncedGroup;
+    QString syncedWindow;
+    QVariantHash syncedPackage;
 
     ~PgBackend() override
     {
@@ -550,6 +552,8 @@ public:
                             .arg(address, QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
         setUpSession(conn);
         syncedUid = -1;
+        syncedWindow.clear();
+        syncedPackage.clear();
     }
 
     void setUpSession(PGconn* c)
@@ -562,8 +566,10 @@ public:
     void syncSession()
     {
         if (syncedUid == session.uid && syncedUser == session.user && syncedOffset == clockOffset
-            && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator)
+            && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator
+            && syncedWindow == session.window && syncedPackage == session.packageState)
             return;
+        syncPackageState();
         exec(conn,
              QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
                             " set_config('korva.clock_offset', $3::text, false), set_config('korva.decimal', $4::text, false),"
@@ -576,6 +582,49 @@ public:
         syncedOffset = clockOffset;
         syncedDecimal = session.decimalSeparator;
         syncedGroup = session.groupSeparator;
+    }
+
+    // The window and the package variables, as the server's own routines read them:
+    // current_setting('korva.window') and current_setting('korva_pkg.<schema.package.name>').
+    // Only simple names and values that are not lists travel; a variable removed is emptied.
+    void syncPackageState()
+    {
+        if (syncedWindow != session.window) {
+            exec(conn, QStringLiteral("SELECT set_config('korva.window', COALESCE($1::text, ''), false)"), {session.window},
+                 QStringLiteral("SET SESSION"));
+            syncedWindow = session.window;
+        }
+        if (syncedPackage == session.packageState) return;
+        static const QRegularExpression simpleName(QStringLiteral("^[a-z_][a-z0-9_]*(\\.[a-z_][a-z0-9_]*)+$"));
+        auto sendable = [](const QVariant& v) {
+            const int t = v.metaType().id();
+            return t == QMetaType::QString || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
+                   || t == QMetaType::Bool || t == QMetaType::UInt || t == QMetaType::ULongLong;
+        };
+        QStringList names;
+        std::vector<QVariant> values;
+        auto add = [&](const QString& key, const QString& value) {
+            names << key;
+            values.push_back(QStringLiteral("korva_pkg.") + key);
+            values.push_back(value);
+        };
+        for (auto it = session.packageState.constBegin(); it != session.packageState.constEnd(); ++it) {
+            const QString key = it.key().toLower();
+            if (!simpleName.match(key).hasMatch() || !sendable(it.value())) continue;
+            auto old = syncedPackage.constFind(it.key());
+            if (old != syncedPackage.constEnd() && *old == it.value()) continue;
+            add(key, it.value().toString());
+        }
+        for (auto it = syncedPackage.constBegin(); it != syncedPackage.constEnd(); ++it)
+            if (!session.packageState.contains(it.key()) && simpleName.match(it.key().toLower()).hasMatch())
+                add(it.key().toLower(), QString());
+        if (!values.empty()) {
+            QString sql = QStringLiteral("SELECT 1");
+            for (size_t i = 0; i < values.size(); i += 2)
+                sql += QStringLiteral(", set_config($%1::text, COALESCE($%2::text, ''), false)").arg(i + 1).arg(i + 2);
+            exec(conn, sql, values, QStringLiteral("SET SESSION"));
+        }
+        syncedPackage = session.packageState;
     }
 
     void startTransaction() override
@@ -1090,6 +1139,29 @@ QVariant PgStatement::value(int col) const
 }
 
 } // namespace
+
+void runServerScript(Connection& c, const QString& serverSql)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    pg->reconnectIfLost();
+    // Several statements in one text: the simple protocol, under a savepoint inside a
+    // transaction so that a failure undoes the script alone.
+    if (!pg->serverInTransaction()) {
+        pg->command(pg->conn, serverSql);
+    } else {
+        pg->quietly(pg->conn, "SAVEPOINT ora_script");
+        try {
+            pg->command(pg->conn, serverSql);
+            pg->quietly(pg->conn, "RELEASE ora_script");
+        } catch (...) {
+            pg->quietly(pg->conn, "ROLLBACK TO ora_script");
+            pg->quietly(pg->conn, "RELEASE ora_script");
+            throw;
+        }
+    }
+    pg->schemaChanged();
+}
 
 QByteArray postgresStatement(Connection& c, const QString& oracleSql)
 {

@@ -196,6 +196,36 @@ void rewriteLevel(Nodes& nodes)
     }
 }
 
+// CREATE INDEX ... ON t (CASE ... END, col): the server wants an expression among the
+// indexed columns in parentheses of its own.
+void parenthesizeIndexExpressions(Nodes& nodes)
+{
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        if (!nodes[i].isWord("ON")) continue;
+        size_t g = i + 1;
+        while (g < nodes.size() && !nodes[g].group) ++g;
+        if (g >= nodes.size()) return;
+        std::vector<Nodes> items = splitCommas(nodes[g].kids);
+        bool changed = false;
+        for (Nodes& item : items) {
+            // A column: name[.name...], perhaps with ASC or DESC.
+            size_t names = 0;
+            if (!item.empty() && item[0].isName()) {
+                names = 1;
+                while (names + 1 < item.size() && item[names].isPunct(".") && item[names + 1].isName()) names += 2;
+            }
+            const bool plain = names > 0
+                               && (names == item.size()
+                                   || (names + 1 == item.size() && (item[names].isWord("ASC") || item[names].isWord("DESC"))));
+            if (plain || (item.size() == 1 && item[0].group)) continue;
+            item = Nodes{group(item)};
+            changed = true;
+        }
+        if (changed) nodes[g].kids = joinCommas(items);
+        return;
+    }
+}
+
 } // namespace
 
 QString postgresSql(const QString& sql, const QSet<QString>& schemas)
@@ -242,6 +272,7 @@ QString postgresSql(const QString& sql, const QSet<QString>& schemas)
     const size_t indexName = startsWith(nodes, {"CREATE", "UNIQUE", "INDEX"}) ? 3 : startsWith(nodes, {"CREATE", "INDEX"}) ? 2 : 0;
     if (indexName && indexName + 2 < nodes.size() && nodes[indexName + 1].isPunct(".") && nodes[indexName + 2].isName())
         nodes.erase(nodes.begin() + long(indexName), nodes.begin() + long(indexName + 2));
+    if (indexName) parenthesizeIndexExpressions(nodes);
     rewriteLevel(nodes);
     return renderNodes(nodes);
 }

@@ -15,6 +15,11 @@ bool isServerAddress(const QString& location);
 // The first open of a database creates the layer's support objects (schema korva_ora).
 std::unique_ptr<Connection> openServer(const QString& address, const QString& password = QString());
 
+// Runs a script in the server's own SQL (several statements; PL/pgSQL functions) on the main
+// connection, inside its transaction when one is open. For the system's own scripts, never
+// for text a user typed. Throws Error on a connection that is not a server's.
+void runServerScript(Connection& c, const QString& serverSql);
+
 // The text the server receives for an Oracle statement (its last step), for benchmarks and
 // diagnosis. Throws Error on a connection that is not a server's.
 QByteArray postgresStatement(Connection& c, const QString& oracleSql);
