@@ -62,7 +62,7 @@ InvoicesNotaEntrada::InvoicesNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
         "SELECT /*PRG #1754*/ I.ID_INVOICE, I.NUMERO_INVOICE, O.ID_ORDEM_VENDA, O.DESCRICAO FROM KORVA_VEN.INVOICE I"
         " JOIN KORVA_VEN.ORDEM_VENDA O ON I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA WHERE I.ID_INVOICE = :id_invoice"));
 
-    TabSheet* aba = editor.TabInvoice;
+    TabSheet* aba = editor.component<platform::ui::TabSheet>("TabInvoice");
     auto* barra = new QHBoxLayout;
     SpeedButton4 = new SpeedButton(aba, QStringLiteral("SpeedButton4"), QStringLiteral("Adiciona"));
     SpeedButton6 = new SpeedButton(aba, QStringLiteral("SpeedButton6"), QStringLiteral("Exclui"));
@@ -153,7 +153,7 @@ void InvoicesNotaEntrada::Q_NotaEntradaInvoiceAfterInsert()
 
 void InvoicesNotaEntrada::Q_NotaEntradaInvoiceBeforePost()
 {
-    if (!Editor.TabInvoice->tabVisible())
+    if (!Editor.component<platform::ui::TabSheet>("TabInvoice")->tabVisible())
         return;
     db::Query& q = Q_NotaEntradaInvoice;
     const QVariant repetida = db::mainConnection().scalar(
