@@ -26,7 +26,7 @@ QStringList schemaFiles()
             QStringLiteral("payables_historico.sql"),
             QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
             QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
-            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql")};
+            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql"), QStringLiteral("edoc_cte.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -67,6 +67,7 @@ void registerRoutines(Connection& conn)
     routines::registerImportacaoXml(conn);
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
+    routines::registerEdocCTe(conn);
     routines::registerEdocExportacao(conn);
     routines::registerItemPedidoLote(conn);
 }
@@ -74,7 +75,7 @@ void registerRoutines(Connection& conn)
 namespace {
 
 // Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
-constexpr int kServerRoutinesVersion = 1;
+constexpr int kServerRoutinesVersion = 10;
 
 QString serverRoutinesSql()
 {

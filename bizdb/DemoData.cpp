@@ -285,6 +285,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::impressaoNotaEntrada(*conn);
         demo::edocNFe(*conn);
         demo::edocExportacao(*conn);
+        demo::edocCTe(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);

@@ -182,6 +182,7 @@ void TF_eDoc::criaControles()
     };
     p.DBTVOrdemCompra = lista(p.TabSheetOrdemCompra, "DBTVOrdemCompra", p.DS_OrdemCompra, false);
     p.DBTVRomaneio = lista(p.TabSheetRomaneio, "DBTVRomaneio", p.DS_Romaneio, true);
+    criaAbasCTe();
     p.Q_NFe.setSql(kSqlNFe);
     p.Q_Romaneio.setSql(kSqlRomaneio);
     p.Q_OrdemCompra.setSql(kSqlOrdemCompra);
@@ -324,6 +325,7 @@ void TF_eDoc::ligaEventos()
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
+    liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);
     liga(p.b_InverterSelecao, &TF_eDoc::b_InverterSelecaoClick);
@@ -574,6 +576,7 @@ void TF_eDoc::FormShow()
     p.pnlAlerta->setVisible(false);
     p.pnlAlerta->setEnabled(false);
     consultarModoManager();
+    exibeBotaoCertificados();
     p.btnImprimeNota->setEnabled(true);
     p.BtnMonitoramento->setVisible(false);
     HabilitarControleContingenciaEPEC(true);

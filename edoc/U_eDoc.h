@@ -10,6 +10,7 @@
 //
 // The operations of each part of the window live in their own file (U_eDoc*.cpp); the
 // controls and datasets are found by their names (component<T>("btnEnvia")).
+#include "edoc/AverbacaoSeguro.h"
 #include "edoc/RetornoManager.h"
 #include "shell/C_Form5.h"
 
@@ -21,11 +22,19 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
+namespace platform::report { class Report; }
 
 // One document on its way to the manager server.
 struct TNFe {
     int id_nota = 0;
     QStringList NFe;                // the TX2 lines
+    QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
+};
+
+// One CT-e on its way to the manager server.
+struct TCTe {
+    int id_cte = 0;
+    QStringList CTe;                // the TX2 lines
     QString chave_acesso, descricaoFormaEmissao, situacao, descricao_situacao;
 };
 
@@ -143,6 +152,79 @@ public:
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
 
+    // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
+    // (trips under key 14), both filled by whoever opens the window.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    bool abaCTeAtiva();
+    platform::db::Query& selecionarCTe();
+    platform::db::Query& Q_CTeSelecionado();
+    void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
+    void habilitaBotoesPorEspecieCTe();
+    void carregarModosCTe();
+    TFormaEmissao formaEmissaoSelecionadaCTe();
+    void setarFormaEmissaoCTe(double id_cte, QString& descricaoFormaEmissao);
+    QString retornaModoCTe();
+    void alterarModoCTe(const QString& modo);
+    void consultarStatusServicoCTe();
+    void validarStatusCTe(const QString& retorno);
+    bool verificaSelecaoEnvioCTe(const QString& operacao);
+    void enviarCTe(platform::db::Query& ctes);
+    void enviarLoteCTe(platform::db::Query& ctes, TRetornoManager& retorno);
+    TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    void atualizarSituacaoCTe(const TRetornoManager& retorno, bool descartar);
+    void gravarXMLCTe(const TRetornoManager& retorno);
+    void exibirRetornoCTe(const TRetornoManager& retorno);
+    void setarSituacaoCTeProcessamento(double id_cte);
+    void setarSituacaoCTeDigitacao(double id_cte);
+    void setarSituacaoCTeAutorizado(const TRetornoManager& retorno);
+    void setarSituacaoCTeDenegado(double id_cte);
+    void setarSituacaoCTeCancelado(const QString& chave, const QString& tipo, double id_cte);
+    QString buscarXMLCancelamentoCTe(const QString& chave);
+    void resolverCTeSelecionados(platform::db::Query& ctes);
+    TRetornoManager resolverCTe(int id_cte, const QString& chave, const QString& numero);
+    void descartarCTe(const QString& chave);
+    bool verificaSelecaoCancelamentoCTe(platform::db::Query& ctes);
+    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte);
+    void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
+    void gerenciaCancelamentoCTe(platform::db::Query& ctes);
+    void Q_CteAfterOpen(platform::db::Dataset& q);
+
+    // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road.
+    void imprimeCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
+    // The printer output of the letters (empty: the default printer without a dialog).
+    std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(platform::db::Query& ctes);
+    void processarAverbacaoCTe(platform::db::Query& ctes);
+    TXMLAverbacao averbarDocumentoCTe(bool cancelando, double id_cte);
+    void gravarRetornoAverbacao(const TXMLAverbacao& retorno, bool cancelando, double id_cte);
+    platform::db::Query& selecionarCTeAverbacaoPendente();
+
+    // ---- transit guides and sanitary certificates (U_eDocCertificados.cpp)
+    // An outgoing invoice of the selection as the certificate dialog takes it: its key, its
+    // company, and the company's city and name that the dialog prints.
+    struct NotaCertificado {
+        double sequencial_nota = 0;
+        int codigo_empresa = 0;
+        QString cidade, nome_empresa;
+    };
+    // The certificate dialog, shown modally for one invoice; set once at start-up by the
+    // printing library. Without it "Certificados" stays hidden.
+    static inline std::function<void(const NotaCertificado&)> abreCertificado;
+    // The CT-e transport-document printer ("Documentos" of the CT-e and trip pages) on the
+    // CT-e stored under key 16 of KORVA.CLAUSULA_IN, modal; set at start-up by the printing
+    // library.
+    static inline std::function<void()> abreDocumentosTransporte;
+    // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
+    void exibeBotaoCertificados();
+    void BtnCertificadosClick();
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;
@@ -161,6 +243,8 @@ public:
 
 private:
     void criaControles();
+    void criaAbasCTe();
+    void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
     void ligaEventos();

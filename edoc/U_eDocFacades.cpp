@@ -13,11 +13,19 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
+    if (abaCTeAtiva()) {
+        enviarCTe(selecionarCTe());
+        return;
+    }
     enviarNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade()
 {
+    if (abaCTeAtiva()) {
+        resolverCTeSelecionados(selecionarCTe());
+        return;
+    }
     db::Query& notas = selecionarNFe();
     resolverNFeFacade(notas);
 }
@@ -27,7 +35,10 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        consultarStatusServico();
+        if (abaCTeAtiva())
+            consultarStatusServicoCTe();
+        else
+            consultarStatusServico();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -37,6 +48,10 @@ void TF_eDoc::atualizarStatusFacade()
 
 void TF_eDoc::alterarModoFacade()
 {
+    if (abaCTeAtiva()) {
+        alterarModoCTe(d->comboModo->currentText());
+        return;
+    }
     alterarModoManagerNFe(formaEmissaoSelecionada().descricao);
     HabilitarControleContingenciaEPEC(true);
 }
@@ -48,6 +63,19 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
+    if (abaCTeAtiva()) {
+        try {
+            habilitaBotoesNFe(false);
+            gerenciaCancelamentoCTe(selecionarCTe());
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            remarcarSelecaoCTe(selecionarCTe());
+            exibirLog(QString());
+            exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+        }
+        return;
+    }
     verificaSelecaoCancelamento(selecionarNFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)
         return;

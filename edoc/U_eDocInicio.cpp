@@ -201,7 +201,10 @@ bool TF_eDoc::verificaCertificadoVencido(const QString& retorno)
 void TF_eDoc::consultarModoManager()
 {
     try {
-        d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"));
+        if (abaCTeAtiva())
+            retornaModoCTe();
+        else
+            d->IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo"));
         exibirAlertaComunicacao(false, QString());
         atualizarStatusFacade();
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc.h"
 
 #include "edoc/ManagerAPIWeb.h"
+#include "edoc/TX2CTe.h"
 #include "edoc/TX2NFe.h"
 
 #include "platform/db/Connection.h"
@@ -34,6 +35,10 @@ struct TF_eDoc::Private {
     platform::db::Query Q_NFe, Q_OrdemCompra, Q_Romaneio, Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe;
     platform::db::DataSource DS_NFe{&Q_NFe}, DS_OrdemCompra{&Q_OrdemCompra}, DS_Romaneio{&Q_Romaneio};
     platform::ui::Grid *DBTVOrdemCompra = nullptr, *DBTVRomaneio = nullptr;
+    platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
+    platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
+    platform::ui::SpeedButton *btnAverbarSeguroManual = nullptr;
+    bool remarcandoCTe = false;   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::DBText* DBText4 = nullptr;
 
@@ -70,6 +75,8 @@ struct TF_eDoc::Private {
     platform::db::Query Q_ParametrosVendas, Q_NFeSelecionada, Q_UsuarioPreferencias;
     edoc::ClienteManager IdHTTP1;
     edoc::GeradorTX2NFe gerador;
+    edoc::GeradorTX2CTe geradorCTe;
+    platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
 
     // Reads the settings of the company (0: of the current row of the active page).

@@ -206,8 +206,10 @@ HostDatabase::~HostDatabase() = default;
 
 platform::db::Connection& HostDatabase::connection() { return *m_connection; }
 
-bool HostDatabase::open(const QString& file)
+bool HostDatabase::open(const QString& address)
 {
+    // A server address is shown without a password it may carry (it is refused anyway).
+    const QString file = platform::db::isServerAddress(address) ? platform::db::addressForDisplay(address) : address;
     m_file = file;
     m_user = settingOr(QStringLiteral("USER_NAME"), demoUser).toUpper();
     m_password = ConfiguracaoInstalacao(QStringLiteral("PASSWORD"));
@@ -216,7 +218,7 @@ bool HostDatabase::open(const QString& file)
         // A database on a server, shared by the workstations: created beforehand by
         // scripts/create-server-db.sh, never here. The server's password is the
         // installation's DATABASE_PASSWORD setting (else libpq's ~/.pgpass).
-        m_connection = bizdb::openServer(file, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
+        m_connection = bizdb::openServer(address, ConfiguracaoInstalacao(QStringLiteral("DATABASE_PASSWORD")));
         if (!bizdb::hasBusinessSchema(*m_connection)) {
             m_error = QStringLiteral("o banco de dados %1 não tem as tabelas do sistema; crie-o com "
                                      "scripts/create-server-db.sh; nada foi alterado nele")

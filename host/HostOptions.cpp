@@ -81,8 +81,8 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
         else if (a == "--queue") err = value(out.printQueue);
         else if (a == "--edoc") {
             err = value(out.edoc);
-            if (!err && !QRegularExpression(QStringLiteral("^nfe:[1-9][0-9]*$")).match(out.edoc.trimmed()).hasMatch())
-                err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), não \"%1\"").arg(out.edoc);
+            if (!err && !QRegularExpression(QStringLiteral("^(nfe:[1-9][0-9]*|cte:[1-9][0-9]*(,[1-9][0-9]*)*|viagem:[1-9][0-9]*)$")).match(out.edoc.trimmed()).hasMatch())
+                err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), cte:ID[,ID...] (ID_CTE) ou viagem:ID (ID_CTE_VIAGEM), não \"%1\"").arg(out.edoc);
         }
         else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
         else if (a == "--documentos-cte") {
@@ -126,7 +126,7 @@ QString hostUsage()
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
-        "                [--edoc nfe:ID]\n"
+        "                [--edoc nfe:ID|cte:ID,...|viagem:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
         "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
@@ -148,6 +148,8 @@ QString hostUsage()
         "                        imprime o número e o sequencial da nota, ou os erros; o arquivo\n"
         "                        precisa ser um arquivo comum de até 50 MB\n"
         "  --edoc nfe:ID         abre o Gerenciador e-Doc na NF-e cujo ID_NOTA_FISCAL é ID\n"
+        "  --edoc cte:ID,...     abre o Gerenciador e-Doc na aba CTe com os CT-e (ID_CTE) dados\n"
+        "  --edoc viagem:ID      abre o Gerenciador e-Doc na aba Viagem com os CT-e da viagem\n"
         "                        (o manager de demonstração: korva-manager-demo)\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"

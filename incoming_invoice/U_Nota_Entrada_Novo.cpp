@@ -265,6 +265,8 @@ void TF_Nota_Entrada_Novo::MontaBarraFerramentas()
     ReciboMateriais1 = ItemMenu(this, mnImpressao, QStringLiteral("ReciboMateriais1"), QStringLiteral("Recibo de materiais"),
                                 QKeySequence());
     NotaEntrada1 = ItemMenu(this, mnImpressao, QStringLiteral("NotaEntrada1"), QStringLiteral("Nota de entrada"), QKeySequence());
+    Documentos1 = ItemMenu(this, mnImpressao, QStringLiteral("Documentos1"), QStringLiteral("Documentos"), QKeySequence());
+    Documentos1->setEnabled(bool(OperacaoDocumentos));
     ImprimirNota1->setEnabled(bool(OperacaoImprimeNota));
     ReciboMateriais1->setEnabled(bool(OperacaoReciboMateriais));
     NotaEntrada1->setEnabled(bool(OperacaoNotaEntradaUnica));
@@ -478,6 +480,10 @@ void TF_Nota_Entrada_Novo::LigaEventos()
     AoClicar(ImprimirNota1, this, [this] { b_imprime_notaClick(); });
     AoClicar(ReciboMateriais1, this, [this] { b_reciboClick(); });
     AoClicar(NotaEntrada1, this, [this] { BtnImprime1Click(); });
+    AoClicar(Documentos1, this, [this] {
+        if (OperacaoDocumentos)
+            OperacaoDocumentos(*this);
+    });
     AoClicar(CancelaNota1, this, [this] { b_cancela_notaClick(); });
     AoClicar(BtneDoc, this, [this] { BtneDocClick(); });
     AoClicar(btnPesquisaEmitente, this, [this] { btnPesquisaEmitenteClick(); });

@@ -114,6 +114,8 @@ public:
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoImprimeNota;
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoReciboMateriais;
     static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoNotaEntradaUnica;
+    // "Documentos": the document-model printer (the printing library sets it).
+    static inline std::function<void(TF_Nota_Entrada_Novo&)> OperacaoDocumentos;
     void b_imprime_notaClick();
     void b_reciboClick();
     void BtnImprime1Click();
@@ -146,6 +148,7 @@ public:
     platform::ui::MenuItem* ImprimirNota1 = nullptr;
     platform::ui::MenuItem* ReciboMateriais1 = nullptr;
     platform::ui::MenuItem* NotaEntrada1 = nullptr;
+    platform::ui::MenuItem* Documentos1 = nullptr;
     platform::ui::MenuItem* CancelaNota1 = nullptr;       // "Cancelar nota"
     platform::ui::PageControl* pgPrincipal = nullptr;
     platform::ui::TabSheet* tsNotasEntrada = nullptr;

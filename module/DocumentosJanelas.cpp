@@ -8,8 +8,7 @@
 #include "edoc/NFeTexto.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
-#include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
-#include "printing/documentos/U_eDocImpressaoDocumentos.h"
+#include "printing/documentos/OperacoesDocumentos.h"
 #include "shell/U_KORVA.h"
 
 #include <cstdio>
@@ -32,25 +31,15 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
                 throw platform::db::Error(QStringLiteral("CT-e inválido: %1").arg(id));
             InsereClausulaIn(16, n);
         }
-        TF_eDocImpressaoDocumentos f;
-        F_eDocImpressaoDocumentos = &f;
-        f.showModal();
-        F_eDocImpressaoDocumentos = nullptr;
+        documentos::AbreDocumentosTransporte();
         return;
     }
     if (janela == u"certificado") {
-        platform::db::Query q(QStringLiteral("SELECT NOTA_SAIDA, CODIGO_EMPRESA FROM korva_mat.nota_saida"
-                                             " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL"));
-        q.paramByName(QStringLiteral("SEQUENCIAL")).setAsString(argumento.trimmed());
-        q.open();
-        if (q.isEmpty())
+        bool ok = false;
+        const double sequencial = argumento.trimmed().toDouble(&ok);
+        if (!ok)
             throw platform::db::Error(QStringLiteral("Nota de saída %1 não encontrada.").arg(argumento));
-        TF_Rel_Nota_Avulsa_Certificado_Inspecao f;
-        f.DefineNota(argumento.trimmed().toDouble(), q.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat(),
-                     int(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()));
-        F_Rel_Nota_Avulsa_Certificado_Inspecao = &f;
-        f.showModal();
-        F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr;
+        documentos::AbreCertificadoNotaSaida(sequencial);
         return;
     }
     if (janela == u"nfe-texto") {

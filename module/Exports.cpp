@@ -154,9 +154,13 @@ KORVA_EXPORT int KorvaTextPrinterSetOutput(KorvaTextPrinter* printer, const char
     printer->outputFile = arquivo;
     if (!fila.isEmpty())
         printer->Impressora = fila;
-    // The command line chose where the job goes: no set-up dialog.
-    if (!arquivo.isEmpty() || !fila.isEmpty())
+    // The command line chose where the job goes: no set-up dialog (the forms that ask at every
+    // print are answered yes) and no preview (a form that shows one sends the job there).
+    if (!arquivo.isEmpty() || !fila.isEmpty()) {
         printer->Tag = 1;
+        printer->setupHandler = [](platform::textprint::TextPrinter&) { return true; };
+        printer->previewHandler = [](platform::textprint::TextPrinter& p) { p.send(); };
+    }
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "module/Library.h"
 
 #include "printing/OperacoesImpressaoLista.h"
+#include "printing/documentos/OperacoesDocumentos.h"
 
 #include "shell/C_EntryGridComum.h"
 #include "shell/C_PesquisaGlobal.h"
@@ -111,6 +112,7 @@ void Inicializa()
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();
     impressao::RegistraOperacoesLista();
+    documentos::RegistraOperacoesDocumentos();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
     // (platform::text::formatSettings), whatever the machine's locale.
@@ -272,10 +274,21 @@ QString TextoParaImportar(const QString& documento)
 void AbreGerenciadorEDoc(const QString& documento)
 {
     const QString tipo = documento.section(u':', 0, 0).trimmed().toLower();
-    bool ok = false;
-    const int id = documento.section(u':', 1).trimmed().toInt(&ok);
-    if (tipo != QLatin1String("nfe") || !ok || id <= 0)
-        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID (o ID_NOTA_FISCAL da NF-e), não \"%1\"").arg(documento));
+    // nfe:ID, cte:ID[,ID...] (key 15, the CT-e tab) or viagem:ID (key 14, the trip tab).
+    QList<int> ids;
+    for (const QString& parte : documento.section(u':', 1).split(u',')) {
+        bool ok = false;
+        const int id = parte.trimmed().toInt(&ok);
+        if (!ok || id <= 0) {
+            ids.clear();
+            break;
+        }
+        ids << id;
+    }
+    const bool valido = !ids.isEmpty() && (tipo == QLatin1String("cte") || ids.size() == 1)
+                        && (tipo == QLatin1String("nfe") || tipo == QLatin1String("cte") || tipo == QLatin1String("viagem"));
+    if (!valido)
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...] ou viagem:ID, não \"%1\"").arg(documento));
     F_eDoc = new TF_eDoc(nullptr);
     struct Libera {
         ~Libera()
@@ -286,7 +299,19 @@ void AbreGerenciadorEDoc(const QString& documento)
         }
     } libera;
     editorAberto = F_eDoc;
-    F_eDoc->gerenciarNFe(id);
+    if (tipo == QLatin1String("nfe")) {
+        F_eDoc->gerenciarNFe(ids.first());
+        return;
+    }
+    const int chave = tipo == QLatin1String("cte") ? 15 : 14;
+    LimpaClausulaIn(chave);
+    for (int id : ids)
+        InsereClausulaIn(chave, id);
+    if (tipo == QLatin1String("cte"))
+        F_eDoc->gerenciarCTe();
+    else
+        F_eDoc->gerenciarViagem();
+    LimpaClausulaIn(chave);
 }
 
 QString ImportaXml(const QString& documento)

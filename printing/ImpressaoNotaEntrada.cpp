@@ -1,4 +1,5 @@
 #include "printing/ImpressaoNotaEntrada.h"
+#include "printing/PaginasProprias.h"
 
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
@@ -11,6 +12,7 @@
 #include "platform/textprint/TextPrinter.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -127,21 +129,33 @@ QString comoTexto(const QVariant& v)
     return v.toString();
 }
 
+} // namespace
+
 // The text of a field for one row, as the layouts print it.
-QString textoDoCampo(const Campo& c, const QVariantMap& linha)
+QString TextoDoCampo(const Campo& c, const QVariantMap& linha)
 {
+    if (!c.quandoValor.isEmpty()) {
+        const int valor = int(std::lround(linha.value(c.quandoValor).toDouble()));
+        if (std::find(c.quandoEm.begin(), c.quandoEm.end(), valor) == c.quandoEm.end())
+            return {};
+    }
     if (c.valor.isEmpty())
         return c.texto;
     const QVariant v = linha.value(c.valor);
     if (c.soPositivo && !(v.toDouble() > 0))
         return {};
     QString t = c.prefixo;
-    if (c.formato.isEmpty())
+    const bool nulo = !v.isValid() || v.isNull();
+    if (nulo && !c.formatoNulo.isEmpty())
+        t += platform::text::FormatFloat(c.formatoNulo, 0);
+    else if (c.formato.isEmpty())
         t += comoTexto(v);
     else if (c.formato == QLatin1String("cpfCnpj"))
         t += FormataCpfCnpj(comoTexto(v));
     else if (c.formato == QLatin1String("numero"))
         t += comoTexto(v);
+    else if (c.formato == QLatin1String("ultimos6"))
+        t += comoTexto(v).right(6);
     else
         t += platform::text::FormatFloat(c.formato, v.toDouble());
     if (c.semAcentos)
@@ -153,21 +167,60 @@ QString textoDoCampo(const Campo& c, const QVariantMap& linha)
     return t;
 }
 
-void imprimeCampo(TextPrinter& rd, int linha, const Campo& c, const QVariantMap& valores)
+void ImprimeCampos(TextPrinter& rd, const std::vector<Campo>& campos, const QVariantMap& valores, int linhaCorrente)
 {
-    const QString t = textoDoCampo(c, valores);
-    if (t.isEmpty())
-        return;
-    if (c.fonte.empty())
-        rd.Imp(linha, c.coluna, t);
-    else
-        rd.ImpF(linha, c.coluna, t, c.fonte);
+    for (const Campo& c : campos) {
+        const QString t = TextoDoCampo(c, valores);
+        if (t.isEmpty())
+            continue;
+        const int linha = c.linha > 0 ? c.linha : linhaCorrente;
+        if (c.fonte.empty())
+            rd.Imp(linha, c.coluna, t);
+        else
+            rd.ImpF(linha, c.coluna, t, c.fonte);
+    }
 }
+
+QStringList LinhasDasObservacoes(const Pecas& p, const QString& texto)
+{
+    if (p.porLinha) {
+        QString t = texto;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        if (t.isEmpty())
+            return {};
+        return t.split(u'\n');
+    }
+    QStringList pecas = CortaEmPecas(p.juntaLinhas ? JuntaLinhas(texto) : texto, p.tamanho, p.maximo);
+    if (p.aparaUltima && !pecas.isEmpty())
+        pecas.last() = pecas.last().trimmed();
+    return pecas;
+}
+
+namespace {
 
 void imprimeCampos(TextPrinter& rd, const std::vector<Campo>& campos, const QVariantMap& valores, int linhaCorrente = 0)
 {
-    for (const Campo& c : campos)
-        imprimeCampo(rd, c.linha > 0 ? c.linha : linhaCorrente, c, valores);
+    ImprimeCampos(rd, campos, valores, linhaCorrente);
+}
+
+// Titles one after another along a line: the number, the due date and the value joined by
+// the separator, the given blanks between two titles, a title that would end past the last
+// column starting the next line.
+void imprimeTitulosCorridos(TextPrinter& rd, const TitulosCorridos& tc, const std::vector<QVariantMap>& titulos)
+{
+    int linha = tc.linha;
+    int coluna = tc.coluna;
+    for (const QVariantMap& t : titulos) {
+        const QString texto = comoTexto(t.value(QStringLiteral("NUMERO_TITULO"))) + tc.separador
+                              + comoTexto(t.value(QStringLiteral("DATA_VENCIMENTO"))) + tc.separador
+                              + platform::text::FormatFloat(QStringLiteral("###,###,##0.00"), t.value(QStringLiteral("VALOR")).toDouble());
+        if (tc.ateColuna > 0 && coluna > tc.coluna && coluna + int(texto.size()) > tc.ateColuna) {
+            ++linha;
+            coluna = tc.coluna;
+        }
+        rd.Imp(linha, coluna, texto);
+        coluna += int(texto.size()) + tc.entre;
+    }
 }
 
 // The fixed form: header block, amount in words, titles, items and observations from the
@@ -190,7 +243,9 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
         if (l.titulos.linha > 0)
             linha = l.titulos.linha;
     }
-    if (l.titulos.presente) {
+    if (l.titulos.corridos.presente)
+        imprimeTitulosCorridos(rd, l.titulos.corridos, ctx.titulos);
+    else if (l.titulos.presente) {
         for (int t = 0; t < int(ctx.titulos.size()) && t < l.titulos.maximo; ++t) {
             if (l.titulos.lugares.empty())
                 imprimeCampos(rd, l.titulos.campos, ctx.titulos[t], linha + t);
@@ -207,11 +262,11 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
         imprimeCampos(rd, l.itens.campos, item, corrente);
     }
     ++corrente;
+    bool sobreOsTotais = false;
     if (l.observacoes.presente) {
-        const QString obs = JuntaLinhas(cab.value(QStringLiteral("OBSERVACOES")).toString());
-        QStringList pecas = CortaEmPecas(obs, l.observacoes.tamanho, l.observacoes.maximo);
-        if (l.observacoes.aparaUltima && !pecas.isEmpty())
-            pecas.last() = pecas.last().trimmed();
+        const QStringList pecas = LinhasDasObservacoes(l.observacoes, cab.value(QStringLiteral("OBSERVACOES")).toString());
+        if (!pecas.isEmpty())
+            corrente += l.observacoes.saltaLinhas;
         for (int i = 0; i < pecas.size(); ++i) {
             const QString& peca = pecas[i];
             if (l.observacoes.linha > 0) {
@@ -220,15 +275,20 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
                     rd.Imp(l.observacoes.linha + i, l.observacoes.coluna, peca);
                 continue;
             }
-            if (peca.isEmpty())
+            // A stored line break keeps its (empty) line; an empty piece takes none.
+            if (peca.isEmpty() && !l.observacoes.porLinha)
                 continue;
-            rd.Imp(corrente, l.observacoes.coluna, peca);
+            // A line that would fall on the totals refuses the print as too many lines do.
+            if (l.observacoes.ultimaLinha > 0 && corrente > l.observacoes.ultimaLinha)
+                sobreOsTotais = true;
+            else if (!peca.isEmpty())
+                rd.Imp(corrente, l.observacoes.coluna, peca);
             ++corrente;
             if (l.itens.contaObservacoes)
                 ++contadas;
         }
     }
-    if (contadas > l.itens.limite)
+    if (contadas > l.itens.limite || sobreOsTotais)
         throw LimiteItens{};
     imprimeCampos(rd, l.totais, cab);
     if (l.itens.segundaLista.presente) {
@@ -325,8 +385,53 @@ std::vector<QVariantMap> todasAsLinhas(db::Query& q)
     return r;
 }
 
+// The sender as a customer record of its own (the invoices a company issues for goods that
+// come from a customer): the customer and the carrier the invoice row names; postal code,
+// state and inscription empty for a foreign customer (state EX); freight type 2.
+QString sqlCabecalhoCliente()
+{
+    return QStringLiteral(
+        "SELECT /*PRG #7653*/ NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,\n"
+        "  NE.CODIGO_CLIENTE, NE.ESPECIE, NE.SERIE, NE.USO_INTERNO, NE.ID_PROPRIEDADE_RURAL, NE.SITUACAO,\n"
+        "  TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, TO_CHAR(NE.DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA,\n"
+        "  TO_CHAR(NE.DATA_ENTRADA, 'HH24:MI:SS') HORA_DATA_ENTRADA, TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_ENTRADA,\n"
+        "  NE.TOTAL_PRODUTOS, NE.VALOR_TOTAL, NE.FRETE, NE.OBSERVACOES, NE.OBSERVACOES OBSERVACOES_CORPO,\n"
+        "  NE.DESCONTOS DESCONTO, NE.DESPESAS_ACESSORIAS,\n"
+        "  CL.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, CL.CGC CGC_CLIENTE, CL.TIPO_PESSOA, CL.NOME_FANTAZIA,\n"
+        "  CL.ENDERECO || ' ' || CL.NUMERO ENDERECO_CLIENTE, CL.BAIRRO BAIRRO_CLIENTE, CL.CIDADE CIDADE_CLIENTE,\n"
+        "  CL.FONE FONE_CLIENTE, CL.UF UF_CADASTRO_CLIENTE,\n"
+        "  CASE WHEN CL.UF = 'EX' THEN NULL ELSE CL.CEP END CEP_CLIENTE,\n"
+        "  CASE WHEN CL.UF = 'EX' THEN NULL ELSE CL.UF END UF_CLIENTE,\n"
+        "  CASE WHEN CL.UF = 'EX' THEN NULL ELSE CL.INSCRICAO_ESTADUAL END IE_CLIENTE,\n"
+        "  CASE WHEN CL.UF = 'EX' THEN NULL ELSE CL.INSCRICAO_ESTADUAL END INSCRICAO_ESTADUAL_CLIENTE,\n"
+        "  NVL(T.RAZAO_SOCIAL, 'O Mesmo') RAZAO_SOCIAL_TRANSPORTADORA, T.CGC CGC_TRANSPORTADORA,\n"
+        "  T.INSCRICAO_ESTADUAL IE_TRANSPORTADORA, T.INSCRICAO_ESTADUAL INSCRICAO_ESTADUAL_TRANSP,\n"
+        "  T.ENDERECO || ' ' || T.NUMERO ENDERECO_TRANSPORTADORA, T.BAIRRO BAIRRO_TRANSPORTADORA,\n"
+        "  T.CIDADE CIDADE_TRANSPORTADORA, T.UF UF_TRANSPORTADORA, '2' TIPO_FRETE,\n"
+        "  (SELECT SUM(IE.QUANTIDADE_UND) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
+        "    WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA) QUANTIDADE_VOLUMES,\n"
+        "  NE.ESPECIE_VOLUMES, NE.PESO_BRUTO, NE.PESO_LIQUIDO,\n"
+        "  KORVA_MAT.F_NATUREZA_OPERACAO(NE.SEQUENCIAL_NOTA_ENTRADA) CODIGO_NATUREZA_OPERACAO,\n"
+        "  NOP.NOME DESCRICAO_NATUREZA_OPERACAO,\n"
+        "  KORVA_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) BASE_ICMS,\n"
+        "  KORVA_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) BASE_CALCULO_ICMS,\n"
+        "  KORVA_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_ICMS,\n"
+        "  KORVA_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) IMPOSTO_ICMS,\n"
+        "  KORVA_MAT.F_ALIQUOTA_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) ALIQUOTA_ICMS,\n"
+        "  KORVA_MAT.F_VALOR_IPI(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI,\n"
+        "  KORVA_MAT.F_VALOR_IPI(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_TOTAL_IPI\n"
+        "FROM KORVA_MAT.NOTA_ENTRADA NE\n"
+        "  JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE\n"
+        "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = NE.SEQUENCIAL_TRANSPORTADORA\n"
+        "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP\n"
+        "    ON NOP.CODIGO_NATUREZA_OPERACAO = (SELECT KORVA_MAT.NATUREZA_DEVOLUCAO(:SEQUENCIAL_NOTA_ENTRADA) FROM DUAL)\n"
+        "WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+}
+
 QString sqlCabecalho(FormaCabecalho forma)
 {
+    if (forma == FormaCabecalho::Cliente)
+        return sqlCabecalhoCliente();
     const QString juncaoEntidade = forma == FormaCabecalho::Entidade
         ? QStringLiteral("  JOIN KORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE\n"
                          "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE\n")
@@ -358,7 +463,8 @@ QString sqlCabecalho(FormaCabecalho forma)
                "  NOP.NOME DESCRICAO_NATUREZA_OPERACAO,\n"
                "  KORVA_MAT.F_BASE_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) BASE_CALCULO_ICMS,\n"
                "  KORVA_MAT.F_VALOR_ICMS(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_ICMS,\n"
-               "  KORVA_MAT.F_VALOR_IPI(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI\n"
+               "  KORVA_MAT.F_VALOR_IPI(NE.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI,\n"
+               "  (SELECT MAX(PV.IMPRIME_TIPO_NOTA) FROM KORVA_VEN.PARAMETROS PV WHERE PV.CODIGO_EMPRESA = NE.CODIGO_EMPRESA) IMPRIME_TIPO_NOTA\n"
                "FROM KORVA_MAT.NOTA_ENTRADA NE\n"
                "  JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
                "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n")
@@ -385,7 +491,8 @@ QString faltaNoCabecalho(FormaCabecalho forma, double sequencial)
         "  (SELECT COUNT(*) FROM KORVA_FIN.CLIENTE CL JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CL.ID_ENTIDADE\n"
         "    WHERE CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE) CLIENTE,\n"
         "  (SELECT COUNT(*) FROM KORVA_MAT.FORNECEDOR FO JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = FO.ID_ENTIDADE\n"
-        "    WHERE FO.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR) FORNECEDOR\n"
+        "    WHERE FO.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR) FORNECEDOR,\n"
+        "  (SELECT COUNT(*) FROM KORVA_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE) CLIENTE_REMETENTE\n"
         "FROM KORVA_MAT.NOTA_ENTRADA NE WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencial);
     q.open();
@@ -396,6 +503,11 @@ QString faltaNoCabecalho(FormaCabecalho forma, double sequencial)
         faltam << QStringLiteral("cliente");
     if (forma == FormaCabecalho::Fornecedor && q.fieldByName(QStringLiteral("FORNECEDOR")).asInteger() == 0)
         faltam << QStringLiteral("fornecedor");
+    if (forma == FormaCabecalho::Cliente) {
+        if (q.fieldByName(QStringLiteral("CLIENTE_REMETENTE")).asInteger() == 0)
+            faltam << QStringLiteral("cliente");
+        return faltam.join(QStringLiteral(", "));
+    }
     if (q.fieldByName(QStringLiteral("EMPRESA")).asInteger() == 0)
         faltam << QStringLiteral("empresa");
     if (q.fieldByName(QStringLiteral("CATEGORIA")).asInteger() == 0)
@@ -426,10 +538,13 @@ void preparaNaPrimeiraVez(TextPrinter& rd)
     }
 }
 
-const Leiaute& leiauteDaExportacao(const QString& exportacao)
+// The layout an export runs; a company dispatch may also name a layout no export runs (the
+// Branquedo company-3 form).
+const Leiaute& leiauteDaExportacao(const QString& exportacao, bool aceitaLeiaute = false)
 {
     const Exportacao* e = ExportacaoPorNome(exportacao);
-    const Leiaute* l = e ? leiauteEmbutido(QLatin1String(e->leiaute)) : nullptr;
+    const Leiaute* l = e ? leiauteEmbutido(QLatin1String(e->leiaute))
+                         : aceitaLeiaute && !exportacao.trimmed().isEmpty() ? leiauteEmbutido(exportacao.trimmed()) : nullptr;
     if (!l)
         throw db::Error(MensagemImpressaoIndisponivel);
     return *l;
@@ -481,6 +596,85 @@ void numeraNaPrimeiraImpressao(ContextoImpressao& ctx)
     ctx.numeroNovo = numero;
 }
 
+// Sorvelha: the sender's address block from the rural property the print options confirmed
+// (korva_coop.propriedade_rural), when it names one; the tax number printed is the property's
+// CNPJ when it has one; the entry date split into its date and time; the fiscal post's text
+// from the installation's setting.
+void completaSorvelha(ContextoImpressao& ctx)
+{
+    QVariantMap& cab = ctx.cabecalho;
+    cab.insert(QStringLiteral("CGC_IMPRESSO"), cab.value(QStringLiteral("CGC_CLIENTE")));
+    cab.insert(QStringLiteral("REMETENTE"), comoTexto(cab.value(QStringLiteral("CODIGO_CLIENTE"))) + QStringLiteral("- ")
+                                                + cab.value(QStringLiteral("RAZAO_SOCIAL_CLIENTE")).toString());
+    const QString hora = cab.value(QStringLiteral("HORA_DATA_ENTRADA")).toString();
+    cab.insert(QStringLiteral("HORA_ENTRADA_NOTA"), hora.isEmpty() || hora == QLatin1String("00:00:00") ? QString() : u' ' + hora);
+    if (ctx.propriedadeRural > 0) {
+        db::Query pr;
+        pr.setSql(QStringLiteral(
+            "SELECT /*PRG# 1688*/ ID_PROPRIEDADE_RURAL, ENDERECO, BAIRRO, CIDADE, UF, CEP, CNPJ,\n"
+            "  NVL(INSCRICAO_ESTADUAL, INSCRICAO_PRODUTOR) INSCRICAO_PRODUTOR\n"
+            "FROM KORVA_COOP.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :propriedade"));
+        pr.paramByName(QStringLiteral("propriedade")).setAsFloat(ctx.propriedadeRural);
+        pr.open();
+        if (!pr.eof()) {
+            auto texto = [&](const char* coluna) { return pr.fieldByName(QLatin1String(coluna)).asString(); };
+            cab.insert(QStringLiteral("ENDERECO_CLIENTE"), texto("ENDERECO"));
+            cab.insert(QStringLiteral("BAIRRO_CLIENTE"), texto("BAIRRO"));
+            cab.insert(QStringLiteral("CIDADE_CLIENTE"), texto("CIDADE"));
+            cab.insert(QStringLiteral("UF_CLIENTE"), texto("UF"));
+            cab.insert(QStringLiteral("CEP_CLIENTE"), texto("CEP"));
+            cab.insert(QStringLiteral("INSCRICAO_ESTADUAL_CLIENTE"), texto("INSCRICAO_PRODUTOR"));
+            cab.insert(QStringLiteral("CNPJ_PROPRIEDADE"), texto("CNPJ"));
+            if (!texto("CNPJ").trimmed().isEmpty())
+                cab.insert(QStringLiteral("CGC_IMPRESSO"), texto("CNPJ"));
+            cab.insert(QStringLiteral("ID_PROPRIEDADE_IMPRESSA"), pr.fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).asFloat());
+        }
+    }
+    const QString cep = cab.value(QStringLiteral("CEP_CLIENTE")).toString();
+    cab.insert(QStringLiteral("CEP_CLIENTE_SEGUINTE"), cep.isEmpty() ? QString() : cep.left(5) + u'-' + cep.mid(5, 3));
+    db::Query posto;
+    posto.setSql(QStringLiteral("SELECT MAX(CODIGO_POSTO_FISCAL) FROM KORVA.CONFIG_KORVA"));
+    posto.open();
+    const QString codigo = posto.eof() ? QString() : posto.field(0).asString().trimmed();
+    if (!codigo.isEmpty())
+        cab.insert(QStringLiteral("TEXTO_POSTO_FISCAL"), QStringLiteral("CODIGO DO POSTO FISCAL: ") + codigo);
+}
+
+// The outgoing-invoice sequence's lock is busy elsewhere: the database's own refusal after
+// its wait (SQLite's busy timeout, the server's lock timeout).
+bool ehTravaOcupada(const db::Error& e)
+{
+    const QString m = e.message().toLower();
+    return m.contains(QLatin1String("locked")) || m.contains(QLatin1String("busy")) || m.contains(QLatin1String("ora-00054"))
+           || m.contains(QLatin1String("lock timeout")) || m.contains(QLatin1String("could not obtain lock"));
+}
+
+// The number an unprinted invoice receives from its company's outgoing-invoice sequence,
+// read under the sequence's lock (the transaction the caller holds): the greatest
+// SEQUENCIA_NOTA plus 1, a number whose last six digits are all zero skipped. A company
+// without a sequence row cannot number the invoice.
+double proximoNumeroDaSequencia(double empresa)
+{
+    db::Query trava;
+    trava.setSql(QStringLiteral("LOCK TABLE KORVA_MAT.NOTA_SAIDA_SEQUENCIA IN EXCLUSIVE MODE"));
+    try {
+        trava.execSQL();
+    } catch (const db::Error& e) {
+        if (ehTravaOcupada(e))
+            throw db::Error(MensagemNumeracaoOcupada);
+        throw;
+    }
+    db::Query proxima;
+    proxima.setSql(QStringLiteral("SELECT /*PRG# 1688*/ MAX(SEQUENCIA_NOTA) + 1 PROXIMA_NOTA, COUNT(*) LINHAS\n"
+                                  "FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :empresa"));
+    proxima.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    proxima.open();
+    if (proxima.eof() || proxima.fieldByName(QStringLiteral("LINHAS")).asInteger() == 0
+        || proxima.fieldByName(QStringLiteral("PROXIMA_NOTA")).isNull())
+        throw db::Error(QStringLiteral("A empresa %1 não tem sequência de notas de saída para numerar a nota.").arg(numeroChave(empresa)));
+    return ProximoNumeroSemSeisZeros(proxima.fieldByName(QStringLiteral("PROXIMA_NOTA")).asFloat());
+}
+
 } // namespace
 
 double PropriedadeRuralImpressao()
@@ -513,8 +707,21 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
     ctx.cabecalho = linhaAtual(cabecalho);
     if (leiaute.numeracao == Numeracao::ProximaDaSerie)
         numeraNaPrimeiraImpressao(ctx);
+    if (leiaute.numeracao == Numeracao::SequenciaSaida)
+        ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.cabecalho.value(QStringLiteral("NOTA_ENTRADA")));
+    if (leiaute.esqueleto == Esqueleto::Sorvelha)
+        completaSorvelha(ctx);
+    if (leiaute.esqueleto == Esqueleto::Pelvatra) {
+        // The ISS box: the tax credited of type 11 on the invoice.
+        db::Query iss;
+        iss.setSql(QStringLiteral("SELECT /*PRG #8153*/ SUM(NVL(T.IMPOSTO_CREDITADO, 0)) VALOR_ISS FROM KORVA_MAT.TRIBUTACAO_ENTRADA T\n"
+                                  "WHERE T.CODIGO_TIPO_IMPOSTO = 11 AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"));
+        iss.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
+        iss.open();
+        ctx.cabecalho.insert(QStringLiteral("VALOR_ISS"), iss.eof() ? 0.0 : iss.field(0).asFloat());
+    }
 
-    if (leiaute.titulos.presente) {
+    if (leiaute.titulos.presente || leiaute.titulos.corridos.presente) {
         db::Query titulos;
         titulos.setSql(QStringLiteral(
             "SELECT TP.NUMERO_TITULO, TO_CHAR(TP.DATA_VENCIMENTO, 'DD/MM/YYYY') DATA_VENCIMENTO, TP.VALOR\n"
@@ -531,8 +738,12 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
     db::Query itens;
     itens.setSql(QStringLiteral(
         "SELECT /*PRG#7783*/ I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,\n"
-        "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, CF.CODIGO_NCM, I.CODIGO_SITUACAO_TRIBUTARIA,\n"
-        "  0 DESCONTO, I.ICMS ALIQUOTA_ICMS, COUNT(1) OVER() QTD_ITENS\n"
+        "  I.CODIGO_MATERIAL, NVL(I.DETALHES, M.NOME) DESCRICAO, M.NOME, M.TIPO_MATERIAL, CF.CODIGO_NCM,\n"
+        "  CF.CODIGO_CLASSIFICACAO, I.CODIGO_SITUACAO_TRIBUTARIA, I.VALOR_UNITARIO VALOR_UNITARIO_NOTA,\n"
+        "  (SELECT MIN(CFP.CODIGO_CLASSIFICACAO) FROM KORVA_VEN.PRODUTO P\n"
+        "     JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CFP ON CFP.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL\n"
+        "    WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL) CLASSIFICACAO_PRODUTO,\n"
+        "  0 DESCONTO, I.ICMS ALIQUOTA_ICMS, I.IPI ALIQUOTA_IPI, I.VALOR_IPI, COUNT(1) OVER() QTD_ITENS\n"
         "FROM KORVA_MAT.ITEM_ENTRADA I\n"
         "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
         "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL\n"
@@ -550,16 +761,49 @@ void AbrePagina(const Leiaute& l, TextPrinter& rd)
     rd.TamanhoQteColunas = l.colunas;
     rd.TamanhoQteLinhas = l.linhas;
     rd.TamanhoQteLPP = l.lpp;
-    rd.UsaGerenciadorImpr = l.gerenciador;
+    if (!l.gerenciadorDoHost)
+        rd.UsaGerenciadorImpr = l.gerenciador;
     rd.Abrir();
 }
 
 void MontaPaginas(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& rd)
 {
-    if (l.esqueleto == Esqueleto::Fixo)
-        montaFormularioFixo(l, ctx, rd);
-    else
-        montaFormularioPaginado(l, ctx, rd);
+    switch (l.esqueleto) {
+    case Esqueleto::Fixo: montaFormularioFixo(l, ctx, rd); break;
+    case Esqueleto::Paginado: montaFormularioPaginado(l, ctx, rd); break;
+    case Esqueleto::Sorvelha: MontaSorvelha(l, ctx, rd); break;
+    case Esqueleto::Pelvatra: MontaPelvatra(l, ctx, rd); break;
+    case Esqueleto::Fennaldo: MontaFennaldo(l, ctx, rd); break;
+    }
+}
+
+double ProximoNumeroSemSeisZeros(double numero)
+{
+    const QString texto = numeroChave(numero);
+    if (texto.size() > 6 && texto.right(6).toLongLong() == 0)
+        return numero + 1;
+    return numero;
+}
+
+void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade)
+{
+    db::Query bloco;
+    bloco.setSql(QStringLiteral(
+        "BEGIN\n"
+        "  UPDATE /*PRG# 1688*/ KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :nota WHERE CODIGO_EMPRESA = :empresa;\n"
+        "  UPDATE KORVA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :nota,\n"
+        "    ID_PROPRIEDADE_RURAL = CASE WHEN :propriedade > 0 THEN :propriedade ELSE ID_PROPRIEDADE_RURAL END\n"
+        "  WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada;\n"
+        "  UPDATE KORVA_MAT.CONTA_CORRENTE_ESTOQUE SET DOCUMENTO = :documento\n"
+        "  WHERE SEQUENCIAL_MATERIAL IN (SELECT I.SEQUENCIAL_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA I\n"
+        "                                 WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada);\n"
+        "END;"));
+    bloco.paramByName(QStringLiteral("nota")).setAsFloat(numero);
+    bloco.paramByName(QStringLiteral("documento")).setAsFloat(numero);
+    bloco.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    bloco.paramByName(QStringLiteral("propriedade")).setAsFloat(propriedade);
+    bloco.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencialNotaEntrada);
+    bloco.execSQL();
 }
 
 void MarcaNotaImpressa(double sequencialNotaEntrada, double numeroNovo)
@@ -594,7 +838,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         }
         const auto it = l.despacho.constFind(int(empresa));
         if (empresa == std::floor(empresa) && it != l.despacho.constEnd()) {
-            const Leiaute& daEmpresa = leiauteDaExportacao(*it);
+            const Leiaute& daEmpresa = leiauteDaExportacao(*it, true);
             Leiaute semDespacho = daEmpresa;
             semDespacho.despacho.clear();
             semDespacho.leEmpresa = false;
@@ -611,13 +855,46 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         db::Query banco;
         numeracao.emplace(banco.resolveDatabase());
     }
-    const ContextoImpressao ctx = LeContexto(l, sequencialNotaEntrada);
+    ContextoImpressao ctx = LeContexto(l, sequencialNotaEntrada);
+    // A layout that shows its own preview restores the host's switch after the job.
+    const bool previewDoHost = rd.OpcoesPreview.Preview;
+    struct RestauraPreview {
+        TextPrinter& impressora;
+        bool valor;
+        ~RestauraPreview() { impressora.OpcoesPreview.Preview = valor; }
+    } restaura{rd, previewDoHost};
+    if (l.preview)
+        rd.OpcoesPreview.Preview = true;
     AbrePagina(l, rd);
     try {
+        if (l.preparacao == Preparacao::Sempre) {
+            rd.Setup();
+            rd.Tag = 1;
+        } else if (l.preparacao == Preparacao::Cancelavel && !rd.Setup()) {
+            // The set-up cancelled: nothing is printed or numbered.
+            rd.Abortar();
+            db::abort();
+        }
+        if (l.numeracao == Numeracao::SequenciaSaida
+            && ctx.cabecalho.value(QStringLiteral("USO_INTERNO")).toString() != QLatin1String("I")) {
+            // The outgoing-invoice sequence's next number, under its lock until the number is
+            // stored once the job was accepted (a host's transaction is joined and left open).
+            db::Query banco;
+            try {
+                numeracao.emplace(banco.resolveDatabase());
+            } catch (const db::Error& e) {
+                if (ehTravaOcupada(e))
+                    throw db::Error(MensagemNumeracaoOcupada);
+                throw;
+            }
+            ctx.numeroNovo = proximoNumeroDaSequencia(ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+            ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.numeroNovo);
+        }
         MontaPaginas(l, ctx, rd);
         if (l.esqueleto == Esqueleto::Fixo)
             rd.Novapagina();
-        preparaNaPrimeiraVez(rd);
+        if (l.preparacao == Preparacao::PrimeiraVez)
+            preparaNaPrimeiraVez(rd);
         rd.Fechar();
     } catch (const LimiteItens&) {
         platform::ui::dialogs().information(l.mensagemLimite, QStringLiteral(".:: Aviso ::."));
@@ -629,8 +906,13 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         rd.Abortar();
         throw;
     }
-    if (rd.jobAccepted())
+    if (l.numeracao == Numeracao::SequenciaSaida) {
+        if (rd.jobAccepted() && ctx.numeroNovo > 0)
+            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+                                    ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
+    } else if (rd.jobAccepted()) {
         MarcaNotaImpressa(sequencialNotaEntrada, ctx.numeroNovo);
+    }
     if (numeracao)
         numeracao->commit();
 }

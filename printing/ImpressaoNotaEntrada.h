@@ -79,6 +79,16 @@ void ImprimeNotaEntrada(const QString& exportacao, platform::textprint::TextPrin
 // The same for a layout already loaded (tests, benchmarks).
 void ImprimeComLeiaute(const Leiaute& leiaute, platform::textprint::TextPrinter& RDprint, double sequencialNotaEntrada);
 
+// The outgoing-invoice sequence is being numbered by another connection (its lock did not
+// come free within the database's wait).
+inline const QString MensagemNumeracaoOcupada = QStringLiteral("Numeração de notas em uso por outra estação. Tente novamente.");
+// The number after `numero` is used unless its last six digits are all zero (1000000 gives 1000001).
+double ProximoNumeroSemSeisZeros(double numero);
+// Stores the outgoing-invoice number of a first print as one block: the company's sequence
+// rows, the invoice's NOTA_ENTRADA with USO_INTERNO 'I' (and the rural property printed, when
+// above 0), DOCUMENTO of the stock-account rows of the invoice's items. No commit of its own.
+void NumeraNotaPelaSequencia(double sequencialNotaEntrada, double empresa, double numero, double propriedade);
+
 // Sets USO_INTERNO = 'I' on the invoice (and NOTA_ENTRADA = numeroNovo when given): inside
 // the caller's transaction when one is open (left for the caller to commit), else in a
 // transaction of its own, committed.

@@ -108,6 +108,18 @@ public:
         c.semAcentos = logico(o, "semAcentos", onde, false);
         c.fonte = fonte(o, onde);
         c.tamanho = inteiro(o, "tamanho", onde, 0);
+        c.formatoNulo = texto(o, "formatoNulo", onde);
+        if (o.contains("quando")) {
+            const Json& q = o.at("quando");
+            c.quandoValor = texto(q, "valor", onde + QStringLiteral(".quando")).trimmed().toUpper();
+            if (c.quandoValor.isEmpty() || !q.contains("em") || !q.at("em").is_array())
+                recusa(onde + QStringLiteral(".quando"), QStringLiteral("deve ter \"valor\" e a lista \"em\""));
+            for (const Json& v : q.at("em")) {
+                if (!v.is_number_integer())
+                    recusa(onde + QStringLiteral(".quando.em"), QStringLiteral("deve ser uma lista de números inteiros"));
+                c.quandoEm.push_back(v.get<int>());
+            }
+        }
         if (c.tamanho <= 0)
             c.tamanho = tamanhoDerivado(c);
         if (c.tamanho <= 0)
@@ -140,9 +152,13 @@ public:
         p.presente = true;
         p.linha = linhaCorrente ? inteiro(v, "linha", onde, 0) : inteiro(v, "linha", onde);
         p.coluna = inteiro(v, "coluna", onde);
-        p.tamanho = inteiro(v, "tamanho", onde);
+        p.porLinha = logico(v, "porLinha", onde, false);
+        p.tamanho = p.porLinha ? inteiro(v, "tamanho", onde, 1) : inteiro(v, "tamanho", onde);
         p.maximo = inteiro(v, "pecas", onde, 0);
         p.aparaUltima = logico(v, "aparaUltima", onde, false);
+        p.juntaLinhas = logico(v, "juntaLinhas", onde, true);
+        p.saltaLinhas = inteiro(v, "saltaLinhas", onde, 0);
+        p.ultimaLinha = inteiro(v, "ultimaLinha", onde, 0);
         if (p.tamanho < 1)
             recusa(onde + QStringLiteral(".tamanho"), QStringLiteral("deve ser maior que zero"));
         return p;
@@ -229,19 +245,22 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     l.arquivo = arquivo;
     l.nome = ler.texto(raiz, "nome", QStringLiteral("raiz"));
     const QString esqueleto = ler.texto(raiz, "esqueleto", QStringLiteral("raiz"));
-    if (esqueleto == QLatin1String("fixo"))
-        l.esqueleto = Esqueleto::Fixo;
-    else if (esqueleto == QLatin1String("paginado"))
-        l.esqueleto = Esqueleto::Paginado;
-    else
-        ler.recusa(QStringLiteral("esqueleto"), QStringLiteral("deve ser \"fixo\" ou \"paginado\""));
+    static const QHash<QString, Esqueleto> esqueletos = {
+        {QStringLiteral("fixo"), Esqueleto::Fixo},         {QStringLiteral("paginado"), Esqueleto::Paginado},
+        {QStringLiteral("sorvelha"), Esqueleto::Sorvelha}, {QStringLiteral("pelvatra"), Esqueleto::Pelvatra},
+        {QStringLiteral("fennaldo"), Esqueleto::Fennaldo}};
+    if (!esqueletos.contains(esqueleto))
+        ler.recusa(QStringLiteral("esqueleto"), QStringLiteral("deve ser \"fixo\", \"paginado\", \"sorvelha\", \"pelvatra\" ou \"fennaldo\""));
+    l.esqueleto = esqueletos.value(esqueleto);
     const QString cabecalho = ler.texto(raiz, "cabecalho", QStringLiteral("raiz"), QStringLiteral("entidade"));
     if (cabecalho == QLatin1String("entidade"))
         l.cabecalho = FormaCabecalho::Entidade;
     else if (cabecalho == QLatin1String("fornecedor"))
         l.cabecalho = FormaCabecalho::Fornecedor;
+    else if (cabecalho == QLatin1String("cliente"))
+        l.cabecalho = FormaCabecalho::Cliente;
     else
-        ler.recusa(QStringLiteral("cabecalho"), QStringLiteral("deve ser \"entidade\" ou \"fornecedor\""));
+        ler.recusa(QStringLiteral("cabecalho"), QStringLiteral("deve ser \"entidade\", \"fornecedor\" ou \"cliente\""));
     if (raiz.contains("despacho")) {
         l.leEmpresa = true;
         const Json& d = raiz.at("despacho");
@@ -275,6 +294,16 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         ler.recusa(QStringLiteral("pagina.passo"), QStringLiteral("passo desconhecido \"%1\"").arg(passo));
     l.passo = passos.value(passo);
     l.gerenciador = ler.logico(pagina, "gerenciador", QStringLiteral("pagina"), true);
+    l.preview = ler.logico(pagina, "preview", QStringLiteral("pagina"), false);
+    l.gerenciadorDoHost = ler.logico(pagina, "gerenciadorDoHost", QStringLiteral("pagina"), false);
+    static const QHash<QString, Preparacao> preparacoes = {
+        {QStringLiteral("primeiraVez"), Preparacao::PrimeiraVez}, {QStringLiteral("sempre"), Preparacao::Sempre},
+        {QStringLiteral("cancelavel"), Preparacao::Cancelavel},   {QStringLiteral("nunca"), Preparacao::Nunca}};
+    const QString preparacao = ler.texto(pagina, "preparacao", QStringLiteral("pagina"), QStringLiteral("primeiraVez"));
+    if (!preparacoes.contains(preparacao))
+        ler.recusa(QStringLiteral("pagina.preparacao"),
+                   QStringLiteral("deve ser \"primeiraVez\", \"sempre\", \"cancelavel\" ou \"nunca\""));
+    l.preparacao = preparacoes.value(preparacao);
 
     l.campos = ler.campos(raiz, "campos", QString(), false);
     l.extenso = ler.pecas(raiz, "extenso", false);
@@ -282,6 +311,19 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         const Json& t = raiz.at("titulos");
         l.titulos.presente = true;
         l.titulos.linha = ler.inteiro(t, "linha", QStringLiteral("titulos"), 0);
+        if (t.contains("corridos")) {
+            const Json& c = t.at("corridos");
+            const QString onde = QStringLiteral("titulos.corridos");
+            TitulosCorridos& tc = l.titulos.corridos;
+            tc.presente = true;
+            tc.linha = ler.inteiro(c, "linha", onde);
+            tc.coluna = ler.inteiro(c, "coluna", onde, 1);
+            tc.separador = ler.texto(c, "separador", onde, QStringLiteral("  "));
+            tc.entre = ler.inteiro(c, "entre", onde, 0);
+            tc.ateColuna = ler.inteiro(c, "ateColuna", onde, 0);
+            if (tc.linha < 1 || tc.linha > l.linhas || tc.coluna < 1 || tc.coluna > l.colunas || tc.ateColuna > l.colunas)
+                ler.recusa(onde, QStringLiteral("a linha dos títulos não cabe na página de %1 linhas e %2 colunas").arg(l.linhas).arg(l.colunas));
+        }
         l.titulos.campos = ler.campos(t, "campos", QStringLiteral("titulos."), true);
         if (t.contains("lugares")) {
             const Json& lugares = t.at("lugares");
@@ -296,10 +338,11 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
             }
         }
         l.titulos.maximo = ler.inteiro(t, "maximo", QStringLiteral("titulos"),
-                                       l.titulos.lugares.empty() ? std::nullopt : std::optional<int>(int(l.titulos.lugares.size())));
+                                       !l.titulos.lugares.empty() ? std::optional<int>(int(l.titulos.lugares.size()))
+                                       : l.titulos.corridos.presente ? std::optional<int>(1000000) : std::nullopt);
         if (!l.titulos.lugares.empty() && l.titulos.maximo > int(l.titulos.lugares.size()))
             ler.recusa(QStringLiteral("titulos.maximo"), QStringLiteral("há mais títulos que lugares para eles"));
-        if (l.titulos.linha == 0 && l.titulos.lugares.empty() && !l.extenso.presente)
+        if (l.titulos.linha == 0 && l.titulos.lugares.empty() && !l.extenso.presente && !l.titulos.corridos.presente)
             ler.recusa(QStringLiteral("titulos.linha"), QStringLiteral("sem valor por extenso os títulos precisam da sua linha"));
     }
     const Json& itens = ler.exige(raiz, "itens", QStringLiteral("raiz"));
@@ -313,6 +356,15 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         l.itens.segundaLista.primeiraLinha = ler.inteiro(s2, "primeiraLinha", QStringLiteral("itens.segundaLista"));
         l.itens.segundaLista.campos = ler.campos(s2, "campos", QStringLiteral("itens.segundaLista."), true);
     }
+    if (itens.contains("servicos")) {
+        const Json& sv = itens.at("servicos");
+        l.itens.primeiraLinhaServicos = ler.inteiro(sv, "primeiraLinha", QStringLiteral("itens.servicos"));
+        l.itens.limiteServicos = ler.inteiro(sv, "limite", QStringLiteral("itens.servicos"));
+        l.itens.camposServicos = ler.campos(sv, "campos", QStringLiteral("itens.servicos."), true);
+        if (l.itens.limiteServicos < 1 || l.itens.primeiraLinhaServicos < 1
+            || l.itens.primeiraLinhaServicos + l.itens.limiteServicos > l.linhas)
+            ler.recusa(QStringLiteral("itens.servicos"), QStringLiteral("a área de serviços não cabe na página de %1 linhas").arg(l.linhas));
+    }
     l.observacoes = ler.pecas(raiz, "observacoes", true);
     l.totais = ler.campos(raiz, "totais", QString(), false);
     if (raiz.contains("transporte")) {
@@ -322,6 +374,8 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         l.transporte.aTransportar = ler.texto(t, "aTransportar", QStringLiteral("transporte"));
         l.transporte.deTransporte = ler.texto(t, "deTransporte", QStringLiteral("transporte"));
         l.transporte.formato = ler.texto(t, "formato", QStringLiteral("transporte"), QStringLiteral("##,###,##0.00"));
+        l.transporte.formatoDe = ler.texto(t, "formatoDe", QStringLiteral("transporte"), l.transporte.formato);
+        l.transporte.colunaDe = ler.inteiro(t, "colunaDe", QStringLiteral("transporte"), l.transporte.coluna);
     }
     l.asteriscos = ler.campos(raiz, "asteriscos", QString(), false);
     l.mensagemLimite = ler.texto(raiz, "mensagemLimite", QStringLiteral("raiz"), l.mensagemLimite);
@@ -330,8 +384,10 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
         l.numeracao = Numeracao::DaNota;
     else if (numeracao == QLatin1String("proximaDaSerie"))
         l.numeracao = Numeracao::ProximaDaSerie;
+    else if (numeracao == QLatin1String("sequenciaSaida"))
+        l.numeracao = Numeracao::SequenciaSaida;
     else
-        ler.recusa(QStringLiteral("numeracao"), QStringLiteral("deve ser \"daNota\" ou \"proximaDaSerie\""));
+        ler.recusa(QStringLiteral("numeracao"), QStringLiteral("deve ser \"daNota\", \"proximaDaSerie\" ou \"sequenciaSaida\""));
 
     // The checks against the page.
     if (l.itens.limite < 1)
@@ -340,12 +396,15 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     if (l.itens.primeiraLinha < 1 || ultimaItem > l.linhas)
         ler.recusa(QStringLiteral("itens"), QStringLiteral("a área de itens (linhas %1 a %2) não cabe na página de %3 linhas")
                                                .arg(l.itens.primeiraLinha).arg(ultimaItem).arg(l.linhas));
-    if (l.esqueleto == Esqueleto::Paginado && !l.transporte.presente)
+    if (l.esqueleto != Esqueleto::Fixo && !l.transporte.presente)
         ler.recusa(QStringLiteral("transporte"), QStringLiteral("um formulário paginado precisa das linhas de transporte"));
     confereCampos(l.campos, QStringLiteral("campos"), l.linhas, l.colunas, arquivo);
     confereCampos(l.totais, QStringLiteral("totais"), l.linhas, l.colunas, arquivo);
     confereCampos(l.asteriscos, QStringLiteral("asteriscos"), l.linhas, l.colunas, arquivo);
     confereCampos(l.itens.campos, QStringLiteral("itens.campos"), l.linhas, l.colunas, arquivo, l.itens.primeiraLinha);
+    if (!l.itens.camposServicos.empty())
+        confereCampos(l.itens.camposServicos, QStringLiteral("itens.servicos.campos"), l.linhas, l.colunas, arquivo,
+                      l.itens.primeiraLinhaServicos);
     if (l.titulos.presente) {
         // Titles from the words' line run over the next lines, one a line.
         const int primeira = l.titulos.linha > 0 ? l.titulos.linha : l.extenso.linha;
@@ -366,6 +425,12 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
     for (const auto& [nome, p] : {std::pair{QStringLiteral("extenso"), l.extenso}, std::pair{QStringLiteral("observacoes"), l.observacoes}}) {
         if (!p.presente)
             continue;
+        if (p.porLinha) {
+            if (p.coluna < 1 || p.coluna > l.colunas || p.ultimaLinha > l.linhas)
+                ler.recusa(nome, QStringLiteral("as linhas a partir da coluna %1 não cabem na página de %2 linhas e %3 colunas")
+                                     .arg(p.coluna).arg(l.linhas).arg(l.colunas));
+            continue;
+        }
         if (p.coluna < 1 || p.coluna + p.tamanho - 1 > l.colunas)
             ler.recusa(nome, QStringLiteral("as peças de %1 colunas a partir da coluna %2 não cabem na página de %3 colunas")
                                  .arg(p.tamanho).arg(p.coluna).arg(l.colunas));
@@ -374,9 +439,9 @@ Leiaute carregaLeiaute(const QByteArray& json, const QString& arquivo)
                                  .arg(p.linha).arg(p.linha + std::max(1, p.maximo) - 1).arg(l.linhas));
     }
     if (l.transporte.presente) {
-        const int fim = l.transporte.coluna + int(std::max(l.transporte.aTransportar.size(), l.transporte.deTransporte.size()))
-                        + int(l.transporte.formato.size()) - 1;
-        if (l.transporte.coluna < 1 || fim > l.colunas)
+        const int fim = l.transporte.coluna + int(l.transporte.aTransportar.size()) + int(l.transporte.formato.size()) - 1;
+        const int fimDe = l.transporte.colunaDe + int(l.transporte.deTransporte.size()) + int(l.transporte.formatoDe.size()) - 1;
+        if (l.transporte.coluna < 1 || l.transporte.colunaDe < 1 || fim > l.colunas || fimDe > l.colunas)
             ler.recusa(QStringLiteral("transporte"), QStringLiteral("as linhas de transporte não cabem na página de %1 colunas").arg(l.colunas));
     }
     return l;

@@ -30,10 +30,20 @@ private:
     QString m_message;
 };
 
-enum class Esqueleto { Fixo, Paginado };
+// Fixed and paged forms read their description alone; the Sorvelha, Pelvatra and Fennaldo
+// forms page their items by rules of their own (a named hook beside the two skeletons).
+enum class Esqueleto { Fixo, Paginado, Sorvelha, Pelvatra, Fennaldo };
 // Where the header query finds the supplier's entity: through the invoice's customer
-// record (CODIGO_CLIENTE) or through its supplier (CODIGO_FORNECEDOR).
-enum class FormaCabecalho { Entidade, Fornecedor };
+// record (CODIGO_CLIENTE) or through its supplier (CODIGO_FORNECEDOR); or the sender as a
+// customer record itself (the invoices a company issues for goods coming from a customer:
+// korva_fin.cliente by the invoice's CODIGO_CLIENTE, the *_CLIENTE columns).
+enum class FormaCabecalho { Entidade, Fornecedor, Cliente };
+
+// When the printer set-up dialog shows: on the component's first print (Tag 0, before
+// Fechar); at every print right after Abrir (its answer not used); at every print right
+// after Abrir, a cancelled dialog ending the print before anything is printed or numbered;
+// never.
+enum class Preparacao { PrimeiraVez, Sempre, Cancelavel, Nunca };
 
 // One printed field. Line 0 in the titles and the item area means the current line.
 struct Campo {
@@ -51,6 +61,10 @@ struct Campo {
     bool semAcentos = false;  // printed with plain letters (RemoveAcentos)
     platform::textprint::Fonte fonte;
     int tamanho = 0;          // the columns the field takes on the form (load check)
+    QString formatoNulo;      // the mask a null value takes (a rate's "###%": the sign alone)
+    // Printed only when the column `quandoValor` holds one of `quandoEm` (a number).
+    QString quandoValor;
+    std::vector<int> quandoEm;
 };
 
 // Consecutive pieces of a text cut to a fixed length, one a line.
@@ -61,6 +75,10 @@ struct Pecas {
     int tamanho = 0;          // characters a piece
     int maximo = 0;           // pieces printed at most; 0: until the text is used up
     bool aparaUltima = false; // the last piece printed without blanks at both ends
+    bool juntaLinhas = true;  // the text's lines joined first; false: cut as stored
+    bool porLinha = false;    // observations: one line per stored line, whole
+    int saltaLinhas = 0;      // observations: blank lines left below the last item
+    int ultimaLinha = 0;      // observations: a line past this one falls on the totals and refuses the print
 };
 
 // Where one payable title prints on a form that places each title by itself (a grid of
@@ -70,8 +88,21 @@ struct LugarTitulo {
     std::vector<Campo> campos;
 };
 
+// Titles one after the other along a line: each the number, the due date and the value
+// joined by `separador`, `entre` blanks between titles; a title that would end past
+// `ateColuna` starts the next line at `coluna` (0: the line is never broken).
+struct TitulosCorridos {
+    bool presente = false;
+    int linha = 0;
+    int coluna = 1;
+    QString separador;
+    int entre = 0;
+    int ateColuna = 0;
+};
+
 struct Titulos {
     bool presente = false;
+    TitulosCorridos corridos;
     int linha = 0;            // 0: the line the amount in words ended on
     int maximo = 0;
     std::vector<Campo> campos;
@@ -91,11 +122,19 @@ struct Itens {
     bool contaObservacoes = false;
     std::vector<Campo> campos;
     SegundaLista segundaLista;
+    // Pelvatra: the services area (materials of type 'S'), from its own first line, `limite`
+    // lines a pass; the product area above holds the other materials.
+    int primeiraLinhaServicos = 0;
+    int limiteServicos = 0;
+    std::vector<Campo> camposServicos;
 };
 
 // How the printed invoice number is found: the invoice's own, or, on the first print of an
 // invoice, the next free number of its company's series (stored with the mark).
-enum class Numeracao { DaNota, ProximaDaSerie };
+// Or (Sorvelha, Fennaldo) the next number of the company's outgoing-invoice sequence
+// (korva_mat.nota_saida_sequencia), taken under its lock and stored, with the mark and the
+// items' stock rows, once the job was accepted.
+enum class Numeracao { DaNota, ProximaDaSerie, SequenciaSaida };
 
 struct Transporte {
     bool presente = false;
@@ -103,6 +142,8 @@ struct Transporte {
     QString aTransportar;     // the carry-over line's text, followed by the running total
     QString deTransporte;     // the brought-forward line's text
     QString formato;          // the running total's mask
+    QString formatoDe;        // the brought-forward line's mask (the carry-over's when empty)
+    int colunaDe = 0;         // the brought-forward line's column (the carry-over's when 0)
 };
 
 struct Leiaute {
@@ -117,6 +158,10 @@ struct Leiaute {
     platform::textprint::Linha lpp = platform::textprint::Linha::Seis;
     platform::textprint::Tamanho passo = platform::textprint::Tamanho::S10cpp;
     bool gerenciador = true;
+    bool gerenciadorDoHost = false;   // the print-manager switch left as the host set it
+    // The job goes to the component's preview; the host's switch is restored afterwards.
+    bool preview = false;
+    Preparacao preparacao = Preparacao::PrimeiraVez;
     std::vector<Campo> campos;     // fixed: the header block; paged: the header of every form
     Pecas extenso;
     Titulos titulos;

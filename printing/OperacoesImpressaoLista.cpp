@@ -91,6 +91,16 @@ void ImprimeNotaDaLista(TF_Nota_Entrada_Novo& lista)
         return;
     }
     ImprimeNotaEntrada(exportacao, ImpressoraDaLista(lista), sequencial);
+    // A form that numbered the invoice on its first print: the list reads it again, so that
+    // the new number shows on its row.
+    const Exportacao* e = ExportacaoPorNome(exportacao);
+    const Leiaute* l = e ? leiauteEmbutido(QLatin1String(e->leiaute)) : nullptr;
+    platform::db::Query& q = lista.Q_Nota_Entrada();
+    if (l && l->numeracao != Numeracao::DaNota && q.active() && q.state() == platform::db::DatasetState::Browse) {
+        q.close();
+        q.open();
+        q.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial);
+    }
 }
 
 void ReciboMateriaisDaLista(TF_Nota_Entrada_Novo& lista)

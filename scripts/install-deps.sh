@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zbar-tools
   libzip-dev
+  libreoffice-writer-nogui   # the headless converter that prints word-processor document models
   qt6-translations-l10n poppler-utils openssl fonts-dejavu-core fonts-liberation2 cups-client xdg-utils zlib1g-dev
 )
 

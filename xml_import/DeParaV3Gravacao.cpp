@@ -526,14 +526,25 @@ void NucleoDePara::gravaConversoesEMapeamentos()
         q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
         q.paramByName(QStringLiteral("DE")).setAsString(de);
         q.open();
-        if (q.field(0).asInteger() > 0)
+        const auto atualiza = [&] {
             executaSql(QStringLiteral("UPDATE %1 SET %3 = :PARA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND %2 = :DE")
-                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
-                    {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
-        else
+                           .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
+                       {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+        };
+        if (q.field(0).asInteger() > 0) {
+            atualiza();
+            return;
+        }
+        try {
             executaSql(QStringLiteral("INSERT INTO %1 (SEQUENCIAL_CATEGORIA_ENTRADA, %2, %3) VALUES (:CATEGORIA, :DE, :PARA)")
-                        .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
-                    {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+                           .arg(QString::fromLatin1(m.tabela), QString::fromLatin1(m.colunaDe), QString::fromLatin1(m.colunaPara)),
+                       {{"PARA", para}, {"CATEGORIA", categoria}, {"DE", de}});
+        } catch (const db::Error& e) {
+            // Another workstation learnt the same code between the count and the insert (on a
+            // server two imports run side by side): the row is there now, the save updates it.
+            if (!e.message().startsWith(QLatin1String("ORA-00001"))) throw;
+            atualiza();
+        }
     };
     static const Mapa cfop{"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA"};
     static const Mapa icms{"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA"};

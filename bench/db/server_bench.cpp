@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ QString withSchema(const char* sql, const QString& schema)
 }
 
 // The layer's work: open, read each field of each row, close.
-double readQuery(Database& db, const QString& sql, bool filtered, const QDateTime& start)
+double readQuery(Database& db, const QString& sql, bool filtered, const QDateTime& start, int* rows = nullptr)
 {
     Query q;
     q.setDatabaseName(db.alias());
@@ -53,10 +54,12 @@ double readQuery(Database& db, const QString& sql, bool filtered, const QDateTim
     Field& forn = q.fieldByName(QStringLiteral("FORNECEDOR"));
     Field& val = q.fieldByName(QStringLiteral("VALOR"));
     Field& sit = q.fieldByName(QStringLiteral("SITUACAO"));
-    for (q.first(); !q.eof(); q.next())
+    int n = 0;
+    for (q.first(); !q.eof(); q.next(), ++n)
         sum += double(seq.asInteger() + num.asInteger()) + emi.asDateTime().date().day() + double(forn.asString().size())
                + val.asFloat() + double(sit.asString().size());
     q.close();
+    if (rows) *rows = n;
     return sum;
 }
 
@@ -84,6 +87,10 @@ PGresult* rawServer(PGconn* c, const QByteArray& sql, const std::vector<QByteArr
 double readRawServer(PGconn* c, const QByteArray& sql, const std::vector<QByteArray>& values, const std::vector<Oid>& types, int* rows)
 {
     PGresult* r = rawServer(c, sql, values, types);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "raw libpq: %s\n%s\n", PQresultErrorMessage(r), sql.constData());
+        std::exit(1);
+    }
     double sum = 0;
     const int n = PQntuples(r);
     for (int i = 0; i < n; ++i) {
@@ -113,6 +120,8 @@ void serverFigures(const QString& url)
                              schema));
     conn->execute(withSchema("CREATE INDEX S.IX_NOTA_EMPRESA ON S.NOTA (EMPRESA, EMISSAO)", schema));
     PGconn* raw = PQconnectdb(url.toUtf8().constData());
+    // The session the layer's statements expect: its functions (korva_ora) on the path.
+    PQclear(PQexec(raw, "SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY"));
     const QByteArray s = schema.toLower().toUtf8();
     PQclear(PQexec(raw, ("INSERT INTO " + s + ".nota SELECT g, 1 + g % 2, 100000 + g, timestamp '2024-01-01' + (g % 1250) * interval '1 day',"
                          " 'FORNECEDOR ' || (g % 997), (g % 10000) / 4.0, CASE WHEN g % 8 < 5 THEN 'A' ELSE 'F' END"
@@ -132,8 +141,13 @@ void serverFigures(const QString& url)
             types = {20, 1114};
         }
         Figures f;
-        readQuery(db, sql, filtered, start);
+        int layerRows = 0;
+        readQuery(db, sql, filtered, start, &layerRows);
         readRawServer(raw, sent, values, types, &f.rows);
+        if (layerRows != f.rows || f.rows == 0) {
+            std::fprintf(stderr, "PostgreSQL: the layer read %d rows and raw libpq %d\n", layerRows, f.rows);
+            std::exit(1);
+        }
         f.layer = bench::mede(kRuns, [&] { readQuery(db, sql, filtered, start); });
         f.raw = bench::mede(kRuns, [&] { readRawServer(raw, sent, values, types, nullptr); });
         print(filtered ? "PostgreSQL: list (60 days)" : "PostgreSQL: all invoices", f);
@@ -196,8 +210,13 @@ void fileFigures()
                                         : QByteArray("SELECT N.SEQUENCIAL, N.NUMERO, N.EMISSAO, N.FORNECEDOR, N.VALOR, N.SITUACAO"
                                                      " FROM \"kb.nota\" N");
         Figures f;
-        readQuery(db, sql, filtered, start);
+        int layerRows = 0;
+        readQuery(db, sql, filtered, start, &layerRows);
         readRawFile(h, raw, filtered, startDays, &f.rows);
+        if (layerRows != f.rows || f.rows == 0) {
+            std::fprintf(stderr, "SQLite: the layer read %d rows and the C API %d\n", layerRows, f.rows);
+            std::exit(1);
+        }
         f.layer = bench::mede(kRuns, [&] { readQuery(db, sql, filtered, start); });
         f.raw = bench::mede(kRuns, [&] { readRawFile(h, raw, filtered, startDays, nullptr); });
         print(filtered ? "SQLite: list (60 days)" : "SQLite: all invoices", f);

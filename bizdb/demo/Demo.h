@@ -140,6 +140,9 @@ void impressaoNotaEntrada(platform::db::Connection& c);
 // The print layouts' invoices: one of company 4, one of company 5, and invoices of 1, 20, 26
 // and 33 items of company 1. Run last, so that the keys other demo rows draw stay as they were.
 void impressaoNotaEntradaLeiautes(platform::db::Connection& c);
+// Company 3, the outgoing-invoice sequences and the unprinted invoice the Sorvelha and
+// Fennaldo forms number (run by impressaoNotaEntradaLeiautes).
+void impressaoNotaEntradaNumeracao(platform::db::Connection& c);
 
 // NF-e of company 1 issued by the company behind listed invoices, for the document manager:
 // one in typing (three items, one with an import declaration, two instalments, a
@@ -149,5 +152,9 @@ void edocNFe(platform::db::Connection& c);
 // Company 2 on the NF-e text emitter, one invoice of every type of the text export, the
 // customers' shipping-file layouts (docs/edoc.md).
 void edocExportacao(platform::db::Connection& c);
+
+// The CT-e road of the document manager: categories, parties with billing e-mails, an insurer,
+// CT-e 7701 (typing), 7702 (authorised, freight letter), 7703 (paper CT) and trip 7711.
+void edocCTe(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -195,6 +195,14 @@ void documentosModelo(platform::db::Connection& c)
         " descricao, unidade, quantidade, peso) VALUES (7653, 7650, 7652, 'SEBO BOVINO INDUSTRIAL', 'KG', 4, 720)",
         "INSERT INTO korva_mat.item_nota_servico (sequencial_item_nota_servico, sequencial_nota_saida, codigo_produto,"
         " descricao, unidade, quantidade, peso) VALUES (7654, 7650, NULL, 'PALETES DE MADEIRA', 'UN', 2, 30)",
+        // Its authorised NF-e: the document manager offers "Certificados" on it.
+        "INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso, situacao,"
+        " forma_emissao, emitente, usuario_criacao, data_criacao, tipo_documento, data_emissao, serie, numero_documento,"
+        " especie, origem, id_entidade_dest, nome_dest, natureza_operacao, valor_produtos, valor_total,"
+        " numero_protocolo, data_autorizacao) VALUES (7650, 1, 7650, '50000012345678000195550010000016501076500009',"
+        " 'A', 1, 0, 'KORVA', TRUNC(SYSDATE), 1, TRUNC(SYSDATE), '1', 1650, 'NFE', 'A', 211,"
+        " 'MERCADO CENTRAL DE CARNES LTDA', 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 18450, 18450, '150000007650001',"
+        " TRUNC(SYSDATE))",
     };
     for (const char* r : transporte)
         c.execute(QString::fromUtf8(r));

@@ -12,6 +12,10 @@
 // 1, 20, 26 and 33 items (5303 to 5306) with and without carrier, titles and observations,
 // ready to print on any layout (their client is the supplier's customer record 290); the
 // species and series of company 1's sales parameters, which the Tarunel CP form numbers by.
+//
+// The numbering forms' and company 3's roads: company 3 with invoice 5307 (products, a
+// service with its ISS, two titles), the outgoing-invoice sequences, the customer 291 with a
+// cooperative rural property and its unprinted invoice 5308 with stock rows, the fiscal post.
 #include "bizdb/demo/Demo.h"
 
 namespace bizdb::demo {
@@ -169,6 +173,64 @@ void impressaoNotaEntradaLeiautes(platform::db::Connection& c)
     };
     for (const NotaImpressao& n : notas)
         notaParaImpressao(c, n);
+    impressaoNotaEntradaNumeracao(c);
+}
+
+void impressaoNotaEntradaNumeracao(platform::db::Connection& c)
+{
+    // Company 3, whose invoices the Branquedo and Olsperi forms hand to its own form; its sales
+    // parameters cross the Trevisco entry box; the outgoing-invoice sequences of companies 1
+    // and 3 (two series) that the Sorvelha and Fennaldo forms number from; the customer 291
+    // (a producer with a cooperative rural property) that sends the goods of invoice 5308.
+    const char* const rows[] = {
+        "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, uf, cidade,"
+        " codigo_pais, ramo_atividade) VALUES (3, 'VALE VERDE ALIMENTOS DOURADOS LTDA', 'VV DOURADOS', '12.345.678/0003-57',"
+        " '283300114', 'MS', 'DOURADOS', 1058, 'ABATE DE BOVINOS')",
+        "INSERT INTO korva_ven.parametros (codigo_empresa, utiliza_nfe, imprime_tipo_nota) VALUES (3, 0, 2)",
+        "INSERT INTO korva_mat.nota_saida_sequencia (codigo_empresa, serie, sequencia_nota) VALUES (1, '1', 1500)",
+        "INSERT INTO korva_mat.nota_saida_sequencia (codigo_empresa, serie, sequencia_nota) VALUES (3, '1', 2200)",
+        "INSERT INTO korva_mat.nota_saida_sequencia (codigo_empresa, serie, sequencia_nota) VALUES (3, '2', 2150)",
+        "UPDATE korva.config_korva SET codigo_posto_fiscal = '123-4'",
+        "UPDATE korva_fis.classificacao_fiscal SET codigo_classificacao = 'C' || id_classificacao_fiscal"
+        " WHERE codigo_classificacao IS NULL AND id_classificacao_fiscal < 100",
+        "INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final, endereco, numero,"
+        " bairro, cidade, cep, fone, inscricao_estadual) VALUES (291, 'JOSE APARECIDO MORAES', '52998224725', 'MS', 3, 0,"
+        " 'RUA MATO GROSSO', '415', 'CENTRO', 'MARACAJU', '79150000', '(67) 3454-1200', '283771009')",
+        "INSERT INTO korva_coop.propriedade_rural (id_propriedade_rural, id_entidade, endereco, bairro, cidade, uf, cep, cnpj,"
+        " inscricao_estadual, inscricao_produtor) VALUES (1, 3, 'FAZENDA SANTA LUZIA, RODOVIA MS-162 KM 40', 'ZONA RURAL',"
+        " 'MARACAJU', 'MS', '79150000', NULL, NULL, '2834500017')",
+    };
+    for (const char* r : rows)
+        c.execute(QString::fromUtf8(r));
+
+    // Invoice 5307 of company 3: products and a service (with its ISS credited), two titles.
+    notaParaImpressao(c, {5307, 3, 4, 2, true, "Servico de manutencao da camara fria incluido na nota."});
+    const double seq5307 = c.scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                                   " WHERE codigo_empresa = 3 AND nota_entrada = 5307")).toDouble();
+    c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                             " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_und,"
+                             " quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total, icms, base_calculo_icms,"
+                             " codigo_natureza_operacao, quantidade_conferida)"
+                             " VALUES (korva_mat.sq_item_entrada.NEXTVAL, :1, 1011, 1, 3, 'UN', 'UN', 1, 1, 850, 850, 850, 0, 0, 1403, 1)"),
+              {seq5307});
+    c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET total_produtos = total_produtos + 850, valor_total = valor_total + 850"
+                             " WHERE sequencial_nota_entrada = :1"), {seq5307});
+    c.execute(QStringLiteral("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                             " codigo_tipo_imposto, imposto_creditado) VALUES (korva_mat.sq_tributacao_entrada.NEXTVAL, :1, 11, 42.5)"),
+              {seq5307});
+
+    // Invoice 5308 of company 1, never printed, sent by the customer 291: its first Sorvelha
+    // or Fennaldo print gives it the number 1501 and writes it on its items' stock rows.
+    notaParaImpressao(c, {5308, 1, 3, 0, true, "Gado entregue na portaria."});
+    const double seq5308 = c.scalar(QStringLiteral("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                                   " WHERE codigo_empresa = 1 AND nota_entrada = 5308")).toDouble();
+    c.execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET codigo_cliente = 291 WHERE sequencial_nota_entrada = :1"), {seq5308});
+    c.execute(QStringLiteral("UPDATE korva_mat.item_entrada SET sequencial_material = 88000 + sequencial_item_entrada"
+                             " WHERE sequencial_nota_entrada = :1"), {seq5308});
+    c.execute(QStringLiteral("INSERT INTO korva_mat.conta_corrente_estoque (sequencial_estoque, codigo_material, codigo_almoxarifado,"
+                             " sequencial_material) SELECT 88000 + sequencial_item_entrada, codigo_material, 1,"
+                             " 88000 + sequencial_item_entrada FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"),
+              {seq5308});
 }
 
 } // namespace bizdb::demo

@@ -27,6 +27,7 @@ void registerImportacaoXml(platform::db::Connection& conn);   // korva_pcp.pkg_o
 void registerImpressaoNotaEntrada(platform::db::Connection& conn);   // the invoice prints: natures, ICMS, IPI, approval levels
 void registerEdocNFe(platform::db::Connection& conn);   // korva_nfe.pkg_nota_fiscal, korva_pdv.datavigencianotatecnica
 void registerEdocExportacao(platform::db::Connection& conn);
+void registerEdocCTe(platform::db::Connection& conn);   // korva_fis.pkg_cte
 void registerItemPedidoLote(platform::db::Connection& conn);   // korva_ven.pkg_item_pedido_lote, korva_mat.composicao_virtual   // the NF-e text export's key, state, registration, natures, ICMS
 
 // Helpers shared by the routines.

@@ -71,3 +71,40 @@ ALTER TABLE korva_ven.categoria_pedido ADD (id_layout_nota_fiscal NUMBER(10));
 
 -- The trade name the print options' client search shows ("Fantasia").
 ALTER TABLE korva_fin.cliente ADD (nome_fantazia VARCHAR2(60));
+
+-- The outgoing-invoice number sequence of a company (one row per series; the Sorvelha and
+-- Fennaldo forms number an unprinted invoice with the greatest SEQUENCIA_NOTA plus 1 and
+-- set every row of the company to it).
+CREATE TABLE korva_mat.nota_saida_sequencia (
+  codigo_empresa NUMBER(5) NOT NULL,
+  serie          VARCHAR2(5) NOT NULL,
+  sequencia_nota NUMBER(10) DEFAULT 0 NOT NULL,
+  PRIMARY KEY (codigo_empresa, serie));
+
+-- The stock-account rows of a material's lot (SEQUENCIAL_MATERIAL, as the invoice's items
+-- name it) and the document number written on them when the invoice is numbered.
+ALTER TABLE korva_mat.conta_corrente_estoque ADD (sequencial_material NUMBER(10), documento NUMBER(10));
+ALTER TABLE korva_mat.item_entrada ADD (sequencial_material NUMBER(10));
+
+-- Whether the Trevisco form crosses its entry box (2 or 3).
+ALTER TABLE korva_ven.parametros ADD (imprime_tipo_nota NUMBER(1) DEFAULT 0);
+
+-- The classification code printed beside the item (company 3's form, Trelvinor, Castrevo).
+ALTER TABLE korva_fis.classificacao_fiscal ADD (codigo_classificacao VARCHAR2(10));
+
+-- The customer's telephone, on the forms whose sender is a customer record.
+ALTER TABLE korva_fin.cliente ADD (fone VARCHAR2(20));
+
+-- The cooperative's rural properties: the address block the Sorvelha form prints in place
+-- of the sender's.
+ALTER TABLE korva_coop.propriedade_rural ADD (
+  bairro             VARCHAR2(60),
+  cidade             VARCHAR2(60),
+  uf                 VARCHAR2(2),
+  cep                VARCHAR2(9),
+  cnpj               VARCHAR2(18),
+  inscricao_estadual VARCHAR2(20),
+  inscricao_produtor VARCHAR2(20));
+
+-- The installation's fiscal post (999-9), printed on the Sorvelha form's footer.
+ALTER TABLE korva.config_korva ADD (codigo_posto_fiscal VARCHAR2(5));

@@ -1171,6 +1171,16 @@ QByteArray postgresStatement(Connection& c, const QString& oracleSql)
     return t->steps.empty() ? QByteArray() : t->steps.back().sql.toUtf8();
 }
 
+QString addressForDisplay(const QString& address)
+{
+    QString shown = address;
+    static const QRegularExpression secret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
+    static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&]*"));
+    shown.replace(secret, QStringLiteral("\\1@"));
+    shown.replace(parameter, QStringLiteral("\\1********"));
+    return shown;
+}
+
 std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& password)
 {
     // The password comes apart, from the settings: an address carrying one (a command
@@ -1193,13 +1203,7 @@ std::unique_ptr<Backend> openPgBackend(const QString& address, const QString& pa
     }
     auto d = std::make_unique<PgBackend>();
     // The address as shown: never its password.
-    {
-        QString shown = address;
-        static const QRegularExpression secret(QStringLiteral("(://[^:/@]*):[^@/]*@"));
-        shown.replace(secret, QStringLiteral("\\1@"));
-        shown.replace(QRegularExpression(QStringLiteral("([?&]password=)[^&]*")), QStringLiteral("\\1********"));
-        d->address = shown;
-    }
+    d->address = addressForDisplay(address);
     const QByteArray dbname = address.toUtf8();
     const QByteArray pw = password.toUtf8();
     auto connect = [&]() {

@@ -129,7 +129,8 @@ CREATE OR REPLACE FUNCTION korva_ora.ora_date_to_char(x TIMESTAMP) RETURNS TEXT
 CREATE OR REPLACE FUNCTION korva_ora.ora_date_to_char(x TIMESTAMP, mask TEXT) RETURNS TEXT
     LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(to_char(x, mask), '') $$;
 
--- TO_CHAR: numbers print with the session's separators (G, D; L is "R$").
+-- TO_CHAR: numbers print with the session's separators (G, D; L is "R$"); a mask written
+-- with a literal '.' and ',' (no D nor G outside quotes) prints them as written, as Oracle does.
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.ora_txt(x) $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x BIGINT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$;
@@ -141,8 +142,10 @@ CREATE OR REPLACE FUNCTION korva_ora.to_char(x TIMESTAMP, mask TEXT) RETURNS TEX
     LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.to_char(x, mask), '') $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x NUMERIC, mask TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$
-    SELECT NULLIF(translate(pg_catalog.to_char(x, replace(mask, 'L', '"R$"')), '.,',
-                            korva_ora.setting('korva.decimal', ',') || korva_ora.setting('korva.group', '.')), '') $$;
+    SELECT NULLIF(CASE WHEN regexp_replace(mask, '"[^"]*"', '', 'g') ~* '[dg]'
+                       THEN translate(pg_catalog.to_char(x, replace(mask, 'L', '"R$"')), '.,',
+                                      korva_ora.setting('korva.decimal', ',') || korva_ora.setting('korva.group', '.'))
+                       ELSE pg_catalog.to_char(x, replace(mask, 'L', '"R$"')) END, '') $$;
 CREATE OR REPLACE FUNCTION korva_ora.to_char(x FLOAT8, mask TEXT) RETURNS TEXT
     LANGUAGE sql STABLE AS $$ SELECT korva_ora.to_char(x::numeric, mask) $$;
 

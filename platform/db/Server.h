@@ -10,6 +10,9 @@ namespace platform::db {
 // as opposed to a file.
 bool isServerAddress(const QString& location);
 
+// The address as it may be shown (messages, logs): a password it carries masked.
+QString addressForDisplay(const QString& address);
+
 // Opens the database at a server address. The password comes from the caller's settings
 // (never from the address nor a command line); empty: libpq's own (~/.pgpass, PGPASSWORD).
 // The first open of a database creates the layer's support objects (schema korva_ora).

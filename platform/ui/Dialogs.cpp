@@ -3,6 +3,7 @@
 #include "platform/ui/Form.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -181,6 +182,17 @@ QString QtDialogs::printer(const QString& caption)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return printer.printerName();
+}
+
+DialogService::PrinterChoice QtDialogs::printerWithCopies(const QString& caption)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return {printer.printerName(), std::max(1, printer.copyCount())};
 }
 
 ModalResult QtModalRunner::runModal(Form& form)

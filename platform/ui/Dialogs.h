@@ -46,6 +46,13 @@ public:
     virtual QString folder(const QString& caption, const QString& dir = {}) = 0;
     // A printer by name; an empty text when cancelled.
     virtual QString printer(const QString& caption = {}) = 0;
+    // A printer by name with the copies asked for in the same dialog; an empty name when
+    // cancelled. A service whose dialog asks no copies gives one.
+    struct PrinterChoice {
+        QString name;
+        int copies = 1;
+    };
+    virtual PrinterChoice printerWithCopies(const QString& caption = {}) { return {printer(caption), 1}; }
 
     // Shorthands.
     void warning(const QString& text, const QString& caption = {})
@@ -83,6 +90,7 @@ public:
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString folder(const QString& caption, const QString& dir) override;
     QString printer(const QString& caption) override;
+    PrinterChoice printerWithCopies(const QString& caption) override;
 };
 
 class QtModalRunner final : public ModalRunner {

@@ -42,6 +42,12 @@ ScriptedDialogs::Step& ScriptedDialogs::Step::answerText(const QString& t)
     return *this;
 }
 
+ScriptedDialogs::Step& ScriptedDialogs::Step::answerCopies(int n)
+{
+    copies = n;
+    return *this;
+}
+
 ScriptedDialogs::Step& ScriptedDialogs::Step::cancel()
 {
     text.reset();
@@ -197,6 +203,22 @@ QString ScriptedDialogs::folder(const QString& caption, const QString&)
 QString ScriptedDialogs::printer(const QString& caption)
 {
     return textCall(DialogKind::Printer, caption, caption);
+}
+
+DialogService::PrinterChoice ScriptedDialogs::printerWithCopies(const QString& caption)
+{
+    DialogCall call;
+    call.dialog = DialogKind::Printer;
+    call.caption = caption;
+    call.text = caption;
+    PrinterChoice result;
+    if (auto s = take(call)) {
+        result.name = s->text.value_or(QString());
+        result.copies = s->copies;
+    }
+    call.answer = result.name;
+    m_calls.push_back(call);
+    return result;
 }
 
 ScriptedModalRunner::ScriptedModalRunner(bool install) : m_installed(install)

@@ -41,6 +41,7 @@ public:
     public:
         Step& answer(ModalResult result);                 // message boxes
         Step& answerText(const QString& text);            // input, files, folder, printer
+        Step& answerCopies(int copies);                   // printer with copies (default 1)
         Step& cancel();                                   // input: nothing; files: empty
     private:
         friend class ScriptedDialogs;
@@ -50,6 +51,7 @@ public:
         QString textPart;
         ModalResult result = ModalResult::Ok;
         std::optional<QString> text;
+        int copies = 1;
     };
 
     Step& expect(MsgKind kind, const QString& textPart = {});
@@ -77,6 +79,7 @@ public:
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString folder(const QString& caption, const QString& dir) override;
     QString printer(const QString& caption) override;
+    PrinterChoice printerWithCopies(const QString& caption) override;
 
 private:
     std::optional<Step> take(const DialogCall& call);

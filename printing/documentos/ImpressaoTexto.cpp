@@ -104,12 +104,12 @@ QStringList abreDocumentos(const QStringList& arquivos)
     return falhas;
 }
 
-QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora)
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias)
 {
     QStringList falhas;
     for (const QString& a : arquivos) {
         try {
-            processadorTexto().imprimePdf(processadorTexto().convertePdf(a), impressora);
+            processadorTexto().imprimePdf(processadorTexto().convertePdf(a), impressora, copias);
         } catch (const std::exception& e) {
             falhas << QStringLiteral("%1: %2").arg(QFileInfo(a).fileName(), QString::fromUtf8(e.what()));
         }

@@ -40,9 +40,9 @@ QStringList geraDocumentos(const LinhaModelo& modelo, ConsultasModelo& consultas
 // Opens each document in the desktop's program; gives the documents that failed, each with
 // its reason.
 QStringList abreDocumentos(const QStringList& arquivos);
-// Converts each document to PDF and sends it to the queue; gives the documents that failed,
-// each with its reason, and goes on with the others.
-QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora);
+// Converts each document to PDF and sends it to the queue, `copias` copies of each; gives the
+// documents that failed, each with its reason, and goes on with the others.
+QStringList imprimeDocumentos(const QStringList& arquivos, const QString& impressora, int copias = 1);
 // "Não foi possível imprimir o(s) documento(s):" and one line per failure.
 QString mensagemFalhas(const QStringList& falhas, bool impressao);
 

@@ -2,6 +2,7 @@
 
 #include "platform/report/PdfViewer.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -97,9 +98,9 @@ QString ProcessadorDesktop::convertePdf(const QString& arquivo)
     return pdf;
 }
 
-void ProcessadorDesktop::imprimePdf(const QString& pdf, const QString& impressora)
+void ProcessadorDesktop::imprimePdf(const QString& pdf, const QString& impressora, int copias)
 {
-    platform::report::sendToPrinter(pdf, impressora, 1);
+    platform::report::sendToPrinter(pdf, impressora, std::max(1, copias));
 }
 
 } // namespace documentos

@@ -20,8 +20,8 @@ public:
     virtual void abre(const QString& arquivo) = 0;
     // The document as a PDF beside it; returns the PDF's path. Throws std::runtime_error.
     virtual QString convertePdf(const QString& arquivo) = 0;
-    // Sends a PDF to the queue (the default destination when empty). Throws.
-    virtual void imprimePdf(const QString& pdf, const QString& impressora) = 0;
+    // Sends a PDF to the queue (the default destination when empty), `copias` times. Throws.
+    virtual void imprimePdf(const QString& pdf, const QString& impressora, int copias) = 0;
 };
 
 // The one the program uses (by default: xdg-open, soffice and lp).
@@ -36,7 +36,7 @@ public:
     bool podeConverter() const override;
     void abre(const QString& arquivo) override;
     QString convertePdf(const QString& arquivo) override;
-    void imprimePdf(const QString& pdf, const QString& impressora) override;
+    void imprimePdf(const QString& pdf, const QString& impressora, int copias) override;
     static QString conversor();   // soffice or libreoffice on PATH, empty when neither
 };
 

@@ -119,7 +119,8 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(QWidget* owner)
     : TF_Print_Form5(owner, QStringLiteral("F_ImprimeDocumento")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Impressão de Documentos"));
-    auto* layout = new QVBoxLayout(Cliente());
+    // The base's client area has its column layout already.
+    auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
     layout->setContentsMargins(4, 4, 4, 4);
     auto* topo = new ui::Panel(Cliente(), QStringLiteral("pnlDocumento"));
     topo->setFixedHeight(30);
@@ -482,11 +483,12 @@ void TF_ImprimeDocumento::ImprimeRelatorio()
         abreConsultasRelatorio(d->consultas);
         documento = d->CurrentReport->run();
     }
-    const QString impressora = ui::dialogs().printer(QStringLiteral("Impressão de Documentos"));
-    if (impressora.isEmpty())
+    const ui::DialogService::PrinterChoice impressora = ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+    if (impressora.name.isEmpty())
         return;
     platform::report::PrintOptions o;
-    o.printerName = impressora;
+    o.printerName = impressora.name;
+    o.copies = impressora.copies;
     o.jobName = d->Q_Reports->descricao;
     platform::report::print(documento, o);
 }
@@ -521,10 +523,11 @@ void TF_ImprimeDocumento::documentoTexto(QObject* Sender, bool imprime)
         return;
     QStringList falhas;
     if (imprime) {
-        const QString impressora = ui::dialogs().printer(QStringLiteral("Impressão de Documentos"));
-        if (impressora.isEmpty())
+        const ui::DialogService::PrinterChoice impressora =
+            ui::dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+        if (impressora.name.isEmpty())
             return;
-        falhas = imprimeDocumentos(documentos, impressora);
+        falhas = imprimeDocumentos(documentos, impressora.name, impressora.copies);
     } else {
         falhas = abreDocumentos(documentos);
     }

@@ -283,7 +283,11 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::~TF_Rel_Nota_Avulsa_Certificado_Inspeca
 
 void TF_Rel_Nota_Avulsa_Certificado_Inspecao::montaTela()
 {
-    auto* form = new QFormLayout(Cliente());
+    // The form sits in the base's client column.
+    auto* corpo = new QWidget(Cliente());
+    corpo->setObjectName(QStringLiteral("pnlParametros"));
+    Cliente()->layout()->addWidget(corpo);
+    auto* form = new QFormLayout(corpo);
     d->rgTipoDocumento = new ui::RadioGroup(Cliente(), QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo Documento"));
     d->rgTipoDocumento->setItems({QStringLiteral("Guia Trânsito"), QStringLiteral("Certificado Sanitário")});
     form->addRow(d->rgTipoDocumento);
@@ -301,6 +305,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::montaTela()
     d->edSerie->setText(QStringLiteral("1"));
     linha(QStringLiteral("Série"), d->edSerie);
     auto* graus = new QWidget(Cliente());
+    graus->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* gl = new QHBoxLayout(graus);
     gl->setContentsMargins(0, 0, 0, 0);
     d->edGrau1 = new ui::Edit(graus, QStringLiteral("edGrau1"));

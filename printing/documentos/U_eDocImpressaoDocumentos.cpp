@@ -119,7 +119,8 @@ TF_eDocImpressaoDocumentos::TF_eDocImpressaoDocumentos(QWidget* owner)
     : TF_Print_Form5(owner, QStringLiteral("F_eDocImpressaoDocumentos")), d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Impressão de Documentos"));
-    auto* layout = new QVBoxLayout(Cliente());
+    // The base's client area has its column layout already.
+    auto* layout = static_cast<QVBoxLayout*>(Cliente()->layout());
     d->chkContrato = new ui::CheckBox(Cliente(), QStringLiteral("chkContrato"), QStringLiteral("Contrato Prestação Serviço"));
     d->chkDeclaracao = new ui::CheckBox(Cliente(), QStringLiteral("chkDeclaracao"), QStringLiteral("Declaração"));
     d->chkCartaFrete = new ui::CheckBox(Cliente(), QStringLiteral("chkCartaFrete"), QStringLiteral("Carta Frete"));
@@ -195,10 +196,8 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
     d->cont = 0;
     d->documentos.clear();
     int impressos = 0;
-    if (contrato || declaracao) {
-        imprimeModelos(imprime);
-        impressos += d->cont;
-    }
+    if (contrato || declaracao)
+        impressos += imprimeModelos(imprime);
     const DocumentosGerenciadorEDoc& g = documentosGerenciador();
     if (carta && g.imprimeCartaFrete) {
         g.imprimeCartaFrete(imprime);
@@ -212,12 +211,13 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(QObject* Sender)
         ui::dialogs().information(QStringLiteral("Processo Concluído!"), QStringLiteral(".:: Aviso ::."));
 }
 
-void TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
+int TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
 {
     db::Query& q = d->ppQ_Reports;
     const bool contrato = d->chkContrato->isChecked();
     const bool declaracao = d->chkDeclaracao->isChecked();
     QStringList falhas;
+    int relatorios = 0;
     for (q.first(); !q.eof(); q.next()) {
         const QString tipo = q.fieldByName(QStringLiteral("TIPO")).asString();
         if (!((tipo == u"CO" && contrato) || (tipo == u"DE" && declaracao)))
@@ -245,6 +245,7 @@ void TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
                 for (ConsultaModelo* c : consultas.mestres())
                     ConsultasModelo::abre(*c);
                 ++d->cont;
+                ++relatorios;
                 if (imprime) {
                     platform::report::PrintOptions o;
                     o.jobName = QFileInfo(m.nomeArquivo).completeBaseName();
@@ -278,8 +279,9 @@ void TF_eDocImpressaoDocumentos::imprimeModelos(bool imprime)
         }
     }
     if (d->documentos.isEmpty())
-        return;
+        return relatorios;
     falhas = imprime ? imprimeDocumentos(d->documentos, QString()) : abreDocumentos(d->documentos);
     if (!falhas.isEmpty())
         ui::dialogs().warning(mensagemFalhas(falhas, imprime), kAdvertenciaDoc);
+    return relatorios + int(d->documentos.size() - falhas.size());
 }

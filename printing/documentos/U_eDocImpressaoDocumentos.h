@@ -35,7 +35,8 @@ public:
     int cont() const;
 
 private:
-    void imprimeModelos(bool imprime);
+    // The contracts and declarations ticked; gives how many were printed or opened.
+    int imprimeModelos(bool imprime);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -9,7 +9,10 @@
 
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "platform/db/Server.h"
 
 #include <QProcess>
@@ -103,6 +106,112 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT COUNT(*) || ';' || SUM(korva_mat.f_fator_conversao_compra(i.codigo_material, i.codigo_unidade_medida))"
          " || ';' || MIN(korva_mat.f_unidade_compra(i.sequencial_nota_entrada, i.codigo_material))"
          " || ';' || NVL(korva_mat.f_unidade_compra(0, -1), 'nula') FROM korva_mat.item_entrada i"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fis.pkg_conta_contabil.possui_filhos(codigo_empresa, conta))"
+         " || ';' || korva_fis.pkg_conta_contabil.possui_filhos(1, '') FROM korva_fis.conta_contabil"},
+        {"KORVA", "", 1,
+         "SELECT korva_fin.valor_indice(NULL, SYSDATE) || ';' || COUNT(*) || ';'"
+         " || SUM(korva_fin.valor_indice(codigo_indice, TRUNC(SYSDATE))) || ';' || NVL(TO_CHAR(korva_fin.valor_indice(-7, SYSDATE)), 'nulo')"
+         " FROM korva_fin.indice_valor"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_aberto(sequencial_titulo_pagar, TRUNC(SYSDATE)))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_atualizado(sequencial_titulo_pagar, TRUNC(SYSDATE) + 40))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_atualizado(sequencial_titulo_pagar, TRUNC(SYSDATE) - 40))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_pago(sequencial_titulo_pagar))"
+         " || ';' || SUM(korva_fin.pkg_titulo_pagar.valor_liquidado(sequencial_titulo_pagar, TRUNC(SYSDATE)))"
+         " || ';' || NVL(TO_CHAR(korva_fin.pkg_titulo_pagar.valor_aberto(-1, SYSDATE)), 'nulo')"
+         " FROM korva_fin.titulo_pagar"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_fin.descricao_titulo(sequencial_titulo_pagar)) || '|' || MAX(korva_fin.descricao_titulo(sequencial_titulo_pagar))"
+         " FROM korva_fin.titulo_pagar"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.f_natureza_operacao(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_mat.natureza_devolucao(sequencial_nota_entrada)) || ';' || SUM(korva_mat.f_base_icms(sequencial_nota_entrada))"
+         " || ';' || SUM(korva_mat.f_valor_icms(sequencial_nota_entrada)) || ';' || SUM(korva_mat.f_aliquota_icms(sequencial_nota_entrada))"
+         " || ';' || SUM(korva_mat.f_valor_ipi(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || LISTAGG(korva_mat.tipo_alcada(ano_ordem_compra, numero_ordem_compra), '')"
+         " WITHIN GROUP (ORDER BY ano_ordem_compra, numero_ordem_compra) || ';'"
+         " || NVL(TO_CHAR(SUM(korva_mat.sequencial_alcada(ano_ordem_compra, numero_ordem_compra))), 'nulo') || ';'"
+         " || NVL(korva_mat.tipo_alcada(1900, 1), 'nulo') FROM korva_mat.ordem_compra"},
+        {"KORVA", "", 1,
+         "SELECT LISTAGG(korva_fis.pkg_mde.fn_situacao_chave(TO_CHAR(codigo_empresa), 'NFE', chave), ',')"
+         " WITHIN GROUP (ORDER BY id_mde_consultaretorno) || ';' || korva_fis.pkg_mde.fn_situacao_chave('1', 'NFE', 'x')"
+         " FROM korva_fis.mde_consultaretorno"},
+        {"OPERADOR", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_ocorrencia_pagar.permissao_usuario(id_ocorrencia_pagar))"
+         " FROM korva_fin.ocorrencia_pagar"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.custo_medio(codigo_material, TRUNC(SYSDATE), 1)) || ';'"
+         " || SUM(korva_mat.custo_medio(codigo_material, TRUNC(SYSDATE) - 30, 2)) FROM korva_mat.material"},
+        {"KORVA", "", 1,
+         "SELECT korva_fin.pkg_titulo_receber.tamanho_nosso_numero(1) || ';' || korva_fin.pkg_titulo_receber.tamanho_nosso_numero(341)"
+         " || ';' || korva_fin.pkg_titulo_receber.tamanho_nosso_numero(999) || ';'"
+         " || korva_fin.pkg_remessa.formata_codigo_cedente(1, '12345678') || ';' || korva_fin.pkg_remessa.formata_codigo_cedente(1, '7')"
+         " FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_titulo_receber.valor_aberto(sequencial_titulo_receber, SYSDATE)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) + 90)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_receber.valor_atualizado(sequencial_titulo_receber, TRUNC(SYSDATE) - 90))"
+         " FROM korva_fin.titulo_receber"},
+        {"KORVA", "", 1,
+         "SELECT korva.codigo_uf_ibge('ms') || ';' || NVL(TO_CHAR(korva.codigo_uf_ibge('XX')), 'nulo') || ';'"
+         " || korva.completar_ie('') || ';' || korva.completar_ie('28.345.678-9', 'MS', 'J') || ';'"
+         " || korva.completar_ie('pr-12.3/4', 'MS', 'P') || ';' || korva.completar_ie('Isento') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_ven.concatena_cfop_saida(sequencial_nota_saida)) || ';'"
+         " || SUM(korva_fis.base_icms(sequencial_nota_saida)) || ';' || SUM(korva_fis.valor_icms(sequencial_nota_saida)) || ';'"
+         " || SUM(korva_fis.base_icms_substituicao(sequencial_nota_saida) + korva_fis.valor_icms_substituicao(sequencial_nota_saida))"
+         " FROM korva_mat.nota_saida"},
+        {"KORVA", "", 1,
+         "SELECT MAX(korva_mat.concatena_cfop_entrada(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_fis.valor_icms_substituicao_entr(sequencial_nota_entrada)) || ';'"
+         " || SUM(korva_fis.base_icms_substituicao_entr(sequencial_nota_entrada)) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1, "SELECT korva_mat.gerar_numero_nfe(1, 'ne') || ';' || korva_mat.gerar_numero_nfe(1, 'NE') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.pkg_nota_entrada.verificanotareferenciada(sequencial_nota_entrada))"
+         " FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(numero_ordem_compra, ano_ordem_compra))"
+         " || ';' || NVL(korva_mat.pkg_ordem_compra.concatena_forma_pagamento(-1, NULL), 'nula') FROM korva_mat.ordem_compra"},
+        {"KORVA", "", 1,
+         "SELECT korva.pkg_erro.mensagem_pkg('ORA-20001: Nota sem itens ORA-06512: at line 1') || '|'"
+         " || NVL(korva.pkg_erro.mensagem_pkg('texto qualquer'), 'nulo') || '|' || korva.pkg_erro.mensagem_erro('texto qualquer')"
+         " || '|' || korva.pkg_erro.mensagem_erro('ORA-20002: Bloqueada') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT MAX(korva.pkg_erro.mensagem_erro('erro: ' || texto_original || ' no fim')) FROM korva.mensagem_erro"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_fin.pkg_adiantamento_fornecedor.valor_ressarcimento(id_adiantamento_fornecedor))"
+         " FROM korva_fin.adiantamento_fornecedor"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_fin.procura_conta_empenho(codigo_empenho, 1, NULL)) || ';'"
+         " || SUM(korva_fin.pkg_titulo_pagar.valorcompensacaoadiantamento(1)) FROM korva_ger.empenho"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MAX(korva_mat.pkg_ordem_compra_entregue.concatena_ordem_compra(sequencial_nota_entrada)) || ';'"
+         " || NVL(MAX(korva_nfe.pkg_nota_fiscal.linha_digitavel_nota(sequencial_nota_entrada)), 'nula') FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_ven.pkg_conta_corrente_produto.quantidade_convertida(sequencial_produto, 3))"
+         " FROM korva_ven.produto"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(SUM(korva_ven.pkg_pedido.busca_valor_pre_autorizacao(sequencial_pedido))), 'nulo')"
+         " FROM korva_ven.pedido"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
+         " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 10, 1000))"
+         " || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 0, 0))"
+         " || ';' || SUM(korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(i.codigo_material, 2, i.codigo_unidade_medida))"
+         " || ';' || SUM(korva_mat.composicao_virtual(i.codigo_material)) FROM korva_mat.item_entrada i"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) || ';' || MAX(korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E'))"
+         " || ';' || COUNT(DISTINCT korva_mat.chave_acesso_nfe(sequencial_nota_entrada, 'E')) FROM korva_mat.nota_entrada"},
+        {"KORVA", "", 1,
+         "SELECT MIN(korva_mat.chave_acesso_nfe(sequencial_nota_saida, 'S')) || ';' || COUNT(*) FROM korva_mat.nota_saida"},
+        {"KORVA", "", 1,
+         "SELECT korva.extenso(1234.78) || '|' || korva.extenso(1100) || '|' || korva.extenso(2000000) || '|' || korva.extenso(1.01)"
+         " || '|' || korva.extenso(0) || '|' || korva.extenso(0.5) || '|' || korva.extenso(1002050) || '|' || korva.extenso(3201999999.99)"
+         " || '|' || NVL(korva.extenso(NULL), 'nulo') FROM dual"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
@@ -114,6 +223,14 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         const QString onFile = file.connection().scalar(sql).toString();
         EXPECT_FALSE(onFile.isEmpty()) << k.sql;
         EXPECT_EQ(pg->scalar(sql).toString().toStdString(), onFile.toStdString()) << k.sql << " (" << k.user << ")";
+    }
+    // A package variable a block sets is what the server's function reads in the next statement.
+    for (Connection* c : {pg.get(), &file.connection()}) {
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 0);
+        c->execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada.set_nota_suprimento(1); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva_mat.pkg_nota_entrada.get_nota_suprimento FROM dual")).toInt(), 1);
+        c->execute(QStringLiteral("BEGIN korva.pkg_korva.set_empresa(2); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva.pkg_korva.get_empresa FROM dual")).toInt(), 2);
     }
 }
 
@@ -213,4 +330,90 @@ TEST(ServerDatabase, KorvaSqlCreatesACompanyDatabaseOnce)
                               env);
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(err.contains(QLatin1String("segredo"))) << err.toStdString();
+}
+
+// A window's save over cached updates: the invoice's header as the editor holds it, with an
+// update object that names the value it read.
+struct HeaderEditor {
+    platform::db::Query q;
+    platform::db::UpdateSql up;
+    HeaderEditor(const QString& alias, qint64 sequencial)
+    {
+        q.setDatabaseName(alias);
+        q.setSql(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, OBSERVACOES FROM korva_mat.nota_entrada"
+                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQ"));
+        up.modifySQL().setText(QStringLiteral("UPDATE korva_mat.nota_entrada SET OBSERVACOES = :OBSERVACOES"
+                                              " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
+                                              " AND NVL(OBSERVACOES, '-') = NVL(:OLD_OBSERVACOES, '-')"));
+        q.setUpdateObject(&up);
+        q.setCachedUpdates(true);
+        q.paramByName(QStringLiteral("SEQ")).setAsInteger(sequencial);
+        q.open();
+    }
+    void type(const QString& text)
+    {
+        q.edit();
+        q.fieldByName(QStringLiteral("OBSERVACOES")).setAsString(text);
+        q.post();
+    }
+    // The save: the pending changes in one transaction; on failure everything stays pending.
+    void save(platform::db::Database& db)
+    {
+        db.startTransaction();
+        try {
+            q.applyUpdates();
+            db.commit();
+        } catch (...) {
+            if (db.inTransaction()) db.rollback();
+            throw;
+        }
+        q.commitUpdates();
+    }
+};
+
+TEST(ServerDatabase, ASaveThatLostItsConnectionKeepsTheChangesToRetry)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto a = server.open();
+    auto admin = server.open();
+    platform::db::Database db(QStringLiteral("Servidor_A"));
+    db.adopt(a.get());
+    HeaderEditor editor(db.alias(), 9);
+    editor.type(QStringLiteral("conferida na portaria"));
+
+    const qint64 pid = a->scalar(QStringLiteral("SELECT pg_backend_pid() FROM dual")).toLongLong();
+    platform::db::runServerScript(*admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    const QString lost = errorOf([&] { editor.save(db); });
+    EXPECT_TRUE(lost.contains(QStringLiteral("foi perdida"))) << lost.toStdString();
+    EXPECT_EQ(editor.q.updateStatus(), platform::db::UpdateStatus::Modified);
+    EXPECT_EQ(editor.q.fieldByName(QStringLiteral("OBSERVACOES")).asString(), QStringLiteral("conferida na portaria"));
+
+    // The retry reconnects and writes what was typed.
+    editor.save(db);
+    EXPECT_EQ(admin->scalar(QStringLiteral("SELECT observacoes FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9")).toString(),
+              QStringLiteral("conferida na portaria"));
+    db.close();
+}
+
+TEST(ServerDatabase, TheSecondOfTwoSavesOfOneRowIsToldItChanged)
+{
+    SKIP_WITHOUT_SERVER();
+    ServerDb server;
+    auto a = server.open();
+    auto b = server.open();
+    platform::db::Database dbA(QStringLiteral("Servidor_A")), dbB(QStringLiteral("Servidor_B"));
+    dbA.adopt(a.get());
+    dbB.adopt(b.get());
+    HeaderEditor first(dbA.alias(), 9), second(dbB.alias(), 9);
+    first.type(QStringLiteral("da estação A"));
+    second.type(QStringLiteral("da estação B"));
+    first.save(dbA);
+    const QString changed = errorOf([&] { second.save(dbB); });
+    EXPECT_TRUE(changed.contains(QStringLiteral("0 linhas afetadas"))) << changed.toStdString();
+    EXPECT_EQ(second.q.updateStatus(), platform::db::UpdateStatus::Modified);
+    EXPECT_EQ(b->scalar(QStringLiteral("SELECT observacoes FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9")).toString(),
+              QStringLiteral("da estação A"));
+    dbA.close();
+    dbB.close();
 }

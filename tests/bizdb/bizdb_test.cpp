@@ -177,8 +177,8 @@ TEST_F(BizDbTest, CompanyPermissionFollowsTheUser)
 {
     const QString permitted = QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE korva.PERMISSAO_EMPRESA(codigo_empresa) = 1");
     const QString view = QStringLiteral("SELECT COUNT(*) FROM korva_fis.empresa WHERE codigo_empresa IN (SELECT codigo_empresa FROM korva.EMPRESAS_PERMITIDAS)");
-    EXPECT_EQ(conn().scalar(permitted).toLongLong(), 4);
-    EXPECT_EQ(conn().scalar(view).toLongLong(), 4);
+    EXPECT_EQ(conn().scalar(permitted).toLongLong(), 5);
+    EXPECT_EQ(conn().scalar(view).toLongLong(), 5);
     conn().session().user = QStringLiteral("OPERADOR");
     EXPECT_EQ(conn().scalar(permitted).toLongLong(), 1);
     EXPECT_EQ(conn().scalar(view).toLongLong(), 1);

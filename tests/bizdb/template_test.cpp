@@ -39,7 +39,7 @@ TEST_F(PastaDeModelos, ModeloDanificadoEhMontadoDeNovo)
 {
     {
         korva::test::BizDb b;
-        EXPECT_EQ(empresas(b), 4);
+        EXPECT_EQ(empresas(b), 5);
     }
     const QString modelo = templateOf(pasta.path(), QStringLiteral("demo-"));
     ASSERT_FALSE(modelo.isEmpty());
@@ -66,7 +66,7 @@ TEST_F(PastaDeModelos, ModeloDanificadoEhMontadoDeNovo)
         SCOPED_TRACE(d.nome);
         d.faz(modelo);
         korva::test::BizDb b;
-        EXPECT_EQ(empresas(b), 4);
+        EXPECT_EQ(empresas(b), 5);
         EXPECT_EQ(templateOf(pasta.path(), QStringLiteral("demo-")), modelo);
         EXPECT_TRUE(QFile::exists(modelo + QStringLiteral(".autonomous")));
         EXPECT_TRUE(QDir(pasta.path()).entryList({QStringLiteral("montando-*")}, QDir::Files).isEmpty());

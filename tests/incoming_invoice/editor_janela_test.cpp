@@ -711,6 +711,18 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
 
 // A new invoice under the cost system gets no titles before its value is distributed: the
 // title buttons and their menu items are off when the window shows it.
+TEST_F(EditorNaJanela, DocumentosDoMenuImpressaoAbreOImpressorDeModelos)
+{
+    ASSERT_TRUE(lista->Documentos1->isEnabled());
+    QString titulo;
+    tui::modal().when(QStringLiteral("F_ImprimeDocumento"), [&](platform::ui::Form& f) {
+        titulo = f.windowTitle();
+        return ModalResult::Cancel;
+    });
+    lista->Documentos1->trigger();
+    EXPECT_EQ(titulo, QStringLiteral("Impressão de Documentos"));
+}
+
 TEST_F(EditorNaJanela, NotaNovaComSistemaDeCustoSemBotoesDeTitulos)
 {
     conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) - 30");

@@ -64,7 +64,8 @@ TEST_F(AcoesDaLista, BotoesDicasEEntradasSeguemOsDireitosDoUsuario)
     };
     const Caso casos[] = {
         {"KORVA", "&Altera", true, {"( 01) FRIGORIFICO VALE VERDE LTDA", "( 02) VALE VERDE CARNES E DERIVADOS S/A",
-                                    "( 04) VALE VERDE ALIMENTOS IBIUNA LTDA", "( 05) VALE VERDE ALIMENTOS ITAJAI LTDA", "<Todas>"}},
+                                    "( 03) VALE VERDE ALIMENTOS DOURADOS LTDA", "( 04) VALE VERDE ALIMENTOS IBIUNA LTDA",
+                                    "( 05) VALE VERDE ALIMENTOS ITAJAI LTDA", "<Todas>"}},
         {"OPERADOR", "&Altera", false, {"( 01) FRIGORIFICO VALE VERDE LTDA", "<Todas>"}},
         {"SUPERVISOR", "&Altera", true, {"( 01) FRIGORIFICO VALE VERDE LTDA", "( 02) VALE VERDE CARNES E DERIVADOS S/A", "<Todas>"}},
         {"CONSULTA", "&Visualiza", false, {"( 02) VALE VERDE CARNES E DERIVADOS S/A", "<Todas>"}},

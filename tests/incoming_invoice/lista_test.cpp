@@ -194,7 +194,7 @@ TEST_F(ListaNotas, TodasAsEmpresasNaPrimeiraAbaERecusadasNasOutras)
     QSet<qint64> empresas;
     for (j->Q_Nota_Entrada().first(); !j->Q_Nota_Entrada().eof(); j->Q_Nota_Entrada().next())
         empresas.insert(j->Q_Nota_Entrada().fieldByName("CODIGO_EMPRESA").asInteger());
-    EXPECT_EQ(empresas, (QSet<qint64>{1, 2, 4, 5}));
+    EXPECT_EQ(empresas, (QSet<qint64>{1, 2, 3, 4, 5}));
 
     for (platform::ui::TabSheet* aba : {j->tsImportacaoXML, j->tsMultiCte}) {
         j->Combo_Empresa->setCurrentIndex(j->Combo_Empresa->count() - 1);

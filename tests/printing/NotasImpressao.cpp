@@ -24,7 +24,19 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
                                  " VALUES (:1, :2, NULL, 'MS', :1, 0)"),
                   {entidade, nome.left(100)});
     }
+    if (p.remetenteExterior) {
+        c.execute(QStringLiteral("INSERT INTO korva_fin.cliente (codigo_cliente, razao_social, cgc, uf, id_entidade, consumidor_final,"
+                                 " endereco, numero, bairro, cidade, cep, fone, inscricao_estadual)"
+                                 " VALUES (9003, 'ESTANCIA LA PAZ S.A.', '30712345678', 'EX', 3, 0, 'RUTA 5', '1200', 'CENTRO',"
+                                 " 'ASUNCION', '99999999', '(595) 21 555', '999')"));
+        cliente = 9003;
+    }
+    if (p.imprimeTipoNota >= 0)
+        c.execute(QStringLiteral("UPDATE korva_ven.parametros SET imprime_tipo_nota = :1 WHERE codigo_empresa = :2"),
+                  {p.imprimeTipoNota, p.empresa});
     double total = 0;
+    for (int i = 0; i < p.servicos; ++i)
+        total += 50.0 * (i + 1);
     for (int i = 0; i < p.itens; ++i)
         total += (p.zeroNoPrimeiroItem && i == 0) ? 0 : 100.0 * (i + 1) + 0.5;
     QString obs = p.observacoes;
@@ -59,13 +71,27 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
                                  " quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total, detalhes, icms,"
                                  " base_calculo_icms, codigo_natureza_operacao, quantidade_conferida)"
                                  " VALUES (:1, :2, 1901, 1, 1, 'KG', 'KG', :3, :3, :4, :5, :5, :6, :7, :5, 1403, :3)"),
-                  {seq * 100 + i, seq, zero ? 0.0 : double(i + 1), zero ? 0.0 : valor / (i + 1), valor, detalhe, zero ? 0.0 : 12.0});
+                  {seq * 1000 + i, seq, zero ? 0.0 : double(i + 1), zero ? 0.0 : valor / (i + 1), valor, detalhe, zero ? 0.0 : 12.0});
+        if (p.estoque) {
+            c.execute(QStringLiteral("UPDATE korva_mat.item_entrada SET sequencial_material = :1 WHERE sequencial_item_entrada = :1"),
+                      {seq * 1000 + i});
+            c.execute(QStringLiteral("INSERT INTO korva_mat.conta_corrente_estoque (sequencial_estoque, codigo_material,"
+                                     " codigo_almoxarifado, sequencial_material) VALUES (:1, 1901, 1, :1)"),
+                      {seq * 1000 + i});
+        }
     }
+    for (int i = 0; i < p.servicos; ++i)
+        c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+                                 " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_und,"
+                                 " quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total, icms,"
+                                 " base_calculo_icms, codigo_natureza_operacao, quantidade_conferida)"
+                                 " VALUES (:1, :2, 1011, 1, 1, 'UN', 'UN', 1, 1, :3, :3, :3, 0, 0, 1403, 1)"),
+                  {seq * 1000 + 700 + i, seq, 50.0 * (i + 1)});
     for (int t = 0; t < p.titulos; ++t)
         c.execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor,"
                                  " sequencial_nota_entrada, numero_titulo, data_emissao, data_vencimento, valor, sequencial_especie_titulo)"
                                  " VALUES (korva_fin.sq_titulo_pagar.NEXTVAL, 1, 101, :1, :2, DATE '2026-12-14', DATE '2026-12-14' + :3, :4, 9)"),
-                  {seq, QStringLiteral("TIT-%1").arg(t + 1), 30 * (t + 1), total / p.titulos});
+                  {seq, QStringLiteral("TIT-%1").arg(t + 1), 30 * (t + 1), p.valorTitulo > 0 ? p.valorTitulo : total / p.titulos});
     return seq;
 }
 

@@ -21,6 +21,11 @@ struct NotaPedida {
     int empresa = 1;
     double valorTotal = 0;             // the invoice total when given (the amount in words), else the items'
     QString usoInterno = {};           // "I": printed before
+    int servicos = 0;                  // service items (material 1011) after the products
+    bool remetenteExterior = false;    // the sender is a customer record of state EX
+    double valorTitulo = 0;            // each title's value when given, else the total split
+    int imprimeTipoNota = -1;          // the company's IMPRIME_TIPO_NOTA when given
+    bool estoque = false;              // each item names a stock lot with its stock-account row
 };
 
 // Creates the invoice and returns its SEQUENCIAL_NOTA_ENTRADA.

@@ -61,6 +61,7 @@ struct CasoGolden {
     // An amount of a billion or more runs past the form's last column in its right-aligned
     // boxes (the words of 161 characters need one): those tails are all check() reports.
     bool alemDaLargura = false;
+    double numeroImpresso = 0;   // the number a numbering form prints, when the case gives one
 };
 
 void PrintTo(const CasoGolden& c, std::ostream* os) { *os << c.nome; }
@@ -71,6 +72,12 @@ class BizDbTestEscP : public korva::test::BizDbTest {};
 const QString kDuasPecas80 = QString(120, u'o');                       // two observation pieces of 80
 const QString kUmaPeca130 = QStringLiteral("Observacao de uma linha.");  // one piece of 130
 const QString kMaisQueUmFormulario = QString(24 * 130, u'p');          // 24 pieces of 130: more than a form holds
+const QString kTresLinhas = QStringLiteral("Primeira linha da observacao.\nSegunda linha.\nTerceira linha.");
+const QString kDozeLinhas = QStringLiteral("l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10\nl11\nl12");
+const QString k100 = QString(100, u'o');
+const QString k150 = QString(150, u'q');
+const QString k200 = QString(200, u'r');
+const QString k400 = QString(133, u'a') + QString(133, u'b') + QString(133, u'c') + QStringLiteral("Z");
 const QString k250 = QString(80, u'a') + QString(80, u'b') + QStringLiteral("  ") + QString(78, u'c') + QString(10, u'd');
 
 } // namespace
@@ -81,7 +88,9 @@ TEST_P(PaginasDouradas, PaginasIguaisAFixture)
     const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(caso.leiaute));
     ASSERT_NE(l, nullptr);
     const double seq = criaNota(conn(), caso.nota);
-    const impressao::ContextoImpressao ctx = contextoFixo(*l, seq);
+    impressao::ContextoImpressao ctx = contextoFixo(*l, seq);
+    if (caso.numeroImpresso > 0)
+        ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), caso.numeroImpresso);
     TextPrinter rd;
     impressao::AbrePagina(*l, rd);
     if (caso.recusa) {
@@ -142,6 +151,57 @@ const CasoGolden kCasosGolden[] = {
     {"tarunel_segunda_impressao", "tarunel_cp", {.itens = 2, .observacoes = "Entrega parcial.", .usoInterno = "I"}},
     {"tarunel_13_itens_250_caracteres", "tarunel_cp", {.itens = 13, .observacoes = k250, .usoInterno = "I"}},
     {"tarunel_14_itens", "tarunel_cp", {.itens = 14, .usoInterno = "I"}, true},
+    // Sorvelha and its IPI columns: pages broken only while items remain, the closing page's
+    // observation lines free of items.
+    {"sorvelha_sem_itens", "sorvelha", {.itens = 0, .observacoes = "Sem itens."}},
+    {"sorvelha_20_itens", "sorvelha", {.itens = 20}},
+    {"sorvelha_20_itens_observacoes", "sorvelha", {.itens = 20, .observacoes = k250}},
+    {"sorvelha_21_itens", "sorvelha", {.itens = 21}},
+    {"sorvelha_37_itens", "sorvelha", {.itens = 37}},
+    {"sorvelha_199_itens", "sorvelha", {.itens = 199}},
+    {"sorvelha_reimpressao_sete_digitos", "sorvelha", {.itens = 2, .usoInterno = "I"}, false, false, 1234567},
+    {"sorvelha_remetente_exterior", "sorvelha", {.itens = 2, .remetenteExterior = true}},
+    {"sorvelha_ipi_21_itens", "sorvelha_ipi", {.itens = 21, .zeroNoPrimeiroItem = true}},
+    // Dranquel.
+    {"dranquel_cinco_titulos_de_25", "dranquel", {.itens = 1, .titulos = 5, .valorTitulo = 100.5}},
+    {"dranquel_13_itens", "dranquel", {.itens = 13}},
+    {"dranquel_12_itens_2_observacoes", "dranquel", {.itens = 12, .observacoes = k100}, true},
+    {"dranquel_11_itens_2_observacoes", "dranquel", {.itens = 11, .observacoes = k100}},
+    // Branquedo, Olsperi and company 3's form.
+    {"branquedo_20_itens", "branquedo", {.itens = 20}},
+    {"branquedo_18_itens_150_caracteres", "branquedo", {.itens = 18, .observacoes = k150}},
+    {"branquedo_21_itens", "branquedo", {.itens = 21}, true},
+    {"branquedo_400_caracteres", "branquedo", {.itens = 2, .observacoes = k400}},
+    {"olsperi_20_itens", "olsperi", {.itens = 20}},
+    {"olsperi_21_itens", "olsperi", {.itens = 21}, true},
+    {"olsperi_400_caracteres", "olsperi", {.itens = 2, .observacoes = k400}},
+    {"branquedo_empresa3_17_itens_200_caracteres", "branquedo_empresa3", {.itens = 17, .titulos = 3, .observacoes = k200, .empresa = 3}},
+    {"branquedo_empresa3_18_itens_200_caracteres", "branquedo_empresa3", {.itens = 18, .observacoes = k200, .empresa = 3}, true},
+    // Trelvinor and Castrevo: observation lines that would fall on the totals refuse.
+    {"trelvinor_11_itens", "trelvinor", {.itens = 11, .observacoes = kTresLinhas}},
+    {"trelvinor_12_itens", "trelvinor", {.itens = 12}, true},
+    {"trelvinor_11_itens_12_linhas", "trelvinor", {.itens = 11, .observacoes = kDozeLinhas}, true},
+    {"trelvinor_remetente_exterior", "trelvinor", {.itens = 5, .transportadora = false, .remetenteExterior = true}},
+    {"castrevo_20_itens", "castrevo", {.itens = 20, .observacoes = "Uma linha."}},
+    {"castrevo_21_itens", "castrevo", {.itens = 21}, true},
+    {"castrevo_20_itens_8_linhas", "castrevo", {.itens = 20, .observacoes = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8"}},
+    {"castrevo_20_itens_9_linhas", "castrevo", {.itens = 20, .observacoes = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9"}, true},
+    {"castrevo_3_itens_2_linhas", "castrevo", {.itens = 3, .observacoes = "Primeira.\nSegunda."}},
+    // Trevisco: the entry box by IMPRIME_TIPO_NOTA, the titles along their line.
+    {"trevisco_tipo_0", "trevisco", {.itens = 2, .imprimeTipoNota = 0}},
+    {"trevisco_tipo_1", "trevisco", {.itens = 2, .imprimeTipoNota = 1}},
+    {"trevisco_tipo_2_dois_titulos_de_500", "trevisco", {.itens = 2, .titulos = 2, .observacoes = k250, .valorTitulo = 500, .imprimeTipoNota = 2}},
+    {"trevisco_tipo_3", "trevisco", {.itens = 13, .zeroNoPrimeiroItem = true, .imprimeTipoNota = 3}},
+    {"trevisco_14_itens", "trevisco", {.itens = 14}, true},
+    // Pelvatra: products and services areas.
+    {"pelvatra_11_produtos", "pelvatra", {.itens = 11, .observacoes = kTresLinhas}},
+    {"pelvatra_12_produtos_13_servicos", "pelvatra", {.itens = 12, .servicos = 13}},
+    {"pelvatra_5_produtos_13_servicos", "pelvatra", {.itens = 5, .servicos = 13}},
+    {"pelvatra_observacoes_alem_da_area", "pelvatra", {.itens = 8, .observacoes = kDozeLinhas, .servicos = 2}},
+    // Fennaldo: pages of 14 and 13, observations below the items.
+    {"fennaldo_14_itens", "fennaldo", {.itens = 14, .observacoes = kTresLinhas}},
+    {"fennaldo_15_itens", "fennaldo", {.itens = 15}},
+    {"fennaldo_28_itens_observacoes", "fennaldo", {.itens = 28, .observacoes = kDozeLinhas}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Leiautes, PaginasDouradas, ::testing::ValuesIn(kCasosGolden),

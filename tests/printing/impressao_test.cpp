@@ -5,6 +5,7 @@
 
 #include "printing/ImpressaoNotaEntrada.h"
 #include "printing/OperacoesImpressaoLista.h"
+#include "printing/PaginasProprias.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "shell/Rotinas.h"
 #include "platform/db/Database.h"
@@ -85,6 +86,21 @@ TEST(CargaLeiaute, DescricoesQueNaoCabemNaPaginaSaoRecusadasComOLugar)
             "itens": {"primeiraLinha": 2, "limite": 5, "campos": [], "segundaLista": {"primeiraLinha": 18, "campos": []}}})"),
          "a segunda lista (linhas 18 a 22)"},
         {descricao("", R"(, "numeracao": "sorteio")"), "numeracao: deve ser"},
+        {descricao(R"({"linha": 2, "coluna": 1, "texto": "XX", "quando": {"valor": "IMPRIME_TIPO_NOTA"}})"), "campos[0].quando: deve ter"},
+        {descricao(R"({"linha": 2, "coluna": 1, "texto": "XX", "quando": {"valor": "A", "em": ["2"]}})"), "lista de números inteiros"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "fixo",
+            "pagina": {"colunas": 40, "linhas": 20, "lpp": 6, "preparacao": "depois"},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "pagina.preparacao: deve ser"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "pelvatra", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "transporte": {"coluna": 1, "aTransportar": "A", "deTransporte": "D"},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": [], "servicos": {"primeiraLinha": 10, "limite": 13, "campos": []}}})"),
+         "itens.servicos: a área de serviços não cabe"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "fennaldo", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "precisa das linhas de transporte"},
+        {descricao("", R"(, "titulos": {"corridos": {"linha": 2, "coluna": 41}})"), "titulos.corridos: a linha dos títulos não cabe"},
+        {QByteArray(R"({"formato": "korva-leiaute-nota", "versao": 1, "esqueleto": "sorvelha", "pagina": {"colunas": 40, "linhas": 20, "lpp": 6},
+            "transporte": {"coluna": 1, "aTransportar": "A", "deTransporte": "DE TRANSPORTE ..... ", "colunaDe": 30, "formatoDe": "###,###,##0.00"},
+            "itens": {"primeiraLinha": 2, "limite": 5, "campos": []}})"), "as linhas de transporte não cabem"},
     };
     for (const auto& [json, parte] : casos) {
         try {
@@ -132,6 +148,90 @@ TEST(CargaLeiaute, AsExportacoesTemNomesUnicosEOsLeiautesVelmoraCarregam)
     }
     EXPECT_EQ(impressao::leiauteEmbutido(QStringLiteral("tarunel_cp"))->numeracao, impressao::Numeracao::ProximaDaSerie);
     EXPECT_EQ(impressao::leiauteEmbutido(QStringLiteral("nao_existe")), nullptr);
+}
+
+// The pages, set-up and numbering of the later ten layouts, and every export runs a layout.
+TEST(CargaLeiaute, OsDezLeiautesSeguintesTemSuasPaginasEModos)
+{
+    for (const impressao::Exportacao& e : impressao::Exportacoes())
+        EXPECT_NE(impressao::leiauteEmbutido(QLatin1String(e.leiaute)), nullptr) << e.nome;
+    using E = impressao::Esqueleto;
+    using P = impressao::Preparacao;
+    using T = platform::textprint::Tamanho;
+    struct Pagina {
+        const char* leiaute;
+        E esqueleto;
+        int colunas, linhas;
+        bool oito;
+        T passo;
+        P preparacao;
+        bool preview;
+        impressao::FormaCabecalho cabecalho;
+        bool numera;
+    };
+    const Pagina paginas[] = {
+        {"dranquel", E::Fixo, 160, 66, false, T::S20cpp, P::PrimeiraVez, false, impressao::FormaCabecalho::Fornecedor, false},
+        {"branquedo", E::Fixo, 160, 86, true, T::S20cpp, P::PrimeiraVez, false, impressao::FormaCabecalho::Fornecedor, false},
+        {"olsperi", E::Fixo, 160, 100, true, T::S20cpp, P::PrimeiraVez, false, impressao::FormaCabecalho::Fornecedor, false},
+        {"branquedo_empresa3", E::Fixo, 160, 86, true, T::S20cpp, P::PrimeiraVez, false, impressao::FormaCabecalho::Fornecedor, false},
+        {"trelvinor", E::Fixo, 83, 72, false, T::S10cpp, P::PrimeiraVez, true, impressao::FormaCabecalho::Cliente, false},
+        {"castrevo", E::Fixo, 175, 96, true, T::S20cpp, P::PrimeiraVez, true, impressao::FormaCabecalho::Cliente, false},
+        {"trevisco", E::Fixo, 170, 72, false, T::S20cpp, P::Sempre, false, impressao::FormaCabecalho::Fornecedor, false},
+        {"sorvelha", E::Sorvelha, 140, 68, true, T::S17cpp, P::Nunca, false, impressao::FormaCabecalho::Cliente, true},
+        {"sorvelha_ipi", E::Sorvelha, 140, 68, true, T::S17cpp, P::Nunca, false, impressao::FormaCabecalho::Cliente, true},
+        {"pelvatra", E::Pelvatra, 166, 88, true, T::S12cpp, P::Nunca, true, impressao::FormaCabecalho::Fornecedor, false},
+        {"fennaldo", E::Fennaldo, 166, 66, false, T::S12cpp, P::Cancelavel, false, impressao::FormaCabecalho::Cliente, true},
+    };
+    for (const Pagina& p : paginas) {
+        SCOPED_TRACE(p.leiaute);
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(p.leiaute));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->esqueleto, p.esqueleto);
+        EXPECT_EQ(l->colunas, p.colunas);
+        EXPECT_EQ(l->linhas, p.linhas);
+        EXPECT_EQ(l->lpp, p.oito ? platform::textprint::Linha::Oito : platform::textprint::Linha::Seis);
+        EXPECT_EQ(l->passo, p.passo);
+        EXPECT_EQ(l->preparacao, p.preparacao);
+        EXPECT_EQ(l->preview, p.preview);
+        EXPECT_EQ(l->cabecalho, p.cabecalho);
+        EXPECT_EQ(l->numeracao == impressao::Numeracao::SequenciaSaida, p.numera);
+    }
+    for (const char* d : {"branquedo", "olsperi"})
+        EXPECT_EQ(impressao::leiauteEmbutido(QLatin1String(d))->despacho.value(3), QStringLiteral("branquedo_empresa3")) << d;
+}
+
+// Masks and rules of the later layouts' fields, on the values that matter.
+TEST(TextosImpressao, MascarasDosLeiautesSeguintes)
+{
+    auto campo = [](const char* formato, const char* nulo = "") {
+        impressao::Campo c;
+        c.valor = QStringLiteral("V");
+        c.formato = QString::fromLatin1(formato);
+        c.formatoNulo = QString::fromLatin1(nulo);
+        return c;
+    };
+    auto texto = [](const impressao::Campo& c, const QVariant& v) { return impressao::TextoDoCampo(c, {{QStringLiteral("V"), v}}); };
+    EXPECT_EQ(texto(campo(",##0.0000"), 1234.5), QStringLiteral("1.234,5000"));
+    EXPECT_EQ(texto(campo("0%", "###%"), QVariant()), QStringLiteral("%")) << "a null rate: the sign alone";
+    EXPECT_EQ(texto(campo("0%", "###%"), 0.0), QStringLiteral("0%"));
+    EXPECT_EQ(texto(campo("0%", "#0%"), QVariant()), QStringLiteral("0%"));
+    EXPECT_EQ(texto(campo("0%", "#0%"), 12.0), QStringLiteral("12%"));
+    EXPECT_EQ(texto(campo("00#.###"), 12.5), QStringLiteral("012,5"));
+    EXPECT_EQ(texto(campo("##0.00"), 12.0), QStringLiteral("12,00"));
+    EXPECT_EQ(texto(campo("ultimos6"), 1234567.0), QStringLiteral("234567"));
+    EXPECT_EQ(texto(campo("ultimos6"), 1234.0), QStringLiteral("1234"));
+    EXPECT_EQ(texto(campo("ultimos6"), 1000001.0), QStringLiteral("000001"));
+    impressao::Campo xx;
+    xx.texto = QStringLiteral("XX");
+    xx.quandoValor = QStringLiteral("IMPRIME_TIPO_NOTA");
+    xx.quandoEm = {2, 3};
+    for (const auto& [tipo, sai] : {std::pair{QVariant(0), false}, {QVariant(1), false}, {QVariant(2), true}, {QVariant(3), true},
+                                    {QVariant(), false}})
+        EXPECT_EQ(impressao::TextoDoCampo(xx, {{QStringLiteral("IMPRIME_TIPO_NOTA"), tipo}}).isEmpty(), !sai) << tipo.toString().toStdString();
+    EXPECT_EQ(impressao::ProximoNumeroSemSeisZeros(1000000), 1000001);
+    EXPECT_EQ(impressao::ProximoNumeroSemSeisZeros(3000000), 3000001);
+    EXPECT_EQ(impressao::ProximoNumeroSemSeisZeros(1000001), 1000001);
+    EXPECT_EQ(impressao::ProximoNumeroSemSeisZeros(1501), 1501);
 }
 
 // ---------------------------------------------------------------- printing and marking
@@ -319,7 +419,7 @@ TEST_F(ImpressaoNota, NotaOuCabecalhoAusenteDizOQueFaltaENadaEnviaNemMarca)
 TEST_F(ImpressaoNota, ExportacaoDesconhecidaOuSemLeiauteNaoImprime)
 {
     TextPrinter rd;
-    for (const char* nome : {"", "ex_nao_existe", "ex_imprime_nota_entrada_fennaldo"}) {
+    for (const char* nome : {"", "ex_nao_existe", "EX_IMPRIME_NOTA_ENTRADA_FENNALDO"}) {
         try {
             impressao::ImprimeNotaEntrada(QLatin1String(nome), rd, 17);
             ADD_FAILURE() << nome;

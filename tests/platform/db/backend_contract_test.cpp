@@ -122,6 +122,9 @@ TEST_P(BackendContract, OracleSemanticsOfTheDialect)
         {"SELECT TO_CHAR(LAST_DAY(DATE '2024-02-10'), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
         {"SELECT TO_CHAR(TRUNC(DATA, 'MM'), 'DD/MM/YYYY') FROM S.NOTA WHERE ID = 1", "01/03/2024"},
         {"SELECT TO_CHAR(1234567.891, 'FM9G999G990D00') FROM DUAL", "1.234.567,89"},
+        // A literal point and comma in the mask print as written, whatever the session.
+        {"SELECT TO_CHAR(1234567.5, 'FM9,999,990.00') FROM DUAL", "1,234,567.50"},
+        {"SELECT TO_CHAR(450, 'FM999990.00') FROM DUAL", "450.00"},
         {"SELECT TO_CHAR(VALOR) FROM S.NOTA WHERE ID = 1", "10,5"},
         {"SELECT 'Total: ' || VALOR FROM S.NOTA WHERE ID = 1", "Total: 10,5"},
         // Texts.

@@ -60,6 +60,19 @@ TEST(ScriptedDialogs, AnswersAYesNoCancelQuestionAndRecordsWhatWasShown)
     EXPECT_EQ(calls[1].text, QStringLiteral("Empresa não foi selecionada."));
 }
 
+TEST(ScriptedDialogs, PrinterWithCopiesAnswersTheNameAndTheCopiesOneByDefault)
+{
+    tui::dialogs().expect(DialogKind::Printer).answerText(QStringLiteral("Expedicao")).answerCopies(3);
+    tui::dialogs().expect(DialogKind::Printer).answerText(QStringLiteral("Expedicao"));
+    tui::dialogs().expect(DialogKind::Printer).cancel();
+    const DialogService::PrinterChoice escolha = dialogs().printerWithCopies(QStringLiteral("Impressão de Documentos"));
+    EXPECT_EQ(escolha.name, QStringLiteral("Expedicao"));
+    EXPECT_EQ(escolha.copies, 3);
+    EXPECT_EQ(dialogs().printerWithCopies().copies, 1);
+    EXPECT_TRUE(dialogs().printerWithCopies().name.isEmpty());
+    EXPECT_EQ(tui::dialogs().calls().back().dialog, DialogKind::Printer);
+}
+
 TEST(ScriptedDialogs, UnscriptedOrMismatchedCallsFailAndGetTheSafeAnswer)
 {
     ScriptedDialogs local;   // over the helper's double for this case

@@ -29,11 +29,16 @@ public:
     QString falhaEm;        // a file name part whose conversion fails
     QStringList abertos;
     QStringList impressos;  // the PDFs sent, with the queue after "@"
+    QList<int> copias;      // the copies of each
     bool podeAbrir() const override { return abrir; }
     bool podeConverter() const override { return converter; }
     void abre(const QString& arquivo) override { abertos << arquivo; }
     QString convertePdf(const QString& arquivo) override;
-    void imprimePdf(const QString& pdf, const QString& impressora) override { impressos << pdf + u'@' + impressora; }
+    void imprimePdf(const QString& pdf, const QString& impressora, int n) override
+    {
+        impressos << pdf + u'@' + impressora;
+        copias << n;
+    }
 };
 
 // Installs a recorder for the life of the object.

@@ -121,8 +121,9 @@ TEST_F(Certificado, DiversosOcupaConsignatarioEDestino)
         (f.get()->*bloco)();
         paginas = rd.pageLines(1);
         EXPECT_FALSE(paginas.join(u'\n').contains(QStringLiteral("NUNCA IMPRESSO")));
-        if (bloco != &Dialogo::ImprimeTotaisGuiaTransitoQuintaro)   // the Quintaro form has no weight box
+        if (bloco != &Dialogo::ImprimeTotaisGuiaTransitoQuintaro) {   // the Quintaro form has no weight box
             EXPECT_TRUE(paginas.join(u'\n').contains(QStringLiteral("      1.234,500")));
+        }
         comparaComOuro(QString::fromLatin1(nome));
     }
 }

@@ -136,12 +136,13 @@ TEST_F(MesclaDoModelo, ImprimeCadaDocumentoENomeiaOQueFalha)
     ComGravador g;
     g.p.falhaEm = QStringLiteral("carta-1");
     TF_ImprimeDocumento w;
-    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("Escritorio"));
+    tui::dialogs().expect(platform::ui::DialogKind::Printer).answerText(QStringLiteral("Escritorio")).answerCopies(2);
     tui::dialogs().expect(MsgKind::Warning, QStringLiteral("carta-1.odt: a conversão para PDF falhou"));
     tui::dialogs().expect(MsgKind::Information, QStringLiteral("Processo Concluído!"));
     w.ImprimeDocumentoSemTela(901, {}, w.B_Imprime);
     ASSERT_EQ(g.p.impressos.size(), 1);
     EXPECT_TRUE(g.p.impressos.first().endsWith(QStringLiteral("carta-2.odt.pdf@Escritorio")));
+    EXPECT_EQ(g.p.copias, QList<int>{2}) << "the copies asked for in the print dialog";
 }
 
 TEST_F(MesclaDoModelo, ModeloQueNaoEhOdtNemDocxNaoAbreNada)

@@ -117,6 +117,13 @@ TEST_F(DocumentosTransporte, NadaImpressoNaoDizProcessoConcluido)
     tui::dialogs().expect(MsgKind::Error, QStringLiteral("Não existe nenhum Software"));
     w.B_VisualizaClick(w.B_Visualiza);
     EXPECT_EQ(w.cont(), 0);
+    // Every document of the run failing to print: each named, no success either.
+    g.p.abrir = true;
+    g.p.falhaEm = QStringLiteral("-7601");
+    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("contrato_transporte-7601-1.odt"));
+    w.B_VisualizaClick(w.B_Imprime);
+    EXPECT_EQ(w.cont(), 2);
+    EXPECT_TRUE(g.p.impressos.isEmpty());
 }
 
 TEST_F(DocumentosTransporte, NadaMarcadoOuCteNaoAutorizadoNaoImprime)

@@ -8,6 +8,9 @@
 #include "platform/db/Server.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -33,35 +36,47 @@ std::unique_ptr<platform::db::Connection> adminConnection()
     return platform::db::openServer(serverUrl(), ServerDb::password());
 }
 
+// The demo database of this build of the demo rows and this day, shared by every process of
+// a run: the first one builds it, the others wait for it and copy it.
 const QString& templateName()
 {
-    static const QString name = QStringLiteral("korva_demo_%1").arg(getpid());
+    static const QString name = [] {
+        QFile f(QStringLiteral(KORVA_DEMO_KEY));
+        QByteArray key = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        key = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(12);
+        return QStringLiteral("korva_demo_%1_%2").arg(QString::fromLatin1(key), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    }();
     return name;
 }
 
-void dropTemplate()
-{
-    try {
-        auto admin = adminConnection();
-        platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName()));
-    } catch (...) {
-    }
-}
-
-// The demo database of this process, built at the first use.
 void ensureTemplate()
 {
-    static bool built = false;
-    if (built) return;
-    {
-        auto admin = adminConnection();
-        platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(templateName()));
-        platform::db::runServerScript(*admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(templateName()));
+    static bool ready = false;
+    if (ready) return;
+    auto admin = adminConnection();
+    platform::db::runServerScript(*admin, QStringLiteral("SELECT pg_advisory_lock(726063)"));
+    const bool exists = admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :1"), {templateName()}).toInt() > 0;
+    if (!exists) {
+        // Built under another name and renamed once complete: a run killed half way leaves
+        // no template that looks whole.
+        const QString building = templateName() + QStringLiteral("_novo");
+        platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+        platform::db::runServerScript(*admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(building));
+        if (!ServerDb::password().isEmpty()) qputenv("PGPASSWORD", ServerDb::password().toUtf8());
+        bizdb::createDemoDatabase(databaseAddress(building), testLogins());
+        platform::db::runServerScript(*admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, templateName()));
+        // The templates of other builds or days are of no use any more.
+        auto st = admin->prepare(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'korva_demo_%' AND datname <> :1"));
+        st->bind(0, templateName());
+        st->execute();
+        QStringList old;
+        while (st->next()) old << st->asString(0);
+        st.reset();
+        for (const QString& name : old)
+            platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     }
-    std::atexit(dropTemplate);
-    if (!ServerDb::password().isEmpty()) qputenv("PGPASSWORD", ServerDb::password().toUtf8());
-    bizdb::createDemoDatabase(databaseAddress(templateName()), testLogins());
-    built = true;
+    platform::db::runServerScript(*admin, QStringLiteral("SELECT pg_advisory_unlock(726063)"));
+    ready = true;
 }
 
 } // namespace

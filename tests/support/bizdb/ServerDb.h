@@ -1,8 +1,9 @@
 #pragma once
 // The demo business database on the PostgreSQL test server named by KORVA_PG_URL, for the
 // cases that run on the server as well as on the file. The demo rows are built once per
-// process into a template database; each ServerDb is a fresh copy of it (CREATE DATABASE
-// ... TEMPLATE), dropped again at its end.
+// run (one build of the demo rows, one day) into a template database that the processes of
+// the run share; each ServerDb is a fresh copy of it (CREATE DATABASE ... TEMPLATE), dropped
+// again at its end.
 //
 //   TEST(Server, Something) {
 //       if (!korva::test::ServerDb::available()) GTEST_SKIP() << korva::test::ServerDb::skipReason();

@@ -274,6 +274,170 @@ struct FakeManager::Private {
         return {};
     }
 
+    // A CT-e verdict applied: an authorisation gets its protocol, date and processed XML.
+    void aplicaCTe(DocumentoManager& doc, const std::optional<VereditoManager>& v)
+    {
+        const VereditoManager ve = v ? *v : VereditoManager{QStringLiteral("AUTORIZADA"), QStringLiteral("100"),
+                                                            QStringLiteral("Autorizado o uso do CT-e")};
+        doc.situacao = ve.situacao;
+        doc.cstat = ve.cstat;
+        doc.motivo = ve.motivo;
+        if (ve.situacao == QLatin1String("AUTORIZADA")) {
+            doc.protocolo = QString::number(++protocolo);
+            doc.dataAutorizacao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            doc.xml = QStringLiteral("<cteProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><CTe><infCte Id=\"CTe%1\">"
+                                     "<ide><nCT>%2</nCT><serie>%3</serie></ide></infCte></CTe><protCTe><infProt><chCTe>%1</chCTe>"
+                                     "<nProt>%4</nProt><cStat>100</cStat></infProt></protCTe></cteProc>")
+                          .arg(doc.chave, doc.numero, doc.serie, doc.protocolo);
+        }
+    }
+
+    std::optional<VereditoManager> vereditoCTe(const QString& chave)
+    {
+        auto v = vereditos.find(chave);
+        if (v == vereditos.end() || v->second.empty())
+            return std::nullopt;
+        return proximoVeredito(chave);
+    }
+
+    QString linhaCTe(const DocumentoManager& doc, const QString& campos, const QString& d) const
+    {
+        QStringList l;
+        for (const QString& campo : campos.split(u',')) {
+            const QString c = campo.trimmed().toLower();
+            l << (c == QLatin1String("nct")                        ? doc.numero
+                  : c == QLatin1String("emailtomador")             ? QString()
+                  : c == QLatin1String("xmlcteautorizado") && !doc.xml.isEmpty()
+                      ? QStringLiteral("<![CDATA[") + doc.xml + QStringLiteral("]]>")
+                  : c == QLatin1String("xmlctecancelamento") && !doc.protocoloCancelamento.isEmpty()
+                      ? QStringLiteral("<![CDATA[<procEventoCTe versao=\"4.00\"><retEventoCTe><nProt>%1</nProt></retEventoCTe></procEventoCTe>]]>")
+                            .arg(doc.protocoloCancelamento)
+                  : c == QLatin1String("xmldestinatario") ? QString()
+                                                          : linha(doc, c, d));
+        }
+        return l.join(d);
+    }
+
+    // The CT-e road: batches of "incluirCTe" ... "salvarCTe" documents (the batch number is
+    // "idLote=", or, for layouts without a header, the number the next consult asks for),
+    // consults with Visao=TspdCTe, resolve, discard, cancel (protocol|code|message), XML,
+    // status, mode and configuration.
+    RespostaManager cte(const RequisicaoManager& r, const QString& operacao, bool& tratada)
+    {
+        const QString d = dono->delimitador;
+        auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
+        auto naoEncontrado = [&](const QString& chave) {
+            return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManCTeHandleNotFoundException") + d
+                         + QStringLiteral("CTe não foi encontrado: ") + chave);
+        };
+        tratada = true;
+        if (operacao == QLatin1String("envia")) {
+            const QString arquivo = r.campos.value(QStringLiteral("arquivo"));
+            lotes << arquivo;
+            qint64 lote = -1;
+            DocumentoManager atual;
+            bool dentro = false;
+            for (const QString& l : arquivo.split(u'\n')) {
+                const QString nome = l.section(u'=', 0, 0).trimmed().toUpper();
+                const QString valor = l.section(u'=', 1).trimmed();
+                if (nome == QLatin1String("IDLOTE"))
+                    lote = valor.toLongLong();
+                else if (l.trimmed() == QLatin1String("incluirCTe")) {
+                    atual = DocumentoManager{};
+                    dentro = true;
+                } else if (dentro && nome == QLatin1String("ID_3"))
+                    atual.chave = valor.mid(3);
+                else if (dentro && nome == QLatin1String("NCT_12"))
+                    atual.numero = valor;
+                else if (dentro && nome == QLatin1String("SERIE_11"))
+                    atual.serie = valor;
+                else if (dentro && l.trimmed() == QLatin1String("salvarCTe")) {
+                    dentro = false;
+                    atual.lote = lote;
+                    documentos.removeIf([&](const DocumentoManager& x) { return x.chave == atual.chave; });
+                    aplicaCTe(atual, vereditoCTe(atual.chave));
+                    documentos.append(atual);
+                }
+            }
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Lote recebido"));
+        }
+        const QString filtro = r.campos.value(QStringLiteral("Filtro"));
+        if (operacao == QLatin1String("consulta") && filtro.startsWith(QLatin1String("lote="))) {
+            const qint64 lote = filtro.mid(5).toLongLong();
+            QStringList linhas;
+            for (DocumentoManager& doc : documentos) {
+                if (doc.lote == -1)
+                    doc.lote = lote;   // a batch without header takes the number asked for
+                if (doc.lote == lote)
+                    linhas << linhaCTe(doc, r.campos.value(QStringLiteral("Campos")), d);
+            }
+            return texto(linhas.join(QStringLiteral("\r\n")));
+        }
+        if (operacao == QLatin1String("consulta") && filtro.startsWith(QLatin1String("chave="))) {
+            const DocumentoManager* doc = this->doc(filtro.mid(6));
+            return doc ? texto(linhaCTe(*doc, r.campos.value(QStringLiteral("Campos")), d)) : naoEncontrado(filtro.mid(6));
+        }
+        if (operacao == QLatin1String("resolve") || operacao == QLatin1String("descarta")) {
+            const QString chave = r.campos.value(QStringLiteral("chaveNota"));
+            DocumentoManager* doc = this->doc(chave);
+            if (!doc)
+                return naoEncontrado(chave);
+            if (operacao == QLatin1String("descarta")) {
+                descartadas << chave;
+                documentos.removeIf([&](const DocumentoManager& x) { return x.chave == chave; });
+                return texto(QStringLiteral("OK") + d + QStringLiteral("CTe descartado"));
+            }
+            aplicaCTe(*doc, vereditoCTe(chave));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("CTe resolvido"));
+        }
+        if (operacao == QLatin1String("cancela")) {
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            DocumentoManager* doc = this->doc(chave);
+            if (!doc)
+                return naoEncontrado(chave);
+            if (doc->situacao != QLatin1String("AUTORIZADA"))
+                return texto(QString::number(++protocolo) + d + QStringLiteral("220") + d
+                             + QStringLiteral("Rejeição: CT-e não está autorizado"));
+            doc->situacao = QStringLiteral("CANCELADA");
+            doc->cstat = QStringLiteral("135");
+            doc->motivo = QStringLiteral("Evento registrado e vinculado a CT-e");
+            doc->protocoloCancelamento = QString::number(++protocolo);
+            doc->dataCancelamento = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            return texto(doc->protocoloCancelamento + d + QStringLiteral("135") + d + QStringLiteral("Evento registrado e vinculado a CT-e"));
+        }
+        if (operacao == QLatin1String("xml")) {
+            const DocumentoManager* doc = this->doc(r.campos.value(QStringLiteral("ChaveNota")));
+            return doc ? texto(doc->xml) : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+        }
+        if (operacao == QLatin1String("imprime")) {
+            const DocumentoManager* doc = this->doc(r.campos.value(QStringLiteral("ChaveNota")));
+            return doc ? RespostaManager{200, QStringLiteral("%PDF-1.4 DACTE %1").arg(doc->chave).toUtf8(), false}
+                       : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+        }
+        if (operacao == QLatin1String("status"))
+            return texto(QStringLiteral("AMBIENTE=%1;MODOATUAL=%2;SCAN=107|Serviço SVC em Operação;NORMAL=107|Serviço em Operação;"
+                                        "[Estatística]Lotes=%3")
+                             .arg(dono->ambiente, dono->modoCTe)
+                             .arg(lotes.size()));
+        if (operacao == QLatin1String("modo")) {
+            if (r.campos.contains(QStringLiteral("Modo"))) {
+                dono->modoCTe = r.campos.value(QStringLiteral("Modo"));
+                return texto(QStringLiteral("OK") + d + QStringLiteral("Modo alterado para ") + dono->modoCTe);
+            }
+            for (auto c = r.campos.cbegin(); c != r.campos.cend(); ++c)
+                if (c.key().compare(QLatin1String("GetConfig"), Qt::CaseInsensitive) == 0)
+                    return texto(QStringLiteral("NumeroAutomatico=%1\r\nMODOOPERACAO=%2\r\nAMBIENTE=2")
+                                     .arg(dono->numeroAutomatico, dono->modoCTe.toUpper()));
+            if (r.campos.contains(QStringLiteral("GETVENCIMENTOCERTIFICADO")))
+                return texto(dono->vencimentoCertificado.isEmpty()
+                                 ? QDateTime::currentDateTime().addYears(1).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                 : dono->vencimentoCertificado);
+            return texto(QStringLiteral("MODOATUAL=") + dono->modoCTe);
+        }
+        tratada = false;
+        return {};
+    }
+
     // The manager's own answer from the document table.
     RespostaManager responde(const RequisicaoManager& r)
     {
@@ -284,6 +448,12 @@ struct FakeManager::Private {
         if (tipo == QLatin1String("nfe")) {
             bool tratada = false;
             RespostaManager n = nfe(r, operacao, tratada);
+            if (tratada)
+                return n;
+        }
+        if (tipo == QLatin1String("cte")) {
+            bool tratada = false;
+            RespostaManager n = cte(r, operacao, tratada);
             if (tratada)
                 return n;
         }

@@ -85,6 +85,9 @@ public:
     // repeating; without any, a document is authorised.
     void vereditos(const QString& chave, const QList<VereditoManager>& v);
     QString modo = QStringLiteral("Normal");                       // MODOATUAL of the status
+    // ---- the CT-e road ("/cte/..."): the same documents and verdicts (default: authorised
+    // "Autorizado o uso do CT-e"); a cancel answers "protocol|135|..." for an authorised key.
+    QString modoCTe = QStringLiteral("Normal");                    // the CT-e MODOATUAL and MODOOPERACAO
     QString ambiente = QStringLiteral("Homologação");
     QString vencimentoCertificado;                                 // "dd/mm/yyyy hh:mm:ss"; empty: a year from now
     QString numeroAutomatico = QStringLiteral("0");                // GetConfig's NumeroAutomatico

@@ -10,6 +10,7 @@
 // an NF-e in processing is held as received (a resolve authorises it), an authorised one
 // with its protocol and XML, a cancelled one as cancelled.
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/soap/FakeAverbacao.h"
 
 #include "bizdb/BizDb.h"
 #include "shell/Instalacao.h"
@@ -96,6 +97,19 @@ int main(int argc, char** argv)
         platform::db::Connection* c = abre();
         if (!c)
             return std::nullopt;
+        // A CT-e of the company: authorised with its protocol and XML, else not held.
+        const QString sqlCTe = QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE chave_acesso = :1");
+        if (c->scalar(sqlCTe.arg(QStringLiteral("situacao")), {chave}).toString() == QLatin1String("A")) {
+            korva::test::DocumentoManager d;
+            d.chave = chave;
+            d.numero = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(numero_documento)")), {chave}).toString();
+            d.serie = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(serie)")), {chave}).toString();
+            d.motivo = QStringLiteral("Autorizado o uso do CT-e");
+            d.protocolo = c->scalar(sqlCTe.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
+            d.dataAutorizacao = c->scalar(sqlCTe.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
+            d.xml = c->scalar(sqlCTe.arg(QStringLiteral("arquivo_cte")), {chave}).toString();
+            return d;
+        }
         const QString sql = QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE chave_acesso = :1");
         const QString situacao = c->scalar(sql.arg(QStringLiteral("situacao")), {chave}).toString();
         korva::test::DocumentoManager d;
@@ -121,8 +135,18 @@ int main(int argc, char** argv)
         }
         return d;
     };
+    // The insurer's endorsement service beside it, on the next port: korva-host reaches it
+    // with KORVA_AVERBACAO_ATM_HOST set to the address printed.
+    std::unique_ptr<korva::test::FakeAverbacao> seguradora;
+    try {
+        seguradora = std::make_unique<korva::test::FakeAverbacao>(porta + 1);
+    } catch (const std::exception& e) {
+        return falha(QString::fromUtf8(e.what()));
+    }
     std::printf("korva-manager-demo: Manager eDoc de demonstração em %s (empresa %s, grupo %s)\n", qPrintable(manager->base()),
                 qPrintable(cnpj), qPrintable(grupo));
+    std::printf("korva-manager-demo: averbação de seguro em %s (KORVA_AVERBACAO_ATM_HOST=%s no korva-host)\n",
+                qPrintable(seguradora->host()), qPrintable(seguradora->host()));
     std::fflush(stdout);
     return app.exec();
 }

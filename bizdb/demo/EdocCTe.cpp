@@ -1,0 +1,130 @@
+// Demo rows of the CT-e road of the fiscal-document manager: the CT-e company 1 issues as
+// the carrier of its own loads (carrier 1 drives them).
+//
+// Roads: `korva-host --edoc cte:7701,7702,7703` → CT-e 7701 (closed, in typing: two NF-e and
+// one paper invoice, a vehicle, a driver, insurance pending) starts ticked → "Envia" → the
+// demo manager authorises it (green "Resultado" line) and the insurer's endorsement follows;
+// CT-e 7702 is authorised with its freight letter and endorsed insurance; 7703 is a paper
+// CT ("Conhecimento manual") that only prints. `--edoc viagem:7711` opens trip 7711 with its
+// CT-e 7704 in typing.
+#include "bizdb/demo/Demo.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+namespace bizdb::demo {
+
+namespace {
+
+// The key of a CT-e company 1 issues in Mato Grosso do Sul (model 57).
+QString chaveCTeEmpresa1(const QDate& emissao, int serie, qint64 numero, int codigo)
+{
+    return completaChaveAcesso(QStringLiteral("50") + emissao.toString(QStringLiteral("yyMM")) + QStringLiteral("12345678000195")
+                               + QStringLiteral("57") + QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0'))
+                               + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("1")
+                               + QStringLiteral("%1").arg(codigo, 8, 10, QLatin1Char('0')));
+}
+
+} // namespace
+
+void edocCTe(platform::db::Connection& c)
+{
+    const QDate hoje = QDate::currentDate();
+    const char* const linhas[] = {
+        "INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, documento_emitido_fora_sistema)"
+        " VALUES (1, 'CT-e Rodoviário', 0, 0)",
+        "INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_manual, documento_emitido_fora_sistema)"
+        " VALUES (2, 'Conhecimento manual', 1, 0)",
+        // The sender and the recipient of the loads, with their billing e-mails.
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, ativa) VALUES (7701, 'FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS', 'J', '12345678000276', '283456789', 'MS',"
+        " 'DOURADOS', 'RODOVIA BR 163', 'KM 256', 'ZONA RURAL', '79800000', 1)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, ativa) VALUES (7702, 'SUPERMERCADOS PANTANAL LTDA', 'J', '33444555000172', 'ISENTO', 'MS', 'CAMPO GRANDE',"
+        " 'AVENIDA AFONSO PENA', '1500', 'CENTRO', '79002000', 1)",
+        "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
+        " (7701, 7701, 'FA', 'faturamento.dourados@valeverde.com.br')",
+        "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
+        " (7702, 7702, 'FA', 'fiscal@pantanal.com.br')",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, tipo_material) VALUES (7701, 'FRETE PESO', 'S')",
+        "INSERT INTO korva_mat.material (codigo_material, descricao, tipo_material) VALUES (7702, 'PEDAGIO', 'S')",
+        "INSERT INTO korva_fis.cte_componente_transporte (id_cte_componente_transporte, codigo_material) VALUES (7701, 7701)",
+        "INSERT INTO korva_fis.cte_componente_transporte (id_cte_componente_transporte, codigo_material) VALUES (7702, 7702)",
+        // The insurer, endorsing through its web service (password: the installation
+        // setting AVERBACAO_SENHA).
+        "INSERT INTO korva_fis.seguradora (id_seguradora, nome, cnpj, utiliza_webservice, usuario_webservice, senha_webservice,"
+        " codigo_atm, bo_enviar_averbacao_pendente, numero_dia_envio) VALUES (7701, 'SEGURADORA CENTRO OESTE S/A',"
+        " '61074175000138', 1, 'valeverde', 'AVERBACAO_SENHA', '77001', 1, 30)",
+        "UPDATE korva_nfe.parametros SET versao_cte_modal = '4.00', cnpj_resp_tecnico = '12345678000195',"
+        " nome_resp_tecnico = 'SUPORTE KORVA', email_resp_tecnico = 'suporte@valeverde.com.br', fone_resp_tecnico = '6733334444'"
+        " WHERE codigo_empresa = 1",
+        "INSERT INTO korva.parametros_usuario_2via (username, permite_2via_carta_frete) VALUES ('KORVA', 1)",
+        "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao) VALUES (7711, TRUNC(SYSDATE), 0)",
+    };
+    for (const char* l : linhas)
+        c.execute(QString::fromUtf8(l));
+
+    struct CTeDemo {
+        qint64 id, numero;
+        const char* situacao;
+        int categoria;
+        const char* especie;
+    };
+    const CTeDemo ctes[] = {{7701, 7701, "D", 1, "CTe"}, {7702, 7702, "A", 1, "CTe"}, {7703, 7703, "D", 2, "CT"}, {7704, 7704, "D", 1, "CTe"}};
+    for (const CTeDemo& d : ctes) {
+        c.execute(QStringLiteral(
+                      "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
+                      " valor_prestacao_servico_total, valor_prestacao_serv_receber, situacao, id_entidade_remetente,"
+                      " id_entidade_destinatario, id_entidade_tomador, tipo_cte, forma_emissao, tomador_papel, fechado, versao_modal,"
+                      " id_categoria_cte, cct, cfop, natureza_operacao, tipo_impressao, tipo_ambiente, modal, tipo_servico, retira,"
+                      " cidade_inicio, uf_inicio, cidade_fim, uf_fim, valor_total_carga, produto_predominante, icms_cst,"
+                      " icms_base_calculo, icms_aliquota, icms_valor, mrodo_rntrc, data_autorizacao, numero_protocolo, arquivo_cte)"
+                      " VALUES (:1, 1, :2, 1, :3, TRUNC(SYSDATE), :4, 1850, 1850, :5, 7701, 7702, 7701, 0, 1, 0, 1, '4.00', :6,"
+                      " :7, '5353', 'PRESTACAO DE SERVICO DE TRANSPORTE', 1, 2, '01', 0, 1, 'DOURADOS', 'MS', 'CAMPO GRANDE', 'MS',"
+                      " 98500, 'CARNE BOVINA CONGELADA', '00', 1850, 12, 222, '45723174', :8, :9, :10)"),
+                  {d.id, QString::fromLatin1(d.especie), d.numero, chaveCTeEmpresa1(hoje, 1, d.numero, 4100 + int(d.id % 100)),
+                   QString::fromLatin1(d.situacao), d.categoria, QStringLiteral("%1").arg(4100 + int(d.id % 100), 8, 10, QLatin1Char('0')),
+                   QString::fromLatin1(d.situacao) == QLatin1String("A") ? QVariant(QDateTime(hoje, QTime(9, 30))) : QVariant(),
+                   QString::fromLatin1(d.situacao) == QLatin1String("A") ? QVariant(QStringLiteral("150260000777001")) : QVariant(),
+                   QString::fromLatin1(d.situacao) == QLatin1String("A")
+                       ? QVariant(QStringLiteral("<cteProc versao=\"4.00\"><CTe><infCte Id=\"CTe%1\"/></CTe></cteProc>")
+                                      .arg(chaveCTeEmpresa1(hoje, 1, d.numero, 4100 + int(d.id % 100))))
+                       : QVariant()});
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_servico_componente (id_cte_servico_componente, id_cte,"
+                                 " id_cte_componente_transporte, valor) VALUES (:1, :2, 7701, 1750)"),
+                  {d.id * 10 + 1, d.id});
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_servico_componente (id_cte_servico_componente, id_cte,"
+                                 " id_cte_componente_transporte, valor) VALUES (:1, :2, 7702, 100)"),
+                  {d.id * 10 + 2, d.id});
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade, tipo_medida, quantidade)"
+                                 " VALUES (:1, :2, '01', 'PESO BRUTO', 24500)"),
+                  {d.id, d.id});
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_interno, renavam, placa, tara,"
+                                 " capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado, tipo_carroceria, uf)"
+                                 " VALUES (:1, :2, '12', '123456789', 'HSK1A23', 8200, '27000', 90, 'P', '00', '02', 'MS')"),
+                  {d.id, d.id});
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_motorista (id_cte_motorista, id_cte, nome, cpf)"
+                                 " VALUES (:1, :2, 'JOAO CARLOS PEREIRA', '529.982.247-25')"),
+                  {d.id, d.id});
+    }
+    // CT-e 7701 carries two NF-e and one paper invoice; its insurance waits for endorsement.
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, nfe_chave_acesso) VALUES"
+                             " (7701, 7701, 55, '50261212345678000276550010000912341000091234')"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, nfe_chave_acesso) VALUES"
+                             " (7702, 7701, 55, '50261212345678000276550010000912351000091235')"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, serie, numero, data_emissao,"
+                             " valor_base_icms, valor_icms, valor_produtos, valor_nota, cfop) VALUES"
+                             " (7703, 7701, 1, '1', '4512', TRUNC(SYSDATE) - 1, 0, 0, 3200, 3200, '5101')"));
+    for (qint64 id : {7701, 7702, 7704})
+        c.execute(QStringLiteral("INSERT INTO korva_fis.cte_seguro (id_cte_seguro, id_cte, id_seguradora, responsavel_seguro,"
+                                 " numero_apolice, numero_averbacao, valor_carga, situacao_averbacao) VALUES (:1, :1, 7701, 4,"
+                                 " 'AP-2026-0771', :2, 98500, :3)"),
+                  {id, id == 7702 ? QVariant(QStringLiteral("AV77020001")) : QVariant(), id == 7702 ? QStringLiteral("A") : QStringLiteral("P")});
+    // The authorised CT-e's freight letter (never printed yet); CT-e 7704 travels on trip 7711.
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao)"
+                             " VALUES (7702, 7702, 0)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
+}
+
+} // namespace bizdb::demo

@@ -1,0 +1,63 @@
+#include "printing/documentos/OperacoesDocumentos.h"
+
+#include "edoc/U_eDoc.h"
+#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "printing/documentos/U_ImprimeDocumento.h"
+#include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/documentos/U_eDocImpressaoDocumentos.h"
+
+namespace documentos {
+
+void AbreCertificadoNotaSaida(double sequencialNotaSaida, const QString& cidade, const QString& nomeEmpresa)
+{
+    platform::db::Query q(QStringLiteral("SELECT NOTA_SAIDA, CODIGO_EMPRESA FROM korva_mat.nota_saida"
+                                         " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL"));
+    q.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(sequencialNotaSaida);
+    q.open();
+    if (q.isEmpty())
+        throw platform::db::Error(
+            QStringLiteral("Nota de saída %1 não encontrada.").arg(QString::number(sequencialNotaSaida, 'f', 0)));
+    TF_Rel_Nota_Avulsa_Certificado_Inspecao f;
+    f.DefineNota(sequencialNotaSaida, q.fieldByName(QStringLiteral("NOTA_SAIDA")).asFloat(),
+                 int(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()));
+    if (!cidade.isEmpty() || !nomeEmpresa.isEmpty())
+        f.DefineDadosEmpresa(cidade, nomeEmpresa);
+    F_Rel_Nota_Avulsa_Certificado_Inspecao = &f;
+    struct Solta {
+        ~Solta() { F_Rel_Nota_Avulsa_Certificado_Inspecao = nullptr; }
+    } solta;
+    f.showModal();
+}
+
+void AbreDocumentosTransporte()
+{
+    TF_eDocImpressaoDocumentos f;
+    F_eDocImpressaoDocumentos = &f;
+    struct Solta {
+        ~Solta() { F_eDocImpressaoDocumentos = nullptr; }
+    } solta;
+    f.showModal();
+}
+
+void RegistraOperacoesDocumentos()
+{
+    TF_Nota_Entrada_Novo::OperacaoDocumentos = [](TF_Nota_Entrada_Novo& lista) {
+        TF_ImprimeDocumento f(&lista);
+        f.showModal();
+    };
+    TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
+    // The freight letter of the transport documents is the document manager's own print.
+    RegistraDocumentosGerenciadorEDoc({[](bool imprime) {
+                                           if (F_eDoc)
+                                               F_eDoc->imprimeCartaFrete(imprime);
+                                       },
+                                       DocumentosGerenciadorRegistrados().previewAbastecimentoViagem});
+    TF_eDoc::abreCertificado = [](const TF_eDoc::NotaCertificado& n) {
+        AbreCertificadoNotaSaida(n.sequencial_nota, n.cidade, n.nome_empresa);
+    };
+}
+
+} // namespace documentos

@@ -1,0 +1,395 @@
+// The CT-e road of the document manager on the demo database against the loopback manager
+// and the loopback insurer: the send with its verdicts and the endorsement that follows,
+// the checks that keep a CT-e in typing, resolve and discard, the cancellation replies, the
+// modes and the status, and the endorsement replies on their own.
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/soap/FakeAverbacao.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "edoc/U_eDoc.h"
+
+#include "shell/U_KORVA.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/report/Document.h"
+#include "platform/report/Report.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using korva::test::DocumentoManager;
+using korva::test::FakeAverbacao;
+using korva::test::FakeManager;
+using korva::test::RespostaManager;
+using korva::test::VereditoManager;
+using platform::ui::ModalResult;
+using platform::ui::ResultColor;
+
+namespace {
+
+class GerenciadorCTe : public korva::test::BizDbTest {
+protected:
+    FakeManager manager;
+    FakeAverbacao seguradora;
+
+    void SetUp() override
+    {
+        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        qputenv("KORVA_AVERBACAO_SENHA", "senha-atm");
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
+                       {manager.porta()});
+        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+                        QStringLiteral("senha-de-teste")});
+    }
+    void TearDown() override
+    {
+        delete F_eDoc;
+        qunsetenv("KORVA_EDOC_SENHA");
+        qunsetenv("KORVA_AVERBACAO_SENHA");
+    }
+    QVariant coluna(qint64 id, const char* c)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE id_cte = :1").arg(QLatin1String(c)), {id});
+    }
+    QVariant seguro(qint64 id, const char* c)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_fis.cte_seguro WHERE id_cte = :1").arg(QLatin1String(c)), {id});
+    }
+    QString chave(qint64 id) { return coluna(id, "chave_acesso").toString(); }
+    // The manager opened on CT-e 7701 to 7703; `acao` runs while it is shown.
+    void abre(const std::function<void(TF_eDoc&)>& acao, const QList<int>& ids = {7701, 7702, 7703})
+    {
+        LimpaClausulaIn(15);
+        for (int id : ids)
+            InsereClausulaIn(15, id);
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarCTe();
+    }
+    // Ticks exactly the given CT-e in the visible list.
+    static void marca(TF_eDoc& j, const QList<int>& ids)
+    {
+        platform::db::Query& q = j.retornaQueryAtiva();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(ids.contains(int(q.fieldByName(QStringLiteral("ID_CTE")).asInteger())) ? 1 : 0);
+            q.post();
+        }
+    }
+    static QStringList linhas(TF_eDoc& j, ResultColor cor)
+    {
+        QStringList r;
+        for (const auto& l : j.RichProgresso()->lines())
+            if (l.color == cor && !l.text.isEmpty())
+                r << l.text;
+        return r;
+    }
+    static std::string log(TF_eDoc& j) { return j.RichProgresso()->toPlainText().toStdString(); }
+    int envios() const
+    {
+        int n = 0;
+        for (const auto& r : manager.requisicoes())
+            n += r.caminho == QLatin1String("/ManagerAPIWeb/cte/envia");
+        return n;
+    }
+    void naoAutorizado(qint64 id, const char* situacao)
+    {
+        manager.documento(DocumentoManager{chave(id), QString::fromLatin1(situacao), QStringLiteral("105"), QStringLiteral("Lote em processamento"),
+                                           coluna(id, "numero_documento").toString(), QStringLiteral("1")});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'P' WHERE id_cte = :1"), {id});
+    }
+};
+
+TEST_F(GerenciadorCTe, EnviaOCTeEmDigitacaoQueVoltaAutorizadoEAverbado)
+{
+    abre([&](TF_eDoc& j) {
+        EXPECT_TRUE(j.abaCTeAtiva());
+        EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("LblDanfeDacte"))->text(), "DACTE");
+        j.btnEnviaClick();
+        EXPECT_TRUE(linhas(j, ResultColor::Green).contains(QStringLiteral("CTe: 7701 : Resultado: 100  Autorizado o uso do CT-e"))) << log(j);
+        EXPECT_TRUE(linhas(j, ResultColor::Green).filter(QStringLiteral("Averbação Seguro. CTe 7701 Averbado com Sucesso! Protocolo Averbação: ")).size() == 1)
+            << log(j);
+        EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty()) << log(j);
+    });
+    EXPECT_EQ(coluna(7701, "situacao").toString(), "A");
+    EXPECT_FALSE(coluna(7701, "numero_protocolo").toString().isEmpty());
+    EXPECT_TRUE(coluna(7701, "arquivo_cte").toString().startsWith(QLatin1String("<cteProc"))) << "the XML of the consult is kept";
+    EXPECT_EQ(coluna(7703, "situacao").toString(), "D") << "the paper CT is never ticked";
+    ASSERT_EQ(manager.lotes().size(), 1);
+    EXPECT_FALSE(manager.lotes().first().contains(QLatin1String("incluirenviCTe"))) << "layout 4.00: no batch header";
+    EXPECT_EQ(seguro(7701, "situacao_averbacao").toString(), "A");
+    EXPECT_FALSE(seguro(7701, "numero_averbacao").toString().isEmpty());
+    ASSERT_EQ(seguradora.chamadas().size(), 1);
+    EXPECT_EQ(seguradora.chamadas().first().senha, "senha-atm") << "the insurer's password comes from the installation setting";
+    EXPECT_EQ(seguradora.chamadas().first().codatm, "77001");
+}
+
+TEST_F(GerenciadorCTe, VereditosDoEnvio)
+{
+    struct Caso {
+        VereditoManager veredito;
+        int modo;                // combo index
+        const char* situacao;    // what the CT-e becomes
+        ResultColor cor;
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("DENEGADA"), QStringLiteral("301"), QStringLiteral("Uso Denegado")}, 0, "G", ResultColor::Red,
+         "CTe: 7701 : Resultado: 301  Uso Denegado"},
+        {{QStringLiteral("REJEITADA"), QStringLiteral("225"), QStringLiteral("Rejeição: Falha no Schema XML")}, 0, "P", ResultColor::Red,
+         "CTe: 7701 : Resultado: 225  Rejeição: Falha no Schema XML"},
+        {{QStringLiteral("REGISTRADA"), QStringLiteral("999"), QStringLiteral("CT-e registrado em FS-DA")}, 1, "P", ResultColor::Green,
+         "CTe: 7701 : Resultado: "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'D', forma_emissao = 1 WHERE id_cte = 7701"));
+        manager.vereditos(chave(7701), {c.veredito});
+        abre([&](TF_eDoc& j) {
+            if (c.modo == 1) {
+                j.component<platform::ui::ComboBox>(QStringLiteral("comboModo"))->setCurrentIndex(1);
+                auto* motivo = j.component<platform::ui::ComboBox>(QStringLiteral("ComboBoxMotivoContingencia"));
+                motivo->addItem(QStringLiteral("Falha de conexão com a SEFAZ"));
+                motivo->setCurrentIndex(motivo->count() - 1);
+            }
+            j.btnEnviaClick();
+            EXPECT_FALSE(linhas(j, c.cor).filter(QString::fromUtf8(c.linha)).isEmpty()) << log(j);
+        });
+        EXPECT_EQ(coluna(7701, "situacao").toString(), c.situacao);
+        delete F_eDoc;
+    }
+    EXPECT_EQ(coluna(7701, "forma_emissao").toInt(), 5) << "the FS-DA send records its mode";
+    EXPECT_FALSE(coluna(7701, "contingencia_justificativa").toString().isEmpty());
+}
+
+TEST_F(GerenciadorCTe, CTeQueFalhaNasVerificacoesFicaEmDigitacaoENadaEEnviado)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte_veiculo SET capacidade_kg = '1234567' WHERE id_cte = 7701"));
+    abre([&](TF_eDoc& j) {
+        j.btnEnviaClick();
+        EXPECT_TRUE(linhas(j, ResultColor::Red).contains(
+            QStringLiteral("ERRO TAG CTe 7701.O campo Capacidade (KG) do Veículo HSK1A23 ultrapassou 6 caracteres.")))
+            << log(j);
+        EXPECT_EQ(linhas(j, ResultColor::Red).filter(QStringLiteral("Nenhum CTe adicionado ao lote")).size(), 1) << log(j);
+    });
+    EXPECT_EQ(envios(), 0) << "no batch is posted when every CT-e failed its checks";
+    EXPECT_EQ(coluna(7701, "situacao").toString(), "D");
+}
+
+TEST_F(GerenciadorCTe, RecusasDaSelecao)
+{
+    using platform::ui::MsgKind;
+    abre([&](TF_eDoc& j) {
+        marca(j, {7702});
+        tui::dialogs().expect(MsgKind::Warning, "Atenção! Somente é permitido enviar CTe fechado e em Digitação!\r"
+                                                "Utilize o botão resolver caso tenha CTe em Processamento.");
+        j.btnEnviaClick();
+        marca(j, {7701});
+        tui::dialogs().expect(MsgKind::Warning, "Atenção! Somente é permitido resolver CTe em Processamento!\r"
+                                                "Utilize o botão enviar caso tenha CTe em Digitação.");
+        j.btnResolveClick();
+        marca(j, {});
+        tui::dialogs().expect(MsgKind::Warning, "Atenção! Selecione um CTe para prosseguir! ");
+        j.btnEnviaClick();
+        marca(j, {7701});
+        j.component<platform::ui::ComboBox>(QStringLiteral("comboModo"))->setCurrentIndex(1);
+        tui::dialogs().expect(MsgKind::Warning, "Atenção! Informe o motivo da Contingência para prosseguir! ");
+        j.btnEnviaClick();
+        tui::dialogs().expect(MsgKind::Warning, "Atenção! Somente é possível utilizar o Resolve no modo Normal!");
+        j.btnResolveClick();
+    });
+    EXPECT_EQ(envios(), 0);
+}
+
+TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
+{
+    abre([&](TF_eDoc& j) {
+        marca(j, {7703});
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnCancela"))->isEnabled());
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnPreview"))->isEnabled());
+        marca(j, {7701});
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled());
+    });
+}
+
+TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
+{
+    using platform::ui::MsgKind;
+    auto impressoes = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_carta_frete_emissao WHERE sequencial_carta_frete = 7702")).toInt(); };
+    abre([&](TF_eDoc& j) {
+        int paginas = 0;
+        bool falha = true;
+        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) {
+            if (falha)
+                throw platform::db::Error(QStringLiteral("Impressora indisponível"));
+            paginas += r.run().pageCount();
+        };
+        marca(j, {7701, 7702});
+        tui::dialogs().expect(MsgKind::Warning, "O CT-e 7701 Não esta com situação Autorizada! Por favor Verifique.");
+        EXPECT_THROW(j.imprimeCartaFrete(true), platform::db::Error);
+        EXPECT_EQ(impressoes(), 0) << "a letter that did not print is not recorded as printed";
+        falha = false;
+        marca(j, {7702});
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(impressoes(), 1);
+        marca(j, {7702});
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja imprimir a 2ª via?").answer(ModalResult::Yes);
+        j.imprimeCartaFrete(true);
+        EXPECT_EQ(paginas, 2);
+        EXPECT_EQ(impressoes(), 2);
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
+    });
+}
+
+TEST_F(GerenciadorCTe, ResolveEDescarte)
+{
+    struct Caso {
+        const char* nome;
+        QList<RespostaManager> resolve, descarta;
+        QList<VereditoManager> veredito;
+        const char* situacao;
+        int descartadas;
+    };
+    auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
+    const Caso casos[] = {
+        {"autoriza", {}, {}, {}, "A", 0},
+        {"servidor não conhece", {texto(QStringLiteral("EXCEPTION|EspdManCTeHandleNotFoundException|Documento não encontrado"))}, {}, {}, "D", 0},
+        {"falha do resolve", {texto(QStringLiteral("EXCEPTION|EspdManCTeException|Tempo esgotado na SEFAZ"))}, {}, {}, "P", 0},
+        {"rejeitado é descartado", {}, {}, {{QStringLiteral("REJEITADA"), QStringLiteral("225"), QStringLiteral("Rejeição: Falha no Schema XML")}},
+         "D", 1},
+        {"descarte de CT-e que o servidor não tem", {},
+         {texto(QStringLiteral("EXCEPTION|EspdManCTeException|CTe não foi encontrado na base"))},
+         {{QStringLiteral("REJEITADA"), QStringLiteral("539"), QStringLiteral("Rejeição: Falha")}}, "D", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        FakeManager m;
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        m.documento(DocumentoManager{chave(7701), QStringLiteral("ENVIADA"), QStringLiteral("105"), QStringLiteral("Lote em processamento"),
+                                     QStringLiteral("7701"), QStringLiteral("1")});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'P' WHERE id_cte = 7701"));
+        if (!c.resolve.isEmpty())
+            m.responde(QStringLiteral("/ManagerAPIWeb/cte/resolve"), c.resolve);
+        if (!c.descarta.isEmpty())
+            m.responde(QStringLiteral("/ManagerAPIWeb/cte/descarta"), c.descarta);
+        if (!c.veredito.isEmpty())
+            m.vereditos(chave(7701), c.veredito);
+        abre([&](TF_eDoc& j) {
+            marca(j, {7701});
+            j.btnResolveClick();
+        });
+        EXPECT_EQ(coluna(7701, "situacao").toString(), c.situacao) << F_eDoc->RichProgresso()->toPlainText().toStdString();
+        EXPECT_EQ(m.descartadas().size(), c.descartadas);
+        delete F_eDoc;
+    }
+}
+
+TEST_F(GerenciadorCTe, RespostasDoCancelamento)
+{
+    struct Caso {
+        const char* resposta;
+        const char* situacao;
+        ResultColor cor;
+    };
+    const Caso casos[] = {{"9001|101|Cancelamento de CT-e homologado", "C", ResultColor::Green},
+                          {"9002|135|Evento registrado e vinculado a CT-e", "C", ResultColor::Green},
+                          {"9003|220|Rejeição: prazo de cancelamento superior", "P", ResultColor::Red}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'A', numero_protocolo_cancelamento = NULL WHERE id_cte = 7702"));
+        manager.documento(DocumentoManager{chave(7702), QStringLiteral("AUTORIZADA"), QStringLiteral("100"), QStringLiteral("Autorizado"),
+                                           QStringLiteral("7702"), QStringLiteral("1")});
+        manager.responde(QStringLiteral("/ManagerAPIWeb/cte/cancela"), QStringList{QString::fromUtf8(c.resposta)});
+        abre([&](TF_eDoc& j) {
+            j.dialogoCancelamento = [](const QString&) {
+                DadosCancelamento dados;
+                dados.confirmado = true;
+                dados.justificativa = QStringLiteral("Frete contratado em duplicidade pelo cliente");
+                return dados;
+            };
+            marca(j, {7702});
+            j.btnCancelaClick();
+            EXPECT_FALSE(linhas(j, c.cor).filter(QString::fromUtf8(c.resposta).section(u'|', 2)).isEmpty()) << log(j);
+        });
+        EXPECT_EQ(coluna(7702, "situacao").toString(), c.situacao);
+        if (QLatin1String(c.situacao) == QLatin1String("C")) {
+            EXPECT_EQ(coluna(7702, "numero_protocolo_cancelamento").toString(), QString::fromUtf8(c.resposta).section(u'|', 0, 0));
+            EXPECT_EQ(coluna(7702, "justificativa_cancelamento").toString(), "Frete contratado em duplicidade pelo cliente");
+        }
+        delete F_eDoc;
+    }
+}
+
+TEST_F(GerenciadorCTe, ModoEStatus)
+{
+    manager.modoCTe = QStringLiteral("SVCSP");
+    abre([&](TF_eDoc& j) {
+        auto* combo = j.component<platform::ui::ComboBox>(QStringLiteral("comboModo"));
+        EXPECT_EQ(combo->count(), 4);
+        EXPECT_EQ(combo->currentIndex(), 3) << "the status read at show selects SVC-SP";
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("GroupBoxMotivoContingencia"))->isHidden());
+        EXPECT_EQ(j.formaEmissaoSelecionadaCTe().codigo, 8);
+        combo->setCurrentIndex(0);
+        tui::dialogs().expect(platform::ui::MsgKind::Information, "Modo de Emissão alterado com sucesso para Normal");
+        j.alterarModoCTe(QStringLiteral("Normal"));
+        EXPECT_EQ(manager.modoCTe, "Normal");
+        // An expired certificate: the status button comes back after the cool-down.
+        manager.responde(QStringLiteral("/ManagerAPIWeb/cte/status"), QStringList{QStringLiteral("EXCEPTION|X|CERTIFICADO VENCIDO EM 01/01/2026")});
+        j.TimerAtualizaStatusTimer();
+        j.consultarStatusServicoCTe();
+        EXPECT_FALSE(j.component<QWidget>(QStringLiteral("btnAtualizaStatus"))->isEnabled());
+        EXPECT_TRUE(j.findChild<QTimer*>(QStringLiteral("TimerAtualizaStatus"))->isActive());
+        j.TimerAtualizaStatusTimer();
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnAtualizaStatus"))->isEnabled());
+    });
+}
+
+TEST_F(GerenciadorCTe, RespostasDaAverbacao)
+{
+    struct Caso {
+        FakeAverbacao::Resposta resposta;
+        const char* codigo;
+        const char* estado;     // cte_seguro after the run
+        ResultColor cor;
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {FakeAverbacao::Averbado, "", "A", ResultColor::Green, "Averbação Seguro. CTe 7704 Averbado com Sucesso!"},
+        {FakeAverbacao::Teste, "", "T", ResultColor::Green, "(ambiente de teste da seguradora)"},
+        {FakeAverbacao::Erro, "002", "P", ResultColor::Red, "Averbação Seguro. CTe 7704. Erro: 002 | Valor acima do limite da apólice"},
+        {FakeAverbacao::Erro, "001", "A", ResultColor::Green, "Averbação Seguro. CTe 7704 Averbado com Sucesso!"},
+        {FakeAverbacao::NaoXml, "", "X", ResultColor::Red, "Averbação Seguro. CTe 7704. Erro: Retorno da averbação inválido"},
+        {FakeAverbacao::SemProtocolo, "", "X", ResultColor::Red, "sem o elemento PROTOCOLO"},
+    };
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET arquivo_cte = '<cteProc><nCT>7704</nCT></cteProc>' WHERE id_cte = 7704"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte_seguro SET situacao_averbacao = 'X' WHERE id_cte = 7704"));
+        seguradora.resposta = c.resposta;
+        seguradora.codigoErro = QString::fromLatin1(c.codigo);
+        abre([&](TF_eDoc& j) {
+            marca(j, {7704});
+            j.btnAverbarSeguroClick();
+            EXPECT_FALSE(linhas(j, c.cor).filter(QString::fromUtf8(c.linha)).isEmpty()) << log(j);
+        }, {7704});
+        EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), c.estado);
+        delete F_eDoc;
+    }
+}
+
+} // namespace
