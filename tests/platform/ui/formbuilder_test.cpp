@@ -56,6 +56,15 @@ Posicao posicao(QGridLayout* g, QWidget* w)
     return p;
 }
 
+// The next control Tab reaches after w (the focus chain, controls that take Tab only).
+QWidget* proximoNaOrdem(QWidget* w)
+{
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isEnabled() && n->isVisibleTo(n->window()))
+            return n;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(FormBuilder, CreatesTheTableInOrderWithNamesCaptionsWidthsAndCells)
@@ -95,12 +104,8 @@ TEST(FormBuilder, CreatesTheTableInOrderWithNamesCaptionsWidthsAndCells)
         EXPECT_EQ(posicao(c.grade, c.form.component<QWidget>(QString::fromLatin1(nome))), p) << nome;
 
     // Creation order is the tab order: Tab walks the edits as the table lists them.
-    tui::showActive(&c.form);
-    codigo->setFocus();
-    QTest::keyClick(codigo, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), c.form.component<QWidget>("E_Data"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), transparente);
+    EXPECT_EQ(proximoNaOrdem(codigo), c.form.component<QWidget>("E_Data"));
+    EXPECT_EQ(proximoNaOrdem(c.form.component<QWidget>("E_Data")), transparente);
 }
 
 TEST(FormBuilder, DataAwareControlsShowAndWriteTheirFields)
@@ -170,10 +175,7 @@ TEST(FormBuilder, BoxLayoutsTakeTheOrderAndStretchAndContainersHoldTheirOwnRow)
     EXPECT_EQ(dentro->stretch(2), 2);
 
     // The row of the container comes in the tab order before what follows the container.
-    tui::showActive(&form);
-    form.component<DBEdit>("E_Recepcao")->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form.component<QWidget>("E_Depois"));
+    EXPECT_EQ(proximoNaOrdem(form.component<QWidget>("E_Recepcao")), form.component<QWidget>("E_Depois"));
 }
 
 TEST(FormBuilder, ALayoutCellHoldsItsControlsInTheFormsOwnParent)
