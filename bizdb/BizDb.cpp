@@ -14,19 +14,15 @@ using platform::db::Error;
 
 QStringList schemaFiles()
 {
-    // Referenced schemas first: the KORVA views read companies of KORVA_FIS.
-    return {QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"), QStringLiteral("korva_pec.sql"),
-            QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"), QStringLiteral("korva_fin_pagamento.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
-            QStringLiteral("korva.sql"), QStringLiteral("korva_fin_titulo.sql"), QStringLiteral("impostos_entrada.sql"),
-            QStringLiteral("nota_entrada_editor.sql"), QStringLiteral("item_entrada_editor.sql"),
-            QStringLiteral("titulo_pagar_janelas.sql"), QStringLiteral("titulo_pagar_abas.sql"), QStringLiteral("titulo_pagar_cabecalho.sql"),
-            QStringLiteral("conectores.sql"), QStringLiteral("tributacao_item.sql"), QStringLiteral("titulos_nota_pedido.sql"),
-            QStringLiteral("korva_fin_banco.sql"),
-            QStringLiteral("item_entrada_bem_lote.sql"), QStringLiteral("item_entrada_distribuicao.sql"), QStringLiteral("boletos.sql"), QStringLiteral("reclassificacao.sql"), QStringLiteral("manifestacao.sql"), QStringLiteral("documentos_nota_entrada.sql"), QStringLiteral("tributacao_entrada.sql"), QStringLiteral("recepcao_rastreabilidade.sql"), QStringLiteral("checkout_cartao.sql"), QStringLiteral("korva_fin_banco_paginas.sql"), QStringLiteral("nota_entrada_fechamento.sql"), QStringLiteral("custos_ordens_nota_entrada.sql"), QStringLiteral("importacao_xml.sql"), QStringLiteral("mapeamento_xml.sql"), QStringLiteral("documentos_relacionados.sql"),
-            QStringLiteral("payables_historico.sql"),
-            QStringLiteral("payables_transacoes.sql"), QStringLiteral("frotas_manutencao.sql"),
-            QStringLiteral("documentos_modelo.sql"), QStringLiteral("edoc_nfe.sql"), QStringLiteral("impressao_nota_entrada.sql"),
-            QStringLiteral("edoc_exportacao.sql"), QStringLiteral("edoc_inutilizacao.sql"), QStringLiteral("edoc_cte.sql")};
+    // One file per database schema; referenced schemas first (the KORVA views read the
+    // companies of KORVA_FIS), the dictionary views of SYS after the business schemas.
+    return {
+            QStringLiteral("korva_fis.sql"), QStringLiteral("korva_ven.sql"), QStringLiteral("korva_rh.sql"),
+            QStringLiteral("korva_pec.sql"), QStringLiteral("korva_mat.sql"), QStringLiteral("korva_fin.sql"),
+            QStringLiteral("korva_pcp.sql"), QStringLiteral("korva_ger.sql"), QStringLiteral("korva_nfe.sql"),
+            QStringLiteral("korva.sql"), QStringLiteral("korva_acad.sql"), QStringLiteral("korva_fro.sql"),
+            QStringLiteral("korva_man.sql"), QStringLiteral("korva_pdv.sql"),
+            QStringLiteral("korva_coop.sql"), QStringLiteral("sys.sql")};
 }
 
 QString schemaSql(const QString& fileName)
@@ -69,6 +65,7 @@ void registerRoutines(Connection& conn)
     routines::registerEdocNFe(conn);
     routines::registerEdocCTe(conn);
     routines::registerEdocExportacao(conn);
+    routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);
 }
 
@@ -170,15 +167,25 @@ void createSchema(Connection& conn, const BuildProgress& progress, int extraStep
         runSchemaOnServer(conn, files, texts, [&](qsizetype) { step(++done); });
         files.clear();
     }
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
+    // Statement by statement, the views after every table: a statement is translated when it
+    // runs, against the tables already made (a view's TO_CHAR of a date column formats a date
+    // only when the column is known), and a view may read the tables of any schema file.
+    QList<std::pair<QString, QString>> views;   // (file, statement)
+    auto run = [&](const QString& file, const QString& statement) {
         try {
-            conn.execute(texts[i]);
+            conn.execute(statement);
         } catch (const Error& e) {
             throw Error(QStringLiteral("%1: %2").arg(file, e.message()), e.sql());
         }
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        for (const QString& statement : schemaStatements(texts[i])) {
+            if (isViewStatement(statement)) views.append({files[i], statement});
+            else run(files[i], statement);
+        }
         step(++done);
     }
+    for (const auto& [file, statement] : std::as_const(views)) run(file, statement);
     try {
         conn.executeAutonomous(schemaSql(QStringLiteral("autonomous.sql")));
     } catch (const Error& e) {

@@ -286,6 +286,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocNFe(*conn);
         demo::edocExportacao(*conn);
         demo::edocCTe(*conn);
+        demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);

@@ -210,4 +210,21 @@ QStringList foldSchema(const QStringList& files)
     return out;
 }
 
+QStringList schemaStatements(const QString& text)
+{
+    QStringList out;
+    for (const SchemaStatement& st : splitStatements(text))
+        if (!st.text.trimmed().isEmpty()) out << st.text;
+    return out;
+}
+
+bool isViewStatement(const QString& statement)
+{
+    const QStringList w = leadingWords(statement, 4, nullptr);
+    if (w.size() >= 2 && w[0] == QLatin1String("DROP")) return w[1] == QLatin1String("VIEW");
+    if (w.size() < 2 || w[0] != QLatin1String("CREATE")) return false;
+    if (w[1] == QLatin1String("VIEW")) return true;
+    return w.size() >= 4 && w[1] == QLatin1String("OR") && w[2] == QLatin1String("REPLACE") && w[3] == QLatin1String("VIEW");
+}
+
 } // namespace bizdb

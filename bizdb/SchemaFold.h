@@ -9,4 +9,11 @@ namespace bizdb {
 // everything else as written. Running the result gives the same tables as running the files.
 QStringList foldSchema(const QStringList& files);
 
+// The statements of a schema text, split at the ';' outside strings, quoted names, comments
+// and parentheses, without the ';'; blank ones left out.
+QStringList schemaStatements(const QString& text);
+
+// Whether a statement creates (or replaces) or drops a view.
+bool isViewStatement(const QString& statement);
+
 } // namespace bizdb

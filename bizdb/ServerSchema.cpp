@@ -78,7 +78,7 @@ QString serverViewName(const QString& statement)
     return {};
 }
 
-bool blankStatement(const QString& s)
+bool blankServerStatement(const QString& s)
 {
     for (const QString& line : s.split(u'\n')) {
         const QString t = line.trimmed();
@@ -103,7 +103,7 @@ void runSchemaOnServer(platform::db::Connection& conn, const QStringList& files,
     QHash<QString, size_t> viewAt;
     for (qsizetype f = 0; f < texts.size(); ++f) {
         for (const QString& statement : serverSchemaStatements(texts[f])) {
-            if (blankStatement(statement)) continue;
+            if (blankServerStatement(statement)) continue;
             if (const QString view = serverViewName(statement); view.startsWith(u'-')) {
                 // Dropped: only the views defined after it are made.
                 if (auto it = viewAt.constFind(view.mid(1)); it != viewAt.constEnd()) {

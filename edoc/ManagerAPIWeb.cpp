@@ -190,7 +190,12 @@ QString ClienteManager::get(const QString& caminho)
     return envia("GET", caminho, {});
 }
 
-QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo)
+QString ClienteManager::postCorpo(const QString& caminho, const QByteArray& corpo, const QByteArray& tipoConteudo)
+{
+    return envia("POST", caminho, corpo, tipoConteudo);
+}
+
+QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo, const QByteArray& tipoConteudo)
 {
     if (!configurado())
         throw ErroManager(ErroManager::Tipo::Transporte, QStringLiteral("O cliente do Manager eDoc não foi configurado."));
@@ -201,7 +206,7 @@ QString ClienteManager::envia(const QByteArray& metodo, const QString& caminho, 
     r.timeoutMs = timeoutMs;
     r.headers.append(platform::net::Header("Accept", "text/html, */*"));
     if (metodo == "POST")
-        r.headers.append(platform::net::Header("Content-Type", "application/x-www-form-urlencoded"));
+        r.headers.append(platform::net::Header("Content-Type", tipoConteudo));
     if (m_autenticacao == Autenticacao::Basica) {
         r.headers.append(platform::net::Header("encode", "true"));
         r.headers.append(platform::net::Header("cnpj", m_cnpj.toUtf8()));

@@ -110,11 +110,15 @@ public:
     QString post(const QString& caminho, const QList<QPair<QString, QString>>& campos);
     // GET of ServerURL + path (the query as the caller wrote it). Returns the reply text.
     QString get(const QString& caminho);
+    // POST of a body the caller encoded whole, with its content type (the SAT's service
+    // takes the encoded TX2 text without a field name, as "text/html").
+    QString postCorpo(const QString& caminho, const QByteArray& corpo, const QByteArray& tipoConteudo);
 
     int timeoutMs = 120000;   // synchronisations at the tax authority take long
 
 private:
-    QString envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo);
+    QString envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo,
+                  const QByteArray& tipoConteudo = "application/x-www-form-urlencoded");
 
     QString m_serverUrl, m_delimitador = QStringLiteral("|");
     Autenticacao m_autenticacao = Autenticacao::Cookie;

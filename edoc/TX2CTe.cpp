@@ -391,7 +391,7 @@ void blocosCTe(QStringList& lista, db::Query& q, const QString& grupo)
     }
 }
 
-void abreCTe(db::Query& q, double id, const char* parametro = "id_cte")
+void abreConsultaCTe(db::Query& q, double id, const char* parametro = "id_cte")
 {
     q.close();
     q.paramByName(QString::fromLatin1(parametro)).setAsFloat(id);
@@ -471,7 +471,7 @@ struct GeradorTX2CTe::Private {
     void grupo(QStringList& lista, db::Query& q, double id, const QString& nome)
     {
         FechaCTe f{q};
-        abreCTe(q, id);
+        abreConsultaCTe(q, id);
         blocosCTe(lista, q, nome);
     }
 };
@@ -486,7 +486,7 @@ TX2CTe GeradorTX2CTe::montarCTe(double id, const QString& hashCSRT)
     QString versao;
     {
         FechaCTe f{p.Q_Versao};
-        abreCTe(p.Q_Versao, id);
+        abreConsultaCTe(p.Q_Versao, id);
         versao = p.Q_Versao.isEmpty() ? QString() : p.Q_Versao.fieldByName(QStringLiteral("VERSAO")).asString().trimmed();
     }
     const bool nova = versao == QLatin1String("3.00") || versao == QLatin1String("4.00");
@@ -506,7 +506,7 @@ TX2CTe GeradorTX2CTe::montarCTe(double id, const QString& hashCSRT)
     // Documents: an NF-e row has no model code of its own.
     {
         FechaCTe f{p.Q_TagsCTeInfNFe};
-        abreCTe(p.Q_TagsCTeInfNFe, id);
+        abreConsultaCTe(p.Q_TagsCTeInfNFe, id);
         for (p.Q_TagsCTeInfNFe.first(); !p.Q_TagsCTeInfNFe.eof(); p.Q_TagsCTeInfNFe.next()) {
             const QString g = p.Q_TagsCTeInfNFe.fieldByName(QStringLiteral("MOD_605")).isNull() ? QStringLiteral("InfNFe")
                                                                                                  : QStringLiteral("InfNF");
@@ -523,7 +523,7 @@ TX2CTe GeradorTX2CTe::montarCTe(double id, const QString& hashCSRT)
     // Previous documents: the first issuer row, then one block per key.
     {
         FechaCTe f{p.Q_CTeDocAnteeriorEmissor};
-        abreCTe(p.Q_CTeDocAnteeriorEmissor, id);
+        abreConsultaCTe(p.Q_CTeDocAnteeriorEmissor, id);
         if (!p.Q_CTeDocAnteeriorEmissor.isEmpty()) {
             p.Q_CTeDocAnteeriorEmissor.first();
             r.linhas << QStringLiteral("incluiremiDocAnt");
@@ -536,12 +536,12 @@ TX2CTe GeradorTX2CTe::montarCTe(double id, const QString& hashCSRT)
     {
         FechaCTe f{p.Q_TagsCTeComplemento};
         FechaCTe g{p.Q_TagsCTeComplementoCompPrest};
-        abreCTe(p.Q_TagsCTeComplemento, id);
+        abreConsultaCTe(p.Q_TagsCTeComplemento, id);
         for (p.Q_TagsCTeComplemento.first(); !p.Q_TagsCTeComplemento.eof(); p.Q_TagsCTeComplemento.next()) {
             r.linhas << QStringLiteral("incluirinfCTeComp");
             escreverTagsTX2(r.linhas, p.Q_TagsCTeComplemento);
             r.linhas << QStringLiteral("salvarinfCTeComp");
-            abreCTe(p.Q_TagsCTeComplementoCompPrest,
+            abreConsultaCTe(p.Q_TagsCTeComplementoCompPrest,
                     p.Q_TagsCTeComplemento.fieldByName(QStringLiteral("ID_CTE_COMPLEMENTO")).asFloat(), "id_cte_complemento");
             blocosCTe(r.linhas, p.Q_TagsCTeComplementoCompPrest, QStringLiteral("compComp"));
         }
@@ -554,7 +554,7 @@ TX2CTe GeradorTX2CTe::montarCTe(double id, const QString& hashCSRT)
                          nova ? &p.Q_TagsCTeMotoristasNovo : &p.Q_TagsCTeMotoristasAntigo}) {
         const bool veiculos = q == &p.Q_TagsCTeVeiculosNovo || q == &p.Q_TagsCTeVeiculosAntigo;
         FechaCTe f{*q};
-        abreCTe(*q, id);
+        abreConsultaCTe(*q, id);
         int n = 0;
         for (q->first(); !q->eof() && (!veiculos || n < 4); q->next(), ++n) {
             const QString g = !q->fieldByName(QStringLiteral("XCAMPO_89")).isNull() ? QStringLiteral("ObsCont")
@@ -574,7 +574,7 @@ void GeradorTX2CTe::adicionarEmailsDestinatarioCTe(double id, QStringList& lista
 {
     Private& p = *d;
     FechaCTe f{p.Q_EnvEmail};
-    abreCTe(p.Q_EnvEmail, id);
+    abreConsultaCTe(p.Q_EnvEmail, id);
     QStringList enderecos;
     for (p.Q_EnvEmail.first(); !p.Q_EnvEmail.eof(); p.Q_EnvEmail.next()) {
         const QString email = p.Q_EnvEmail.fieldByName(QStringLiteral("EMAIL")).asString().trimmed();
@@ -608,7 +608,7 @@ bool GeradorTX2CTe::validarTagsCTe(const QString& texto, double id)
     };
     {
         FechaCTe f{p.Q_TagsCTeVeiculosAntigo};
-        abreCTe(p.Q_TagsCTeVeiculosAntigo, id);
+        abreConsultaCTe(p.Q_TagsCTeVeiculosAntigo, id);
         if (p.Q_TagsCTeVeiculosAntigo.isEmpty() && log)
             log(QStringLiteral("ERRO CTE: ") + texto + QStringLiteral(". É necessário informar um veículo."), Cor::Preto);
         for (p.Q_TagsCTeVeiculosAntigo.first(); !p.Q_TagsCTeVeiculosAntigo.eof(); p.Q_TagsCTeVeiculosAntigo.next()) {

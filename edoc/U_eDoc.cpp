@@ -317,6 +317,10 @@ void TF_eDoc::ligaEventos()
     Private& p = *d;
     OnCreate = [this] { FormCreate(); };
     OnShow = [this] { FormShow(); };
+    OnClose = [this](ui::CloseAction&) { FormClose(); };
+    connect(p.CheckUtilizaImpressaoEdoc, &QAbstractButton::clicked, this, [this] { ui::firewall([&] { CheckUtilizaImpressaoEdocClick(); }); });
+    connect(p.ComboBoxImpressoras, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { ui::firewall([&] { ComboBoxImpressorasCloseUp(); }); });
     auto liga = [this](QAbstractButton* b, void (TF_eDoc::*h)()) {
         connect(b, &QAbstractButton::clicked, this, [this, h] { ui::firewall([&] { (this->*h)(); }); });
     };
@@ -585,6 +589,7 @@ void TF_eDoc::FormShow()
     vPermiteContigenciaFSDA = permiteContingenciaFSDA(
         ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
     desabilitarItemCombo(1, true);
+    carregarPreferenciasImpressao();
 }
 
 namespace {

@@ -23,6 +23,7 @@
 
 namespace platform::db { class Dataset; class Query; }
 namespace platform::report { class Report; }
+namespace edoc { class OperacoesPDV; }
 
 // One document on its way to the manager server.
 struct TNFe {
@@ -198,6 +199,14 @@ public:
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
+    // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
+    void carregarPreferenciasImpressao();
+    void CheckUtilizaImpressaoEdocClick();
+    void carregarImpressorasEDoc(const QString& lista, const QString& impressora);
+    void ComboBoxImpressorasCloseUp();
+    void gravarPreferenciasImpressao();
+    void FormClose();
+
     // ---- cargo-insurance endorsement (U_eDocAverbacao.cpp)
     void btnAverbarSeguroClick();
     void averbarSeguroCTe(platform::db::Query& ctes);
@@ -225,6 +234,10 @@ public:
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
 
+    // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
+    // for the point-of-sale program that owns this window
+    edoc::OperacoesPDV& pdv();
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;
@@ -249,6 +262,7 @@ private:
     DadosCancelamento vDadosCancelamento;
     void ligaEventos();
     std::unique_ptr<Private> d;
+    std::shared_ptr<edoc::OperacoesPDV> m_pdv;
 };
 
 extern TF_eDoc* F_eDoc;

@@ -38,7 +38,8 @@ struct TF_eDoc::Private {
     platform::db::DataSource DS_Cte{&Q_Cte}, DS_Viagem{&Q_Viagem};
     platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
     platform::ui::SpeedButton *btnAverbarSeguroManual = nullptr;
-    bool remarcandoCTe = false;   // the lists are re-ticked by the program, not the user
+    bool remarcandoCTe = false;
+    QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::DBText* DBText4 = nullptr;
 

@@ -105,6 +105,12 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && !QRegularExpression(QStringLiteral("^[0-9]+:[0-9]+$")).match(out.documentArgument.trimmed()).hasMatch())
                 err = QStringLiteral("%1 precisa de ORIGEM:DESTINO (os SEQUENCIAL_PEDIDO), não \"%2\"").arg(a, out.documentArgument);
         }
+        else if (a == "--cupom") {
+            out.documentWindow = QStringLiteral("cupom");
+            err = value(out.documentArgument);
+            if (!err && !QRegularExpression(QStringLiteral("^[1-9][0-9]*$")).match(out.documentArgument.trimmed()).hasMatch())
+                err = QStringLiteral("--cupom precisa do ID_CUPOM do cupom, não \"%1\"").arg(out.documentArgument);
+        }
         else if (a == "--modeless") out.modeless = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else err = QStringLiteral("opção desconhecida \"%1\"").arg(a);
@@ -128,7 +134,7 @@ QString hostUsage()
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "                [--edoc nfe:ID|cte:ID,...|viagem:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
-        "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D]\n"
+        "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D] [--cupom ID]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe), ou postgresql://usuário@servidor[:porta]/banco,\n"
         "                        um banco num servidor criado por scripts/create-server-db.sh\n"
@@ -173,7 +179,9 @@ QString hostUsage()
         "                        sessão, sem janelas, e imprime o caminho do arquivo\n"
         "  --transferencia-caixas O:D  abre a exportação de produtos expedidos como o cancelamento\n"
         "                        de NF-e a mostra: as caixas do pedido O vão para o pedido D\n"
-        "  --desfaz-transferencia-caixas O:D  devolve sem janelas as caixas do pedido D ao pedido O\n");
+        "  --desfaz-transferencia-caixas O:D  devolve sem janelas as caixas do pedido D ao pedido O\n"
+        "  --cupom ID            abre o cupom ID_CUPOM do ponto de venda com sua fita e um botão por\n"
+        "                        operação de NFC-e e CF-e SAT\n");
 }
 
 bool displayAvailable()

@@ -6,6 +6,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "edoc/NFeTexto.h"
+#include "edoc/U_CupomPDV.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
@@ -87,6 +88,12 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         }
         std::fflush(stdout);
         F_ExportacaoProdutosExpedidos = nullptr;
+        return;
+    }
+    if (janela == u"cupom") {
+        // The point-of-sale stand-in of one coupon: its tape and a button per operation.
+        TF_CupomPDV f(argumento.trimmed().toDouble());
+        f.showModal();
         return;
     }
     throw platform::db::Error(QStringLiteral("Janela desconhecida: %1").arg(janela));

@@ -395,6 +395,7 @@ QString sqlCabecalhoCliente()
         "  NE.CODIGO_CLIENTE, NE.ESPECIE, NE.SERIE, NE.USO_INTERNO, NE.ID_PROPRIEDADE_RURAL, NE.SITUACAO,\n"
         "  TO_CHAR(NE.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO, TO_CHAR(NE.DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA,\n"
         "  TO_CHAR(NE.DATA_ENTRADA, 'HH24:MI:SS') HORA_DATA_ENTRADA, TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_ENTRADA,\n"
+        "  TO_CHAR(NE.DATA_EMISSAO, 'HH24:MI:SS') HORA_DATA_EMISSAO,\n"
         "  NE.TOTAL_PRODUTOS, NE.VALOR_TOTAL, NE.FRETE, NE.OBSERVACOES, NE.OBSERVACOES OBSERVACOES_CORPO,\n"
         "  NE.DESCONTOS DESCONTO, NE.DESPESAS_ACESSORIAS,\n"
         "  CL.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, CL.CGC CGC_CLIENTE, CL.TIPO_PESSOA, CL.NOME_FANTAZIA,\n"
@@ -705,6 +706,17 @@ ContextoImpressao LeContexto(const Leiaute& leiaute, double sequencialNotaEntrad
         throw db::Error(msg + u'.');
     }
     ctx.cabecalho = linhaAtual(cabecalho);
+    if (leiaute.cabecalho == FormaCabecalho::Cliente) {
+        // A date as the form prints a stored date: its day, then its time when it has one.
+        for (const char* data : {"DATA_EMISSAO", "DATA_ENTRADA"}) {
+            const QString nome = QLatin1String(data);
+            const QString hora = ctx.cabecalho.value(QStringLiteral("HORA_") + nome).toString();
+            QString texto = ctx.cabecalho.value(nome).toString();
+            if (!texto.isEmpty() && !hora.isEmpty() && hora != QLatin1String("00:00:00"))
+                texto += u' ' + hora;
+            ctx.cabecalho.insert(nome + QStringLiteral("_HORA"), texto);
+        }
+    }
     if (leiaute.numeracao == Numeracao::ProximaDaSerie)
         numeraNaPrimeiraImpressao(ctx);
     if (leiaute.numeracao == Numeracao::SequenciaSaida)
@@ -866,6 +878,7 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
     if (l.preview)
         rd.OpcoesPreview.Preview = true;
     AbrePagina(l, rd);
+    bool numeroAntesDoEnvio = false;
     try {
         if (l.preparacao == Preparacao::Sempre) {
             rd.Setup();
@@ -889,12 +902,20 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
             }
             ctx.numeroNovo = proximoNumeroDaSequencia(ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
             ctx.cabecalho.insert(QStringLiteral("NUMERO_IMPRESSO"), ctx.numeroNovo);
+            numeroAntesDoEnvio = numeracao->started();
         }
         MontaPaginas(l, ctx, rd);
         if (l.esqueleto == Esqueleto::Fixo)
             rd.Novapagina();
         if (l.preparacao == Preparacao::PrimeiraVez)
             preparaNaPrimeiraVez(rd);
+        if (numeroAntesDoEnvio) {
+            // In a transaction of its own the number is written before the job goes out and
+            // committed only once it was accepted: a failing write prints nothing, and a
+            // refused job rolls it back.
+            NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
+                                    ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
+        }
         rd.Fechar();
     } catch (const LimiteItens&) {
         platform::ui::dialogs().information(l.mensagemLimite, QStringLiteral(".:: Aviso ::."));
@@ -907,7 +928,9 @@ void ImprimeComLeiaute(const Leiaute& l, TextPrinter& rd, double sequencialNotaE
         throw;
     }
     if (l.numeracao == Numeracao::SequenciaSaida) {
-        if (rd.jobAccepted() && ctx.numeroNovo > 0)
+        if (!rd.jobAccepted())
+            return;   // a number written before the job is rolled back with the transaction
+        if (ctx.numeroNovo > 0 && !numeroAntesDoEnvio)
             NumeraNotaPelaSequencia(sequencialNotaEntrada, ctx.cabecalho.value(QStringLiteral("CODIGO_EMPRESA")).toDouble(),
                                     ctx.numeroNovo, ctx.cabecalho.value(QStringLiteral("ID_PROPRIEDADE_IMPRESSA")).toDouble());
     } else if (rd.jobAccepted()) {

@@ -1,10 +1,10 @@
 // Two measures of the boletos, each the median of seven repetitions with its spread (the
-// fastest and slowest repetition around it):
-// 1. The laser batch (TF_eDocImpressaoBoleto::B_ImpressaoLaserClick: title query, own
+// fastest and slowest repetition around it).
+// The laser batch (TF_eDocImpressaoBoleto::B_ImpressaoLaserClick: title query, own
 //    numbers, layout fill and instructions, one PDF of every page) of an invoice with 50 and
 //    with 500 titles on the demo database. The 500 must take at most 11 times the 50.
 //    The PDF writer alone on 50 and 500 copies of one page is printed beside it.
-// 2. One boleto drawn by the layout component on the report engine into a PDF, against the
+// One boleto drawn by the layout component on the report engine into a PDF, against the
 //    same page (the same texts, lines and bars at the same places) painted with QPainter
 //    straight into a QPdfWriter. The engine may cost at most 2 times the direct painting.
 #include "bench/Medida.h"
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
 
-    // 2. One boleto: engine against direct painting.
+    // One boleto: engine against direct painting.
     const gb::TgbTitulo t = exemplo();
     const platform::report::Document modelo = t.Documento();
     const Medida motor = mede([&] { t.GravaPdf(dir.filePath(QStringLiteral("motor.pdf"))); });
@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     }
     std::printf("razão da escrita 500 / 50: %.2f\n\n", escrita[1].mediana / escrita[0].mediana);
 
-    // 1. The laser batch on the demo database.
+    // The laser batch on the demo database.
     const QString arquivo = dir.filePath(QStringLiteral("boletos.db"));
     bizdb::createDemoDatabase(arquivo, {QStringLiteral("bench-k"), QStringLiteral("bench-o"), QStringLiteral("bench-r"), QStringLiteral("bench-s")});
     auto conn = bizdb::open(arquivo);

@@ -216,7 +216,7 @@ struct Figuras {
 
 // Five imports of 100 items into the database of `conn` (the named database Data_Base),
 // each against the plain way writing the same rows.
-std::optional<Figuras> mede(platform::db::Connection& conn, GravacaoBruta& bruto, int& numero, qint64& chave)
+std::optional<Figuras> medeImportacoes(platform::db::Connection& conn, GravacaoBruta& bruto, int& numero, qint64& chave)
 {
     std::vector<double> importa, raw;
     {
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
         conn->execute(QStringLiteral("ANALYZE"));
         BrutoArquivo bruto(conn->handle());
         if (!bruto.pronto()) return 1;
-        const auto f = mede(*conn, bruto, numero, chave);
+        const auto f = medeImportacoes(*conn, bruto, numero, chave);
         if (!f) return 1;
         imprime("SQLite: import of 100 items", *f);
         if (f->importa.mediana > 10 * f->bruto.mediana) status = 2;
@@ -318,7 +318,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the raw statements could not be prepared: %s\n", qPrintable(bruto.erro()));
             return 1;
         }
-        const auto f = mede(*conn, bruto, numero, chave);
+        const auto f = medeImportacoes(*conn, bruto, numero, chave);
         if (!f) return 1;
         imprime("PostgreSQL: import of 100 items", *f);
         if (f->importa.mediana > 10 * f->bruto.mediana) status = 2;

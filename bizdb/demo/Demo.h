@@ -152,6 +152,9 @@ void edocNFe(platform::db::Connection& c);
 // Company 2 on the NF-e text emitter, one invoice of every type of the text export, the
 // customers' shipping-file layouts (docs/edoc.md).
 void edocExportacao(platform::db::Connection& c);
+// The point of sale: points of sale 1 (NFC-e on the demo manager) and 2 (SAT), coupons in
+// typing, for a CPF of eleven zeros and authorised (docs/edoc-pdv.md).
+void pdv(platform::db::Connection& c);
 
 // The CT-e road of the document manager: categories, parties with billing e-mails, an insurer,
 // CT-e 7701 (typing), 7702 (authorised, freight letter), 7703 (paper CT) and trip 7711.

@@ -11,9 +11,27 @@ CREATE TABLE korva_rh.funcionario (
   cte_permitir_faturar          NUMBER(1),
   permite_cliente_dev_romaneio  NUMBER(1) DEFAULT 0,
   permite_excluir_distrib_fin   NUMBER(1) DEFAULT 0,
-  alterar_distribuicao          NUMBER(1) DEFAULT 0
+  alterar_distribuicao          NUMBER(1) DEFAULT 0,
+  -- VISUALIZAR_TITULO_PAGAR 0: the employee sees only the titles he created.
+  visualizar_titulo_pagar NUMBER(1) DEFAULT 1,
+  -- PERMITE_EXCLUIR_OCORRENCIA 1: the employee may delete occurrences of payable titles.
+  permite_excluir_ocorrencia NUMBER(1) DEFAULT 0,
+  modo_emissao_documento_edoc VARCHAR2(1)
 );
 
 CREATE UNIQUE INDEX korva_rh.ix_funcionario_username ON korva_rh.funcionario (username);
 
 CREATE SEQUENCE korva_rh.sq_funcionario START WITH 100;
+
+-- ============================================================ korva_fin_pagamento
+-- Electronic payment of payable titles: the banks, the payment instructions of a title, the
+-- barcode types and their field layout, the per-bank lists of launch forms and purposes,
+-- the current accounts of entities, the INSS payment codes and the workstation's barcode
+-- reader. Agencies and accounts are text: their leading zeros belong to them.
+
+-- INSS and federal-tax payment codes.
+CREATE TABLE korva_rh.parametro_pagamento_inss (
+  id_parametro_pagamento_inss  NUMBER(10) PRIMARY KEY,
+  codigo                       NUMBER(6) NOT NULL,
+  descricao                    VARCHAR2(400)
+);

@@ -156,7 +156,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
             return;
     }
 
-    // 1. filter
+    // Only digits, the sign and the decimal separator are taken
     if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
         ch = decimalSep;
     const bool isDigit = ch.unicode() >= '0' && ch.unicode() <= '9';
@@ -173,7 +173,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
 
-    // 2. the minus key toggles the sign
+    // The minus key toggles the sign
     if (ch == QLatin1Char('-') && !allSelected()) {
         const double v = Value();
         if (v > 0) {
@@ -186,7 +186,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
 
-    // 3. the decimal separator
+    // The decimal separator: typed again it moves the caret past the first; a first one cuts the decimals beyond the limit
     if (ch == decimalSep) {
         const int existing = int(t.indexOf(decimalSep));
         if (existing >= 0 && !allSelected()) {
@@ -201,7 +201,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
 
-    // 4. the decimal limit
+    // At the decimal limit: a digit typed inside the decimals drops the last one, one typed at the end is refused
     const int sep = int(t.indexOf(decimalSep));
     if (sep >= 0 && caret > sep && !hasSelectedText() && t.size() - sep - 1 >= m_decimals) {
         if (caret < t.size()) {

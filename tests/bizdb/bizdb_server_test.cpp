@@ -15,7 +15,9 @@
 #include "platform/db/UpdateSql.h"
 #include "platform/db/Server.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -416,4 +418,42 @@ TEST(ServerDatabase, TheSecondOfTwoSavesOfOneRowIsToldItChanged)
               QStringLiteral("da estação A"));
     dbA.close();
     dbB.close();
+}
+
+TEST(ServerDatabase, TheCreationScriptLeavesNothingWhenItFails)
+{
+    SKIP_WITHOUT_SERVER();
+    if (QStandardPaths::findExecutable(QStringLiteral("createdb")).isEmpty())
+        GTEST_SKIP() << "createdb não encontrado (pacote postgresql-client)";
+    const QString url = qEnvironmentVariable("KORVA_PG_URL");
+    const QString name = QStringLiteral("korva_script_%1").arg(QCoreApplication::applicationPid());
+    const QString address = url.left(url.lastIndexOf(u'/') + 1) + name;
+    auto run = [&](const QStringList& args, const QString& korvaSql) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_OWNER_PASSWORD"), QStringLiteral("dono-teste"));
+        env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QStringLiteral("papel-teste"));
+        env.insert(QStringLiteral("KORVA_SQL"), korvaSql);
+        if (!ServerDb::password().isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), ServerDb::password());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), QStringList{korva::test::sourceDir() + QStringLiteral("/scripts/create-server-db.sh")} + args);
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+    };
+    auto admin = platform::db::openServer(url, ServerDb::password());
+    auto exists = [&] {
+        return admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :1"), {name}).toInt() > 0;
+    };
+    // A password in the address is refused before anything is made.
+    QString withPassword = address;
+    withPassword.insert(withPassword.indexOf(u'@'), QStringLiteral(":segredo"));
+    auto [code, out] = run({withPassword}, QStringLiteral("/bin/true"));
+    EXPECT_EQ(code, 2) << out.toStdString();
+    EXPECT_FALSE(exists());
+    // The schema's creation fails: the database it made is dropped again.
+    std::tie(code, out) = run({address}, QStringLiteral("/bin/false"));
+    EXPECT_EQ(code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("foi removido"))) << out.toStdString();
+    EXPECT_FALSE(exists());
 }

@@ -5,6 +5,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 // Readable failures for texts.
@@ -113,6 +115,23 @@ TEST_F(BizDbTest, DeclaredTypesGiveTheColumnKinds)
     cfg->execute();
     ASSERT_TRUE(cfg->next());
     EXPECT_EQ(cfg->value(0).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+}
+
+// The CT-e view and its table are in one schema file: the view is made after the table, so
+// its TO_CHAR of the issue date formats a date, as the same TO_CHAR on the table does.
+TEST_F(BizDbTest, ViewOfATableOfItsOwnFileFormatsItsDates)
+{
+    auto view = conn().prepare(QStringLiteral("SELECT data_emissao_formatada FROM korva_fis.v_cte WHERE id_cte = 1"));
+    view->execute();
+    ASSERT_TRUE(view->next());
+    auto table = conn().prepare(QStringLiteral("SELECT TO_CHAR(data_emissao, 'YYYY-MM-DD') || 'T' || TO_CHAR(data_emissao, 'HH24:MI:SS')"
+                                               " FROM korva_fis.cte WHERE id_cte = 1"));
+    table->execute();
+    ASSERT_TRUE(table->next());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"))
+                    .match(view->value(0).toString()).hasMatch())
+        << view->value(0).toString().toStdString();
+    EXPECT_EQ(view->value(0).toString(), table->value(0).toString());
 }
 
 TEST_F(BizDbTest, SessionCompanyIsSetThroughTheBlockAndReadInStatements)

@@ -255,6 +255,36 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
     });
 }
 
+TEST_F(GerenciadorCTe, PreferenciaDeImpressoraLidaAoAbrirEGravadaAoFechar)
+{
+    auto preferencia = [&](const char* c) {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva.usuario_preferencias WHERE usuario = :1").arg(QLatin1String(c)),
+                             {UsuarioAtual().trimmed()});
+    };
+    conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET impressoras_edoc = ' HP LaserJet ; ;Zebra ZT230;  Epson L3150 '"
+                                  " WHERE codigo_empresa = 1"));
+    abre([&](TF_eDoc& j) {
+        EXPECT_FALSE(j.component<platform::ui::CheckBox>(QStringLiteral("CheckUtilizaImpressaoEdoc"))->isChecked());
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("ComboBoxImpressoras"))->isHidden());
+        j.closeForm();
+    });
+    delete F_eDoc;
+    EXPECT_EQ(preferencia("utiliza_impressao_edoc"), QVariant(0)) << "a user without a row gets one when the window closes";
+    conn().execute(QStringLiteral("UPDATE korva.usuario_preferencias SET utiliza_impressao_edoc = 1, impressora = 'Zebra ZT230'"));
+    abre([&](TF_eDoc& j) {
+        auto* combo = j.component<platform::ui::ComboBox>(QStringLiteral("ComboBoxImpressoras"));
+        EXPECT_EQ(combo->count(), 4);
+        EXPECT_EQ(combo->currentText(), "Zebra ZT230");
+        EXPECT_EQ(combo->itemText(3), "Epson L3150");
+        combo->setCurrentIndex(1);
+        j.ComboBoxImpressorasCloseUp();
+        j.closeForm();
+    });
+    delete F_eDoc;
+    EXPECT_EQ(preferencia("impressora").toString(), "HP LaserJet");
+    EXPECT_EQ(preferencia("utiliza_impressao_edoc").toInt(), 1);
+}
+
 TEST_F(GerenciadorCTe, ResolveEDescarte)
 {
     struct Caso {

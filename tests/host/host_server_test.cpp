@@ -15,12 +15,12 @@
 
 namespace {
 
-struct HostRun {
+struct ServerHostRun {
     int exitCode;
     QString out;
 };
 
-HostRun runHostOn(const QString& database, const QStringList& args)
+ServerHostRun runHostOn(const QString& database, const QStringList& args)
 {
     korva::test::TempDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,9 +67,9 @@ TEST(HostProgram, ImportAndCloseGiveTheSameInvoiceOnTheServerAsOnTheFile)
     korva::test::BizDb file;
     korva::test::ServerDb server;
 
-    const HostRun onFile = runHostOn(file.file(), {"--import-xml", document});
+    const ServerHostRun onFile = runHostOn(file.file(), {"--import-xml", document});
     ASSERT_EQ(onFile.exitCode, 0) << onFile.out.toStdString();
-    const HostRun onServer = runHostOn(server.address(), {"--import-xml", document});
+    const ServerHostRun onServer = runHostOn(server.address(), {"--import-xml", document});
     ASSERT_EQ(onServer.exitCode, 0) << onServer.out.toStdString();
     EXPECT_TRUE(onServer.out.contains(QStringLiteral("Nota de entrada 7501 importada"))) << onServer.out.toStdString();
 
@@ -80,7 +80,7 @@ TEST(HostProgram, ImportAndCloseGiveTheSameInvoiceOnTheServerAsOnTheFile)
 
     // The same key again: refused on both, one invoice.
     for (const QString& database : {file.file(), server.address()}) {
-        const HostRun again = runHostOn(database, {"--import-xml", document});
+        const ServerHostRun again = runHostOn(database, {"--import-xml", document});
         EXPECT_EQ(again.exitCode, 1) << again.out.toStdString();
         EXPECT_TRUE(again.out.contains(QStringLiteral("já existe cadastrada"))) << again.out.toStdString();
     }
@@ -99,7 +99,7 @@ TEST(HostProgram, AServerDatabaseWithoutTheSystemsTablesIsRefused)
     platform::db::runServerScript(*admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name));
     const QString address = url.left(url.lastIndexOf(u'/') + 1) + name;
 
-    const HostRun r = runHostOn(address, {"--import-xml", QStringLiteral("/nao/existe.xml")});
+    const ServerHostRun r = runHostOn(address, {"--import-xml", QStringLiteral("/nao/existe.xml")});
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("não tem as tabelas do sistema; crie-o com scripts/create-server-db.sh")))
         << r.out.toStdString();
@@ -108,7 +108,7 @@ TEST(HostProgram, AServerDatabaseWithoutTheSystemsTablesIsRefused)
         EXPECT_FALSE(bizdb::hasBusinessSchema(*c));
     }
     // An address carrying a password never connects, and the password is not repeated.
-    const HostRun secret = runHostOn(QStringLiteral("postgresql://korva:segredo@127.0.0.1/%1").arg(name), {"--import-xml", "/x.xml"});
+    const ServerHostRun secret = runHostOn(QStringLiteral("postgresql://korva:segredo@127.0.0.1/%1").arg(name), {"--import-xml", "/x.xml"});
     EXPECT_NE(secret.exitCode, 0);
     EXPECT_FALSE(secret.out.contains(QStringLiteral("segredo"))) << secret.out.toStdString();
     platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
@@ -139,7 +139,7 @@ TEST(HostProgram, TwoProcessesImportingAtOnceOnTheServer)
         b.start(QStringLiteral(KORVA_HOST_EXE), {"--database", server.address(), "--import-xml", second});
         a.waitForFinished(120000);
         b.waitForFinished(120000);
-        return std::make_pair(HostRun{a.exitCode(), QString::fromUtf8(a.readAll())}, HostRun{b.exitCode(), QString::fromUtf8(b.readAll())});
+        return std::make_pair(ServerHostRun{a.exitCode(), QString::fromUtf8(a.readAll())}, ServerHostRun{b.exitCode(), QString::fromUtf8(b.readAll())});
     };
     auto pg = server.open();
     const QString count = QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE nota_entrada = 7501 AND codigo_fornecedor = 102");
@@ -149,7 +149,7 @@ TEST(HostProgram, TwoProcessesImportingAtOnceOnTheServer)
 
     const auto [a, b] = both(nfe310, nfe310);
     EXPECT_EQ(a.exitCode + b.exitCode, 1) << a.out.toStdString() << "\n" << b.out.toStdString();
-    const HostRun& refused = a.exitCode ? a : b;
+    const ServerHostRun& refused = a.exitCode ? a : b;
     EXPECT_TRUE(refused.out.contains(QStringLiteral("já existe")) || refused.out.contains(QStringLiteral("ORA-00001")))
         << refused.out.toStdString();
     EXPECT_EQ(pg->scalar(count).toInt(), 1);

@@ -13,6 +13,10 @@
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ItensNotaEntrada.h"
 #include "edoc/U_NFe.h"
+#include "printing/ImpressaoNotaEntrada.h"
+#include "printing/OperacoesImpressaoLista.h"
+#include "printing/U_Nota_Entrada_Impressao.h"
+#include "platform/textprint/TextPrinter.h"
 #include "module/Library.h"
 #include "shell/C_PesquisaGlobal.h"
 
@@ -705,6 +709,71 @@ TEST_F(EditorNaJanela, ImprimirNotaDeEmpresaComNFePelaCategoria)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(F_NFe, nullptr) << "the export window is released";
     conn().execute("BEGIN korva.pkg_korva.set_empresa(1); END;");
+}
+
+// "Imprimir nota" of a company on NF-e homologation, the whole road from the list: the print options
+// come first, and the client chosen there (demo invoice 4148 has none) is saved with the
+// invoice; then the installation's layout (imprime_nota_entrada, Velmora in the demo) prints it
+// through the preview and marks it printed. Options cancelled print and mark nothing; an
+// installation naming no known layout is told so and nothing is sent.
+TEST_F(EditorNaJanela, ImprimirNotaDaListaPassaPelasOpcoesAteOFormulario)
+{
+    QTemporaryDir pasta;
+    const double nota = conn().scalar("SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada"
+                                      " WHERE codigo_empresa = 1 AND nota_entrada = 4148").toDouble();
+    ASSERT_GT(nota, 0);
+    platform::textprint::TextPrinter& rd = impressao::ImpressoraDaLista(*lista);
+    rd.setupHandler = [](platform::textprint::TextPrinter&) { return true; };
+    int previews = 0;
+    rd.previewHandler = [&](platform::textprint::TextPrinter& p) {
+        ++previews;
+        p.send();
+    };
+    const auto marca = [&] {
+        return conn().scalar("SELECT NVL(uso_interno, '-') FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
+                             {nota}).toString();
+    };
+    const auto imprime = [&](const QString& arquivo, platform::ui::ScriptedModalRunner::Action opcoes) {
+        rd.outputFile = pasta.filePath(arquivo);
+        ASSERT_EQ(korva::test::abreSoANota(q(), nota), 1);
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Impressao"), std::move(opcoes));
+        ASSERT_TRUE(lista->ImprimirNota1->isEnabled());
+        lista->ImprimirNota1->trigger();
+        EXPECT_TRUE(tui::modal().allAnswered());
+    };
+
+    imprime(QStringLiteral("cancelada.txt"), [](platform::ui::Form&) { return ModalResult::Cancel; });
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("cancelada.txt")));
+    EXPECT_EQ(marca(), QStringLiteral("-"));
+
+    // Company 1 uses NF-e in homologation: the category's NF-e refusal is shown, then the form prints.
+    const auto avisoNFe = [&] {
+        tui::dialogs()
+            .expect(MsgKind::Warning, QStringLiteral("Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de"
+                                                     " Categoria de nota de entrada, codigo 1, deve ser marcada."))
+            .answer(ModalResult::Ok);
+    };
+    avisoNFe();
+    imprime(QStringLiteral("nota.txt"), [&](platform::ui::Form& f) {
+        q().fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(290);
+        dynamic_cast<TF_Nota_Entrada_Impressao&>(f).B_OKClick();
+        return ModalResult::Ok;
+    });
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(conn().scalar("SELECT codigo_cliente FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1", {nota}).toInt(),
+              290) << "the client chosen in the options is saved";
+    QFile impresso(pasta.filePath("nota.txt"));
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(impresso.readAll().contains("AGROPECUARIA BOA ESPERANCA")) << "the chosen client is on the form";
+    EXPECT_EQ(marca(), QStringLiteral("I"));
+
+    conn().execute("UPDATE korva.config_korva SET imprime_nota_entrada = 'ex_imprime_nota_inexistente'");
+    avisoNFe();
+    tui::dialogs().expect(MsgKind::Error, impressao::MensagemImpressaoIndisponivel).answer(ModalResult::Ok);
+    imprime(QStringLiteral("sem_leiaute.txt"), [](platform::ui::Form&) { return ModalResult::Ok; });
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("sem_leiaute.txt")));
 }
 
 // ---------------------------------------------------------------- show steps

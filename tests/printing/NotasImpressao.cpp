@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <cmath>
+
 namespace korva::test::impressao {
 
 double criaNota(platform::db::Connection& c, const NotaPedida& p)
@@ -69,9 +71,11 @@ double criaNota(platform::db::Connection& c, const NotaPedida& p)
         c.execute(QStringLiteral("INSERT INTO korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
                                  " codigo_almoxarifado, codigo_empresa, codigo_unidade_medida, unidade_entrada, quantidade_und,"
                                  " quantidade_conversao, valor_unitario_item, valor_mercadoria, valor_total, detalhes, icms,"
-                                 " base_calculo_icms, codigo_natureza_operacao, quantidade_conferida)"
-                                 " VALUES (:1, :2, 1901, 1, 1, 'KG', 'KG', :3, :3, :4, :5, :5, :6, :7, :5, 1403, :3)"),
-                  {seq * 1000 + i, seq, zero ? 0.0 : double(i + 1), zero ? 0.0 : valor / (i + 1), valor, detalhe, zero ? 0.0 : 12.0});
+                                 " base_calculo_icms, codigo_natureza_operacao, quantidade_conferida, valor_unitario)"
+                                 " VALUES (:1, :2, 1901, 1, 1, 'KG', 'KG', :3, :3, :4, :5, :5, :6, :7, :5, 1403, :3, :8)"),
+                  {seq * 1000 + i, seq, zero ? 0.0 : double(i + 1), zero ? 0.0 : valor / (i + 1), valor, detalhe, zero ? 0.0 : 12.0,
+                   // the unit cost the closing stores (net of the ICMS credit), apart from the invoiced unit value
+                   zero ? 0.0 : std::round(valor / (i + 1) * 88) / 100});
         if (p.estoque) {
             c.execute(QStringLiteral("UPDATE korva_mat.item_entrada SET sequencial_material = :1 WHERE sequencial_item_entrada = :1"),
                       {seq * 1000 + i});

@@ -218,3 +218,38 @@ TEST_F(BizDbTestEscP, TrabalhoDoFormularioFixoIgualAFixture)
     impressao::MontaPaginas(*l, contextoFixo(*l, seq), rd);
     comparaComFixture(QStringLiteral("fixo_3_itens.prn"), rd.escP());
 }
+
+// A stored date with a time prints whole where the form has room for it (Castrevo's two
+// dates, Fennaldo's issue date); Fennaldo's entry date is cut to the day, and on the narrow
+// Trelvinor form the day alone stands at column 73 of 83.
+TEST_F(BizDbTestEscP, DataComHoraSaiInteiraOndeOFormularioTemLugar)
+{
+    const double seq = criaNota(conn(), {.itens = 1});
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET data_emissao = TO_DATE('2026-12-10 08:05:00', 'YYYY-MM-DD HH24:MI:SS'),"
+                                  " data_entrada = TO_DATE('2026-12-14 10:35:20', 'YYYY-MM-DD HH24:MI:SS')"
+                                  " WHERE sequencial_nota_entrada = :1"),
+                   {seq});
+    struct Caso {
+        const char* leiaute;
+        int linha, coluna;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"castrevo", 15, 151, "10/12/2026 08:05:00"}, {"castrevo", 17, 151, "14/12/2026 10:35:20"},
+        {"fennaldo", 10, 86, "10/12/2026 08:05:00"},  {"fennaldo", 12, 86, "14/12/2026"},
+        {"trelvinor", 14, 73, "10/12/2026"},         {"trelvinor", 16, 73, "14/12/2026"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.leiaute) + " line " + std::to_string(caso.linha));
+        const impressao::Leiaute* l = impressao::leiauteEmbutido(QLatin1String(caso.leiaute));
+        ASSERT_NE(l, nullptr);
+        TextPrinter rd;
+        impressao::AbrePagina(*l, rd);
+        impressao::MontaPaginas(*l, contextoFixo(*l, seq), rd);
+        EXPECT_TRUE(rd.check().empty()) << rd.check().front().message().toStdString();
+        const QString linha = rd.pageLines(1).value(caso.linha - 1);
+        EXPECT_EQ(linha.mid(caso.coluna - 1, int(strlen(caso.esperado))).toStdString(), caso.esperado) << linha.toStdString();
+        if (!strchr(caso.esperado, ':'))
+            EXPECT_FALSE(linha.mid(caso.coluna - 1).contains(u':')) << "the time is left out: " << linha.toStdString();
+    }
+}

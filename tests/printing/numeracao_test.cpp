@@ -159,12 +159,14 @@ TEST_F(NumeracaoDaNota, SemImpressaoNadaMudaEONumeroFicaLivre)
     }
 
     // The numbering block fails (here: the stock table is gone): the sequence and the invoice
-    // are not changed either.
-    {
+    // are not changed either, and no form goes out with a number that was never stored.
+    for (const QString& exportacao : {kFennaldo, kSorvelha}) {
         ASSERT_EQ(sqlite3_exec(conn().handle(), "ALTER TABLE \"korva_mat.conta_corrente_estoque\" RENAME TO cce_fora",
                                nullptr, nullptr, nullptr), SQLITE_OK);
-        auto rd = impressora();
-        EXPECT_THROW(impressao::ImprimeNotaEntrada(kFennaldo, *rd, seq), db::Error);
+        auto rd = impressora(QStringLiteral("bloco-falhou.txt"));
+        EXPECT_THROW(impressao::ImprimeNotaEntrada(exportacao, *rd, seq), db::Error);
+        EXPECT_FALSE(QFile::exists(rd->outputFile)) << "printed with a number not stored";
+        EXPECT_FALSE(rd->isOpen());
         ASSERT_EQ(sqlite3_exec(conn().handle(), "ALTER TABLE cce_fora RENAME TO \"korva_mat.conta_corrente_estoque\"",
                                nullptr, nullptr, nullptr), SQLITE_OK);
         nadaMudou("block failed");

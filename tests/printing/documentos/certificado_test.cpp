@@ -85,6 +85,9 @@ TEST_F(Certificado, BlocosDasRotinasRegistradasConferemComSuasPaginas)
         {"guia_trevisco_cassilandia", "ex_impressao_guia_transito_trevisco_cassilandia", "", 0, false},
         {"guia_trevisco_cassilandia_metodo_c", "ex_impressao_guia_transito_trevisco_cassilandia", "", 0, true},
         {"guia_quintaro_metodo_c", "ex_impressao_guia_transito_quintaro", "", 0, true},
+        // The Quintaro certificate and the Pelordi guide keep their columns under METODO_C.
+        {"certificado_quintaro", "", "ex_impressao_certificado_sanitario_quintaro", 1, true},
+        {"guia_pelordi", "ex_impressao_guia_transito_pelordi", "", 0, true},
     };
     for (const CasoBloco& c : casos) {
         SCOPED_TRACE(c.nome);

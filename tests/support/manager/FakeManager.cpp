@@ -2,6 +2,7 @@
 
 #include "tests/support/soap/LoopbackServer.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
@@ -39,6 +40,10 @@ QByteArray Cabecalho(const httplib::Request& req, const char* nome)
 }
 
 } // namespace
+
+struct SatCupom {
+    QString chave, numero, stat;
+};
 
 struct FakeManager::Private {
     explicit Private(int porta) : servidor(porta) {}
@@ -173,7 +178,7 @@ struct FakeManager::Private {
                 atual = DocumentoManager{};
                 dentro = true;
             } else if (dentro && nome == QLatin1String("ID_A03"))
-                atual.chave = valor.mid(3);
+                atual.chave = valor.mid(valor.startsWith(QLatin1String("NFCE")) ? 4 : 3);
             else if (dentro && nome == QLatin1String("NNF_B08"))
                 atual.numero = valor;
             else if (dentro && nome == QLatin1String("SERIE_B07"))
@@ -213,8 +218,9 @@ struct FakeManager::Private {
             return texto(linhas.join(QStringLiteral("\r\n")));
         }
         if (operacao == QLatin1String("consulta") && filtro.startsWith(QLatin1String("chave="))) {
-            const DocumentoManager* doc = this->doc(filtro.mid(6));
-            return doc ? texto(linha(*doc, r.campos.value(QStringLiteral("Campos")), d)) : naoEncontrado(filtro.mid(6));
+            const QString chave = filtro.mid(6).section(u' ', 0, 0);
+            const DocumentoManager* doc = this->doc(chave);
+            return doc ? texto(linha(*doc, r.campos.value(QStringLiteral("Campos")), d)) : naoEncontrado(chave);
         }
         if (operacao == QLatin1String("resolve") || operacao == QLatin1String("descarta")) {
             const QString chave = r.campos.value(QStringLiteral("chaveNota"));
@@ -273,6 +279,78 @@ struct FakeManager::Private {
         tratada = false;
         return {};
     }
+
+    // ---- the point of sale: the NFC-e services beyond the NF-e road's (print, PDF, e-mail,
+    // print service, mode, status) and the SAT's local service (a CF-e per request).
+    std::map<QString, SatCupom> sat;
+    qint64 numeroSat = 1000;
+
+    RespostaManager pontoDeVenda(const RequisicaoManager& r, const QString& tipo, const QString& operacao, bool& tratada)
+    {
+        const QString d = dono->delimitador;
+        auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
+        tratada = true;
+        const QString corpo = DecodificaFormulario(r.corpo);
+        if (tipo == QLatin1String("pdf"))
+            return RespostaManager{200, QByteArray("%PDF-1.4\n% cupom ") + operacao.toUtf8() + "\n%%EOF\n", false};
+        if (tipo == QLatin1String("printmanager"))
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Documento enviado ao serviço de impressão"));
+        if (operacao == QLatin1String("envia") && corpo.startsWith(QLatin1String("Formato=tx2")) && corpo.contains(QLatin1String("IdIntegracao="))) {
+            satTextos << corpo;
+            const QString id = corpo.section(QStringLiteral("IdIntegracao="), 1).section(u'\r', 0, 0).section(u'\n', 0, 0).trimmed();
+            SatCupom& c = sat[id];
+            c.numero = QString::number(++numeroSat);
+            c.chave = QStringLiteral("3526121234567800019559900004019%1").arg(numeroSat, 13, 10, QLatin1Char('0'));
+            c.stat = dono->satStatusEnvio;
+            return texto(QString::number(++protocolo) + d + c.chave + d + c.stat + d + QStringLiteral("Emitido com sucesso") + d);
+        }
+        if (operacao == QLatin1String("consultaoffline")) {
+            const QString id = r.campos.value(QStringLiteral("filtro")).section(u'=', 1);
+            auto c = sat.find(id);
+            if (c == sat.end() || c->second.stat != QLatin1String("06000") && c->second.stat != QLatin1String("07000"))
+                return texto(QStringLiteral("Nenhum registro foi encontrado"));
+            return texto(c->second.chave + d + QStringLiteral("1") + d + c->second.stat + d + QStringLiteral("x") + d
+                         + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + d + QStringLiteral("10:15:00") + d
+                         + c->second.numero + d + d + d
+                         + (c->second.stat == QLatin1String("07000") ? QStringLiteral("Cupom cancelado") : QStringLiteral("Autorizado"))
+                         + d);
+        }
+        if (operacao == QLatin1String("cancela") && corpo.startsWith(QLatin1String("chavenota="))) {
+            const QString chave = corpo.mid(10).trimmed();
+            for (auto& [id, c] : sat)
+                if (c.chave == chave) {
+                    if (dono->satStatusCancelamento == QLatin1String("07000"))
+                        c.stat = QStringLiteral("07000");
+                    return texto(QString::number(++protocolo) + d + dono->satStatusCancelamento + d
+                                 + (dono->satStatusCancelamento == QLatin1String("07000") ? QStringLiteral("Cupom cancelado com sucesso")
+                                                                                          : QStringLiteral("Erro ao cancelar o cupom"))
+                                 + d);
+                }
+            return texto(QString::number(++protocolo) + d + QStringLiteral("07001") + d + QStringLiteral("Cupom não encontrado") + d);
+        }
+        if (operacao == QLatin1String("imprime")) {
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"), r.campos.value(QStringLiteral("chavenota")));
+            const QString url = r.campos.value(QStringLiteral("Url"), r.campos.value(QStringLiteral("url")));
+            impressoes << r.consulta;
+            if (url == QLatin1String("1"))
+                return texto(dono->base() + QStringLiteral("/ManagerAPIWeb/pdf/") + chave + QStringLiteral(".pdf"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Documento impresso"));
+        }
+        if (operacao == QLatin1String("email"))
+            return texto(QStringLiteral("OK") + d + QStringLiteral("E-mail enviado"));
+        if (operacao == QLatin1String("modo") && r.campos.contains(QStringLiteral("modo"))) {
+            dono->modo = r.campos.value(QStringLiteral("modo"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Modo alterado para ") + dono->modo);
+        }
+        if (operacao == QLatin1String("status"))
+            return texto(QStringLiteral("AMBIENTE=%1|MODOATUAL=%2|NORMAL=|SCAN=107|Serviço SCAN em Operação|NORMAL=107|Serviço em Operação|"
+                                        "[Estatística]|Lotes=%3")
+                             .arg(dono->ambiente, dono->modo)
+                             .arg(lotes.size()));
+        tratada = false;
+        return {};
+    }
+    QStringList satTextos, impressoes;
 
     // A CT-e verdict applied: an authorisation gets its protocol, date and processed XML.
     void aplicaCTe(DocumentoManager& doc, const std::optional<VereditoManager>& v)
@@ -445,7 +523,13 @@ struct FakeManager::Private {
         auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
         const QString tipo = r.caminho.section(u'/', 2, 2);     // nfe, cte, ...
         const QString operacao = r.caminho.section(u'/', 3, 3);
-        if (tipo == QLatin1String("nfe")) {
+        if (tipo == QLatin1String("nfce") || tipo == QLatin1String("printmanager") || tipo == QLatin1String("pdf")) {
+            bool tratada = false;
+            RespostaManager n = pontoDeVenda(r, tipo, operacao, tratada);
+            if (tratada)
+                return n;
+        }
+        if (tipo == QLatin1String("nfe") || tipo == QLatin1String("nfce")) {
             bool tratada = false;
             RespostaManager n = nfe(r, operacao, tratada);
             if (tratada)
@@ -530,7 +614,7 @@ struct FakeManager::Private {
                 resposta = roteirizada->second.front();
                 if (roteirizada->second.size() > 1)
                     roteirizada->second.pop_front();
-            } else if (!r.autenticada) {
+            } else if (!r.autenticada && !r.caminho.startsWith(QLatin1String("/ManagerAPIWeb/pdf/"))) {
                 resposta = {200,
                             (QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdAPIWebAuthenticationException") + d
                              + QStringLiteral("Usuário ou senha inválidos"))
@@ -624,6 +708,18 @@ QStringList FakeManager::descartadas() const
 {
     QMutexLocker trava(&d->mutex);
     return d->descartadas;
+}
+
+QStringList FakeManager::textosSat() const
+{
+    QMutexLocker trava(&d->mutex);
+    return d->satTextos;
+}
+
+QStringList FakeManager::impressoes() const
+{
+    QMutexLocker trava(&d->mutex);
+    return d->impressoes;
 }
 
 QList<RequisicaoManager> FakeManager::requisicoes() const

@@ -97,6 +97,16 @@ public:
     QStringList lotes() const;
     QStringList descartadas() const;
 
+    // ---- the point of sale: the NFC-e road ("/nfce/...": the NF-e road's send, consults,
+    // resolve, discard, cancel and void, with print, PDF, e-mail, print service, mode and
+    // status) and, on a server of its own, the SAT's service (a TX2 with "IdIntegracao="
+    // per send, answered with satStatusEnvio; consultaoffline by integration id; cancela of
+    // its key, answered with satStatusCancelamento).
+    QString satStatusEnvio = QStringLiteral("06000");
+    QString satStatusCancelamento = QStringLiteral("07000");
+    QStringList textosSat() const;     // the SAT's TX2 texts received, decoded
+    QStringList impressoes() const;    // the print requests' queries
+
     QList<RequisicaoManager> requisicoes() const;
     QList<DocumentoManager> documentos() const;
 

@@ -1,8 +1,9 @@
 // korva-manager-demo: the loopback fiscal-document manager (FakeManager) serving the demo
 // company on 127.0.0.1 (port 8090 unless told otherwise), so that a new user can walk the
-// document manager's NF-e road: send, verdict, resolve, mode changes.
+// document manager's NF-e road (send, verdict, resolve, mode changes) and the point of
+// sale's NFC-e road, with the SAT's local service of point of sale 2 beside it (port 8092).
 //
-//     KORVA_EDOC_SENHA=... korva-manager-demo [--database ARQUIVO] [--port N]
+//     KORVA_EDOC_SENHA=... korva-manager-demo [--database ARQUIVO] [--port N] [--port-sat N]
 //
 // The credentials are the demo company's manager settings (korva_nfe.parametros of company
 // 1: CNPJ, group, user, and the installation setting its password column names); the
@@ -48,20 +49,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QString banco;
-    int porta = 8090;
+    int porta = 8090, portaSat = 8092;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--database") && i + 1 < args.size())
             banco = QFileInfo(args[++i]).absoluteFilePath();
         else if (args[i] == QLatin1String("--port") && i + 1 < args.size())
             porta = args[++i].toInt();
+        else if (args[i] == QLatin1String("--port-sat") && i + 1 < args.size())
+            portaSat = args[++i].toInt();
         else
-            return falha(QStringLiteral("uso: korva-manager-demo [--database ARQUIVO] [--port N]"));
+            return falha(QStringLiteral("uso: korva-manager-demo [--database ARQUIVO] [--port N] [--port-sat N]"));
     }
     if (banco.isEmpty())
         banco = bancoPadrao();
-    if (porta <= 0 || porta > 65535)
-        return falha(QStringLiteral("--port precisa de uma porta de 1 a 65535"));
+    if (porta <= 0 || porta > 65535 || portaSat <= 0 || portaSat > 65535 || portaSat == porta || portaSat == porta + 1)
+        return falha(QStringLiteral("--port-sat precisa de uma porta de 1 a 65535 diferente de --port e da seguinte (a da averbação)"));
 
     // The demo company's settings, read once the database exists (korva-host creates it at
     // its first start).
@@ -86,17 +89,31 @@ int main(int argc, char** argv)
         return falha(QStringLiteral("a senha do manager não está configurada: defina KORVA_%1 ou %1 no arquivo da instalação")
                          .arg(nomeSenha.toUpper()));
 
-    std::unique_ptr<korva::test::FakeManager> manager;
+    std::unique_ptr<korva::test::FakeManager> manager, sat;
     try {
         manager = std::make_unique<korva::test::FakeManager>(porta);
+        sat = std::make_unique<korva::test::FakeManager>(portaSat);
     } catch (const std::exception& e) {
         return falha(QString::fromUtf8(e.what()));
     }
     manager->aceita({cnpj, grupo, usuario, senha});
+    sat->aceita({cnpj, grupo, usuario, senha});
     manager->documentoDesconhecido = [&](const QString& chave) -> std::optional<korva::test::DocumentoManager> {
         platform::db::Connection* c = abre();
         if (!c)
             return std::nullopt;
+        // A point-of-sale coupon authorised before the server started.
+        const QString sqlCupom = QStringLiteral("SELECT %1 FROM korva_pdv.cupom WHERE chave_acesso = :1 AND situacao = 'A'");
+        if (!c->scalar(sqlCupom.arg(QStringLiteral("id_cupom")), {chave}).isNull()) {
+            korva::test::DocumentoManager d;
+            d.chave = chave;
+            d.numero = c->scalar(sqlCupom.arg(QStringLiteral("TO_CHAR(numero_cupom)")), {chave}).toString();
+            d.serie = c->scalar(sqlCupom.arg(QStringLiteral("serie")), {chave}).toString();
+            d.motivo = QStringLiteral("Autorizado o uso da NFC-e");
+            d.protocolo = c->scalar(sqlCupom.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
+            d.dataAutorizacao = c->scalar(sqlCupom.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
+            return d;
+        }
         // A CT-e of the company: authorised with its protocol and XML, else not held.
         const QString sqlCTe = QStringLiteral("SELECT %1 FROM korva_fis.cte WHERE chave_acesso = :1");
         if (c->scalar(sqlCTe.arg(QStringLiteral("situacao")), {chave}).toString() == QLatin1String("A")) {
@@ -143,8 +160,8 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         return falha(QString::fromUtf8(e.what()));
     }
-    std::printf("korva-manager-demo: Manager eDoc de demonstração em %s (empresa %s, grupo %s)\n", qPrintable(manager->base()),
-                qPrintable(cnpj), qPrintable(grupo));
+    std::printf("korva-manager-demo: Manager eDoc de demonstração em %s (empresa %s, grupo %s); SAT do PDV 2 em %s\n",
+                qPrintable(manager->base()), qPrintable(cnpj), qPrintable(grupo), qPrintable(sat->base()));
     std::printf("korva-manager-demo: averbação de seguro em %s (KORVA_AVERBACAO_ATM_HOST=%s no korva-host)\n",
                 qPrintable(seguradora->host()), qPrintable(seguradora->host()));
     std::fflush(stdout);
