@@ -82,7 +82,7 @@ void formata(db::Dataset& d, const QString& valores, const QString& taxa)
 double naturezaDigitada(TF_Nota_Entrada_Detalhe_Novo& e)
 {
     bool ok = false;
-    const double n = e.Edit1->currentText().trimmed().toDouble(&ok);
+    const double n = e.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().toDouble(&ok);
     return ok ? n : 0;
 }
 
@@ -142,7 +142,7 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     };
     Q_Grid_Tributacao.beforePost = [this](db::Dataset& d) {
         define(d, "CODIGO_NATUREZA_OPERACAO", naturezaDigitada(Editor));
-        define(d, "DESCRICAO_NATUREZA_OPERACAO", Editor.Label32->text());
+        define(d, "DESCRICAO_NATUREZA_OPERACAO", Editor.component<platform::ui::Label>("Label32")->text());
         const int tipo = int(numero(&d, "CODIGO_TIPO_TRIBUTACAO"));
         if (tipo >= 1 && tipo <= 4)
             define(d, "TRIBUTACAO", QString::fromUtf8(textosTributacao[tipo - 1]));
@@ -153,8 +153,8 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     };
     ds_grid_tributacao.onDataChange = [this](db::DataSource&, db::Field*) { ds_grid_tributacaoDataChange(); };
 
-    TabSheet* aba = editor.TabSheetImpostos;
-    GroupBox* grupo = editor.GrIcmsIpi;
+    TabSheet* aba = editor.component<platform::ui::TabSheet>("TabSheetImpostos");
+    GroupBox* grupo = editor.component<platform::ui::GroupBox>("GrIcmsIpi");
     // The operation-nature line of the group stays on top, the grid under it.
     auto* linha = new QWidget(grupo);
     auto* linhaLayout = new QHBoxLayout(linha);
@@ -191,7 +191,7 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     raiz->addWidget(view_Tributacao);
     QObject::connect(view_Tributacao->view(), &QAbstractItemView::clicked, aba,
                      [this] { ui::firewall([&] { view_TributacaoCellClick(); }); });
-    QObject::connect(editor.btnProcessar, &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
+    QObject::connect(editor.component<platform::ui::Button>("btnProcessar"), &QPushButton::clicked, aba, [this] { ui::firewall([&] { b_gera_tributacaoClick(); }); });
     QObject::connect(b_adiciona_tributacao, &QToolButton::clicked, aba,
                      [this] { ui::firewall([&] { b_adiciona_tributacaoClick(); }); });
     QObject::connect(b_exclui_tributacao, &QToolButton::clicked, aba,
@@ -232,7 +232,7 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
         define(d, "SEQUENCIAL_TRIBUTACAO_ENTRADA",
                db::mainConnection().scalar(QStringLiteral("SELECT KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL FROM DUAL")));
         define(d, "SEQUENCIAL_NOTA_ENTRADA", ChaveNota());
-        if (!Editor.Edit1->currentText().trimmed().isEmpty())
+        if (!Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
             define(d, "CODIGO_NATUREZA_OPERACAO", naturezaDigitada(Editor));
         define(d, "DESTACADO", 1);
         define(d, "LIBERADO_IMPOSTO_CREDITADO", 0);
@@ -241,7 +241,7 @@ ImpostosNotaEntrada::ImpostosNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
     Q_Outra_Tributacao.afterPost = [this](db::Dataset&) { Q_Outra_TributacaoAfterPost(); };
     Q_Outra_Tributacao.afterScroll = [this](db::Dataset&) { habilitaEdicaoOutra(); };
 
-    GroupBox* outros = editor.GrOutrosImpostos;
+    GroupBox* outros = editor.component<platform::ui::GroupBox>("GrOutrosImpostos");
     auto* barraOutros = new QHBoxLayout;
     b_add_tributacao = new SpeedButton(outros, QStringLiteral("b_add_tributacao"), QStringLiteral("Adiciona registro "));
     b_modifica_tributacao = new SpeedButton(outros, QStringLiteral("b_modifica_tributacao"), QStringLiteral("Modifica registro "));
@@ -322,7 +322,7 @@ QVariant ImpostosNotaEntrada::Observacao_Imposto(double cfop, double Tipo_Impost
 
 void ImpostosNotaEntrada::AtualizaGridTributacao()
 {
-    if (Editor.Edit1->currentText().trimmed().isEmpty())
+    if (Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
         return;
     const double nota = ChaveNota();
     const int frete = NotaDeFrete() ? 1 : 0;
@@ -335,11 +335,11 @@ void ImpostosNotaEntrada::AtualizaGridTributacao()
     Q_Outra_Tributacao.paramByName(QStringLiteral("codigo_pais")).setAsFloat(PaisNota());
     Q_Outra_Tributacao.paramByName(QStringLiteral("frete")).setAsFloat(frete);
     Q_Outra_Tributacao.open();
-    Editor.btnProcessar->setEnabled(Editor.Edit1->currentText().trimmed() != u"0");
+    Editor.component<platform::ui::Button>("btnProcessar")->setEnabled(Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed() != u"0");
     if (!Q_Grid_Tributacao.eof()) {
-        Editor.Edit1->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
+        Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO"));
         Editor.Edit1Exit();
-        if (!Editor.Edit1->currentText().trimmed().isEmpty())
+        if (!Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty())
             Editor.Edit1Exit();
     }
 }
@@ -356,8 +356,8 @@ void ImpostosNotaEntrada::view_TributacaoCellClick()
     const QString codigo = texto(&Q_Grid_Tributacao, "CODIGO_NATUREZA_OPERACAO");
     if (codigo.isEmpty() || codigo.toDouble() == naturezaDigitada(Editor))
         return;
-    Editor.Edit1->setCurrentText(codigo);
-    Editor.Label32->setText(db::mainConnection()
+    Editor.component<platform::ui::ComboBox>("Edit1")->setCurrentText(codigo);
+    Editor.component<platform::ui::Label>("Label32")->setText(db::mainConnection()
                                 .scalar(QStringLiteral("SELECT DESCRICAO FROM KORVA_MAT.NATUREZA_OPERACAO"
                                                        " WHERE CODIGO_NATUREZA_OPERACAO = :1"),
                                         {codigo.toDouble()})
@@ -366,7 +366,7 @@ void ImpostosNotaEntrada::view_TributacaoCellClick()
 
 void ImpostosNotaEntrada::ds_grid_tributacaoDataChange()
 {
-    const bool itensVisivel = Editor.TabSheetItens->tabVisible();
+    const bool itensVisivel = Editor.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible();
     const bool automatica = Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty()
                             && texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
     if (itensVisivel) {
@@ -386,9 +386,9 @@ void ImpostosNotaEntrada::b_adiciona_tributacaoClick()
 {
     if (!b_adiciona_tributacao->isEnabled())
         return;
-    if (Editor.Edit1->currentText().trimmed().isEmpty()) {
+    if (Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Informe a Natureza de Operação!"));
-        ui::focusControl(Editor.Edit1);
+        ui::focusControl(Editor.component<platform::ui::ComboBox>("Edit1"));
         db::abort();
     }
     SalvaCabecalho(Editor, *Editor.Cabecalho());
@@ -526,7 +526,7 @@ void ImpostosNotaEntrada::Q_Outra_TributacaoAfterPost()
     db::Dataset* nota = Editor.Cabecalho();
     const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
     db::Field* entrada = nota ? nota->findField(QStringLiteral("DATA_ENTRADA")) : nullptr;
-    Editor.DBDateEdit1->setEnabled(db::isNull(custo) || !entrada || entrada->isNull()
+    Editor.component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(db::isNull(custo) || !entrada || entrada->isNull()
                                    || !(custo.toDateTime() > entrada->asDateTime()));
     db::mainConnection().execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota); COMMIT; END;"),
                       {ChaveNota()});
@@ -572,7 +572,7 @@ void ImpostosNotaEntrada::PageControl1Change()
     // A locked invoice (closed, cancelled, denied, under analysis) keeps its buttons off.
     const QString situacao = texto(Editor.Cabecalho(), "SITUACAO");
     const bool travada = situacao == u"F" || situacao == u"C" || situacao == u"R" || situacao == u"O";
-    if (!travada && Editor.TabSheetItens->tabVisible()) {
+    if (!travada && Editor.component<platform::ui::TabSheet>("TabSheetItens")->tabVisible()) {
         if (linhas) {
             const bool automatica = texto(&Q_Grid_Tributacao, "ORIGEM") == u"A";
             b_exclui_tributacao->setEnabled(!automatica);
@@ -589,9 +589,9 @@ void ImpostosNotaEntrada::PageControl1Change()
         MenuItem1->setEnabled(true);
         MenuItem3->setEnabled(true);
     }
-    if (Editor.PageControl1->activePage() != Editor.TabSheetImpostos)
+    if (Editor.component<platform::ui::PageControl>("PageControl1")->activePage() != Editor.component<platform::ui::TabSheet>("TabSheetImpostos"))
         return;
-    if (ui::visibleFlag(Editor.GrIcmsIpi) && !Editor.Edit1->currentText().trimmed().isEmpty()) {
+    if (ui::visibleFlag(Editor.component<platform::ui::GroupBox>("GrIcmsIpi")) && !Editor.component<platform::ui::ComboBox>("Edit1")->currentText().trimmed().isEmpty()) {
         AtualizaGridTributacao();
         return;
     }

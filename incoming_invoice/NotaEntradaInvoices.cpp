@@ -64,7 +64,7 @@ InvoicesNotaEntrada::InvoicesNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) :
         "SELECT /*PRG #1754*/ I.ID_INVOICE, I.NUMERO_INVOICE, O.ID_ORDEM_VENDA, O.DESCRICAO FROM KORVA_VEN.INVOICE I"
         " JOIN KORVA_VEN.ORDEM_VENDA O ON I.ID_ORDEM_VENDA = O.ID_ORDEM_VENDA WHERE I.ID_INVOICE = :id_invoice"));
 
-    TabSheet* aba = editor.TabInvoice;
+    TabSheet* aba = editor.component<platform::ui::TabSheet>("TabInvoice");
     auto* barra = new QHBoxLayout;
     SpeedButton4 = new SpeedButton(aba, QStringLiteral("SpeedButton4"), QStringLiteral("Adiciona"));
     SpeedButton6 = new SpeedButton(aba, QStringLiteral("SpeedButton6"), QStringLiteral("Exclui"));
@@ -155,7 +155,7 @@ void InvoicesNotaEntrada::Q_NotaEntradaInvoiceAfterInsert()
 
 void InvoicesNotaEntrada::Q_NotaEntradaInvoiceBeforePost()
 {
-    if (!Editor.TabInvoice->tabVisible())
+    if (!Editor.component<platform::ui::TabSheet>("TabInvoice")->tabVisible())
         return;
     db::Query& q = Q_NotaEntradaInvoice;
     const QVariant repetida = db::mainConnection().scalar(
@@ -231,7 +231,8 @@ void InvoicesNotaEntrada::ativaDesativaTela(bool Ativa)
 
 bool InvoicesNotaEntrada::FormCloseQuery()
 {
-    if (!Editor.TabInvoice || !Editor.TabInvoice->tabVisible() || db::isBlank(valor_total_invoice))
+    const auto* aba = Editor.component<platform::ui::TabSheet>("TabInvoice");
+    if (!aba || !aba->tabVisible() || db::isBlank(valor_total_invoice))
         return true;
     if (std::abs(valor_total_invoice.toDouble() - numeroDe(Editor.Cabecalho(), "VALOR_TOTAL")) < 0.005)
         return true;

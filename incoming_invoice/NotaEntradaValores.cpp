@@ -125,7 +125,7 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
     if (e.new_despesas_acessorias > 0 && e.new_total_produtos == 0 && campo(h, "VALOR_SERVICO") == 0) {
         ui::dialogs().error(
             QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"));
-        ui::focusControl(e.DBEdit7);
+        ui::focusControl(e.component<platform::ui::DBEdit>("DBEdit7"));
         db::abort();
     }
     // Nothing changed, or no share to change

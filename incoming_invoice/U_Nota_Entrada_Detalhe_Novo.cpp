@@ -22,6 +22,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/PageControl.h"
 #include "platform/text/TaxIds.h"
 
@@ -55,6 +56,139 @@ const QString textoFechar = QStringLiteral("&Fechar Nota");
 
 } // namespace
 
+struct TF_Nota_Entrada_Detalhe_Novo::Private {
+    platform::ui::Panel* Panel1 = nullptr;
+    platform::ui::Panel* pnTopoEsquerdo = nullptr;
+    platform::ui::Label* Label1 = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;
+    platform::ui::DBEdit* DBEdtCNPJPessoa = nullptr;
+    platform::ui::DBText* DBText1 = nullptr;
+    platform::ui::SpeedButton* b_fornecedor = nullptr;
+    platform::ui::Edit* edtCodTransparente = nullptr;
+    platform::ui::Edit* edtCNPJTransparente = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;
+    platform::ui::SpeedButton* b_empresa = nullptr;
+    platform::ui::DBText* DBTextEmpresa = nullptr;
+    platform::ui::DBEdit* DBEdit28 = nullptr;
+    platform::ui::SpeedButton* b_categoria = nullptr;
+    platform::ui::DBText* DBTextCategoria = nullptr;
+    platform::ui::DBEdit* DBEdtModeloDocumento = nullptr;
+    platform::ui::DBText* DBTextModelo = nullptr;
+    platform::ui::DBEdit* DBEdit2 = nullptr;    // species
+    platform::ui::DBEdit* DBEdit3 = nullptr;    // series
+    platform::ui::DBEdit* DBEdit4 = nullptr;    // number
+    platform::ui::DBEdit* DBEdit25 = nullptr;   // document
+    platform::ui::DBEdit* DBEdit30 = nullptr;   // complement number
+    platform::ui::Label* Label29 = nullptr;
+    platform::ui::DBDateEdit* DBDateEdit1 = nullptr;
+    platform::ui::DBDateEdit* dbDataEmissao = nullptr;
+    platform::ui::Label* lbNFOrigem = nullptr;
+    platform::ui::DBEdit* dbNFOrigem = nullptr;
+    platform::ui::SpeedButton* b_NF_Origem = nullptr;
+    platform::ui::Label* lbSerieOrigem = nullptr;
+    platform::ui::DBEdit* dbSerieOrigem = nullptr;
+    platform::ui::DBEdit* DBEdit31 = nullptr;   // index (currency)
+    platform::ui::SpeedButton* b_moeda = nullptr;
+    platform::ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr;
+    platform::ui::Panel* PnConsultaChaveAcesso = nullptr;
+    platform::ui::Label* LblResultadoSefaz = nullptr;
+    platform::ui::DBEdit* DBEdit7 = nullptr;    // products
+    platform::ui::DBEdit* DBEdit6 = nullptr;    // freight
+    platform::ui::DBEdit* DBEdit9 = nullptr;    // accessory expenses
+    platform::ui::DBEdit* DBEdit8 = nullptr;    // discounts
+    platform::ui::DBEdit* DBEdit29 = nullptr;   // services
+    platform::ui::DBEdit* DBEdit26 = nullptr;   // ICMS substitution
+    platform::ui::DBEdit* DBEdit10 = nullptr;   // total
+    platform::ui::DBEdit* DBEdit27 = nullptr;   // IPI value
+    platform::ui::Panel* panel_propriedade = nullptr;
+    platform::ui::DBEdit* DBEdit32 = nullptr;
+    platform::ui::SpeedButton* b_propriedade = nullptr;
+    platform::ui::DBText* DBText15 = nullptr;
+    platform::ui::Panel* panel_Solicitante = nullptr;
+    platform::ui::Panel* Panel13 = nullptr;      // hidden at every tab change; nothing shows it
+    platform::ui::DBEdit* DBEdit11 = nullptr;
+    platform::ui::SpeedButton* b_solicitante = nullptr;
+    platform::ui::DBText* DBText16 = nullptr;
+    platform::ui::Panel* PnRecepcao = nullptr;
+    platform::ui::DBEdit* DBEdit16 = nullptr;
+    platform::ui::SpeedButton* SpeedButton7 = nullptr;
+    platform::ui::SpeedButton* SpeedButton5 = nullptr;   // the reception's second search
+    platform::ui::Label* lbUFDestino = nullptr;
+    platform::ui::DBEdit* DBEditUFDestino = nullptr;
+    platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders
+    platform::ui::GroupBox* GroupBox6 = nullptr;          // occurrence bulletin
+    platform::ui::GroupBox* GRB_RegraFinanceira = nullptr;
+    platform::ui::GroupBox* gbOrdemAbastecimento = nullptr;
+    platform::ui::GroupBox* grbContratoDespesas = nullptr;
+    platform::ui::GroupBox* gbCartaFrete = nullptr;
+    platform::ui::GroupBox* groupOrdemCompraAnimais = nullptr;
+    platform::ui::GroupBox* grpRecepcaoFisica = nullptr;
+    platform::ui::Panel* PnlContaCorrente = nullptr;
+    platform::ui::Panel* Pnl_FechamentoComissaEntidade = nullptr;
+    platform::ui::Label* Lb_ComissaoEntidade = nullptr;
+    platform::ui::SpeedButton* SpeedButton8 = nullptr;
+    platform::ui::SpeedButton* SpeedButton9 = nullptr;
+    platform::ui::SpeedButton* b_add_ordem = nullptr;
+    platform::ui::SpeedButton* b_conferir_nota = nullptr;
+    platform::ui::SpeedButton* b_baixar = nullptr;
+    platform::ui::SpeedButton* b_reabrir = nullptr;
+    platform::ui::SpeedButton* b_EnviarAnalise = nullptr;
+    platform::ui::SpeedButton* b_protocolo = nullptr;
+    platform::ui::MenuItem* FecharNota1 = nullptr;
+    platform::ui::MenuItem* BaixarDivergencias1 = nullptr;
+    platform::ui::MenuItem* ReabrirDivergencias1 = nullptr;
+    platform::ui::MenuItem* Protocolo1 = nullptr;
+    platform::ui::PageControl* PageControl1 = nullptr;
+    platform::ui::TabSheet* TabSheetItens = nullptr;
+    platform::ui::TabSheet* TabSheetImpostos = nullptr;
+    platform::ui::TabSheet* TabSheetFrete = nullptr;
+    platform::ui::TabSheet* TabSheetCusto = nullptr;
+    platform::ui::TabSheet* TabSheetEquipamento = nullptr;
+    platform::ui::TabSheet* TabInvoice = nullptr;
+    platform::ui::TabSheet* tsDocumentosRelacionados = nullptr;
+    platform::ui::TabSheet* tabAnexos = nullptr;
+    platform::ui::TabSheet* TabSheetConferencia = nullptr;
+    platform::ui::PageControl* pgcConferencia = nullptr;
+    platform::ui::GroupBox* GrIcmsIpi = nullptr;
+    platform::ui::GroupBox* GrOutrosImpostos = nullptr;
+    platform::ui::ComboBox* Edit1 = nullptr;              // operation code ("Natureza Operação")
+    platform::ui::SpeedButton* SpeedButton1 = nullptr;
+    platform::ui::Label* Label32 = nullptr;
+    platform::ui::Button* btnProcessar = nullptr;
+    platform::ui::Panel* pnDistribuicaoFinanceiraTopo = nullptr;
+    platform::ui::GroupBox* GrCusto = nullptr;
+    platform::ui::Panel* pnlPageControl2 = nullptr;
+    platform::ui::PageControl* PageControl2 = nullptr;
+    platform::ui::TabSheet* tbsTransporte = nullptr;
+    platform::ui::TabSheet* tbsContabil = nullptr;
+    platform::ui::TabSheet* tbsEnergia = nullptr;
+    platform::ui::Panel* PnlTransporte = nullptr;
+    platform::ui::Panel* PnlQuantVol = nullptr;
+    platform::ui::DBEdit* DBEdit14 = nullptr;             // plate
+    platform::ui::DBEdit* DBEdit19 = nullptr;             // freight origin
+    platform::ui::SpeedButton* btnCidadeOrigem = nullptr;
+    platform::ui::SpeedButton* btnCidadeDestino = nullptr;
+    platform::ui::DBEdit* DBEdit22 = nullptr;             // freight destination
+    platform::ui::DBEdit* DBEdit23 = nullptr;             // accounting account
+    platform::ui::SpeedButton* b_empenho = nullptr;
+    platform::ui::DBEdit* DBEdit24 = nullptr;             // cost object
+    platform::ui::SpeedButton* b_objeto_custo = nullptr;
+    platform::ui::Label* L_Empenho = nullptr;
+    // state of the window's own steps
+    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
+    QString vCGCFornecedorold;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    QString v_codigo_modelo_documento_old;
+    int utiliza_workflow = 0, utiliza_registroc100 = 0, tamanho_form = 0;
+    bool V_Carrega_CPF_CNPJ = false, itemRecepcaoSelect = false, NFeEstorno = false;
+    QWidget* ctrl = nullptr;
+    double m_ultimaNota = -1;      // the invoice of the last show
+    QString m_cnpjAoEntrar;        // the party's CNPJ when its edit took the focus
+    QString m_mascaraNumero;       // the list's document mask for the invoice number
+    // The party's code and CNPJ (supplier, client) when a party edit was entered.
+    QVariant m_parteAnterior[4];
+};
+
 void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
 
 std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* grade, const char* nomeMenu,
@@ -80,7 +214,7 @@ std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget*
 }
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* owner, db::DataSource* lista)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")), m_lista(lista)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Nota_Entrada_Detalhe_Novo")), d(std::make_unique<Private>()), m_lista(lista)
 {
     setCaption(QStringLiteral("Detalhes Nota Entrada"));
     setSizeGripEnabled(true);
@@ -105,276 +239,176 @@ TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
 {
+    MontaCabecalho();
+    MontaBarra();
+    MontaAbas();
+    FirstTabField = d->DBEdit1;
+}
+
+// The header: the fields of the invoice on the left, the groups the category shows on the right.
+void TF_Nota_Entrada_Detalhe_Novo::MontaCabecalho()
+{
     using namespace platform::ui;
+    using namespace platform::ui::form;
     auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
 
-    Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
-    setClassIdentity(Panel1, "TPanel");
-    auto* cab = new QHBoxLayout(Panel1);
-    pnTopoEsquerdo = new Panel(Panel1, QStringLiteral("pnTopoEsquerdo"));
-    auto* g = new QGridLayout(pnTopoEsquerdo);
+    d->Panel1 = new Panel(Cliente(), QStringLiteral("Panel1"));
+    setClassIdentity(d->Panel1, "TPanel");
+    auto* cab = new QHBoxLayout(d->Panel1);
+    d->pnTopoEsquerdo = new Panel(d->Panel1, QStringLiteral("pnTopoEsquerdo"));
+    auto* g = new QGridLayout(d->pnTopoEsquerdo);
     g->setContentsMargins(4, 4, 4, 4);
-    cab->addWidget(pnTopoEsquerdo, 3);
-    int linha = 0;
-    auto edit = [&](const char* nome, const char* campo, int largura) {
-        auto* e = new DBEdit(pnTopoEsquerdo, QString::fromLatin1(nome));
-        e->setDataSource(m_lista);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    auto texto = [&](const char* nome, const char* campo) {
-        auto* t = new DBText(pnTopoEsquerdo, QString::fromLatin1(nome));
-        t->setDataSource(m_lista);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    auto botao = [&](const char* nome, QWidget* pai = nullptr) {
-        auto* b = new SpeedButton(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QStringLiteral("..."));
-        return b;
-    };
-    auto rotulo = [&](const char* nome, const char* titulo, QWidget* pai = nullptr) {
-        return new Label(pai ? pai : pnTopoEsquerdo, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-    };
+    cab->addWidget(d->pnTopoEsquerdo, 3);
 
-    // company
-    g->addWidget(rotulo("lbEmpresa", "Empresa"), linha, 0);
-    DBEdit5 = edit("DBEdit5", "CODIGO_EMPRESA", 60);
-    b_empresa = botao("b_empresa");
-    DBTextEmpresa = texto("DBTextEmpresa", "RAZAO_SOCIAL_EMPRESA");
-    g->addWidget(DBEdit5, linha, 1);
-    g->addWidget(b_empresa, linha, 2);
-    g->addWidget(DBTextEmpresa, linha, 3, 1, 5);
-    ++linha;
-    // category and model
-    g->addWidget(rotulo("lbCategoria", "Categoria"), linha, 0);
-    DBEdit28 = edit("DBEdit28", "SEQUENCIAL_CATEGORIA_ENTRADA", 60);
-    b_categoria = botao("b_categoria");
-    DBTextCategoria = texto("DBTextCategoria", "NOME_CATEGORIA");
-    g->addWidget(DBEdit28, linha, 1);
-    g->addWidget(b_categoria, linha, 2);
-    g->addWidget(DBTextCategoria, linha, 3, 1, 2);
-    g->addWidget(rotulo("lbModelo", "Modelo"), linha, 5);
-    DBEdtModeloDocumento = edit("DBEdtModeloDocumento", "CODIGO_MODELO_DOCUMENTO", 40);
-    DBTextModelo = texto("DBTextModelo", "DESCRICAO_MODELO_DOCUMENTO");
-    g->addWidget(DBEdtModeloDocumento, linha, 6);
-    g->addWidget(DBTextModelo, linha, 7);
-    ++linha;
-    // party
-    Label1 = rotulo("Label1", "Fornecedor");
-    g->addWidget(Label1, linha, 0);
-    DBEdit1 = edit("DBEdit1", "CODIGO_FORNECEDOR", 80);
-    b_fornecedor = botao("b_fornecedor");
-    DBEdtCNPJPessoa = edit("DBEdtCNPJPessoa", "CGC_FORNECEDOR", 150);
-    DBText1 = texto("DBText1", "RAZAO_SOCIAL_FORNECEDOR");
-    edtCodTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCodTransparente"));
-    edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
-    edtCodTransparente->setFixedWidth(80);
-    edtCNPJTransparente = new Edit(pnTopoEsquerdo, QStringLiteral("edtCNPJTransparente"));
-    edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
-    edtCNPJTransparente->setFixedWidth(150);
-    g->addWidget(DBEdit1, linha, 1);
-    g->addWidget(edtCodTransparente, linha, 1);
-    g->addWidget(b_fornecedor, linha, 2);
-    g->addWidget(DBEdtCNPJPessoa, linha, 3);
-    g->addWidget(edtCNPJTransparente, linha, 3);
-    g->addWidget(DBText1, linha, 4, 1, 4);
-    ++linha;
-    // document
-    g->addWidget(rotulo("lbEspecie", "Espécie"), linha, 0);
-    DBEdit2 = edit("DBEdit2", "ESPECIE", 60);
-    g->addWidget(DBEdit2, linha, 1);
-    g->addWidget(rotulo("lbSerie", "Série"), linha, 2);
-    DBEdit3 = edit("DBEdit3", "SERIE", 50);
-    g->addWidget(DBEdit3, linha, 3);
-    g->addWidget(rotulo("lbNumero", "Número"), linha, 4);
-    DBEdit4 = edit("DBEdit4", "NOTA_ENTRADA", 100);
-    g->addWidget(DBEdit4, linha, 5);
-    DBEdit25 = edit("DBEdit25", "DOCUMENTO", 100);
-    g->addWidget(DBEdit25, linha, 6);
-    Label29 = rotulo("Label29", "Nº Complemento");
-    DBEdit30 = edit("DBEdit30", "NUMERO_COMPLEMENTO", 80);
-    g->addWidget(Label29, linha, 7);
-    g->addWidget(DBEdit30, linha, 8);
-    ++linha;
-    // dates, origin invoice
-    g->addWidget(rotulo("lbDataEntrada", "Data Entrada"), linha, 0);
-    DBDateEdit1 = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->setDataSource(m_lista);
-    DBDateEdit1->setDataField(QStringLiteral("DATA_ENTRADA"));
-    g->addWidget(DBDateEdit1, linha, 1);
-    g->addWidget(rotulo("lbDataEmissao", "Data Emissão"), linha, 2);
-    dbDataEmissao = new DBDateEdit(pnTopoEsquerdo, QStringLiteral("dbDataEmissao"));
-    dbDataEmissao->setDataSource(m_lista);
-    dbDataEmissao->setDataField(QStringLiteral("DATA_EMISSAO"));
-    g->addWidget(dbDataEmissao, linha, 3);
-    lbNFOrigem = rotulo("lbNFOrigem", "NF Origem");
-    dbNFOrigem = edit("dbNFOrigem", "NOTA_COMPLEMENTO", 90);
-    b_NF_Origem = botao("b_NF_Origem");
-    lbSerieOrigem = rotulo("lbSerieOrigem", "Série NF Origem");
-    dbSerieOrigem = edit("dbSerieOrigem", "SERIE_COMPLEMENTO", 50);
-    g->addWidget(lbNFOrigem, linha, 4);
-    g->addWidget(dbNFOrigem, linha, 5);
-    g->addWidget(b_NF_Origem, linha, 6);
-    g->addWidget(lbSerieOrigem, linha, 7);
-    g->addWidget(dbSerieOrigem, linha, 8);
-    ++linha;
-    // currency, key
-    g->addWidget(rotulo("lbMoeda", "Moeda"), linha, 0);
-    DBEdit31 = edit("DBEdit31", "CODIGO_INDICE", 50);
-    b_moeda = botao("b_moeda");
-    g->addWidget(DBEdit31, linha, 1);
-    g->addWidget(b_moeda, linha, 2);
-    g->addWidget(rotulo("lbChave", "Chave de Acesso"), linha, 3);
-    DBEdit_ChaveAcessoNFe = edit("DBEdit_ChaveAcessoNFe", "CHAVE_ACESSO_NFE", 330);
-    g->addWidget(DBEdit_ChaveAcessoNFe, linha, 4, 1, 4);
-    PnConsultaChaveAcesso = new Panel(pnTopoEsquerdo, QStringLiteral("PnConsultaChaveAcesso"));
-    LblResultadoSefaz = new Label(PnConsultaChaveAcesso, QStringLiteral("LblResultadoSefaz"));
-    g->addWidget(PnConsultaChaveAcesso, linha, 8);
-    ++linha;
-    // amounts
-    auto valor = [&](const char* nome, const char* campo, const char* titulo, int coluna) {
-        g->addWidget(rotulo((QByteArray("lb") + nome).constData(), titulo), linha, coluna);
-        auto* e = edit(nome, campo, 100);
-        g->addWidget(e, linha, coluna + 1);
-        return e;
-    };
-    DBEdit7 = valor("DBEdit7", "TOTAL_PRODUTOS", "Valor Produtos", 0);
-    DBEdit6 = valor("DBEdit6", "FRETE", "Frete", 2);
-    DBEdit6->setEnabled(false);
-    DBEdit9 = valor("DBEdit9", "DESPESAS_ACESSORIAS", "Despesas Acessórias", 4);
-    DBEdit8 = valor("DBEdit8", "DESCONTOS", "Descontos", 6);
-    ++linha;
-    DBEdit29 = valor("DBEdit29", "VALOR_SERVICO", "Valor Serviços", 0);
-    DBEdit26 = valor("DBEdit26", "SUBSTITUICAO_ICMS", "ICMS Subst.", 2);
-    DBEdit10 = valor("DBEdit10", "VALOR_TOTAL", "Valor Total", 4);
-    DBEdit27 = valor("DBEdit27", "VALOR_IPI", "IPI", 6);
-    ++linha;
-    // rural property, requester, reception, destination state
-    panel_propriedade = new Panel(pnTopoEsquerdo, QStringLiteral("panel_propriedade"));
-    {
-        auto* l = new QHBoxLayout(panel_propriedade);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbPropriedade", "Propriedade Rural", panel_propriedade));
-        DBEdit32 = new DBEdit(panel_propriedade, QStringLiteral("DBEdit32"));
-        DBEdit32->setDataSource(m_lista);
-        DBEdit32->setDataField(QStringLiteral("ID_PROPRIEDADE_RURAL"));
-        DBEdit32->setFixedWidth(70);
-        b_propriedade = botao("b_propriedade", panel_propriedade);
-        DBText15 = new DBText(panel_propriedade, QStringLiteral("DBText15"));
-        DBText15->setDataSource(m_lista);
-        DBText15->setDataField(QStringLiteral("DESC_PROPRIEDADE_RURAL"));
-        l->addWidget(DBEdit32);
-        l->addWidget(b_propriedade);
-        l->addWidget(DBText15, 1);
-    }
-    g->addWidget(panel_propriedade, linha, 0, 1, 4);
-    panel_Solicitante = new Panel(pnTopoEsquerdo, QStringLiteral("panel_Solicitante"));
-    {
-        auto* l = new QHBoxLayout(panel_Solicitante);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbSolicitante", "Solicitante", panel_Solicitante));
-        DBEdit11 = new DBEdit(panel_Solicitante, QStringLiteral("DBEdit11"));
-        DBEdit11->setDataSource(m_lista);
-        DBEdit11->setDataField(QStringLiteral("CODIGO_FUNCIONARIO"));
-        DBEdit11->setFixedWidth(70);
-        b_solicitante = botao("b_solicitante", panel_Solicitante);
-        DBText16 = new DBText(panel_Solicitante, QStringLiteral("DBText16"));
-        DBText16->setDataSource(m_lista);
-        DBText16->setDataField(QStringLiteral("NOME"));
-        l->addWidget(DBEdit11);
-        l->addWidget(b_solicitante);
-        l->addWidget(DBText16, 1);
-    }
-    g->addWidget(panel_Solicitante, linha, 4, 1, 4);
-    Panel13 = new Panel(pnTopoEsquerdo, QStringLiteral("Panel13"));
-    Panel13->setVisible(false);
-    ++linha;
-    PnRecepcao = new Panel(pnTopoEsquerdo, QStringLiteral("PnRecepcao"));
-    {
-        auto* l = new QHBoxLayout(PnRecepcao);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(rotulo("lbRecepcao", "Recepção Produto", PnRecepcao));
-        DBEdit16 = new DBEdit(PnRecepcao, QStringLiteral("DBEdit16"));
-        DBEdit16->setDataSource(m_lista);
-        DBEdit16->setDataField(QStringLiteral("ID_RECEPCAO_PRODUTO"));
-        DBEdit16->setFixedWidth(70);
-        SpeedButton7 = botao("SpeedButton7", PnRecepcao);
-        // The panel's second search of the same receptions.
-        SpeedButton5 = new SpeedButton(PnRecepcao, QStringLiteral("SpeedButton5"), QStringLiteral("Pesquisar"));
-        SpeedButton5->setToolTip(QStringLiteral("Pesquisa as recepções do fornecedor"));
-        l->addWidget(DBEdit16);
-        l->addWidget(SpeedButton7);
-        l->addWidget(SpeedButton5);
-        l->addStretch(1);
-    }
-    g->addWidget(PnRecepcao, linha, 0, 1, 4);
-    lbUFDestino = rotulo("lbUFDestino", "UF Destino");
-    DBEditUFDestino = edit("DBEditUFDestino", "UF_DESTINO", 40);
-    g->addWidget(lbUFDestino, linha, 4);
-    g->addWidget(DBEditUFDestino, linha, 5);
+    // The header: company, category and model, party, document, dates, currency and key,
+    // amounts, then the panels the category shows or hides.
+    FormBuilder(d->pnTopoEsquerdo, g, m_lista).add({
+        //       name                      caption / field                  width   row col span
+        label   ("lbEmpresa",              "Empresa",                               {0, 0}),
+        dbEdit  ("DBEdit5",                "CODIGO_EMPRESA",                 60,    {0, 1}).to(d->DBEdit5),
+        search  ("b_empresa",                                                       {0, 2}).to(d->b_empresa),
+        dbText  ("DBTextEmpresa",          "RAZAO_SOCIAL_EMPRESA",                  {0, 3, 1, 5}).to(d->DBTextEmpresa),
+
+        label   ("lbCategoria",            "Categoria",                             {1, 0}),
+        dbEdit  ("DBEdit28",               "SEQUENCIAL_CATEGORIA_ENTRADA",   60,    {1, 1}).to(d->DBEdit28),
+        search  ("b_categoria",                                                     {1, 2}).to(d->b_categoria),
+        dbText  ("DBTextCategoria",        "NOME_CATEGORIA",                        {1, 3, 1, 2}).to(d->DBTextCategoria),
+        label   ("lbModelo",               "Modelo",                                {1, 5}),
+        dbEdit  ("DBEdtModeloDocumento",   "CODIGO_MODELO_DOCUMENTO",        40,    {1, 6}).to(d->DBEdtModeloDocumento),
+        dbText  ("DBTextModelo",           "DESCRICAO_MODELO_DOCUMENTO",            {1, 7}).to(d->DBTextModelo),
+
+        label   ("Label1",                 "Fornecedor",                            {2, 0}).to(d->Label1),
+        dbEdit  ("DBEdit1",                "CODIGO_FORNECEDOR",              80,    {2, 1}).to(d->DBEdit1),
+        search  ("b_fornecedor",                                                    {2, 2}).to(d->b_fornecedor),
+        dbEdit  ("DBEdtCNPJPessoa",        "CGC_FORNECEDOR",                150,    {2, 3}).to(d->DBEdtCNPJPessoa),
+        dbText  ("DBText1",                "RAZAO_SOCIAL_FORNECEDOR",               {2, 4, 1, 4}).to(d->DBText1),
+        edit    ("edtCodTransparente",                                       80,    {2, 1}, "Código").to(d->edtCodTransparente),
+        edit    ("edtCNPJTransparente",                                     150,    {2, 3}, "CNPJ").to(d->edtCNPJTransparente),
+
+        label   ("lbEspecie",              "Espécie",                               {3, 0}),
+        dbEdit  ("DBEdit2",                "ESPECIE",                        60,    {3, 1}).to(d->DBEdit2),
+        label   ("lbSerie",                "Série",                                 {3, 2}),
+        dbEdit  ("DBEdit3",                "SERIE",                          50,    {3, 3}).to(d->DBEdit3),
+        label   ("lbNumero",               "Número",                                {3, 4}),
+        dbEdit  ("DBEdit4",                "NOTA_ENTRADA",                  100,    {3, 5}).to(d->DBEdit4),
+        dbEdit  ("DBEdit25",               "DOCUMENTO",                     100,    {3, 6}).to(d->DBEdit25),
+        label   ("Label29",                "Nº Complemento",                        {3, 7}).to(d->Label29),
+        dbEdit  ("DBEdit30",               "NUMERO_COMPLEMENTO",             80,    {3, 8}).to(d->DBEdit30),
+
+        label   ("lbDataEntrada",          "Data Entrada",                          {4, 0}),
+        dbDate  ("DBDateEdit1",            "DATA_ENTRADA",                          {4, 1}).to(d->DBDateEdit1),
+        label   ("lbDataEmissao",          "Data Emissão",                          {4, 2}),
+        dbDate  ("dbDataEmissao",          "DATA_EMISSAO",                          {4, 3}).to(d->dbDataEmissao),
+        label   ("lbNFOrigem",             "NF Origem",                             {4, 4}).to(d->lbNFOrigem),
+        dbEdit  ("dbNFOrigem",             "NOTA_COMPLEMENTO",               90,    {4, 5}).to(d->dbNFOrigem),
+        search  ("b_NF_Origem",                                                     {4, 6}).to(d->b_NF_Origem),
+        label   ("lbSerieOrigem",          "Série NF Origem",                       {4, 7}).to(d->lbSerieOrigem),
+        dbEdit  ("dbSerieOrigem",          "SERIE_COMPLEMENTO",              50,    {4, 8}).to(d->dbSerieOrigem),
+
+        label   ("lbMoeda",                "Moeda",                                 {5, 0}),
+        dbEdit  ("DBEdit31",               "CODIGO_INDICE",                  50,    {5, 1}).to(d->DBEdit31),
+        search  ("b_moeda",                                                         {5, 2}).to(d->b_moeda),
+        label   ("lbChave",                "Chave de Acesso",                       {5, 3}),
+        dbEdit  ("DBEdit_ChaveAcessoNFe",  "CHAVE_ACESSO_NFE",              330,    {5, 4, 1, 4}).to(d->DBEdit_ChaveAcessoNFe),
+        panel   ("PnConsultaChaveAcesso",                                           {5, 8}).to(d->PnConsultaChaveAcesso)
+            .then([this](Panel& p) { d->LblResultadoSefaz = new Label(&p, QStringLiteral("LblResultadoSefaz")); }),
+
+        label   ("lbDBEdit7",              "Valor Produtos",                        {6, 0}),
+        dbEdit  ("DBEdit7",                "TOTAL_PRODUTOS",                100,    {6, 1}).to(d->DBEdit7),
+        label   ("lbDBEdit6",              "Frete",                                 {6, 2}),
+        dbEdit  ("DBEdit6",                "FRETE",                         100,    {6, 3}).to(d->DBEdit6).disabled(),
+        label   ("lbDBEdit9",              "Despesas Acessórias",                   {6, 4}),
+        dbEdit  ("DBEdit9",                "DESPESAS_ACESSORIAS",           100,    {6, 5}).to(d->DBEdit9),
+        label   ("lbDBEdit8",              "Descontos",                             {6, 6}),
+        dbEdit  ("DBEdit8",                "DESCONTOS",                     100,    {6, 7}).to(d->DBEdit8),
+        label   ("lbDBEdit29",             "Valor Serviços",                        {7, 0}),
+        dbEdit  ("DBEdit29",               "VALOR_SERVICO",                 100,    {7, 1}).to(d->DBEdit29),
+        label   ("lbDBEdit26",             "ICMS Subst.",                           {7, 2}),
+        dbEdit  ("DBEdit26",               "SUBSTITUICAO_ICMS",             100,    {7, 3}).to(d->DBEdit26),
+        label   ("lbDBEdit10",             "Valor Total",                           {7, 4}),
+        dbEdit  ("DBEdit10",               "VALOR_TOTAL",                   100,    {7, 5}).to(d->DBEdit10),
+        label   ("lbDBEdit27",             "IPI",                                   {7, 6}),
+        dbEdit  ("DBEdit27",               "VALOR_IPI",                     100,    {7, 7}).to(d->DBEdit27),
+
+        panel   ("panel_propriedade",                                               {8, 0, 1, 4}).to(d->panel_propriedade).row({
+            label ("lbPropriedade",        "Propriedade Rural",                     boxed()),
+            dbEdit("DBEdit32",             "ID_PROPRIEDADE_RURAL",           70,    boxed()).to(d->DBEdit32),
+            search("b_propriedade",                                                 boxed()).to(d->b_propriedade),
+            dbText("DBText15",             "DESC_PROPRIEDADE_RURAL",                boxed(1)).to(d->DBText15),
+        }),
+        panel   ("panel_Solicitante",                                               {8, 4, 1, 4}).to(d->panel_Solicitante).row({
+            label ("lbSolicitante",        "Solicitante",                           boxed()),
+            dbEdit("DBEdit11",             "CODIGO_FUNCIONARIO",             70,    boxed()).to(d->DBEdit11),
+            search("b_solicitante",                                                 boxed()).to(d->b_solicitante),
+            dbText("DBText16",             "NOME",                                  boxed(1)).to(d->DBText16),
+        }),
+        panel   ("Panel13",                                                         {}).to(d->Panel13).hidden().unplaced(),
+        panel   ("PnRecepcao",                                                      {9, 0, 1, 4}).to(d->PnRecepcao).row({
+            label      ("lbRecepcao",      "Recepção Produto",                      boxed()),
+            dbEdit     ("DBEdit16",        "ID_RECEPCAO_PRODUTO",            70,    boxed()).to(d->DBEdit16),
+            search     ("SpeedButton7",                                             boxed()).to(d->SpeedButton7),
+            // The panel's second search of the same receptions.
+            speedButton("SpeedButton5",    "Pesquisar",                             boxed()).to(d->SpeedButton5)
+                .hint(QStringLiteral("Pesquisa as recepções do fornecedor")),
+            spring(1),
+        }),
+        label   ("lbUFDestino",            "UF Destino",                            {9, 4}).to(d->lbUFDestino),
+        dbEdit  ("DBEditUFDestino",        "UF_DESTINO",                     40,    {9, 5}).to(d->DBEditUFDestino),
+    });
     // The header keeps its places whatever the category shows or hides: a field that hides
     // keeps its room, the rows stay at the top, so that no edit moves under the user's click.
-    g->setRowStretch(linha + 1, 1);
+    g->setRowStretch(10, 1);
     g->setColumnStretch(8, 1);
-    for (QWidget* w : pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* w : d->pnTopoEsquerdo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         QSizePolicy p = w->sizePolicy();
         p.setRetainSizeWhenHidden(true);
         w->setSizePolicy(p);
     }
 
     // right-hand groups of the header, in a column of their own width
-    auto* ladoDireito = new QWidget(Panel1);
-    ladoDireito->setObjectName(QStringLiteral("pnlGruposCabecalho"));
-    ladoDireito->setFixedWidth(340);
-    auto* direita = new QVBoxLayout(ladoDireito);
-    direita->setContentsMargins(0, 0, 0, 0);
-    cab->addWidget(ladoDireito, 0);
-    auto grupo = [&](const char* nome, const char* titulo) {
-        auto* gb = new GroupBox(ladoDireito, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        new QVBoxLayout(gb);
-        direita->addWidget(gb);
-        return gb;
-    };
-    GroupBox1 = grupo("GroupBox1", "Ordens de Compra");
-    b_add_ordem = new SpeedButton(GroupBox1, QStringLiteral("b_add_ordem"), QStringLiteral("Adiciona"));
-    GroupBox1->layout()->addWidget(b_add_ordem);
-    GroupBox6 = grupo("GroupBox6", "Boletim Ocorrência");
-    SpeedButton8 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton8"), QStringLiteral("Adiciona"));
-    SpeedButton9 = new SpeedButton(GroupBox6, QStringLiteral("SpeedButton9"), QStringLiteral("Exclui"));
-    GroupBox6->layout()->addWidget(SpeedButton8);
-    GroupBox6->layout()->addWidget(SpeedButton9);
-    GRB_RegraFinanceira = grupo("GRB_RegraFinanceira", "Regra Financeira");
-    gbOrdemAbastecimento = grupo("gbOrdemAbastecimento", "Ordens de Abastecimento");
-    grbContratoDespesas = grupo("grbContratoDespesas", "Contrato de Despesas");
-    gbCartaFrete = grupo("gbCartaFrete", "Carta Frete");
-    groupOrdemCompraAnimais = grupo("groupOrdemCompraAnimais", "Ordens de Compra de Animais");
-    grpRecepcaoFisica = grupo("grpRecepcaoFisica", "Recepção Física");
-    PnlContaCorrente = new Panel(ladoDireito, QStringLiteral("PnlContaCorrente"));
-    direita->addWidget(PnlContaCorrente);
-    Pnl_FechamentoComissaEntidade = new Panel(ladoDireito, QStringLiteral("Pnl_FechamentoComissaEntidade"));
-    Lb_ComissaoEntidade = new Label(Pnl_FechamentoComissaEntidade, QStringLiteral("Lb_ComissaoEntidade"));
-    direita->addWidget(Pnl_FechamentoComissaEntidade);
-    direita->addStretch(1);
-    raiz->addWidget(Panel1);
+    FormBuilder(d->Panel1, cab, m_lista).add({
+        container("pnlGruposCabecalho", boxed()).width(340).column({
+            groupBox("GroupBox1",               "Ordens de Compra",             boxed()).to(d->GroupBox1).column({
+                speedButton("b_add_ordem",      "Adiciona",                     boxed()).to(d->b_add_ordem),
+            }, -1),
+            groupBox("GroupBox6",               "Boletim Ocorrência",           boxed()).to(d->GroupBox6).column({
+                speedButton("SpeedButton8",     "Adiciona",                     boxed()).to(d->SpeedButton8),
+                speedButton("SpeedButton9",     "Exclui",                       boxed()).to(d->SpeedButton9),
+            }, -1),
+            groupBox("GRB_RegraFinanceira",     "Regra Financeira",             boxed()).to(d->GRB_RegraFinanceira).column({}, -1),
+            groupBox("gbOrdemAbastecimento",    "Ordens de Abastecimento",      boxed()).to(d->gbOrdemAbastecimento).column({}, -1),
+            groupBox("grbContratoDespesas",     "Contrato de Despesas",         boxed()).to(d->grbContratoDespesas).column({}, -1),
+            groupBox("gbCartaFrete",            "Carta Frete",                  boxed()).to(d->gbCartaFrete).column({}, -1),
+            groupBox("groupOrdemCompraAnimais", "Ordens de Compra de Animais",  boxed()).to(d->groupOrdemCompraAnimais).column({}, -1),
+            groupBox("grpRecepcaoFisica",       "Recepção Física",              boxed()).to(d->grpRecepcaoFisica).column({}, -1),
+            panel   ("PnlContaCorrente",                                        boxed()).to(d->PnlContaCorrente),
+            panel   ("Pnl_FechamentoComissaEntidade",                           boxed()).to(d->Pnl_FechamentoComissaEntidade)
+                .then([this](Panel& p) { d->Lb_ComissaoEntidade = new Label(&p, QStringLiteral("Lb_ComissaoEntidade")); }),
+            spring(1),
+        }),
+    });
+    raiz->addWidget(d->Panel1);
+}
 
-    // the close, divergence and protocol buttons on the tool bar
-    b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fecha/Reabre a Nota"));
-    b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"),
+// The close, divergence and protocol buttons on the tool bar, their menu entries and the status.
+void TF_Nota_Entrada_Detalhe_Novo::MontaBarra()
+{
+    using namespace platform::ui;
+    d->b_conferir_nota = BotaoBarra(barra(), QStringLiteral("b_conferir_nota"), textoFechar, QStringLiteral("Fecha/Reabre a Nota"));
+    d->b_baixar = BotaoBarra(barra(), QStringLiteral("b_baixar"), QStringLiteral("&Baixar Divergências"),
                           QStringLiteral("Baixa as divergências da nota"));
-    b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências"),
+    d->b_reabrir = BotaoBarra(barra(), QStringLiteral("b_reabrir"), QStringLiteral("Rea&brir Divergências"),
                            QStringLiteral("Liberar alteração nota"));
-    b_reabrir->setEnabled(false);
-    b_baixar->setEnabled(false);
-    b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
-    b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
-    FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
-    BaixarDivergencias1 =
+    d->b_reabrir->setEnabled(false);
+    d->b_baixar->setEnabled(false);
+    d->b_EnviarAnalise = BotaoBarra(barra(), QStringLiteral("b_EnviarAnalise"), QStringLiteral("Enviar p/ Análise"), QString());
+    d->b_protocolo = BotaoBarra(barra(), QStringLiteral("b_protocolo"), QStringLiteral("&Protocolo"), QString());
+    d->FecharNota1 = ItemMenu(this, PopupMenu1, QStringLiteral("FecharNota1"), QStringLiteral("Fechar Nota"), QKeySequence());
+    d->BaixarDivergencias1 =
         ItemMenu(this, PopupMenu1, QStringLiteral("BaixarDivergencias1"), QStringLiteral("Baixar Divergências"), QKeySequence());
-    ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
+    d->ReabrirDivergencias1 = ItemMenu(this, PopupMenu1, QStringLiteral("ReabrirDivergencias1"),
                                     QStringLiteral("Reabrir Divergências"), QKeySequence());
-    Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
+    d->Protocolo1 = ItemMenu(this, PopupMenu1, QStringLiteral("Protocolo1"), QStringLiteral("Protocolo"), QKeySequence());
     // The status the invoice is in, read from its row: closing, reopening and settling show
     // where they left it.
     {
@@ -388,125 +422,90 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaControles()
         barra().ToolBar1->layout()->addWidget(rotuloSituacao);
         barra().ToolBar1->layout()->addWidget(situacao);
     }
+}
 
+// The main tabs, each filled by its feature, and the lower transport, accounting and energy tabs.
+void TF_Nota_Entrada_Detalhe_Novo::MontaAbas()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    auto* raiz = static_cast<QVBoxLayout*>(Cliente()->layout());
     // main tabs: each feature fills its own page
-    PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
-    TabSheetItens = PageControl1->addPage(QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
-    TabSheetImpostos = PageControl1->addPage(QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
-    TabSheetFrete = PageControl1->addPage(QStringLiteral("TabSheetFrete"), QStringLiteral("Rateio de Frete"));
-    TabSheetCusto = PageControl1->addPage(QStringLiteral("TabSheetCusto"), QStringLiteral("Fin&anceiro"));
-    TabSheetEquipamento = PageControl1->addPage(QStringLiteral("TabSheetEquipamento"), QStringLiteral("Histórico do Bem"));
-    TabInvoice = PageControl1->addPage(QStringLiteral("TabInvoice"), QStringLiteral("Invoices"));
-    tsDocumentosRelacionados =
-        PageControl1->addPage(QStringLiteral("tsDocumentosRelacionados"), QStringLiteral("Documentos Relacionados"));
-    tabAnexos = PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
-    TabSheetConferencia = PageControl1->addPage(QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
-    for (TabSheet* t : {TabSheetItens, TabSheetImpostos, TabSheetFrete, TabSheetCusto, TabSheetEquipamento, TabInvoice,
-                        tsDocumentosRelacionados, tabAnexos, TabSheetConferencia})
+    d->PageControl1 = new PageControl(Cliente(), QStringLiteral("PageControl1"));
+    d->TabSheetItens = d->PageControl1->addPage(QStringLiteral("TabSheetItens"), QStringLiteral("I&tens"));
+    d->TabSheetImpostos = d->PageControl1->addPage(QStringLiteral("TabSheetImpostos"), QStringLiteral("Imp&ostos"));
+    d->TabSheetFrete = d->PageControl1->addPage(QStringLiteral("TabSheetFrete"), QStringLiteral("Rateio de Frete"));
+    d->TabSheetCusto = d->PageControl1->addPage(QStringLiteral("TabSheetCusto"), QStringLiteral("Fin&anceiro"));
+    d->TabSheetEquipamento = d->PageControl1->addPage(QStringLiteral("TabSheetEquipamento"), QStringLiteral("Histórico do Bem"));
+    d->TabInvoice = d->PageControl1->addPage(QStringLiteral("TabInvoice"), QStringLiteral("Invoices"));
+    d->tsDocumentosRelacionados =
+        d->PageControl1->addPage(QStringLiteral("tsDocumentosRelacionados"), QStringLiteral("Documentos Relacionados"));
+    d->tabAnexos = d->PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    d->TabSheetConferencia = d->PageControl1->addPage(QStringLiteral("TabSheetConferencia"), QStringLiteral("Conferência"));
+    for (TabSheet* t : {d->TabSheetItens, d->TabSheetImpostos, d->TabSheetFrete, d->TabSheetCusto, d->TabSheetEquipamento, d->TabInvoice,
+                        d->tsDocumentosRelacionados, d->tabAnexos, d->TabSheetConferencia})
         new QVBoxLayout(t);
-    pgcConferencia = new PageControl(TabSheetConferencia, QStringLiteral("pgcConferencia"));
-    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
-    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
-    pgcConferencia->addPage(QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
-    TabSheetConferencia->layout()->addWidget(pgcConferencia);
+    d->pgcConferencia = new PageControl(d->TabSheetConferencia, QStringLiteral("pgcConferencia"));
+    d->pgcConferencia->addPage(QStringLiteral("tbsDivergenciaNota"), QStringLiteral("Divergências Nota"));
+    d->pgcConferencia->addPage(QStringLiteral("tbsDivergenciaCompra"), QStringLiteral("Divergências Compra"));
+    d->pgcConferencia->addPage(QStringLiteral("tbsDivergenciaResolvida"), QStringLiteral("Divergências Resolvidas"));
+    d->TabSheetConferencia->layout()->addWidget(d->pgcConferencia);
     // taxes tab: the operation code of the tax processing; the tax rows join with their tab
-    GrIcmsIpi = new GroupBox(TabSheetImpostos, QStringLiteral("GrIcmsIpi"), QStringLiteral(" ICMS/IPI/PIS/COFINS/ISS "));
-    {
-        auto* l = new QHBoxLayout(GrIcmsIpi);
-        l->addWidget(new Label(GrIcmsIpi, QStringLiteral("lbNatureza"), QStringLiteral("Natureza Operação")));
-        Edit1 = new ComboBox(GrIcmsIpi, QStringLiteral("Edit1"));
-        Edit1->setEditable(true);
-        Edit1->addItem(QStringLiteral("0"));
-        Edit1->setFixedWidth(90);
-        SpeedButton1 = new SpeedButton(GrIcmsIpi, QStringLiteral("SpeedButton1"), QStringLiteral("..."));
-        Label32 = new Label(GrIcmsIpi, QStringLiteral("Label32"));
-        btnProcessar = new Button(GrIcmsIpi, QStringLiteral("btnProcessar"), QStringLiteral("Processar"));
-        btnProcessar->setEnabled(false);
-        l->addWidget(Edit1);
-        l->addWidget(SpeedButton1);
-        l->addWidget(Label32, 1);
-        l->addWidget(btnProcessar);
-    }
-    TabSheetImpostos->layout()->addWidget(GrIcmsIpi);
-    GrOutrosImpostos = new GroupBox(TabSheetImpostos, QStringLiteral("GrOutrosImpostos"), QStringLiteral("Outros Impostos"));
-    new QVBoxLayout(GrOutrosImpostos);
-    TabSheetImpostos->layout()->addWidget(GrOutrosImpostos);
-    pnDistribuicaoFinanceiraTopo = new Panel(TabSheetCusto, QStringLiteral("pnDistribuicaoFinanceiraTopo"));
-    TabSheetCusto->layout()->addWidget(pnDistribuicaoFinanceiraTopo);
-    GrCusto = new GroupBox(TabSheetCusto, QStringLiteral("GrCusto"), QStringLiteral("Distribuição Financeira"));
-    new QVBoxLayout(GrCusto);
-    TabSheetCusto->layout()->addWidget(GrCusto);
-    raiz->addWidget(PageControl1, 1);
+    FormBuilder(d->TabSheetImpostos, d->TabSheetImpostos->layout()).add({
+        groupBox("GrIcmsIpi",           " ICMS/IPI/PIS/COFINS/ISS ",          boxed()).to(d->GrIcmsIpi).row({
+            label      ("lbNatureza",   "Natureza Operação",                   boxed()),
+            combo      ("Edit1",                                          0,   boxed()).to(d->Edit1).then([](ComboBox& c) {
+                c.setEditable(true);
+                c.addItem(QStringLiteral("0"));
+                c.setFixedWidth(90);   // once editable, so that its edit takes the width
+            }),
+            search     ("SpeedButton1",                                        boxed()).to(d->SpeedButton1),
+            label      ("Label32",      "",                                    boxed(1)).to(d->Label32),
+            button     ("btnProcessar", "Processar",                           boxed()).to(d->btnProcessar).disabled(),
+        }, -1),
+        groupBox("GrOutrosImpostos",    "Outros Impostos",                     boxed()).to(d->GrOutrosImpostos).column({}, -1),
+    });
+    FormBuilder(d->TabSheetCusto, d->TabSheetCusto->layout()).add({
+        panel   ("pnDistribuicaoFinanceiraTopo",                               boxed()).to(d->pnDistribuicaoFinanceiraTopo),
+        groupBox("GrCusto",             "Distribuição Financeira",             boxed()).to(d->GrCusto).column({}, -1),
+    });
+    raiz->addWidget(d->PageControl1, 1);
 
     // lower tabs: transport, accounting, energy
-    pnlPageControl2 = new Panel(Cliente(), QStringLiteral("pnlPageControl2"));
-    auto* inferior = new QVBoxLayout(pnlPageControl2);
+    d->pnlPageControl2 = new Panel(Cliente(), QStringLiteral("pnlPageControl2"));
+    auto* inferior = new QVBoxLayout(d->pnlPageControl2);
     inferior->setContentsMargins(0, 0, 0, 0);
-    PageControl2 = new PageControl(pnlPageControl2, QStringLiteral("PageControl2"));
-    inferior->addWidget(PageControl2);
-    tbsTransporte = PageControl2->addPage(QStringLiteral("tbsTransporte"), QStringLiteral("Transporte"));
-    tbsContabil = PageControl2->addPage(QStringLiteral("tbsContabil"), QStringLiteral("Contábil"));
-    tbsEnergia = PageControl2->addPage(QStringLiteral("tbsEnergia"), QStringLiteral("Energia"));
-    {
-        auto* l = new QHBoxLayout(tbsTransporte);
-        PnlTransporte = new Panel(tbsTransporte, QStringLiteral("PnlTransporte"));
-        auto* t = new QHBoxLayout(PnlTransporte);
-        auto ligado = [&](QWidget* pai, const char* nome, const char* campo) {
-            auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-            e->setDataSource(m_lista);
-            e->setDataField(QString::fromLatin1(campo));
-            return e;
-        };
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbPlaca"), QStringLiteral("Placa")));
-        DBEdit14 = ligado(PnlTransporte, "DBEdit14", "PLACA_VEICULO");
-        t->addWidget(DBEdit14);
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbOrigemFrete"), QStringLiteral("Município Origem")));
-        DBEdit19 = ligado(PnlTransporte, "DBEdit19", "ORIGEM_FRETE");
-        t->addWidget(DBEdit19);
-        btnCidadeOrigem = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeOrigem"), QStringLiteral("..."));
-        t->addWidget(btnCidadeOrigem);
-        auto* origem = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeOrigem"));
-        origem->setDataSource(m_lista);
-        origem->setDataField(QStringLiteral("CIDADE_ORIGEM_FRETE"));
-        t->addWidget(origem);
-        t->addWidget(new Label(PnlTransporte, QStringLiteral("lbDestinoFrete"), QStringLiteral("Município Destino")));
-        DBEdit22 = ligado(PnlTransporte, "DBEdit22", "DESTINO_FRETE");
-        t->addWidget(DBEdit22);
-        btnCidadeDestino = new SpeedButton(PnlTransporte, QStringLiteral("btnCidadeDestino"), QStringLiteral("..."));
-        t->addWidget(btnCidadeDestino);
-        auto* destino = new DBText(PnlTransporte, QStringLiteral("DBTextCidadeDestino"));
-        destino->setDataSource(m_lista);
-        destino->setDataField(QStringLiteral("CIDADE_DESTINO_FRETE"));
-        t->addWidget(destino);
-        l->addWidget(PnlTransporte);
-        PnlQuantVol = new Panel(tbsTransporte, QStringLiteral("PnlQuantVol"));
-        l->addWidget(PnlQuantVol);
-    }
-    {
-        auto* l = new QHBoxLayout(tbsContabil);
-        L_Empenho = new Label(tbsContabil, QStringLiteral("L_Empenho"), QStringLiteral("Empenho"));
-        l->addWidget(L_Empenho);
-        DBEdit23 = new DBEdit(tbsContabil, QStringLiteral("DBEdit23"));
-        DBEdit23->setDataSource(m_lista);
-        DBEdit23->setDataField(QStringLiteral("CODIGO_EMPENHO"));
-        b_empenho = new SpeedButton(tbsContabil, QStringLiteral("b_empenho"), QStringLiteral("..."));
-        l->addWidget(DBEdit23);
-        l->addWidget(b_empenho);
-        l->addWidget(new Label(tbsContabil, QStringLiteral("lbObjetoCusto"), QStringLiteral("Código Objeto Custo")));
-        DBEdit24 = new DBEdit(tbsContabil, QStringLiteral("DBEdit24"));
-        DBEdit24->setDataSource(m_lista);
-        DBEdit24->setDataField(QStringLiteral("CODIGO_OBJETO_CUSTO"));
-        b_objeto_custo = new SpeedButton(tbsContabil, QStringLiteral("b_objeto_custo"), QStringLiteral("..."));
-        l->addWidget(DBEdit24);
-        l->addWidget(b_objeto_custo);
-        auto* desc = new DBText(tbsContabil, QStringLiteral("DBTextObjetoCusto"));
-        desc->setDataSource(m_lista);
-        desc->setDataField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
-        l->addWidget(desc, 1);
-    }
-    new QHBoxLayout(tbsEnergia);
-    raiz->addWidget(pnlPageControl2);
-    FirstTabField = DBEdit1;
+    d->PageControl2 = new PageControl(d->pnlPageControl2, QStringLiteral("PageControl2"));
+    inferior->addWidget(d->PageControl2);
+    d->tbsTransporte = d->PageControl2->addPage(QStringLiteral("tbsTransporte"), QStringLiteral("Transporte"));
+    d->tbsContabil = d->PageControl2->addPage(QStringLiteral("tbsContabil"), QStringLiteral("Contábil"));
+    d->tbsEnergia = d->PageControl2->addPage(QStringLiteral("tbsEnergia"), QStringLiteral("Energia"));
+    FormBuilder(d->tbsTransporte, new QHBoxLayout(d->tbsTransporte), m_lista).add({
+        panel("PnlTransporte",                                                 boxed()).to(d->PnlTransporte).row({
+            label ("lbPlaca",             "Placa",                             boxed()),
+            dbEdit("DBEdit14",            "PLACA_VEICULO",                0,   boxed()).to(d->DBEdit14),
+            label ("lbOrigemFrete",       "Município Origem",                  boxed()),
+            dbEdit("DBEdit19",            "ORIGEM_FRETE",                 0,   boxed()).to(d->DBEdit19),
+            search("btnCidadeOrigem",                                          boxed()).to(d->btnCidadeOrigem),
+            dbText("DBTextCidadeOrigem",  "CIDADE_ORIGEM_FRETE",               boxed()),
+            label ("lbDestinoFrete",      "Município Destino",                 boxed()),
+            dbEdit("DBEdit22",            "DESTINO_FRETE",                0,   boxed()).to(d->DBEdit22),
+            search("btnCidadeDestino",                                         boxed()).to(d->btnCidadeDestino),
+            dbText("DBTextCidadeDestino", "CIDADE_DESTINO_FRETE",              boxed()),
+        }, -1),
+        panel("PnlQuantVol",                                                   boxed()).to(d->PnlQuantVol),
+    });
+    FormBuilder(d->tbsContabil, new QHBoxLayout(d->tbsContabil), m_lista).add({
+        label ("L_Empenho",               "Empenho",                           boxed()).to(d->L_Empenho),
+        dbEdit("DBEdit23",                "CODIGO_EMPENHO",               0,   boxed()).to(d->DBEdit23),
+        search("b_empenho",                                                    boxed()).to(d->b_empenho),
+        label ("lbObjetoCusto",           "Código Objeto Custo",               boxed()),
+        dbEdit("DBEdit24",                "CODIGO_OBJETO_CUSTO",          0,   boxed()).to(d->DBEdit24),
+        search("b_objeto_custo",                                               boxed()).to(d->b_objeto_custo),
+        dbText("DBTextObjetoCusto",       "DESCRICAO_OBJETO_CUSTO",            boxed(1)),
+    });
+    new QHBoxLayout(d->tbsEnergia);
+    raiz->addWidget(d->pnlPageControl2);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
@@ -515,69 +514,69 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
     auto clique = [this](QAbstractButton* b, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
         connect(b, &QAbstractButton::clicked, this, [this, h] { firewall([&] { (this->*h)(); }); });
     };
-    clique(b_empresa, &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
-    clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
-    clique(b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
-    clique(b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
-    clique(SpeedButton1, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click);
-    clique(b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
-    clique(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
-    clique(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
-    clique(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    clique(SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    clique(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
-    clique(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
-    DBEdit11->setSearchButton(b_solicitante);
-    DBEdit31->setSearchButton(b_moeda);
-    DBEdit32->setSearchButton(b_propriedade);
-    DBEdit16->setSearchButton(SpeedButton7);
-    DBEdit19->setSearchButton(btnCidadeOrigem);
-    DBEdit22->setSearchButton(btnCidadeDestino);
-    DBEdit5->setSearchButton(b_empresa);
-    DBEdit1->setSearchButton(b_fornecedor);
-    DBEdtCNPJPessoa->setSearchButton(b_fornecedor);
-    DBEdit28->setSearchButton(b_categoria);
-    dbNFOrigem->setSearchButton(b_NF_Origem);
-    dbSerieOrigem->setSearchButton(b_NF_Origem);
-    DBEdit5->OnExit = [this] { DBEdit5Exit(); };
-    DBEdit1->OnEnter = [this] { DBEdit1Enter(); };
-    DBEdtCNPJPessoa->OnEnter = [this] {
-        m_cnpjAoEntrar = DBEdtCNPJPessoa->field() ? DBEdtCNPJPessoa->field()->asString().trimmed() : QString();
+    clique(d->b_empresa, &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
+    clique(d->b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
+    clique(d->b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
+    clique(d->b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
+    clique(d->SpeedButton1, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click);
+    clique(d->b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
+    clique(d->b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
+    clique(d->b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    clique(d->SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    clique(d->SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    clique(d->btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
+    clique(d->btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
+    d->DBEdit11->setSearchButton(d->b_solicitante);
+    d->DBEdit31->setSearchButton(d->b_moeda);
+    d->DBEdit32->setSearchButton(d->b_propriedade);
+    d->DBEdit16->setSearchButton(d->SpeedButton7);
+    d->DBEdit19->setSearchButton(d->btnCidadeOrigem);
+    d->DBEdit22->setSearchButton(d->btnCidadeDestino);
+    d->DBEdit5->setSearchButton(d->b_empresa);
+    d->DBEdit1->setSearchButton(d->b_fornecedor);
+    d->DBEdtCNPJPessoa->setSearchButton(d->b_fornecedor);
+    d->DBEdit28->setSearchButton(d->b_categoria);
+    d->dbNFOrigem->setSearchButton(d->b_NF_Origem);
+    d->dbSerieOrigem->setSearchButton(d->b_NF_Origem);
+    d->DBEdit5->OnExit = [this] { DBEdit5Exit(); };
+    d->DBEdit1->OnEnter = [this] { DBEdit1Enter(); };
+    d->DBEdtCNPJPessoa->OnEnter = [this] {
+        d->m_cnpjAoEntrar = d->DBEdtCNPJPessoa->field() ? d->DBEdtCNPJPessoa->field()->asString().trimmed() : QString();
         DBEdit1Enter();
     };
-    DBEdit1->OnChange = [this] { DBEdit1Change(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
-    DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
-    DBEdit7->OnExit = [this] { DBEdit7Exit(); };
-    DBEdit29->OnExit = [this] { DBEdit29Exit(); };
-    DBEdit8->OnExit = [this] { DBEdit8Exit(); };
-    DBEdit6->OnExit = [this] { DBEdit6Exit(); };
-    DBEdit27->OnExit = [this] { DBEdit27Exit(); };
-    DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
-    DBEdit9->OnExit = [this] { DBEdit9Exit(); };
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
-    DBDateEdit1->OnExit = [this] { DBDateEdit1Exit(); };
-    DBDateEdit1->OnEnter = [this] { DBDateEdit1Enter(); };
-    dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
-    DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
-    DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    DBEdit28->OnExit = [this] { DBEdit28Exit(); };
-    DBEdtModeloDocumento->OnExit = [this] { DBEdtModeloDocumentoExit(); };
-    DBEdit11->OnExit = [this] { DBEdit11Exit(); };
-    DBEdit19->OnExit = [this] { DBEdit19Exit(); };
-    DBEdit22->OnExit = [this] { DBEdit22Exit(); };
-    DBEdit23->OnExit = [this] { DBEdit23Exit(); };
-    DBEdit24->OnExit = [this] { DBEdit24Exit(); };
-    DBEdit32->OnExit = [this] { DBEdit32Exit(); };
-    DBEdit16->OnExit = [this] { DBEdit16Exit(); };
-    connect(Edit1, &QComboBox::activated, this, [this] { platform::ui::firewall([&] { Edit1Exit(); }); });
+    d->DBEdit1->OnChange = [this] { DBEdit1Change(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdtCNPJPessoa->OnExit = [this] { DBEdtCNPJPessoaExit(); };
+    d->DBEdit7->OnEnter = [this] { DBEdit7Enter(); };
+    d->DBEdit7->OnExit = [this] { DBEdit7Exit(); };
+    d->DBEdit29->OnExit = [this] { DBEdit29Exit(); };
+    d->DBEdit8->OnExit = [this] { DBEdit8Exit(); };
+    d->DBEdit6->OnExit = [this] { DBEdit6Exit(); };
+    d->DBEdit27->OnExit = [this] { DBEdit27Exit(); };
+    d->DBEdit9->OnEnter = [this] { DBEdit9Enter(); };
+    d->DBEdit9->OnExit = [this] { DBEdit9Exit(); };
+    d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    d->DBDateEdit1->OnExit = [this] { DBDateEdit1Exit(); };
+    d->DBDateEdit1->OnEnter = [this] { DBDateEdit1Enter(); };
+    d->dbDataEmissao->OnEnter = [this] { dbDataEmissaoEnter(); };
+    d->DBEdit10->OnEnter = [this] { DBEdit10Enter(); };
+    d->DBEdit31->OnExit = [this] { DBEdit31Exit(); };
+    d->DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    d->DBEdtModeloDocumento->OnExit = [this] { DBEdtModeloDocumentoExit(); };
+    d->DBEdit11->OnExit = [this] { DBEdit11Exit(); };
+    d->DBEdit19->OnExit = [this] { DBEdit19Exit(); };
+    d->DBEdit22->OnExit = [this] { DBEdit22Exit(); };
+    d->DBEdit23->OnExit = [this] { DBEdit23Exit(); };
+    d->DBEdit24->OnExit = [this] { DBEdit24Exit(); };
+    d->DBEdit32->OnExit = [this] { DBEdit32Exit(); };
+    d->DBEdit16->OnExit = [this] { DBEdit16Exit(); };
+    connect(d->Edit1, &QComboBox::activated, this, [this] { platform::ui::firewall([&] { Edit1Exit(); }); });
     // The placeholders lie in front of the empty party edits: a click reaches the real edit.
-    for (QWidget* w : {static_cast<QWidget*>(edtCodTransparente), static_cast<QWidget*>(edtCNPJTransparente)}) {
+    for (QWidget* w : {static_cast<QWidget*>(d->edtCodTransparente), static_cast<QWidget*>(d->edtCNPJTransparente)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->setFocusPolicy(Qt::NoFocus);
     }
-    PageControl1->OnChange = [this] { PageControl1Change(); };
+    d->PageControl1->OnChange = [this] { PageControl1Change(); };
 }
 
 // ---------------------------------------------------------------- helpers of the header
@@ -664,12 +663,12 @@ void PreencheNaturezas(TF_Nota_Entrada_Detalhe_Novo& e)
     while (q->next())
         codigos << q->asString(0);
     q.reset();
-    e.Edit1->clear();
-    e.Edit1->addItems(codigos);
+    e.component<platform::ui::ComboBox>("Edit1")->clear();
+    e.component<platform::ui::ComboBox>("Edit1")->addItems(codigos);
     if (codigos.isEmpty())
-        e.Label32->clear();
+        e.component<platform::ui::Label>("Label32")->clear();
     else
-        e.Edit1->setCurrentIndex(0);
+        e.component<platform::ui::ComboBox>("Edit1")->setCurrentIndex(0);
 }
 
 // An invoice of origin 'R' takes no titles or items added or deleted here (its title grid
@@ -694,8 +693,8 @@ void AplicaNotaImportada(TF_Nota_Entrada_Detalhe_Novo& e)
     DesabilitaPorNome(e, {"b_add_item"});
     const QString situacao = texto(h, "SITUACAO");
     if (!QStringList{"C", "F", "O", "R"}.contains(situacao)) {
-        e.DBEdit27->setEnabled(true);
-        ui::setReadOnly(e.DBEdit27, false);
+        e.component<platform::ui::DBEdit>("DBEdit27")->setEnabled(true);
+        ui::setReadOnly(e.component<platform::ui::DBEdit>("DBEdit27"), false);
     }
 }
 
@@ -712,18 +711,18 @@ void AplicaOrigemRecebida(TF_Nota_Entrada_Detalhe_Novo& e)
 // in the tab order.
 void OrdenaDocumentoEComplemento(TF_Nota_Entrada_Detalhe_Novo& e, bool documentoPrimeiro)
 {
-    auto* g = qobject_cast<QGridLayout*>(e.pnTopoEsquerdo->layout());
+    auto* g = qobject_cast<QGridLayout*>(e.component<platform::ui::Panel>("pnTopoEsquerdo")->layout());
     if (!g)
         return;
     int linha = 0, coluna = 0, linhas = 0, colunas = 0;
-    g->getItemPosition(g->indexOf(e.DBEdit4), &linha, &coluna, &linhas, &colunas);
-    QWidget* primeiro = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit25) : static_cast<QWidget*>(e.DBEdit30);
-    QWidget* segundo = documentoPrimeiro ? static_cast<QWidget*>(e.DBEdit30) : static_cast<QWidget*>(e.DBEdit25);
+    g->getItemPosition(g->indexOf(e.component<platform::ui::DBEdit>("DBEdit4")), &linha, &coluna, &linhas, &colunas);
+    QWidget* primeiro = documentoPrimeiro ? static_cast<QWidget*>(e.component<platform::ui::DBEdit>("DBEdit25")) : static_cast<QWidget*>(e.component<platform::ui::DBEdit>("DBEdit30"));
+    QWidget* segundo = documentoPrimeiro ? static_cast<QWidget*>(e.component<platform::ui::DBEdit>("DBEdit30")) : static_cast<QWidget*>(e.component<platform::ui::DBEdit>("DBEdit25"));
     g->removeWidget(primeiro);
     g->removeWidget(segundo);
     g->addWidget(primeiro, linha, coluna + 1);
     g->addWidget(segundo, linha, coluna + 3);
-    QWidget::setTabOrder(e.DBEdit4, primeiro);
+    QWidget::setTabOrder(e.component<platform::ui::DBEdit>("DBEdit4"), primeiro);
     QWidget::setTabOrder(primeiro, segundo);
 }
 
@@ -744,7 +743,7 @@ void ExibeChaveAcesso(TF_Nota_Entrada_Detalhe_Novo& e)
     const QVariant eletronico = db::mainConnection().scalar(
         QStringLiteral("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :1"),
         {valor(h, "ID_MODELO_DOCUMENTO_EFD")});
-    pinta(e.DBEdit_ChaveAcessoNFe,
+    pinta(e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe"),
           numero(h, "IMPRIME_NOTA") == 0 && !platform::db::isBlank(eletronico) && eletronico.toInt() == 1);
 }
 
@@ -777,16 +776,16 @@ void TF_Nota_Entrada_Detalhe_Novo::CompletaEstadoGravacao(EstadoGravacao& e) con
     e.valida_ordem_compra_animais = valida_ordem_compra_animais;
     e.notaFechada = NotaFechada(texto(Cabecalho(), "SITUACAO_NOTA").isEmpty() ? texto(Cabecalho(), "SITUACAO")
                                                                                 : texto(Cabecalho(), "SITUACAO_NOTA"));
-    e.codigoEmitente = DBEdit1->text();
-    e.rotuloEmitente = Label1->text();
+    e.codigoEmitente = d->DBEdit1->text();
+    e.rotuloEmitente = d->Label1->text();
     e.editorVisivel = isVisible();
-    e.chaveHabilitada = ui::enabledFlag(DBEdit_ChaveAcessoNFe);
+    e.chaveHabilitada = ui::enabledFlag(d->DBEdit_ChaveAcessoNFe);
     e.numeroNFe = [](double empresa, const QString& tipo) { return NumeroNFe(empresa, tipo); };
     e.situacaoNfe = [](double sequencial) { return retornaSituacaoNfe(sequencial); };
     auto* self = const_cast<TF_Nota_Entrada_Detalhe_Novo*>(this);
     e.foca = [self](const QString& nome) {
         if (nome == QLatin1String("DBEdtModeloDocumento"))
-            self->PageControl1->setActivePage(self->TabSheetItens);
+            self->d->PageControl1->setActivePage(self->d->TabSheetItens);
         if (auto* w = self->findChild<QWidget*>(nome); w && ui::canFocus(w))
             ui::focusControl(w);
     };
@@ -827,13 +826,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::NotaTemItensOuTitulos() const
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate()
 {
     TF_DetailGridComum::FormCreate();
-    LblResultadoSefaz->clear();
+    d->LblResultadoSefaz->clear();
     for (const FabricaAba& f : fabricas())
         if (auto aba = f(*this))
             m_abas.push_back(std::move(aba));
-    tamanho_form = 0;
-    codigo_fornecedor_pesquisa_lupa = 0;
-    GrCusto->setMinimumHeight(TabSheetCusto->height() / 2);
+    d->tamanho_form = 0;
+    d->codigo_fornecedor_pesquisa_lupa = 0;
+    d->GrCusto->setMinimumHeight(d->TabSheetCusto->height() / 2);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy() { m_abas.clear(); }
@@ -850,89 +849,89 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     if (!h || !h->active())
         return;
     // Window state of a new show
-    V_Carrega_CPF_CNPJ = false;
+    d->V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
-    utiliza_registroc100 = vObrigatorioTituloPagar = vRealizaApontamentoRetornoNotaRemessa = 0;
-    vCGCFornecedorold = texto(h, "CODIGO_FORNECEDOR");
+    d->utiliza_registroc100 = vObrigatorioTituloPagar = vRealizaApontamentoRetornoNotaRemessa = 0;
+    d->vCGCFornecedorold = texto(h, "CODIGO_FORNECEDOR");
     // A divergence met for one invoice does not carry over to the next one shown.
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
-    if (nota != m_ultimaNota && !(ModoImportacaoAutomatica() && nota == SequenceNotaEntradaImportacao))
+    if (nota != d->m_ultimaNota && !(ModoImportacaoAutomatica() && nota == SequenceNotaEntradaImportacao))
         encontrouDivergencia = false;
-    m_ultimaNota = nota;
+    d->m_ultimaNota = nota;
     quebraPeso = utilizaQuantidadeCaixa = vNFE_Produtor_Rural = 0;
     auxT = emInsercao(h) ? 0 : 1;
-    v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
-    v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
+    d->v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
+    d->v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
     GERAR_ITEM_ENTRADA = LeConfiguracao(QStringLiteral("GERAR_ITEM_ENTRADA")).toInt();
-    m_mascaraNumero = db::mainConnection()
+    d->m_mascaraNumero = db::mainConnection()
                           .scalar(QStringLiteral("SELECT MASCARA_NUMERO_DOCUMENTO FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
                                                  " WHERE CODIGO_EMPRESA = :1"),
                                   {numero(h, "CODIGO_EMPRESA")})
                           .toString();
     AplicaModeloEnergia();
-    PageControl1->setActivePage(TabSheetItens);
-    pgcConferencia->setActivePageIndex(0);
+    d->PageControl1->setActivePage(d->TabSheetItens);
+    d->pgcConferencia->setActivePageIndex(0);
     // Settings that shape the header
     const bool complemento = LeConfiguracao(QStringLiteral("VISUALIZA_NUMERO_COMPLEMENTO")).toInt() == 1;
-    DBEdit30->setVisible(complemento);
-    Label29->setVisible(complemento);
+    d->DBEdit30->setVisible(complemento);
+    d->Label29->setVisible(complemento);
     const bool documento = LeConfiguracao(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).toInt() == 1;
-    DBEdit25->setVisible(documento);
+    d->DBEdit25->setVisible(documento);
     if (!documento)
-        Label29->setVisible(false);
+        d->Label29->setVisible(false);
     OrdenaDocumentoEComplemento(*this, documento);
-    tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
+    d->tbsContabil->setTabVisible(LeConfiguracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA")).toInt() == 1);
     // Invoices of origin 'R' keep their purchase orders
-    GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
+    d->GroupBox1->setEnabled(texto(h, "ORIGEM") != QLatin1String("R"));
     DBEdit28Exit();
     const bool insere = emInsercao(h);
-    for (QWidget* w : {static_cast<QWidget*>(DBEdit28), static_cast<QWidget*>(DBEdit31)})
+    for (QWidget* w : {static_cast<QWidget*>(d->DBEdit28), static_cast<QWidget*>(d->DBEdit31)})
         pinta(w, insere);
-    b_categoria->setEnabled(insere);
-    b_moeda->setEnabled(insere);
+    d->b_categoria->setEnabled(insere);
+    d->b_moeda->setEnabled(insere);
     if (insere) {
-        for (QWidget* w : {static_cast<QWidget*>(DBEdit28), static_cast<QWidget*>(DBEdtCNPJPessoa),
-                           static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30),
-                           static_cast<QWidget*>(dbNFOrigem), static_cast<QWidget*>(dbSerieOrigem)})
+        for (QWidget* w : {static_cast<QWidget*>(d->DBEdit28), static_cast<QWidget*>(d->DBEdtCNPJPessoa),
+                           static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30),
+                           static_cast<QWidget*>(d->dbNFOrigem), static_cast<QWidget*>(d->dbSerieOrigem)})
             if (ui::canFocus(w)) {
                 ui::focusControl(w);
                 break;
             }
-    } else if (ui::canFocus(DBEdit4)) {
-        ui::focusControl(DBEdit4);
+    } else if (ui::canFocus(d->DBEdit4)) {
+        ui::focusControl(d->DBEdit4);
     } else {
-        PageControl1->setFocus();   // the "I&tens" tab, active already
+        d->PageControl1->setFocus();   // the "I&tens" tab, active already
     }
     // Divergence, close and protocol buttons
     const QString situacao = texto(h, "SITUACAO");
     const TravaSituacao trava = TravaDaSituacao(situacao);
-    b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
-    BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
-    ReabrirDivergencias1->setEnabled(false);
-    b_conferir_nota->setEnabled(!(situacao == QLatin1String("C") || situacao == QLatin1String("R")));
-    b_protocolo->setEnabled(trava.protocoloHabilitado);
-    Protocolo1->setEnabled(trava.protocoloHabilitado);
+    d->b_baixar->setEnabled(trava.baixarHabilitado && !d->b_reabrir->isEnabled());
+    d->BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
+    d->ReabrirDivergencias1->setEnabled(false);
+    d->b_conferir_nota->setEnabled(!(situacao == QLatin1String("C") || situacao == QLatin1String("R")));
+    d->b_protocolo->setEnabled(trava.protocoloHabilitado);
+    d->Protocolo1->setEnabled(trava.protocoloHabilitado);
     if (h->state() == db::DatasetState::Edit)
         numero_antigo = numero(h, "NOTA_ENTRADA");
     // Cost distribution by the settings' start date
     if (insere)
-        GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
+        d->GrCusto->setVisible(!platform::db::isBlank(LeConfiguracao(QStringLiteral("DATA_SISTEMA_CUSTO_NE"))));
     else
-        GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+        d->GrCusto->setVisible(custoSeAplicaNaEntrada(h));
     // Unified chart of accounts; the accounts the related documents leave open
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     referenciada = VerificaNotaReferenciada(valor(h, "SEQUENCIAL_NOTA_ENTRADA"));
     if (plano_contas_unificado == 1) {
-        pnDistribuicaoFinanceiraTopo->setVisible(!TabSheetItens->tabVisible());
-        L_Empenho->setText(QStringLiteral("Conta Contábil"));
+        d->pnDistribuicaoFinanceiraTopo->setVisible(!d->TabSheetItens->tabVisible());
+        d->L_Empenho->setText(QStringLiteral("Conta Contábil"));
         if (h->state() == db::DatasetState::Edit)
             verifica_conta_contabil(valor(h, "CODIGO_EMPENHO"));
     } else {
-        pnDistribuicaoFinanceiraTopo->setVisible(false);
-        L_Empenho->setText(QStringLiteral("Empenho"));
+        d->pnDistribuicaoFinanceiraTopo->setVisible(false);
+        d->L_Empenho->setText(QStringLiteral("Empenho"));
     }
     // Category flags
     if (const auto c = LeCategoria(numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA"))) {
@@ -943,7 +942,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         valida_fechamento_frete_compra = c->liga("VALIDA_FECHAMENTO_FRETE_COMPRA");
         solicita_boletim_ocorrencia = c->inteiro("SOLICITAR_BOLETIM_OCORRENCIA");
         exige_ordem_abastecimento = c->inteiro("EXIGE_ORDEM_ABASTECIMENTO");
-        utiliza_registroc100 = c->inteiro("EFD_REGISTROC100");
+        d->utiliza_registroc100 = c->inteiro("EFD_REGISTROC100");
         vObrigatorioTituloPagar = c->inteiro("OBRIGATORIO_TITULO_PAGAR");
         vRealizaApontamentoRetornoNotaRemessa = c->inteiro("REALIZAR_APONTAMENTO_RET_REM");
     } else {
@@ -953,34 +952,34 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
         valida_comissao = valida_comissao_compra = valida_fechamento_frete_compra = false;
     }
     const bool boletim = h->state() == db::DatasetState::Edit && solicita_boletim_ocorrencia == 1;
-    SpeedButton8->setEnabled(boletim);
-    SpeedButton9->setEnabled(boletim);
+    d->SpeedButton8->setEnabled(boletim);
+    d->SpeedButton9->setEnabled(boletim);
     // Requester panel by the divergence workflow
-    utiliza_workflow = db::mainConnection()
+    d->utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
-    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
-    if (tbsTransporte->tabVisible())
+    d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    if (d->tbsTransporte->tabVisible())
         ExibePlacaVeiculo();
     // Current-account panels
     if (valida_comissao) {
-        PnlContaCorrente->setVisible(true);
-        Pnl_FechamentoComissaEntidade->setVisible(false);
+        d->PnlContaCorrente->setVisible(true);
+        d->Pnl_FechamentoComissaEntidade->setVisible(false);
     } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
-        PnlContaCorrente->setVisible(false);
-        Pnl_FechamentoComissaEntidade->setVisible(true);
-        Lb_ComissaoEntidade->setText(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
+        d->PnlContaCorrente->setVisible(false);
+        d->Pnl_FechamentoComissaEntidade->setVisible(true);
+        d->Lb_ComissaoEntidade->setText(valida_comissao_compra ? QStringLiteral("Fechamento Comissão Compra")
                                                             : QStringLiteral("Fechamento Frete Compra"));
     } else {
-        PnlContaCorrente->setVisible(false);
-        Pnl_FechamentoComissaEntidade->setVisible(false);
+        d->PnlContaCorrente->setVisible(false);
+        d->Pnl_FechamentoComissaEntidade->setVisible(false);
     }
     valida_ordem_compra_animais = true;
     new_despesas_acessorias = old_despesas_acessorias = numero(h, "DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = numero(h, "TOTAL_PRODUTOS");
     new_descontos = old_descontos = numero(h, "DESCONTOS");
-    GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
+    d->GrIcmsIpi->setTitle(LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860
                             ? QStringLiteral("IVA")
                             : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
     // A foreign entity has no number mask
@@ -989,27 +988,27 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
             f->displayFormat.clear();
             f->editMask.clear();
         }
-    gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
+    d->gbCartaFrete->setVisible(!platform::db::isBlank(valor(h, "SEQUENCIAL_CARTA_FRETE")));
     AtualizaCamposFornecedorVazios();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
     exibePageControlInferior();
-    v_codigo_modelo_documento_old = texto(h, "CODIGO_MODELO_DOCUMENTO");
+    d->v_codigo_modelo_documento_old = texto(h, "CODIGO_MODELO_DOCUMENTO");
     v_sequencial_categoria_entrada_old = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
     ErroChaveAcessoSefaz = QStringLiteral("N");
     v_ChaveAcessoNfe.clear();
     SincronizaTecnoSpeed = 0;
     AtualizaPainelConsultaSefaz();
     if (encontrouDivergencia) {
-        PageControl1->setActivePage(TabSheetConferencia);
+        d->PageControl1->setActivePage(d->TabSheetConferencia);
         PageControl1Change();
     }
-    V_Carrega_CPF_CNPJ = true;
+    d->V_Carrega_CPF_CNPJ = true;
     if (situacao == QLatin1String("O")) {
         HabilitaTelaAnalise(false);
         ativaDesativaTela(false);
-        b_conferir_nota->setText(textoFechar);
-        FecharNota1->setText(QStringLiteral("Fechar Nota"));
+        d->b_conferir_nota->setText(textoFechar);
+        d->FecharNota1->setText(QStringLiteral("Fechar Nota"));
     } else {
         HabilitaTelaAnalise(true);
     }
@@ -1023,18 +1022,18 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaNota()
     AplicaNotaImportada(*this);
     AplicaOrigemRecebida(*this);
     // A new invoice under the cost system makes its titles once its value is distributed.
-    if (insere && ui::visibleFlag(GrCusto))
+    if (insere && ui::visibleFlag(d->GrCusto))
         DesabilitaPorNome(*this, {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2",
                                   "Modifica2", "Exclui2"});
     // The operation's description comes from the box's exit only for an invoice being edited
     // whose box takes the focus.
-    if (!Edit1->currentText().trimmed().isEmpty() && h->state() == db::DatasetState::Edit) {
-        if (ui::canFocus(Edit1))
+    if (!d->Edit1->currentText().trimmed().isEmpty() && h->state() == db::DatasetState::Edit) {
+        if (ui::canFocus(d->Edit1))
             Edit1Exit();
         else
-            Label32->clear();
+            d->Label32->clear();
     } else {
-        Label32->clear();
+        d->Label32->clear();
     }
 }
 
@@ -1043,7 +1042,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
 {
     db::Dataset* h = Cabecalho();
     const QString situacao = texto(h, "SITUACAO");
-    const ui::TabSheet* aba = PageControl1->activePage();
+    const ui::TabSheet* aba = d->PageControl1->activePage();
     bool regerou = false;
     if (h && h->active()) {
         db::Connection& c = db::mainConnection();
@@ -1055,7 +1054,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
         };
         // Taxes: an invoice without tax rows gets them generated; the operation-nature box
         // lists the invoice's operations.
-        if (aba == TabSheetImpostos && ui::visibleFlag(GrIcmsIpi)) {
+        if (aba == d->TabSheetImpostos && ui::visibleFlag(d->GrIcmsIpi)) {
             if (conta("KORVA_MAT.TRIBUTACAO_ENTRADA") == 0) {
                 c.execute(QStringLiteral("BEGIN korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:1); COMMIT; END;"), {nota()});
                 regerou = true;
@@ -1064,7 +1063,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
         }
         // Items: with GERAR_ITEM_ENTRADA 1 an invoice without items gets those of its purchase
         // orders, the header saved first unless it is closed.
-        if (aba == TabSheetItens && GERAR_ITEM_ENTRADA == 1 && conta("KORVA_MAT.ITEM_ENTRADA") == 0) {
+        if (aba == d->TabSheetItens && GERAR_ITEM_ENTRADA == 1 && conta("KORVA_MAT.ITEM_ENTRADA") == 0) {
             if (situacao != QLatin1String("F"))
                 SalvaCabecalho(*this, *h);
             c.execute(QStringLiteral("BEGIN korva_mat.pkg_item_entrada.gera_item_entrada(:1); COMMIT; END;"), {nota()});
@@ -1072,11 +1071,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
         }
         // Financial tab: its rows need the stored header; while the cost system applies to
         // the entry date a freight invoice is charged where the goods it carried were.
-        if (aba == TabSheetCusto) {
+        if (aba == d->TabSheetCusto) {
             if (situacao != QLatin1String("F"))
                 SalvaCabecalho(*this, *h);
-            GrCusto->setVisible(custoSeAplicaNaEntrada(h));
-            if (ui::visibleFlag(GrCusto))
+            d->GrCusto->setVisible(custoSeAplicaNaEntrada(h));
+            if (ui::visibleFlag(d->GrCusto))
                 c.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:1); COMMIT; END;"),
                           {nota()});
         }
@@ -1086,7 +1085,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change()
             a->NotaRecalculada();
     habilitaDesabilitaCampos();
     ativaDesativaTela(TravaDaSituacao(situacao).ativa);
-    Panel13->setVisible(false);
+    d->Panel13->setVisible(false);
     for (const auto& a : m_abas)
         a->PageControl1Change();
     AplicaNotaImportada(*this);
@@ -1156,14 +1155,14 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
     const TravaSituacao trava = TravaDaSituacao(situacao);
     // Caption of the close button
     const bool fechar = Ativa || situacao == QLatin1String("O");
-    b_conferir_nota->setText(fechar ? textoFechar : QStringLiteral("&Reabrir Nota"));
-    FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+    d->b_conferir_nota->setText(fechar ? textoFechar : QStringLiteral("&Reabrir Nota"));
+    d->FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
     // The header and the lockable tabs
-    HabilitaControles(Panel1, Ativa);
-    Edit1->setEnabled(Ativa);
-    HabilitaControles(PnlTransporte, Ativa);
-    HabilitaControles(tbsContabil, Ativa);
-    for (ui::TabSheet* t : {TabSheetConferencia, TabSheetEquipamento, TabInvoice})
+    HabilitaControles(d->Panel1, Ativa);
+    d->Edit1->setEnabled(Ativa);
+    HabilitaControles(d->PnlTransporte, Ativa);
+    HabilitaControles(d->tbsContabil, Ativa);
+    for (ui::TabSheet* t : {d->TabSheetConferencia, d->TabSheetEquipamento, d->TabInvoice})
         HabilitaControles(t, Ativa);
     // Related documents follow the category's manual typing
     if (situacao != QLatin1String("F")) {
@@ -1171,31 +1170,31 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
             QStringLiteral("SELECT PERMITIR_DIGITACAO_MANUAL FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
                            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"),
             {numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA")});
-        tsDocumentosRelacionados->setEnabled(!platform::db::isBlank(manual) && manual.toInt() == 1);
+        d->tsDocumentosRelacionados->setEnabled(!platform::db::isBlank(manual) && manual.toInt() == 1);
     }
-    pnTopoEsquerdo->setEnabled(Ativa);
+    d->pnTopoEsquerdo->setEnabled(Ativa);
     // Unlocking gives the date edits back to the header: the identity of an invoice with
     // items or titles, and the entry date of a stored one, stay locked all the same.
     if (Ativa)
         habilitaDesabilitaCampos();
-    b_baixar->setEnabled(trava.baixarHabilitado && !b_reabrir->isEnabled());
-    BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
-    ReabrirDivergencias1->setEnabled(false);
-    b_protocolo->setEnabled(trava.protocoloHabilitado);
-    Protocolo1->setEnabled(trava.protocoloHabilitado);
+    d->b_baixar->setEnabled(trava.baixarHabilitado && !d->b_reabrir->isEnabled());
+    d->BaixarDivergencias1->setEnabled(trava.baixarHabilitado);
+    d->ReabrirDivergencias1->setEnabled(false);
+    d->b_protocolo->setEnabled(trava.protocoloHabilitado);
+    d->Protocolo1->setEnabled(trava.protocoloHabilitado);
     // An imported invoice keeps what came from its document
     const bool importada = numero(h, "IMPORTADA") == 1 && !emInsercao(h);
     if (!importada) {
-        b_add_ordem->setEnabled(situacao == QLatin1String("A") || situacao == QLatin1String("D"));
+        d->b_add_ordem->setEnabled(situacao == QLatin1String("A") || situacao == QLatin1String("D"));
     } else {
-        for (QWidget* p : {static_cast<QWidget*>(panel_propriedade), static_cast<QWidget*>(PnConsultaChaveAcesso),
-                           static_cast<QWidget*>(PnlTransporte), static_cast<QWidget*>(tbsContabil),
-                           static_cast<QWidget*>(tbsEnergia), static_cast<QWidget*>(PnRecepcao),
-                           static_cast<QWidget*>(PnlContaCorrente), static_cast<QWidget*>(PnlQuantVol)})
+        for (QWidget* p : {static_cast<QWidget*>(d->panel_propriedade), static_cast<QWidget*>(d->PnConsultaChaveAcesso),
+                           static_cast<QWidget*>(d->PnlTransporte), static_cast<QWidget*>(d->tbsContabil),
+                           static_cast<QWidget*>(d->tbsEnergia), static_cast<QWidget*>(d->PnRecepcao),
+                           static_cast<QWidget*>(d->PnlContaCorrente), static_cast<QWidget*>(d->PnlQuantVol)})
             HabilitaControles(p, false);
-        ui::setReadOnly(DBEdit_ChaveAcessoNFe, true);
-        b_add_ordem->setEnabled(false);
-        groupOrdemCompraAnimais->setEnabled(true);
+        ui::setReadOnly(d->DBEdit_ChaveAcessoNFe, true);
+        d->b_add_ordem->setEnabled(false);
+        d->groupOrdemCompraAnimais->setEnabled(true);
     }
     for (const auto& a : m_abas)
         a->ativaDesativaTela(Ativa);
@@ -1204,46 +1203,46 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool Ativa)
 
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaTelaAnalise(bool Habilita)
 {
-    pnTopoEsquerdo->setEnabled(Habilita);
+    d->pnTopoEsquerdo->setEnabled(Habilita);
     B_Grava->setEnabled(Habilita);
-    b_conferir_nota->setEnabled(Habilita && TravaDaSituacao(texto(Cabecalho(), "SITUACAO")).conferirHabilitado);
-    b_protocolo->setEnabled(Habilita && b_protocolo->isEnabled());
-    for (int i = 0; i < PageControl1->pageCount(); ++i) {
-        ui::TabSheet* t = PageControl1->page(i);
-        if (t != TabSheetConferencia && t != TabSheetItens)
+    d->b_conferir_nota->setEnabled(Habilita && TravaDaSituacao(texto(Cabecalho(), "SITUACAO")).conferirHabilitado);
+    d->b_protocolo->setEnabled(Habilita && d->b_protocolo->isEnabled());
+    for (int i = 0; i < d->PageControl1->pageCount(); ++i) {
+        ui::TabSheet* t = d->PageControl1->page(i);
+        if (t != d->TabSheetConferencia && t != d->TabSheetItens)
             t->setEnabled(Habilita);
     }
     for (ui::GroupBox* g : findChildren<ui::GroupBox*>())
         g->setEnabled(Habilita);
-    b_EnviarAnalise->setEnabled(true);
+    d->b_EnviarAnalise->setEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
 {
     const bool fixa = NotaTemItensOuTitulos();
-    for (QWidget* w : {static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30), static_cast<QWidget*>(DBEdit1),
-                       static_cast<QWidget*>(DBEdtCNPJPessoa), static_cast<QWidget*>(DBEdit31),
-                       static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3)})
+    for (QWidget* w : {static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30), static_cast<QWidget*>(d->DBEdit1),
+                       static_cast<QWidget*>(d->DBEdtCNPJPessoa), static_cast<QWidget*>(d->DBEdit31),
+                       static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3)})
         w->setEnabled(!fixa);
-    DBEdit4->setEnabled(!fixa && ui::enabledFlag(DBEdit28));
+    d->DBEdit4->setEnabled(!fixa && ui::enabledFlag(d->DBEdit28));
     // The entry date of a stored invoice stays as it was saved (the list's alter button
     // locks it): only a new invoice without items or titles takes another one.
     const bool entradaFixa = fixa || auxT == 1;
-    DBDateEdit1->setEnabled(!entradaFixa);
-    DBDateEdit1->setReadOnly(entradaFixa);
-    dbDataEmissao->setEnabled(!fixa);
-    dbDataEmissao->setReadOnly(fixa);
+    d->DBDateEdit1->setEnabled(!entradaFixa);
+    d->DBDateEdit1->setReadOnly(entradaFixa);
+    d->dbDataEmissao->setEnabled(!fixa);
+    d->dbDataEmissao->setReadOnly(fixa);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior()
 {
-    pnlPageControl2->setVisible(tbsTransporte->tabVisible() || tbsContabil->tabVisible() || tbsEnergia->tabVisible());
+    d->pnlPageControl2->setVisible(d->tbsTransporte->tabVisible() || d->tbsContabil->tabVisible() || d->tbsEnergia->tabVisible());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
 {
-    LblResultadoSefaz->setVisible(false);
-    LblResultadoSefaz->clear();
+    d->LblResultadoSefaz->setVisible(false);
+    d->LblResultadoSefaz->clear();
     db::Dataset* h = Cabecalho();
     const bool consulta =
         texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55")
@@ -1253,50 +1252,50 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelConsultaSefaz()
                            {numero(h, "CODIGO_EMPRESA")})
                    .toInt()
                > 0;
-    PnConsultaChaveAcesso->setVisible(consulta && ui::enabledFlag(DBEdit_ChaveAcessoNFe) && auxT == 0
+    d->PnConsultaChaveAcesso->setVisible(consulta && ui::enabledFlag(d->DBEdit_ChaveAcessoNFe) && auxT == 0
                                       && numero(h, "IMPORTADA") == 0);
 }
 
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaCamposFornecedorVazios()
 {
-    const bool vazios = DBEdit1->text().trimmed().isEmpty() && DBEdtCNPJPessoa->text().trimmed().isEmpty()
-                        && !DBEdit1->hasFocus() && !DBEdtCNPJPessoa->hasFocus();
-    edtCodTransparente->setVisible(vazios);
-    edtCNPJTransparente->setVisible(vazios);
+    const bool vazios = d->DBEdit1->text().trimmed().isEmpty() && d->DBEdtCNPJPessoa->text().trimmed().isEmpty()
+                        && !d->DBEdit1->hasFocus() && !d->DBEdtCNPJPessoa->hasFocus();
+    d->edtCodTransparente->setVisible(vazios);
+    d->edtCNPJTransparente->setVisible(vazios);
     if (vazios) {
-        edtCodTransparente->raise();
-        edtCNPJTransparente->raise();
+        d->edtCodTransparente->raise();
+        d->edtCNPJTransparente->raise();
     }
     VerificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePlacaVeiculo()
 {
-    DBEdit14->setVisible(numero(Cabecalho(), "UTILIZA_PLACA") == 1);
+    d->DBEdit14->setVisible(numero(Cabecalho(), "UTILIZA_PLACA") == 1);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Devolucao)
 {
     const bool cliente = Devolucao == 1;
-    Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
-    DBEdit1->setDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
-    DBEdtCNPJPessoa->setDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
-    DBText1->setDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+    d->Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
+    d->DBEdit1->setDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
+    d->DBEdtCNPJPessoa->setDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
+    d->DBText1->setDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE") : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
 }
 
-QString TF_Nota_Entrada_Detalhe_Novo::CampoParte() const { return DBEdit1->dataField().toUpper(); }
+QString TF_Nota_Entrada_Detalhe_Novo::CampoParte() const { return d->DBEdit1->dataField().toUpper(); }
 
 bool TF_Nota_Entrada_Detalhe_Novo::PorCnpj() const
 {
-    return ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
+    return d->ctrl == d->DBEdtCNPJPessoa || d->ctrl == d->edtCNPJTransparente;
 }
 
 // ---------------------------------------------------------------- company
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick()
 {
-    ui::focusControl(DBEdit5);
+    ui::focusControl(d->DBEdit5);
     if (!F_PesquisaGlobal)
         return;
     F_PesquisaGlobal->Query->setSql(QStringLiteral(
@@ -1326,7 +1325,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
         q.reset();
         ui::dialogs().error(QStringLiteral("Empresa não permitida ou não cadastrada!"));
         define(h, "CODIGO_EMPRESA", QVariant());
-        ui::focusControl(DBEdit5);
+        ui::focusControl(d->DBEdit5);
         db::abort();
     }
     define(h, "RAZAO_SOCIAL_EMPRESA", q->value(0));
@@ -1344,10 +1343,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit()
 
 void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
 {
-    if (!ui::canFocus(DBEdit1) || !F_PesquisaGlobal5)
+    if (!ui::canFocus(d->DBEdit1) || !F_PesquisaGlobal5)
         return;
-    ui::focusControl(DBEdit1);
-    vCGCFornecedorold = QStringLiteral("0");
+    ui::focusControl(d->DBEdit1);
+    d->vCGCFornecedorold = QStringLiteral("0");
     const bool cliente = CampoParte() == QLatin1String("CODIGO_CLIENTE");
     const QString sql =
         cliente ? QStringLiteral("SELECT C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\","
@@ -1360,15 +1359,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
     if (!codigo.isValid() || db::isNull(codigo))
         return;
     db::Dataset* h = Cabecalho();
-    codigo_fornecedor_pesquisa_lupa = codigo.toDouble();
-    const QString digitado = DBEdit1->text().trimmed();
+    d->codigo_fornecedor_pesquisa_lupa = codigo.toDouble();
+    const QString digitado = d->DBEdit1->text().trimmed();
     if (db::Field* f = campo(h, cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR")) {
         if (!h->isEditing())
             h->edit();
         f->setValue(codigo);
     }
-    ctrl = DBEdit1;
-    if (!digitado.isEmpty() && digitado != codigo.toString() && ui::visibleFlag(dbNFOrigem)) {
+    d->ctrl = d->DBEdit1;
+    if (!digitado.isEmpty() && digitado != codigo.toString() && ui::visibleFlag(d->dbNFOrigem)) {
         ui::dialogs().warning(QStringLiteral("A Nota Fiscal de origem informada não pertence a esse fornecedor!"));
         DBEdit1Exit();
         define(h, "NOTA_COMPLEMENTO", QVariant());
@@ -1376,23 +1375,23 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick()
     } else {
         DBEdit1Exit();
     }
-    Panel1->setMinimumHeight(ui::visibleFlag(grbContratoDespesas) ? 320 : 220);
+    d->Panel1->setMinimumHeight(ui::visibleFlag(d->grbContratoDespesas) ? 320 : 220);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter()
 {
-    vCGCFornecedorold = texto(Cabecalho(), "CODIGO_FORNECEDOR");
-    m_parteAnterior[0] = valor(Cabecalho(), "CODIGO_FORNECEDOR");
-    m_parteAnterior[1] = valor(Cabecalho(), "CGC_FORNECEDOR");
-    m_parteAnterior[2] = valor(Cabecalho(), "CODIGO_CLIENTE");
-    m_parteAnterior[3] = valor(Cabecalho(), "CGC_CLIENTE");
+    d->vCGCFornecedorold = texto(Cabecalho(), "CODIGO_FORNECEDOR");
+    d->m_parteAnterior[0] = valor(Cabecalho(), "CODIGO_FORNECEDOR");
+    d->m_parteAnterior[1] = valor(Cabecalho(), "CGC_FORNECEDOR");
+    d->m_parteAnterior[2] = valor(Cabecalho(), "CODIGO_CLIENTE");
+    d->m_parteAnterior[3] = valor(Cabecalho(), "CGC_CLIENTE");
     AtualizaCamposFornecedorVazios();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change()
 {
     db::Dataset* h = Cabecalho();
-    if (!DBEdit1->hasFocus() || !emEdicao(h))
+    if (!d->DBEdit1->hasFocus() || !emEdicao(h))
         return;
     if (valida_comissao)
         define(h, "ID_CONTA_CORRENTE_AGENTE", QVariant());
@@ -1402,31 +1401,31 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit()
 {
-    ctrl = DBEdit1;
+    d->ctrl = d->DBEdit1;
     LocalizaParte(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit()
 {
-    ctrl = DBEdtCNPJPessoa;
+    d->ctrl = d->DBEdtCNPJPessoa;
     db::Dataset* h = Cabecalho();
-    db::Field* f = DBEdtCNPJPessoa->field();
+    db::Field* f = d->DBEdtCNPJPessoa->field();
     const QString digitado = f ? f->asString().trimmed() : QString();
     // A CNPJ or CPF typed over the party's: its check digits first, then the party is looked
     // up by it even when the party's code was not touched.
     if (emEdicao(h) && !digitado.isEmpty()
-        && platform::text::normalizeTaxId(digitado) != platform::text::normalizeTaxId(m_cnpjAoEntrar)) {
+        && platform::text::normalizeTaxId(digitado) != platform::text::normalizeTaxId(d->m_cnpjAoEntrar)) {
         if (!platform::text::isValidCpfCnpj(digitado)) {
-            f->setValue(m_cnpjAoEntrar.isEmpty() ? QVariant() : QVariant(m_cnpjAoEntrar));
+            f->setValue(d->m_cnpjAoEntrar.isEmpty() ? QVariant() : QVariant(d->m_cnpjAoEntrar));
             ui::dialogs().error(QStringLiteral("CNPJ/CPF inválido!"));
-            ui::focusControl(DBEdtCNPJPessoa);
+            ui::focusControl(d->DBEdtCNPJPessoa);
             db::abort();
         }
         f->setValue(platform::text::formatCpfCnpj(digitado));
-        vCGCFornecedorold.clear();
+        d->vCGCFornecedorold.clear();
     }
     LocalizaParte(false);
-    m_cnpjAoEntrar = f ? f->asString().trimmed() : QString();
+    d->m_cnpjAoEntrar = f ? f->asString().trimmed() : QString();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
@@ -1436,16 +1435,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
         TF_Nota_Entrada_Detalhe_Novo* w;
         ~Fim()
         {
-            w->vCGCFornecedorold = texto(w->Cabecalho(), "CODIGO_FORNECEDOR");
+            w->d->vCGCFornecedorold = texto(w->Cabecalho(), "CODIGO_FORNECEDOR");
             w->AtualizaCamposFornecedorVazios();
         }
     } fim{this};
     if (!emEdicao(h)) {
-        codigo_fornecedor_pesquisa_lupa = 0;
+        d->codigo_fornecedor_pesquisa_lupa = 0;
         return;
     }
-    ui::DBEdit* saiu = porCodigo ? DBEdit1 : DBEdtCNPJPessoa;
-    ui::DBEdit* outro = porCodigo ? DBEdtCNPJPessoa : DBEdit1;
+    ui::DBEdit* saiu = porCodigo ? d->DBEdit1 : d->DBEdtCNPJPessoa;
+    ui::DBEdit* outro = porCodigo ? d->DBEdtCNPJPessoa : d->DBEdit1;
     if (saiu->field() && platform::db::isBlank(saiu->field()->value()) && outro->field())
         outro->field()->clear();
     if (CampoParte() == QLatin1String("CODIGO_FORNECEDOR"))
@@ -1460,10 +1459,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaParte(bool porCodigo)
         if (!platform::db::isBlank(uf))
             define(h, "UF_CLIENTE_FORNECEDOR", uf);
     }
-    if (numero(h, "CODIGO_CLIENTE") != v_codigo_cliente_old || numero(h, "CODIGO_FORNECEDOR") != v_codigo_fornecedor_old)
+    if (numero(h, "CODIGO_CLIENTE") != d->v_codigo_cliente_old || numero(h, "CODIGO_FORNECEDOR") != d->v_codigo_fornecedor_old)
         AtualizaTransportadoraCTe();
-    v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
-    v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
+    d->v_codigo_cliente_old = numero(h, "CODIGO_CLIENTE");
+    d->v_codigo_fornecedor_old = numero(h, "CODIGO_FORNECEDOR");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
@@ -1472,7 +1471,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
     if (!emEdicao(h))
         return;
     const QString codigoTexto = texto(h, "CODIGO_FORNECEDOR");
-    if (!(codigoTexto != vCGCFornecedorold || codigoTexto.isEmpty() || numero(h, "CODIGO_FORNECEDOR") == 0))
+    if (!(codigoTexto != d->vCGCFornecedorold || codigoTexto.isEmpty() || numero(h, "CODIGO_FORNECEDOR") == 0))
         return;
     const ParteGuardada antes(h);
     // What depended on the previous party
@@ -1557,10 +1556,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LocalizaFornecedor()
         const MascarasEntidade m = MascarasDaEntidade(e->value(0), e->asString(1));
         if (db::Field* placa = campo(h, "PLACA_VEICULO"))
             placa->editMask = m.placa;
-        DBEdit14->setEditMask(m.placa);
+        d->DBEdit14->setEditMask(m.placa);
         if (db::Field* n = campo(h, "NOTA_ENTRADA")) {
-            n->displayFormat = m.mascaraNumero ? m_mascaraNumero : QString();
-            n->editMask = m.mascaraNumero ? m_mascaraNumero : QString();
+            n->displayFormat = m.mascaraNumero ? d->m_mascaraNumero : QString();
+            n->editMask = m.mascaraNumero ? d->m_mascaraNumero : QString();
         }
     }
 }
@@ -1572,7 +1571,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RestauraParteDigitada(const char* coluna)
                   : c == QLatin1String("CGC_FORNECEDOR")  ? 1
                   : c == QLatin1String("CODIGO_CLIENTE")  ? 2
                                                           : 3;
-    define(Cabecalho(), coluna, m_parteAnterior[i]);
+    define(Cabecalho(), coluna, d->m_parteAnterior[i]);
 }
 
 double TF_Nota_Entrada_Detalhe_Novo::PesquisaFornecedorPorCNPJ(const QString& CNPJ, QString& UF, QString& RazaoSocial)
@@ -1606,7 +1605,7 @@ double TF_Nota_Entrada_Detalhe_Novo::PesquisaFornecedorPorCNPJ(const QString& CN
 void TF_Nota_Entrada_Detalhe_Novo::LocalizaCliente()
 {
     db::Dataset* h = Cabecalho();
-    if (!V_Carrega_CPF_CNPJ || !emEdicao(h))
+    if (!d->V_Carrega_CPF_CNPJ || !emEdicao(h))
         return;
     const ParteGuardada antes(h);
     for (const char* f : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
@@ -1683,18 +1682,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Visivel)
         define(h, "ID_PROPRIEDADE_RURAL", QVariant());
         define(h, "DESC_PROPRIEDADE_RURAL", QVariant());
     }
-    panel_propriedade->setVisible(Visivel);
+    d->panel_propriedade->setVisible(Visivel);
     const bool livre = Visivel && numero(h, "IMPORTADA") == 0;
-    DBEdit32->setEnabled(livre);
-    b_propriedade->setEnabled(livre);
+    d->DBEdit32->setEnabled(livre);
+    d->b_propriedade->setEnabled(livre);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaTransportadoraCTe()
 {
     db::Dataset* h = Cabecalho();
-    if (texto(h, "CODIGO_MODELO_DOCUMENTO") != QLatin1String("57") || !tbsTransporte->tabVisible())
+    if (texto(h, "CODIGO_MODELO_DOCUMENTO") != QLatin1String("57") || !d->tbsTransporte->tabVisible())
         return;
-    if (numero(h, "CODIGO_FORNECEDOR") == v_codigo_fornecedor_old && numero(h, "CODIGO_CLIENTE") == v_codigo_cliente_old)
+    if (numero(h, "CODIGO_FORNECEDOR") == d->v_codigo_fornecedor_old && numero(h, "CODIGO_CLIENTE") == d->v_codigo_cliente_old)
         return;
     const double parte = texto(h, "CODIGO_CLIENTE").isEmpty() ? numero(h, "CODIGO_FORNECEDOR") : numero(h, "CODIGO_CLIENTE");
     if (parte <= 0) {
@@ -1810,8 +1809,8 @@ void TF_Nota_Entrada_Detalhe_Novo::TravaDataDoBoletim(ui::DBDateEdit* edit, cons
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter() { TravaDataDoBoletim(DBDateEdit1, QStringLiteral("Data de Entrada")); }
-void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter() { TravaDataDoBoletim(dbDataEmissao, QStringLiteral("Data de Emissão")); }
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter() { TravaDataDoBoletim(d->DBDateEdit1, QStringLiteral("Data de Entrada")); }
+void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter() { TravaDataDoBoletim(d->dbDataEmissao, QStringLiteral("Data de Emissão")); }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit6Exit()
 {
@@ -1851,7 +1850,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit()
     const SerieFormatada f = FormataSerie(serie, formato);
     if (!f.erro.isEmpty()) {
         ui::dialogs().warning(f.erro);
-        ui::focusControl(DBEdit3);
+        ui::focusControl(d->DBEdit3);
         db::abort();
     }
     if (f.serie != serie)
@@ -1867,7 +1866,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::UsaNovaDevolucaoFinanceira()
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit()
 {
-    GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && solicita_boletim_ocorrencia == 1);
+    d->GRB_RegraFinanceira->setVisible(UsaNovaDevolucaoFinanceira() && solicita_boletim_ocorrencia == 1);
 }
 
 // ---------------------------------------------------------------- category and model
@@ -1877,9 +1876,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
     db::Dataset* h = Cabecalho();
     define(h, "CODIGO_FUNCIONARIO", QVariant());
     define(h, "NOME", QVariant());
-    if (!ui::canFocus(DBEdit28) || !F_PesquisaGlobal)
+    if (!ui::canFocus(d->DBEdit28) || !F_PesquisaGlobal)
         return;
-    ui::focusControl(DBEdit28);
+    ui::focusControl(d->DBEdit28);
     F_PesquisaGlobal->Query->setSql(QStringLiteral(
         "SELECT C.NOME_CATEGORIA \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
         "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C WHERE C.ATIVA = 1"
@@ -1900,48 +1899,48 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick()
 
 void TF_Nota_Entrada_Detalhe_Novo::DefineValoresEditaveis(bool editaveis)
 {
-    for (ui::DBEdit* e : {DBEdit7, DBEdit8, DBEdit9, DBEdit29, DBEdit10})
+    for (ui::DBEdit* e : {d->DBEdit7, d->DBEdit8, d->DBEdit9, d->DBEdit29, d->DBEdit10})
         pinta(e, editaveis);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupos(const GruposCategoria& g)
 {
-    TabSheetImpostos->setTabVisible(g.abaImpostos);
-    GrIcmsIpi->setVisible(g.grIcmsIpi);
-    GrOutrosImpostos->setVisible(g.grOutrosImpostos);
-    TabSheetEquipamento->setTabVisible(g.abaHistoricoBem);
-    TabInvoice->setTabVisible(g.abaInvoices);
-    PnRecepcao->setVisible(g.pnRecepcao);
-    lbUFDestino->setVisible(g.ufDestino);
-    DBEditUFDestino->setVisible(g.ufDestino);
+    d->TabSheetImpostos->setTabVisible(g.abaImpostos);
+    d->GrIcmsIpi->setVisible(g.grIcmsIpi);
+    d->GrOutrosImpostos->setVisible(g.grOutrosImpostos);
+    d->TabSheetEquipamento->setTabVisible(g.abaHistoricoBem);
+    d->TabInvoice->setTabVisible(g.abaInvoices);
+    d->PnRecepcao->setVisible(g.pnRecepcao);
+    d->lbUFDestino->setVisible(g.ufDestino);
+    d->DBEditUFDestino->setVisible(g.ufDestino);
     if (g.ufDestino)
-        pnDistribuicaoFinanceiraTopo->setVisible(true);
+        d->pnDistribuicaoFinanceiraTopo->setVisible(true);
     auto aplica = [](QWidget* w, const std::optional<bool>& v) {
         if (v)
             w->setVisible(*v);
     };
-    aplica(GroupBox6, g.GroupBox6);
-    aplica(GroupBox1, g.GroupBox1);
-    aplica(gbOrdemAbastecimento, g.gbOrdemAbastecimento);
-    aplica(grbContratoDespesas, g.grbContratoDespesas);
-    aplica(GRB_RegraFinanceira, g.GRB_RegraFinanceira);
-    aplica(gbCartaFrete, g.gbCartaFrete);
-    aplica(groupOrdemCompraAnimais, g.groupOrdemCompraAnimais);
-    aplica(PnlQuantVol, g.pnlQuantVol);
+    aplica(d->GroupBox6, g.GroupBox6);
+    aplica(d->GroupBox1, g.GroupBox1);
+    aplica(d->gbOrdemAbastecimento, g.gbOrdemAbastecimento);
+    aplica(d->grbContratoDespesas, g.grbContratoDespesas);
+    aplica(d->GRB_RegraFinanceira, g.GRB_RegraFinanceira);
+    aplica(d->gbCartaFrete, g.gbCartaFrete);
+    aplica(d->groupOrdemCompraAnimais, g.groupOrdemCompraAnimais);
+    aplica(d->PnlQuantVol, g.pnlQuantVol);
     if (g.solicita_boletim_ocorrencia)
         solicita_boletim_ocorrencia = *g.solicita_boletim_ocorrencia;
     if (g.exige_ordem_abastecimento)
         exige_ordem_abastecimento = *g.exige_ordem_abastecimento;
     if (g.contrato_despesa)
         contrato_despesa = *g.contrato_despesa;
-    tbsContabil->setTabVisible(g.abaContabil);
-    tbsTransporte->setTabVisible(g.abaTransporte);
-    DBEdit14->setEditMask(g.mascaraPlaca ? QStringLiteral("LLL 0A00") : QString());
-    tsDocumentosRelacionados->setTabVisible(g.abaDocumentosRelacionados);
-    grpRecepcaoFisica->setVisible(g.grpRecepcaoFisica);
-    for (QWidget* w : {static_cast<QWidget*>(lbNFOrigem), static_cast<QWidget*>(dbNFOrigem),
-                       static_cast<QWidget*>(b_NF_Origem), static_cast<QWidget*>(lbSerieOrigem),
-                       static_cast<QWidget*>(dbSerieOrigem)})
+    d->tbsContabil->setTabVisible(g.abaContabil);
+    d->tbsTransporte->setTabVisible(g.abaTransporte);
+    d->DBEdit14->setEditMask(g.mascaraPlaca ? QStringLiteral("LLL 0A00") : QString());
+    d->tsDocumentosRelacionados->setTabVisible(g.abaDocumentosRelacionados);
+    d->grpRecepcaoFisica->setVisible(g.grpRecepcaoFisica);
+    for (QWidget* w : {static_cast<QWidget*>(d->lbNFOrigem), static_cast<QWidget*>(d->dbNFOrigem),
+                       static_cast<QWidget*>(d->b_NF_Origem), static_cast<QWidget*>(d->lbSerieOrigem),
+                       static_cast<QWidget*>(d->dbSerieOrigem)})
         w->setVisible(g.origemVisivel);
 }
 
@@ -1969,8 +1968,8 @@ void TF_Nota_Entrada_Detalhe_Novo::NumeraNotaPropria(const CategoriaEntrada& c, 
         define(h, "ORIGEM", QStringLiteral("D"));
     }
     Q_UNUSED(c);
-    for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit4),
-                       static_cast<QWidget*>(DBEdit25), static_cast<QWidget*>(DBEdit30)})
+    for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3), static_cast<QWidget*>(d->DBEdit4),
+                       static_cast<QWidget*>(d->DBEdit25), static_cast<QWidget*>(d->DBEdit30)})
         w->setEnabled(false);
 }
 
@@ -1985,12 +1984,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
     if (cat) {
         v_atualiza_boletim = cat->inteiro("IMPRIME_NOTA_DEVOLUCAO") == 0;
         NFE_transferenciaICMS = cat->liga("NOTA_TRANSFERENCIA_ICMS");
-        NFeEstorno = cat->liga("NFE_ESTORNO");
+        d->NFeEstorno = cat->liga("NFE_ESTORNO");
     }
     if (!emEdicao(h))
         return;
     const bool insere = emInsercao(h);
-    tsDocumentosRelacionados->setTabVisible(false);
+    d->tsDocumentosRelacionados->setTabVisible(false);
     // Description of a new or changed category, only when active and permitted
     const db::Field* fc = campo(h, "SEQUENCIAL_CATEGORIA_ENTRADA");
     if (insere || (fc && fc->oldValue().toDouble() != sequencial)) {
@@ -2010,7 +2009,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         const CategoriaEntrada& c = *cat;
         // 1 flags
         vNFE_Produtor_Rural = c.inteiro("NFE_PRODUTOR_RURAL");
-        utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
+        d->utiliza_registroc100 = c.inteiro("EFD_REGISTROC100");
         vObrigatorioTituloPagar = c.inteiro("OBRIGATORIO_TITULO_PAGAR");
         vRealizaApontamentoRetornoNotaRemessa = c.inteiro("REALIZAR_APONTAMENTO_RET_REM");
         utilizaQuantidadeCaixa = c.inteiro("UTILIZA_QUANTIDADE_CAIXA");
@@ -2032,7 +2031,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             define(h, "DESCRICAO_MODELO_DOCUMENTO", c.valor("DESC_MODELO_DOCUMENTO_EFD"));
             define(h, "ID_MODELO_DOCUMENTO_EFD", c.valor("ID_MODELO_DOCUMENTO_EFD"));
             define(h, "SERIE", c.valor("SERIE_PADRAO"));
-            v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
+            d->v_codigo_modelo_documento_old = c.texto("CODIGO_MODELO_DOCUMENTO_EFD");
         }
         // 6
         v_credito_icms_ativo_permanente = c.inteiro("CREDITO_ICMS_ATIVO_PERMANENTE");
@@ -2063,7 +2062,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         // 10
         Estoque = c.liga("ESTOQUE");
         // 11
-        TabSheetFrete->setTabVisible(false);
+        d->TabSheetFrete->setTabVisible(false);
         if (!g.ufDestino && emEdicao(h))
             define(h, "UF_DESTINO", QVariant());
         AplicaGrupos(g);
@@ -2106,9 +2105,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
         } else {
             if (insere)
                 define(h, "ORIGEM", QStringLiteral("M"));
-            for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3),
-                               static_cast<QWidget*>(DBEdit4), static_cast<QWidget*>(DBEdit25),
-                               static_cast<QWidget*>(DBEdit30)})
+            for (QWidget* w : {static_cast<QWidget*>(d->DBEdit2), static_cast<QWidget*>(d->DBEdit3),
+                               static_cast<QWidget*>(d->DBEdit4), static_cast<QWidget*>(d->DBEdit25),
+                               static_cast<QWidget*>(d->DBEdit30)})
                 w->setEnabled(true);
             if (texto(h, "SITUACAO") != QLatin1String("F") && insere) {
                 if (!c.texto("ESPECIE_PADRAO").isEmpty())
@@ -2121,14 +2120,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit()
             obriga_ordem_compra = c.inteiro("OBRIGATORIO_ORDEM_COMPRA");
     }
     // - 11.
-    utiliza_workflow = db::mainConnection()
+    d->utiliza_workflow = db::mainConnection()
                            .scalar(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) FROM KORVA_GER.GRUPO_WORKFLOW"
                                                   " WHERE ID_TABELA_BASE = 1"))
                            .toInt();
-    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
-    Panel1->setMinimumHeight(ui::visibleFlag(grbContratoDespesas) ? 320 : 220);
-    SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
-    SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
+    d->panel_Solicitante->setVisible(d->utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    d->Panel1->setMinimumHeight(ui::visibleFlag(d->grbContratoDespesas) ? 320 : 220);
+    d->SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
+    d->SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
     // An NF-e of a new invoice
     if (texto(h, "CODIGO_MODELO_DOCUMENTO") == QLatin1String("55") && insere)
         define(h, "ESPECIE", QStringLiteral("NFe"));
@@ -2156,34 +2155,34 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
             define(h, "DESCRICAO_MODELO_DOCUMENTO", QString());
             define(h, "ID_MODELO_DOCUMENTO_EFD", QVariant());
             ui::dialogs().warning(QStringLiteral("Modelo do Documento inválido ou não cadastrado!"));
-            ui::focusControl(DBEdtModeloDocumento);
+            ui::focusControl(d->DBEdtModeloDocumento);
             db::abort();
         }
         define(h, "DESCRICAO_MODELO_DOCUMENTO", q->value(0));
         define(h, "ID_MODELO_DOCUMENTO_EFD", q->value(1));
         q.reset();
         AplicaModeloEnergia();
-        if (modelo != v_codigo_modelo_documento_old) {
-            if (!ModeloTransporte(modelo) && !NFeEstorno) {
-                tbsTransporte->setTabVisible(false);
-                if (ModeloTransporte(v_codigo_modelo_documento_old))
+        if (modelo != d->v_codigo_modelo_documento_old) {
+            if (!ModeloTransporte(modelo) && !d->NFeEstorno) {
+                d->tbsTransporte->setTabVisible(false);
+                if (ModeloTransporte(d->v_codigo_modelo_documento_old))
                     for (const char* f : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
                         define(h, f, QVariant());
-            } else if (!tbsTransporte->tabVisible()) {
-                tbsTransporte->setTabVisible(true);
+            } else if (!d->tbsTransporte->tabVisible()) {
+                d->tbsTransporte->setTabVisible(true);
                 AplicaRegrasTransporteModelo();
             }
             exibePageControlInferior();
         }
         AtualizaTransportadoraCTe();
-        v_codigo_modelo_documento_old = modelo;
+        d->v_codigo_modelo_documento_old = modelo;
     } else {
         define(h, "DESCRICAO_MODELO_DOCUMENTO", QString());
         define(h, "ID_MODELO_DOCUMENTO_EFD", QVariant());
     }
     ExibeChaveAcesso(*this);
     AtualizaPainelConsultaSefaz();
-    if (ui::visibleFlag(PnConsultaChaveAcesso)) {
+    if (ui::visibleFlag(d->PnConsultaChaveAcesso)) {
         v_ChaveAcessoNfe.clear();
         ErroChaveAcessoSefaz = QStringLiteral("N");
     }
@@ -2193,13 +2192,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit()
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
 {
-    if (!tbsTransporte->tabVisible())
+    if (!d->tbsTransporte->tabVisible())
         return;
     db::Dataset* h = Cabecalho();
     const QString modelo = texto(h, "CODIGO_MODELO_DOCUMENTO");
     auto libera = [this] {
-        HabilitaControles(PnlTransporte, true);
-        PnlTransporte->setEnabled(true);
+        HabilitaControles(d->PnlTransporte, true);
+        d->PnlTransporte->setEnabled(true);
     };
     if (!ModeloTransporte(modelo)) {
         libera();
@@ -2207,7 +2206,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
     }
     if (!emEdicao(h))
         return;
-    PnlTransporte->setEnabled(false);   // BloqueiaCamposTransporte
+    d->PnlTransporte->setEnabled(false);   // BloqueiaCamposTransporte
     auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT TIPO_FRETE, ID_MODALIDADE_TRANSPORTE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"
         "   AND (TIPO_FRETE IS NOT NULL OR ID_MODALIDADE_TRANSPORTE IS NOT NULL)"));
@@ -2224,7 +2223,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegrasTransporteModelo()
     const QVariant modalidade = q->value(1);
     q.reset();
     const bool mudou = numero(h, "SEQUENCIAL_CATEGORIA_ENTRADA") != v_sequencial_categoria_entrada_old
-                       || modelo != v_codigo_modelo_documento_old;
+                       || modelo != d->v_codigo_modelo_documento_old;
     if (!tipoFrete.isEmpty() && mudou)
         define(h, "TIPO_FRETE", tipoFrete);
     if (!platform::db::isBlank(modalidade)) {
@@ -2243,10 +2242,10 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaModeloEnergia()
             define(h, "CODIGO_TIPO_LIGACAO", 0);
             define(h, "CODIGO_GRUPO_TENSAO", 0);
         }
-        tbsEnergia->setTabVisible(false);
+        d->tbsEnergia->setTabVisible(false);
         return;
     }
-    tbsEnergia->setTabVisible(true);
+    d->tbsEnergia->setTabVisible(true);
     auto q = db::mainConnection().prepare(QStringLiteral(
         "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :1"));
     q->bind(0, numero(h, "CODIGO_EMPRESA"));
@@ -2263,7 +2262,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaModeloEnergia()
 
 void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick()
 {
-    ui::focusControl(dbNFOrigem);
+    ui::focusControl(d->dbNFOrigem);
     if (!F_PesquisaGlobal5)
         return;
     db::Dataset* h = Cabecalho();
@@ -2403,13 +2402,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit()
     const bool unificado = plano_contas_unificado == 1;
     if (ativo == 0) {
         ui::dialogs().warning(unificado ? QStringLiteral("Conta Contábil Desativada!!") : QStringLiteral("Empenho Desativado!!"));
-        ui::focusControl(DBEdit23);
+        ui::focusControl(d->DBEdit23);
         db::abort();
     }
     if (financeiro == 0) {
         ui::dialogs().warning(unificado ? QStringLiteral("Conta Contábil não ativada para Financeiro!!")
                                         : QStringLiteral("Empenho não ativado para Financeiro!!"));
-        ui::focusControl(DBEdit23);
+        ui::focusControl(d->DBEdit23);
         db::abort();
     }
 }
@@ -2431,7 +2430,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit()
     if (!achou || q->asDouble(1) == 0) {
         q.reset();
         ui::dialogs().warning(QStringLiteral("Objeto de Custo não esta Ativo!!"));
-        ui::focusControl(DBEdit24);
+        ui::focusControl(d->DBEdit24);
         db::abort();
     }
 }
@@ -2448,17 +2447,17 @@ void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codig
     if (c.possui_centro_custo == 1 && c.possui_objeto_custo == 1) {
         define(h, "CODIGO_OBJETO_CUSTO", c.codigo_objeto_custo);
         define(h, "DESCRICAO_OBJETO_CUSTO", c.descricao_objeto_custo);
-        b_objeto_custo->setEnabled(false);
-        DBEdit24->setReadOnly(true);
+        d->b_objeto_custo->setEnabled(false);
+        d->DBEdit24->setReadOnly(true);
     } else if (c.possui_centro_custo != 0) {
         const bool livre = texto(h, "SITUACAO") != QLatin1String("F");
-        b_objeto_custo->setEnabled(livre);
-        DBEdit24->setReadOnly(!livre);
+        d->b_objeto_custo->setEnabled(livre);
+        d->DBEdit24->setReadOnly(!livre);
     } else {
         define(h, "CODIGO_OBJETO_CUSTO", QVariant());
         define(h, "DESCRICAO_OBJETO_CUSTO", QVariant());
-        b_objeto_custo->setEnabled(false);
-        DBEdit24->setReadOnly(true);
+        d->b_objeto_custo->setEnabled(false);
+        d->DBEdit24->setReadOnly(true);
     }
 }
 
@@ -2468,7 +2467,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
 {
     if (!F_PesquisaGlobal5)
         return;
-    ui::focusControl(Edit1);
+    ui::focusControl(d->Edit1);
     db::Dataset* h = Cabecalho();
     QString sql = QStringLiteral(
         "SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'");
@@ -2480,14 +2479,14 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click()
     const QVariant codigo = F_PesquisaGlobal5->Open(sql, 2, 1, 1, pgStyle::pgWordSearch, QStringLiteral("Descrição"));
     if (!codigo.isValid() || db::isNull(codigo))
         return;
-    Edit1->setCurrentText(codigo.toString());
+    d->Edit1->setCurrentText(codigo.toString());
     Edit1Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
 {
-    const QString codigo = Edit1->currentText().trimmed();
-    btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
+    const QString codigo = d->Edit1->currentText().trimmed();
+    d->btnProcessar->setEnabled(!codigo.isEmpty() && codigo != QLatin1String("0"));
     // "0" is the box's own first item: no code chosen yet.
     if (codigo.isEmpty() || codigo == QLatin1String("0"))
         return;
@@ -2496,15 +2495,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit()
                                      numero(h, "EH_FRETE") == 1,
                                      LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt());
     if (r.existe)
-        Label32->setText(r.nome);
+        d->Label32->setText(r.nome);
     if (r.recusa.isEmpty())
         return;
     if (r.ativaAbaImpostos)
-        PageControl1->setActivePage(TabSheetImpostos);
+        d->PageControl1->setActivePage(d->TabSheetImpostos);
     encontrouDivergencia = true;
     ui::dialogs().error(r.recusa);
-    if (ui::canFocus(Edit1)) {
-        ui::focusControl(Edit1);
+    if (ui::canFocus(d->Edit1)) {
+        ui::focusControl(d->Edit1);
         db::abort();
     }
 }
@@ -2529,7 +2528,7 @@ bool escolhido(const QVariant& v) { return v.isValid() && !db::isNull(v); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick()
 {
-    ui::focusControl(DBEdit11);
+    ui::focusControl(d->DBEdit11);
     const QVariant codigo = escolheEm(
         QStringLiteral("SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
                        "  JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :WordSearch"
@@ -2546,7 +2545,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick()
 
 void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick()
 {
-    ui::focusControl(DBEdit31);
+    ui::focusControl(d->DBEdit31);
     const QVariant codigo = escolheEm(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_INDICE \"Código\" FROM KORVA_FIN.INDICE ORDER BY DESCRICAO"), 2,
         false);
@@ -2556,7 +2555,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick()
     if (!h->isEditing())
         h->edit();
     define(h, "CODIGO_INDICE", codigo);
-    DBEdit31->refresh();
+    d->DBEdit31->refresh();
     DBEdit31Exit();
 }
 
@@ -2584,18 +2583,18 @@ void TF_Nota_Entrada_Detalhe_Novo::EscolheCidade(ui::DBEdit* edit, const char* c
     if (!h->isEditing())
         h->edit();
     define(h, coluna, codigo);
-    if (edit == DBEdit19)
+    if (edit == d->DBEdit19)
         DBEdit19Exit();
     else
         DBEdit22Exit();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick() { EscolheCidade(DBEdit19, "ORIGEM_FRETE"); }
-void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick() { EscolheCidade(DBEdit22, "DESTINO_FRETE"); }
+void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick() { EscolheCidade(d->DBEdit19, "ORIGEM_FRETE"); }
+void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick() { EscolheCidade(d->DBEdit22, "DESTINO_FRETE"); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick()
 {
-    ui::focusControl(DBEdit32);
+    ui::focusControl(d->DBEdit32);
     if (!F_PesquisaGlobal5)
         return;
     db::Dataset* h = Cabecalho();
@@ -2640,7 +2639,7 @@ const char* const recepcaoNaoCarregada =
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click()
 {
-    ui::focusControl(DBEdit16);
+    ui::focusControl(d->DBEdit16);
     if (!F_PesquisaGlobal5)
         return;
     db::Dataset* h = Cabecalho();
@@ -2697,6 +2696,6 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit()
         return;
     ui::dialogs().warning(QStringLiteral("Recepção do Produto não informada no Sistema!"));
     define(h, "ID_RECEPCAO_PRODUTO", QVariant());
-    ui::focusControl(DBEdit16);
+    ui::focusControl(d->DBEdit16);
     db::abort();
 }

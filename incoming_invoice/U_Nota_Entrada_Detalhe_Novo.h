@@ -98,12 +98,8 @@ public:
     double numero_antigo = 0;
     QString Log_Korva, Usuario;
     int auxT = 0;
-    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
-    QString vCGCFornecedorold;
-    double codigo_fornecedor_pesquisa_lupa = 0;
     double new_total_produtos = 0, old_total_produtos = 0, new_descontos = 0, old_descontos = 0,
            new_despesas_acessorias = 0, old_despesas_acessorias = 0;
-    QString v_codigo_modelo_documento_old;
     double v_sequencial_categoria_entrada_old = 0;
     int GERAR_ITEM_ENTRADA = 0;
     int plano_contas_unificado = 0;
@@ -112,25 +108,22 @@ public:
     // The header commitment's account as the account check (verifica_conta_contabil) last
     // read it (Q_ContaContabil).
     nota_entrada::ContaContabil Q_ContaContabil;
-    int utiliza_workflow = 0;
     int obriga_ordem_compra = 1, contrato_despesa = 0, solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0,
-        utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
+        vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
     bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
     bool valida_ordem_compra_animais = false;
     int v_larguracoluna = 193;
     int v_credito_icms_ativo_permanente = 0;
-    int tamanho_form = 0, quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, SincronizaTecnoSpeed = 0;
+    int quebraPeso = 0, utilizaQuantidadeCaixa = 0, vNFE_Produtor_Rural = 0, SincronizaTecnoSpeed = 0;
     QString ErroChaveAcessoSefaz = QStringLiteral("N"), v_ChaveAcessoNfe;
-    bool V_Carrega_CPF_CNPJ = false;
-    bool nao_gravou_detalhe = false, vSelecao = false, itemRecepcaoSelect = false;
+    bool nao_gravou_detalhe = false, vSelecao = false;
     int flag = 0;
     bool InsereDataVencimentoTitulo = false;
-    bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, NFeEstorno = false, Estoque = false;
+    bool v_atualiza_boletim = false, NFE_transferenciaICMS = false, Estoque = false;
     int FsolicitarBoletimOcorrencia = 0;
     void SetsolicitarBoletimOcorrencia(int valor) { FsolicitarBoletimOcorrencia = valor; }
     int vInformarQtdeAuxMovEstoque = 0;
     bool v_nf_importacao_cat108 = false;
-    QWidget* ctrl = nullptr;
 
     // ---- handlers
     void FormCreate();
@@ -227,128 +220,11 @@ public:
     // The items tab reads the invoice's items again (ItensAlterados), vSelecao true meanwhile.
     void ReabreItens();
 
-    // ---- controls
-    platform::ui::Panel* Panel1 = nullptr;
-    platform::ui::Panel* pnTopoEsquerdo = nullptr;
-    platform::ui::Label* Label1 = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;
-    platform::ui::DBEdit* DBEdtCNPJPessoa = nullptr;
-    platform::ui::DBText* DBText1 = nullptr;
-    platform::ui::SpeedButton* b_fornecedor = nullptr;
-    platform::ui::Edit* edtCodTransparente = nullptr;
-    platform::ui::Edit* edtCNPJTransparente = nullptr;
-    platform::ui::DBEdit* DBEdit5 = nullptr;
-    platform::ui::SpeedButton* b_empresa = nullptr;
-    platform::ui::DBText* DBTextEmpresa = nullptr;
-    platform::ui::DBEdit* DBEdit28 = nullptr;
-    platform::ui::SpeedButton* b_categoria = nullptr;
-    platform::ui::DBText* DBTextCategoria = nullptr;
-    platform::ui::DBEdit* DBEdtModeloDocumento = nullptr;
-    platform::ui::DBText* DBTextModelo = nullptr;
-    platform::ui::DBEdit* DBEdit2 = nullptr;    // species
-    platform::ui::DBEdit* DBEdit3 = nullptr;    // series
-    platform::ui::DBEdit* DBEdit4 = nullptr;    // number
-    platform::ui::DBEdit* DBEdit25 = nullptr;   // document
-    platform::ui::DBEdit* DBEdit30 = nullptr;   // complement number
-    platform::ui::Label* Label29 = nullptr;
-    platform::ui::DBDateEdit* DBDateEdit1 = nullptr;
-    platform::ui::DBDateEdit* dbDataEmissao = nullptr;
-    platform::ui::Label* lbNFOrigem = nullptr;
-    platform::ui::DBEdit* dbNFOrigem = nullptr;
-    platform::ui::SpeedButton* b_NF_Origem = nullptr;
-    platform::ui::Label* lbSerieOrigem = nullptr;
-    platform::ui::DBEdit* dbSerieOrigem = nullptr;
-    platform::ui::DBEdit* DBEdit31 = nullptr;   // index (currency)
-    platform::ui::SpeedButton* b_moeda = nullptr;
-    platform::ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr;
-    platform::ui::Panel* PnConsultaChaveAcesso = nullptr;
-    platform::ui::Label* LblResultadoSefaz = nullptr;
-    platform::ui::DBEdit* DBEdit7 = nullptr;    // products
-    platform::ui::DBEdit* DBEdit6 = nullptr;    // freight
-    platform::ui::DBEdit* DBEdit9 = nullptr;    // accessory expenses
-    platform::ui::DBEdit* DBEdit8 = nullptr;    // discounts
-    platform::ui::DBEdit* DBEdit29 = nullptr;   // services
-    platform::ui::DBEdit* DBEdit26 = nullptr;   // ICMS substitution
-    platform::ui::DBEdit* DBEdit10 = nullptr;   // total
-    platform::ui::DBEdit* DBEdit27 = nullptr;   // IPI value
-    platform::ui::Panel* panel_propriedade = nullptr;
-    platform::ui::DBEdit* DBEdit32 = nullptr;
-    platform::ui::SpeedButton* b_propriedade = nullptr;
-    platform::ui::DBText* DBText15 = nullptr;
-    platform::ui::Panel* panel_Solicitante = nullptr;
-    platform::ui::Panel* Panel13 = nullptr;      // hidden at every tab change; nothing shows it
-    platform::ui::DBEdit* DBEdit11 = nullptr;
-    platform::ui::SpeedButton* b_solicitante = nullptr;
-    platform::ui::DBText* DBText16 = nullptr;
-    platform::ui::Panel* PnRecepcao = nullptr;
-    platform::ui::DBEdit* DBEdit16 = nullptr;
-    platform::ui::SpeedButton* SpeedButton7 = nullptr;
-    platform::ui::SpeedButton* SpeedButton5 = nullptr;   // the reception's second search
-    platform::ui::Label* lbUFDestino = nullptr;
-    platform::ui::DBEdit* DBEditUFDestino = nullptr;
-    platform::ui::GroupBox* GroupBox1 = nullptr;          // purchase orders
-    platform::ui::GroupBox* GroupBox6 = nullptr;          // occurrence bulletin
-    platform::ui::GroupBox* GRB_RegraFinanceira = nullptr;
-    platform::ui::GroupBox* gbOrdemAbastecimento = nullptr;
-    platform::ui::GroupBox* grbContratoDespesas = nullptr;
-    platform::ui::GroupBox* gbCartaFrete = nullptr;
-    platform::ui::GroupBox* groupOrdemCompraAnimais = nullptr;
-    platform::ui::GroupBox* grpRecepcaoFisica = nullptr;
-    platform::ui::Panel* PnlContaCorrente = nullptr;
-    platform::ui::Panel* Pnl_FechamentoComissaEntidade = nullptr;
-    platform::ui::Label* Lb_ComissaoEntidade = nullptr;
-    platform::ui::SpeedButton* SpeedButton8 = nullptr;
-    platform::ui::SpeedButton* SpeedButton9 = nullptr;
-    platform::ui::SpeedButton* b_add_ordem = nullptr;
-    platform::ui::SpeedButton* b_conferir_nota = nullptr;
-    platform::ui::SpeedButton* b_baixar = nullptr;
-    platform::ui::SpeedButton* b_reabrir = nullptr;
-    platform::ui::SpeedButton* b_EnviarAnalise = nullptr;
-    platform::ui::SpeedButton* b_protocolo = nullptr;
-    platform::ui::MenuItem* FecharNota1 = nullptr;
-    platform::ui::MenuItem* BaixarDivergencias1 = nullptr;
-    platform::ui::MenuItem* ReabrirDivergencias1 = nullptr;
-    platform::ui::MenuItem* Protocolo1 = nullptr;
-
-    platform::ui::PageControl* PageControl1 = nullptr;
-    platform::ui::TabSheet* TabSheetItens = nullptr;
-    platform::ui::TabSheet* TabSheetImpostos = nullptr;
-    platform::ui::TabSheet* TabSheetFrete = nullptr;
-    platform::ui::TabSheet* TabSheetCusto = nullptr;
-    platform::ui::TabSheet* TabSheetEquipamento = nullptr;
-    platform::ui::TabSheet* TabInvoice = nullptr;
-    platform::ui::TabSheet* tsDocumentosRelacionados = nullptr;
-    platform::ui::TabSheet* tabAnexos = nullptr;
-    platform::ui::TabSheet* TabSheetConferencia = nullptr;
-    platform::ui::PageControl* pgcConferencia = nullptr;
-    platform::ui::GroupBox* GrIcmsIpi = nullptr;
-    platform::ui::GroupBox* GrOutrosImpostos = nullptr;
-    platform::ui::ComboBox* Edit1 = nullptr;              // operation code ("Natureza Operação")
-    platform::ui::SpeedButton* SpeedButton1 = nullptr;
-    platform::ui::Label* Label32 = nullptr;
-    platform::ui::Button* btnProcessar = nullptr;
-    platform::ui::Panel* pnDistribuicaoFinanceiraTopo = nullptr;
-    platform::ui::GroupBox* GrCusto = nullptr;
-    platform::ui::Panel* pnlPageControl2 = nullptr;
-    platform::ui::PageControl* PageControl2 = nullptr;
-    platform::ui::TabSheet* tbsTransporte = nullptr;
-    platform::ui::TabSheet* tbsContabil = nullptr;
-    platform::ui::TabSheet* tbsEnergia = nullptr;
-    platform::ui::Panel* PnlTransporte = nullptr;
-    platform::ui::Panel* PnlQuantVol = nullptr;
-    platform::ui::DBEdit* DBEdit14 = nullptr;             // plate
-    platform::ui::DBEdit* DBEdit19 = nullptr;             // freight origin
-    platform::ui::SpeedButton* btnCidadeOrigem = nullptr;
-    platform::ui::SpeedButton* btnCidadeDestino = nullptr;
-    platform::ui::DBEdit* DBEdit22 = nullptr;             // freight destination
-    platform::ui::DBEdit* DBEdit23 = nullptr;             // accounting account
-    platform::ui::SpeedButton* b_empenho = nullptr;
-    platform::ui::DBEdit* DBEdit24 = nullptr;             // cost object
-    platform::ui::SpeedButton* b_objeto_custo = nullptr;
-    platform::ui::Label* L_Empenho = nullptr;
-
 private:
     void MontaControles();
+    void MontaCabecalho();
+    void MontaBarra();
+    void MontaAbas();
     void LigaEventos();
     void AplicaGrupos(const nota_entrada::GruposCategoria& g);
     void LocalizaParte(bool fornecedor);
@@ -360,13 +236,12 @@ private:
     void TravaDataDoBoletim(platform::ui::DBDateEdit* edit, const QString& nome);
     void EscolheCidade(platform::ui::DBEdit* edit, const char* coluna);
 
+    // The window's controls and what they show (the .cpp); callers find a control by its name,
+    // component<T>("DBEdit5").
+    struct Private;
+    std::unique_ptr<Private> d;
     platform::db::DataSource* m_lista;
     std::vector<std::unique_ptr<AbaNotaEntrada>> m_abas;
-    double m_ultimaNota = -1;      // the invoice of the last show
-    QString m_cnpjAoEntrar;        // the party's CNPJ when its edit took the focus
-    QString m_mascaraNumero;       // the list's document mask for the invoice number
-    // The party's code and CNPJ (supplier, client) when a party edit was entered.
-    QVariant m_parteAnterior[4];
 };
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;

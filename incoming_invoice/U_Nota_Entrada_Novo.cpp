@@ -1002,10 +1002,10 @@ void TF_Nota_Entrada_Novo::B_NovoClick()
     TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
     if (!editor)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(editor->DBEdit5), static_cast<QWidget*>(editor->b_empresa),
-                       static_cast<QWidget*>(editor->DBDateEdit1), static_cast<QWidget*>(editor->dbDataEmissao)})
+    for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
+                       static_cast<QWidget*>(editor->component<platform::ui::DBDateEdit>("DBDateEdit1")), static_cast<QWidget*>(editor->component<platform::ui::DBDateEdit>("dbDataEmissao"))})
         w->setEnabled(true);
-    ui::setBackground(editor->DBEdit5, Qt::white);
+    ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit5"), Qt::white);
     editor->NovoRegistro(d->Q_Nota_Entrada);
 }
 
@@ -1015,11 +1015,11 @@ void TF_Nota_Entrada_Novo::B_AlteraClick()
     TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get();
     if (!editor || !q.active() || q.isEmpty())
         return;
-    for (QWidget* w : {static_cast<QWidget*>(editor->DBEdit5), static_cast<QWidget*>(editor->b_empresa),
-                       static_cast<QWidget*>(editor->DBDateEdit1)})
+    for (QWidget* w : {static_cast<QWidget*>(editor->component<platform::ui::DBEdit>("DBEdit5")), static_cast<QWidget*>(editor->component<platform::ui::SpeedButton>("b_empresa")),
+                       static_cast<QWidget*>(editor->component<platform::ui::DBDateEdit>("DBDateEdit1"))})
         w->setEnabled(false);
-    ui::setBackground(editor->DBEdit5, QColor(240, 240, 240));
-    editor->PageControl1->setActivePage(editor->TabSheetItens);
+    ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit5"), QColor(240, 240, 240));
+    editor->component<platform::ui::PageControl>("PageControl1")->setActivePage(editor->component<platform::ui::TabSheet>("TabSheetItens"));
     nota_entrada::EncerraImportacaoAutomatica();
     geraCustoMedio = false;
     editor->HabilitaFornecedorOuCliente(int(q.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger()));
@@ -1134,14 +1134,14 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost()
     if (TF_Nota_Entrada_Detalhe_Novo* editor = d->editor.get()) {
         const QColor menu(240, 240, 240);
         if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).isNull()) {
-            editor->DBEdit28->setEnabled(false);
-            ui::setBackground(editor->DBEdit28, menu);
-            editor->b_categoria->setEnabled(false);
+            editor->component<platform::ui::DBEdit>("DBEdit28")->setEnabled(false);
+            ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit28"), menu);
+            editor->component<platform::ui::SpeedButton>("b_categoria")->setEnabled(false);
         }
         if (!d->Q_Nota_Entrada.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
-            editor->DBEdit5->setEnabled(false);
-            ui::setBackground(editor->DBEdit5, menu);
-            editor->b_empresa->setEnabled(false);
+            editor->component<platform::ui::DBEdit>("DBEdit5")->setEnabled(false);
+            ui::setBackground(editor->component<platform::ui::DBEdit>("DBEdit5"), menu);
+            editor->component<platform::ui::SpeedButton>("b_empresa")->setEnabled(false);
         }
     }
     nota_entrada::DepoisGravacao(d->Q_Nota_Entrada);

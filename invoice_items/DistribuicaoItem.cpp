@@ -155,7 +155,7 @@ DistribuicaoItem::DistribuicaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
                           {ds.fieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).value().toString()});
     };
 
-    TabSheet* aba = m_janela.TS_DistribuicaoFinanceira;
+    TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_DistribuicaoFinanceira");
     auto* barra = new QHBoxLayout;
     b_add_obj_custo_empenho = new SpeedButton(aba, QStringLiteral("b_add_obj_custo_empenho"), QStringLiteral("Adiciona"));
     b_modify_obj_custo_empenho = new SpeedButton(aba, QStringLiteral("b_modify_obj_custo_empenho"), QStringLiteral("Modifica"));
@@ -324,8 +324,8 @@ void DistribuicaoItem::TabSheet2Show()
 void DistribuicaoItem::LiberaMaterial()
 {
     const bool semLinhas = Q_Objeto_Custo_Empenho().active() && Q_Objeto_Custo_Empenho().isEmpty();
-    m_janela.DBEdit1->setEnabled(semLinhas || m_janela.Item().state() == db::DatasetState::Insert);
-    m_janela.b_fornecedor->setEnabled(m_janela.DBEdit1->isEnabled());
+    m_janela.component<platform::ui::DBEdit>("DBEdit1")->setEnabled(semLinhas || m_janela.Item().state() == db::DatasetState::Insert);
+    m_janela.component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(m_janela.component<platform::ui::DBEdit>("DBEdit1")->isEnabled());
 }
 
 void DistribuicaoItem::GravaItemAntes()
@@ -362,8 +362,8 @@ void DistribuicaoItem::b_add_obj_custo_empenhoClick()
             m_janela.Nota().fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
             item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
         if (nome.isEmpty()) {
-            if (ui::canFocus(m_janela.DBEdit1))
-                m_janela.DBEdit1->setFocus();
+            if (ui::canFocus(m_janela.component<platform::ui::DBEdit>("DBEdit1")))
+                m_janela.component<platform::ui::DBEdit>("DBEdit1")->setFocus();
             if (item.isEditing())
                 item.fieldByName(QStringLiteral("APLICACAO_DIRETA")).setAsFloat(0);
             throw db::Abort();

@@ -96,7 +96,7 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     };
 
     // ---- the tab's pages
-    TabSheet* aba = m_janela.TS_Importacao;
+    TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_Importacao");
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
     const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 110) {
         auto* e = new DBEdit(pai, QString::fromLatin1(nome));
@@ -130,10 +130,10 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     TS_Adicao = PageControl2->addPage(QStringLiteral("TS_Adicao"), QStringLiteral("Adição"));
 
     auto* di = new QGridLayout(TabSheet3);
-    m_janela.cxDBRadioGroup2->setParent(TabSheet3);
-    m_janela.cxDBRadioGroup2->setItems({QStringLiteral("Declaração de Importação"),
+    m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2")->setParent(TabSheet3);
+    m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2")->setItems({QStringLiteral("Declaração de Importação"),
                                         QStringLiteral("Declaração Simplificada de Importação")});
-    di->addWidget(m_janela.cxDBRadioGroup2, 0, 0, 1, 4);
+    di->addWidget(m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2"), 0, 0, 1, 4);
     di->addWidget(rotulo(TabSheet3, "Número DI"), 1, 0);
     di->addWidget(edit(TabSheet3, "DBEdit56", "NUMERO_DI"), 1, 1);
     di->addWidget(rotulo(TabSheet3, "Ato Concessório Drawback"), 1, 2);
@@ -178,11 +178,11 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     }
 
     auto* ge = new QGridLayout(TS_Geral);
-    m_janela.rgTipoIntermediador->setParent(TS_Geral);
-    m_janela.rgTipoIntermediador->setItems({QStringLiteral("Importação por conta própria"),
+    m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setParent(TS_Geral);
+    m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItems({QStringLiteral("Importação por conta própria"),
                                             QStringLiteral("Importação por conta e ordem"),
                                             QStringLiteral("Importação por encomenda")});
-    ge->addWidget(m_janela.rgTipoIntermediador, 0, 0, 1, 4);
+    ge->addWidget(m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador"), 0, 0, 1, 4);
     lbIntermediador = rotulo(TS_Geral, "Intermediador");
     DBIntermediador = edit(TS_Geral, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER");
     b_Intermediador = botao(TS_Geral, "b_Intermediador");
@@ -264,7 +264,7 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
     DBEdit66->OnExit = [this] { DBEdit66Exit(); };
     DBEdtExportador->OnExit = [this] { DBEdtExportadorExit(); };
     DBIntermediador->OnExit = [this] { DBIntermediadorExit(); };
-    m_janela.rgTipoIntermediador->OnClick = [this] {
+    m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->OnClick = [this] {
         if (!m_montando)
             ui::firewall([&] { rgTipoIntermediadorClick(); });
     };
@@ -295,7 +295,7 @@ void ImportacaoItem::Prepara()
     m_montando = true;
     try {
         const int tipo = int(item.fieldByName(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR")).asInteger());
-        m_janela.rgTipoIntermediador->setItemIndex(tipo >= 1 && tipo <= 3 ? tipo - 1 : 0);
+        m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItemIndex(tipo >= 1 && tipo <= 3 ? tipo - 1 : 0);
         MostraIntermediador();
         if (item.fieldByName(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO")).asInteger() == 1) {
             lbValorAdicionalRenovacao->setVisible(true);
@@ -311,7 +311,7 @@ void ImportacaoItem::Prepara()
 
 void ImportacaoItem::MostraIntermediador()
 {
-    const bool mostra = comIntermediador(m_janela.rgTipoIntermediador->itemIndex() + 1);
+    const bool mostra = comIntermediador(m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() + 1);
     for (QWidget* w : {static_cast<QWidget*>(lbIntermediador), static_cast<QWidget*>(DBIntermediador),
                        static_cast<QWidget*>(b_Intermediador), static_cast<QWidget*>(DBTextIntermediador)})
         w->setVisible(mostra);
@@ -320,7 +320,7 @@ void ImportacaoItem::MostraIntermediador()
 void ImportacaoItem::rgTipoIntermediadorClick()
 {
     db::Dataset& item = m_janela.Item();
-    const int tipo = m_janela.rgTipoIntermediador->itemIndex() + 1;
+    const int tipo = m_janela.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() + 1;
     if (item.isEditing())
         item.fieldByName(QStringLiteral("IMPORT_TIPO_INTERMEDIADOR")).setAsFloat(tipo);
     MostraIntermediador();

@@ -243,7 +243,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         if (Editor.vSelecao || !d->editor)
             return;
         db::Field* f = ds.findField(QStringLiteral("CODIGO_MATERIAL_FORNECEDOR"));
-        d->editor->Edit1->setText(f ? f->asString() : QString());
+        d->editor->component<platform::ui::Edit>("Edit1")->setText(f ? f->asString() : QString());
     };
     q.afterOpen = q.afterScroll;
 
@@ -262,7 +262,7 @@ ItensNotaEntrada::ItensNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& editor) : Edito
         "SELECT NVL(SUM(O.VALOR), 0) VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"));
 
-    TabSheet* aba = editor.TabSheetItens;
+    TabSheet* aba = editor.component<platform::ui::TabSheet>("TabSheetItens");
     auto* barra = new QHBoxLayout;
     b_add_item = new SpeedButton(aba, QStringLiteral("b_add_item"), QStringLiteral("Adiciona registro "));
     b_modifica_item = new SpeedButton(aba, QStringLiteral("b_modifica_item"), QStringLiteral("Modifica registro "));
@@ -418,10 +418,10 @@ void ItensNotaEntrada::b_modifica_itemClick()
     if (!q.active() || q.isEmpty())
         return;
     TF_Nota_Entrada_Detalhe_Item_Novo& e = *d->editor;
-    e.DBEdit11->setEnabled(true);
-    e.b_almoxarifado->setEnabled(true);
+    e.component<platform::ui::DBEdit>("DBEdit11")->setEnabled(true);
+    e.component<platform::ui::SpeedButton>("b_almoxarifado")->setEnabled(true);
     q.fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = true;
-    e.b_fornecedor->setEnabled(false);
+    e.component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(false);
     nota_entrada::EncerraImportacaoAutomatica();
     e.AlteraRegistro(q);
     AbreItens();
@@ -440,9 +440,9 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     const double sequencial = chaveNota(Editor);
     q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencial);
     campo("CODIGO_MATERIAL").readOnly = false;
-    e.b_fornecedor->setEnabled(true);
-    e.DBEdit11->setEnabled(true);
-    e.b_almoxarifado->setEnabled(true);
+    e.component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(true);
+    e.component<platform::ui::DBEdit>("DBEdit11")->setEnabled(true);
+    e.component<platform::ui::SpeedButton>("b_almoxarifado")->setEnabled(true);
     // The credit flags of the category (ICMS credited, IPI not, without a category row)
     auto cat = db::mainConnection().prepare(QStringLiteral(
         "SELECT CREDITA_IPI, CREDITA_ICMS, CREDITA_DIFERENCIAL_ALIQUOTA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
@@ -467,7 +467,7 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
     // An import invoice starts with the first kind of import document
     if (cabecalho("IMPORTACAO").toInt() == 1) {
         campo("TIPO_DI").setAsFloat(0);
-        e.cxDBRadioGroup2->setItemIndex(0);
+        e.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2")->setItemIndex(0);
     }
     // The CFOP and ICMS situation of the invoice's latest item
     auto ultimo = db::mainConnection().prepare(QStringLiteral(
@@ -492,10 +492,10 @@ void ItensNotaEntrada::Q_Item_EntradaAfterInsert()
         campo("SITUACAO_TRIBUTARIA_IPI").setAsString(QStringLiteral("003"));
     // The supplier's code of the material can be typed; the intermediary shows only for an
     // import through another party (its type starts as the first, "Por conta própria").
-    e.Edit1->setReadOnly(false);
-    e.Edit1->setEnabled(true);
-    ui::setBackground(e.Edit1, Qt::white);
-    e.rgTipoIntermediador->setItemIndex(int(campo("IMPORT_TIPO_INTERMEDIADOR").asInteger()) - 1);
+    e.component<platform::ui::Edit>("Edit1")->setReadOnly(false);
+    e.component<platform::ui::Edit>("Edit1")->setEnabled(true);
+    ui::setBackground(e.component<platform::ui::Edit>("Edit1"), Qt::white);
+    e.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItemIndex(int(campo("IMPORT_TIPO_INTERMEDIADOR").asInteger()) - 1);
     e.Importacao().MostraIntermediador();
 }
 

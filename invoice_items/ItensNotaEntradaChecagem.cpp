@@ -148,7 +148,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erro(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                             " de conversão(Cadastro do Material) da unidade de medida informada!"),
-             j.DBEdit13, true);
+             j.component<platform::ui::DBEdit>("DBEdit13"), true);
     // The tax codes of a Brazilian invoice
     if (notaBrasileira(nota)) {
         const double cfop = numeroCampo(item, "CODIGO_NATUREZA_OPERACAO");
@@ -158,12 +158,12 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         if (diferido > 100)
             recusa(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
-                   j.edtIcmsDiferido, true, QStringLiteral("Atenção"));
+                   j.component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
         if (diferido < 0)
             recusa(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor"
                                   " verifique!"),
-                   j.edtIcmsDiferido, true, QStringLiteral("Atenção"));
+                   j.component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
         if (!nulo(item, "CODIGO_BASE_CREDITO")
             && !::ValidaBaseCredito(item.findField(QStringLiteral("DESC_BASE_CREDITO")), cfop,
                                     numeroCampo(item, "CODIGO_BASE_CREDITO")))
@@ -172,13 +172,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             && !::ValidaTipoCredito(item.findField(QStringLiteral("DESC_TIPO_CREDITO")), cfop,
                                     numeroCampo(item, "CODIGO_TIPO_CREDITO")))
             db::abort();
-        if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.DBEdit4,
-                                  Editor.NFE_transferenciaICMS ? 1 : 0, j.DBEdit44, nullptr,
+        if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.component<platform::ui::DBEdit>("DBEdit4"),
+                                  Editor.NFE_transferenciaICMS ? 1 : 0, j.component<platform::ui::DBEdit>("DBEdit44"), nullptr,
                                   texto(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0)
-            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, j.DBEdit5,
+            || !::ValidaSituacaoIPI(texto(item, "SITUACAO_TRIBUTARIA_IPI"), true, j.component<platform::ui::DBEdit>("DBEdit5"),
                                     editDoCampo(j, DS_Item_Entrada(), "VALOR_IPI_NFE"), nullptr)
-            || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.DBEdit53,
-                                          editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.DBEdit54,
+            || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.component<platform::ui::DBEdit>("DBEdit53"),
+                                          editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.component<platform::ui::DBEdit>("DBEdit54"),
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_COFINS_NFE"), nullptr, nullptr)
             || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numeroCampo(nota, "CODIGO_FORNECEDOR")))
             db::abort();
@@ -194,7 +194,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         j.GerarBem();
     // Customs state
     if (texto(item, "UF_DESEMBARACO") == u"EX") {
-        mostraAba(j.TS_Importacao);
+        mostraAba(j.component<platform::ui::TabSheet>("TS_Importacao"));
         aviso(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), nullptr, true);
     }
     // The unit cost of the item as it now stands, then its situation check (nothing updated,
@@ -234,7 +234,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         };
         for (const Exigido& x : exigidos)
             if (nulo(item, x.campo) || (x.zeroFalta && numeroCampo(item, x.campo) == 0)) {
-                mostraAba(j.TS_Importacao);
+                mostraAba(j.component<platform::ui::TabSheet>("TS_Importacao"));
                 aviso(QString::fromUtf8(x.mensagem));
             }
     }
@@ -301,7 +301,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                 erro(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da"
                                     " Devolução informado neste Item do B.O. não estiver configurado como Quebra de"
                                     " Peso! "));
-            erro(QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"), j.DBEdit19);
+            erro(QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"), j.component<platform::ui::DBEdit>("DBEdit19"));
         }
     }
     // Warehouse
@@ -311,7 +311,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         db::abort();
     define(item, "NOME_ALMOXARIFADO", almoxarifado);
     // Intermediary
-    if (j.rgTipoIntermediador && (j.rgTipoIntermediador->itemIndex() == 1 || j.rgTipoIntermediador->itemIndex() == 2)
+    if (j.component<platform::ui::RadioGroup>("rgTipoIntermediador") && (j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() == 1 || j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->itemIndex() == 2)
         && nulo(item, "IMPORT_ID_ENTIDADE_INTER"))
         aviso(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
     // Remittance invoice
@@ -320,7 +320,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             erro(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
                                 " apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o"
                                 " preenchimento da Nota Remessa!"),
-                 j.edtNotaRemessa);
+                 j.component<platform::ui::DBEdit>("edtNotaRemessa"));
     } else if (!nulo(item, "SEQUENCIAL_NOTA_SAIDA")) {
         define(item, "SEQUENCIAL_NOTA_SAIDA", QVariant());
     }
@@ -339,18 +339,18 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         st->bind(0, texto(item, "CODIGO_SITUACAO_TRIBUTARIA"));
         st->execute();
         if (!st->next())
-            erro(QStringLiteral("Código Situação Tributária ICMS inválido!"), j.DBEdit20, true);
+            erro(QStringLiteral("Código Situação Tributária ICMS inválido!"), j.component<platform::ui::DBEdit>("DBEdit20"), true);
         if (st->asDouble(0) > 0 && numeroCampo(item, "REDUCAO_ICMS") == 0)
             erro(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar"
                                 " a Aliquota de Redução."),
-                 j.DBEdit16, true);
+                 j.component<platform::ui::DBEdit>("DBEdit16"), true);
     }
     // Double DIFAL base
     if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numeroCampo(item, "DIFERENCIAL_ALIQUOTA") > 0
         && numeroCampo(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
         erro(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente"
                             " ao Diferencial de Alíquota."),
-             j.DBEdit37, true);
+             j.component<platform::ui::DBEdit>("DBEdit37"), true);
 }
 
 void ItensNotaEntrada::BeforePostItemEntrada()
@@ -397,7 +397,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
                 .toDouble();
         const auto exigeSt = [&](const char* campo, const char* mensagem, QWidget* foco) {
             if (numeroCampo(item, campo) == 0) {
-                mostraAba(j.TSICMSST);
+                mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QString::fromUtf8(mensagem), foco);
             }
         };
@@ -417,21 +417,21 @@ void ItensNotaEntrada::BeforePostItemEntrada()
             const bool semFormato = nulo(item, "FORMATO_ICMS_ST_RETIDO");
             if (formato == 2 || nulo(item, "VALOR_ICMS_ST"))
                 define(item, "VALOR_ICMS_ST", 0);
-            QWidget* foco = j.DBLCBFormatoICMSST;
+            QWidget* foco = j.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST");
             if (numeroCampo(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
-                mostraAba(j.TSICMSST);
+                mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é"
                                     " Obrigatório Informar o Formato!"),
                      foco);
             }
             if (formato == 2 && (numeroCampo(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numeroCampo(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
-                mostraAba(j.TSICMSST);
+                mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da"
                                     " Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
                      foco);
             }
             if (!semFormato && formato >= 1 && formato <= 2 && numeroCampo(item, "VALOR_ICMS_ST_RETIDO") == 0) {
-                mostraAba(j.TSICMSST);
+                mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório"
                                     " Informar o valor de ICMS ST!"),
                      foco);

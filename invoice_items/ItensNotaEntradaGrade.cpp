@@ -61,7 +61,7 @@ private:
 void ItensNotaEntrada::MontaOperacoesGrade()
 {
     using namespace platform::ui;
-    TabSheet* aba = Editor.TabSheetItens;
+    TabSheet* aba = Editor.component<platform::ui::TabSheet>("TabSheetItens");
     auto* barra = new QHBoxLayout;
     b_exclui_item = new SpeedButton(aba, QStringLiteral("b_exclui_item"), QStringLiteral("Exclui registro "));
     b_MarcarTodos = new SpeedButton(aba, QStringLiteral("b_MarcarTodos"), QStringLiteral("Selecionar Todos"));
@@ -159,7 +159,7 @@ void ItensNotaEntrada::FormataItens(db::Dataset& ds)
 
 void ItensNotaEntrada::PageControl1Change()
 {
-    if (Editor.PageControl1->activePage() != Editor.TabSheetItens)
+    if (Editor.component<platform::ui::PageControl>("PageControl1")->activePage() != Editor.component<platform::ui::TabSheet>("TabSheetItens"))
         return;
     if (ui::GridColumn* remessa = view_ItensEntrada->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"))) {
         remessa->visible = Editor.vRealizaApontamentoRetornoNotaRemessa == 1;
@@ -197,7 +197,7 @@ void ItensNotaEntrada::MarcaTodosItens(int valor)
         return;
     const int linha = q.recNo();
     {
-        ControlesDesligados desligados(Editor.TabSheetItens);
+        ControlesDesligados desligados(Editor.component<platform::ui::TabSheet>("TabSheetItens"));
         struct Fim {
             ItensNotaEntrada& t;
             ~Fim() { t.Editor.vSelecao = false; }
@@ -239,7 +239,7 @@ void ItensNotaEntrada::b_exclui_itemClick()
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir todos os registros selecionados?"), ui::Buttons::YesNo)
         != ui::ModalResult::Yes)
         return;
-    ControlesDesligados desligados(Editor.TabSheetItens);
+    ControlesDesligados desligados(Editor.component<platform::ui::TabSheet>("TabSheetItens"));
     // Each deleted row is written at once; a failure stops at that row, the rows deleted
     // before it stay deleted.
     q.first();
@@ -307,20 +307,20 @@ void ItensNotaEntrada::RecalculaNotaDoItem()
 {
     db::Query& q = Q_Item_Entrada();
     TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
-    if (!Editor.DBEdit8->isEnabled())
+    if (!Editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled())
         e.configurarCampoDesconto(0, 0, QStringLiteral("S"));
     nota_entrada::AtualizaValorNota(Editor);
     nota_entrada::Valor_Total(Editor);
     const bool grade = LeConfiguracao(QStringLiteral("compra_grade")).toInt() == 1;
-    e.Edit1->setReadOnly(!grade);
-    e.b_fornecedor->setEnabled(grade);
+    e.component<platform::ui::Edit>("Edit1")->setReadOnly(!grade);
+    e.component<platform::ui::SpeedButton>("b_fornecedor")->setEnabled(grade);
     // The entry date may not move before the costing date of the system
     db::Dataset& nota = *Editor.Cabecalho();
     const QVariant custo = LeConfiguracao(QStringLiteral("Data_Sistema_Custo_NE"));
     db::Field* entrada = nota.findField(QStringLiteral("DATA_ENTRADA"));
     const bool bloqueia = !db::isNull(custo) && entrada && !entrada->isNull()
                           && custo.toDateTime() > entrada->asDateTime();
-    Editor.DBDateEdit1->setEnabled(!bloqueia);
+    Editor.component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(!bloqueia);
     const double sequencial = chave(Editor);
     nota_entrada::GeraTributacaoNota(sequencial);
     db::Query& serie = e.Q_SeriePlaca();
@@ -364,7 +364,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforeDelete()
     // batches) is deleted with the item, in the same transaction, when the deletion is applied
     // (ExcluiDependentesItem): a failed deletion leaves them all in place.
     // The item's discount goes back to the invoice discount
-    if (!Editor.DBEdit8->isEnabled())
+    if (!Editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled())
         ItemEditor().configurarCampoDesconto(0, -numero(q, "VALOR_DESCONTO_ITEM"), QStringLiteral("S"));
 }
 

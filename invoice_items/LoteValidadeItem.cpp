@@ -112,7 +112,7 @@ LoteValidadeItem::LoteValidadeItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : 
         ds.commitUpdates();
     };
 
-    TabSheet* aba = m_janela.TS_LoteValidade;
+    TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_LoteValidade");
     auto* barra = new QHBoxLayout;
     b_AdicionaLote = new SpeedButton(aba, QStringLiteral("b_AdicionaLote"), QStringLiteral("Adiciona"));
     b_ModificaLote = new SpeedButton(aba, QStringLiteral("b_ModificaLote"), QStringLiteral("Modifica"));

@@ -47,9 +47,9 @@ QVariant valorDaNotaRemessa(db::Dataset& nota, const char* nome)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick()
 {
-    if (!btnNotaRemessa->isEnabled() || !F_PesquisaGlobal2)
+    if (!component<platform::ui::SpeedButton>("btnNotaRemessa")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(edtNotaRemessa);
+    ui::focusControl(component<platform::ui::DBEdit>("edtNotaRemessa"));
     db::Dataset& item = Item();
     const QString sql =
         QStringLiteral("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"")
@@ -122,7 +122,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ValidaNotaAlmoxarifado()
     const QString texto =
         QStringLiteral("O Almoxarifado: %1 - %2 está Divergente do Almoxarifado %3 - %4 Informado nos Itens da Nota: %5"
                        " Série: %6 Emitida Dia: %7 Por Favor, Verifique o Almoxarifado!")
-            .arg(DBEdit11->text(), item.fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString(),
+            .arg(component<platform::ui::DBEdit>("DBEdit11")->text(), item.fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString(),
                  q.fieldByName(QStringLiteral("ALMOXARIFADO_RECEPCAO")).asString(),
                  q.fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString(),
                  q.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString(), q.fieldByName(QStringLiteral("SERIE")).asString(),

@@ -194,7 +194,7 @@ void PatrimonioItem::MontaControles()
 {
     using namespace platform::ui;
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
-    TabSheet* aba = m_janela.TS_Patrimonio;
+    TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_Patrimonio");
     const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
         auto* e = new DBEdit(pai, QString::fromLatin1(nome));
         e->setDataSource(ds);
@@ -547,7 +547,7 @@ bool PatrimonioItem::Fecha()
     if (!validaSomaParcelaCIAPBem())
         return false;
     // The locations of a stored item (a new one has none yet, nor assets to give them to).
-    if (m_janela.TS_Patrimonio->tabVisible() && TabSheet9->tabVisible() && Item().state() == db::DatasetState::Edit) {
+    if (m_janela.component<platform::ui::TabSheet>("TS_Patrimonio")->tabVisible() && TabSheet9->tabVisible() && Item().state() == db::DatasetState::Edit) {
         const QVariant compra = Valor("QUANTIDADE_CONVERSAO");
         if (!db::isNull(compra) && qtde_objeto != numero(compra)
             && ui::dialogs().confirm(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto"

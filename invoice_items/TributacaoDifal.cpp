@@ -93,7 +93,7 @@ void TributacaoItem::MarcaDiferencialAutomatico()
 {
     if (notaFechada(w.Situacao()) || !editando())
         return;
-    w.cbxDifAliquota->setChecked(MarcarDifalAutomatico(numNota("CODIGO_EMPRESA")) && num("DIFERENCIAL_ALIQUOTA") > 0);
+    w.component<platform::ui::DBCheckBox>("cbxDifAliquota")->setChecked(MarcarDifalAutomatico(numNota("CODIGO_EMPRESA")) && num("DIFERENCIAL_ALIQUOTA") > 0);
     cbxDifAliquotaClick();   // the column follows the box also when its state did not change
 }
 
@@ -154,7 +154,7 @@ void TributacaoItem::CalculaDiferencialAliquota()
 
 void TributacaoItem::DBEdit37Exit()
 {
-    aliq_icms_interno_new = valorEdit(w.DBEdit37);
+    aliq_icms_interno_new = valorEdit(w.component<platform::ui::DBEdit>("DBEdit37"));
     if (aliq_icms_interno_new != aliq_icms_interno_old) {
         AtualizaDiferencialAliquota();
         RecalculaDiferencialAliquota();
@@ -163,7 +163,7 @@ void TributacaoItem::DBEdit37Exit()
 
 void TributacaoItem::Edt_AliquotaEstadoOrigemExit()
 {
-    aliq_estado_origem_new = valorEdit(w.Edt_AliquotaEstadoOrigem);
+    aliq_estado_origem_new = valorEdit(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"));
     if (aliq_estado_origem_new != aliq_estado_origem_old) {
         AtualizaDiferencialAliquota();
         RecalculaDiferencialAliquota();
@@ -200,8 +200,8 @@ void TributacaoItem::cbxDifAliquotaClick()
 {
     if (!editando())
         return;
-    const double estado = w.cbxDifAliquota->isChecked() ? 1 : 0;
-    if (num("CREDITA_DIFERENCIAL_ALIQUOTA") == estado && !w.cbxDifAliquota->isUserClick())
+    const double estado = w.component<platform::ui::DBCheckBox>("cbxDifAliquota")->isChecked() ? 1 : 0;
+    if (num("CREDITA_DIFERENCIAL_ALIQUOTA") == estado && !w.component<platform::ui::DBCheckBox>("cbxDifAliquota")->isUserClick())
         return;
     poe("CREDITA_DIFERENCIAL_ALIQUOTA", estado);
     w.Valor_Unitario();

@@ -38,9 +38,9 @@ void TributacaoItem::DBEdit18Enter() { w.Cfop_Old = texto("CODIGO_NATUREZA_OPERA
 
 void TributacaoItem::b_cfopClick()
 {
-    if (!w.b_cfop->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("b_cfop")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit18);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit18"));
     QString filtro;
     if (numNota("EH_FRETE") != 1) {
         const QString empresa = valorNota("UF_EMPRESA").toString().trimmed().toUpper();
@@ -74,7 +74,7 @@ void TributacaoItem::DBEdit18Exit()
                 cfop.setAsString(w.Cfop_Old);
         }
         if (w.isVisible())
-            ui::focusControl(w.DBEdit18);
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit18"));
         db::abort();
     };
     w.CFOP_new = cfop.isNull() ? QString() : cfop.asString();
@@ -115,7 +115,7 @@ void TributacaoItem::DBEdit18Exit()
                                                " de Natureza de Operação, para o CFOP ")
                                 + cfop.asString() + QStringLiteral("! Por favor, verifique!"));
             if (w.isVisible())
-                ui::focusControl(w.DBEdit18);
+                ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit18"));
             db::abort();
         }
         if (!item().isEditing())
@@ -160,8 +160,8 @@ void TributacaoItem::HabilitaAbaDifal()
 {
     const QString cfop = texto("CODIGO_NATUREZA_OPERACAO").trimmed();
     const bool aberta = cfop.startsWith(u'2') || cfop.startsWith(u'3');
-    w.tbDifal->setEnabled(aberta);
-    w.tbDifal->setTabVisible(aberta);
+    w.component<platform::ui::TabSheet>("tbDifal")->setEnabled(aberta);
+    w.component<platform::ui::TabSheet>("tbDifal")->setTabVisible(aberta);
 }
 
 double TributacaoItem::AliquotaObservacaoImposto(double Empresa, double Natureza, double TipoImposto)
@@ -181,9 +181,9 @@ void TributacaoItem::DBEdit20Enter() { w.sit_trib_Old = texto("CODIGO_SITUACAO_T
 
 void TributacaoItem::b_STributariaClick()
 {
-    if (!w.b_STributaria->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("b_STributaria")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit20);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit20"));
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
@@ -204,20 +204,20 @@ void TributacaoItem::DBEdit20Exit()
     const QString anterior = w.sit_trib_Old;
     const bool mudou = w.sit_trib_New != w.sit_trib_Old;
     if (mudou)
-        ReiniciaLiberacao(w.chkLiberadoICMS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"));
     if (categoriaTransferencia() && cst == u"090") {
         if (!w.vImpostoEntradaAutomatico) {
             vHabilitaCheck = true;
-            habilita(w.DBEdit4, true);
-            habilita(w.DBEdit43, true);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit4"), true);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit43"), true);
         }
-    } else if (!::ValidaSituacaoICMS(cst, false, w.DBEdit4, inteiro(categoria("NOTA_TRANSFERENCIA_ICMS")), w.DBEdit44,
-                                     w.chkLiberadoICMS, valorNota("SEQUENCIAL_CATEGORIA_ENTRADA").toString(),
+    } else if (!::ValidaSituacaoICMS(cst, false, w.component<platform::ui::DBEdit>("DBEdit4"), inteiro(categoria("NOTA_TRANSFERENCIA_ICMS")), w.component<platform::ui::DBEdit>("DBEdit44"),
+                                     w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), valorNota("SEQUENCIAL_CATEGORIA_ENTRADA").toString(),
                                      inteiro(categoria("POSSUI_REGIME_ESPECIAL")))) {
         vHabilitaCheck = false;
         if (!pais5860()) {
-            w.PageControl4->setActivePage(w.TSICMS);
-            ui::focusControl(w.DBEdit20);
+            w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSICMS"));
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit20"));
             return;
         }
     }
@@ -250,7 +250,7 @@ void TributacaoItem::DBEdit20Exit()
     if (mudou)
         poe("VALOR_ICMS_DESTACADO_NFE", 0);
     AtualizaSituacao f;
-    f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
+    f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
     CalculaDiferencialAliquota();
@@ -264,40 +264,40 @@ void TributacaoItem::DBEdit20Exit()
 void TributacaoItem::DBEdit4Exit()
 {
     w.Valor_Unitario();
-    aliq_New = valorEdit(w.DBEdit4);
+    aliq_New = valorEdit(w.component<platform::ui::DBEdit>("DBEdit4"));
     if (aliq_New != aliq_Old)
-        ReiniciaLiberacao(w.chkLiberadoICMS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"));
     AtualizaSituacao f;
-    f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
+    f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     VerificaSituacaoItem(f);
     if (categoriaTransferencia() && texto("CODIGO_SITUACAO_TRIBUTARIA") == u"090" && !w.vImpostoEntradaAutomatico) {
-        habilita(w.DBEdit4, true);
-        habilita(w.DBEdit43, true);
-        w.chkLiberadoICMS->setEnabled(true);
+        habilita(w.component<platform::ui::DBEdit>("DBEdit4"), true);
+        habilita(w.component<platform::ui::DBEdit>("DBEdit43"), true);
+        w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->setEnabled(true);
     }
     HabilitaDesoneracao();
 }
 
 void TributacaoItem::DBEdit16Exit()
 {
-    aliq_red_New = valorEdit(w.DBEdit16);
+    aliq_red_New = valorEdit(w.component<platform::ui::DBEdit>("DBEdit16"));
     if (aliq_red_New != aliq_red_Old)
-        ReiniciaLiberacao(w.chkLiberadoICMS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"));
     AtualizaSituacao f;
-    f.atualiza_base = !w.chkLiberadaBaseICMS->isChecked();
-    f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
+    f.atualiza_base = !w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS")->isChecked();
+    f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
 void TributacaoItem::DBEdit43Exit()
 {
-    base_New = valorEdit(w.DBEdit43);
+    base_New = valorEdit(w.component<platform::ui::DBEdit>("DBEdit43"));
     const bool mudou = base_New != base_Old;
     if (mudou)
-        for (ui::DBCheckBox* b : {w.chkLiberadoICMS, w.chkLiberadoPIS, w.chkLiberadoCOFINS})
+        for (ui::DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")})
             ReiniciaLiberacao(b);
     AtualizaSituacao f;
-    f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
+    f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = mudou;
     VerificaSituacaoItem(f);
     if (editando())
@@ -306,7 +306,7 @@ void TributacaoItem::DBEdit43Exit()
 
 void TributacaoItem::DBEdit44Exit()
 {
-    valor_icms_new = valorEdit(w.DBEdit44);
+    valor_icms_new = valorEdit(w.component<platform::ui::DBEdit>("DBEdit44"));
     if (valor_icms_new != valor_icms_old)
         PropagaValorIcms();
 }
@@ -323,7 +323,7 @@ void TributacaoItem::PropagaValorIcms()
 void TributacaoItem::edtIcmsDiferidoExit()
 {
     AtualizaSituacao f;
-    f.atualiza_valor_imposto = !w.chkLiberadoICMS->isChecked();
+    f.atualiza_valor_imposto = !w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
@@ -331,15 +331,15 @@ void TributacaoItem::Edt_AliquotaDesoneracaoExit()
 {
     aliq_Desoneracao_New = valorEdit(Edt_AliquotaDesoneracao);
     if (aliq_Desoneracao_New != aliq_Desoneracao_Old)
-        ReiniciaLiberacao(w.chkLiberadaValorDesoneracao);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao"));
     AtualizaSituacao f;
-    f.atualiza_valor_desoneracao = !w.chkLiberadaValorDesoneracao->isChecked();
+    f.atualiza_valor_desoneracao = !w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->isChecked();
     VerificaSituacaoItem(f);
 }
 
 void TributacaoItem::Edt_ValorIcmsDestacadoNfeExit()
 {
-    Valor_Icms_Destacado_Nfe_New = valorEdit(w.Edt_ValorIcmsDestacadoNfe);
+    Valor_Icms_Destacado_Nfe_New = valorEdit(w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe"));
     if (Valor_Icms_Destacado_Nfe_New != Valor_Icms_Destacado_Nfe_Old)
         VerificaSituacaoItem(pisCofinsNaoLiberados());
 }
@@ -349,10 +349,10 @@ void TributacaoItem::HabilitaDesoneracao()
     const bool regime = inteiro(categoria("POSSUI_REGIME_ESPECIAL")) == 1;
     Edt_AliquotaDesoneracao->setEnabled(regime);
     ui::setBackground(Edt_AliquotaDesoneracao, regime ? QColor(Qt::white) : QColor(240, 240, 240));
-    const bool valor = w.chkLiberadaValorDesoneracao->isChecked();
+    const bool valor = w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->isChecked();
     Edt_ValorDesoneracao->setEnabled(valor);
     ui::setBackground(Edt_ValorDesoneracao, valor ? QColor(Qt::white) : QColor(240, 240, 240));
-    w.chkLiberadaValorDesoneracao->setEnabled(regime);
+    w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->setEnabled(regime);
     if (!regime && editando()) {
         poe("VALOR_DESONERACAO", 0);
         poe("ALIQUOTA_DESONERACAO", 0);
@@ -413,8 +413,8 @@ void TributacaoItem::cbNaoConsideraDescontoClick()
 {
     if (!w.isVisible() || !editando())
         return;
-    for (ui::DBCheckBox* b : {w.chkLiberadaBaseICMS, w.chkLiberadoICMS, w.chkLiberadoIPI, w.chkLiberadoCOFINS,
-                              w.chkLiberadoPIS, w.chkLiberadoISS})
+    for (ui::DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"),
+                              w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoISS")})
         ReiniciaLiberacao(b);
     poe("NAO_CONSIDERA_DESCONTO", cbNaoConsideraDesconto->isChecked() ? 1 : 0);
     AtualizaSituacao f;
@@ -438,12 +438,12 @@ void TributacaoItem::CreditoClick(ui::DBCheckBox* Caixa)
 
 void TributacaoItem::PageControl4Change()
 {
-    QWidget* pagina = w.PageControl4->activePage();
-    ui::DBEdit* primeiro = pagina == w.TSICMS        ? w.DBEdit20
-                           : pagina == w.TSICMSST    ? w.DbEdtAliquotaAproveitamentoICMSST
-                           : pagina == w.TSIPI       ? w.DBEdit38
-                           : pagina == w.TSPISCOFINS ? w.DBEdit51
-                           : pagina == w.TSISS       ? DBEdit58
+    QWidget* pagina = w.component<platform::ui::PageControl>("PageControl4")->activePage();
+    ui::DBEdit* primeiro = pagina == w.component<platform::ui::TabSheet>("TSICMS")        ? w.component<platform::ui::DBEdit>("DBEdit20")
+                           : pagina == w.component<platform::ui::TabSheet>("TSICMSST")    ? w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST")
+                           : pagina == w.component<platform::ui::TabSheet>("TSIPI")       ? w.component<platform::ui::DBEdit>("DBEdit38")
+                           : pagina == w.component<platform::ui::TabSheet>("TSPISCOFINS") ? w.component<platform::ui::DBEdit>("DBEdit51")
+                           : pagina == w.component<platform::ui::TabSheet>("TSISS")       ? DBEdit58
                                                      : nullptr;
     if (primeiro && w.isVisible() && ui::canFocus(primeiro))
         ui::focusControl(primeiro);
@@ -472,9 +472,9 @@ void TributacaoItem::ValorIcmsStExit()
 
 void TributacaoItem::SpeedButton11Click()
 {
-    if (!w.SpeedButton11->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("SpeedButton11")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit38);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit38"));
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_IPI \"Código\" FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
                        " WHERE OPERACAO = 'E' ORDER BY DESCRICAO"),
@@ -493,10 +493,10 @@ void TributacaoItem::DBEdit38Exit()
     }
     const bool mudou = w.sitTribIPINew != w.sitTribIPIOld;
     if (mudou)
-        ReiniciaLiberacao(w.chkLiberadoIPI);
-    if (!::ValidaSituacaoIPI(w.sitTribIPINew, false, w.DBEdit5, DBEdit48, w.chkLiberadoIPI) && !pais5860()) {
-        w.PageControl4->setActivePage(w.TSIPI);
-        ui::focusControl(w.DBEdit38);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
+    if (!::ValidaSituacaoIPI(w.sitTribIPINew, false, w.component<platform::ui::DBEdit>("DBEdit5"), DBEdit48, w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")) && !pais5860()) {
+        w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSIPI"));
+        ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit38"));
         return;
     }
     poeValor("DESCRICAO_SITUACAO_IPI", BuscaValor(QStringLiteral("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"),
@@ -505,17 +505,17 @@ void TributacaoItem::DBEdit38Exit()
     w.sitTribIPINew = texto("SITUACAO_TRIBUTARIA_IPI");
     AtualizaSituacao f;
     f.atualiza_base_ipi = mudou;
-    f.atualiza_valor_ipi = !w.chkLiberadoIPI->isChecked();
+    f.atualiza_valor_ipi = !w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->isChecked();
     VerificaSituacaoItem(f);
 }
 
 void TributacaoItem::DBEdit5Exit()
 {
-    aliq_IPI_New = valorEdit(w.DBEdit5);
+    aliq_IPI_New = valorEdit(w.component<platform::ui::DBEdit>("DBEdit5"));
     if (aliq_IPI_New != aliq_IPI_Old)
-        ReiniciaLiberacao(w.chkLiberadoIPI);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
     AtualizaSituacao f;
-    f.atualiza_valor_ipi = !w.chkLiberadoIPI->isChecked();
+    f.atualiza_valor_ipi = !w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->isChecked();
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
 }
@@ -524,8 +524,8 @@ void TributacaoItem::DBEdit47Exit()
 {
     base_ipi_New = valorEdit(DBEdit47);
     if (base_ipi_New != base_ipi_old)
-        ReiniciaLiberacao(w.chkLiberadoIPI);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
     AtualizaSituacao f;
-    f.atualiza_valor_ipi = !w.chkLiberadoIPI->isChecked();
+    f.atualiza_valor_ipi = !w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->isChecked();
     VerificaSituacaoItem(f);
 }

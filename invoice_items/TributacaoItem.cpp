@@ -199,8 +199,8 @@ AtualizaSituacao TributacaoItem::pisCofinsNaoLiberados() const
 {
     AtualizaSituacao f;
     f.atualiza_base_pis_cofins = true;
-    f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();
-    f.atualiza_valor_cofins = !w.chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_pis = !w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked();
+    f.atualiza_valor_cofins = !w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->isChecked();
     return f;
 }
 
@@ -264,7 +264,7 @@ void TributacaoItem::MontaControles()
 
     // ---- ICMS: description of the CST, relief, book observations, interstate difference
     {
-        TabSheet* t = w.TSICMS;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSICMS");
         QGridLayout* g = grade(t);
         DBTextSituacaoIcms = textoDb(t, "DBTextSituacaoIcms", "DESCRICAO_SITUACAO_TRIBUTARIA");
         g->addWidget(DBTextSituacaoIcms, 5, 0, 1, 3);
@@ -298,18 +298,18 @@ void TributacaoItem::MontaControles()
                            static_cast<QWidget*>(DBEditObsAliqRed), static_cast<QWidget*>(DBEditObsBase),
                            static_cast<QWidget*>(DBEditObsValor), static_cast<QWidget*>(b_cst_obsicms)})
             c->setEnabled(false);
-        w.chkLiberadaBaseICMS->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
-        w.chkLiberadoICMS->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-        w.chkLiberadaValorDesoneracao->setToolTip(QStringLiteral("Alterar o valor da Desoneração"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS")->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->setToolTip(QStringLiteral("Alterar o valor da Desoneração"));
     }
     // "Não Considerar Desconto nos Impostos" under the CFOP line of the group
-    cbNaoConsideraDesconto = caixa(w.GroupBox1, "cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos",
+    cbNaoConsideraDesconto = caixa(w.component<platform::ui::GroupBox>("GroupBox1"), "cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos",
                                    "NAO_CONSIDERA_DESCONTO");
-    static_cast<QBoxLayout*>(w.GroupBox1->layout())->insertWidget(1, cbNaoConsideraDesconto);
+    static_cast<QBoxLayout*>(w.component<platform::ui::GroupBox>("GroupBox1")->layout())->insertWidget(1, cbNaoConsideraDesconto);
 
     // ---- ICMS ST: credited and retained groups
     {
-        TabSheet* t = w.TSICMSST;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSICMSST");
         QGridLayout* g = grade(t);
         GBAproveitamentoCreditoICMSST = new GroupBox(t, QStringLiteral("GBAproveitamentoCreditoICMSST"),
                                                      QStringLiteral("Aproveitamento de Crédito"));
@@ -331,28 +331,28 @@ void TributacaoItem::MontaControles()
         campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 3, "Valor", DbEdtValorSAproveitamentoICMSST,
               "DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO");
         g->addWidget(GBSemAproveitamentoCreditoICMSST, 3, 0, 1, 4);
-        w.DBLCBFormatoICMSST->setListSource(m_dsFormatos.get());
-        w.DBLCBFormatoICMSST->setKeyField(QStringLiteral("CODIGO"));
-        w.DBLCBFormatoICMSST->setListField(QStringLiteral("DESCRICAO"));
+        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setListSource(m_dsFormatos.get());
+        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setKeyField(QStringLiteral("CODIGO"));
+        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setListField(QStringLiteral("DESCRICAO"));
         for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST,
                           DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
                           DbEdtAliquotaRedSAproveitamentoICMSST, DbEdtValorSAproveitamentoICMSST,
-                          w.DbEdtAliquotaAproveitamentoICMSST, w.DbEdtAliquotaRedAproveitamentoICMSST})
+                          w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
             e->setEnabled(false);
     }
     // ---- IPI
     {
-        TabSheet* t = w.TSIPI;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSIPI");
         QGridLayout* g = grade(t);
         DBText13 = textoDb(t, "DBText13", "DESCRICAO_SITUACAO_IPI");
         g->addWidget(DBText13, 2, 0, 1, 3);
         campo(t, g, 3, 0, "Base Cálculo", DBEdit47, "DBEdit47", "BASE_CALCULO_IPI");
         campo(t, g, 3, 1, "Valor Imposto", DBEdit48, "DBEdit48", "VALOR_IPI_NFE");
-        w.chkLiberadoIPI->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
     }
     // ---- PIS/COFINS
     {
-        TabSheet* t = w.TSPISCOFINS;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSPISCOFINS");
         QGridLayout* g = grade(t);
         DBText14 = textoDb(t, "DBText14", "DESCRICAO_BASE_CREDITO");
         DBText15 = textoDb(t, "DBText15", "DESCRICAO_TIPO_CREDITO");
@@ -364,21 +364,21 @@ void TributacaoItem::MontaControles()
         campo(t, g, 7, 1, "Base COFINS", Edt_BaseCalculoCofins, "Edt_BaseCalculoCofins", "BASE_CALCULO_COFINS");
         campo(t, g, 7, 3, "Valor PIS", DBEdit56, "DBEdit56", "VALOR_PIS_NFE");
         campo(t, g, 7, 4, "Valor COFINS", DBEdit57, "DBEdit57", "VALOR_COFINS_NFE");
-        w.chkLiberadoPIS->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-        w.chkLiberadoCOFINS->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
     }
     // ---- ISS
     {
-        TabSheet* t = w.TSISS;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSISS");
         QGridLayout* g = grade(t);
         campo(t, g, 1, 0, "Base Cálculo", DBEdit58, "DBEdit58", "BASE_CALCULO_ISS");
         campo(t, g, 1, 1, "Alíquota", DBEdit59, "DBEdit59", "ALIQUOTA_ISS");
         campo(t, g, 1, 2, "Valor Imposto", DBEdit60, "DBEdit60", "VALOR_ISS");
-        w.chkLiberadoISS->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+        w.component<platform::ui::DBCheckBox>("chkLiberadoISS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
     }
     // ---- IVA
     {
-        TabSheet* t = w.TSIVA;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSIVA");
         QGridLayout* g = grade(t);
         campo(t, g, 0, 0, "Rubro", DBEditRubro, "DBEditRubro", "CODIGO_SITUACAO_TRIBUTARIA", &B_Rubro, "B_Rubro");
         DBText20 = textoDb(t, "DBText20", "DESCRICAO_SITUACAO_TRIBUTARIA");
@@ -391,7 +391,7 @@ void TributacaoItem::MontaControles()
     }
     // ---- DIFAL
     {
-        TabSheet* t = w.tbDifal;
+        TabSheet* t = w.component<platform::ui::TabSheet>("tbDifal");
         QGridLayout* g = grade(t);
         campo(t, g, 0, 0, "Base Calc. UF Término", edtDifaBaseCalcUFTermino, "edtDifaBaseCalcUFTermino",
               "DIFAL_BASE_ICMS_DESTINO");
@@ -416,7 +416,7 @@ void TributacaoItem::MontaControles()
     // ---- Previdência: the contribution box and the types on top, the principal and the
     // additional retention on pages of their own, the total below
     {
-        TabSheet* t = w.TSPrevidencia;
+        TabSheet* t = w.component<platform::ui::TabSheet>("TSPrevidencia");
         QGridLayout* gt = grade(t);
         pnlPrevClient = new Panel(t, QStringLiteral("pnlPrevClient"));
         QGridLayout* g = new QGridLayout(pnlPrevClient);
@@ -507,31 +507,31 @@ void TributacaoItem::LigaEventos()
     const auto f3 = [](DBEdit* e, QAbstractButton* b) { e->setSearchButton(b); };
 
     // CFOP and ICMS
-    w.DBEdit18->OnEnter = [this] { DBEdit18Enter(); };
-    w.DBEdit18->OnExit = [this] { DBEdit18Exit(); };
-    f3(w.DBEdit18, w.b_cfop);
-    clique(w.b_cfop, &TributacaoItem::b_cfopClick);
-    w.DBEdit20->OnEnter = [this] { DBEdit20Enter(); };
-    saida(w.DBEdit20, &TributacaoItem::DBEdit20Exit);
-    w.DBEdit20->OnKeyPress = [](QChar& k) {
+    w.component<platform::ui::DBEdit>("DBEdit18")->OnEnter = [this] { DBEdit18Enter(); };
+    w.component<platform::ui::DBEdit>("DBEdit18")->OnExit = [this] { DBEdit18Exit(); };
+    f3(w.component<platform::ui::DBEdit>("DBEdit18"), w.component<platform::ui::SpeedButton>("b_cfop"));
+    clique(w.component<platform::ui::SpeedButton>("b_cfop"), &TributacaoItem::b_cfopClick);
+    w.component<platform::ui::DBEdit>("DBEdit20")->OnEnter = [this] { DBEdit20Enter(); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit20"), &TributacaoItem::DBEdit20Exit);
+    w.component<platform::ui::DBEdit>("DBEdit20")->OnKeyPress = [](QChar& k) {
         if (!(k.isDigit() || k == QChar(8)))
             k = QChar();
     };
-    f3(w.DBEdit20, w.b_STributaria);
-    clique(w.b_STributaria, &TributacaoItem::b_STributariaClick);
-    w.DBEdit4->OnEnter = [this] { aliq_Old = valorEdit(w.DBEdit4); };
-    saida(w.DBEdit4, &TributacaoItem::DBEdit4Exit);
-    w.DBEdit16->OnEnter = [this] { aliq_red_Old = valorEdit(w.DBEdit16); };
-    saida(w.DBEdit16, &TributacaoItem::DBEdit16Exit);
-    w.DBEdit43->OnEnter = [this] { base_Old = valorEdit(w.DBEdit43); };
-    saida(w.DBEdit43, &TributacaoItem::DBEdit43Exit);
-    w.DBEdit44->OnEnter = [this] { valor_icms_old = valorEdit(w.DBEdit44); };
-    saida(w.DBEdit44, &TributacaoItem::DBEdit44Exit);
-    saida(w.edtIcmsDiferido, &TributacaoItem::edtIcmsDiferidoExit);
+    f3(w.component<platform::ui::DBEdit>("DBEdit20"), w.component<platform::ui::SpeedButton>("b_STributaria"));
+    clique(w.component<platform::ui::SpeedButton>("b_STributaria"), &TributacaoItem::b_STributariaClick);
+    w.component<platform::ui::DBEdit>("DBEdit4")->OnEnter = [this] { aliq_Old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit4")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit4"), &TributacaoItem::DBEdit4Exit);
+    w.component<platform::ui::DBEdit>("DBEdit16")->OnEnter = [this] { aliq_red_Old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit16")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit16"), &TributacaoItem::DBEdit16Exit);
+    w.component<platform::ui::DBEdit>("DBEdit43")->OnEnter = [this] { base_Old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit43")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit43"), &TributacaoItem::DBEdit43Exit);
+    w.component<platform::ui::DBEdit>("DBEdit44")->OnEnter = [this] { valor_icms_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit44")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit44"), &TributacaoItem::DBEdit44Exit);
+    saida(w.component<platform::ui::DBEdit>("edtIcmsDiferido"), &TributacaoItem::edtIcmsDiferidoExit);
     Edt_AliquotaDesoneracao->OnEnter = [this] { aliq_Desoneracao_Old = valorEdit(Edt_AliquotaDesoneracao); };
     saida(Edt_AliquotaDesoneracao, &TributacaoItem::Edt_AliquotaDesoneracaoExit);
-    w.Edt_ValorIcmsDestacadoNfe->OnEnter = [this] { Valor_Icms_Destacado_Nfe_Old = valorEdit(w.Edt_ValorIcmsDestacadoNfe); };
-    saida(w.Edt_ValorIcmsDestacadoNfe, &TributacaoItem::Edt_ValorIcmsDestacadoNfeExit);
+    w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe")->OnEnter = [this] { Valor_Icms_Destacado_Nfe_Old = valorEdit(w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe")); };
+    saida(w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe"), &TributacaoItem::Edt_ValorIcmsDestacadoNfeExit);
     saida(DBEditCSTOBS, &TributacaoItem::DBEditCSTOBSExit);
     f3(DBEditCSTOBS, b_cst_obsicms);
     clique(b_cst_obsicms, &TributacaoItem::b_cst_obsicmsClick);
@@ -540,58 +540,58 @@ void TributacaoItem::LigaEventos()
             HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
     };
     cbNaoConsideraDesconto->OnClick = [this] { cbNaoConsideraDescontoClick(); };
-    for (DBCheckBox* b : {w.cbIcms, w.cbIpi, w.cbPis, w.cbCofins, w.CBICMSST})
+    for (DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("cbIcms"), w.component<platform::ui::DBCheckBox>("cbIpi"), w.component<platform::ui::DBCheckBox>("cbPis"), w.component<platform::ui::DBCheckBox>("cbCofins"), w.component<platform::ui::DBCheckBox>("CBICMSST")})
         b->OnClick = [this, b] { CreditoClick(b); };
-    w.PageControl4->OnChange = [this] { PageControl4Change(); };
+    w.component<platform::ui::PageControl>("PageControl4")->OnChange = [this] { PageControl4Change(); };
     // releases
-    for (DBCheckBox* b : {w.chkLiberadaBaseICMS, w.chkLiberadoICMS, w.chkLiberadaValorDesoneracao, w.chkLiberadoIPI,
-                          w.chkLiberadoPIS, w.chkLiberadoCOFINS, w.chkLiberadoISS})
+    for (DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao"), w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"),
+                          w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), w.component<platform::ui::DBCheckBox>("chkLiberadoISS")})
         b->OnClick = [this, b] { chkLiberadoICMSClick(b); };
     // ICMS ST and IPI
-    QObject::connect(w.DBLCBFormatoICMSST, &QComboBox::activated, w.DBLCBFormatoICMSST,
+    QObject::connect(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), &QComboBox::activated, w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"),
                      [this] { ui::firewall([&] { DBLCBFormatoICMSSTCloseUp(); }); });
     saida(DbEdtValorSAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
     saida(DbEdtValorAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
-    w.DBEdit38->OnEnter = [this] { w.sitTribIPIOld = texto("SITUACAO_TRIBUTARIA_IPI"); };
-    saida(w.DBEdit38, &TributacaoItem::DBEdit38Exit);
-    f3(w.DBEdit38, w.SpeedButton11);
-    clique(w.SpeedButton11, &TributacaoItem::SpeedButton11Click);
-    w.DBEdit5->OnEnter = [this] { aliq_IPI_Old = valorEdit(w.DBEdit5); };
-    saida(w.DBEdit5, &TributacaoItem::DBEdit5Exit);
+    w.component<platform::ui::DBEdit>("DBEdit38")->OnEnter = [this] { w.sitTribIPIOld = texto("SITUACAO_TRIBUTARIA_IPI"); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit38"), &TributacaoItem::DBEdit38Exit);
+    f3(w.component<platform::ui::DBEdit>("DBEdit38"), w.component<platform::ui::SpeedButton>("SpeedButton11"));
+    clique(w.component<platform::ui::SpeedButton>("SpeedButton11"), &TributacaoItem::SpeedButton11Click);
+    w.component<platform::ui::DBEdit>("DBEdit5")->OnEnter = [this] { aliq_IPI_Old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit5")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit5"), &TributacaoItem::DBEdit5Exit);
     DBEdit47->OnEnter = [this] { base_ipi_old = valorEdit(DBEdit47); };
     saida(DBEdit47, &TributacaoItem::DBEdit47Exit);
     // PIS/COFINS and ISS
-    f3(w.DBEdit49, w.b_base_credito);
-    clique(w.b_base_credito, &TributacaoItem::b_base_creditoClick);
-    saida(w.DBEdit49, &TributacaoItem::DBEdit49Exit);
-    f3(w.DBEdit50, w.b_tipo_credito);
-    clique(w.b_tipo_credito, &TributacaoItem::b_tipo_creditoClick);
-    saida(w.DBEdit50, &TributacaoItem::DBEdit50Exit);
-    f3(w.DBEdit51, w.b_sit_pis_cofins);
-    clique(w.b_sit_pis_cofins, &TributacaoItem::b_sit_pis_cofinsClick);
-    w.DBEdit51->OnEnter = [this] { DBEdit51Enter(); };
-    saida(w.DBEdit51, &TributacaoItem::DBEdit51Exit);
+    f3(w.component<platform::ui::DBEdit>("DBEdit49"), w.component<platform::ui::SpeedButton>("b_base_credito"));
+    clique(w.component<platform::ui::SpeedButton>("b_base_credito"), &TributacaoItem::b_base_creditoClick);
+    saida(w.component<platform::ui::DBEdit>("DBEdit49"), &TributacaoItem::DBEdit49Exit);
+    f3(w.component<platform::ui::DBEdit>("DBEdit50"), w.component<platform::ui::SpeedButton>("b_tipo_credito"));
+    clique(w.component<platform::ui::SpeedButton>("b_tipo_credito"), &TributacaoItem::b_tipo_creditoClick);
+    saida(w.component<platform::ui::DBEdit>("DBEdit50"), &TributacaoItem::DBEdit50Exit);
+    f3(w.component<platform::ui::DBEdit>("DBEdit51"), w.component<platform::ui::SpeedButton>("b_sit_pis_cofins"));
+    clique(w.component<platform::ui::SpeedButton>("b_sit_pis_cofins"), &TributacaoItem::b_sit_pis_cofinsClick);
+    w.component<platform::ui::DBEdit>("DBEdit51")->OnEnter = [this] { DBEdit51Enter(); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit51"), &TributacaoItem::DBEdit51Exit);
     DBEdit52->OnEnter = [this] { base_pis_cofins_old = valorEdit(DBEdit52); };
     saida(DBEdit52, &TributacaoItem::DBEdit52Exit);
     Edt_BaseCalculoCofins->OnEnter = [this] { Base_Calculo_Cofins_old = valorEdit(Edt_BaseCalculoCofins); };
     saida(Edt_BaseCalculoCofins, &TributacaoItem::Edt_BaseCalculoCofinsExit);
-    w.DBEdit53->OnEnter = [this] { aliq_pis_old = valorEdit(w.DBEdit53); };
-    saida(w.DBEdit53, &TributacaoItem::DBEdit53Exit);
-    w.DBEdit54->OnEnter = [this] { aliq_cofins_old = valorEdit(w.DBEdit54); };
-    saida(w.DBEdit54, &TributacaoItem::DBEdit54Exit);
+    w.component<platform::ui::DBEdit>("DBEdit53")->OnEnter = [this] { aliq_pis_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit53")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit53"), &TributacaoItem::DBEdit53Exit);
+    w.component<platform::ui::DBEdit>("DBEdit54")->OnEnter = [this] { aliq_cofins_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit54")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit54"), &TributacaoItem::DBEdit54Exit);
     DBEdit58->OnEnter = [this] { base_iss_old = valorEdit(DBEdit58); };
     saida(DBEdit58, &TributacaoItem::DBEdit58Exit);
     DBEdit59->OnEnter = [this] { aliq_iss_old = valorEdit(DBEdit59); };
     saida(DBEdit59, &TributacaoItem::DBEdit59Exit);
     // interstate difference
-    w.DBEdit37->OnEnter = [this] { aliq_icms_interno_old = valorEdit(w.DBEdit37); };
-    saida(w.DBEdit37, &TributacaoItem::DBEdit37Exit);
-    w.Edt_AliquotaEstadoOrigem->OnEnter = [this] { aliq_estado_origem_old = valorEdit(w.Edt_AliquotaEstadoOrigem); };
-    saida(w.Edt_AliquotaEstadoOrigem, &TributacaoItem::Edt_AliquotaEstadoOrigemExit);
+    w.component<platform::ui::DBEdit>("DBEdit37")->OnEnter = [this] { aliq_icms_interno_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit37")); };
+    saida(w.component<platform::ui::DBEdit>("DBEdit37"), &TributacaoItem::DBEdit37Exit);
+    w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem")->OnEnter = [this] { aliq_estado_origem_old = valorEdit(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem")); };
+    saida(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"), &TributacaoItem::Edt_AliquotaEstadoOrigemExit);
     saida(DBEditBASEDIFERENCIAL, &TributacaoItem::DBEditBASEDIFERENCIALExit);
-    saida(w.DBEdit45, &TributacaoItem::DBEdit45Exit);
+    saida(w.component<platform::ui::DBEdit>("DBEdit45"), &TributacaoItem::DBEdit45Exit);
     CKLIBERABASEDIF->OnClick = [this] { CKLIBERABASEDIFClick(); };
-    w.cbxDifAliquota->OnClick = [this] { cbxDifAliquotaClick(); };
+    w.component<platform::ui::DBCheckBox>("cbxDifAliquota")->OnClick = [this] { cbxDifAliquotaClick(); };
     clique(btnCalculoDifal, &TributacaoItem::btnCalculoDifalClick);
     saida(edtDifaValorCombatePobreza, &TributacaoItem::edtDifaValorCombatePobrezaExit);
     // IVA
@@ -631,8 +631,8 @@ void TributacaoItem::LigaEventos()
     clique(btnTipoServico, &TributacaoItem::btnTipoServicoClick);
     chkLiberaRetencaoPrincipal->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoPrincipal); };
     chkLiberaRetencaoAdicional->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoAdicional); };
-    w.TSPrevidencia->OnShow = [this] { tbPrevidenciaShow(); };
-    w.tbDifal->OnShow = [this] {
+    w.component<platform::ui::TabSheet>("TSPrevidencia")->OnShow = [this] { tbPrevidenciaShow(); };
+    w.component<platform::ui::TabSheet>("tbDifal")->OnShow = [this] {
         if (ui::canFocus(edtDifaBaseCalcUFTermino))
             ui::focusControl(edtDifaBaseCalcUFTermino);
     };
@@ -671,13 +671,13 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     const bool fe = s.tipoNatureza == u"FE";
     if (!automatico) {
         if (fe) {
-            for (QWidget* c : {static_cast<QWidget*>(w.DBEdit37), static_cast<QWidget*>(DBEditBASEDIFERENCIAL),
-                               static_cast<QWidget*>(CKLIBERABASEDIF), static_cast<QWidget*>(w.Edt_AliquotaEstadoOrigem)})
+            for (QWidget* c : {static_cast<QWidget*>(w.component<platform::ui::DBEdit>("DBEdit37")), static_cast<QWidget*>(DBEditBASEDIFERENCIAL),
+                               static_cast<QWidget*>(CKLIBERABASEDIF), static_cast<QWidget*>(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"))})
                 habilita(c, true);
-            habilita(w.DBEdit45, false);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit45"), false);
         } else {
-            for (QWidget* c : {static_cast<QWidget*>(w.DBEdit45), static_cast<QWidget*>(w.DBEdit37),
-                               static_cast<QWidget*>(w.Edt_AliquotaEstadoOrigem)})
+            for (QWidget* c : {static_cast<QWidget*>(w.component<platform::ui::DBEdit>("DBEdit45")), static_cast<QWidget*>(w.component<platform::ui::DBEdit>("DBEdit37")),
+                               static_cast<QWidget*>(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"))})
                 habilita(c, false);
         }
     }
@@ -685,13 +685,13 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     habilita(CKLIBERABASEDIF, fe);
     if (!automatico) {
         if (s.icmsTipo != 1) {
-            habilita(w.DBEdit16, false);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit16"), false);
             poe("ICMS", aliquotaTransferencia);
             poe("REDUCAO_ICMS", 0);
         } else if (s.icmsTipoReducao != 0) {
-            habilita(w.DBEdit16, true);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit16"), true);
         } else {
-            habilita(w.DBEdit16, false);
+            habilita(w.component<platform::ui::DBEdit>("DBEdit16"), false);
             if (editando())
                 poe("REDUCAO_ICMS", 0);
         }
@@ -701,10 +701,10 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST})
             habilita(e, true);
         if (!automatico)
-            for (DBEdit* e : {w.DbEdtAliquotaAproveitamentoICMSST, w.DbEdtAliquotaRedAproveitamentoICMSST})
+            for (DBEdit* e : {w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
                 habilita(e, true);
         GBSemAproveitamentoCreditoICMSST->setEnabled(false);
-        habilita(w.DBLCBFormatoICMSST, false);
+        habilita(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), false);
         for (DBEdit* e : {DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
                           DbEdtAliquotaRedSAproveitamentoICMSST, DbEdtValorSAproveitamentoICMSST})
             habilita(e, false);
@@ -714,12 +714,12 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     } else {
         GBAproveitamentoCreditoICMSST->setEnabled(false);
         for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST,
-                          w.DbEdtAliquotaAproveitamentoICMSST, w.DbEdtAliquotaRedAproveitamentoICMSST})
+                          w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
             habilita(e, false);
         for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
             poe(c, 0);
         GBSemAproveitamentoCreditoICMSST->setEnabled(true);
-        habilita(w.DBLCBFormatoICMSST, !w.StatusFechado());
+        habilita(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), !w.StatusFechado());
         habilita(DbEdtValorSAproveitamentoICMSST, true);
         const double formato = num("FORMATO_ICMS_ST_RETIDO");
         const bool digitado = formato == 1 || formato == 2;
@@ -734,7 +734,7 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
             habilita(DbEdtValorSAproveitamentoICMSST, false);
         }
     }
-    HabilitaDiferimento(situacao_icms, w.edtIcmsDiferido,
+    HabilitaDiferimento(situacao_icms, w.component<platform::ui::DBEdit>("edtIcmsDiferido"),
                         num("ICMS_DIFERIDO") != 0 ? item().findField(QStringLiteral("ICMS_DIFERIDO")) : nullptr,
                         s.icmsDiferimento);
     const bool semCiap = numNota("CREDITO_CIAP") == 0;
@@ -743,7 +743,7 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         double icms = num("ICMS"), reducao = num("REDUCAO_ICMS"), base = num("BASE_CALCULO_ICMS");
         double descontoItem = 0, despesasItem = 0, valorIcms = num("VALOR_ICMS_NFE");
         const double descontoNota =
-            w.Itens().Editor.DBEdit8->isEnabled() && numNota("DESCONTOS") != 0 ? numNota("DESCONTOS") : 0;
+            w.Itens().Editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled() && numNota("DESCONTOS") != 0 ? numNota("DESCONTOS") : 0;
         const double ipiBase = num("DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? num("VALOR_IPI") : 0;
         const double baseGuardada = base;
         CalculaValoresItem(icms, reducao, base, descontoNota, num("VALOR_MERCADORIA"),
@@ -805,12 +805,12 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     if ((w.sit_trib_Old != w.sit_trib_New || w.sit_trib_pis_cofins_old != w.sit_trib_pis_cofins_new
          || w.sitTribIPIOld != w.sitTribIPINew)
         && !automatico) {
-        w.cbIcms->setChecked(s.icmsTipo == 1);
-        w.CBICMSST->setChecked(s.icmsSubstituicao == 1);
-        w.cbIpi->setChecked(s.ipiTipo == 1);
+        w.component<platform::ui::DBCheckBox>("cbIcms")->setChecked(s.icmsTipo == 1);
+        w.component<platform::ui::DBCheckBox>("CBICMSST")->setChecked(s.icmsSubstituicao == 1);
+        w.component<platform::ui::DBCheckBox>("cbIpi")->setChecked(s.ipiTipo == 1);
         const bool pis = s.pisTipo == 1 && s.pisIncideCustoMedio == 1;
-        w.cbPis->setChecked(pis);
-        w.cbCofins->setChecked(pis);
+        w.component<platform::ui::DBCheckBox>("cbPis")->setChecked(pis);
+        w.component<platform::ui::DBCheckBox>("cbCofins")->setChecked(pis);
     }
     w.sit_trib_Old = w.sit_trib_New;
     w.sit_trib_pis_cofins_old = w.sit_trib_pis_cofins_new;
@@ -856,12 +856,12 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
     };
     if (campo == u"TRIBUTACAO_ALTERADA_MANUAL") {
         coluna(Sender);
-        ::HabilitaCampoLiberado(w.DBEdit43, Sender);
-        if (marcada && ui::canFocus(w.DBEdit43))
-            ui::focusControl(w.DBEdit43);
+        ::HabilitaCampoLiberado(w.component<platform::ui::DBEdit>("DBEdit43"), Sender);
+        if (marcada && ui::canFocus(w.component<platform::ui::DBEdit>("DBEdit43")))
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit43"));
         if (doUsuario) {
-            if (w.chkLiberadoICMS->isChecked())
-                w.chkLiberadoICMS->setChecked(false);
+            if (w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked())
+                w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->setChecked(false);
             AtualizaSituacao f;
             f.atualiza_valor_imposto = true;
             f.atualiza_base = f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = !marcada;
@@ -870,17 +870,17 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
     } else if (campo == u"LIBERADO_VALOR_ICMS_NFE1") {
         coluna(Sender);
         if (texto("CODIGO_SITUACAO_TRIBUTARIA").trimmed().isEmpty()) {
-            trava(Sender, w.DBEdit44);
+            trava(Sender, w.component<platform::ui::DBEdit>("DBEdit44"));
             return;
         }
-        w.DBEdit44->setReadOnly(false);
-        ::ValidaSituacaoICMS(texto("CODIGO_SITUACAO_TRIBUTARIA"), false, w.DBEdit4,
-                             inteiroDe(categoria("NOTA_TRANSFERENCIA_ICMS")), w.DBEdit44, Sender,
+        w.component<platform::ui::DBEdit>("DBEdit44")->setReadOnly(false);
+        ::ValidaSituacaoICMS(texto("CODIGO_SITUACAO_TRIBUTARIA"), false, w.component<platform::ui::DBEdit>("DBEdit4"),
+                             inteiroDe(categoria("NOTA_TRANSFERENCIA_ICMS")), w.component<platform::ui::DBEdit>("DBEdit44"), Sender,
                              valorNota("SEQUENCIAL_CATEGORIA_ENTRADA").toString(),
                              inteiroDe(categoria("POSSUI_REGIME_ESPECIAL")));
         coluna(Sender);
-        if (Sender->isChecked() && ui::canFocus(w.DBEdit44))
-            ui::focusControl(w.DBEdit44);
+        if (Sender->isChecked() && ui::canFocus(w.component<platform::ui::DBEdit>("DBEdit44")))
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit44"));
         else if (!Sender->isChecked() && doUsuario) {
             AtualizaSituacao f;
             f.atualiza_valor_imposto = true;
@@ -892,13 +892,13 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
             if (Sender->isChecked())
                 Sender->setChecked(false);
             coluna(Sender);
-            w.DBEdit5->setReadOnly(true);
-            ui::setBackground(w.DBEdit5, corInativa);
+            w.component<platform::ui::DBEdit>("DBEdit5")->setReadOnly(true);
+            ui::setBackground(w.component<platform::ui::DBEdit>("DBEdit5"), corInativa);
             libera(DBEdit48, false);
             return;
         }
-        w.DBEdit5->setReadOnly(false);
-        ::ValidaSituacaoIPI(texto("SITUACAO_TRIBUTARIA_IPI"), false, w.DBEdit5, DBEdit48, Sender);
+        w.component<platform::ui::DBEdit>("DBEdit5")->setReadOnly(false);
+        ::ValidaSituacaoIPI(texto("SITUACAO_TRIBUTARIA_IPI"), false, w.component<platform::ui::DBEdit>("DBEdit5"), DBEdit48, Sender);
         coluna(Sender);
         if (Sender->isChecked()) {
             if (ui::canFocus(DBEdit48))
@@ -925,20 +925,20 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
             VerificaSituacaoItem(f);
         }
     } else if (campo == u"LIBERADO_VALOR_PIS_NFE1" || campo == u"LIBERADO_VALOR_COFINS_NFE1") {
-        coluna(w.chkLiberadoPIS);
-        coluna(w.chkLiberadoCOFINS);
+        coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
+        coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
         if (texto("SITUACAO_TRIBUTARIA_PIS").trimmed().isEmpty()) {
-            trava(w.chkLiberadoPIS, DBEdit56);
-            trava(w.chkLiberadoCOFINS, DBEdit57);
+            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), DBEdit56);
+            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), DBEdit57);
             return;
         }
         DBEdit56->setReadOnly(false);
         DBEdit57->setReadOnly(false);
-        ::ValidaSituacaoPISCOFINS(texto("SITUACAO_TRIBUTARIA_PIS"), false, w.DBEdit53, DBEdit56, w.DBEdit54, DBEdit57,
-                                  w.chkLiberadoPIS, w.chkLiberadoCOFINS);
-        coluna(w.chkLiberadoPIS);
-        coluna(w.chkLiberadoCOFINS);
-        const bool pis = Sender == w.chkLiberadoPIS;
+        ::ValidaSituacaoPISCOFINS(texto("SITUACAO_TRIBUTARIA_PIS"), false, w.component<platform::ui::DBEdit>("DBEdit53"), DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), DBEdit57,
+                                  w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
+        coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
+        coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
+        const bool pis = Sender == w.component<platform::ui::DBCheckBox>("chkLiberadoPIS");
         if (Sender->isChecked()) {
             ui::DBEdit* e = pis ? DBEdit56 : DBEdit57;
             if (ui::canFocus(e))
@@ -995,7 +995,7 @@ void TributacaoItem::AbreJanela()
     vHabilitaCheck = false;
     m_formatos->close();
     m_formatos->open();
-    w.DBLCBFormatoICMSST->reload();
+    w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->reload();
     // the book observations of a stored item follow its box; a new item starts closed
     if (it.state() == db::DatasetState::Edit)
         HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
@@ -1005,8 +1005,8 @@ void TributacaoItem::AbreJanela()
     HabilitaAbaDifal();
     HabilitaDesoneracao();
     // each release box once with its stored state
-    for (ui::DBCheckBox* b : {w.chkLiberadaBaseICMS, w.chkLiberadoICMS, w.chkLiberadoIPI, w.chkLiberadoPIS,
-                              w.chkLiberadoCOFINS, w.chkLiberadoISS, w.chkLiberadaValorDesoneracao})
+    for (ui::DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"), w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
+                              w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), w.component<platform::ui::DBCheckBox>("chkLiberadoISS"), w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")})
         chkLiberadoICMSClick(b);
     if (editando() && !texto("SITUACAO_TRIBUTARIA_PIS").trimmed().isEmpty()) {
         w.sit_trib_pis_cofins_old = w.sit_trib_pis_cofins_new = texto("SITUACAO_TRIBUTARIA_PIS");

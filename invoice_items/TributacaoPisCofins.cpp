@@ -30,9 +30,9 @@ int inteiroOuZero(const QVariant& v) { return db::isNull(v) ? 0 : int(v.toDouble
 
 void TributacaoItem::b_base_creditoClick()
 {
-    if (!w.b_base_credito->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("b_base_credito")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit49);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit49"));
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT B.CODIGO_CREDITO \"Código\", B.DESCRICAO \"Descrição\" FROM KORVA_FIS.BASE_CREDITO_PIS_COFINS B"
                        " WHERE B.CODIGO_CREDITO IN (SELECT C.CODIGO_BASE_CREDITO FROM KORVA_FIS.BASE_CREDITO_CFOP C"
@@ -49,17 +49,17 @@ void TributacaoItem::DBEdit49Exit()
         return;
     }
     if (!w.ValidaBaseCredito(num("CODIGO_BASE_CREDITO"), num("CODIGO_NATUREZA_OPERACAO"))) {
-        if (ui::canFocus(w.DBEdit49))
-            ui::focusControl(w.DBEdit49);
+        if (ui::canFocus(w.component<platform::ui::DBEdit>("DBEdit49")))
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit49"));
         db::abort();
     }
 }
 
 void TributacaoItem::b_tipo_creditoClick()
 {
-    if (!w.b_tipo_credito->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("b_tipo_credito")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit50);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit50"));
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT T.CODIGO_CREDITO \"Código\", T.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_CREDITO_PIS_COFINS T"
                        " JOIN KORVA_FIS.TIPO_CREDITO_CFOP C ON C.CODIGO_TIPO_CREDITO = T.CODIGO_CREDITO"
@@ -76,8 +76,8 @@ void TributacaoItem::DBEdit50Exit()
         return;
     }
     if (!w.ValidaTipoCredito(num("CODIGO_TIPO_CREDITO"), num("CODIGO_NATUREZA_OPERACAO"))) {
-        if (ui::canFocus(w.DBEdit50))
-            ui::focusControl(w.DBEdit50);
+        if (ui::canFocus(w.component<platform::ui::DBEdit>("DBEdit50")))
+            ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit50"));
         db::abort();
     }
 }
@@ -86,9 +86,9 @@ void TributacaoItem::DBEdit50Exit()
 
 void TributacaoItem::b_sit_pis_cofinsClick()
 {
-    if (!w.b_sit_pis_cofins->isEnabled() || !F_PesquisaGlobal2)
+    if (!w.component<platform::ui::SpeedButton>("b_sit_pis_cofins")->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(w.DBEdit51);
+    ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit51"));
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT /*PRG #4489*/ CODIGO_SITUACAO_PIS_COFINS \"Código\", DESCRICAO \"Descrição\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE OPERACAO = 'E' ORDER BY 1"),
@@ -116,14 +116,14 @@ void TributacaoItem::DBEdit51Exit()
     w.sit_trib_pis_cofins_new = codigo;
     const bool mudou = w.sit_trib_pis_cofins_new != w.sit_trib_pis_cofins_old;
     if (mudou) {
-        ReiniciaLiberacao(w.chkLiberadoPIS);
-        ReiniciaLiberacao(w.chkLiberadoCOFINS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     }
-    if (!::ValidaSituacaoPISCOFINS(codigo, false, w.DBEdit53, DBEdit56, w.DBEdit54, DBEdit57, w.chkLiberadoPIS,
-                                   w.chkLiberadoCOFINS)
+    if (!::ValidaSituacaoPISCOFINS(codigo, false, w.component<platform::ui::DBEdit>("DBEdit53"), DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), DBEdit57, w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
+                                   w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"))
         && !pais5860()) {
-        w.PageControl4->setActivePage(w.TSPISCOFINS);
-        ui::focusControl(w.DBEdit51);
+        w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSPISCOFINS"));
+        ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit51"));
         return;
     }
     poeValor("DESCRICAO_SITUACAO_PIS_COFINS",
@@ -150,10 +150,10 @@ void TributacaoItem::DBEdit51Exit()
         const bool naoCumulativo = inteiroOuZero(st->value(11)) == 1;
         st->reset();
         Q_UNUSED(tipo);
-        w.cbPis->setChecked(credita);
-        w.cbCofins->setChecked(credita);
-        w.cbPis->setEnabled(false);
-        w.cbCofins->setEnabled(false);
+        w.component<platform::ui::DBCheckBox>("cbPis")->setChecked(credita);
+        w.component<platform::ui::DBCheckBox>("cbCofins")->setChecked(credita);
+        w.component<platform::ui::DBCheckBox>("cbPis")->setEnabled(false);
+        w.component<platform::ui::DBCheckBox>("cbCofins")->setEnabled(false);
         const char* colunas[5] = {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
                                   "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"};
         for (int i = 0; i < 5; ++i)
@@ -165,8 +165,8 @@ void TributacaoItem::DBEdit51Exit()
     }
     AtualizaSituacao f;
     f.atualiza_base_pis_cofins = mudou;
-    f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();
-    f.atualiza_valor_cofins = !w.chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_pis = !w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked();
+    f.atualiza_valor_cofins = !w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
@@ -176,12 +176,12 @@ void TributacaoItem::DBEdit52Exit()
 {
     base_pis_cofins_new = valorEdit(DBEdit52);
     if (base_pis_cofins_new != base_pis_cofins_old) {
-        ReiniciaLiberacao(w.chkLiberadoPIS);
-        ReiniciaLiberacao(w.chkLiberadoCOFINS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     }
     AtualizaSituacao f;
-    f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();
-    f.atualiza_valor_cofins = !w.chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_pis = !w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked();
+    f.atualiza_valor_cofins = !w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
@@ -189,31 +189,31 @@ void TributacaoItem::Edt_BaseCalculoCofinsExit()
 {
     Base_Calculo_Cofins_new = valorEdit(Edt_BaseCalculoCofins);
     if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old)
-        ReiniciaLiberacao(w.chkLiberadoCOFINS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     AtualizaSituacao f;
-    f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();
-    f.atualiza_valor_cofins = !w.chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_pis = !w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked();
+    f.atualiza_valor_cofins = !w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
 void TributacaoItem::DBEdit53Exit()
 {
-    aliq_pis_new = valorEdit(w.DBEdit53);
+    aliq_pis_new = valorEdit(w.component<platform::ui::DBEdit>("DBEdit53"));
     if (aliq_pis_new != aliq_pis_old)
-        ReiniciaLiberacao(w.chkLiberadoPIS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
     AtualizaSituacao f;
-    f.atualiza_valor_pis = !w.chkLiberadoPIS->isChecked();
+    f.atualiza_valor_pis = !w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked();
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
 }
 
 void TributacaoItem::DBEdit54Exit()
 {
-    aliq_cofins_new = valorEdit(w.DBEdit54);
+    aliq_cofins_new = valorEdit(w.component<platform::ui::DBEdit>("DBEdit54"));
     if (aliq_cofins_new != aliq_cofins_old)
-        ReiniciaLiberacao(w.chkLiberadoCOFINS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     AtualizaSituacao f;
-    f.atualiza_valor_cofins = !w.chkLiberadoCOFINS->isChecked();
+    f.atualiza_valor_cofins = !w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->isChecked();
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
 }
@@ -222,9 +222,9 @@ void TributacaoItem::DBEdit58Exit()
 {
     base_iss_new = valorEdit(DBEdit58);
     if (base_iss_new != base_iss_old)
-        ReiniciaLiberacao(w.chkLiberadoISS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoISS"));
     AtualizaSituacao f;
-    f.atualiza_valor_iss = !w.chkLiberadoISS->isChecked();
+    f.atualiza_valor_iss = !w.component<platform::ui::DBCheckBox>("chkLiberadoISS")->isChecked();
     VerificaSituacaoItem(f);
 }
 
@@ -232,9 +232,9 @@ void TributacaoItem::DBEdit59Exit()
 {
     aliq_iss_new = valorEdit(DBEdit59);
     if (aliq_iss_new != aliq_iss_old)
-        ReiniciaLiberacao(w.chkLiberadoISS);
+        ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoISS"));
     AtualizaSituacao f;
-    f.atualiza_valor_iss = !w.chkLiberadoISS->isChecked();
+    f.atualiza_valor_iss = !w.component<platform::ui::DBCheckBox>("chkLiberadoISS")->isChecked();
     VerificaSituacaoItem(f);
 }
 

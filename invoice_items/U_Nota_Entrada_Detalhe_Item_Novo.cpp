@@ -28,6 +28,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
@@ -81,6 +82,106 @@ int inteiro(const QVariant& v)
 } // namespace
 
 struct TF_Nota_Entrada_Detalhe_Item_Novo::Private {
+    // ---- controls
+    platform::ui::Panel* Panel1 = nullptr;
+    platform::ui::Panel* pnlCodigo = nullptr;
+    platform::ui::Panel* pnlCodigoProduto = nullptr;
+    platform::ui::Panel* pnlNotaSaida = nullptr;
+    platform::ui::Panel* pnlFabricante = nullptr;
+    platform::ui::Panel* pnlAplicacaoDireta = nullptr;
+    platform::ui::DBEdit* DBEdit1 = nullptr;            // material
+    platform::ui::SpeedButton* b_fornecedor = nullptr;  // material search
+    platform::ui::DBEdit* edtNotaRemessa = nullptr;
+    platform::ui::SpeedButton* btnNotaRemessa = nullptr;
+    platform::ui::Edit* Edit1 = nullptr;                // manufacturer's code
+    platform::ui::DBCheckBox* cbTipoAplicacao = nullptr;
+    platform::ui::DBText* DBTextNomeMaterial = nullptr;
+    platform::ui::DBMemo* DBMemoDetalhes = nullptr;
+    platform::ui::Panel* pnlValores = nullptr;
+    platform::ui::DBEdit* DBEdit11 = nullptr;           // warehouse
+    platform::ui::SpeedButton* b_almoxarifado = nullptr;
+    platform::ui::DBText* DBText3 = nullptr;
+    platform::ui::Label* lbQuantidadeCaixa = nullptr;
+    platform::ui::DBEdit* DBEdit19 = nullptr;           // boxes
+    platform::ui::DBEdit* DBEdit13 = nullptr;           // purchase quantity
+    platform::ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
+    platform::ui::DBEdit* DBTxtQdtEstoque = nullptr;    // stock quantity
+    platform::ui::DBText* DBTxtDescUnidadeEntrada = nullptr;
+    platform::ui::DBEdit* DBEdit3 = nullptr;            // unit price
+    platform::ui::DBEdit* DBEdit17 = nullptr;           // discount value
+    platform::ui::DBEdit* DBEdit12 = nullptr;           // discount percent
+    platform::ui::DBEdit* DBEdit14 = nullptr;           // goods value
+    platform::ui::DBEdit* DBEdit15 = nullptr;           // IPI value
+    platform::ui::DBEdit* DBEdit46 = nullptr;           // freight
+    platform::ui::DBText* DBTextTotalItem = nullptr;
+    platform::ui::DBText* DBTextDespesas = nullptr;
+    platform::ui::DBText* DBTextDescontoNota = nullptr;
+    platform::ui::GroupBox* GroupBox2 = nullptr;        // "Estoque"
+    platform::ui::Label* lbCustoMedio = nullptr;
+    platform::ui::DBEdit* DBEditCustoMedio = nullptr;
+    platform::ui::DBCheckBox* cbIcms = nullptr;
+    platform::ui::DBCheckBox* cbIpi = nullptr;
+    platform::ui::DBCheckBox* cbPis = nullptr;
+    platform::ui::DBCheckBox* cbCofins = nullptr;
+    platform::ui::DBCheckBox* CBICMSST = nullptr;
+    platform::ui::DBCheckBox* cbxDifAliquota = nullptr;
+    platform::ui::GroupBox* GroupBox1 = nullptr;        // "Tributação"
+    platform::ui::DBEdit* DBEdit18 = nullptr;           // CFOP
+    platform::ui::SpeedButton* b_cfop = nullptr;
+    platform::ui::DBText* DBTextCfop = nullptr;
+    platform::ui::DBText* DBTextNcm = nullptr;
+    platform::ui::Button* btnVisualizaRegrasImpostos = nullptr;
+    platform::ui::PageControl* PageControl4 = nullptr;  // tax pages
+    platform::ui::TabSheet* TSICMS = nullptr;
+    platform::ui::TabSheet* TSICMSST = nullptr;
+    platform::ui::TabSheet* TSIPI = nullptr;
+    platform::ui::TabSheet* TSPISCOFINS = nullptr;
+    platform::ui::TabSheet* TSISS = nullptr;
+    platform::ui::TabSheet* TSIVA = nullptr;
+    platform::ui::TabSheet* tbDifal = nullptr;
+    platform::ui::TabSheet* TSPrevidencia = nullptr;
+    // The tax fields the entry-tax rules fill and lock.
+    platform::ui::DBEdit* DBEdit20 = nullptr;           // ICMS situation
+    platform::ui::SpeedButton* b_STributaria = nullptr;
+    platform::ui::DBEdit* DBEdit4 = nullptr;            // ICMS rate
+    platform::ui::DBEdit* DBEdit16 = nullptr;           // ICMS base reduction
+    platform::ui::DBEdit* DBEdit43 = nullptr;           // ICMS base
+    platform::ui::DBEdit* DBEdit44 = nullptr;           // ICMS value
+    platform::ui::DBEdit* edtIcmsDiferido = nullptr;
+    platform::ui::DBEdit* DBEdit45 = nullptr;           // rate difference
+    platform::ui::DBEdit* DBEdit37 = nullptr;           // internal ICMS rate
+    platform::ui::DBEdit* Edt_AliquotaEstadoOrigem = nullptr;
+    platform::ui::DBEdit* Edt_ValorIcmsDestacadoNfe = nullptr;
+    platform::ui::DBEdit* DbEdtAliquotaAproveitamentoICMSST = nullptr;
+    platform::ui::DBEdit* DbEdtAliquotaRedAproveitamentoICMSST = nullptr;
+    platform::ui::DBLookupComboBox* DBLCBFormatoICMSST = nullptr;
+    platform::ui::DBEdit* DBEdit38 = nullptr;           // IPI situation
+    platform::ui::SpeedButton* SpeedButton11 = nullptr;
+    platform::ui::DBEdit* DBEdit5 = nullptr;            // IPI rate
+    platform::ui::DBEdit* DBEdit49 = nullptr;           // PIS/COFINS credit base
+    platform::ui::SpeedButton* b_base_credito = nullptr;
+    platform::ui::DBEdit* DBEdit50 = nullptr;           // PIS/COFINS credit type
+    platform::ui::SpeedButton* b_tipo_credito = nullptr;
+    platform::ui::DBEdit* DBEdit51 = nullptr;           // PIS/COFINS situation
+    platform::ui::SpeedButton* b_sit_pis_cofins = nullptr;
+    platform::ui::DBEdit* DBEdit53 = nullptr;           // PIS rate
+    platform::ui::DBEdit* DBEdit54 = nullptr;           // COFINS rate
+    platform::ui::DBEdit* DBEdit55 = nullptr;           // presumed credit
+    platform::ui::DBCheckBox* chkLiberadaBaseICMS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoICMS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoIPI = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoCOFINS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoPIS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadoISS = nullptr;
+    platform::ui::DBCheckBox* chkLiberadaValorDesoneracao = nullptr;
+    platform::ui::PageControl* PageControl1 = nullptr;  // lower tabs
+    platform::ui::TabSheet* TS_DistribuicaoFinanceira = nullptr;
+    platform::ui::TabSheet* TS_LoteValidade = nullptr;
+    platform::ui::TabSheet* TS_Patrimonio = nullptr;
+    platform::ui::TabSheet* TS_Importacao = nullptr;
+    platform::ui::RadioGroup* rgTipoIntermediador = nullptr;
+    platform::ui::DBRadioGroup* cxDBRadioGroup2 = nullptr;
+    // ---- queries and helpers
     db::Query Q_Categoria, Q_Unidade, Q_TotalLote, Q_Objeto_Custo_Empenho, Q_Bem, Q_SeriePlaca;
     db::DataSource DS_Unidade{&Q_Unidade};
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_RegrasImposto> regras;
@@ -127,7 +228,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* ow
     d->lotes = std::make_unique<LoteValidadeItem>(*this);
     d->importacao = std::make_unique<ImportacaoItem>(*this);
     d->distribuicao = std::make_unique<DistribuicaoItem>(*this);
-    PageControl1->OnChange = [this] { ui::firewall([&] { PageControl1Change(); }); };
+    d->PageControl1->OnChange = [this] { ui::firewall([&] { PageControl1Change(); }); };
     LigaEventos();
     Tributacao = std::make_unique<TributacaoItem>(*this);
     OnCreate = [this] { FormCreate(); };
@@ -155,9 +256,28 @@ db::Dataset& TF_Nota_Entrada_Detalhe_Item_Novo::Nota() const { return *m_itens.E
 
 // ---------------------------------------------------------------- controls
 
+namespace {
+
+// A check box of the item that writes "1" and "0".
+ui::FormControl<ui::DBCheckBox> caixaItemEntrada(const char* nome, const char* titulo, const char* campo, ui::Cell at)
+{
+    return ui::form::dbCheck(nome, titulo, campo, at).values(QStringLiteral("1"), QStringLiteral("0"));
+}
+
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
 {
+    MontaTopo();
+    MontaPaginasImposto();
+    MontaAbasInferiores();
+}
+
+// The code row, details, values, stock and taxation groups of the item.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaTopo()
+{
     using namespace platform::ui;
+    using namespace platform::ui::form;
     db::DataSource* ds = m_itens.DS_Item_Entrada();
     // The window keeps its designed size; what does not fit scrolls.
     auto* rolagem = new QScrollArea(Cliente());
@@ -170,306 +290,259 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::MontaControles()
     raiz->setContentsMargins(0, 0, 0, 0);
     rolagem->setWidget(conteudo);
     static_cast<QVBoxLayout*>(Cliente()->layout())->addWidget(rolagem, 1);
-    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
-        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    const auto texto = [&](QWidget* pai, const char* nome, const char* campo) {
-        auto* t = new DBText(pai, QString::fromLatin1(nome));
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    const auto botao = [](QWidget* pai, const char* nome) {
-        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-    };
-    const auto rotulo = [](QWidget* pai, const char* titulo, const char* nome = "") {
-        return new Label(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-    };
-    const auto caixa = [&](QWidget* pai, const char* nome, const char* titulo, const char* campo) {
-        auto* c = new DBCheckBox(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-        c->valueChecked = QStringLiteral("1");
-        c->valueUnchecked = QStringLiteral("0");
-        return c;
-    };
+    // The sub-panels of the code row: a caption over its controls.
+    const auto margensSubpainel = [](Panel& p) { p.layout()->setContentsMargins(2, 0, 2, 0); };
 
     // ---- top area
-    Panel1 = new Panel(conteudo, QStringLiteral("Panel1"));
-    auto* topo = new QVBoxLayout(Panel1);
+    d->Panel1 = new Panel(conteudo, QStringLiteral("Panel1"));
+    auto* topo = new QVBoxLayout(d->Panel1);
     topo->setContentsMargins(2, 2, 2, 2);
-    raiz->addWidget(Panel1);
+    raiz->addWidget(d->Panel1);
 
-    pnlCodigo = new Panel(Panel1, QStringLiteral("pnlCodigo"));
-    auto* codigo = new QHBoxLayout(pnlCodigo);
-    codigo->setContentsMargins(0, 0, 0, 0);
-    const auto subpainel = [&](const char* nome, const char* titulo, Panel*& p) {
-        p = new Panel(pnlCodigo, QString::fromLatin1(nome));
-        auto* l = new QGridLayout(p);
-        l->setContentsMargins(2, 0, 2, 0);
-        l->addWidget(rotulo(p, titulo), 0, 0, 1, 2);
-        codigo->addWidget(p);
-        return l;
-    };
-    auto* lp = subpainel("pnlCodigoProduto", "Código Produto", pnlCodigoProduto);
-    DBEdit1 = edit(pnlCodigoProduto, "DBEdit1", "CODIGO_MATERIAL");
-    b_fornecedor = botao(pnlCodigoProduto, "b_fornecedor");
-    lp->addWidget(DBEdit1, 1, 0);
-    lp->addWidget(b_fornecedor, 1, 1);
-    auto* ln = subpainel("pnlNotaSaida", "Nota Remessa", pnlNotaSaida);
-    edtNotaRemessa = edit(pnlNotaSaida, "edtNotaRemessa", "NOTA_REMESSA");
-    btnNotaRemessa = botao(pnlNotaSaida, "btnNotaRemessa");
-    ln->addWidget(edtNotaRemessa, 1, 0);
-    ln->addWidget(btnNotaRemessa, 1, 1);
-    auto* lf = subpainel("pnlFabricante", "Código Fabricante", pnlFabricante);
-    Edit1 = new Edit(pnlFabricante, QStringLiteral("Edit1"));
-    Edit1->setFixedWidth(120);
-    lf->addWidget(Edit1, 1, 0);
-    auto* la = subpainel("pnlAplicacaoDireta", "", pnlAplicacaoDireta);
-    cbTipoAplicacao = caixa(pnlAplicacaoDireta, "cbTipoAplicacao", "Aplicação Direta", "APLICACAO_DIRETA");
-    la->addWidget(cbTipoAplicacao, 1, 0);
-    auto* ld = new QGridLayout;
-    ld->addWidget(rotulo(pnlCodigo, "Descrição"), 0, 0);
-    DBTextNomeMaterial = texto(pnlCodigo, "DBTextNomeMaterial", "NOME_MATERIAL");
-    DBTextNomeMaterial->setMinimumWidth(260);
-    ld->addWidget(DBTextNomeMaterial, 1, 0);
-    codigo->addLayout(ld, 1);
-    topo->addWidget(pnlCodigo);
-    DBMemoDetalhes = new DBMemo(Panel1, QStringLiteral("DBMemoDetalhes"));
-    DBMemoDetalhes->setDataSource(ds);
-    DBMemoDetalhes->setDataField(QStringLiteral("DETALHES"));
-    DBMemoDetalhes->setFixedHeight(34);
-    auto* ldet = new QHBoxLayout;
-    ldet->addWidget(rotulo(Panel1, "Detalhes"));
-    ldet->addWidget(DBMemoDetalhes, 1);
-    topo->addLayout(ldet);
+    FormBuilder(d->Panel1, topo, ds).add({
+        //          name                        caption / field                 width  row col span
+        panel      ("pnlCodigo",                                                       boxed()).to(d->pnlCodigo).row({
+            panel  ("pnlCodigoProduto",                                                boxed()).to(d->pnlCodigoProduto).grid({
+                label  ("",                     "Código Produto",                      {0, 0, 1, 2}),
+                dbEdit ("DBEdit1",              "CODIGO_MATERIAL",               90,   {1, 0}).to(d->DBEdit1),
+                search ("b_fornecedor",                                                {1, 1}).to(d->b_fornecedor),
+            }).then(margensSubpainel),
+            panel  ("pnlNotaSaida",                                                    boxed()).to(d->pnlNotaSaida).grid({
+                label  ("",                     "Nota Remessa",                        {0, 0, 1, 2}),
+                dbEdit ("edtNotaRemessa",       "NOTA_REMESSA",                  90,   {1, 0}).to(d->edtNotaRemessa),
+                search ("btnNotaRemessa",                                              {1, 1}).to(d->btnNotaRemessa),
+            }).then(margensSubpainel),
+            panel  ("pnlFabricante",                                                   boxed()).to(d->pnlFabricante).grid({
+                label  ("",                     "Código Fabricante",                   {0, 0, 1, 2}),
+                edit   ("Edit1",                                                120,   {1, 0}).to(d->Edit1),
+            }).then(margensSubpainel),
+            panel  ("pnlAplicacaoDireta",                                              boxed()).to(d->pnlAplicacaoDireta).grid({
+                label  ("",                     "",                                    {0, 0, 1, 2}),
+                caixaItemEntrada("cbTipoAplicacao",      "Aplicação Direta", "APLICACAO_DIRETA",{1, 0}).to(d->cbTipoAplicacao),
+            }).then(margensSubpainel),
+            cells(Arrange::Grid, boxed(1), {
+                label  ("",                     "Descrição",                           {0, 0}),
+                dbText ("DBTextNomeMaterial",   "NOME_MATERIAL",                       {1, 0}).to(d->DBTextNomeMaterial)
+                    .minimumWidth(260),
+            }, -1),
+        }),
+        cells(Arrange::Row, boxed(), {
+            label  ("",                         "Detalhes",                            boxed()),
+            dbMemo ("DBMemoDetalhes",           "DETALHES",                            boxed(1)).to(d->DBMemoDetalhes).height(34),
+        }, -1),
+        panel      ("pnlValores",                                                      boxed()).to(d->pnlValores).grid({
+            label  ("",                         "Almoxarifado",                        {0, 0}),
+            cells(Arrange::Row, {1, 0, 1, 2}, {
+                dbEdit("DBEdit11",              "CODIGO_ALMOXARIFADO",           60,   boxed()).to(d->DBEdit11),
+                search("b_almoxarifado",                                               boxed()).to(d->b_almoxarifado),
+                dbText("DBText3",               "NOME_ALMOXARIFADO",                   boxed(1)).to(d->DBText3),
+            }, -1),
+            label  ("lbQuantidadeCaixa",        "Quantidade Caixas / Peças",           {0, 2}).to(d->lbQuantidadeCaixa),
+            dbEdit ("DBEdit19",                 "QUANTIDADE_CAIXA",              90,   {1, 2}).to(d->DBEdit19),
+            label  ("",                         "Quantidade Compra",                   {0, 3, 1, 2}),
+            dbEdit ("DBEdit13",                 "QUANTIDADE_CONVERSAO",          90,   {1, 3}).to(d->DBEdit13),
+            bound<DBLookupComboBox>("DBLookupComboBox1", "CODIGO_UNIDADE_MEDIDA",      {1, 4}).to(d->DBLookupComboBox1)
+                .then([this](DBLookupComboBox& c) {
+                    c.setListSource(&d->DS_Unidade);
+                    c.setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+                    c.setListField(QStringLiteral("DESCRICAO"));
+                    c.setMinimumWidth(110);
+                }),
+            label  ("",                         "Quantidade Estoque",                  {0, 5, 1, 2}),
+            dbEdit ("DBTxtQdtEstoque",          "QUANTIDADE_UND",                90,   {1, 5}).to(d->DBTxtQdtEstoque),
+            dbText ("DBTxtDescUnidadeEntrada",  "DESC_UNIDADE_ENTRADA",                {1, 6}).to(d->DBTxtDescUnidadeEntrada),
+            label  ("",                         "Valor Unitário",                      {2, 0}),
+            dbEdit ("DBEdit3",                  "VALOR_UNITARIO_ITEM",           90,   {3, 0}).to(d->DBEdit3),
+            label  ("",                         "Desconto",                            {2, 1}),
+            dbEdit ("DBEdit17",                 "VALOR_DESCONTO_ITEM",           90,   {3, 1}).to(d->DBEdit17),
+            label  ("",                         "%",                                   {2, 2}),
+            dbEdit ("DBEdit12",                 "PERCENTUAL_DESCONTO_ITEM",      90,   {3, 2}).to(d->DBEdit12),
+            label  ("",                         "Valor Total",                         {2, 3}),
+            dbEdit ("DBEdit14",                 "VALOR_MERCADORIA",              90,   {3, 3}).to(d->DBEdit14),
+            label  ("",                         "Valor IPI",                           {2, 4}),
+            dbEdit ("DBEdit15",                 "VALOR_IPI",                     90,   {3, 4}).to(d->DBEdit15),
+            label  ("",                         "Frete",                               {2, 5}),
+            dbEdit ("DBEdit46",                 "VALOR_FRETE",                   90,   {3, 5}).to(d->DBEdit46),
+            label  ("",                         "Total Item",                          {2, 6}),
+            dbText ("DBTextTotalItem",          "VALOR_TOTAL",                         {3, 6}).to(d->DBTextTotalItem),
+            label  ("",                         "Despesas Acessórias",                 {4, 0}),
+            dbText ("DBTextDespesas",           "DESPESAS_ACESSORIAS",                 {4, 1}).to(d->DBTextDespesas),
+            label  ("",                         "Desconto Nota",                       {4, 2}),
+            dbText ("DBTextDescontoNota",       "DESCONTO_NOTA",                       {4, 3}).to(d->DBTextDescontoNota),
+        }, 2).then([](Panel& p) { static_cast<QGridLayout*>(p.layout())->setColumnStretch(7, 1); }),
+        cells(Arrange::Row, boxed(), {
+            groupBox("GroupBox2",               "Estoque",                             boxed()).to(d->GroupBox2).aligned(Qt::AlignTop).grid({
+                label  ("lbCustoMedio",         "Custo Médio Unitário",                {0, 0, 1, 2}).to(d->lbCustoMedio),
+                dbEdit ("DBEditCustoMedio",     "VALOR_UNITARIO",               110,   {0, 2}).to(d->DBEditCustoMedio)
+                    .then([](DBEdit& e) { e.setReadOnly(true); }),
+                caixaItemEntrada("cbIcms",               "ICMS (-)",     "CREDITA_ICMS",        {1, 0}).to(d->cbIcms),
+                caixaItemEntrada("cbIpi",                "IPI (-)",      "CREDITA_IPI",         {1, 1}).to(d->cbIpi),
+                caixaItemEntrada("cbPis",                "PIS (-)",      "CREDITA_PIS",         {1, 2}).to(d->cbPis),
+                caixaItemEntrada("cbCofins",             "COFINS (-)",   "CREDITA_COFINS",      {2, 0}).to(d->cbCofins),
+                caixaItemEntrada("CBICMSST",             "ICMS ST (+)",  "CREDITA_ICMS_ST",     {2, 1}).to(d->CBICMSST),
+                caixaItemEntrada("cbxDifAliquota",       "DIF (+)",      "CREDITA_DIFERENCIAL_ALIQUOTA", {2, 2}).to(d->cbxDifAliquota),
+            }, -1).then([](GroupBox& g) { static_cast<QGridLayout*>(g.layout())->setRowStretch(3, 1); }),
+            groupBox("GroupBox1",               "Tributação",                          boxed(1)).to(d->GroupBox1).column({
+                cells(Arrange::Row, boxed(), {
+                    label  ("",                 "CFOP",                                boxed()),
+                    dbEdit ("DBEdit18",         "CODIGO_NATUREZA_OPERACAO",      70,   boxed()).to(d->DBEdit18),
+                    search ("b_cfop",                                                  boxed()).to(d->b_cfop),
+                    dbText ("DBTextCfop",       "DESCRICAO_NATUREZA_OPERACAO",         boxed(1)).to(d->DBTextCfop),
+                    label  ("",                 "NCM",                                 boxed()),
+                    dbText ("DBTextNcm",        "CODIGO_NCM",                          boxed()).to(d->DBTextNcm),
+                    button ("btnVisualizaRegrasImpostos", "Visualizar Regras de Impostos", boxed())
+                        .to(d->btnVisualizaRegrasImpostos),
+                }, -1),
+                control<PageControl>("PageControl4",                                   boxed()).to(d->PageControl4),
+            }, -1),
+        }, -1),
+    });
+}
 
-    pnlValores = new Panel(Panel1, QStringLiteral("pnlValores"));
-    auto* v = new QGridLayout(pnlValores);
-    v->setContentsMargins(2, 2, 2, 2);
-    v->addWidget(rotulo(pnlValores, "Almoxarifado"), 0, 0);
-    auto* lalm = new QHBoxLayout;
-    DBEdit11 = edit(pnlValores, "DBEdit11", "CODIGO_ALMOXARIFADO", 60);
-    b_almoxarifado = botao(pnlValores, "b_almoxarifado");
-    DBText3 = texto(pnlValores, "DBText3", "NOME_ALMOXARIFADO");
-    lalm->addWidget(DBEdit11);
-    lalm->addWidget(b_almoxarifado);
-    lalm->addWidget(DBText3, 1);
-    v->addLayout(lalm, 1, 0, 1, 2);
-    lbQuantidadeCaixa = rotulo(pnlValores, "Quantidade Caixas / Peças", "lbQuantidadeCaixa");
-    v->addWidget(lbQuantidadeCaixa, 0, 2);
-    DBEdit19 = edit(pnlValores, "DBEdit19", "QUANTIDADE_CAIXA");
-    v->addWidget(DBEdit19, 1, 2);
-    v->addWidget(rotulo(pnlValores, "Quantidade Compra"), 0, 3, 1, 2);
-    DBEdit13 = edit(pnlValores, "DBEdit13", "QUANTIDADE_CONVERSAO");
-    DBLookupComboBox1 = new DBLookupComboBox(pnlValores, QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setDataSource(ds);
-    DBLookupComboBox1->setDataField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
-    DBLookupComboBox1->setListSource(&d->DS_Unidade);
-    DBLookupComboBox1->setKeyField(QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
-    DBLookupComboBox1->setListField(QStringLiteral("DESCRICAO"));
-    DBLookupComboBox1->setMinimumWidth(110);
-    v->addWidget(DBEdit13, 1, 3);
-    v->addWidget(DBLookupComboBox1, 1, 4);
-    v->addWidget(rotulo(pnlValores, "Quantidade Estoque"), 0, 5, 1, 2);
-    DBTxtQdtEstoque = edit(pnlValores, "DBTxtQdtEstoque", "QUANTIDADE_UND");
-    DBTxtDescUnidadeEntrada = texto(pnlValores, "DBTxtDescUnidadeEntrada", "DESC_UNIDADE_ENTRADA");
-    v->addWidget(DBTxtQdtEstoque, 1, 5);
-    v->addWidget(DBTxtDescUnidadeEntrada, 1, 6);
-    int c = 0;
-    const auto valor = [&](const char* titulo, DBEdit*& e, const char* nome, const char* campo) {
-        v->addWidget(rotulo(pnlValores, titulo), 2, c);
-        e = edit(pnlValores, nome, campo);
-        v->addWidget(e, 3, c++);
-    };
-    valor("Valor Unitário", DBEdit3, "DBEdit3", "VALOR_UNITARIO_ITEM");
-    valor("Desconto", DBEdit17, "DBEdit17", "VALOR_DESCONTO_ITEM");
-    valor("%", DBEdit12, "DBEdit12", "PERCENTUAL_DESCONTO_ITEM");
-    valor("Valor Total", DBEdit14, "DBEdit14", "VALOR_MERCADORIA");
-    valor("Valor IPI", DBEdit15, "DBEdit15", "VALOR_IPI");
-    valor("Frete", DBEdit46, "DBEdit46", "VALOR_FRETE");
-    v->addWidget(rotulo(pnlValores, "Total Item"), 2, c);
-    DBTextTotalItem = texto(pnlValores, "DBTextTotalItem", "VALOR_TOTAL");
-    v->addWidget(DBTextTotalItem, 3, c++);
-    v->addWidget(rotulo(pnlValores, "Despesas Acessórias"), 4, 0);
-    DBTextDespesas = texto(pnlValores, "DBTextDespesas", "DESPESAS_ACESSORIAS");
-    v->addWidget(DBTextDespesas, 4, 1);
-    v->addWidget(rotulo(pnlValores, "Desconto Nota"), 4, 2);
-    DBTextDescontoNota = texto(pnlValores, "DBTextDescontoNota", "DESCONTO_NOTA");
-    v->addWidget(DBTextDescontoNota, 4, 3);
-    v->setColumnStretch(7, 1);
-    topo->addWidget(pnlValores);
-
-    auto* meio = new QHBoxLayout;
-    topo->addLayout(meio);
-    GroupBox2 = new GroupBox(Panel1, QStringLiteral("GroupBox2"), QStringLiteral("Estoque"));
-    auto* est = new QGridLayout(GroupBox2);
-    lbCustoMedio = rotulo(GroupBox2, "Custo Médio Unitário", "lbCustoMedio");
-    DBEditCustoMedio = edit(GroupBox2, "DBEditCustoMedio", "VALOR_UNITARIO", 110);
-    DBEditCustoMedio->setReadOnly(true);
-    est->addWidget(lbCustoMedio, 0, 0, 1, 2);
-    est->addWidget(DBEditCustoMedio, 0, 2);
-    cbIcms = caixa(GroupBox2, "cbIcms", "ICMS (-)", "CREDITA_ICMS");
-    cbIpi = caixa(GroupBox2, "cbIpi", "IPI (-)", "CREDITA_IPI");
-    cbPis = caixa(GroupBox2, "cbPis", "PIS (-)", "CREDITA_PIS");
-    cbCofins = caixa(GroupBox2, "cbCofins", "COFINS (-)", "CREDITA_COFINS");
-    CBICMSST = caixa(GroupBox2, "CBICMSST", "ICMS ST (+)", "CREDITA_ICMS_ST");
-    cbxDifAliquota = caixa(GroupBox2, "cbxDifAliquota", "DIF (+)", "CREDITA_DIFERENCIAL_ALIQUOTA");
-    int k = 0;
-    for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota}) {
-        est->addWidget(b, 1 + k / 3, k % 3);
-        ++k;
-    }
-    est->setRowStretch(3, 1);
-    meio->addWidget(GroupBox2, 0, Qt::AlignTop);
-
-    GroupBox1 = new GroupBox(Panel1, QStringLiteral("GroupBox1"), QStringLiteral("Tributação"));
-    auto* trib = new QVBoxLayout(GroupBox1);
-    auto* cab = new QHBoxLayout;
-    cab->addWidget(rotulo(GroupBox1, "CFOP"));
-    DBEdit18 = edit(GroupBox1, "DBEdit18", "CODIGO_NATUREZA_OPERACAO", 70);
-    b_cfop = botao(GroupBox1, "b_cfop");
-    DBTextCfop = texto(GroupBox1, "DBTextCfop", "DESCRICAO_NATUREZA_OPERACAO");
-    cab->addWidget(DBEdit18);
-    cab->addWidget(b_cfop);
-    cab->addWidget(DBTextCfop, 1);
-    cab->addWidget(rotulo(GroupBox1, "NCM"));
-    DBTextNcm = texto(GroupBox1, "DBTextNcm", "CODIGO_NCM");
-    cab->addWidget(DBTextNcm);
-    btnVisualizaRegrasImpostos = new Button(GroupBox1, QStringLiteral("btnVisualizaRegrasImpostos"),
-                                            QStringLiteral("Visualizar Regras de Impostos"));
-    cab->addWidget(btnVisualizaRegrasImpostos);
-    trib->addLayout(cab);
-    PageControl4 = new PageControl(GroupBox1, QStringLiteral("PageControl4"));
-    TSICMS = PageControl4->addPage(QStringLiteral("TSICMS"), QStringLiteral("ICMS"));
-    TSICMSST = PageControl4->addPage(QStringLiteral("TSICMSST"), QStringLiteral("ICMS ST"));
-    TSIPI = PageControl4->addPage(QStringLiteral("TSIPI"), QStringLiteral("IPI"));
-    TSPISCOFINS = PageControl4->addPage(QStringLiteral("TSPISCOFINS"), QStringLiteral("PIS/COFINS"));
-    TSISS = PageControl4->addPage(QStringLiteral("TSISS"), QStringLiteral("ISS"));
-    TSIVA = PageControl4->addPage(QStringLiteral("TSIVA"), QStringLiteral("IVA"));
-    tbDifal = PageControl4->addPage(QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
-    TSPrevidencia = PageControl4->addPage(QStringLiteral("TSPrevidencia"), QStringLiteral("Previdência"));
-    // The fields of each tax page that the entry-tax rules fill, with their release boxes.
-    const auto pagina = [](TabSheet* t) {
+// The pages of the taxation group: the fields each entry-tax rule fills, with their release boxes.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaPaginasImposto()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = m_itens.DS_Item_Entrada();
+    d->TSICMS = d->PageControl4->addPage(QStringLiteral("TSICMS"), QStringLiteral("ICMS"));
+    d->TSICMSST = d->PageControl4->addPage(QStringLiteral("TSICMSST"), QStringLiteral("ICMS ST"));
+    d->TSIPI = d->PageControl4->addPage(QStringLiteral("TSIPI"), QStringLiteral("IPI"));
+    d->TSPISCOFINS = d->PageControl4->addPage(QStringLiteral("TSPISCOFINS"), QStringLiteral("PIS/COFINS"));
+    d->TSISS = d->PageControl4->addPage(QStringLiteral("TSISS"), QStringLiteral("ISS"));
+    d->TSIVA = d->PageControl4->addPage(QStringLiteral("TSIVA"), QStringLiteral("IVA"));
+    d->tbDifal = d->PageControl4->addPage(QStringLiteral("tbDifal"), QStringLiteral("DIFAL"));
+    d->TSPrevidencia = d->PageControl4->addPage(QStringLiteral("TSPrevidencia"), QStringLiteral("Previdência"));
+    // The fields of each tax page that the entry-tax rules fill, with their release boxes: a
+    // caption over its edit (and its search button).
+    const auto pagina = [ds](TabSheet* t) {
         auto* g = new QGridLayout(t);
         g->setContentsMargins(4, 4, 4, 4);
         g->setRowStretch(10, 1);      // the fields stay at the top left of the page
         g->setColumnStretch(10, 1);
-        return g;
+        return FormBuilder(t, g, ds);
     };
-    const auto campoTaxa = [&](TabSheet* t, QGridLayout* g, int linha, int coluna, const char* titulo, DBEdit*& e,
-                               const char* nome, const char* campo, SpeedButton** b = nullptr, const char* nomeBotao = "") {
-        g->addWidget(rotulo(t, titulo), linha, coluna);
-        e = edit(t, nome, campo, 80);
-        g->addWidget(e, linha + 1, coluna);
-        if (b) {
-            *b = botao(t, nomeBotao);
-            auto* par = new QHBoxLayout;
-            g->removeWidget(e);
-            par->addWidget(e);
-            par->addWidget(*b);
-            g->addLayout(par, linha + 1, coluna);
-        }
-    };
-    {
-        QGridLayout* g = pagina(TSICMS);
-        campoTaxa(TSICMS, g, 0, 0, "Sit. Tributária", DBEdit20, "DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA", &b_STributaria,
-                  "b_STributaria");
-        campoTaxa(TSICMS, g, 0, 1, "Alíquota", DBEdit4, "DBEdit4", "ICMS");
-        campoTaxa(TSICMS, g, 0, 2, "Aliquota Redução", DBEdit16, "DBEdit16", "REDUCAO_ICMS");
-        campoTaxa(TSICMS, g, 0, 3, "Base Cálculo", DBEdit43, "DBEdit43", "BASE_CALCULO_ICMS");
-        campoTaxa(TSICMS, g, 0, 4, "Valor Imposto", DBEdit44, "DBEdit44", "VALOR_ICMS_NFE");
-        campoTaxa(TSICMS, g, 0, 5, "ICMS Diferido", edtIcmsDiferido, "edtIcmsDiferido", "ICMS_DIFERIDO");
-        campoTaxa(TSICMS, g, 2, 0, "Diferencial Aliquota", DBEdit45, "DBEdit45", "DIFERENCIAL_ALIQUOTA");
-        campoTaxa(TSICMS, g, 2, 1, "Aliq. ICMS Interno", DBEdit37, "DBEdit37", "ALIQUOTA_ICMS_INTERNO");
-        campoTaxa(TSICMS, g, 2, 2, "Alíq. Estado Origem", Edt_AliquotaEstadoOrigem, "Edt_AliquotaEstadoOrigem",
-                  "ALIQUOTA_ESTADO_ORIGEM");
-        campoTaxa(TSICMS, g, 2, 3, "ICMS Destacado Nota", Edt_ValorIcmsDestacadoNfe, "Edt_ValorIcmsDestacadoNfe",
-                  "VALOR_ICMS_DESTACADO_NFE");
-        chkLiberadaBaseICMS = caixa(TSICMS, "chkLiberadaBaseICMS", "Alterar o valor da base", "TRIBUTACAO_ALTERADA_MANUAL");
-        chkLiberadoICMS = caixa(TSICMS, "chkLiberadoICMS", "Alterar o valor", "LIBERADO_VALOR_ICMS_NFE1");
-        chkLiberadaValorDesoneracao =
-            caixa(TSICMS, "chkLiberadaValorDesoneracao", "Alterar o valor desonerado", "LIBERA_VALOR_DESONERACAO1");
-        g->addWidget(chkLiberadaBaseICMS, 4, 3);
-        g->addWidget(chkLiberadoICMS, 4, 4);
-        g->addWidget(chkLiberadaValorDesoneracao, 4, 5);
-    }
-    {
-        QGridLayout* g = pagina(TSICMSST);
-        campoTaxa(TSICMSST, g, 0, 0, "Alíquota", DbEdtAliquotaAproveitamentoICMSST, "DbEdtAliquotaAproveitamentoICMSST",
-                  "ALIQUOTA_ICMS_ST");
-        campoTaxa(TSICMSST, g, 0, 1, "Alíquota Redução", DbEdtAliquotaRedAproveitamentoICMSST,
-                  "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST");
-        g->addWidget(rotulo(TSICMSST, "Formato"), 0, 2);
-        DBLCBFormatoICMSST = new DBLookupComboBox(TSICMSST, QStringLiteral("DBLCBFormatoICMSST"));
-        DBLCBFormatoICMSST->setDataSource(ds);
-        DBLCBFormatoICMSST->setDataField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
-        g->addWidget(DBLCBFormatoICMSST, 1, 2);
-    }
-    {
-        QGridLayout* g = pagina(TSIPI);
-        campoTaxa(TSIPI, g, 0, 0, "Sit. Tributária", DBEdit38, "DBEdit38", "SITUACAO_TRIBUTARIA_IPI", &SpeedButton11,
-                  "SpeedButton11");
-        campoTaxa(TSIPI, g, 0, 1, "Alíquota", DBEdit5, "DBEdit5", "IPI");
-        chkLiberadoIPI = caixa(TSIPI, "chkLiberadoIPI", "Alterar o valor", "LIBERADO_VALOR_IPI_NFE1");
-        g->addWidget(chkLiberadoIPI, 1, 2);
-    }
-    {
-        QGridLayout* g = pagina(TSPISCOFINS);
-        campoTaxa(TSPISCOFINS, g, 0, 0, "Base Crédito", DBEdit49, "DBEdit49", "CODIGO_BASE_CREDITO", &b_base_credito,
-                  "b_base_credito");
-        campoTaxa(TSPISCOFINS, g, 0, 1, "Tipo Crédito", DBEdit50, "DBEdit50", "CODIGO_TIPO_CREDITO", &b_tipo_credito,
-                  "b_tipo_credito");
-        campoTaxa(TSPISCOFINS, g, 0, 2, "Sit. Tributária", DBEdit51, "DBEdit51", "SITUACAO_TRIBUTARIA_PIS",
-                  &b_sit_pis_cofins, "b_sit_pis_cofins");
-        campoTaxa(TSPISCOFINS, g, 0, 3, "Alíquota PIS", DBEdit53, "DBEdit53", "ALIQUOTA_PERCENTUAL_PIS");
-        campoTaxa(TSPISCOFINS, g, 0, 4, "Alíquota COFINS", DBEdit54, "DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS");
-        campoTaxa(TSPISCOFINS, g, 0, 5, "Crédito Presumido", DBEdit55, "DBEdit55", "CREDITO_PRESUMIDO_PIS_COFINS");
-        chkLiberadoPIS = caixa(TSPISCOFINS, "chkLiberadoPIS", "Alterar o valor PIS", "LIBERADO_VALOR_PIS_NFE1");
-        chkLiberadoCOFINS = caixa(TSPISCOFINS, "chkLiberadoCOFINS", "Alterar o valor COFINS", "LIBERADO_VALOR_COFINS_NFE1");
-        g->addWidget(chkLiberadoPIS, 2, 3);
-        g->addWidget(chkLiberadoCOFINS, 2, 4);
-    }
-    {
-        auto* g = pagina(TSISS);
-        chkLiberadoISS = caixa(TSISS, "chkLiberadoISS", "Alterar o valor", "LIBERADO_VALOR_ISS1");
-        g->addWidget(chkLiberadoISS, 0, 0);
-    }
-    for (TabSheet* t : {TSIVA, tbDifal, TSPrevidencia})
+    pagina(d->TSICMS).add({
+        //       name                                  caption / field                width  row col
+        label   ("",                                   "Sit. Tributária",                     {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit20",                         "CODIGO_SITUACAO_TRIBUTARIA",   80,    boxed()).to(d->DBEdit20),
+            search("b_STributaria",                                                           boxed()).to(d->b_STributaria),
+        }, -1),
+        label   ("",                                   "Alíquota",                            {0, 1}),
+        dbEdit  ("DBEdit4",                            "ICMS",                         80,    {1, 1}).to(d->DBEdit4),
+        label   ("",                                   "Aliquota Redução",                    {0, 2}),
+        dbEdit  ("DBEdit16",                           "REDUCAO_ICMS",                 80,    {1, 2}).to(d->DBEdit16),
+        label   ("",                                   "Base Cálculo",                        {0, 3}),
+        dbEdit  ("DBEdit43",                           "BASE_CALCULO_ICMS",            80,    {1, 3}).to(d->DBEdit43),
+        label   ("",                                   "Valor Imposto",                       {0, 4}),
+        dbEdit  ("DBEdit44",                           "VALOR_ICMS_NFE",               80,    {1, 4}).to(d->DBEdit44),
+        label   ("",                                   "ICMS Diferido",                       {0, 5}),
+        dbEdit  ("edtIcmsDiferido",                    "ICMS_DIFERIDO",                80,    {1, 5}).to(d->edtIcmsDiferido),
+        label   ("",                                   "Diferencial Aliquota",                {2, 0}),
+        dbEdit  ("DBEdit45",                           "DIFERENCIAL_ALIQUOTA",         80,    {3, 0}).to(d->DBEdit45),
+        label   ("",                                   "Aliq. ICMS Interno",                  {2, 1}),
+        dbEdit  ("DBEdit37",                           "ALIQUOTA_ICMS_INTERNO",        80,    {3, 1}).to(d->DBEdit37),
+        label   ("",                                   "Alíq. Estado Origem",                 {2, 2}),
+        dbEdit  ("Edt_AliquotaEstadoOrigem",           "ALIQUOTA_ESTADO_ORIGEM",       80,    {3, 2}).to(d->Edt_AliquotaEstadoOrigem),
+        label   ("",                                   "ICMS Destacado Nota",                 {2, 3}),
+        dbEdit  ("Edt_ValorIcmsDestacadoNfe",          "VALOR_ICMS_DESTACADO_NFE",     80,    {3, 3}).to(d->Edt_ValorIcmsDestacadoNfe),
+        caixaItemEntrada("chkLiberadaBaseICMS",        "Alterar o valor da base",    "TRIBUTACAO_ALTERADA_MANUAL", {4, 3})
+            .to(d->chkLiberadaBaseICMS),
+        caixaItemEntrada("chkLiberadoICMS",            "Alterar o valor",            "LIBERADO_VALOR_ICMS_NFE1",   {4, 4})
+            .to(d->chkLiberadoICMS),
+        caixaItemEntrada("chkLiberadaValorDesoneracao","Alterar o valor desonerado", "LIBERA_VALOR_DESONERACAO1",  {4, 5})
+            .to(d->chkLiberadaValorDesoneracao),
+    });
+    pagina(d->TSICMSST).add({
+        label   ("",                                   "Alíquota",                            {0, 0}),
+        dbEdit  ("DbEdtAliquotaAproveitamentoICMSST",  "ALIQUOTA_ICMS_ST",             80,    {1, 0})
+            .to(d->DbEdtAliquotaAproveitamentoICMSST),
+        label   ("",                                   "Alíquota Redução",                    {0, 1}),
+        dbEdit  ("DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST",   80,    {1, 1})
+            .to(d->DbEdtAliquotaRedAproveitamentoICMSST),
+        label   ("",                                   "Formato",                             {0, 2}),
+        bound<DBLookupComboBox>("DBLCBFormatoICMSST",  "FORMATO_ICMS_ST_RETIDO",              {1, 2}).to(d->DBLCBFormatoICMSST),
+    });
+    pagina(d->TSIPI).add({
+        label   ("",                                   "Sit. Tributária",                     {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit38",                         "SITUACAO_TRIBUTARIA_IPI",      80,    boxed()).to(d->DBEdit38),
+            search("SpeedButton11",                                                           boxed()).to(d->SpeedButton11),
+        }, -1),
+        label   ("",                                   "Alíquota",                            {0, 1}),
+        dbEdit  ("DBEdit5",                            "IPI",                          80,    {1, 1}).to(d->DBEdit5),
+        caixaItemEntrada("chkLiberadoIPI",             "Alterar o valor",            "LIBERADO_VALOR_IPI_NFE1",    {1, 2})
+            .to(d->chkLiberadoIPI),
+    });
+    pagina(d->TSPISCOFINS).add({
+        label   ("",                                   "Base Crédito",                        {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEdit49",                         "CODIGO_BASE_CREDITO",          80,    boxed()).to(d->DBEdit49),
+            search("b_base_credito",                                                          boxed()).to(d->b_base_credito),
+        }, -1),
+        label   ("",                                   "Tipo Crédito",                        {0, 1}),
+        cells(Arrange::Row, {1, 1}, {
+            dbEdit("DBEdit50",                         "CODIGO_TIPO_CREDITO",          80,    boxed()).to(d->DBEdit50),
+            search("b_tipo_credito",                                                          boxed()).to(d->b_tipo_credito),
+        }, -1),
+        label   ("",                                   "Sit. Tributária",                     {0, 2}),
+        cells(Arrange::Row, {1, 2}, {
+            dbEdit("DBEdit51",                         "SITUACAO_TRIBUTARIA_PIS",      80,    boxed()).to(d->DBEdit51),
+            search("b_sit_pis_cofins",                                                        boxed()).to(d->b_sit_pis_cofins),
+        }, -1),
+        label   ("",                                   "Alíquota PIS",                        {0, 3}),
+        dbEdit  ("DBEdit53",                           "ALIQUOTA_PERCENTUAL_PIS",      80,    {1, 3}).to(d->DBEdit53),
+        label   ("",                                   "Alíquota COFINS",                     {0, 4}),
+        dbEdit  ("DBEdit54",                           "ALIQUOTA_PERCENTUAL_COFINS",   80,    {1, 4}).to(d->DBEdit54),
+        label   ("",                                   "Crédito Presumido",                   {0, 5}),
+        dbEdit  ("DBEdit55",                           "CREDITO_PRESUMIDO_PIS_COFINS", 80,    {1, 5}).to(d->DBEdit55),
+        caixaItemEntrada("chkLiberadoPIS",             "Alterar o valor PIS",        "LIBERADO_VALOR_PIS_NFE1",    {2, 3})
+            .to(d->chkLiberadoPIS),
+        caixaItemEntrada("chkLiberadoCOFINS",          "Alterar o valor COFINS",     "LIBERADO_VALOR_COFINS_NFE1", {2, 4})
+            .to(d->chkLiberadoCOFINS),
+    });
+    pagina(d->TSISS).add({
+        caixaItemEntrada("chkLiberadoISS",             "Alterar o valor",            "LIBERADO_VALOR_ISS1",        {0, 0})
+            .to(d->chkLiberadoISS),
+    });
+    for (TabSheet* t : {d->TSIVA, d->tbDifal, d->TSPrevidencia})
         pagina(t);
-    trib->addWidget(PageControl4);
-    meio->addWidget(GroupBox1, 1);
 
+}
+
+// The lower tabs: financial distribution, lots, assets and import.
+void TF_Nota_Entrada_Detalhe_Item_Novo::MontaAbasInferiores()
+{
+    using namespace platform::ui;
+    db::DataSource* ds = m_itens.DS_Item_Entrada();
+    QWidget* conteudo = Cliente()->findChild<QWidget*>(QStringLiteral("conteudoItem"));
+    auto* raiz = static_cast<QVBoxLayout*>(conteudo->layout());
     // ---- lower tabs
-    PageControl1 = new PageControl(conteudo, QStringLiteral("PageControl1"));
-    TS_DistribuicaoFinanceira =
-        PageControl1->addPage(QStringLiteral("TS_DistribuicaoFinanceira"), QStringLiteral("Distribuição Financeira"));
-    TS_LoteValidade = PageControl1->addPage(QStringLiteral("TS_LoteValidade"), QStringLiteral("Lote Validade"));
-    TS_Patrimonio = PageControl1->addPage(QStringLiteral("TS_Patrimonio"), QStringLiteral("Patrimônio"));
-    TS_Importacao = PageControl1->addPage(QStringLiteral("TS_Importacao"), QStringLiteral("Importação"));
-    for (TabSheet* t : {TS_DistribuicaoFinanceira, TS_LoteValidade, TS_Patrimonio, TS_Importacao})
+    d->PageControl1 = new PageControl(conteudo, QStringLiteral("PageControl1"));
+    d->TS_DistribuicaoFinanceira =
+        d->PageControl1->addPage(QStringLiteral("TS_DistribuicaoFinanceira"), QStringLiteral("Distribuição Financeira"));
+    d->TS_LoteValidade = d->PageControl1->addPage(QStringLiteral("TS_LoteValidade"), QStringLiteral("Lote Validade"));
+    d->TS_Patrimonio = d->PageControl1->addPage(QStringLiteral("TS_Patrimonio"), QStringLiteral("Patrimônio"));
+    d->TS_Importacao = d->PageControl1->addPage(QStringLiteral("TS_Importacao"), QStringLiteral("Importação"));
+    for (TabSheet* t : {d->TS_DistribuicaoFinanceira, d->TS_LoteValidade, d->TS_Patrimonio, d->TS_Importacao})
         new QVBoxLayout(t);
-    rgTipoIntermediador = new RadioGroup(TS_Importacao, QStringLiteral("rgTipoIntermediador"), QStringLiteral("Intermediador"));
-    rgTipoIntermediador->setItems({QStringLiteral("Por conta própria"), QStringLiteral("Por conta e ordem"),
+    d->rgTipoIntermediador = new RadioGroup(d->TS_Importacao, QStringLiteral("rgTipoIntermediador"), QStringLiteral("Intermediador"));
+    d->rgTipoIntermediador->setItems({QStringLiteral("Por conta própria"), QStringLiteral("Por conta e ordem"),
                                    QStringLiteral("Por encomenda")});
-    cxDBRadioGroup2 = new DBRadioGroup(TS_Importacao, QStringLiteral("cxDBRadioGroup2"), QStringLiteral("Tipo Documento"));
-    cxDBRadioGroup2->setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada")});
-    cxDBRadioGroup2->setValues({QStringLiteral("0"), QStringLiteral("1")});
-    cxDBRadioGroup2->setDataSource(ds);
-    cxDBRadioGroup2->setDataField(QStringLiteral("TIPO_DI"));
-    TS_Importacao->layout()->addWidget(rgTipoIntermediador);
-    TS_Importacao->layout()->addWidget(cxDBRadioGroup2);
-    raiz->addWidget(PageControl1, 1);
+    d->cxDBRadioGroup2 = new DBRadioGroup(d->TS_Importacao, QStringLiteral("cxDBRadioGroup2"), QStringLiteral("Tipo Documento"));
+    d->cxDBRadioGroup2->setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada")});
+    d->cxDBRadioGroup2->setValues({QStringLiteral("0"), QStringLiteral("1")});
+    d->cxDBRadioGroup2->setDataSource(ds);
+    d->cxDBRadioGroup2->setDataField(QStringLiteral("TIPO_DI"));
+    d->TS_Importacao->layout()->addWidget(d->rgTipoIntermediador);
+    d->TS_Importacao->layout()->addWidget(d->cxDBRadioGroup2);
+    raiz->addWidget(d->PageControl1, 1);
 
-    DBEdit1->setSearchButton(b_fornecedor);
-    DBEdit11->setSearchButton(b_almoxarifado);
-    edtNotaRemessa->setSearchButton(btnNotaRemessa);
-    FirstTabField = DBEdit1;
+    d->DBEdit1->setSearchButton(d->b_fornecedor);
+    d->DBEdit11->setSearchButton(d->b_almoxarifado);
+    d->edtNotaRemessa->setSearchButton(d->btnNotaRemessa);
+    FirstTabField = d->DBEdit1;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
@@ -484,40 +557,40 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventos()
     clique(B_Novo, &TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick);
     clique(B_Grava, &TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick);
     clique(B_Sair, &TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick);
-    clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
-    clique(b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
-    clique(btnNotaRemessa, &TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick);
-    edtNotaRemessa->OnExit = [this] { edtNotaRemessaExit(); };
-    clique(btnVisualizaRegrasImpostos, &TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick);
-    cbTipoAplicacao->OnClick = [this] {
-        if (cbTipoAplicacao->isUserClick())
+    clique(d->b_fornecedor, &TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick);
+    clique(d->b_almoxarifado, &TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick);
+    clique(d->btnNotaRemessa, &TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick);
+    d->edtNotaRemessa->OnExit = [this] { edtNotaRemessaExit(); };
+    clique(d->btnVisualizaRegrasImpostos, &TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick);
+    d->cbTipoAplicacao->OnClick = [this] {
+        if (d->cbTipoAplicacao->isUserClick())
             cbTipoAplicacaoClick();
     };
-    DBEdit1->OnEnter = [this] { d->materialNaEntrada = DBEdit1->field() ? DBEdit1->field()->value() : QVariant(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
-    connect(Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
-    DBEdit11->OnExit = [this] { DBEdit11Exit(); };
-    DBEdit13->OnEnter = [this] { DBEdit13Enter(); };
-    DBEdit13->OnExit = [this] { DBEdit13Exit(); };
-    DBLookupComboBox1->OnExit = [this] { DBEdit13Exit(); };
-    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { ui::firewall([&] { DBEdit13Exit(); }); });
-    DBEdit19->OnEnter = [this] { DBEdit19Enter(); };
-    DBEdit19->OnExit = [this] { DBEdit19Exit(); };
-    DBEdit3->OnEnter = [this] { DBEdit3Enter(); };
-    DBEdit3->OnExit = [this] { DBEdit3Exit(); };
-    DBEdit12->OnEnter = [this] { DBEdit12Enter(); };
-    DBEdit12->OnExit = [this] { DBEdit12Exit(); };
-    DBEdit17->OnEnter = [this] { DBEdit17Enter(); };
-    DBEdit17->OnExit = [this] { DBEdit17Exit(); };
-    DBEdit14->OnEnter = [this] { DBEdit14Enter(); };
-    DBEdit14->OnExit = [this] { DBEdit14Exit(); };
-    DBEdit15->OnEnter = [this] { DBEdit15Enter(); };
-    DBEdit15->OnExit = [this] { DBEdit15Exit(); };
-    DBEdit46->OnEnter = [this] { DBEdit46Enter(); };
-    DBEdit46->OnExit = [this] { DBEdit46Exit(); };
-    DBEdit18->OnEnter = [this] { DBEdit18Enter(); };
-    DBEdit18->OnExit = [this] { DBEdit18Exit(); };
+    d->DBEdit1->OnEnter = [this] { d->materialNaEntrada = d->DBEdit1->field() ? d->DBEdit1->field()->value() : QVariant(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit1->OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { DBEdit1KeyDown(key); };
+    connect(d->Edit1, &QLineEdit::editingFinished, this, [this] { ui::firewall([&] { Edit1Exit(); }); });
+    d->DBEdit11->OnExit = [this] { DBEdit11Exit(); };
+    d->DBEdit13->OnEnter = [this] { DBEdit13Enter(); };
+    d->DBEdit13->OnExit = [this] { DBEdit13Exit(); };
+    d->DBLookupComboBox1->OnExit = [this] { DBEdit13Exit(); };
+    connect(d->DBLookupComboBox1, &QComboBox::activated, this, [this] { ui::firewall([&] { DBEdit13Exit(); }); });
+    d->DBEdit19->OnEnter = [this] { DBEdit19Enter(); };
+    d->DBEdit19->OnExit = [this] { DBEdit19Exit(); };
+    d->DBEdit3->OnEnter = [this] { DBEdit3Enter(); };
+    d->DBEdit3->OnExit = [this] { DBEdit3Exit(); };
+    d->DBEdit12->OnEnter = [this] { DBEdit12Enter(); };
+    d->DBEdit12->OnExit = [this] { DBEdit12Exit(); };
+    d->DBEdit17->OnEnter = [this] { DBEdit17Enter(); };
+    d->DBEdit17->OnExit = [this] { DBEdit17Exit(); };
+    d->DBEdit14->OnEnter = [this] { DBEdit14Enter(); };
+    d->DBEdit14->OnExit = [this] { DBEdit14Exit(); };
+    d->DBEdit15->OnEnter = [this] { DBEdit15Enter(); };
+    d->DBEdit15->OnExit = [this] { DBEdit15Exit(); };
+    d->DBEdit46->OnEnter = [this] { DBEdit46Enter(); };
+    d->DBEdit46->OnExit = [this] { DBEdit46Exit(); };
+    d->DBEdit18->OnEnter = [this] { DBEdit18Enter(); };
+    d->DBEdit18->OnExit = [this] { DBEdit18Exit(); };
 }
 
 // ---------------------------------------------------------------- small helpers
@@ -606,29 +679,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
         }
     }
     if (valorNota(nota, "IMPORTADA").toInt() == 1 && !fechado) {
-        HabilitaControles(pnlCodigo, false);
-        HabilitaControles(pnlValores, false);
-        for (QWidget* w : {static_cast<QWidget*>(DBLookupComboBox1), static_cast<QWidget*>(DBEdit19),
-                           static_cast<QWidget*>(DBEdit15)}) {
+        HabilitaControles(d->pnlCodigo, false);
+        HabilitaControles(d->pnlValores, false);
+        for (QWidget* w : {static_cast<QWidget*>(d->DBLookupComboBox1), static_cast<QWidget*>(d->DBEdit19),
+                           static_cast<QWidget*>(d->DBEdit15)}) {
             w->setEnabled(true);
             ui::setReadOnly(w, false);
         }
     } else if (!fechado) {
-        HabilitaControles(Panel1, true);
-        HabilitaControles(PageControl1, true);
-        HabilitaControles(pnlCodigo, true);
-        HabilitaControles(pnlValores, true);
-        DBLCBFormatoICMSST->setEnabled(true);
+        HabilitaControles(d->Panel1, true);
+        HabilitaControles(d->PageControl1, true);
+        HabilitaControles(d->pnlCodigo, true);
+        HabilitaControles(d->pnlValores, true);
+        d->DBLCBFormatoICMSST->setEnabled(true);
     }
-    DBEditCustoMedio->setReadOnly(true);   // the unit cost is computed, never typed
+    d->DBEditCustoMedio->setReadOnly(true);   // the unit cost is computed, never typed
     // Country mode
     const bool iva = LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860;
-    for (DBCheckBox* b : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
+    for (DBCheckBox* b : {d->cbIcms, d->cbIpi, d->cbPis, d->cbCofins, d->CBICMSST, d->cbxDifAliquota})
         b->setVisible(!iva);
-    for (TabSheet* t : {TSICMS, TSICMSST, TSIPI, TSPISCOFINS, TSISS})
+    for (TabSheet* t : {d->TSICMS, d->TSICMSST, d->TSIPI, d->TSPISCOFINS, d->TSISS})
         t->setTabVisible(!iva);
-    TSIVA->setTabVisible(iva);
-    PageControl4->setActivePage(iva ? TSIVA : TSICMS);
+    d->TSIVA->setTabVisible(iva);
+    d->PageControl4->setActivePage(iva ? d->TSIVA : d->TSICMS);
     // The remembered pairs from the row
     valor_total_Old = valor_total_New = campo("VALOR_MERCADORIA").asFloat();
     valor_frete_Old = valor_frete_New = campo("VALOR_FRETE").asFloat();
@@ -663,17 +736,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     codBemOld = codBemNew = campo("CODIGO_BEM_INICIAL").asString();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     if (novoItem)
-        cbTipoAplicacao->setEnabled(true);
-    DBEdit1->setEnabled(true);
+        d->cbTipoAplicacao->setEnabled(true);
+    d->DBEdit1->setEnabled(true);
     if (editor.solicita_boletim_ocorrencia == 0) {
-        HabilitaEdit(DBEdit11, novoItem);
-        b_almoxarifado->setEnabled(novoItem);
+        HabilitaEdit(d->DBEdit11, novoItem);
+        d->b_almoxarifado->setEnabled(novoItem);
     }
     // Items of value only: a category without stock, no delivered order, no bulletin.
     // Only a new item is zeroed: opening a stored item never changes what it holds.
     const bool soValor = !editor.Estoque && m_itens.Q_Ordem_Compra_Entregue().isEmpty() && m_itens.Q_BO().isEmpty();
-    for (QWidget* w : {static_cast<QWidget*>(DBEdit19), static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3),
-                       static_cast<QWidget*>(DBEdit12), static_cast<QWidget*>(DBEdit17)})
+    for (QWidget* w : {static_cast<QWidget*>(d->DBEdit19), static_cast<QWidget*>(d->DBEdit13), static_cast<QWidget*>(d->DBEdit3),
+                       static_cast<QWidget*>(d->DBEdit12), static_cast<QWidget*>(d->DBEdit17)})
         HabilitaEdit(w, !soValor);
     if (soValor && novoItem)
         for (const char* f : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
@@ -684,38 +757,38 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     QWidget* foco = nullptr;
     if (LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() == 1) {
         if (novoItem) {
-            HabilitaEdit(DBEdit1, semDistribuicao);
-            b_fornecedor->setEnabled(true);
-            foco = DBEdit1;
+            HabilitaEdit(d->DBEdit1, semDistribuicao);
+            d->b_fornecedor->setEnabled(true);
+            foco = d->DBEdit1;
         } else {
-            HabilitaEdit(DBEdit1, false);
-            b_fornecedor->setEnabled(false);
-            foco = DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11) : DBEdit13;
+            HabilitaEdit(d->DBEdit1, false);
+            d->b_fornecedor->setEnabled(false);
+            foco = d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11) : d->DBEdit13;
         }
     } else {
-        HabilitaEdit(DBEdit1, semDistribuicao);
-        b_fornecedor->setEnabled(!campo("CODIGO_MATERIAL").readOnly);
+        HabilitaEdit(d->DBEdit1, semDistribuicao);
+        d->b_fornecedor->setEnabled(!campo("CODIGO_MATERIAL").readOnly);
         if (novoItem) {
-            DBEdit1->setEnabled(true);
-            b_fornecedor->setEnabled(true);
-            foco = DBEdit1;
+            d->DBEdit1->setEnabled(true);
+            d->b_fornecedor->setEnabled(true);
+            foco = d->DBEdit1;
         } else if (categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1) {
-            foco = editor.Estoque ? static_cast<QWidget*>(DBEdit19) : DBLookupComboBox1;
+            foco = editor.Estoque ? static_cast<QWidget*>(d->DBEdit19) : d->DBLookupComboBox1;
         } else {
-            foco = editor.Estoque ? static_cast<QWidget*>(DBEdit13) : DBLookupComboBox1;
+            foco = editor.Estoque ? static_cast<QWidget*>(d->DBEdit13) : d->DBLookupComboBox1;
         }
     }
     // The base's first field
-    FirstTabField = DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1)
-                    : DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11)
-                                            : static_cast<QWidget*>(DBEdit13);
+    FirstTabField = d->DBEdit1->isEnabled() ? static_cast<QWidget*>(d->DBEdit1)
+                    : d->DBEdit11->isEnabled() ? static_cast<QWidget*>(d->DBEdit11)
+                                            : static_cast<QWidget*>(d->DBEdit13);
     TF_DetailGridComum::FormShow();
     if (novoItem && platform::db::isBlank(campo("UTILIZACAO").value()))
         campo("UTILIZACAO").setAsString(QStringLiteral("C"));
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setAsFloat(campo("CODIGO_MATERIAL").asFloat());
     d->Q_Unidade.open();
-    DBLookupComboBox1->reload();
+    d->DBLookupComboBox1->reload();
     Qtde_Old = Redonda(campo("QUANTIDADE_CONVERSAO").asFloat(), 4);
     UNIDADE_MEDIDA_OLD = campo("CODIGO_UNIDADE_MEDIDA").asString();
     d->Q_Objeto_Custo_Empenho.close();
@@ -726,13 +799,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     ValorAntigo = 0;
     NovoItem = false;
     // Distribution tab
-    TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
+    d->TS_DistribuicaoFinanceira->setTabVisible(categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA").toInt() != 0
                                              || campo("APLICACAO_DIRETA").asInteger() == 1);
-    if (TS_DistribuicaoFinanceira->tabVisible())
+    if (d->TS_DistribuicaoFinanceira->tabVisible())
         d->distribuicao->TabSheet2Show();
     // Batch tab
     const QString situacaoNota = situacao;
-    TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
+    d->TS_LoteValidade->setTabVisible(campo("UTILIZA_LOTE_VALIDADE").asString() == u"S"
                                    && valorNota(nota, "TRANSFERENCIA").toInt() == 0 && situacaoNota != u"C"
                                    && situacaoNota != u"R" && situacaoNota != u"O");
     d->Q_TotalLote.close();
@@ -741,33 +814,33 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     ClickAdiciona = false;
     d->lotes->Prepara();
     const bool caixas = categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() == 1;
-    lbQuantidadeCaixa->setVisible(caixas);
-    DBEdit19->setVisible(caixas);
+    d->lbQuantidadeCaixa->setVisible(caixas);
+    d->DBEdit19->setVisible(caixas);
     if (existente) {
         const QVariant tipo = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
                                          QStringLiteral("CODIGO_MATERIAL"), QString(), campo("CODIGO_MATERIAL").asString());
-        HabilitaEdit(DBMemoDetalhes, tipo.toString() == u"S");
+        HabilitaEdit(d->DBMemoDetalhes, tipo.toString() == u"S");
     }
     PosicionaPaineisTopo();
     VerificaAplicacaoDireta();
-    GroupBox1->setVisible(PaisBrasil(valorNota(nota, "CODIGO_PAIS").toInt()) || iva);
+    d->GroupBox1->setVisible(PaisBrasil(valorNota(nota, "CODIGO_PAIS").toInt()) || iva);
     // Assets
     controle_patrimonial = categoria("CONTROLE_PATRIMONIAL").toInt();
-    TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
+    d->TS_Patrimonio->setTabVisible(controle_patrimonial == 1);
     vOperacaoControlePatrimonial =
         controle_patrimonial == 1 ? categoria("OPERACAO_CONTROLE_PATRIMONIAL").toString().left(1) : QString();
     d->patrimonio->Prepara();
     GravadoSemEventos = false;
-    if (TS_DistribuicaoFinanceira->tabVisible())
-        PageControl1->setActivePage(TS_DistribuicaoFinanceira);
-    TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
+    if (d->TS_DistribuicaoFinanceira->tabVisible())
+        d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
+    d->TS_Importacao->setTabVisible(categoria("IMPORTACAO").toInt() == 1);
     d->importacao->Prepara();
     // A closed invoice or one awaiting analysis: nothing can be saved
     const bool travado = situacao == u"F" || situacao == u"O";
     if (travado) {
-        HabilitaControles(Panel1, false);
-        HabilitaControles(PageControl1, false);
-        DBLCBFormatoICMSST->setEnabled(false);
+        HabilitaControles(d->Panel1, false);
+        HabilitaControles(d->PageControl1, false);
+        d->DBLCBFormatoICMSST->setEnabled(false);
     }
     for (QObject* o : {static_cast<QObject*>(B_Novo), static_cast<QObject*>(B_Grava)})
         static_cast<QWidget*>(o)->setEnabled(!travado);
@@ -780,28 +853,28 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     }
     AjustaForm();
     // The discount is the invoice's or the items'
-    const bool descontoItem = !editor.DBEdit8->isEnabled() || valorNota(nota, "DESCONTOS").toDouble() == 0;
+    const bool descontoItem = !editor.component<platform::ui::DBEdit>("DBEdit8")->isEnabled() || valorNota(nota, "DESCONTOS").toDouble() == 0;
     if (!travado) {
-        HabilitaEdit(DBEdit12, descontoItem && !soValor);
-        HabilitaEdit(DBEdit17, descontoItem && !soValor);
+        HabilitaEdit(d->DBEdit12, descontoItem && !soValor);
+        HabilitaEdit(d->DBEdit17, descontoItem && !soValor);
     }
     old_total_item = new_total_item = novoItem ? 0 : campo("VALOR_MERCADORIA").asFloat();
     // Stock quantity typed or computed
     if (qtdeEstoqueDigitada) {
-        DBTxtQdtEstoque->setReadOnly(false);
-        setTabStop(DBTxtQdtEstoque, true);
-        setBackground(DBTxtQdtEstoque, corJanela);
-        DBTxtQdtEstoque->setStyleSheet(QString());
-        lbQuantidadeCaixa->setVisible(false);
-        DBEdit19->setVisible(false);
+        d->DBTxtQdtEstoque->setReadOnly(false);
+        setTabStop(d->DBTxtQdtEstoque, true);
+        setBackground(d->DBTxtQdtEstoque, corJanela);
+        d->DBTxtQdtEstoque->setStyleSheet(QString());
+        d->lbQuantidadeCaixa->setVisible(false);
+        d->DBEdit19->setVisible(false);
         if (novoItem && item.isEditing())
             campo("QUANTIDADE_CAIXA").clear();
         qtde_caixas_Old = qtde_caixas_New = campo("QUANTIDADE_CAIXA").asFloat();
         vCalculaQtdeEstoque = false;
     } else {
-        DBTxtQdtEstoque->setReadOnly(true);
-        setTabStop(DBTxtQdtEstoque, false);
-        DBTxtQdtEstoque->setStyleSheet(QStringLiteral("background: rgb(240,240,240); border: none; color: navy;"
+        d->DBTxtQdtEstoque->setReadOnly(true);
+        setTabStop(d->DBTxtQdtEstoque, false);
+        d->DBTxtQdtEstoque->setStyleSheet(QStringLiteral("background: rgb(240,240,240); border: none; color: navy;"
                                                       " font-weight: bold"));
         vCalculaQtdeEstoque = true;
     }
@@ -817,12 +890,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow()
     // A stored item of a returned invoice (origin "R") without boxes starts on its batches
     if (existente && categoria("UTILIZA_QUANTIDADE_CAIXA").toInt() != 1 && LeConfiguracao(QStringLiteral("COMPRA_GRADE")).toInt() != 1
         && nota.findField(QStringLiteral("ORIGEM")) && nota.fieldByName(QStringLiteral("ORIGEM")).asString() == u"R"
-        && TS_LoteValidade->tabVisible()) {
-        PageControl1->setActivePage(TS_LoteValidade);
+        && d->TS_LoteValidade->tabVisible()) {
+        d->PageControl1->setActivePage(d->TS_LoteValidade);
         foco = d->lotes->DBGrid2;
     }
-    if (canFocus(DBEdit1) && DBEdit1->isEnabled())
-        DBEdit1->setFocus();
+    if (canFocus(d->DBEdit1) && d->DBEdit1->isEnabled())
+        d->DBEdit1->setFocus();
     else if (foco && canFocus(foco))
         foco->setFocus();
     ConfiguraImpostoEntradaAutomatico();
@@ -920,7 +993,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change()
 {
     if (Item().state() == db::DatasetState::Insert)
         GravaParaSubaba();
-    if (PageControl1->activePage() == TS_LoteValidade)
+    if (d->PageControl1->activePage() == d->TS_LoteValidade)
         d->lotes->AbrePagina();
 }
 bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() { return d->patrimonio->GerarBem(); }
@@ -953,10 +1026,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick()
     NovoItem = true;
     TF_DetailGridComum::B_NovoClick();
     NovoItem = false;
-    DBEdit11->setEnabled(true);
-    b_almoxarifado->setEnabled(true);
+    d->DBEdit11->setEnabled(true);
+    d->b_almoxarifado->setEnabled(true);
     Item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).readOnly = false;
-    b_fornecedor->setEnabled(true);
+    d->b_fornecedor->setEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
@@ -975,9 +1048,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick()
 void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
 {
     bool abas = false;
-    for (ui::TabSheet* t : {TS_DistribuicaoFinanceira, TS_LoteValidade, TS_Patrimonio, TS_Importacao})
+    for (ui::TabSheet* t : {d->TS_DistribuicaoFinanceira, d->TS_LoteValidade, d->TS_Patrimonio, d->TS_Importacao})
         abas = abas || t->tabVisible();
-    PageControl1->setVisible(abas);
+    d->PageControl1->setVisible(abas);
     const QRect tela =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1920, 1080);
     // A screen lower than the design gets a window that fits it; the contents scroll.
@@ -1028,7 +1101,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
     vDataImpostoEntradaAutomatico = InicioImpostoEntradaAutomatico();
     vImpostoEntradaAutomatico =
         inteiro(devolucao) == 0 && ImpostoEntradaAutomaticoAplicavel(valorNota(Nota(), "DATA_ENTRADA").toDateTime());
-    btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
+    d->btnVisualizaRegrasImpostos->setVisible(vImpostoEntradaAutomatico);
     if (vImpostoEntradaAutomatico)
         BloqueiaTributacaoItem();
 }
@@ -1036,14 +1109,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraImpostoEntradaAutomatico()
 namespace {
 std::vector<QWidget*> camposTributacao(TF_Nota_Entrada_Detalhe_Item_Novo& w)
 {
-    return {w.DBEdit18, w.DBEdit20, w.DBEdit4, w.DBEdit16, w.edtIcmsDiferido, w.DBEdit45, w.DBEdit37,
-            w.DbEdtAliquotaRedAproveitamentoICMSST, w.DbEdtAliquotaAproveitamentoICMSST, w.DBEdit38, w.DBEdit5,
-            w.DBEdit49, w.DBEdit50, w.DBEdit51, w.DBEdit53, w.DBEdit54, w.DBEdit55, w.Edt_AliquotaEstadoOrigem};
+    return {w.component<platform::ui::DBEdit>("DBEdit18"), w.component<platform::ui::DBEdit>("DBEdit20"), w.component<platform::ui::DBEdit>("DBEdit4"), w.component<platform::ui::DBEdit>("DBEdit16"), w.component<platform::ui::DBEdit>("edtIcmsDiferido"), w.component<platform::ui::DBEdit>("DBEdit45"), w.component<platform::ui::DBEdit>("DBEdit37"),
+            w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DBEdit38"), w.component<platform::ui::DBEdit>("DBEdit5"),
+            w.component<platform::ui::DBEdit>("DBEdit49"), w.component<platform::ui::DBEdit>("DBEdit50"), w.component<platform::ui::DBEdit>("DBEdit51"), w.component<platform::ui::DBEdit>("DBEdit53"), w.component<platform::ui::DBEdit>("DBEdit54"), w.component<platform::ui::DBEdit>("DBEdit55"), w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem")};
 }
 std::vector<QWidget*> botoesTributacao(TF_Nota_Entrada_Detalhe_Item_Novo& w)
 {
-    return {w.b_cfop, w.b_STributaria, w.SpeedButton11, w.b_base_credito, w.b_tipo_credito, w.b_sit_pis_cofins,
-            w.DBLCBFormatoICMSST};
+    return {w.component<platform::ui::SpeedButton>("b_cfop"), w.component<platform::ui::SpeedButton>("b_STributaria"), w.component<platform::ui::SpeedButton>("SpeedButton11"), w.component<platform::ui::SpeedButton>("b_base_credito"), w.component<platform::ui::SpeedButton>("b_tipo_credito"), w.component<platform::ui::SpeedButton>("b_sit_pis_cofins"),
+            w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")};
 }
 } // namespace
 
@@ -1055,9 +1128,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaTributacaoItem()
     }
     for (QWidget* w : botoesTributacao(*this))
         w->setEnabled(false);
-    for (QWidget* b : {static_cast<QWidget*>(cbIcms), static_cast<QWidget*>(cbIpi), static_cast<QWidget*>(cbPis),
-                       static_cast<QWidget*>(cbCofins), static_cast<QWidget*>(CBICMSST),
-                       static_cast<QWidget*>(cbxDifAliquota)})
+    for (QWidget* b : {static_cast<QWidget*>(d->cbIcms), static_cast<QWidget*>(d->cbIpi), static_cast<QWidget*>(d->cbPis),
+                       static_cast<QWidget*>(d->cbCofins), static_cast<QWidget*>(d->CBICMSST),
+                       static_cast<QWidget*>(d->cbxDifAliquota)})
         b->setEnabled(false);
 }
 
@@ -1086,9 +1159,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaTributacaoItem()
 void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaIcmsDestacado(int tipo_tributacao)
 {
     const bool habilita = !StatusFechado() && tipo_tributacao >= 0 && tipo_tributacao != 1;
-    Edt_ValorIcmsDestacadoNfe->setEnabled(habilita);
-    Edt_ValorIcmsDestacadoNfe->setReadOnly(!habilita);
-    ui::setBackground(Edt_ValorIcmsDestacadoNfe, habilita ? corJanela : corMenu);
+    d->Edt_ValorIcmsDestacadoNfe->setEnabled(habilita);
+    d->Edt_ValorIcmsDestacadoNfe->setReadOnly(!habilita);
+    ui::setBackground(d->Edt_ValorIcmsDestacadoNfe, habilita ? corJanela : corMenu);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick()
@@ -1186,7 +1259,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencia
                                     {valorNota(nota, "SEQUENCIAL_NOTA_ENTRADA"), sequencial_item_entrada})
                             .toDouble();
     const double total = soma + desconto_item;
-    ui::DBEdit* desconto = m_itens.Editor.DBEdit8;
+    ui::DBEdit* desconto = m_itens.Editor.component<platform::ui::DBEdit>("DBEdit8");
     const bool aberto = total == 0;
     desconto->setEnabled(aberto);
     ui::setBackground(desconto, aberto ? corJanela : corMenu);
@@ -1202,7 +1275,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencia
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PosicionaPaineisTopo()
 {
-    pnlNotaSaida->setVisible(m_itens.Editor.vRealizaApontamentoRetornoNotaRemessa == 1);
+    d->pnlNotaSaida->setVisible(m_itens.Editor.vRealizaApontamentoRetornoNotaRemessa == 1);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
@@ -1231,9 +1304,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta()
             return;
         if ((*m)[0].toInt() == 1) {
             campoDe(item, "APLICACAO_DIRETA").setAsFloat(1);
-            cbTipoAplicacao->setEnabled(false);
+            d->cbTipoAplicacao->setEnabled(false);
         } else {
-            cbTipoAplicacao->setEnabled(true);
+            d->cbTipoAplicacao->setEnabled(true);
         }
     }
 }
@@ -1253,13 +1326,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
     const bool porItem = d->Q_Categoria.active() && !d->Q_Categoria.isEmpty()
                          && d->Q_Categoria.fieldByName(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA")).asInteger() != 0;
     if (porItem || marcado) {
-        TS_DistribuicaoFinanceira->setTabVisible(true);
+        d->TS_DistribuicaoFinanceira->setTabVisible(true);
         d->distribuicao->TabSheet2Show();
         if (!porItem)
-            HabilitaEdit(DBMemoDetalhes, true);
+            HabilitaEdit(d->DBMemoDetalhes, true);
     } else {
-        TS_DistribuicaoFinanceira->setTabVisible(false);
-        HabilitaEdit(DBMemoDetalhes, false);
+        d->TS_DistribuicaoFinanceira->setTabVisible(false);
+        HabilitaEdit(d->DBMemoDetalhes, false);
         // The item's distribution rows go at once, whatever happens to the item afterwards.
         db::mainConnection().execute(QStringLiteral("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"
                                          " AND CODIGO_MATERIAL = :2 AND CODIGO_ALMOXARIFADO = :3"),
@@ -1273,9 +1346,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick()
 {
-    if (!b_fornecedor->isEnabled() || !F_PesquisaGlobal2)
+    if (!d->b_fornecedor->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(DBEdit1);
+    ui::focusControl(d->DBEdit1);
     const bool porFornecedor = LeConfiguracao(QStringLiteral("UTILIZA_MATERIAL_FORNECEDOR")).toInt() == 1
                                && valorNota(Nota(), "CODIGO_FORNECEDOR").toDouble() > 0;
     QString sql = QStringLiteral(
@@ -1338,15 +1411,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(const ui::Grid& grade, c
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1KeyDown(int& Key)
 {
     if (Key == Qt::Key_F3) {
-        if (b_fornecedor->isEnabled())
-            b_fornecedor->click();
+        if (d->b_fornecedor->isEnabled())
+            d->b_fornecedor->click();
         Key = 0;
     }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
 {
-    const QString codigo = Edit1->text().trimmed();
+    const QString codigo = d->Edit1->text().trimmed();
     if (codigo.isEmpty())
         return;
     db::Dataset& item = Item();
@@ -1363,10 +1436,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
             mat.setValue((*m)[0]);
         }
         campoDe(item, "CODIGO_MATERIAL_FORNECEDOR").setAsString(codigo);
-        ui::focusControl(DBEdit19->isVisible() ? static_cast<QWidget*>(DBEdit19) : DBEdit13);
+        ui::focusControl(d->DBEdit19->isVisible() ? static_cast<QWidget*>(d->DBEdit19) : d->DBEdit13);
     } else {
         ui::dialogs().error(QStringLiteral("Código Material Fornecedor não Cadastrado !"));
-        ui::focusControl(DBEdit1);
+        ui::focusControl(d->DBEdit1);
     }
     try {
         const QVariant unidade = BuscaValor(QStringLiteral("KORVA_MAT.MATERIAL"), QStringLiteral("CODIGO_UNIDADE_MEDIDA"),
@@ -1390,7 +1463,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setValue(mat.value());
     d->Q_Unidade.open();
-    DBLookupComboBox1->reload();
+    d->DBLookupComboBox1->reload();
     if (item.state() == db::DatasetState::Insert && mat.asFloat() != 0) {
         const auto alm = primeiraLinha(QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :1"),
                                        {mat.value()});
@@ -1404,9 +1477,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
 {
-    if (!b_almoxarifado->isEnabled() || !F_PesquisaGlobal)
+    if (!d->b_almoxarifado->isEnabled() || !F_PesquisaGlobal)
         return;
-    ui::focusControl(DBEdit11);
+    ui::focusControl(d->DBEdit11);
     db::Dataset& item = Item();
     F_PesquisaGlobal->Query->close();
     F_PesquisaGlobal->Query->sql().clear();
@@ -1431,7 +1504,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit()
 {
-    if (!DBEdit11->isEnabled() || DBEdit11->isReadOnly())
+    if (!d->DBEdit11->isEnabled() || d->DBEdit11->isReadOnly())
         return;
     db::Dataset& item = Item();
     db::Field& alm = campoDe(item, "CODIGO_ALMOXARIFADO");
@@ -1439,7 +1512,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit()
         const QString nome = m_itens.ValidaAlmoxarifado(campoDe(item, "CODIGO_MATERIAL").asFloat(),
                                                 valorNota(Nota(), "CODIGO_EMPRESA").toDouble(), alm.asFloat());
         if (nome.isEmpty()) {
-            ui::focusControl(DBEdit11);
+            ui::focusControl(d->DBEdit11);
             db::abort();
         }
         campoDe(item, "NOME_ALMOXARIFADO").setAsString(nome);
@@ -1490,16 +1563,16 @@ void retira(platform::ui::DBCheckBox* b)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoes(bool Desoneracao)
 {
-    for (ui::DBCheckBox* b : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS,
-                              chkLiberadoISS})
+    for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI, d->chkLiberadoCOFINS, d->chkLiberadoPIS,
+                              d->chkLiberadoISS})
         retira(b);
     if (Desoneracao)
-        retira(chkLiberadaValorDesoneracao);
+        retira(d->chkLiberadaValorDesoneracao);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RetiraLiberacoesIpi()
 {
-    for (ui::DBCheckBox* b : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI})
+    for (ui::DBCheckBox* b : {d->chkLiberadaBaseICMS, d->chkLiberadoICMS, d->chkLiberadoIPI})
         retira(b);
 }
 
@@ -1510,10 +1583,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoPadrao(bool Alterou, boo
     db::Dataset& item = Item();
     verifica_situacao(campoDe(item, "CODIGO_SITUACAO_TRIBUTARIA").asString(),
                       campoDe(item, "SITUACAO_TRIBUTARIA_IPI").asString(),
-                      campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString(), false, !chkLiberadaBaseICMS->isChecked(),
-                      !chkLiberadoICMS->isChecked(), Alterou, !chkLiberadoIPI->isChecked(), !Reduzida && Alterou,
-                      !Reduzida && Alterou, !Reduzida && !chkLiberadoPIS->isChecked(),
-                      !Reduzida && !chkLiberadoCOFINS->isChecked(), !Reduzida && !chkLiberadoISS->isChecked(), false);
+                      campoDe(item, "SITUACAO_TRIBUTARIA_PIS").asString(), false, !d->chkLiberadaBaseICMS->isChecked(),
+                      !d->chkLiberadoICMS->isChecked(), Alterou, !d->chkLiberadoIPI->isChecked(), !Reduzida && Alterou,
+                      !Reduzida && Alterou, !Reduzida && !d->chkLiberadoPIS->isChecked(),
+                      !Reduzida && !d->chkLiberadoCOFINS->isChecked(), !Reduzida && !d->chkLiberadoISS->isChecked(), false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
@@ -1525,14 +1598,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada()
     if (boletim)
         ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de"
                                              " Ocorrencia vinculado na Nota de Entrada "));
-    for (QWidget* e : {static_cast<QWidget*>(DBEdit13), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBEdit14)})
+    for (QWidget* e : {static_cast<QWidget*>(d->DBEdit13), static_cast<QWidget*>(d->DBEdit3), static_cast<QWidget*>(d->DBEdit14)})
         HabilitaEdit(e, !boletim);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
 {
     verificaBoletimNotaEntrada();
-    quantidade_Old = DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(DBEdit13);
+    quantidade_Old = d->DBEdit13->text().trimmed().isEmpty() ? 0 : valorEdit(d->DBEdit13);
     qtd_compra_old = quantidade_Old;
     qtd_estoque_old = ValorCampo("QUANTIDADE_UND");
     d->valorNaEntrada = campoDe(Item(), "QUANTIDADE_CONVERSAO").value();
@@ -1540,12 +1613,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Enter()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
 {
-    if (!editavel(DBEdit13))
+    if (!editavel(d->DBEdit13))
         return;
     db::Dataset& item = Item();
     if (!item.isEditing())
         return;
-    RecusaNaoPositivo(DBEdit13, "QUANTIDADE_CONVERSAO", quantidade_Old);
+    RecusaNaoPositivo(d->DBEdit13, "QUANTIDADE_CONVERSAO", quantidade_Old);
     // A unit the material is not bought in goes back to the unit it had.
     db::Field& unidade = campoDe(item, "CODIGO_UNIDADE_MEDIDA");
     if (!unidade.isNull() && d->Q_Unidade.active()
@@ -1554,7 +1627,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
         unidade.setAsString(UNIDADE_MEDIDA_OLD);
         ui::dialogs().error(QStringLiteral("Unidade %1 não é uma unidade de compra do material %2!")
                                 .arg(u, campoDe(item, "CODIGO_MATERIAL").asString()));
-        ui::focusControl(DBLookupComboBox1);
+        ui::focusControl(d->DBLookupComboBox1);
         db::abort();
     }
     UNIDADE_MEDIDA_OLD = unidade.asString();
@@ -1572,7 +1645,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     Valor_Unitario();
     Valor_Total();
     qtd_estoque_new = ValorCampo("QUANTIDADE_UND");
-    qtd_compra_new = DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
+    qtd_compra_new = d->DBEdit13->text().trimmed().isEmpty() ? 0 : ValorCampo("QUANTIDADE_CONVERSAO");
     quantidade_new = ValorCampo("QUANTIDADE_CONVERSAO");
     const bool alterou = quantidade_Old != quantidade_new;
     if (alterou)
@@ -1590,7 +1663,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter() { qtde_caixas_Old = Valo
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Exit()
 {
-    if (editavel(DBEdit19))
+    if (editavel(d->DBEdit19))
         qtde_caixas_New = ValorCampo("QUANTIDADE_CAIXA");
 }
 
@@ -1603,9 +1676,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Exit()
 {
-    if (!editavel(DBEdit3) || !Item().isEditing())
+    if (!editavel(d->DBEdit3) || !Item().isEditing())
         return;
-    RecusaNaoPositivo(DBEdit3, "VALOR_UNITARIO_ITEM", valor_unitario_Old);
+    RecusaNaoPositivo(d->DBEdit3, "VALOR_UNITARIO_ITEM", valor_unitario_Old);
     valor_unitario_new = ValorCampo("VALOR_UNITARIO_ITEM");
     ::Valor_Total_Item(Item(), 0, nullptr);
     Valor_Total();
@@ -1620,7 +1693,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter() { desconto_Old = ValorCa
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit()
 {
-    if (!editavel(DBEdit12) || !Item().isEditing())
+    if (!editavel(d->DBEdit12) || !Item().isEditing())
         return;
     ::Valor_Total_Item(Item(), 0, nullptr);
     Valor_Total();
@@ -1636,13 +1709,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter() { valorDescontoOld = Val
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit()
 {
-    if (!editavel(DBEdit17) || !Item().isEditing())
+    if (!editavel(d->DBEdit17) || !Item().isEditing())
         return;
     valorDescontoNew = ValorCampo("VALOR_DESCONTO_ITEM");
     const bool alterou = valorDescontoOld != valorDescontoNew;
     if (alterou) {
         configurarCampoDesconto(ValorCampo("SEQUENCIAL_ITEM_ENTRADA"), valorDescontoNew, QStringLiteral("S"));
-        ::Valor_Total_Item(Item(), valorDescontoNew, DBEdit17);
+        ::Valor_Total_Item(Item(), valorDescontoNew, d->DBEdit17);
         Valor_Total();
         Valor_Unitario();
         RetiraLiberacoes(false);
@@ -1658,7 +1731,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit()
 {
-    if (!editavel(DBEdit14) || !Item().isEditing())
+    if (!editavel(d->DBEdit14) || !Item().isEditing())
         return;
     Valor_Total();
     if (m_itens.Editor.Estoque) {
@@ -1677,7 +1750,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() { valor_ipi_Old = ValorC
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit()
 {
-    if (!editavel(DBEdit15) || !Item().isEditing())
+    if (!editavel(d->DBEdit15) || !Item().isEditing())
         return;
     Valor_Total();
     Valor_Unitario();
@@ -1692,7 +1765,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Enter() { valor_frete_Old = Valo
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit()
 {
-    if (!editavel(DBEdit46) || !Item().isEditing())
+    if (!editavel(d->DBEdit46) || !Item().isEditing())
         return;
     Valor_Total();
     Valor_Unitario();
@@ -1758,7 +1831,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
     const bool materialMudou = !guardado || mat.value() != mat.oldValue();
     if (!mat.isNull() && RegistroAlterado(&item))
         EntradaMaterial();
-    if (item.isEditing() && !DBEdit1->text().trimmed().isEmpty() && materialMudou) {
+    if (item.isEditing() && !d->DBEdit1->text().trimmed().isEmpty() && materialMudou) {
         ConfiguraImpostoEntradaAutomatico();
         if (vImpostoEntradaAutomatico) {
             AplicaRegrasImposto();
@@ -1767,8 +1840,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit()
     // closing step
     VerificaAplicacaoDireta();
     AjustaForm();
-    if (item.state() == db::DatasetState::Insert && TS_DistribuicaoFinanceira->tabVisible())
-        PageControl1->setActivePage(TS_DistribuicaoFinanceira);
+    if (item.state() == db::DatasetState::Insert && d->TS_DistribuicaoFinanceira->tabVisible())
+        d->PageControl1->setActivePage(d->TS_DistribuicaoFinanceira);
     ValorUnitarioAntigo = ValorCampo("VALOR_UNITARIO");
 }
 
@@ -1782,8 +1855,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
                        {mat.value()})) {
         ui::dialogs().error(QStringLiteral("Código Informado não é um material cadastrado!"));
         mat.setValue(d->materialNaEntrada);
-        if (ui::canFocus(DBEdit1))
-            ui::focusControl(DBEdit1);
+        if (ui::canFocus(d->DBEdit1))
+            ui::focusControl(d->DBEdit1);
         db::abort();
     }
     if (SituacaoMaterial(mat.asString()) == u"B")
@@ -1851,13 +1924,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
             campo("IVA_CAIXA").setValue((*ivaRow)[3]);
             campo("ICMS").setValue((*ivaRow)[4]);
             DBEdit18Exit();
-            HabilitaEdit(DBEdit18, false);
-            b_cfop->setEnabled(false);
+            HabilitaEdit(d->DBEdit18, false);
+            d->b_cfop->setEnabled(false);
         } else {
             ui::dialogs().error(QStringLiteral("ATENÇÃO! \rO Produto informado ") + mat.asString() + QStringLiteral(" - ")
                                 + campo("NOME_MATERIAL").asString() + QStringLiteral("\r")
                                 + QStringLiteral(" não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!"));
-            ui::focusControl(DBEdit1);
+            ui::focusControl(d->DBEdit1);
         }
     }
     // The purchase unit; its failures leave the unit as it was
@@ -1872,7 +1945,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     d->Q_Unidade.close();
     d->Q_Unidade.params()[0].setValue(mat.value());
     d->Q_Unidade.open();
-    DBLookupComboBox1->reload();
+    d->DBLookupComboBox1->reload();
     const bool insere = item.state() == db::DatasetState::Insert;
     const QVariant empresa = valorNota(Nota(), "CODIGO_EMPRESA");
     // The warehouse of a new item
@@ -1897,7 +1970,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
                 {mat.value(), empresa});
             if (db::isNull(codigo)) {
                 ui::dialogs().error(QStringLiteral("Este material não possui almoxarifado !"));
-                ui::focusControl(DBEdit1);
+                ui::focusControl(d->DBEdit1);
                 db::abort();
             }
         }
@@ -1924,11 +1997,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
                                                        " WHERE CODIGO_MATERIAL = :1"),
                                         {mat.value()});
         if (lote) {
-            TS_LoteValidade->setTabVisible((*lote)[0].toString() == u"S");
+            d->TS_LoteValidade->setTabVisible((*lote)[0].toString() == u"S");
             campo("UTILIZA_LOTE_VALIDADE").setValue((*lote)[0]);
             if ((*lote)[1].toString() == u"S")
                 campo("APLICACAO_DIRETA").setAsFloat(1);
-            cbTipoAplicacao->setEnabled(campo("APLICACAO_DIRETA").asInteger() != 1);
+            d->cbTipoAplicacao->setEnabled(campo("APLICACAO_DIRETA").asInteger() != 1);
         }
     }
 }
@@ -1954,7 +2027,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
         ui::dialogs().error(texto + QString::fromUtf8(e.what()));
         LimpaTributacaoItem();
         if (foco)
-            ui::focusControl(DBEdit1);
+            ui::focusControl(d->DBEdit1);
         db::abort();
     };
     // ICMS
@@ -1968,18 +2041,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             using namespace RegraICMS;
             campo("ID_PARAMETRO_IMP_ENT_ICMS").setValue(icms[id_parametro_imp_ent_icms]);
             if (positivo(icms[codigo_natureza_operacao])) {
-                DefinePorEdit(DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
-                b_cfop->setEnabled(false);
+                DefinePorEdit(d->DBEdit18, "CODIGO_NATUREZA_OPERACAO", icms[codigo_natureza_operacao]);
+                d->b_cfop->setEnabled(false);
             } else {
-                HabilitaEdit(DBEdit18, true);
-                b_cfop->setEnabled(true);
+                HabilitaEdit(d->DBEdit18, true);
+                d->b_cfop->setEnabled(true);
             }
             if (preenchido(icms[codigo_situacao_tributaria])) {
-                DefinePorEdit(DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
-                b_STributaria->setEnabled(false);
+                DefinePorEdit(d->DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA", icms[codigo_situacao_tributaria]);
+                d->b_STributaria->setEnabled(false);
             } else {
-                HabilitaEdit(DBEdit20, true);
-                b_STributaria->setEnabled(true);
+                HabilitaEdit(d->DBEdit20, true);
+                d->b_STributaria->setEnabled(true);
             }
             const auto taxa = [&](int pos, ui::DBEdit* e, const char* f, bool soSaida, bool abreSeNao) {
                 if (positivo(icms[pos]))
@@ -1987,10 +2060,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
                 else if (abreSeNao)
                     HabilitaEdit(e, true);
             };
-            taxa(aliquota, DBEdit4, "ICMS", false, true);
-            taxa(aliquota_reducao, DBEdit16, "REDUCAO_ICMS", false, true);
-            taxa(aliquota_diferimento, edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
-            taxa(aliquota_diferencial, DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
+            taxa(aliquota, d->DBEdit4, "ICMS", false, true);
+            taxa(aliquota_reducao, d->DBEdit16, "REDUCAO_ICMS", false, true);
+            taxa(aliquota_diferimento, d->edtIcmsDiferido, "ICMS_DIFERIDO", true, true);
+            taxa(aliquota_diferencial, d->DBEdit45, "DIFERENCIAL_ALIQUOTA", true, false);
             const auto direto = [&](int pos, ui::DBEdit* e, const char* f, bool abreSeNao) {
                 if (positivo(icms[pos])) {
                     campo(f).setValue(icms[pos]);
@@ -1999,16 +2072,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
                     HabilitaEdit(e, true);
                 }
             };
-            direto(perc_st_reducao, DbEdtAliquotaRedAproveitamentoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST", true);
-            direto(perc_st_mva, DbEdtAliquotaAproveitamentoICMSST, "ALIQUOTA_ICMS_ST", true);
-            AplicaCredito(cbIcms, "CREDITA_ICMS", icms[credita_icms]);
-            AplicaCredito(CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
-            AplicaCredito(cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
+            direto(perc_st_reducao, d->DbEdtAliquotaRedAproveitamentoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST", true);
+            direto(perc_st_mva, d->DbEdtAliquotaAproveitamentoICMSST, "ALIQUOTA_ICMS_ST", true);
+            AplicaCredito(d->cbIcms, "CREDITA_ICMS", icms[credita_icms]);
+            AplicaCredito(d->CBICMSST, "CREDITA_ICMS_ST", icms[credita_icms_st]);
+            AplicaCredito(d->cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA", icms[credita_diferencial_aliquota]);
             campo("FORMATO_ICMS_ST_RETIDO").setValue(icms[formato_icms_st_retido]);
             if (preenchido(icms[formato_icms_st_retido]))
-                DBLCBFormatoICMSST->setEnabled(false);
-            direto(aliquota_origem, Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
-            direto(aliquota_icms_interno, DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
+                d->DBLCBFormatoICMSST->setEnabled(false);
+            direto(aliquota_origem, d->Edt_AliquotaEstadoOrigem, "ALIQUOTA_ESTADO_ORIGEM", false);
+            direto(aliquota_icms_interno, d->DBEdit37, "ALIQUOTA_ICMS_INTERNO", false);
         } catch (const db::Abort&) {
             LimpaTributacaoItem();
             throw;
@@ -2025,17 +2098,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
             using namespace RegraIPI;
             campo("ID_PARAMETRO_IMP_ENT_IPI").setValue(ipi[id_parametro_imp_ent_ipi]);
             if (preenchido(ipi[codigo_situacao_tributaria])) {
-                DefinePorEdit(DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
-                SpeedButton11->setEnabled(false);
+                DefinePorEdit(d->DBEdit38, "SITUACAO_TRIBUTARIA_IPI", ipi[codigo_situacao_tributaria]);
+                d->SpeedButton11->setEnabled(false);
             } else {
-                HabilitaEdit(DBEdit38, true);
-                SpeedButton11->setEnabled(true);
+                HabilitaEdit(d->DBEdit38, true);
+                d->SpeedButton11->setEnabled(true);
             }
             if (positivo(ipi[aliquota]))
-                DefinePorEdit(DBEdit5, "IPI", ipi[aliquota]);
+                DefinePorEdit(d->DBEdit5, "IPI", ipi[aliquota]);
             else
-                HabilitaEdit(DBEdit5, true);
-            AplicaCredito(cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
+                HabilitaEdit(d->DBEdit5, true);
+            AplicaCredito(d->cbIpi, "CREDITA_IPI", ipi[credita_ipi]);
         } catch (const db::Abort&) {
             LimpaTributacaoItem();
             throw;
@@ -2060,26 +2133,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
                     b->setEnabled(true);
                 }
             };
-            codigoComBotao(codigo_base_credito, DBEdit49, b_base_credito, "CODIGO_BASE_CREDITO");
-            codigoComBotao(codigo_tipo_credito, DBEdit50, b_tipo_credito, "CODIGO_TIPO_CREDITO");
+            codigoComBotao(codigo_base_credito, d->DBEdit49, d->b_base_credito, "CODIGO_BASE_CREDITO");
+            codigoComBotao(codigo_tipo_credito, d->DBEdit50, d->b_tipo_credito, "CODIGO_TIPO_CREDITO");
             if (preenchido(pis[codigo_situacao_tributaria])) {
-                DefinePorEdit(DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
+                DefinePorEdit(d->DBEdit51, "SITUACAO_TRIBUTARIA_PIS", pis[codigo_situacao_tributaria]);
                 campo("SITUACAO_TRIBUTARIA_COFINS").setValue(pis[codigo_situacao_tributaria]);
-                b_sit_pis_cofins->setEnabled(false);
+                d->b_sit_pis_cofins->setEnabled(false);
             } else {
-                HabilitaEdit(DBEdit51, true);
-                b_sit_pis_cofins->setEnabled(true);
+                HabilitaEdit(d->DBEdit51, true);
+                d->b_sit_pis_cofins->setEnabled(true);
             }
             if (positivo(pis[aliquota_pis]))
-                DefinePorEdit(DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
+                DefinePorEdit(d->DBEdit53, "ALIQUOTA_PERCENTUAL_PIS", pis[aliquota_pis]);
             else
-                HabilitaEdit(DBEdit53, true);
+                HabilitaEdit(d->DBEdit53, true);
             if (positivo(pis[aliquota_cofins]))
-                DefinePorEdit(DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
+                DefinePorEdit(d->DBEdit54, "ALIQUOTA_PERCENTUAL_COFINS", pis[aliquota_cofins]);
             else
-                HabilitaEdit(DBEdit54, true);
-            AplicaCredito(cbPis, "CREDITA_PIS", pis[credita_pis]);
-            AplicaCredito(cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
+                HabilitaEdit(d->DBEdit54, true);
+            AplicaCredito(d->cbPis, "CREDITA_PIS", pis[credita_pis]);
+            AplicaCredito(d->cbCofins, "CREDITA_COFINS", pis[credita_cofins]);
         } catch (const db::Abort&) {
             LimpaTributacaoItem();
             throw;
@@ -2099,7 +2172,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AplicaRegrasImposto()
         }
         F_MsgRegraNaoLocalizada = nullptr;
         LimpaTributacaoItem();
-        ui::focusControl(DBEdit1);
+        ui::focusControl(d->DBEdit1);
         db::abort();
     }
 }

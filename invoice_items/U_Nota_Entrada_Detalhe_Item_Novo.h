@@ -216,112 +216,15 @@ public:
     bool vImpostoEntradaAutomatico = false;
     QVariant vDataImpostoEntradaAutomatico;
 
-    // ---- controls
-    platform::ui::Panel* Panel1 = nullptr;
-    platform::ui::Panel* pnlCodigo = nullptr;
-    platform::ui::Panel* pnlCodigoProduto = nullptr;
-    platform::ui::Panel* pnlNotaSaida = nullptr;
-    platform::ui::Panel* pnlFabricante = nullptr;
-    platform::ui::Panel* pnlAplicacaoDireta = nullptr;
-    platform::ui::DBEdit* DBEdit1 = nullptr;            // material
-    platform::ui::SpeedButton* b_fornecedor = nullptr;  // material search
-    platform::ui::DBEdit* edtNotaRemessa = nullptr;
-    platform::ui::SpeedButton* btnNotaRemessa = nullptr;
-    platform::ui::Edit* Edit1 = nullptr;                // manufacturer's code
-    platform::ui::DBCheckBox* cbTipoAplicacao = nullptr;
-    platform::ui::DBText* DBTextNomeMaterial = nullptr;
-    platform::ui::DBMemo* DBMemoDetalhes = nullptr;
-    platform::ui::Panel* pnlValores = nullptr;
-    platform::ui::DBEdit* DBEdit11 = nullptr;           // warehouse
-    platform::ui::SpeedButton* b_almoxarifado = nullptr;
-    platform::ui::DBText* DBText3 = nullptr;
-    platform::ui::Label* lbQuantidadeCaixa = nullptr;
-    platform::ui::DBEdit* DBEdit19 = nullptr;           // boxes
-    platform::ui::DBEdit* DBEdit13 = nullptr;           // purchase quantity
-    platform::ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
-    platform::ui::DBEdit* DBTxtQdtEstoque = nullptr;    // stock quantity
-    platform::ui::DBText* DBTxtDescUnidadeEntrada = nullptr;
-    platform::ui::DBEdit* DBEdit3 = nullptr;            // unit price
-    platform::ui::DBEdit* DBEdit17 = nullptr;           // discount value
-    platform::ui::DBEdit* DBEdit12 = nullptr;           // discount percent
-    platform::ui::DBEdit* DBEdit14 = nullptr;           // goods value
-    platform::ui::DBEdit* DBEdit15 = nullptr;           // IPI value
-    platform::ui::DBEdit* DBEdit46 = nullptr;           // freight
-    platform::ui::DBText* DBTextTotalItem = nullptr;
-    platform::ui::DBText* DBTextDespesas = nullptr;
-    platform::ui::DBText* DBTextDescontoNota = nullptr;
-    platform::ui::GroupBox* GroupBox2 = nullptr;        // "Estoque"
-    platform::ui::Label* lbCustoMedio = nullptr;
-    platform::ui::DBEdit* DBEditCustoMedio = nullptr;
-    platform::ui::DBCheckBox* cbIcms = nullptr;
-    platform::ui::DBCheckBox* cbIpi = nullptr;
-    platform::ui::DBCheckBox* cbPis = nullptr;
-    platform::ui::DBCheckBox* cbCofins = nullptr;
-    platform::ui::DBCheckBox* CBICMSST = nullptr;
-    platform::ui::DBCheckBox* cbxDifAliquota = nullptr;
-    platform::ui::GroupBox* GroupBox1 = nullptr;        // "Tributação"
-    platform::ui::DBEdit* DBEdit18 = nullptr;           // CFOP
-    platform::ui::SpeedButton* b_cfop = nullptr;
-    platform::ui::DBText* DBTextCfop = nullptr;
-    platform::ui::DBText* DBTextNcm = nullptr;
-    platform::ui::Button* btnVisualizaRegrasImpostos = nullptr;
-    platform::ui::PageControl* PageControl4 = nullptr;  // tax pages
-    platform::ui::TabSheet* TSICMS = nullptr;
-    platform::ui::TabSheet* TSICMSST = nullptr;
-    platform::ui::TabSheet* TSIPI = nullptr;
-    platform::ui::TabSheet* TSPISCOFINS = nullptr;
-    platform::ui::TabSheet* TSISS = nullptr;
-    platform::ui::TabSheet* TSIVA = nullptr;
-    platform::ui::TabSheet* tbDifal = nullptr;
-    platform::ui::TabSheet* TSPrevidencia = nullptr;
-    // The tax fields the entry-tax rules fill and lock.
-    platform::ui::DBEdit* DBEdit20 = nullptr;           // ICMS situation
-    platform::ui::SpeedButton* b_STributaria = nullptr;
-    platform::ui::DBEdit* DBEdit4 = nullptr;            // ICMS rate
-    platform::ui::DBEdit* DBEdit16 = nullptr;           // ICMS base reduction
-    platform::ui::DBEdit* DBEdit43 = nullptr;           // ICMS base
-    platform::ui::DBEdit* DBEdit44 = nullptr;           // ICMS value
-    platform::ui::DBEdit* edtIcmsDiferido = nullptr;
-    platform::ui::DBEdit* DBEdit45 = nullptr;           // rate difference
-    platform::ui::DBEdit* DBEdit37 = nullptr;           // internal ICMS rate
-    platform::ui::DBEdit* Edt_AliquotaEstadoOrigem = nullptr;
-    platform::ui::DBEdit* Edt_ValorIcmsDestacadoNfe = nullptr;
-    platform::ui::DBEdit* DbEdtAliquotaAproveitamentoICMSST = nullptr;
-    platform::ui::DBEdit* DbEdtAliquotaRedAproveitamentoICMSST = nullptr;
-    platform::ui::DBLookupComboBox* DBLCBFormatoICMSST = nullptr;
-    platform::ui::DBEdit* DBEdit38 = nullptr;           // IPI situation
-    platform::ui::SpeedButton* SpeedButton11 = nullptr;
-    platform::ui::DBEdit* DBEdit5 = nullptr;            // IPI rate
-    platform::ui::DBEdit* DBEdit49 = nullptr;           // PIS/COFINS credit base
-    platform::ui::SpeedButton* b_base_credito = nullptr;
-    platform::ui::DBEdit* DBEdit50 = nullptr;           // PIS/COFINS credit type
-    platform::ui::SpeedButton* b_tipo_credito = nullptr;
-    platform::ui::DBEdit* DBEdit51 = nullptr;           // PIS/COFINS situation
-    platform::ui::SpeedButton* b_sit_pis_cofins = nullptr;
-    platform::ui::DBEdit* DBEdit53 = nullptr;           // PIS rate
-    platform::ui::DBEdit* DBEdit54 = nullptr;           // COFINS rate
-    platform::ui::DBEdit* DBEdit55 = nullptr;           // presumed credit
-    platform::ui::DBCheckBox* chkLiberadaBaseICMS = nullptr;
-    platform::ui::DBCheckBox* chkLiberadoICMS = nullptr;
-    platform::ui::DBCheckBox* chkLiberadoIPI = nullptr;
-    platform::ui::DBCheckBox* chkLiberadoCOFINS = nullptr;
-    platform::ui::DBCheckBox* chkLiberadoPIS = nullptr;
-    platform::ui::DBCheckBox* chkLiberadoISS = nullptr;
-    platform::ui::DBCheckBox* chkLiberadaValorDesoneracao = nullptr;
-    platform::ui::PageControl* PageControl1 = nullptr;  // lower tabs
-    platform::ui::TabSheet* TS_DistribuicaoFinanceira = nullptr;
-    platform::ui::TabSheet* TS_LoteValidade = nullptr;
-    platform::ui::TabSheet* TS_Patrimonio = nullptr;
-    platform::ui::TabSheet* TS_Importacao = nullptr;
-    platform::ui::RadioGroup* rgTipoIntermediador = nullptr;
-    platform::ui::DBRadioGroup* cxDBRadioGroup2 = nullptr;
-
 protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class TributacaoItem;
     void MontaControles();
+    void MontaTopo();
+    void MontaPaginasImposto();
+    void MontaAbasInferiores();
     void LigaEventos();
     // The material entry's stages (DBEdit1Exit).
     void EntradaMaterial();

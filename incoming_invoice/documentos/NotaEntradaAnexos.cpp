@@ -135,7 +135,7 @@ AbaAnexos::AbaAnexos(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     Q_NotaEntradaAnexos.afterInsert = [this](Dataset&) { Q_NotaEntradaAnexosAfterInsert(); };
     Q_NotaEntradaAnexos.beforePost = [this](Dataset&) { Q_NotaEntradaAnexosBeforePost(); };
 
-    QWidget* aba = e.tabAnexos;
+    QWidget* aba = e.component<platform::ui::TabSheet>("tabAnexos");
     auto* barra = new QHBoxLayout;
     B_AdicionaAnexos = new ui::SpeedButton(aba, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona Anexo"));
     B_ModificaAnexos = new ui::SpeedButton(aba, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica Anexo"));
@@ -199,7 +199,7 @@ void AbaAnexos::FormShow()
 
 void AbaAnexos::PageControl1Change()
 {
-    if (m_e.PageControl1 && m_e.PageControl1->activePage() == m_e.tabAnexos) Q_NotaEntradaAnexosAfterScroll();
+    if (m_e.component<platform::ui::PageControl>("PageControl1") && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("tabAnexos")) Q_NotaEntradaAnexosAfterScroll();
 }
 
 void AbaAnexos::ativaDesativaTela(bool Ativa)

@@ -87,9 +87,9 @@ AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_
 {
     AbasPorEditor<AbaBoletimOcorrencia>::Entra(e, this);
     Q_BO.setSql(QString::fromUtf8(SqlBoletins));
-    e.SpeedButton8->setToolTip(QStringLiteral("Adiciona registro "));
-    e.SpeedButton9->setToolTip(QStringLiteral("Exclui registro "));
-    view_BO = new ui::Grid(e.GroupBox6, QStringLiteral("view_BO"));
+    e.component<platform::ui::SpeedButton>("SpeedButton8")->setToolTip(QStringLiteral("Adiciona registro "));
+    e.component<platform::ui::SpeedButton>("SpeedButton9")->setToolTip(QStringLiteral("Exclui registro "));
+    view_BO = new ui::Grid(e.component<platform::ui::GroupBox>("GroupBox6"), QStringLiteral("view_BO"));
     view_BO->setDataSource(&DS_BO);
     view_BO->addColumn(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), QStringLiteral("B.O."));
     view_BO->addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
@@ -98,25 +98,25 @@ AbaBoletimOcorrencia::AbaBoletimOcorrencia(TF_Nota_Entrada_Detalhe_Novo& e) : m_
     view_BO->addColumn(QStringLiteral("NF"), QStringLiteral("N.F."));
     view_BO->addColumn(QStringLiteral("TIPO_DEVOLUCAO"), QStringLiteral("Tipo Devolução"));
     for (int i = 0; i < view_BO->columnCount(); ++i) view_BO->column(i)->readOnly = true;
-    e.GroupBox6->layout()->addWidget(view_BO);
+    e.component<platform::ui::GroupBox>("GroupBox6")->layout()->addWidget(view_BO);
 
-    cxDB_RegraFinanceira = new ui::DBRadioGroup(e.GRB_RegraFinanceira, QStringLiteral("cxDB_RegraFinanceira"));
+    cxDB_RegraFinanceira = new ui::DBRadioGroup(e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"), QStringLiteral("cxDB_RegraFinanceira"));
     cxDB_RegraFinanceira->setItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")});
     cxDB_RegraFinanceira->setValues({QStringLiteral("R"), QStringLiteral("C")});
     cxDB_RegraFinanceira->setDataSource(e.DS_Nota_Entrada());
     cxDB_RegraFinanceira->setDataField(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO"));
-    e.GRB_RegraFinanceira->layout()->addWidget(cxDB_RegraFinanceira);
+    e.component<platform::ui::GroupBox>("GRB_RegraFinanceira")->layout()->addWidget(cxDB_RegraFinanceira);
 
     QMenu* menu = MenuJanela(&e, QStringLiteral("PopupBoletim"));
-    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaBO1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), e.GroupBox6,
+    AoClicar(ItemMenu(&e, menu, QStringLiteral("AdicionaBO1"), QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert)), e.component<platform::ui::GroupBox>("GroupBox6"),
              [this] { SpeedButton8Click(); });
     ItemMenu(&e, menu, QStringLiteral("ModificaBO1"), QStringLiteral("Modifica"), QKeySequence())->setVisible(false);
     AoClicar(ItemMenu(&e, menu, QStringLiteral("ExcluiBO1"), QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete)),
-             e.GroupBox6, [this] { SpeedButton9Click(); });
+             e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton9Click(); });
     view_BO->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_BO, &QWidget::customContextMenuRequested, e.GroupBox6, [menu](const QPoint&) { menu->popup(QCursor::pos()); });
-    AoClicar(e.SpeedButton8, e.GroupBox6, [this] { SpeedButton8Click(); });
-    AoClicar(e.SpeedButton9, e.GroupBox6, [this] { SpeedButton9Click(); });
+    QObject::connect(view_BO, &QWidget::customContextMenuRequested, e.component<platform::ui::GroupBox>("GroupBox6"), [menu](const QPoint&) { menu->popup(QCursor::pos()); });
+    AoClicar(e.component<platform::ui::SpeedButton>("SpeedButton8"), e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton8Click(); });
+    AoClicar(e.component<platform::ui::SpeedButton>("SpeedButton9"), e.component<platform::ui::GroupBox>("GroupBox6"), [this] { SpeedButton9Click(); });
 }
 
 AbaBoletimOcorrencia::~AbaBoletimOcorrencia() { AbasPorEditor<AbaBoletimOcorrencia>::Sai(m_e); }
@@ -184,7 +184,7 @@ void AbaBoletimOcorrencia::PreencherDados(bool Adiciona, double BO)
 
 void AbaBoletimOcorrencia::aplicaRegraFinanceira(bool gravaReembolso)
 {
-    if (!ui::visibleFlag(m_e.GRB_RegraFinanceira)) return;
+    if (!ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"))) return;
     cxDB_RegraFinanceira->setEnabled(true);
     ui::setReadOnly(cxDB_RegraFinanceira, false);
     if (!nota_entrada::DevolucaoPedidoCartao(nota())) return;
@@ -203,7 +203,7 @@ void AbaBoletimOcorrencia::aplicaRegraFinanceira(bool gravaReembolso)
 
 void AbaBoletimOcorrencia::SpeedButton8Click()
 {
-    if (!m_e.SpeedButton8->isEnabled() || !F_PesquisaGlobal) return;
+    if (!m_e.component<platform::ui::SpeedButton>("SpeedButton8")->isEnabled() || !F_PesquisaGlobal) return;
     Dataset& h = cabecalho();
     // Bulletins of the invoice's company and client (or of a branch whose head office is the
     // client), not yet tied to an invoice; one linked to another invoice that is still
@@ -229,7 +229,7 @@ void AbaBoletimOcorrencia::SpeedButton8Click()
     const QVariant escolhido = F_PesquisaGlobal->Open();
     if (escolhido.isValid() && !db::isNull(escolhido)) {
         const double bo = escolhido.toDouble();
-        if (m_e.DBEdit7 && m_e.DBEdit7->hasFocus() && m_e.DBEdit29) ui::focusControl(m_e.DBEdit29);
+        if (m_e.component<platform::ui::DBEdit>("DBEdit7") && m_e.component<platform::ui::DBEdit>("DBEdit7")->hasFocus() && m_e.component<platform::ui::DBEdit>("DBEdit29")) ui::focusControl(m_e.component<platform::ui::DBEdit>("DBEdit29"));
         const int itens = db::mainConnection()
                               .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev_item I"
                                                      "  JOIN korva_ven.boletim_ocorrencia_dev B ON B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV"
@@ -284,7 +284,7 @@ void AbaBoletimOcorrencia::PesquisaBO(double BO)
 
 void AbaBoletimOcorrencia::SpeedButton9Click()
 {
-    if (!m_e.SpeedButton9->isEnabled()) return;
+    if (!m_e.component<platform::ui::SpeedButton>("SpeedButton9")->isEnabled()) return;
     const bool temLinha = Q_BO.active() && !Q_BO.isEmpty();
     const double bo = temLinha ? Q_BO.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).asFloat() : 0;
     try {

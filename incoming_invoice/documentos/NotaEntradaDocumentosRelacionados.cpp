@@ -170,7 +170,7 @@ AbaDocumentosRelacionados::AbaDocumentosRelacionados(TF_Nota_Entrada_Detalhe_Nov
     q_DocumentosRelacionados.afterInsert = [this](Dataset&) { q_DocumentosRelacionadosAfterInsert(); };
     q_DocumentosRelacionados.beforePost = [this](Dataset&) { q_DocumentosRelacionadosBeforePost(); };
 
-    QWidget* aba = e.tsDocumentosRelacionados;
+    QWidget* aba = e.component<platform::ui::TabSheet>("tsDocumentosRelacionados");
     auto* barra = new QHBoxLayout;
     barra->addWidget(new ui::Label(aba, QStringLiteral("lbTipoDocumentos"), QStringLiteral("Tipo")));
     dbcomboTipo = new ui::DBLookupComboBox(aba, QStringLiteral("dbcomboTipo"));
@@ -264,7 +264,7 @@ void AbaDocumentosRelacionados::FormShow()
 
 void AbaDocumentosRelacionados::PageControl1Change()
 {
-    if (!m_e.PageControl1 || m_e.PageControl1->activePage() != m_e.tsDocumentosRelacionados || !m_e.Cabecalho()) return;
+    if (!m_e.component<platform::ui::PageControl>("PageControl1") || m_e.component<platform::ui::PageControl>("PageControl1")->activePage() != m_e.component<platform::ui::TabSheet>("tsDocumentosRelacionados") || !m_e.Cabecalho()) return;
     // CT-e have an issue date; the other documents show when they entered.
     const bool cte = cabecalho().fieldByName(QStringLiteral("TIPO_DOCUMENTOS_RELACIONADOS")).asString() == QLatin1String("CT");
     colDataEmissao->visible = cte;

@@ -80,7 +80,7 @@ AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     Q_Frete_Nota.afterInsert = [this](Dataset&) { Q_Frete_NotaAfterInsert(); };
     Q_Frete_Nota.beforePost = [this](Dataset&) { Q_Frete_NotaBeforePost(); };
 
-    QWidget* aba = e.TabSheetFrete;
+    QWidget* aba = e.component<platform::ui::TabSheet>("TabSheetFrete");
     auto* barra = new QHBoxLayout;
     B_Adiciona_Nota = new ui::SpeedButton(aba, QStringLiteral("B_Adiciona_Nota"), QStringLiteral("Adiciona"));
     B_Adiciona_Nota->setToolTip(QStringLiteral("Adiciona registro "));
@@ -184,7 +184,7 @@ AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaTransporte>::Entra(e, this);
     Q_ModalidadeFrete.setSql(nota_entrada::SqlModalidadesFrete());
-    QWidget* p = e.PnlTransporte;
+    QWidget* p = e.component<platform::ui::Panel>("PnlTransporte");
     auto* l = static_cast<QBoxLayout*>(p->layout());
     auto ligado = [&](const char* nome, const char* campo) {
         auto* w = new ui::DBEdit(p, QString::fromLatin1(nome));
@@ -224,7 +224,7 @@ AbaTransporte::AbaTransporte(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     poe(DBTextTransportadora);
     DBEditUFPlaca = ligado("DBEditUFPlaca", "UF_PLACA");
     l->addWidget(DBEditUFPlaca);
-    QWidget* v = e.PnlQuantVol;
+    QWidget* v = e.component<platform::ui::Panel>("PnlQuantVol");
     auto* lv = new QHBoxLayout(v);
     lv->addWidget(new ui::Label(v, QStringLiteral("lbQuantidadeVolumes"), QStringLiteral("Volumes")));
     DBEditQuantidadeVolumes = new ui::DBEdit(v, QStringLiteral("DBEditQuantidadeVolumes"));

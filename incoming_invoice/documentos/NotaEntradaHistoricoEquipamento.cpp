@@ -48,7 +48,7 @@ AbaHistoricoEquipamento::AbaHistoricoEquipamento(TF_Nota_Entrada_Detalhe_Novo& e
     Q_HistoricoEquip.afterInsert = [this](Dataset&) { Q_HistoricoEquipAfterInsert(); };
     Q_HistoricoEquip.beforePost = [this](Dataset&) { Q_HistoricoEquipBeforePost(); };
 
-    QWidget* aba = e.TabSheetEquipamento;
+    QWidget* aba = e.component<platform::ui::TabSheet>("TabSheetEquipamento");
     auto* barra = new QHBoxLayout;
     b_AdicionaHistorico = new ui::SpeedButton(aba, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
     b_AdicionaHistorico->setToolTip(QStringLiteral("Adiciona registro "));
@@ -109,7 +109,7 @@ void AbaHistoricoEquipamento::FormShow()
 
 void AbaHistoricoEquipamento::PageControl1Change()
 {
-    if (m_e.PageControl1 && m_e.PageControl1->activePage() == m_e.TabSheetEquipamento) AbreHistorico();
+    if (m_e.component<platform::ui::PageControl>("PageControl1") && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetEquipamento")) AbreHistorico();
 }
 
 void AbaHistoricoEquipamento::ativaDesativaTela(bool Ativa)

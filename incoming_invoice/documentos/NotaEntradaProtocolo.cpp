@@ -177,9 +177,9 @@ AbaProtocolo::AbaProtocolo(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     AbasPorEditor<AbaProtocolo>::Entra(e, this);
     Q_Protocolo.setSql(nota_entrada::SqlProtocolo());
-    e.b_protocolo->setToolTip(QStringLiteral("Imprime Protocolo de Pagamento"));
-    AoClicar(e.b_protocolo, &e, [this] { btnProtocoloClick(); });
-    AoClicar(e.Protocolo1, &e, [this] { btnProtocoloClick(); });
+    e.component<platform::ui::SpeedButton>("b_protocolo")->setToolTip(QStringLiteral("Imprime Protocolo de Pagamento"));
+    AoClicar(e.component<platform::ui::SpeedButton>("b_protocolo"), &e, [this] { btnProtocoloClick(); });
+    AoClicar(e.component<platform::ui::MenuItem>("Protocolo1"), &e, [this] { btnProtocoloClick(); });
 }
 
 AbaProtocolo::~AbaProtocolo()

@@ -245,7 +245,7 @@ double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::nota() const
 double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::fornecedorDaNota() const
 {
     const Dataset& h = cabecalho();
-    const QString campo = m_editor.DBEdit1 && !m_editor.DBEdit1->dataField().isEmpty() ? m_editor.DBEdit1->dataField()
+    const QString campo = m_editor.component<platform::ui::DBEdit>("DBEdit1") && !m_editor.component<platform::ui::DBEdit>("DBEdit1")->dataField().isEmpty() ? m_editor.component<platform::ui::DBEdit>("DBEdit1")->dataField()
                                                                                       : QStringLiteral("CODIGO_FORNECEDOR");
     return h.fieldByName(campo).asFloat();
 }

@@ -212,7 +212,7 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     d->Q_DivergenciaRecepcaoFisica.afterOpen = [this](db::Dataset&) { Q_DivergenciaRecepcaoFisicaAfterOpen(); };
     d->Q_DivergenciaRecepcaoFisicaDet.afterOpen = [this](db::Dataset&) { Q_DivergenciaRecepcaoFisicaDetAfterOpen(); };
 
-    QWidget* pagina = e.pgcConferencia ? static_cast<QWidget*>(e.pgcConferencia->page(0)) : e.TabSheetConferencia;
+    QWidget* pagina = e.component<platform::ui::PageControl>("pgcConferencia") ? static_cast<QWidget*>(e.component<platform::ui::PageControl>("pgcConferencia")->page(0)) : e.component<platform::ui::TabSheet>("TabSheetConferencia");
     QVBoxLayout* l = layoutDe(pagina);
     grd_Conferencia = new ui::Grid(pagina, u"grd_Conferencia"_s);
     grd_Conferencia->setDataSource(&d->DS_Compra);
@@ -282,10 +282,10 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     lr->addWidget(view_RecepcaoFisica);
     l->addWidget(grpDetalhesRecepcao, 2);
 
-    if (!e.pgcConferencia) return;
+    if (!e.component<platform::ui::PageControl>("pgcConferencia")) return;
     // "Divergências Compra": the divergences on the console; "Divergências Resolvidas": those
     // of its resolved occurrences.
-    ui::TabSheet* compra = e.pgcConferencia->page(1);
+    ui::TabSheet* compra = e.component<platform::ui::PageControl>("pgcConferencia")->page(1);
     grd_DivergenciaCompra = new ui::Grid(compra, u"grd_DivergenciaCompra"_s);
     grd_DivergenciaCompra->setDataSource(&d->DS_DivergenciaCompra);
     colunasDivergencia(grd_DivergenciaCompra);
@@ -294,7 +294,7 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     grd_DivergenciaCompra->addColumn(u"JUSTIFICATIVA"_s, u"Justificativa"_s)->width = 250;
     grd_DivergenciaCompra->setReadOnly(true);
     layoutDe(compra)->addWidget(grd_DivergenciaCompra, 1);
-    QWidget* resolvida = e.pgcConferencia->page(2);
+    QWidget* resolvida = e.component<platform::ui::PageControl>("pgcConferencia")->page(2);
     grd_DivergenciaResolvida = new ui::Grid(resolvida, u"grd_DivergenciaResolvida"_s);
     grd_DivergenciaResolvida->setDataSource(&d->DS_ItensOcorencias);
     grd_DivergenciaResolvida->addColumn(u"DESCRICAO_OCORRENCIA"_s, u"Ocorrência Compras"_s)->width = 220;
@@ -311,11 +311,11 @@ AbaConferencia::AbaConferencia(TF_Nota_Entrada_Detalhe_Novo& e) : d(std::make_un
     grd_DivergenciaResolvida->setReadOnly(true);
     layoutDe(resolvida)->addWidget(grd_DivergenciaResolvida, 1);
 
-    e.TabSheetConferencia->OnShow = [this] { TabSheetConferenciaShow(); };
-    e.pgcConferencia->page(0)->OnShow = [this] { tbsDivergenciaNotaShow(); };
+    e.component<platform::ui::TabSheet>("TabSheetConferencia")->OnShow = [this] { TabSheetConferenciaShow(); };
+    e.component<platform::ui::PageControl>("pgcConferencia")->page(0)->OnShow = [this] { tbsDivergenciaNotaShow(); };
     compra->OnShow = [this] { tbsDivergenciaCompraShow(); };
-    e.pgcConferencia->page(2)->OnShow = [this] { tbsDivergenciaResolvidaShow(); };
-    e.pgcConferencia->OnChange = [this] { pgcConferenciaChange(); };
+    e.component<platform::ui::PageControl>("pgcConferencia")->page(2)->OnShow = [this] { tbsDivergenciaResolvidaShow(); };
+    e.component<platform::ui::PageControl>("pgcConferencia")->OnChange = [this] { pgcConferenciaChange(); };
 }
 
 AbaConferencia::~AbaConferencia() { AbasPorEditor<AbaConferencia>::Sai(m_e); }
@@ -338,8 +338,8 @@ void AbaConferencia::TabSheetConferenciaShow()
 {
     // The purchasing console's tabs only where the console is used.
     const bool console = usaConsole(m_e);
-    if (m_e.pgcConferencia)
-        for (int i = 1; i < m_e.pgcConferencia->pageCount(); ++i) m_e.pgcConferencia->page(i)->setTabVisible(console);
+    if (m_e.component<platform::ui::PageControl>("pgcConferencia"))
+        for (int i = 1; i < m_e.component<platform::ui::PageControl>("pgcConferencia")->pageCount(); ++i) m_e.component<platform::ui::PageControl>("pgcConferencia")->page(i)->setTabVisible(console);
 }
 
 void AbaConferencia::tbsDivergenciaNotaShow() { d->Q_Compra.setFiltered(false); }
@@ -347,7 +347,7 @@ void AbaConferencia::tbsDivergenciaNotaShow() { d->Q_Compra.setFiltered(false); 
 void AbaConferencia::tbsDivergenciaCompraShow()
 {
     d->Q_Compra.setFiltered(true);
-    m_e.b_EnviarAnalise->setEnabled(true);
+    m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->setEnabled(true);
 }
 
 void AbaConferencia::tbsDivergenciaResolvidaShow() {}
@@ -356,16 +356,16 @@ void AbaConferencia::pgcConferenciaChange()
 {
     d->Q_Compra.setFiltered(false);
     if (!usaConsole(m_e)) return;
-    ui::TabSheet* ativa = m_e.pgcConferencia->activePage();
+    ui::TabSheet* ativa = m_e.component<platform::ui::PageControl>("pgcConferencia")->activePage();
     const int pagina = ativa ? ativa->pageIndex() : -1;
     if (pagina == 0) {
         Reabre();
     } else if (pagina == 1) {
         ReabreConsole(d->Q_DivergenciaCompra);
-        if (!d->Q_DivergenciaCompra.isEmpty()) m_e.b_EnviarAnalise->setEnabled(true);
+        if (!d->Q_DivergenciaCompra.isEmpty()) m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->setEnabled(true);
         db::Dataset* h = m_e.Cabecalho();
         const db::Field* situacao = h ? h->findField(u"SITUACAO_NOTA"_s) : nullptr;
-        m_e.b_EnviarAnalise->setText(situacao && situacao->asString() == u"O"_s ? u"Desfazer Envio"_s
+        m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->setText(situacao && situacao->asString() == u"O"_s ? u"Desfazer Envio"_s
                                                                                   : u"Enviar para Análise"_s);
     } else if (pagina == 2) {
         ReabreConsole(d->Q_ItensOcorencias);
@@ -397,14 +397,14 @@ bool AbaConferencia::existemItensCompostos(double nota)
 void AbaConferencia::PageControl1Change()
 {
     AjustaBandasRecepcao();
-    if (m_e.PageControl1->activePage() == m_e.TabSheetConferencia) Reabre();
+    if (m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetConferencia")) Reabre();
 }
 
 void AbaConferencia::AjustaBandasRecepcao()
 {
     // With the occurrence bulletin of a return, the reception is compared with the outgoing
     // invoice: "NF Saída" shows, the complement and return notes and the tolerance hide.
-    const bool boletim = m_e.solicita_boletim_ocorrencia == 1 && m_e.PageControl1->activePage() == m_e.TabSheetConferencia;
+    const bool boletim = m_e.solicita_boletim_ocorrencia == 1 && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetConferencia");
     ui::Grid* g = view_RecepcaoFisica;
     for (int b = 0; b < g->bandCount(); ++b) {
         const QString titulo = g->band(b).caption;

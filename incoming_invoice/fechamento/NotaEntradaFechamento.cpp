@@ -138,13 +138,13 @@ FechamentoNotaEntrada::FechamentoNotaEntrada(TF_Nota_Entrada_Detalhe_Novo& e) : 
     AbasPorEditor<FechamentoNotaEntrada>::Entra(e, this);
     substituiClique(e.B_Grava, &e, [this] { B_GravaClick(); });
     substituiClique(e.B_Novo, &e, [this] { B_NovoClick(); });
-    substituiClique(e.b_conferir_nota, &e, [this] { b_conferir_notaClick(); });
-    substituiClique(e.b_baixar, &e, [this] { b_baixarClick(); });
-    substituiClique(e.b_reabrir, &e, [this] { b_reabrirClick(); });
-    substituiClique(e.b_EnviarAnalise, &e, [this] { b_EnviarAnaliseClick(); });
-    for (auto [item, botao] : {std::pair{e.FecharNota1, static_cast<QAbstractButton*>(e.b_conferir_nota)},
-                               std::pair{e.BaixarDivergencias1, static_cast<QAbstractButton*>(e.b_baixar)},
-                               std::pair{e.ReabrirDivergencias1, static_cast<QAbstractButton*>(e.b_reabrir)}}) {
+    substituiClique(e.component<platform::ui::SpeedButton>("b_conferir_nota"), &e, [this] { b_conferir_notaClick(); });
+    substituiClique(e.component<platform::ui::SpeedButton>("b_baixar"), &e, [this] { b_baixarClick(); });
+    substituiClique(e.component<platform::ui::SpeedButton>("b_reabrir"), &e, [this] { b_reabrirClick(); });
+    substituiClique(e.component<platform::ui::SpeedButton>("b_EnviarAnalise"), &e, [this] { b_EnviarAnaliseClick(); });
+    for (auto [item, botao] : {std::pair{e.component<platform::ui::MenuItem>("FecharNota1"), static_cast<QAbstractButton*>(e.component<platform::ui::SpeedButton>("b_conferir_nota"))},
+                               std::pair{e.component<platform::ui::MenuItem>("BaixarDivergencias1"), static_cast<QAbstractButton*>(e.component<platform::ui::SpeedButton>("b_baixar"))},
+                               std::pair{e.component<platform::ui::MenuItem>("ReabrirDivergencias1"), static_cast<QAbstractButton*>(e.component<platform::ui::SpeedButton>("b_reabrir"))}}) {
         QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
         QObject::connect(item, &QAction::triggered, &e, [botao] { botao->click(); });
     }
@@ -240,24 +240,24 @@ void FechamentoNotaEntrada::B_GravaClick()
     const QString situacao = texto(h, "SITUACAO");
     const bool final = situacao == u"C"_s || situacao == u"R"_s || (situacao == u"F"_s && estavaFechada);
     if (!final) {
-        if (ui::visibleFlag(m_e.GroupBox1) && ui::visibleFlag(m_e.panel_Solicitante)
+        if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GroupBox1")) && ui::visibleFlag(m_e.component<platform::ui::Panel>("panel_Solicitante"))
             && contagem(u"SELECT COUNT(*) FROM korva_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = :1"_s,
                         {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) == 0
             && db::isBlank(valor(h, "CODIGO_FUNCIONARIO"))) {
             desfaz();
             antes.restaura(h);
             MostrarDivergencias = false;
-            m_e.PageControl1->setActivePage(m_e.PageControl1->page(0));
-            ui::focusControl(m_e.DBEdit11);
+            m_e.component<platform::ui::PageControl>("PageControl1")->setActivePage(m_e.component<platform::ui::PageControl>("PageControl1")->page(0));
+            ui::focusControl(m_e.component<platform::ui::DBEdit>("DBEdit11"));
             ui::dialogs().error(u"Informe o solicitante da ordem de compra!"_s);
             return;
         }
-        if (m_e.DBEdit1->isEnabled()) ui::focusControl(m_e.DBEdit1);
+        if (m_e.component<platform::ui::DBEdit>("DBEdit1")->isEnabled()) ui::focusControl(m_e.component<platform::ui::DBEdit>("DBEdit1"));
         // An invoice the classification found closed goes through the close with all its
         // refusals, as one it found divergent does. The close validates again in its own
         // transaction: the classification's rows and status are given back first. A refused
         // close leaves the old status; the save below stores the other changes.
-        if ((db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) || situacao == u"F"_s) && m_e.b_conferir_nota->isEnabled()) {
+        if ((db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) || situacao == u"F"_s) && m_e.component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled()) {
             desfaz();
             antes.restaura(h);
             MostraDivergenciasPendentes();
@@ -293,11 +293,11 @@ void FechamentoNotaEntrada::B_NovoClick()
     m_e.ExecutaOnExit();
     const QString situacao = texto(h, "SITUACAO");
     if (situacao != u"F"_s && situacao != u"C"_s && situacao != u"R"_s) {
-        m_e.DBEdit1->setEnabled(true);
-        m_e.DBEdtCNPJPessoa->setEnabled(true);
-        ui::focusControl(m_e.DBEdtCNPJPessoa);
-        m_e.Edit1->setCurrentText(QString());
-        if (db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) && m_e.b_conferir_nota->isEnabled()) {
+        m_e.component<platform::ui::DBEdit>("DBEdit1")->setEnabled(true);
+        m_e.component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(true);
+        ui::focusControl(m_e.component<platform::ui::DBEdit>("DBEdtCNPJPessoa"));
+        m_e.component<platform::ui::ComboBox>("Edit1")->setCurrentText(QString());
+        if (db::isBlank(valor(h, "DATA_BAIXA_DIVERGENCIA")) && m_e.component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled()) {
             Conferir();
             MostraDivergenciasPendentes();
             if (texto(h, "SITUACAO") == u"D"_s) {
@@ -310,7 +310,7 @@ void FechamentoNotaEntrada::B_NovoClick()
     Grava();
     m_e.Novo();
     if (m_e.OnShow) m_e.OnShow();
-    ui::setBackground(m_e.DBEdit5, Qt::white);
+    ui::setBackground(m_e.component<platform::ui::DBEdit>("DBEdit5"), Qt::white);
 }
 
 // ---------------------------------------------------------------- classification
@@ -354,9 +354,9 @@ void FechamentoNotaEntrada::Verifica_Divergencia()
         }
     }
     if (auto* aba = AbaConferencia::DoEditor(m_e)) aba->Reabre();
-    m_e.b_baixar->setEnabled(cl.situacao == u"V"_s && !m_e.b_reabrir->isEnabled());
-    m_e.BaixarDivergencias1->setEnabled(cl.situacao == u"V"_s);
-    m_e.ReabrirDivergencias1->setEnabled(false);
+    m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled(cl.situacao == u"V"_s && !m_e.component<platform::ui::SpeedButton>("b_reabrir")->isEnabled());
+    m_e.component<platform::ui::MenuItem>("BaixarDivergencias1")->setEnabled(cl.situacao == u"V"_s);
+    m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(false);
 }
 
 void FechamentoNotaEntrada::MostraDivergenciasPendentes()
@@ -425,7 +425,7 @@ bool FechamentoNotaEntrada::Conferir()
         }
     }
     // Physical reception of a return
-    if (fechar && ui::visibleFlag(m_e.GroupBox6)) {
+    if (fechar && ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GroupBox6"))) {
         auto st = c.prepare(u"SELECT b.gera_recepcao_fisica, m.quebra_peso FROM korva_ven.boletim_ocorrencia_dev b"
                             "  LEFT JOIN korva_ven.motivo_devolucao_venda m ON m.id_motivo_devolucao_venda = b.id_motivo_devolucao_venda"
                             " WHERE b.sequencial_nota_entrada = :1"_s);
@@ -452,7 +452,7 @@ bool FechamentoNotaEntrada::Conferir()
         return recusa(u"Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro"
                       " de Manutenção Nota Entrada! "_s);
     // ValidaRegraFinanceira
-    if (ui::visibleFlag(m_e.GRB_RegraFinanceira)
+    if (ui::visibleFlag(m_e.component<platform::ui::GroupBox>("GRB_RegraFinanceira"))
         && contagem(u"SELECT COUNT(*) FROM korva_ven.boletim_ocorrencia_dev WHERE sequencial_nota_entrada = :1"_s,
                     {numero(h, "SEQUENCIAL_NOTA_ENTRADA")}) > 0) {
         const QString regra = texto(h, "REGRA_FINANCEIRA_DEVOLUCAO");
@@ -571,7 +571,7 @@ bool FechamentoNotaEntrada::Conferir()
         m_e.ativaDesativaTela(true);
     else
         m_e.ativaDesativaTela(false);
-    m_e.b_baixar->setEnabled(situacao == u"D"_s || situacao == u"V"_s);
+    m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled(situacao == u"D"_s || situacao == u"V"_s);
     m_e.AtualizaPainelConsultaSefaz();
     m_e.AplicaRegrasTransporteModelo();
     return true;
@@ -881,23 +881,23 @@ void FechamentoNotaEntrada::verificaWorkflow()
     AbaConferencia* aba = AbaConferencia::DoEditor(m_e);
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
     if (parametroNotaEntrada("forma_baixar_divergencia", numero(h, "CODIGO_EMPRESA")) == 0) {
-        m_e.b_reabrir->setEnabled(false);
-        m_e.b_reabrir->setVisible(false);
-        m_e.ReabrirDivergencias1->setEnabled(false);
+        m_e.component<platform::ui::SpeedButton>("b_reabrir")->setEnabled(false);
+        m_e.component<platform::ui::SpeedButton>("b_reabrir")->setVisible(false);
+        m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(false);
         if (aba) {
             aba->Panel36->setVisible(true);
             aba->pnlWorkflow->setVisible(false);
         }
         return;
     }
-    m_e.b_reabrir->setVisible(true);
+    m_e.component<platform::ui::SpeedButton>("b_reabrir")->setVisible(true);
     if (aba) {
         aba->Panel36->setVisible(false);
         aba->pnlWorkflow->setVisible(true);
         aba->Reabre();
     }
     if (!m_e.ConferirFecha()) {
-        m_e.b_reabrir->setEnabled(false);
+        m_e.component<platform::ui::SpeedButton>("b_reabrir")->setEnabled(false);
         return;
     }
     const QString ultima = db::mainConnection()
@@ -910,21 +910,21 @@ void FechamentoNotaEntrada::verificaWorkflow()
                                .trimmed();
     if (ultima == u"Reprovado"_s || ultima == u"Pendente"_s || ultima == u"Vistado"_s) {
         // Locked while the workflow decides: new, save, exit and reopening the divergences stay.
-        m_e.FecharNota1->setEnabled(false);
-        m_e.BaixarDivergencias1->setEnabled(false);
-        m_e.ReabrirDivergencias1->setEnabled(true);
+        m_e.component<platform::ui::MenuItem>("FecharNota1")->setEnabled(false);
+        m_e.component<platform::ui::MenuItem>("BaixarDivergencias1")->setEnabled(false);
+        m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(true);
         m_e.ativaDesativaTela(false);
         for (ui::SpeedButton* b : m_e.findChildren<ui::SpeedButton*>())
-            b->setEnabled(b == m_e.B_Novo || b == m_e.B_Grava || b == m_e.B_Sair || b == m_e.b_reabrir);
+            b->setEnabled(b == m_e.B_Novo || b == m_e.B_Grava || b == m_e.B_Sair || b == m_e.component<platform::ui::SpeedButton>("b_reabrir"));
         return;
     }
     if (ultima == u"Aprovado"_s) return;
-    m_e.FecharNota1->setEnabled(true);
-    m_e.BaixarDivergencias1->setEnabled(true);
-    m_e.ReabrirDivergencias1->setEnabled(false);
-    m_e.b_reabrir->setEnabled(false);
+    m_e.component<platform::ui::MenuItem>("FecharNota1")->setEnabled(true);
+    m_e.component<platform::ui::MenuItem>("BaixarDivergencias1")->setEnabled(true);
+    m_e.component<platform::ui::MenuItem>("ReabrirDivergencias1")->setEnabled(false);
+    m_e.component<platform::ui::SpeedButton>("b_reabrir")->setEnabled(false);
     const QString situacao = texto(h, "SITUACAO");
-    m_e.b_baixar->setEnabled((situacao == u"D"_s || situacao == u"V"_s)
+    m_e.component<platform::ui::SpeedButton>("b_baixar")->setEnabled((situacao == u"D"_s || situacao == u"V"_s)
                              && !(h->state() == db::DatasetState::Insert && situacao == u"V"_s));
 }
 
@@ -947,14 +947,14 @@ void FechamentoNotaEntrada::b_EnviarAnaliseClick()
     if (!h || !h->active()) return;
     const double nota = numero(h, "SEQUENCIAL_NOTA_ENTRADA");
     auto& c = db::mainConnection();
-    if (m_e.b_EnviarAnalise->text() != u"Desfazer Envio"_s) {
+    if (m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->text() != u"Desfazer Envio"_s) {
         if (ui::dialogs().confirm(u"Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"_s)
             != ui::ModalResult::Yes)
             return;
         c.execute(u"UPDATE korva_mat.nota_entrada SET situacao_anterior = situacao, situacao = 'O'"
                   " WHERE sequencial_nota_entrada = :1"_s,
                   {nota});
-        m_e.b_EnviarAnalise->setText(u"Desfazer Envio"_s);
+        m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->setText(u"Desfazer Envio"_s);
         AtualizaNotaCorrente();
         m_e.HabilitaTelaAnalise(false);
         m_e.ativaDesativaTela(false);
@@ -972,11 +972,11 @@ void FechamentoNotaEntrada::b_EnviarAnaliseClick()
         c.execute(u"UPDATE korva_mat.nota_entrada SET situacao = situacao_anterior, situacao_anterior = NULL"
                   " WHERE sequencial_nota_entrada = :1"_s,
                   {nota});
-        m_e.b_EnviarAnalise->setText(u"Enviar para Análise"_s);
+        m_e.component<platform::ui::SpeedButton>("b_EnviarAnalise")->setText(u"Enviar para Análise"_s);
         AtualizaNotaCorrente();
         m_e.HabilitaTelaAnalise(true);
         m_e.ativaDesativaTela(true);
     }
-    m_e.b_conferir_nota->setText(kFechar);
-    m_e.FecharNota1->setText(u"Fechar Nota"_s);
+    m_e.component<platform::ui::SpeedButton>("b_conferir_nota")->setText(kFechar);
+    m_e.component<platform::ui::MenuItem>("FecharNota1")->setText(u"Fechar Nota"_s);
 }

@@ -52,7 +52,7 @@ AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     };
     Q_Titulo_Pagar.afterScroll = [this](Dataset&) { Q_Titulo_PagarAfterScroll(); };
 
-    gbTitulos = new ui::GroupBox(e.TabSheetCusto, QStringLiteral("gbTitulos"), QStringLiteral(" Títulos a Pagar "));
+    gbTitulos = new ui::GroupBox(e.component<platform::ui::TabSheet>("TabSheetCusto"), QStringLiteral("gbTitulos"), QStringLiteral(" Títulos a Pagar "));
     auto* l = new QVBoxLayout(gbTitulos);
     auto* barra = new QHBoxLayout;
     b_add_vencimento = new ui::SpeedButton(gbTitulos, QStringLiteral("b_add_vencimento"), QStringLiteral("Adiciona"));
@@ -77,7 +77,7 @@ AbaTitulosPagar::AbaTitulosPagar(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     view_Titulo_Pagar->setFooterVisible(true);
     view_Titulo_Pagar->onDblClick = [this] { if (b_modifica_vencimento->isEnabled()) b_modifica_vencimentoClick(); };
     l->addWidget(view_Titulo_Pagar);
-    e.TabSheetCusto->layout()->addWidget(gbTitulos);
+    e.component<platform::ui::TabSheet>("TabSheetCusto")->layout()->addWidget(gbTitulos);
 
     // The grid's menu and its keys act on the title grid alone: the items' grid takes the
     // same keys.
@@ -124,7 +124,7 @@ void AbaTitulosPagar::FormShow()
 
 void AbaTitulosPagar::PageControl1Change()
 {
-    if (m_e.PageControl1 && m_e.PageControl1->activePage() == m_e.TabSheetCusto) {
+    if (m_e.component<platform::ui::PageControl>("PageControl1") && m_e.component<platform::ui::PageControl>("PageControl1")->activePage() == m_e.component<platform::ui::TabSheet>("TabSheetCusto")) {
         AbreTitulos();
         controlaBotoesTitulosPagar();
     }

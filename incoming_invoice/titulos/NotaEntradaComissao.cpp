@@ -78,10 +78,10 @@ AbaComissaoNota::AbaComissaoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         l->addWidget(botao);
         l->addStretch(1);
     };
-    linha(e.PnlContaCorrente, new ui::Label(e.PnlContaCorrente, QStringLiteral("LbContaCorrente"),
+    linha(e.component<platform::ui::Panel>("PnlContaCorrente"), new ui::Label(e.component<platform::ui::Panel>("PnlContaCorrente"), QStringLiteral("LbContaCorrente"),
                                             QStringLiteral("Fechamento Comissão Venda")),
           "DBContaCorrente", "ID_CONTA_CORRENTE_AGENTE", "SbtContaCorrente", DBContaCorrente, SbtContaCorrente);
-    linha(e.Pnl_FechamentoComissaEntidade, e.Lb_ComissaoEntidade, "DBE_ComissaoEntidade", "ID_CONTA_CORRENTE_ENTIDADE",
+    linha(e.component<platform::ui::Panel>("Pnl_FechamentoComissaEntidade"), e.component<platform::ui::Label>("Lb_ComissaoEntidade"), "DBE_ComissaoEntidade", "ID_CONTA_CORRENTE_ENTIDADE",
           "b_comissaoentidade", DBE_ComissaoEntidade, b_comissaoentidade);
     DBContaCorrente->OnExit = [this] { DBContaCorrenteExit(); };
     DBE_ComissaoEntidade->OnExit = [this] { DBE_ComissaoEntidadeExit(); };
@@ -104,8 +104,8 @@ bool AbaComissaoNota::semFornecedor() const
     if (h && !h->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).isNull())
         return false;
     ui::dialogs().warning(QStringLiteral("Informe o Fornecedor!"));
-    if (m_e.DBEdit1->isEnabled() && ui::canFocus(m_e.DBEdit1))
-        m_e.DBEdit1->setFocus();
+    if (m_e.component<platform::ui::DBEdit>("DBEdit1")->isEnabled() && ui::canFocus(m_e.component<platform::ui::DBEdit>("DBEdit1")))
+        m_e.component<platform::ui::DBEdit>("DBEdit1")->setFocus();
     return true;
 }
 

@@ -106,7 +106,7 @@ AbaContratoDespesa* AbaContratoDespesa::DoEditor(const TF_Nota_Entrada_Detalhe_N
 AbaContratoDespesa::AbaContratoDespesa(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e), d(std::make_unique<Controles>())
 {
     AbasPorEditor<AbaContratoDespesa>::Entra(e, this);
-    ui::GroupBox* g = e.grbContratoDespesas;
+    ui::GroupBox* g = e.component<platform::ui::GroupBox>("grbContratoDespesas");
     g->setTitle(QStringLiteral("Contrato Despesas"));
     auto* grade = new QGridLayout;
     static_cast<QBoxLayout*>(g->layout())->addLayout(grade);

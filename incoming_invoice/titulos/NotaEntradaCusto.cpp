@@ -99,7 +99,7 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         Q_Total_CustoAfterOpen();
     };
 
-    ui::GroupBox* grupo = e.GrCusto;
+    ui::GroupBox* grupo = e.component<platform::ui::GroupBox>("GrCusto");
     auto* barra = new QHBoxLayout;
     b_AdicionaCusto = new ui::SpeedButton(grupo, QStringLiteral("b_AdicionaCusto"), QStringLiteral("Adiciona"));
     b_ModificaCusto = new ui::SpeedButton(grupo, QStringLiteral("b_ModificaCusto"), QStringLiteral("Modifica"));
@@ -174,8 +174,8 @@ AbaCustoNota::AbaCustoNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     AoClicar(b_AdicionaCusto, grupo, [this] { b_AdicionaCustoClick(); });
     AoClicar(b_ModificaCusto, grupo, [this] { b_ModificaCustoClick(); });
     AoClicar(b_ExcluiCusto, grupo, [this] { b_ExcluiCustoClick(); });
-    AoClicar(e.b_empenho, grupo, [this] { b_empenhoClick(); });
-    AoClicar(e.b_objeto_custo, grupo, [this] { b_objeto_custoClick(); });
+    AoClicar(e.component<platform::ui::SpeedButton>("b_empenho"), grupo, [this] { b_empenhoClick(); });
+    AoClicar(e.component<platform::ui::SpeedButton>("b_objeto_custo"), grupo, [this] { b_objeto_custoClick(); });
 
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Custo_Novo>(nullptr, *this);
 }
@@ -219,7 +219,7 @@ void AbaCustoNota::FormShow()
 // invoice's generation left it.
 void AbaCustoNota::PageControl1Change()
 {
-    if (!m_e.Cabecalho() || m_e.PageControl1->activePage() != m_e.TabSheetCusto)
+    if (!m_e.Cabecalho() || m_e.component<platform::ui::PageControl>("PageControl1")->activePage() != m_e.component<platform::ui::TabSheet>("TabSheetCusto"))
         return;
     AbreDistribuicao();
     AbreTotal();
@@ -585,8 +585,8 @@ void AbaCustoNota::Q_DistribuicaoCustoBeforePost()
 
 void AbaCustoNota::b_empenhoClick()
 {
-    if (ui::canFocus(m_e.DBEdit23))
-        m_e.DBEdit23->setFocus();
+    if (ui::canFocus(m_e.component<platform::ui::DBEdit>("DBEdit23")))
+        m_e.component<platform::ui::DBEdit>("DBEdit23")->setFocus();
     if (!F_PesquisaGlobal)
         return;
     QString sql = QStringLiteral("SELECT /*PRG #1754*/ P.DESCRICAO \"Descrição\", P.CODIGO_EMPENHO \"Código\" FROM KORVA_GER.EMPENHO P"
@@ -619,8 +619,8 @@ void AbaCustoNota::b_empenhoClick()
 
 void AbaCustoNota::b_objeto_custoClick()
 {
-    if (ui::canFocus(m_e.DBEdit24))
-        m_e.DBEdit24->setFocus();
+    if (ui::canFocus(m_e.component<platform::ui::DBEdit>("DBEdit24")))
+        m_e.component<platform::ui::DBEdit>("DBEdit24")->setFocus();
     if (!F_PesquisaGlobal)
         return;
     Dataset& h = Cabecalho();

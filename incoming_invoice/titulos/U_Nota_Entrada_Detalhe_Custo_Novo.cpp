@@ -299,7 +299,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::propoeConta()
     db::Query& q = m_aba.Q_DistribuicaoCusto;
     QString sql = v_ConsultaConta.isEmpty() ? consultaConta() : v_ConsultaConta;
     TF_Nota_Entrada_Detalhe_Novo& e = m_aba.Editor();
-    if (e.tsDocumentosRelacionados && e.tsDocumentosRelacionados->tabVisible()
+    if (e.component<platform::ui::TabSheet>("tsDocumentosRelacionados") && e.component<platform::ui::TabSheet>("tsDocumentosRelacionados")->tabVisible()
         && db::mainConnection()
                    .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
                            {Nota()})

@@ -160,7 +160,7 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
             ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("##,###,##0.00");
     };
     {
-        ui::GroupBox* g = e.gbCartaFrete;
+        ui::GroupBox* g = e.component<platform::ui::GroupBox>("gbCartaFrete");
         auto* l = new QHBoxLayout;
         for (const auto& [titulo, campo] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"Carta Frete", "NUMERO_CARTA_FRETE"}, {"Valor", "VALOR_SUBCONTRATACAO"},
@@ -191,8 +191,8 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
         g->layout()->addWidget(b);
         return b;
     };
-    b_exclui_ordem = botao(e.GroupBox1, "b_exclui_ordem", "Exclui");
-    b_Historico_OC = botao(e.GroupBox1, "b_Historico_OC", "Histórico OC");
+    b_exclui_ordem = botao(e.component<platform::ui::GroupBox>("GroupBox1"), "b_exclui_ordem", "Exclui");
+    b_Historico_OC = botao(e.component<platform::ui::GroupBox>("GroupBox1"), "b_Historico_OC", "Histórico OC");
     b_Historico_OC->setVisible(false);
     Q_ItensOrdemCompra.sql().add(QStringLiteral(
         "SELECT I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.ID_ITEM_COMPRA, I.CODIGO_MATERIAL, M.DESCRICAO NOME_MATERIAL,"
@@ -211,37 +211,37 @@ AbaOrdensNota::AbaOrdensNota(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
             ds.fieldByName(QString::fromLatin1(c)).displayFormat = QStringLiteral("#,###,###,##0.0000 UN");
     };
     Q_ItensOrdemCompra.afterScroll = [this](Dataset&) { AtualizaBotaoHistoricoOC(); };
-    view_Ordem_Compra = grade(e.GroupBox1, "view_Ordem_Compra", &DS_Ordem_Compra_Entregue,
+    view_Ordem_Compra = grade(e.component<platform::ui::GroupBox>("GroupBox1"), "view_Ordem_Compra", &DS_Ordem_Compra_Entregue,
                               {{"ANO_ORDEM_COMPRA", "Ano"}, {"NUMERO_ORDEM", "Número"}, {"CODIGO_EMPENHO", "Conta Contábil"},
                                {"PRAZO_PAGAMENTO", "Prazo Pagamento"}});
-    btnAdicionaOc = botao(e.groupOrdemCompraAnimais, "btnAdicionaOc", "Adiciona");
-    btnExcluiOc = botao(e.groupOrdemCompraAnimais, "btnExcluiOc", "Exclui");
-    view_OrdCompAnimais = grade(e.groupOrdemCompraAnimais, "view_OrdCompAnimais", &dsOrdCompAnimais,
+    btnAdicionaOc = botao(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "btnAdicionaOc", "Adiciona");
+    btnExcluiOc = botao(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "btnExcluiOc", "Exclui");
+    view_OrdCompAnimais = grade(e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), "view_OrdCompAnimais", &dsOrdCompAnimais,
                                 {{"ID_ORDEM_COMPRA_GADO", "Número"}, {"PECUARISTA", "Pecuarista"},
                                  {"PROPRIEDADE", "Propriedade"}, {"VALOR_TOTAL", "Valor"}});
-    btnAdicionaOrdemAbastecimento = botao(e.gbOrdemAbastecimento, "btnAdicionaOrdemAbastecimento", "Adiciona");
-    btnExcluiOrdemAbastecimento = botao(e.gbOrdemAbastecimento, "btnExcluiOrdemAbastecimento", "Exclui");
-    view_OrdemAbastecimento = grade(e.gbOrdemAbastecimento, "view_OrdemAbastecimento", &DS_OrdemAbastecimento,
+    btnAdicionaOrdemAbastecimento = botao(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "btnAdicionaOrdemAbastecimento", "Adiciona");
+    btnExcluiOrdemAbastecimento = botao(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "btnExcluiOrdemAbastecimento", "Exclui");
+    view_OrdemAbastecimento = grade(e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), "view_OrdemAbastecimento", &DS_OrdemAbastecimento,
                                     {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento"}, {"ID_CTE_VIAGEM", "Viagem"},
                                      {"DATA_EMISSAO", "Data Emissão"}});
     QMenu* menu = MenuJanela(&e, QStringLiteral("PopupOrdemAbastecimento"));
     MenuItem13 = ItemMenu(&e, menu, QStringLiteral("MenuItem13"), QStringLiteral("Adiciona"), QKeySequence());
     MenuItem15 = ItemMenu(&e, menu, QStringLiteral("MenuItem15"), QStringLiteral("Exclui"), QKeySequence());
-    AoClicar(MenuItem13, e.gbOrdemAbastecimento, [this] { btnAdicionaOrdemAbastecimentoClick(); });
-    AoClicar(MenuItem15, e.gbOrdemAbastecimento, [this] { btnExcluiOrdemAbastecimentoClick(); });
+    AoClicar(MenuItem13, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnAdicionaOrdemAbastecimentoClick(); });
+    AoClicar(MenuItem15, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnExcluiOrdemAbastecimentoClick(); });
     view_OrdemAbastecimento->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.gbOrdemAbastecimento,
+    QObject::connect(view_OrdemAbastecimento, &QWidget::customContextMenuRequested, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"),
                      [menu](const QPoint&) { menu->popup(QCursor::pos()); });
     MenuDaGrade(e, view_Ordem_Compra, "PopupOrdemCompra",
-                {{"MenuItemAdicionaOrdem", "Adiciona", QKeySequence(Qt::Key_Insert), e.b_add_ordem},
+                {{"MenuItemAdicionaOrdem", "Adiciona", QKeySequence(Qt::Key_Insert), e.component<platform::ui::SpeedButton>("b_add_ordem")},
                  {"MenuItemExcluiOrdem", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_ordem}});
-    AoClicar(e.b_add_ordem, e.GroupBox1, [this] { b_add_ordemClick(); });
-    AoClicar(b_exclui_ordem, e.GroupBox1, [this] { b_exclui_ordemClick(); });
-    AoClicar(b_Historico_OC, e.GroupBox1, [this] { b_Historico_OCClick(); });
-    AoClicar(btnAdicionaOc, e.groupOrdemCompraAnimais, [this] { btnAdicionaOcClick(); });
-    AoClicar(btnExcluiOc, e.groupOrdemCompraAnimais, [this] { btnExcluiOcClick(); });
-    AoClicar(btnAdicionaOrdemAbastecimento, e.gbOrdemAbastecimento, [this] { btnAdicionaOrdemAbastecimentoClick(); });
-    AoClicar(btnExcluiOrdemAbastecimento, e.gbOrdemAbastecimento, [this] { btnExcluiOrdemAbastecimentoClick(); });
+    AoClicar(e.component<platform::ui::SpeedButton>("b_add_ordem"), e.component<platform::ui::GroupBox>("GroupBox1"), [this] { b_add_ordemClick(); });
+    AoClicar(b_exclui_ordem, e.component<platform::ui::GroupBox>("GroupBox1"), [this] { b_exclui_ordemClick(); });
+    AoClicar(b_Historico_OC, e.component<platform::ui::GroupBox>("GroupBox1"), [this] { b_Historico_OCClick(); });
+    AoClicar(btnAdicionaOc, e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), [this] { btnAdicionaOcClick(); });
+    AoClicar(btnExcluiOc, e.component<platform::ui::GroupBox>("groupOrdemCompraAnimais"), [this] { btnExcluiOcClick(); });
+    AoClicar(btnAdicionaOrdemAbastecimento, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnAdicionaOrdemAbastecimentoClick(); });
+    AoClicar(btnExcluiOrdemAbastecimento, e.component<platform::ui::GroupBox>("gbOrdemAbastecimento"), [this] { btnExcluiOrdemAbastecimentoClick(); });
 
     m_detalhe = std::make_unique<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr, *this);
 }
@@ -386,7 +386,7 @@ bool permiteVariasOrdens(const QVariant& empresa)
 
 void AbaOrdensNota::b_add_ordemClick()
 {
-    if (!m_e.b_add_ordem->isEnabled())
+    if (!m_e.component<platform::ui::SpeedButton>("b_add_ordem")->isEnabled())
         return;
     if (db::mainConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota()}).toInt() > 0
         && ui::dialogs().confirm(QStringLiteral("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"))

@@ -116,7 +116,7 @@ TEST_F(BoletimOcorrencia, VincularSomaAoTotalEDesvincularSubtrai)
 {
     conn().execute("UPDATE korva_mat.nota_entrada SET data_emissao = NULL WHERE sequencial_nota_entrada = 11");
     AbaBoletimOcorrencia& a = naNota(11);
-    ASSERT_TRUE(F_Nota_Entrada_Detalhe_Novo->SpeedButton8->isEnabled());
+    ASSERT_TRUE(F_Nota_Entrada_Detalhe_Novo->component<platform::ui::SpeedButton>("SpeedButton8")->isEnabled());
     EXPECT_EQ(a.Q_BO.recordCount(), 0);
 
     // The first bulletin sets the products total and an empty issue date, and saves the invoice.
@@ -220,7 +220,7 @@ TEST_F(BoletimOcorrencia, DevolucaoDePedidoPagoComCartaoEhReembolso)
     // Order 7070 (bulletin 302) was paid by card (species 15, TIPO 'CT'); order 7001 was not.
     AbaBoletimOcorrencia& a = naNota(11);
     EXPECT_FALSE(nota_entrada::DevolucaoPedidoCartao(11));
-    ASSERT_TRUE(platform::ui::visibleFlag(F_Nota_Entrada_Detalhe_Novo->GRB_RegraFinanceira));
+    ASSERT_TRUE(platform::ui::visibleFlag(F_Nota_Entrada_Detalhe_Novo->component<platform::ui::GroupBox>("GRB_RegraFinanceira")));
     cabecalho().fieldByName(QStringLiteral("REGRA_FINANCEIRA_DEVOLUCAO")).setAsString(QStringLiteral("C"));
     escolhe(a, 301);
     EXPECT_TRUE(a.cxDB_RegraFinanceira->isEnabled());

@@ -719,7 +719,7 @@ TEST_F(EditorFinanceiro, PropostaDaContaComDocumentosRelacionados)
     platform::db::Query& q = a.Q_DistribuicaoCusto;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.abaVisivel);
-        e.tsDocumentosRelacionados->setTabVisible(c.abaVisivel);
+        e.component<platform::ui::TabSheet>("tsDocumentosRelacionados")->setTabVisible(c.abaVisivel);
         TF_Nota_Entrada_Detalhe_Custo_Novo& dlg = a.Detalhe();
         dlg.plano_contas_unificado = 0;
         dlg.vchecaFormShow = true;

@@ -419,13 +419,13 @@ TEST_F(EditorDocumentos, ModalidadeETransportadoraDoTransporte)
     t->DBEdit17Exit();
     EXPECT_EQ(campo("ID_MODALIDADE_TRANSPORTE").asInteger(), 1);
     EXPECT_EQ(campo("DESCRICAO_MODALIDADE_TRANSP").asString(), QStringLiteral("RODOVIARIO"));
-    EXPECT_TRUE(platform::ui::visibleFlag(e.DBEdit14));
+    EXPECT_TRUE(platform::ui::visibleFlag(e.component<platform::ui::DBEdit>("DBEdit14")));
     // Emptying the code clears the modality and leaves the plate shown.
     campo("CODIGO_MODALIDADE_TRANSPORTE").clear();
     t->DBEdit17Exit();
     EXPECT_TRUE(campo("ID_MODALIDADE_TRANSPORTE").isNull());
     EXPECT_EQ(campo("UTILIZA_PLACA").asInteger(), 0);
-    EXPECT_TRUE(platform::ui::visibleFlag(e.DBEdit14));
+    EXPECT_TRUE(platform::ui::visibleFlag(e.component<platform::ui::DBEdit>("DBEdit14")));
     campo("CODIGO_MODALIDADE_TRANSPORTE").setAsString(QStringLiteral("99"));
     tui::dialogs().expect(MsgKind::Warning, "Modalidade de Transporte não encontrada!");
     EXPECT_THROW(t->DBEdit17Exit(), platform::db::Abort);

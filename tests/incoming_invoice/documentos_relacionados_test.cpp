@@ -338,7 +338,7 @@ TEST_F(DocumentosRelacionados, CTeDaParteLivreSeRelacionaOutroNao)
     });
     EXPECT_EQ(relacoes(18, QStringLiteral("tipo = 'C' AND id_cte = 1")), 1);
     // The tab shows a CT-e's issue date, not an entry date.
-    F_Nota_Entrada_Detalhe_Novo->PageControl1->setActivePage(F_Nota_Entrada_Detalhe_Novo->tsDocumentosRelacionados);
+    F_Nota_Entrada_Detalhe_Novo->component<platform::ui::PageControl>("PageControl1")->setActivePage(F_Nota_Entrada_Detalhe_Novo->component<platform::ui::TabSheet>("tsDocumentosRelacionados"));
     a.PageControl1Change();
     EXPECT_TRUE(a.colDataEmissao->visible);
     EXPECT_FALSE(a.colDataEntrada->visible);

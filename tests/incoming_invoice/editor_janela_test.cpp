@@ -102,8 +102,8 @@ protected:
     // A click on the tab of that sheet in the main tab bar, as the user changes tabs.
     void mudaAba(platform::ui::TabSheet* aba)
     {
-        for (QTabBar* barra : e().PageControl1->findChildren<QTabBar*>())
-            if (barra->parentWidget() == e().PageControl1) {
+        for (QTabBar* barra : e().component<platform::ui::PageControl>("PageControl1")->findChildren<QTabBar*>())
+            if (barra->parentWidget() == e().component<platform::ui::PageControl>("PageControl1")) {
                 QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(aba->pageIndex()).center());
                 return;
             }
@@ -135,15 +135,15 @@ TEST_F(EditorNaJanela, NotaFechadaAbertaPelaListaFicaTravadaComoDepoisDeFechar)
     noEditor([&] {
         mostrado = true;
         EXPECT_TRUE(e().windowState() & Qt::WindowMaximized) << "the editor opens maximised";
-        EXPECT_EQ(e().b_conferir_nota->text(), QStringLiteral("&Reabrir Nota"));
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), QStringLiteral("&Reabrir Nota"));
         for (const char* nome : {"b_add_item", "b_exclui_item", "b_MarcarTodos", "b_DesmarcarTodos"})
             EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome << " of a closed invoice";
         EXPECT_FALSE(controle<QWidget>("view_ItensEntrada")->isEnabled()) << "no item can be ticked";
         EXPECT_TRUE(controle<QWidget>("b_modifica_item")->isEnabled()) << "the item opens read only";
-        for (QWidget* w : {static_cast<QWidget*>(e().DBEdit7), static_cast<QWidget*>(e().DBEdit8),
-                           static_cast<QWidget*>(e().DBEdit9), static_cast<QWidget*>(e().DBEdit27)})
+        for (QWidget* w : {static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit7")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit8")),
+                           static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit9")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit27"))})
             EXPECT_TRUE(platform::ui::isReadOnly(w) || !w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_FALSE(e().DBDateEdit1->isEnabled());
+        EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled());
         // The user tries anyway: the delete button does nothing.
         clica(controle<QWidget>("b_exclui_item"));
     });
@@ -157,10 +157,10 @@ TEST_F(EditorNaJanela, DataEntradaDeNotaGravadaNaoSeAltera)
     // Invoice key 9 (4124), open, its items taken away: without items or titles.
     semItens(9);
     noEditor([&] {
-        EXPECT_FALSE(e().DBDateEdit1->isEnabled()) << "an existing invoice keeps its entry date";
-        EXPECT_TRUE(e().dbDataEmissao->isEnabled());
-        mudaAba(e().tabAnexos);
-        EXPECT_FALSE(e().DBDateEdit1->isEnabled()) << "nor after a tab change";
+        EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled()) << "an existing invoice keeps its entry date";
+        EXPECT_TRUE(e().component<platform::ui::DBDateEdit>("dbDataEmissao")->isEnabled());
+        mudaAba(e().component<platform::ui::TabSheet>("tabAnexos"));
+        EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit1")->isEnabled()) << "nor after a tab change";
     });
     duploCliqueNaNota(9);
 }
@@ -174,9 +174,9 @@ TEST_F(EditorNaJanela, SairSemAlterarNadaNaoPerguntaEComAlteracaoPergunta)
     // A real change asks (invoice key 9, 4124, without items nor titles: its species can be typed).
     semItens(9);
     noEditor([&] {
-        e().DBEdit2->setFocus();
-        e().DBEdit2->selectAll();
-        tui::typeText(e().DBEdit2, QStringLiteral("NF"));
+        e().component<platform::ui::DBEdit>("DBEdit2")->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit2")->selectAll();
+        tui::typeText(e().component<platform::ui::DBEdit>("DBEdit2"), QStringLiteral("NF"));
         tui::dialogs().expect(MsgKind::Confirmation, QStringLiteral("Dados alterados. Deseja gravar o registro?"))
             .answer(ModalResult::No);
         clica(e().B_Sair);
@@ -201,12 +201,12 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
         h.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setAsFloat(2);
         e().DBEdit28Exit();
         h.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(102);
-        e().DBEdit1->refresh();
+        e().component<platform::ui::DBEdit>("DBEdit1")->refresh();
         e().DBEdit1Exit();
-        e().DBEdtModeloDocumento->setFocus();
-        e().DBEdtModeloDocumento->selectAll();
-        tui::typeText(e().DBEdtModeloDocumento, QStringLiteral("01"));
-        e().DBEdit4->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtModeloDocumento")->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtModeloDocumento")->selectAll();
+        tui::typeText(e().component<platform::ui::DBEdit>("DBEdtModeloDocumento"), QStringLiteral("01"));
+        e().component<platform::ui::DBEdit>("DBEdit4")->setFocus();
         QCoreApplication::processEvents();
         h.fieldByName(QStringLiteral("NOTA_ENTRADA")).setAsFloat(778);
         h.fieldByName(QStringLiteral("SERIE")).setAsString(QStringLiteral("1"));
@@ -259,14 +259,14 @@ TEST_F(EditorNaJanela, FecharEReabrirMostramASituacaoEBaixarHabilitadoAoMostrar)
     noEditor([&] {
         auto* situacao = controle<platform::ui::DBText>("DBTextSituacao");
         tui::modal().when(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), ModalResult::Ok);
-        clica(e().b_conferir_nota);
+        clica(e().component<platform::ui::SpeedButton>("b_conferir_nota"));
         EXPECT_EQ(situacao->text(), QStringLiteral("ADVERTÊNCIAS"));
-        EXPECT_TRUE(e().b_baixar->isEnabled());
+        EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_baixar")->isEnabled());
     });
     duploCliqueNaNota(kNota4148);
     // Shown again in status V: "&Baixar Divergências" is enabled at once, without a tab change.
     noEditor([&] {
-        EXPECT_TRUE(e().b_baixar->isEnabled());
+        EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_baixar")->isEnabled());
         EXPECT_EQ(controle<platform::ui::DBText>("DBTextSituacao")->text(), QStringLiteral("ADVERTÊNCIAS"));
     });
     duploCliqueNaNota(kNota4148);
@@ -284,18 +284,18 @@ TEST_F(EditorNaJanela, IpiDaNotaEntraNoTotalEIpiDosItensDivergeDoCabecalho)
                               + v("SUBSTITUICAO_ICMS") + v("VALOR_SERVICO");
         // Closing with the items' IPI missing from the header: an obligatory divergence.
         tui::modal().when(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), ModalResult::Ok);
-        clica(e().b_conferir_nota);
+        clica(e().component<platform::ui::SpeedButton>("b_conferir_nota"));
         EXPECT_EQ(h.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("D"));
         // The user types the IPI into the totals' "IPI" edit: the invoice total follows.
-        e().DBEdit27->setFocus();
-        e().DBEdit27->selectAll();
-        tui::typeText(e().DBEdit27, QStringLiteral("12,50"));
-        e().DBEdit10->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit27")->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit27")->selectAll();
+        tui::typeText(e().component<platform::ui::DBEdit>("DBEdit27"), QStringLiteral("12,50"));
+        e().component<platform::ui::DBEdit>("DBEdit10")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_DOUBLE_EQ(h.fieldByName(QStringLiteral("VALOR_IPI")).asFloat(), 12.5);
         EXPECT_NEAR(h.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), semIpi + 12.5, 1e-9);
         tui::modal().when(QStringLiteral("F_Consulta_Divergencia_Detalhe_Novo"), ModalResult::Ok);
-        clica(e().b_conferir_nota);
+        clica(e().component<platform::ui::SpeedButton>("b_conferir_nota"));
         EXPECT_EQ(h.fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("V")) << "only the warnings remain";
     });
     duploCliqueNaNota(kNota4148);
@@ -310,19 +310,19 @@ TEST_F(EditorNaJanela, CnpjDigitadoEhConferidoFormatadoEProcuraOFornecedor)
         platform::db::Field& codigo = q().fieldByName(QStringLiteral("CODIGO_FORNECEDOR"));
         const QString original = cgc.asString();
         // A number meant for another field, typed over the CNPJ: refused, the CNPJ stays.
-        e().DBEdtCNPJPessoa->setFocus();
-        e().DBEdtCNPJPessoa->selectAll();
-        tui::typeText(e().DBEdtCNPJPessoa, QStringLiteral("4148"));
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->selectAll();
+        tui::typeText(e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa"), QStringLiteral("4148"));
         tui::dialogs().expect(MsgKind::Error, QStringLiteral("CNPJ/CPF inválido!"));
-        e().DBEdit2->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit2")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(cgc.asString(), original);
         EXPECT_EQ(codigo.asInteger(), 101);
         // Another supplier's CNPJ typed bare: the supplier is found and the CNPJ formatted.
-        e().DBEdtCNPJPessoa->setFocus();
-        e().DBEdtCNPJPessoa->selectAll();
-        tui::typeText(e().DBEdtCNPJPessoa, QStringLiteral("60701190000104"));
-        e().DBEdit2->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->selectAll();
+        tui::typeText(e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa"), QStringLiteral("60701190000104"));
+        e().component<platform::ui::DBEdit>("DBEdit2")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(codigo.asInteger(), 103);
         EXPECT_EQ(cgc.asString(), QStringLiteral("60.701.190/0001-04"));
@@ -349,7 +349,7 @@ TEST_F(EditorNaJanela, GradesSemNomesDeCampoNosTitulosEValoresADireita)
         }
     };
     noEditor([&] {
-        e().PageControl1->setActivePage(e().TabSheetCusto);
+        e().component<platform::ui::PageControl>("PageControl1")->setActivePage(e().component<platform::ui::TabSheet>("TabSheetCusto"));
         confere("view_Titulo_Pagar", "VALOR_TITULO");
     });
     duploCliqueNaNota(12);
@@ -368,7 +368,7 @@ TEST_F(EditorNaJanela, OrigemRecebidaNaoAdicionaNemExcluiTitulosEItens)
             EXPECT_TRUE(controle<QWidget>("view_Titulo_Pagar")->isEnabled()) << "the title grid stays";
         };
         travados();
-        mudaAba(e().TabSheetCusto);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
         travados();
     });
     duploCliqueNaNota(kNota4148);
@@ -382,27 +382,27 @@ TEST_F(EditorNaJanela, NotaImportadaSemItemAMaoComIpiEditavel)
     noEditor([&] {
         const auto confere = [&] {
             EXPECT_FALSE(controle<QWidget>("b_add_item")->isEnabled());
-            EXPECT_TRUE(e().DBEdit27->isEnabled());
-            EXPECT_FALSE(e().DBEdit27->isReadOnly());
+            EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit27")->isEnabled());
+            EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit27")->isReadOnly());
         };
         confere();
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         confere();
     });
     duploCliqueNaNota(kNota4148);
     conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = :1", {kNota4148});
-    noEditor([&] { EXPECT_FALSE(e().DBEdit27->isEnabled() && !e().DBEdit27->isReadOnly()); });
+    noEditor([&] { EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit27")->isEnabled() && !e().component<platform::ui::DBEdit>("DBEdit27")->isReadOnly()); });
     duploCliqueNaNota(kNota4148);
 }
 
 TEST_F(EditorNaJanela, ChaveDeAcessoSoParaModeloEletronico)
 {
-    noEditor([&] { EXPECT_TRUE(e().DBEdit_ChaveAcessoNFe->isEnabled()) << "an NF-e takes its access key"; });
+    noEditor([&] { EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->isEnabled()) << "an NF-e takes its access key"; });
     duploCliqueNaNota(kNota4148);
     // The same invoice on a paper model (id 3, "01"): no access key to type.
     conn().execute("UPDATE korva_mat.nota_entrada SET id_modelo_documento_efd = 3 WHERE sequencial_nota_entrada = :1",
                    {kNota4148});
-    noEditor([&] { EXPECT_FALSE(e().DBEdit_ChaveAcessoNFe->isEnabled()); });
+    noEditor([&] { EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->isEnabled()); });
     duploCliqueNaNota(kNota4148);
 }
 
@@ -454,7 +454,7 @@ TEST_F(EditorNaJanela, AbaImpostosGeraATributacaoDaNotaSemImpostos)
     constexpr double kNota4149 = 49;
     conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1", {kNota4149});
     noEditor([&] {
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         const qint64 linhas = conn()
                                   .scalar("SELECT COUNT(*) FROM korva_mat.tributacao_entrada WHERE sequencial_nota_entrada = :1",
                                           {kNota4149})
@@ -465,7 +465,7 @@ TEST_F(EditorNaJanela, AbaImpostosGeraATributacaoDaNotaSemImpostos)
                                              " WHERE sequencial_nota_entrada = :1",
                                              {kNota4149})
                                      .toString();
-        EXPECT_EQ(e().Edit1->currentText(), primeira);
+        EXPECT_EQ(e().component<platform::ui::ComboBox>("Edit1")->currentText(), primeira);
         EXPECT_FALSE(conn().inTransaction()) << "the generation is committed";
         // Generated rows are automatic: neither the button nor the grid's menu deletes them.
         ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
@@ -484,15 +484,15 @@ TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
     noEditor([&] {
         ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
         ASSERT_NE(impostos, nullptr);
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         const int antes = impostos->Q_Outra_Tributacao.recordCount();
         conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
                        " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, origem)"
                        " SELECT korva_mat.sq_tributacao_entrada.NEXTVAL, :1, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 'M'"
                        " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
                        {kNota4148});
-        mudaAba(e().TabSheetCusto);
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         EXPECT_EQ(impostos->Q_Outra_Tributacao.recordCount(), antes + 1);
     });
     duploCliqueNaNota(kNota4148);
@@ -508,15 +508,15 @@ TEST_F(EditorNaJanela, AbaItensGeraOsItensDasOrdensDaNotaSemItens)
     conn().execute("UPDATE korva_mat.nota_entrada SET situacao = 'A' WHERE sequencial_nota_entrada = :1", {nota});
     semItens(nota);
     noEditor([&] {
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         EXPECT_EQ(itensDaNota(nota), 0) << "another tab generates nothing";
-        mudaAba(e().TabSheetItens);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetItens"));
         EXPECT_EQ(itensDaNota(nota), 1);
         EXPECT_EQ(conn().scalar("SELECT codigo_material FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1",
                                 {nota}).toInt(), 1008);
         EXPECT_EQ(controle<platform::ui::Grid>("view_ItensEntrada")->view()->model()->rowCount(), 1) << "the grid shows the new item";
-        mudaAba(e().TabSheetImpostos);
-        mudaAba(e().TabSheetItens);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetItens"));
         EXPECT_EQ(itensDaNota(nota), 1) << "generated once";
     });
     duploCliqueNaNota(nota);
@@ -532,8 +532,8 @@ TEST_F(EditorNaJanela, AbaItensMostraARemessaDaCategoriaQueARegistra)
                        " WHERE sequencial_categoria_entrada = 1",
                        {registra});
         noEditor([&] {
-            mudaAba(e().TabSheetImpostos);
-            mudaAba(e().TabSheetItens);
+            mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+            mudaAba(e().component<platform::ui::TabSheet>("TabSheetItens"));
             const platform::ui::GridColumn* remessa =
                 controle<platform::ui::Grid>("view_ItensEntrada")->column(QStringLiteral("view_ItensEntradaNOTA_REMESSA"));
             ASSERT_NE(remessa, nullptr);
@@ -565,12 +565,12 @@ TEST_F(EditorNaJanela, AbaFinanceiroDistribuiOFreteComoAsMercadorias)
     };
     noEditor([&] {
         EXPECT_EQ(distribuido(), QStringLiteral("0.00/0/")) << "nothing before the tab is entered";
-        mudaAba(e().TabSheetCusto);
-        EXPECT_TRUE(platform::ui::visibleFlag(e().GrCusto));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
+        EXPECT_TRUE(platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GrCusto")));
         EXPECT_EQ(distribuido(), QString::number(total, 'f', 2) + QStringLiteral("/1/4203"));
         EXPECT_EQ(controle<platform::ui::Grid>("view_DistribuicaoCusto")->view()->model()->rowCount(), 1) << "the grid shows the row";
-        mudaAba(e().TabSheetItens);
-        mudaAba(e().TabSheetCusto);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetItens"));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
         EXPECT_EQ(distribuido(), QString::number(total, 'f', 2) + QStringLiteral("/1/4203")) << "generated once";
         EXPECT_FALSE(conn().inTransaction());
     });
@@ -586,8 +586,8 @@ TEST_F(EditorNaJanela, AbaFinanceiroForaDoSistemaDeCustoNaoGeraDistribuicao)
     conn().execute("UPDATE korva.config_korva SET data_sistema_custo_ne = TRUNC(SYSDATE) + 30");
     conn().execute("DELETE FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1", {frete});
     noEditor([&] {
-        mudaAba(e().TabSheetCusto);
-        EXPECT_FALSE(platform::ui::visibleFlag(e().GrCusto));
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
+        EXPECT_FALSE(platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GrCusto")));
         EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM korva_mat.nota_entrada_custo WHERE sequencial_nota_entrada = :1",
                                 {frete}).toInt(), 0);
     });
@@ -600,10 +600,10 @@ TEST_F(EditorNaJanela, MudancaDeAbaConfereOWorkflowDeNovo)
 {
     conn().execute("UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 0 WHERE codigo_empresa = 1");
     noEditor([&] {
-        EXPECT_FALSE(e().b_reabrir->isVisible());
+        EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_reabrir")->isVisible());
         conn().execute("UPDATE korva_mat.nota_entrada_parametros SET forma_baixar_divergencia = 1 WHERE codigo_empresa = 1");
-        mudaAba(e().TabSheetImpostos);
-        EXPECT_TRUE(e().b_reabrir->isVisible());
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+        EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_reabrir")->isVisible());
     });
     duploCliqueNaNota(kNota4148);
 }
@@ -652,7 +652,7 @@ TEST_F(EditorNaJanela, MudancaDeAbaEscondeOPainel13)
         ASSERT_NE(painel, nullptr);
         EXPECT_FALSE(painel->isVisible());
         painel->setVisible(true);
-        mudaAba(e().TabSheetImpostos);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
         EXPECT_FALSE(painel->isVisible());
     });
     duploCliqueNaNota(kNota4148);
@@ -664,10 +664,10 @@ TEST_F(EditorNaJanela, NovoDoEditorDevolveACorDaEmpresa)
 {
     constexpr double kFechada = 4;   // 4109, closed: "&Novo" does not close it again
     noEditor([&] {
-        EXPECT_NE(e().DBEdit5->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_NE(e().component<platform::ui::DBEdit>("DBEdit5")->palette().color(QPalette::Base), QColor(Qt::white));
         clica(e().B_Novo);
         EXPECT_EQ(q().state(), platform::db::DatasetState::Insert);
-        EXPECT_EQ(e().DBEdit5->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit5")->palette().color(QPalette::Base), QColor(Qt::white));
         q().cancel();
     });
     duploCliqueNaNota(kFechada);
@@ -798,7 +798,7 @@ TEST_F(EditorNaJanela, NotaNovaComSistemaDeCustoSemBotoesDeTitulos)
     bool mostrado = false;
     noEditor([&] {
         mostrado = true;
-        EXPECT_TRUE(platform::ui::visibleFlag(e().GrCusto));
+        EXPECT_TRUE(platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GrCusto")));
         for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"})
             EXPECT_FALSE(controle<QWidget>(nome)->isEnabled()) << nome;
         for (const char* nome : {"Adiciona2", "Modifica2", "Exclui2"})
@@ -824,12 +824,12 @@ TEST_F(EditorNaJanela, DocumentoEComplementoPelaConfiguracao)
         conn().execute("UPDATE korva.config_korva SET visualiza_numero_complemento = 1, documento_nota_entrada = :1",
                        {c.documento});
         noEditor([&] {
-            EXPECT_EQ(e().DBEdit25->isVisible(), c.documentoVisivel);
-            EXPECT_TRUE(e().DBEdit30->isVisible());
-            EXPECT_EQ(e().Label29->isVisible(), c.rotuloVisivel);
-            EXPECT_EQ(e().DBEdit4->nextInFocusChain()->objectName(), QString::fromLatin1(c.depoisDoNumero));
+            EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit25")->isVisible(), c.documentoVisivel);
+            EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit30")->isVisible());
+            EXPECT_EQ(e().component<platform::ui::Label>("Label29")->isVisible(), c.rotuloVisivel);
+            EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit4")->nextInFocusChain()->objectName(), QString::fromLatin1(c.depoisDoNumero));
             const QWidget* primeiro = e().findChild<QWidget*>(QString::fromLatin1(c.depoisDoNumero));
-            const QWidget* segundo = c.documento == 1 ? static_cast<QWidget*>(e().DBEdit30) : static_cast<QWidget*>(e().DBEdit25);
+            const QWidget* segundo = c.documento == 1 ? static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit30")) : static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit25"));
             if (segundo->isVisible()) {
                 EXPECT_LT(primeiro->x(), segundo->x()) << "the first one stands nearer the number";
             }
@@ -847,7 +847,7 @@ TEST_F(EditorNaJanela, ValorProdutosDeCategoriaDeBoletimVemDosBoletins)
     noEditor([&] {
         const double original = produtos();
         ASSERT_GT(original, 0);
-        e().DBEdit7->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit7")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(produtos(), 0);
         q().fieldByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(original);
@@ -874,7 +874,7 @@ TEST_F(EditorNaJanela, EntrarNoTotalRecalculaONaHora)
         platform::db::Field& despesas = q().fieldByName(QStringLiteral("DESPESAS_ACESSORIAS"));
         const double total = q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
         despesas.setAsFloat(despesas.asFloat() + 10);
-        e().DBEdit10->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdit10")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_NEAR(q().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total + 10, 0.001);
         q().cancel();
@@ -913,14 +913,14 @@ TEST_F(EditorNaJanela, DatasDaDevolucaoComBoletimFicamComoOBoletimDeu)
     conn().execute("UPDATE korva_mat.categoria_nota_entrada SET imprime_nota_devolucao = 1"
                    " WHERE sequencial_categoria_entrada = :1", {categoria});
     noEditor([&] {
-        const std::pair<platform::ui::DBDateEdit*, const char*> datas[] = {{e().DBDateEdit1, "Data de Entrada"},
-                                                                           {e().dbDataEmissao, "Data de Emissão"}};
+        const std::pair<platform::ui::DBDateEdit*, const char*> datas[] = {{e().component<platform::ui::DBDateEdit>("DBDateEdit1"), "Data de Entrada"},
+                                                                           {e().component<platform::ui::DBDateEdit>("dbDataEmissao"), "Data de Emissão"}};
         for (const auto& [edit, nome] : datas) {
             SCOPED_TRACE(nome);
             tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não é possível alterar a \"%1\", pois existe Boletim de"
                                                                    " Ocorrencia vinculado na Nota de Entrada ")
                                                         .arg(QString::fromUtf8(nome)));
-            edit == e().DBDateEdit1 ? e().DBDateEdit1Enter() : e().dbDataEmissaoEnter();
+            edit == e().component<platform::ui::DBDateEdit>("DBDateEdit1") ? e().DBDateEdit1Enter() : e().dbDataEmissaoEnter();
             EXPECT_TRUE(edit->isReadOnly());
         }
     });
@@ -929,7 +929,7 @@ TEST_F(EditorNaJanela, DatasDaDevolucaoComBoletimFicamComoOBoletimDeu)
                    " WHERE sequencial_categoria_entrada = :1", {categoria});
     noEditor([&] {
         e().dbDataEmissaoEnter();   // no warning
-        EXPECT_EQ(e().dbDataEmissao->isReadOnly(), !e().dbDataEmissao->isEnabled());
+        EXPECT_EQ(e().component<platform::ui::DBDateEdit>("dbDataEmissao")->isReadOnly(), !e().component<platform::ui::DBDateEdit>("dbDataEmissao")->isEnabled());
     });
     duploCliqueNaNota(11);
 }
@@ -948,7 +948,7 @@ TEST_F(EditorNaJanela, ContratoDespesaEscolheContratoEParcelaPelasPesquisas)
                    " id_contrato, numero_titulo, data_emissao, data_vencimento, valor) VALUES (korva_fin.sq_titulo_pagar.NEXTVAL,"
                    " 1, 101, 1, '2026/04', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 1250)");
     noEditor([&] {
-        auto* grupo = e().grbContratoDespesas;
+        auto* grupo = e().component<platform::ui::GroupBox>("grbContratoDespesas");
         ASSERT_TRUE(grupo->isVisible());
         EXPECT_EQ(grupo->title(), QStringLiteral("Contrato Despesas"));
         auto* contrato = controle<QWidget>("edtContrato");
@@ -1048,7 +1048,7 @@ TEST_F(EditorNaJanela, TabelaDeRateioIncluiADistribuicaoDaNota)
     const double total = conn().scalar("SELECT valor_total FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = :1",
                                        {kNota4148}).toDouble();
     noEditor([&] {
-        mudaAba(e().TabSheetCusto);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
         auto* tabela = controle<QLineEdit>("Edit2");
         tui::modal().when(QStringLiteral("F_PesquisaGlobal"), [&](platform::ui::Form& f) {
             auto& d = static_cast<TF_PesquisaGlobal&>(f);
@@ -1099,7 +1099,7 @@ TEST_F(EditorNaJanela, EnterNaGradeDeTitulosModifica)
 {
     conn().execute("UPDATE korva_mat.nota_entrada SET origem = 'R' WHERE sequencial_nota_entrada = 12");
     noEditor([&] {
-        mudaAba(e().TabSheetCusto);
+        mudaAba(e().component<platform::ui::TabSheet>("TabSheetCusto"));
         auto* grade = controle<QWidget>("view_Titulo_Pagar");
         auto* modifica = controle<QAction>("Modifica2");
         EXPECT_EQ(modifica->shortcut(), QKeySequence(Qt::Key_Return));

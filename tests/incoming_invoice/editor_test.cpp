@@ -244,18 +244,18 @@ TEST_F(Editor, RegrasDeEstadoDaCfopESuasExcecoes)
 TEST_F(Editor, CfopRecusadaMarcaDivergenciaEZeroNaoProcessa)
 {
     prepara(1);   // company MS, supplier 101 of MS
-    e().Edit1->setCurrentText(QStringLiteral("0"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("0"));
     e().Edit1Exit();
-    EXPECT_FALSE(e().btnProcessar->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
     EXPECT_FALSE(e().encontrouDivergencia);
-    e().Edit1->setCurrentText(QStringLiteral("2102"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("2102"));
     tui::dialogs().expect(MsgKind::Error, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!").answer(ModalResult::Ok);
     e().Edit1Exit();
     EXPECT_TRUE(e().encontrouDivergencia);
-    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     e().Edit1Exit();
-    EXPECT_EQ(e().Label32->text(), QStringLiteral("COMPRA PARA COMERCIALIZACAO"));
-    EXPECT_TRUE(e().btnProcessar->isEnabled());
+    EXPECT_EQ(e().component<platform::ui::Label>("Label32")->text(), QStringLiteral("COMPRA PARA COMERCIALIZACAO"));
+    EXPECT_TRUE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
 }
 
 TEST_F(Editor, CategoriaAplicadaAoEditorMostraAbasEGruposETravaValores)
@@ -280,13 +280,13 @@ TEST_F(Editor, CategoriaAplicadaAoEditorMostraAbasEGruposETravaValores)
             f("CODIGO_MODELO_DOCUMENTO").setAsString("57");
         }
         e().DBEdit28Exit();
-        EXPECT_EQ(e().TabSheetImpostos->tabVisible(), c.impostos);
-        EXPECT_EQ(platform::ui::visibleFlag(e().GrOutrosImpostos), c.outros);
-        EXPECT_EQ(e().TabSheetEquipamento->tabVisible(), c.historico);
-        EXPECT_EQ(e().tbsTransporte->tabVisible(), c.transporte);
-        EXPECT_EQ(e().DBEdit1->dataField(), c.cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
-        EXPECT_EQ(e().Label1->text(), QString::fromLatin1(c.rotulo));
-        EXPECT_EQ(platform::ui::enabledFlag(e().DBEdit7), c.valoresEditaveis);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheetImpostos")->tabVisible(), c.impostos);
+        EXPECT_EQ(platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GrOutrosImpostos")), c.outros);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheetEquipamento")->tabVisible(), c.historico);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible(), c.transporte);
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit1")->dataField(), c.cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
+        EXPECT_EQ(e().component<platform::ui::Label>("Label1")->text(), QString::fromLatin1(c.rotulo));
+        EXPECT_EQ(platform::ui::enabledFlag(e().component<platform::ui::DBEdit>("DBEdit7")), c.valoresEditaveis);
         if (!c.valoresEditaveis) {
             EXPECT_EQ(f("TOTAL_PRODUTOS").asFloat(), 0);
         }
@@ -306,8 +306,8 @@ TEST_F(Editor, NumeracaoPropriaPorModeloECategoria)
     EXPECT_EQ(f("SERIE").asString(), QStringLiteral("3"));
     const double primeiro = f("NOTA_ENTRADA").asFloat();
     EXPECT_GT(primeiro, 0);
-    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit4));
-    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit3));
+    EXPECT_FALSE(platform::ui::enabledFlag(e().component<platform::ui::DBEdit>("DBEdit4")));
+    EXPECT_FALSE(platform::ui::enabledFlag(e().component<platform::ui::DBEdit>("DBEdit3")));
     // the next kind DS gets the next number; another kind counts on its own
     EXPECT_EQ(NumeroNFe(1, QStringLiteral("DS")).toDouble(), primeiro + 1);
     EXPECT_EQ(TipoNotaNumeracao(true, false), QStringLiteral("DS"));
@@ -323,7 +323,7 @@ TEST_F(Editor, NumeracaoPropriaPorModeloECategoria)
     EXPECT_EQ(f("ESPECIE").asString(), QStringLiteral("NFe"));
     EXPECT_EQ(f("SERIE").asString(), QStringLiteral("1"));
     EXPECT_EQ(f("ORIGEM").asString(), QStringLiteral("M"));
-    EXPECT_TRUE(platform::ui::enabledFlag(e().DBEdit4));
+    EXPECT_TRUE(platform::ui::enabledFlag(e().component<platform::ui::DBEdit>("DBEdit4")));
     // Another category on the new invoice brings its own model; the CT-e model formats its
     // default series.
     f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(3);
@@ -442,7 +442,7 @@ TEST_F(Editor, MascarasDoFornecedorEstrangeiroEClientePorCodigo)
                                      " WHERE sequencial_categoria_entrada = 4 AND codigo_empresa = 1"))
             .toDouble();
     prepara(devolucao);
-    EXPECT_EQ(e().Label1->text(), QStringLiteral("Cliente"));
+    EXPECT_EQ(e().component<platform::ui::Label>("Label1")->text(), QStringLiteral("Cliente"));
     f("CODIGO_CLIENTE").setAsFloat(201);
     e().DBEdit1Exit();
     EXPECT_EQ(f("RAZAO_SOCIAL_CLIENTE").asString(), QStringLiteral("FRIOS E CONGELADOS PAULISTA LTDA"));
@@ -465,10 +465,10 @@ TEST_F(Editor, SituacaoTravaPaineisEBotoesDoEditor)
         const double nota = notaNaSituacao(c.situacao);
         ASSERT_GT(nota, 0);
         prepara(nota);
-        EXPECT_EQ(!platform::ui::isReadOnly(e().DBEdit2), c.topo);
-        EXPECT_EQ(!platform::ui::isReadOnly(e().DBEdit7), c.topo);
-        EXPECT_EQ(e().b_conferir_nota->text(), QString::fromLatin1(c.legenda));
-        EXPECT_EQ(e().b_conferir_nota->isEnabled(), c.conferir);
+        EXPECT_EQ(!platform::ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit2")), c.topo);
+        EXPECT_EQ(!platform::ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit7")), c.topo);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), QString::fromLatin1(c.legenda));
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled(), c.conferir);
         EXPECT_EQ(e().B_Grava->isEnabled(), c.grava);
         EXPECT_EQ(e().ConferirFecha(), !NotaFechada(QString::fromLatin1(c.situacao)));
         q().cancel();
@@ -504,7 +504,7 @@ TEST_F(Editor, ContaContabilDoPlanoUnificadoDefineObjetoDeCusto)
         if (!c.objeto.isNull()) {
             EXPECT_EQ(f("CODIGO_OBJETO_CUSTO").asFloat(), c.objeto.toDouble());
         }
-        EXPECT_EQ(e().b_objeto_custo->isEnabled(), c.botao);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_objeto_custo")->isEnabled(), c.botao);
         q().cancel();
     }
 }
@@ -521,14 +521,14 @@ TEST_F(Editor, SemMostrarEmModoAutomaticoTemOEstadoDoEditorMostrado)
     };
     auto le = [&] {
         Estado s;
-        for (int i = 0; i < e().PageControl1->pageCount(); ++i)
-            if (e().PageControl1->page(i)->tabVisible())
-                s.abas << e().PageControl1->page(i)->objectName();
-        s.legenda = e().b_conferir_nota->text();
-        s.topo = platform::ui::enabledFlag(e().pnTopoEsquerdo);
-        s.transporte = e().tbsTransporte->tabVisible();
-        s.grupo1 = platform::ui::visibleFlag(e().GroupBox1);
-        s.conferir = e().b_conferir_nota->isEnabled();
+        for (int i = 0; i < e().component<platform::ui::PageControl>("PageControl1")->pageCount(); ++i)
+            if (e().component<platform::ui::PageControl>("PageControl1")->page(i)->tabVisible())
+                s.abas << e().component<platform::ui::PageControl>("PageControl1")->page(i)->objectName();
+        s.legenda = e().component<platform::ui::SpeedButton>("b_conferir_nota")->text();
+        s.topo = platform::ui::enabledFlag(e().component<platform::ui::Panel>("pnTopoEsquerdo"));
+        s.transporte = e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible();
+        s.grupo1 = platform::ui::visibleFlag(e().component<platform::ui::GroupBox>("GroupBox1"));
+        s.conferir = e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled();
         s.auxT = e().auxT;
         s.modelo = e().v_sequencial_categoria_entrada_old;
         return s;
@@ -567,11 +567,11 @@ TEST_F(Editor, DivergenciaEncontradaNaoPassaParaAProximaNota)
     q().cancel();
     prepara(9);
     EXPECT_TRUE(e().encontrouDivergencia) << "the same invoice opens on the divergences";
-    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheetConferencia);
+    EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheetConferencia"));
     q().cancel();
     prepara(1);
     EXPECT_FALSE(e().encontrouDivergencia);
-    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheetItens);
+    EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheetItens"));
     q().cancel();
 }
 
@@ -585,12 +585,12 @@ TEST_F(Editor, NovoPelaListaGravaOCabecalho)
         f("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(2);
         e().DBEdit28Exit();
         f("CODIGO_FORNECEDOR").setAsFloat(102);
-        e().DBEdit1->refresh();
+        e().component<platform::ui::DBEdit>("DBEdit1")->refresh();
         e().DBEdit1Exit();
         f("CODIGO_MODELO_DOCUMENTO").setAsString("01");
         e().DBEdtModeloDocumentoExit();
         // The show put the focus on the category; the user has left it for the model.
-        e().DBEdtModeloDocumento->setFocus();
+        e().component<platform::ui::DBEdit>("DBEdtModeloDocumento")->setFocus();
         f("NOTA_ENTRADA").setAsFloat(777);
         f("SERIE").setAsString("1");
         f("DATA_EMISSAO").setAsDateTime(f("DATA_ENTRADA").asDateTime());
@@ -741,9 +741,9 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
     conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {livre});
     auto identidade = [&] {
         QStringList travados;
-        for (QWidget* w : {static_cast<QWidget*>(e().DBEdit1), static_cast<QWidget*>(e().DBEdtCNPJPessoa),
-                           static_cast<QWidget*>(e().DBEdit2), static_cast<QWidget*>(e().DBEdit3),
-                           static_cast<QWidget*>(e().DBDateEdit1), static_cast<QWidget*>(e().dbDataEmissao)})
+        for (QWidget* w : {static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit1")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")),
+                           static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit2")), static_cast<QWidget*>(e().component<platform::ui::DBEdit>("DBEdit3")),
+                           static_cast<QWidget*>(e().component<platform::ui::DBDateEdit>("DBDateEdit1")), static_cast<QWidget*>(e().component<platform::ui::DBDateEdit>("dbDataEmissao"))})
             // locked: disabled, or (the dates, which the status lock enables again) read-only
             if (!platform::ui::enabledFlag(w) || platform::ui::isReadOnly(w))
                 travados << w->objectName();
@@ -762,7 +762,7 @@ TEST_F(Editor, ItensOuTitulosFixamAIdentidadeDaNota)
                    {livre});
     prepara(livre);
     EXPECT_EQ(identidade(), todos) << "one item fixes the identity";
-    EXPECT_FALSE(platform::ui::enabledFlag(e().DBEdit4)) << "and the number";
+    EXPECT_FALSE(platform::ui::enabledFlag(e().component<platform::ui::DBEdit>("DBEdit4"))) << "and the number";
     q().cancel();
 
     conn().execute(QStringLiteral("DELETE FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"), {livre});

@@ -151,19 +151,19 @@ protected:
                        {nota});
         abre(nota);
         mostraDivergencias();
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         return nota;
     }
     // "Baixar" and "Enviar para Análise" pressed once enabled (the console tab enables them).
     void baixa()
     {
-        e().b_baixar->setEnabled(true);
-        e().b_baixar->click();
+        e().component<platform::ui::SpeedButton>("b_baixar")->setEnabled(true);
+        e().component<platform::ui::SpeedButton>("b_baixar")->click();
     }
     void enviaParaAnalise()
     {
-        e().b_EnviarAnalise->setEnabled(true);
-        e().b_EnviarAnalise->click();
+        e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->setEnabled(true);
+        e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->click();
     }
     int divergenciasDa(double nota)
     {
@@ -219,12 +219,12 @@ TEST_P(ClassificacaoPorDivergencias, FechaComASituacaoDasLinhas)
     if (c.preparo) conn().execute(QString::fromUtf8(c.preparo), {nota});
     abre(nota);
     if (c.lista) mostraDivergencias();
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), QString::fromLatin1(c.situacao));
     EXPECT_EQ(campo("SITUACAO").asString(), QString::fromLatin1(c.situacao));
     EXPECT_EQ(e().Tipo_Operacao, u"I"_s);
     EXPECT_EQ(e().EnviaWebHooks, QString::fromLatin1(c.situacao[0] == 'F' ? "S" : "N"));
-    EXPECT_EQ(e().b_baixar->isEnabled(), c.situacao[0] != 'F');
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_baixar")->isEnabled(), c.situacao[0] != 'F');
 }
 
 INSTANTIATE_TEST_SUITE_P(Linhas, ClassificacaoPorDivergencias, ::testing::Values(
@@ -268,7 +268,7 @@ TEST_P(RecusaDoFechamento, MostraAMensagemENadaMuda)
     const qint64 divergencias = conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong();
     abre(nota);
     tui::dialogs().expect(c.tipo, QString::fromUtf8(c.mensagem)).answer(ModalResult::Ok);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), antes);
     EXPECT_EQ(conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong(), divergencias);
     EXPECT_FALSE(db().inTransaction());
@@ -358,13 +358,13 @@ TEST_F(Fechamento, NotaImportadaAutorizadaRecebeAConfirmacaoAntesDeFechar)
                              {chave}).toInt();
     };
     abre(nota);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
     EXPECT_EQ(confirmacoes(), 1);
     // reopened and closed again: the confirmation is there, none is sent twice
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     ASSERT_EQ(situacao(nota), u"A"_s);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
     EXPECT_EQ(confirmacoes(), 1);
 }
@@ -378,7 +378,7 @@ TEST_F(Fechamento, NotaImportadaCujoCustoMedioFalhaFechaComAdvertencia)
     };
     abre(nota);
     mostraDivergencias();
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     FechamentoNotaEntrada::AtualizaDadosCustoMedioUnitario = nullptr;
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_EQ(divergenciasDa(nota), 0);
@@ -392,11 +392,11 @@ TEST_F(Fechamento, ReaberturaVoltaParaAbertaELimpaABaixa)
                    " justificativa_baixa_divergen = 'ok' WHERE sequencial_nota_entrada = :1"_s,
                    {nota});
     abre(nota);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
     EXPECT_TRUE(semBaixa(nota));
     EXPECT_EQ(e().Tipo_Operacao, u"D"_s);
-    EXPECT_EQ(e().b_conferir_nota->text(), u"&Fechar Nota"_s);
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), u"&Fechar Nota"_s);
 }
 
 // ---------------------------------------------------------------- the plain save
@@ -494,10 +494,10 @@ TEST_F(Fechamento, BaixaPeloWorkflowGravaPendenteETravaAJanela)
                             " WHERE sequencial_nota_entrada = :1"_s,
                             {nota}).toString(),
               u"P|Aguardando o comprador"_s);
-    EXPECT_FALSE(e().FecharNota1->isEnabled());
-    EXPECT_TRUE(e().b_reabrir->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::MenuItem>("FecharNota1")->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_reabrir")->isEnabled());
     EXPECT_TRUE(e().B_Grava->isEnabled());
-    EXPECT_FALSE(e().b_conferir_nota->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_conferir_nota")->isEnabled());
 }
 
 TEST_F(Fechamento, BaixaDeRecepcaoFisicaComControleDeEstoque2EhRecusada)
@@ -525,8 +525,8 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     enviaParaAnalise();
     EXPECT_EQ(situacao(nota), u"O"_s);
     EXPECT_EQ(anterior(), u"V"_s);
-    EXPECT_EQ(e().b_EnviarAnalise->text(), u"Desfazer Envio"_s);
-    EXPECT_EQ(e().b_conferir_nota->text(), u"&Fechar Nota"_s);
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->text(), u"Desfazer Envio"_s);
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_conferir_nota")->text(), u"&Fechar Nota"_s);
     // the console resolved a divergence: undoing is refused
     conn().execute(u"UPDATE korva_mat.nota_entrada_divergencia SET situacao = 'R' WHERE sequencial_nota_entrada = :1"_s, {nota});
     tui::dialogs().expect(MsgKind::Confirmation, u"desfazer"_s).answer(ModalResult::Yes);
@@ -539,7 +539,7 @@ TEST_F(Fechamento, EnvioParaAnaliseGuardaASituacaoEDesfazerPedeDivergenciasPende
     enviaParaAnalise();
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_TRUE(anterior().isEmpty());
-    EXPECT_EQ(e().b_EnviarAnalise->text(), u"Enviar para Análise"_s);
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->text(), u"Enviar para Análise"_s);
 }
 
 TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
@@ -561,7 +561,7 @@ TEST_F(Fechamento, RecepcaoFisicaMostraADiferencaPorProdutoEAdverteNoFechamento)
     EXPECT_EQ(r.fieldByName(u"DIFERENCA_PESO"_s).displayText(), u"-0,5000"_s);
     // the short material is a warning of the close
     mostraDivergencias();
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"V"_s);
     EXPECT_EQ(conn().scalar(u"SELECT tipo || tipo_divergencia || '|' || descricao FROM korva_mat.nota_entrada_divergencia"
                             " WHERE sequencial_nota_entrada = :1"_s,
@@ -605,7 +605,7 @@ TEST_F(Fechamento, FecharAJanelaComInvoicesQueNaoSomamOTotalPergunta)
     abre(nota);
     InvoicesNotaEntrada* invoices = InvoicesNotaEntrada::De(e());
     ASSERT_NE(invoices, nullptr);
-    e().TabInvoice->setTabVisible(true);
+    e().component<platform::ui::TabSheet>("TabInvoice")->setTabVisible(true);
     invoices->valor_total_invoice = campo("VALOR_TOTAL").asFloat() - 1;
     tui::dialogs().expect(MsgKind::Confirmation, u"A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
                                                  " Deseja continuar?"_s).answer(ModalResult::No);
@@ -632,7 +632,7 @@ TEST_F(Fechamento, JustificativaVaziaEhInvalida)
 class Conferencia : public Fechamento {
 protected:
     AbaConferencia& aba() { return *AbaConferencia::DoEditor(e()); }
-    platform::ui::PageControl& paginas() { return *e().pgcConferencia; }
+    platform::ui::PageControl& paginas() { return *e().component<platform::ui::PageControl>("pgcConferencia"); }
     // The demo invoice 4136 of company 1: sent for analysis, with divergences on the console.
     double notaNoConsole()
     {
@@ -714,11 +714,11 @@ TEST_F(Conferencia, MostrarDivergenciasCompraFiltraAsPendentesEATrocaDeAbaTiraOF
     abre(nota);
     platform::db::Query& q = aba().Q_Compra();
     ASSERT_EQ(q.recordCount(), 1);
-    e().b_EnviarAnalise->setEnabled(false);
+    e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->setEnabled(false);
     paginas().setActivePageIndex(1);
     EXPECT_TRUE(q.filtered());
     EXPECT_EQ(q.recordCount(), 0);
-    EXPECT_TRUE(e().b_EnviarAnalise->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->isEnabled());
     aba().pgcConferenciaChange();
     EXPECT_FALSE(q.filtered());
     EXPECT_EQ(q.recordCount(), 1);
@@ -744,10 +744,10 @@ TEST_F(Conferencia, EnvioParaAnaliseTemALegendaDaSituacaoLida)
             conn().execute(u"UPDATE korva_mat.nota_entrada_ocorrencia SET situacao = 'R' WHERE sequencial_nota_entrada = :1"_s, {nota});
         abre(nota);
         paginas().setActivePageIndex(1);
-        e().b_EnviarAnalise->setEnabled(false);   // the change alone: enabled only with rows on the console
+        e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->setEnabled(false);   // the change alone: enabled only with rows on the console
         aba().pgcConferenciaChange();
-        EXPECT_EQ(e().b_EnviarAnalise->text(), QString::fromUtf8(c.legenda)) << c.situacao;
-        EXPECT_EQ(e().b_EnviarAnalise->isEnabled(), c.habilitado) << c.situacao << c.itensNoConsole;
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->text(), QString::fromUtf8(c.legenda)) << c.situacao;
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_EnviarAnalise")->isEnabled(), c.habilitado) << c.situacao << c.itensNoConsole;
     }
 }
 
@@ -802,7 +802,7 @@ TEST_F(Conferencia, RecepcaoPorProdutoAbertaSobCadaMaterial)
     itensDeCarcaca(nota);   // one of 1901 (whose product 9901 holds 9902) and one of 1902
     recebe(nota, {{9901, 1}, {9902, 0.5}});
     abre(nota);
-    e().PageControl1->setActivePage(e().TabSheetConferencia);
+    e().component<platform::ui::PageControl>("PageControl1")->setActivePage(e().component<platform::ui::TabSheet>("TabSheetConferencia"));
     e().PageControl1Change();
     AbaConferencia& a = aba();
     ASSERT_TRUE(a.lvl_RecepcaoFisica2Visivel());
@@ -853,7 +853,7 @@ TEST_F(Conferencia, BandasDaRecepcaoSeguemOBoletimDeOcorrencia)
         throw std::runtime_error("banda");
     };
     for (const Caso& c : casos) {
-        e().PageControl1->setActivePage(c.conferencia ? e().TabSheetConferencia : e().TabSheetItens);
+        e().component<platform::ui::PageControl>("PageControl1")->setActivePage(c.conferencia ? e().component<platform::ui::TabSheet>("TabSheetConferencia") : e().component<platform::ui::TabSheet>("TabSheetItens"));
         e().solicita_boletim_ocorrencia = c.boletim;
         aba().PageControl1Change();
         EXPECT_EQ(banda(u"NF Saída"_s).visible, c.saida) << c.boletim << c.conferencia;
@@ -973,7 +973,7 @@ TEST_F(FechamentoComWebhook, FechamentoEnviaAReclassificacaoDentroDaGravacao)
 {
     const double nota = notaComposta();
     abre(nota);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
     {
         std::lock_guard<std::mutex> l(m);
@@ -982,7 +982,7 @@ TEST_F(FechamentoComWebhook, FechamentoEnviaAReclassificacaoDentroDaGravacao)
     }
     EXPECT_EQ(e().EnviaWebHooks, u"N"_s);
     // the reopen posts the deletion
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"A"_s);
     std::lock_guard<std::mutex> l(m);
     EXPECT_NE(corpo.find(R"("operacao":"delete")"), std::string::npos) << corpo;
@@ -1003,7 +1003,7 @@ TEST_F(FechamentoComWebhook, RecusaDoWebhookDesfazOFechamentoEGuardaOLog)
         resposta = c.resposta;
         abre(nota);
         const qint64 divergencias = conn().scalar(u"SELECT COUNT(*) FROM korva_mat.nota_entrada_divergencia"_s).toLongLong();
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         const QStringList erros = tui::takeErrors();
         ASSERT_EQ(erros.size(), 1) << c.resposta;
         EXPECT_TRUE(erros[0].startsWith(QString::fromUtf8(c.mensagem))) << erros[0].toStdString();
@@ -1020,7 +1020,7 @@ TEST_F(FechamentoComWebhook, NotaSemItensCompostosNaoEnvia)
 {
     const double nota = notaAberta(2);
     abre(nota);
-    e().b_conferir_nota->click();
+    e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
     EXPECT_EQ(situacao(nota), u"F"_s);
     std::lock_guard<std::mutex> l(m);
     EXPECT_TRUE(corpo.empty());
@@ -1094,7 +1094,7 @@ TEST_F(FechamentoComFalhaDeEscrita, CadaEscritaQueFalhaDeixaOBancoComoEstavaEONo
         abre(nota);
         const QStringList antes = conteudo(h);
         vfs.failNthWrite(n);
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         vfs.disarm();
         if (!vfs.failed()) break;                       // the close needs fewer writes: it went through
         const QStringList erros = tui::takeErrors();
@@ -1103,10 +1103,10 @@ TEST_F(FechamentoComFalhaDeEscrita, CadaEscritaQueFalhaDeixaOBancoComoEstavaEONo
         ASSERT_FALSE(db().inTransaction()) << "escrita " << n;
         ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
         // the same close again, without the failure, goes through; then the invoice is reopened
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         ASSERT_TRUE(tui::takeErrors().isEmpty()) << "escrita " << n;
         ASSERT_EQ(situacao(nota), u"F"_s) << "escrita " << n;
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
     }
     EXPECT_GT(n, 1);
@@ -1131,7 +1131,7 @@ TEST_F(FechamentoComWebhookEFalhaDeEscrita, CommitQueFalhaDepoisDoWebhookEnviaAR
             corpos.clear();
             aoReceber = [this, n] { vfs.failNthWrite(n); };
         }
-        e().b_conferir_nota->click();
+        e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();
         vfs.disarm();
         const QStringList erros = tui::takeErrors();
         std::vector<std::string> enviados;
@@ -1146,7 +1146,7 @@ TEST_F(FechamentoComWebhookEFalhaDeEscrita, CommitQueFalhaDepoisDoWebhookEnviaAR
             EXPECT_TRUE(erros.isEmpty()) << "escrita " << n;
             EXPECT_EQ(enviados.size(), 1u) << "escrita " << n;
             if (!vfs.failed()) break;
-            e().b_conferir_nota->click();   // reopen for the next write
+            e().component<platform::ui::SpeedButton>("b_conferir_nota")->click();   // reopen for the next write
             ASSERT_EQ(situacao(nota), u"A"_s) << "escrita " << n;
             continue;
         }

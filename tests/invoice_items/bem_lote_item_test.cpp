@@ -102,7 +102,7 @@ TEST_F(SubabasItem, GeracaoDeBensDeItemNovo)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         naJanela(true, [&](Janela& j) {
-            EXPECT_TRUE(j.TS_Patrimonio->tabVisible());
+            EXPECT_TRUE(j.component<platform::ui::TabSheet>("TS_Patrimonio")->tabVisible());
             EXPECT_EQ(j.vOperacaoControlePatrimonial, QStringLiteral("A"));
             preencheBalanca(j);
             f("DESCRICAO_BEM").setAsString(QString::fromLatin1(c.descricao));
@@ -446,7 +446,7 @@ TEST_F(SubabasItem, TotalDosLotesNaUnidadeDeEstoqueContaLoteTransferidoUmaVez)
     naJanela(
         false,
         [&](Janela& j) {
-            EXPECT_TRUE(j.TS_LoteValidade->tabVisible());
+            EXPECT_TRUE(j.component<platform::ui::TabSheet>("TS_LoteValidade")->tabVisible());
             EXPECT_DOUBLE_EQ(j.Lotes().Total(), 100);   // 6 boxes of 10 KG and 40 KG
             EXPECT_EQ(j.Lotes().lblTotalLote->text(),
                       QStringLiteral("100,000 ") + item().fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString())
@@ -668,7 +668,7 @@ TEST_F(SubabasItem, AbaDeImportacaoSoEmCategoriaDeImportacao)
     naJanela(
         false,
         [&](Janela& j) {
-            EXPECT_FALSE(j.TS_Importacao->tabVisible());
+            EXPECT_FALSE(j.component<platform::ui::TabSheet>("TS_Importacao")->tabVisible());
             semMudancas(j);
         },
         std::nullopt);
@@ -676,7 +676,7 @@ TEST_F(SubabasItem, AbaDeImportacaoSoEmCategoriaDeImportacao)
     naJanela(
         false,
         [&](Janela& j) {
-            EXPECT_TRUE(j.TS_Importacao->tabVisible());
+            EXPECT_TRUE(j.component<platform::ui::TabSheet>("TS_Importacao")->tabVisible());
             EXPECT_EQ(j.Importacao().Q_Adicao().recordCount(), 2);
             EXPECT_EQ(f("UF_DESEMBARACO_DESCRICAO").asString(), QStringLiteral("SAO PAULO"));
             EXPECT_EQ(f("RAZAO_FORNECEDOR_EXPORTADOR").asString(), QStringLiteral("MASCHINENBAU BAVARIA GMBH"));
@@ -741,12 +741,12 @@ TEST_F(SubabasItem, IntermediadorEViaDeTransporte)
     abreNota(numeroNota(4220));
     naJanela(false, [&](Janela& j) {
         ImportacaoItem& imp = j.Importacao();
-        j.rgTipoIntermediador->setItemIndex(1);   // on account and order: the intermediary shows
+        j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItemIndex(1);   // on account and order: the intermediary shows
         EXPECT_EQ(f("IMPORT_TIPO_INTERMEDIADOR").asInteger(), 2);
         EXPECT_FALSE(imp.DBIntermediador->isHidden());
         f("IMPORT_ID_ENTIDADE_INTER").setAsFloat(5);
         imp.DBIntermediadorExit();
-        j.rgTipoIntermediador->setItemIndex(0);   // own account again: the intermediary goes
+        j.component<platform::ui::RadioGroup>("rgTipoIntermediador")->setItemIndex(0);   // own account again: the intermediary goes
         EXPECT_TRUE(imp.DBIntermediador->isHidden());
         EXPECT_TRUE(f("IMPORT_ID_ENTIDADE_INTER").isNull());
         EXPECT_TRUE(f("NOME_INTERMEDIADOR").isNull());

@@ -83,8 +83,8 @@ TEST_F(DistribuicaoDoItem, ValorAindaADistribuirDescontaAParteDoDescontoDaNota)
 TEST_F(DistribuicaoDoItem, NovaLinhaTomaORestanteEDepoisNaoHaSaldo)
 {
     naLuva([&](Janela& j, DistribuicaoItem& dist) {
-        EXPECT_TRUE(j.TS_DistribuicaoFinanceira->tabVisible());
-        EXPECT_FALSE(j.DBEdit1->isEnabled());   // the item has rows: its material stays
+        EXPECT_TRUE(j.component<platform::ui::TabSheet>("TS_DistribuicaoFinanceira")->tabVisible());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit1")->isEnabled());   // the item has rows: its material stays
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"), [&](Form& f) {
             auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(f);
             tui::showActive(&dlg);
@@ -222,7 +222,7 @@ TEST_F(DistribuicaoDoItem, ExcluirLinhaDeDespesaDevolveADespesaELiberaOMaterial)
         EXPECT_TRUE(dist.LinhaDeDespesa());
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);
         dist.b_exc_obj_custo_empenhoClick();
-        EXPECT_TRUE(j.DBEdit1->isEnabled());
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit1")->isEnabled());
     });
     EXPECT_EQ(linhas(), QString());
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT id_objeto_custo_item_entrada FROM korva_fis.cte_viagem_despesa"

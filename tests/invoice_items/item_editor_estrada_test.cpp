@@ -25,11 +25,11 @@ protected:
             cab("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(categoria);
             e().DBEdit28Exit();
             cab("CODIGO_FORNECEDOR").setAsFloat(fornecedor);
-            e().DBEdit1->refresh();
+            e().component<platform::ui::DBEdit>("DBEdit1")->refresh();
             e().DBEdit1Exit();
             cab("CODIGO_MODELO_DOCUMENTO").setAsString(QStringLiteral("01"));
             e().DBEdtModeloDocumentoExit();
-            e().DBEdtModeloDocumento->setFocus();
+            e().component<platform::ui::DBEdit>("DBEdtModeloDocumento")->setFocus();
             cab("NOTA_ENTRADA").setAsFloat(778);
             cab("SERIE").setAsString(QStringLiteral("1"));
             cab("DATA_EMISSAO").setAsDateTime(cab("DATA_ENTRADA").asDateTime());
@@ -55,7 +55,7 @@ protected:
     }
     void entraMaterial(Janela& j, double material)
     {
-        j.DBEdit1->OnEnter();
+        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(material);
         j.DBEdit1Exit();
     }
@@ -134,7 +134,7 @@ TEST_F(EstradaDoItem, JanelaTemOTamanhoDoProjetoEFicaNaTela)
         EXPECT_GE(j.y(), 0);
         EXPECT_LE(j.x() + j.width(), tela.width());
         EXPECT_LE(j.y() + j.height(), tela.height());
-        const bool abas = j.PageControl1->isVisibleTo(&j);
+        const bool abas = j.component<platform::ui::PageControl>("PageControl1")->isVisibleTo(&j);
         EXPECT_EQ(j.height(), std::min(abas ? 742 : 515, tela.height() - 30));
         // dragged off the screen, it comes back on the next move
         for (const QPoint fora : {QPoint(-200, -120), QPoint(tela.width() - 100, tela.height() - 50)}) {
@@ -189,7 +189,7 @@ TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](Form& janela) {
             auto& j = static_cast<Janela&>(janela);
             tui::showActive(&j);
-            EXPECT_TRUE(j.pnlNotaSaida->isVisibleTo(&j));
+            EXPECT_TRUE(j.component<platform::ui::Panel>("pnlNotaSaida")->isVisibleTo(&j));
             entraMaterial(j, 1002);
             // a sale to the same customer is no remittance
             f("NOTA_REMESSA").setAsFloat(881);
@@ -204,7 +204,7 @@ TEST_F(EstradaDoItem, RetornoDeArmazenagemNomeiaARemessaEGrava)
                 d.Query->first();
                 return ModalResult::Ok;
             });
-            j.btnNotaRemessa->click();
+            j.component<platform::ui::SpeedButton>("btnNotaRemessa")->click();
             EXPECT_EQ(f("NOTA_REMESSA").asInteger(), 880);
             EXPECT_EQ(f("SEQUENCIAL_NOTA_SAIDA").asInteger(), 9501);
             j.DBEdit13Enter();
@@ -379,8 +379,8 @@ TEST_F(EstradaDoItem, BoletimDaNotaTravaQuantidadePrecoEValor)
                         .expect(MsgKind::Warning, "pois existe Boletim de Ocorrencia vinculado na Nota de Entrada")
                         .answer(ModalResult::Ok);
                 (j.*entra)();
-                for (QWidget* e : {static_cast<QWidget*>(j.DBEdit13), static_cast<QWidget*>(j.DBEdit3),
-                                   static_cast<QWidget*>(j.DBEdit14)})
+                for (QWidget* e : {static_cast<QWidget*>(j.component<platform::ui::DBEdit>("DBEdit13")), static_cast<QWidget*>(j.component<platform::ui::DBEdit>("DBEdit3")),
+                                   static_cast<QWidget*>(j.component<platform::ui::DBEdit>("DBEdit14"))})
                     EXPECT_EQ(e->isEnabled(), !c.trava) << e->objectName().toStdString();
             }
             semMudancas(j);
@@ -429,8 +429,8 @@ TEST_F(EstradaDoItem, PesquisaDeMaterialPintaBloqueadosEFiltraPeloBoletim)
                 }
                 return ModalResult::Cancel;
             });
-            EXPECT_TRUE(j.b_fornecedor->isEnabled());
-            j.b_fornecedor->click();
+            EXPECT_TRUE(j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled());
+            j.component<platform::ui::SpeedButton>("b_fornecedor")->click();
             const QStringList erros = tui::takeErrors();
             EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
             EXPECT_FALSE(bool(F_PesquisaGlobal2->DBGrid1->onCustomDrawCell)) << "the painter goes with the search";

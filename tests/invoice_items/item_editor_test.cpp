@@ -22,13 +22,13 @@ TEST_F(EditorItem, NovoItemAbreComPadroesDaCategoriaEMaterialEditavel)
         // the CFOP and ICMS situation of the invoice's latest item
         EXPECT_EQ(f("CODIGO_NATUREZA_OPERACAO").asInteger(), 1101);
         EXPECT_EQ(f("DESCRICAO_NATUREZA_OPERACAO").asString(), QStringLiteral("COMPRA PARA INDUSTRIALIZACAO"));
-        EXPECT_TRUE(j.DBEdit1->isEnabled());
-        EXPECT_TRUE(j.DBEdit11->isEnabled());
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit1")->isEnabled());
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());
         EXPECT_TRUE(j.B_Grava->isEnabled());
-        EXPECT_TRUE(j.DBEdit13->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), j.DBEdit1);
-        EXPECT_TRUE(j.btnVisualizaRegrasImpostos->isVisible());   // automatic taxation since 2024
-        EXPECT_FALSE(j.TSIVA->tabVisible());
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit1"));
+        EXPECT_TRUE(j.component<platform::ui::Button>("btnVisualizaRegrasImpostos")->isVisible());   // automatic taxation since 2024
+        EXPECT_FALSE(j.component<platform::ui::TabSheet>("TSIVA")->tabVisible());
     });
 }
 
@@ -43,9 +43,9 @@ TEST_F(EditorItem, ItemGuardadoAbreSemMudarNadaEFechaSemPerguntar)
             EXPECT_FALSE(item().recordDiffersFromStored());
             EXPECT_DOUBLE_EQ(j.quantidade_Old, 4);
             EXPECT_DOUBLE_EQ(j.valor_unitario_Old, 250);
-            EXPECT_FALSE(j.DBEdit11->isEnabled());   // the warehouse of a stored item stays
+            EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit11")->isEnabled());   // the warehouse of a stored item stays
             EXPECT_TRUE(f("CODIGO_MATERIAL").readOnly);
-            EXPECT_FALSE(j.b_fornecedor->isEnabled());
+            EXPECT_FALSE(j.component<platform::ui::SpeedButton>("b_fornecedor")->isEnabled());
         },
         std::nullopt);
     EXPECT_DOUBLE_EQ(armazenado(seq, "quantidade_conversao").toDouble(), 4);
@@ -67,15 +67,15 @@ TEST_F(EditorItem, ItemSoValorZeraApenasItemNovo)
             EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 250);
             EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), 100);
             EXPECT_FALSE(item().recordDiffersFromStored());
-            EXPECT_FALSE(j.DBEdit13->isEnabled());
-            EXPECT_FALSE(j.DBEdit3->isEnabled());
+            EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
+            EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit3")->isEnabled());
         },
         std::nullopt);
     EXPECT_DOUBLE_EQ(armazenado(seq, "valor_unitario_item").toDouble(), 250);
     naJanela(true, [&](Janela& j) {
         EXPECT_DOUBLE_EQ(f("QUANTIDADE_CONVERSAO").asFloat(), 0);
         EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 0);
-        EXPECT_FALSE(j.DBEdit13->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit13")->isEnabled());
     });
 }
 
@@ -103,8 +103,8 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
             EXPECT_FALSE(j.B_Grava->isEnabled());
             EXPECT_FALSE(j.B_Novo->isEnabled());
             EXPECT_FALSE(j.Grava1->isEnabled());
-            EXPECT_TRUE(j.DBEdit3->isReadOnly());
-            EXPECT_TRUE(j.DBEdit13->isReadOnly());
+            EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit3")->isReadOnly());
+            EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isReadOnly());
             // no process rows and no trip expenses for a closed invoice, even with the contribution box ticked
             EXPECT_TRUE(j.Tributacao->chkPossuiContribuicao->isChecked());
             EXPECT_FALSE(j.Tributacao->lblPrevProcessoPrincipal->isEnabled());
@@ -155,8 +155,8 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
         // an ISS base and rate, so that the ISS value can be released
         f("BASE_CALCULO_ISS").setAsFloat(1000);
         f("ALIQUOTA_ISS").setAsFloat(2);
-        for (platform::ui::DBCheckBox* b : {j.chkLiberadaBaseICMS, j.chkLiberadoICMS, j.chkLiberadoIPI, j.chkLiberadoPIS,
-                                            j.chkLiberadoCOFINS, j.chkLiberadoISS})
+        for (platform::ui::DBCheckBox* b : {j.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), j.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), j.component<platform::ui::DBCheckBox>("chkLiberadoIPI"), j.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
+                                            j.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), j.component<platform::ui::DBCheckBox>("chkLiberadoISS")})
             b->click();
         (j.*s.entra)();
         f(s.campo).setAsFloat(s.valor);
@@ -164,13 +164,13 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
         EXPECT_DOUBLE_EQ(f("VALOR_MERCADORIA").asFloat(), s.mercadoria);
         EXPECT_DOUBLE_EQ(f("VALOR_TOTAL").asFloat(), s.total);
         EXPECT_DOUBLE_EQ(f("QUANTIDADE_UND").asFloat(), s.quantidadeEstoque);
-        EXPECT_EQ(!j.chkLiberadoICMS->isChecked(), s.retira);
-        EXPECT_EQ(!j.chkLiberadoIPI->isChecked(), s.retira);
+        EXPECT_EQ(!j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked(), s.retira);
+        EXPECT_EQ(!j.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->isChecked(), s.retira);
         EXPECT_EQ(!f("LIBERADO_VALOR_ICMS_NFE1").asInteger(), s.retira);
         // only the IPI value keeps the PIS, COFINS and ISS releases
         const bool ipi = qstrcmp(s.campo, "VALOR_IPI") == 0;
-        EXPECT_EQ(!j.chkLiberadoPIS->isChecked(), s.retira && !ipi);
-        EXPECT_EQ(!j.chkLiberadoISS->isChecked(), s.retira && !ipi);
+        EXPECT_EQ(!j.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->isChecked(), s.retira && !ipi);
+        EXPECT_EQ(!j.component<platform::ui::DBCheckBox>("chkLiberadoISS")->isChecked(), s.retira && !ipi);
         if (s.retira) {
             EXPECT_GT(f("VALOR_UNITARIO").asFloat(), 0);   // the unit cost recomputed
         }
@@ -178,7 +178,7 @@ TEST_P(SaidaValores, RecalculaERetiraLiberacoesSoQuandoMuda)
     if (qstrcmp(s.campo, "VALOR_DESCONTO_ITEM") == 0) {
         // the discount is the items' now: the header carries their sum and its edit is closed
         EXPECT_DOUBLE_EQ(lista->Q_Nota_Entrada().fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 100);
-        EXPECT_FALSE(e().DBEdit8->isEnabled());
+        EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit8")->isEnabled());
     }
 }
 
@@ -247,7 +247,7 @@ TEST_P(ValorRecusado, MensagemFocoDeVoltaELinhaComoEstava)
         const QVariant antes = campo.value();
         if (r.entra)
             (j.*r.entra)();
-        j.DBEdit1->OnEnter();
+        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         campo.setValue(r.valor);
         tui::dialogs().expect(MsgKind::Error, r.mensagem);
         EXPECT_THROW((j.*r.sai)(), platform::db::Abort);
@@ -270,16 +270,16 @@ TEST_F(EditorItem, TextoQueNaoENumeroFicaNoCampo)
 {
     abreNota(numeroNota(4103));
     naJanela(false, [&](Janela& j) {
-        j.DBEdit3->setFocus();
+        j.component<platform::ui::DBEdit>("DBEdit3")->setFocus();
         QCoreApplication::processEvents();
-        j.DBEdit3->selectAll();
-        tui::typeText(j.DBEdit3, QStringLiteral("abc"));
-        j.DBEdit14->setFocus();
+        j.component<platform::ui::DBEdit>("DBEdit3")->selectAll();
+        tui::typeText(j.component<platform::ui::DBEdit>("DBEdit3"), QStringLiteral("abc"));
+        j.component<platform::ui::DBEdit>("DBEdit14")->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(tui::takeErrors(), QStringList{QStringLiteral("'abc' não é um valor numérico válido")});
-        EXPECT_EQ(QApplication::focusWidget(), j.DBEdit3);
+        EXPECT_EQ(QApplication::focusWidget(), j.component<platform::ui::DBEdit>("DBEdit3"));
         EXPECT_DOUBLE_EQ(f("VALOR_UNITARIO_ITEM").asFloat(), 250);
-        j.DBEdit3->setText(QStringLiteral("250"));
+        j.component<platform::ui::DBEdit>("DBEdit3")->setText(QStringLiteral("250"));
     }, std::nullopt);
 }
 
@@ -289,7 +289,7 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
 {
     abreNota(numeroNota(4103));
     naJanela(true, [&](Janela& j) {
-        j.DBEdit1->OnEnter();
+        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(1002);
         j.DBEdit1Exit();
         EXPECT_EQ(f("NOME_MATERIAL").asString(), QStringLiteral("CAIXA DE PAPELAO 20 KG"));
@@ -311,11 +311,11 @@ TEST_F(EditorItem, MaterialComTodasAsRegrasPreencheETravaATributacao)
         EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_COFINS").asFloat(), 7.6);
         EXPECT_EQ(f("CODIGO_TIPO_CREDITO").asInteger(), 101);
         // what a rule fills is locked; a credit flag of 1 locks its box
-        EXPECT_FALSE(j.DBEdit18->isEnabled());
-        EXPECT_FALSE(j.DBEdit20->isEnabled());
-        EXPECT_FALSE(j.DBEdit5->isEnabled());
-        EXPECT_FALSE(j.DBEdit51->isEnabled());
-        EXPECT_FALSE(j.cbIpi->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit18")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit20")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit5")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit51")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBCheckBox>("cbIpi")->isEnabled());
     });
 }
 
@@ -332,7 +332,7 @@ TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
             EXPECT_EQ(F_MsgRegraNaoLocalizada, &m);
             return ModalResult::Ok;
         });
-        j.DBEdit1->OnEnter();
+        j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
         f("CODIGO_MATERIAL").setAsFloat(1003);
         EXPECT_THROW(j.DBEdit1Exit(), platform::db::Abort);
         EXPECT_TRUE(icms);
@@ -343,8 +343,8 @@ TEST_F(EditorItem, RegrasQueFaltamSaoListadasETributacaoLimpa)
         EXPECT_TRUE(f("CODIGO_NATUREZA_OPERACAO").isNull());
         EXPECT_TRUE(f("SITUACAO_TRIBUTARIA_IPI").isNull());   // the IPI rule found is cleared too
         EXPECT_TRUE(f("ID_PARAMETRO_IMP_ENT_IPI").isNull());
-        EXPECT_FALSE(j.DBEdit18->isEnabled());
-        EXPECT_FALSE(j.DBEdit38->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit18")->isEnabled());
+        EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit38")->isEnabled());
     });
 }
 
@@ -383,7 +383,7 @@ TEST_F(EditorItem, ItemGuardadoMantemTributacaoAoSairDoMaterial)
     naJanela(
         false,
         [&](Janela& j) {
-            j.DBEdit1->OnEnter();
+            j.component<platform::ui::DBEdit>("DBEdit1")->OnEnter();
             j.DBEdit1Exit();
             EXPECT_EQ(f("CODIGO_SITUACAO_TRIBUTARIA").asString(), QStringLiteral("00"));
             EXPECT_DOUBLE_EQ(f("ICMS").asFloat(), 17);

@@ -261,14 +261,14 @@ TEST_F(ItensNota, FalhaNoValorTotalEhLevantadaENaoZeraOTotal)
 TEST_F(ItensNota, ProcessarReconstroiAutomaticasEMantemAsDigitadas)
 {
     abre();
-    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     impostos().AtualizaGridTributacao();
-    ASSERT_TRUE(e().btnProcessar->isEnabled());
+    ASSERT_TRUE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
     EXPECT_EQ(impostos().Q_Grid_Tributacao.recordCount(), 5);
     // an item changes; "Processar" rebuilds from the stored items
     conn().execute(QStringLiteral("UPDATE korva_mat.item_entrada SET valor_icms_nfe = 20 WHERE sequencial_nota_entrada = :1"),
                    {nota});
-    e().btnProcessar->click();
+    e().component<platform::ui::Button>("btnProcessar")->click();
     QStringList vistas;
     for (auto& q = impostos().Q_Grid_Tributacao; !q.eof(); q.next())
         vistas << q.fieldByName(QStringLiteral("TIPO_IMPOSTO")).asString() + QLatin1Char(' ')
@@ -285,9 +285,9 @@ TEST_F(ItensNota, ProcessarReconstroiAutomaticasEMantemAsDigitadas)
     impostos().ds_grid_tributacaoDataChange();
     EXPECT_TRUE(impostos().b_exclui_tributacao->isEnabled());
     // 0 typed as the operation keeps "Processar" off
-    e().Edit1->setCurrentText(QStringLiteral("0"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("0"));
     e().Edit1Exit();
-    EXPECT_FALSE(e().btnProcessar->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::Button>("btnProcessar")->isEnabled());
 }
 
 TEST_F(ItensNota, GradeDeImpostosIvaEFrete)
@@ -297,7 +297,7 @@ TEST_F(ItensNota, GradeDeImpostosIvaEFrete)
                                   " imposto_creditado, origem) VALUES (9001, :1, 11, 1, 100, 5, 'A')"),
                    {nota});
     abre();
-    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     const auto tipos = [&] {
         QStringList t;
         for (auto& q = impostos().Q_Grid_Tributacao; !q.eof(); q.next())
@@ -583,7 +583,7 @@ TEST_F(ItensNota, InvoicesRecusamRepetidaSemApagarOVinculoGuardado)
     abre();
     InvoicesNotaEntrada* aba = InvoicesNotaEntrada::De(e());
     ASSERT_NE(aba, nullptr);
-    ASSERT_TRUE(e().TabInvoice->tabVisible());
+    ASSERT_TRUE(e().component<platform::ui::TabSheet>("TabInvoice")->tabVisible());
     aba->AbreLinks();
     platform::db::Query& q = aba->Q_NotaEntradaInvoice;
     ASSERT_EQ(q.recordCount(), 2);
@@ -642,7 +642,7 @@ TEST_F(ItensNota, InvoicesRecusamRepetidaSemApagarOVinculoGuardado)
 TEST_F(ItensNota, OutrosImpostosChecadosAntesDeGravar)
 {
     abre();
-    e().Edit1->setCurrentText(QStringLiteral("1102"));
+    e().component<platform::ui::ComboBox>("Edit1")->setCurrentText(QStringLiteral("1102"));
     ImpostosNotaEntrada& t = impostos();
     t.AtualizaGridTributacao();
     platform::db::Query& q = t.Q_Outra_Tributacao;

@@ -70,8 +70,8 @@ protected:
         EXPECT_NE(a, nullptr);
         a->FormShow();
         a->ativaDesativaTela(true);
-        e.b_add_ordem->setEnabled(true);
-        e.TabSheetItens->setTabVisible(true);
+        e.component<platform::ui::SpeedButton>("b_add_ordem")->setEnabled(true);
+        e.component<platform::ui::TabSheet>("TabSheetItens")->setTabVisible(true);
         return *a;
     }
     QString itens()
@@ -329,7 +329,7 @@ TEST_F(OrdensDaNota, CartaFreteDaNota)
 {
     conn().execute("UPDATE korva_mat.nota_entrada SET sequencial_carta_frete = 1 WHERE sequencial_nota_entrada = :1", {k});
     AbaOrdensNota& a = editor();
-    EXPECT_TRUE(platform::ui::visibleFlag(a.Editor().gbCartaFrete));
+    EXPECT_TRUE(platform::ui::visibleFlag(a.Editor().component<platform::ui::GroupBox>("gbCartaFrete")));
     ASSERT_TRUE(a.Q_CartaFrete.active());
     EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).asInteger(), 17788);
     EXPECT_EQ(a.Q_CartaFrete.fieldByName(QStringLiteral("VALOR_SUBCONTRATACAO")).displayText(), QStringLiteral("3.150,00"));

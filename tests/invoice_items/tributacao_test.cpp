@@ -183,7 +183,7 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
             EXPECT_FALSE(t.DbEdtBaseCalculoSAproveitamentoICMSST->isEnabled());
         }
         if (qstrcmp(c.icms, "40") == 0 && !c.fechada) {
-            EXPECT_FALSE(j.DBEdit16->isEnabled());
+            EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());
         }
     });
 }
@@ -197,22 +197,22 @@ TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
     naJanela([&](Janela& j, TributacaoItem& t) {
         for (const char* cst : {"00", "20"}) {
             SCOPED_TRACE(cst);
-            j.chkLiberadoICMS->click();
-            ASSERT_TRUE(j.chkLiberadoICMS->isChecked());
+            j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
+            ASSERT_TRUE(j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked());
             f("VALOR_ICMS_DESTACADO_NFE").setAsFloat(18);
             t.DBEdit20Enter();
             f("CODIGO_SITUACAO_TRIBUTARIA").setAsString(QString::fromLatin1(cst));
             t.DBEdit20Exit();
             const bool mudou = qstrcmp(cst, "20") == 0;
-            EXPECT_EQ(j.chkLiberadoICMS->isChecked(), !mudou);
+            EXPECT_EQ(j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked(), !mudou);
             EXPECT_EQ(f("LIBERADO_VALOR_ICMS_NFE1").asInteger(), mudou ? 0 : 1);
             EXPECT_DOUBLE_EQ(f("VALOR_ICMS_DESTACADO_NFE").asFloat(), mudou ? 0 : 18);
             EXPECT_EQ(f("DESCRICAO_SITUACAO_TRIBUTARIA").asString(),
                       mudou ? QStringLiteral("COM REDUÇÃO DE BASE DE CÁLCULO") : QStringLiteral("TRIBUTADA INTEGRALMENTE"));
-            if (j.chkLiberadoICMS->isChecked())
-                j.chkLiberadoICMS->click();
+            if (j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked())
+                j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
         }
-        EXPECT_TRUE(j.DBEdit16->isEnabled());   // "20" allows a base reduction
+        EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());   // "20" allows a base reduction
     });
 }
 
@@ -221,25 +221,25 @@ TEST_F(Tributacao, MudancaDeCstZeraIcmsDestacadoERetiraLiberacao)
 using EditDoValor = platform::ui::DBEdit* (*)(Janela&, TributacaoItem&);
 struct Liberacao {
     const char* nome;
-    platform::ui::DBCheckBox* Janela::*caixa;
+    const char* caixa;    // the release box, by name
     const char* limpa;    // the column emptied first (the situation, or the ISS rate)
     EditDoValor valor;    // the value edit the box releases
     bool fica;            // the box stays ticked
 };
-platform::ui::DBEdit* valorIcms(Janela& j, TributacaoItem&) { return j.DBEdit44; }
+platform::ui::DBEdit* valorIcms(Janela& j, TributacaoItem&) { return j.component<platform::ui::DBEdit>("DBEdit44"); }
 platform::ui::DBEdit* valorIpi(Janela&, TributacaoItem& t) { return t.DBEdit48; }
 platform::ui::DBEdit* valorPis(Janela&, TributacaoItem& t) { return t.DBEdit56; }
 platform::ui::DBEdit* valorCofins(Janela&, TributacaoItem& t) { return t.DBEdit57; }
 platform::ui::DBEdit* valorIss(Janela&, TributacaoItem& t) { return t.DBEdit60; }
 const Liberacao kLiberacoes[] = {
-    {"icms sem cst", &Janela::chkLiberadoICMS, "CODIGO_SITUACAO_TRIBUTARIA", valorIcms, false},
-    {"icms com cst", &Janela::chkLiberadoICMS, nullptr, valorIcms, true},
-    {"ipi sem situacao", &Janela::chkLiberadoIPI, "SITUACAO_TRIBUTARIA_IPI", valorIpi, false},
-    {"ipi com situacao", &Janela::chkLiberadoIPI, nullptr, valorIpi, true},
-    {"pis sem situacao", &Janela::chkLiberadoPIS, "SITUACAO_TRIBUTARIA_PIS", valorPis, false},
-    {"cofins com situacao", &Janela::chkLiberadoCOFINS, nullptr, valorCofins, true},
-    {"iss sem aliquota", &Janela::chkLiberadoISS, "ALIQUOTA_ISS", valorIss, false},
-    {"iss com base e aliquota", &Janela::chkLiberadoISS, nullptr, valorIss, true},
+    {"icms sem cst", "chkLiberadoICMS", "CODIGO_SITUACAO_TRIBUTARIA", valorIcms, false},
+    {"icms com cst", "chkLiberadoICMS", nullptr, valorIcms, true},
+    {"ipi sem situacao", "chkLiberadoIPI", "SITUACAO_TRIBUTARIA_IPI", valorIpi, false},
+    {"ipi com situacao", "chkLiberadoIPI", nullptr, valorIpi, true},
+    {"pis sem situacao", "chkLiberadoPIS", "SITUACAO_TRIBUTARIA_PIS", valorPis, false},
+    {"cofins com situacao", "chkLiberadoCOFINS", nullptr, valorCofins, true},
+    {"iss sem aliquota", "chkLiberadoISS", "ALIQUOTA_ISS", valorIss, false},
+    {"iss com base e aliquota", "chkLiberadoISS", nullptr, valorIss, true},
 };
 void PrintTo(const Liberacao& l, std::ostream* os) { *os << l.nome; }
 
@@ -253,7 +253,7 @@ TEST_P(CaixaDeLiberacao, SoLiberaComSituacaoEDestravaOValor)
         f("ALIQUOTA_ISS").setAsFloat(2);
         if (l.limpa)
             f(l.limpa).clear();
-        platform::ui::DBCheckBox* caixa = j.*l.caixa;
+        auto* caixa = j.component<platform::ui::DBCheckBox>(QString::fromLatin1(l.caixa));
         caixa->click();
         EXPECT_EQ(caixa->isChecked(), l.fica);
         EXPECT_EQ(caixa->field()->asInteger(), l.fica ? 1 : 0);
@@ -268,24 +268,24 @@ INSTANTIATE_TEST_SUITE_P(Caixas, CaixaDeLiberacao, ::testing::ValuesIn(kLiberaco
 TEST_F(Tributacao, DesmarcarLiberacaoRecalculaEOutraLiberacaoSobrevive)
 {
     naJanela([&](Janela& j, TributacaoItem& t) {
-        j.chkLiberadoICMS->click();
-        j.chkLiberadoIPI->click();
+        j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
+        j.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->click();
         f("VALOR_ICMS_NFE").setAsFloat(169.99);
         f("VALOR_IPI_NFE").setAsFloat(49.99);
-        j.DBEdit4->OnEnter();
+        j.component<platform::ui::DBEdit>("DBEdit4")->OnEnter();
         f("ICMS").setAsFloat(17);
         t.DBEdit4Exit();
         EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 169.99);   // same rate: the release stays
         EXPECT_DOUBLE_EQ(f("VALOR_IPI_NFE").asFloat(), 49.99);
-        j.chkLiberadoICMS->click();
+        j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
         EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 170);
         EXPECT_DOUBLE_EQ(f("VALOR_IPI_NFE").asFloat(), 49.99);
         // a new rate clears the release and its exit recomputes the value
-        j.chkLiberadoICMS->click();
-        j.DBEdit4->OnEnter();
+        j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->click();
+        j.component<platform::ui::DBEdit>("DBEdit4")->OnEnter();
         f("ICMS").setAsFloat(12);
         t.DBEdit4Exit();
-        EXPECT_FALSE(j.chkLiberadoICMS->isChecked());
+        EXPECT_FALSE(j.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->isChecked());
         EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 120);
     });
 }
@@ -328,8 +328,8 @@ TEST_F(Tributacao, SituacaoPisCofinsTrazAliquotasSoQuandoMuda)
         EXPECT_DOUBLE_EQ(f("ALIQUOTA_PERCENTUAL_COFINS").asFloat(), 7.6);
         EXPECT_DOUBLE_EQ(f("VALOR_PIS_NFE").asFloat(), 16.5);
         EXPECT_DOUBLE_EQ(f("VALOR_COFINS_NFE").asFloat(), 76);
-        EXPECT_TRUE(j.cbPis->isChecked());   // "50" credits in the cost
-        EXPECT_FALSE(j.cbPis->isEnabled());
+        EXPECT_TRUE(j.component<platform::ui::DBCheckBox>("cbPis")->isChecked());   // "50" credits in the cost
+        EXPECT_FALSE(j.component<platform::ui::DBCheckBox>("cbPis")->isEnabled());
         f("ALIQUOTA_PERCENTUAL_PIS").setAsFloat(2);
         t.DBEdit51Enter();
         t.DBEdit51Exit();
@@ -373,8 +373,8 @@ TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
 {
     conn().execute(QStringLiteral("UPDATE korva.config_korva SET codigo_pais_empresa = 5860"));
     naJanela([&](Janela& j, TributacaoItem& t) {
-        EXPECT_FALSE(j.TSICMS->tabVisible());
-        EXPECT_TRUE(j.TSIVA->tabVisible());
+        EXPECT_FALSE(j.component<platform::ui::TabSheet>("TSICMS")->tabVisible());
+        EXPECT_TRUE(j.component<platform::ui::TabSheet>("TSIVA")->tabVisible());
         f("ICMS").setAsFloat(10);
         t.DBEditBaseIVA->OnEnter();
         f("BASE_CALCULO_ICMS").setAsFloat(1100);
@@ -470,13 +470,13 @@ TEST_F(Tributacao, DiferencialEntreAliquotasMarcaDifAutomatico)
             f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(origem);
             t.AtualizaDiferencialAliquota();
             EXPECT_DOUBLE_EQ(f("DIFERENCIAL_ALIQUOTA").asFloat(), 6);
-            EXPECT_TRUE(j.cbxDifAliquota->isChecked());
+            EXPECT_TRUE(j.component<platform::ui::DBCheckBox>("cbxDifAliquota")->isChecked());
             EXPECT_EQ(f("CREDITA_DIFERENCIAL_ALIQUOTA").asInteger(), 1);
         }
         f("ALIQUOTA_ICMS_INTERNO").setAsFloat(18);
         f("ALIQUOTA_ESTADO_ORIGEM").setAsFloat(18);
         t.AtualizaDiferencialAliquota();
-        EXPECT_FALSE(j.cbxDifAliquota->isChecked());
+        EXPECT_FALSE(j.component<platform::ui::DBCheckBox>("cbxDifAliquota")->isChecked());
         EXPECT_EQ(f("CREDITA_DIFERENCIAL_ALIQUOTA").asInteger(), 0);
     });
 }
@@ -545,7 +545,7 @@ TEST_F(Tributacao, RetencaoAbreNaPaginaPrincipalComAsDuasRetencoesEmPaginas)
 {
     for (int vez = 0; vez < 2; ++vez)
         naJanela([&](Janela& j, TributacaoItem& t) {
-            j.PageControl4->setActivePage(j.TSPrevidencia);
+            j.component<platform::ui::PageControl>("PageControl4")->setActivePage(j.component<platform::ui::TabSheet>("TSPrevidencia"));
             ASSERT_NE(t.pgcPrevidencia, nullptr);
             EXPECT_EQ(t.pgcPrevidencia->activePage(), t.tbPrincipal) << "opening " << vez;
             EXPECT_EQ(t.tbPrincipal->caption(), QStringLiteral("Retenção Principal"));
@@ -626,12 +626,12 @@ TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
         const char* campo;
     };
     const Pesquisa pesquisas[] = {
-        {"CFOP", [](Janela& j, TributacaoItem&) { return j.b_cfop; }, "CODIGO_NATUREZA_OPERACAO"},
-        {"CST ICMS", [](Janela& j, TributacaoItem&) { return j.b_STributaria; }, "CODIGO_SITUACAO_TRIBUTARIA"},
-        {"CST IPI", [](Janela& j, TributacaoItem&) { return j.SpeedButton11; }, "SITUACAO_TRIBUTARIA_IPI"},
-        {"base de crédito", [](Janela& j, TributacaoItem&) { return j.b_base_credito; }, "CODIGO_BASE_CREDITO"},
-        {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.b_tipo_credito; }, "CODIGO_TIPO_CREDITO"},
-        {"CST PIS/COFINS", [](Janela& j, TributacaoItem&) { return j.b_sit_pis_cofins; }, "SITUACAO_TRIBUTARIA_PIS"},
+        {"CFOP", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_cfop"); }, "CODIGO_NATUREZA_OPERACAO"},
+        {"CST ICMS", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_STributaria"); }, "CODIGO_SITUACAO_TRIBUTARIA"},
+        {"CST IPI", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("SpeedButton11"); }, "SITUACAO_TRIBUTARIA_IPI"},
+        {"base de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_base_credito"); }, "CODIGO_BASE_CREDITO"},
+        {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_tipo_credito"); }, "CODIGO_TIPO_CREDITO"},
+        {"CST PIS/COFINS", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_sit_pis_cofins"); }, "SITUACAO_TRIBUTARIA_PIS"},
         {"CST dos livros", [](Janela&, TributacaoItem& t) { return t.b_cst_obsicms; }, "IMPRIME_OBS_CST_ICMS_NOTA"},
         {"tipo imposto", [](Janela&, TributacaoItem& t) { return t.btnTipoImposto; }, "CODIGO_TIPO_IMPOSTO"},
         {"tipo serviço", [](Janela&, TributacaoItem& t) { return t.btnTipoServico; }, "CODIGO_TIPO_SERVICO"},

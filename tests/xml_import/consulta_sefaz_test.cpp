@@ -72,7 +72,7 @@ protected:
         qunsetenv("KORVA_EDOC_SENHA");
     }
     TF_Nota_Entrada_Detalhe_Novo& e() { return *F_Nota_Entrada_Detalhe_Novo; }
-    QString linha() { return e().LblResultadoSefaz->text(); }
+    QString linha() { return e().component<platform::ui::Label>("LblResultadoSefaz")->text(); }
     int sincronizacoes()
     {
         int n = 0;
@@ -215,6 +215,6 @@ TEST_F(ConsultaSefaz, TimerEscondeALinhaEMantemOsIcones)
     EXPECT_EQ(c->TimerSefaz->interval(), 6000);
     c->TimerSefazTimer();
     EXPECT_TRUE(linha().isEmpty());
-    EXPECT_FALSE(platform::ui::visibleFlag(e().LblResultadoSefaz));
+    EXPECT_FALSE(platform::ui::visibleFlag(e().component<platform::ui::Label>("LblResultadoSefaz")));
     EXPECT_TRUE(platform::ui::visibleFlag(c->SBResultadoSefazErro));
 }

@@ -57,7 +57,7 @@ ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
 {
     using namespace platform::ui;
     AbasPorEditor<ConsultaSefazChave>::Entra(e, this);
-    QWidget* painel = e.PnConsultaChaveAcesso;
+    QWidget* painel = e.component<platform::ui::Panel>("PnConsultaChaveAcesso");
     auto* l = qobject_cast<QHBoxLayout*>(painel->layout());
     if (!l) {
         l = new QHBoxLayout(painel);
@@ -75,16 +75,16 @@ ConsultaSefazChave::ConsultaSefazChave(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e)
     l->addWidget(SBSinconizaSEFAZ);
     l->addWidget(SBResultadoSefazOk);
     l->addWidget(SBResultadoSefazErro);
-    if (l->indexOf(e.LblResultadoSefaz) < 0)
-        l->addWidget(e.LblResultadoSefaz);
+    if (l->indexOf(e.component<platform::ui::Label>("LblResultadoSefaz")) < 0)
+        l->addWidget(e.component<platform::ui::Label>("LblResultadoSefaz"));
     TimerSefaz = new QTimer(&e);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
     QObject::connect(TimerSefaz, &QTimer::timeout, &e, [this] { ui::firewall([&] { TimerSefazTimer(); }); });
     AoClicar(SBConsultaSEFAZ, &e, [this] { SBConsultaSEFAZClick(); });
     AoClicar(SBSinconizaSEFAZ, &e, [this] { SBSinconizaSEFAZClick(); });
-    auto anterior = e.DBEdit_ChaveAcessoNFe->OnExit;
-    e.DBEdit_ChaveAcessoNFe->OnExit = [this, anterior] {
+    auto anterior = e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->OnExit;
+    e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->OnExit = [this, anterior] {
         if (anterior)
             anterior();
         DBEdit_ChaveAcessoNFeExit();
@@ -103,7 +103,7 @@ void ConsultaSefazChave::FormClose()
 
 void ConsultaSefazChave::linha(const QString& texto, const QColor& cor)
 {
-    QLabel* l = m_e.LblResultadoSefaz;
+    QLabel* l = m_e.component<platform::ui::Label>("LblResultadoSefaz");
     l->setText(texto);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, cor);
@@ -126,12 +126,12 @@ void ConsultaSefazChave::pausa()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(10);
     }
-    m_e.LblResultadoSefaz->repaint();
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->repaint();
 }
 
 void ConsultaSefazChave::TimerSefazTimer()
 {
-    QLabel* l = m_e.LblResultadoSefaz;
+    QLabel* l = m_e.component<platform::ui::Label>("LblResultadoSefaz");
     if (!l->isVisible() && !ui::visibleFlag(l))
         return;
     l->clear();
@@ -151,29 +151,29 @@ void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
     SBSinconizaSEFAZ->setEnabled(true);
     m_e.AtualizaPainelConsultaSefaz();
     TimerSefaz->stop();
-    if (ui::visibleFlag(m_e.PnConsultaChaveAcesso)) {
+    if (ui::visibleFlag(m_e.component<platform::ui::Panel>("PnConsultaChaveAcesso"))) {
         TimerSefaz->start();
-        if (m_e.DBEdit_ChaveAcessoNFe->text() != m_e.v_ChaveAcessoNfe) {
+        if (m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text() != m_e.v_ChaveAcessoNfe) {
             m_e.SincronizaTecnoSpeed = 0;
             ConsultaChaveAcessoSefaz();
         }
     }
-    m_e.v_ChaveAcessoNfe = m_e.DBEdit_ChaveAcessoNFe->text();
+    m_e.v_ChaveAcessoNfe = m_e.component<platform::ui::DBEdit>("DBEdit_ChaveAcessoNFe")->text();
 }
 
 void ConsultaSefazChave::SBConsultaSEFAZClick()
 {
     icones(false, false);
-    m_e.LblResultadoSefaz->clear();
-    m_e.LblResultadoSefaz->setVisible(false);
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->clear();
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(false);
     SincronizaSefaz();
 }
 
 void ConsultaSefazChave::SBSinconizaSEFAZClick()
 {
     icones(false, false);
-    m_e.LblResultadoSefaz->clear();
-    m_e.LblResultadoSefaz->setVisible(false);
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->clear();
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(false);
     ConsultaChaveAcessoSefaz();
 }
 
@@ -183,8 +183,8 @@ void ConsultaSefazChave::ConfiguraManagerAPIWeb()
     if (Q_ParametrosEDoc.delimitador.isEmpty()) {
         linha(QStringLiteral("Atenção! Delimitador não configurado!"), Qt::red);
     } else {
-        m_e.LblResultadoSefaz->clear();
-        m_e.LblResultadoSefaz->setPalette(QPalette());
+        m_e.component<platform::ui::Label>("LblResultadoSefaz")->clear();
+        m_e.component<platform::ui::Label>("LblResultadoSefaz")->setPalette(QPalette());
     }
     if (!edoc::ConfiguracoesAusentes(Q_ParametrosEDoc).isEmpty())
         throw db::Error(QStringLiteral("Atenção! Host não configurado para CNPJ ") + Q_ParametrosEDoc.cnpj);
@@ -200,7 +200,7 @@ void ConsultaSefazChave::SincronizaSefaz()
     } religa{TimerSefaz};
     icones(false, false);
     TimerSefaz->stop();
-    m_e.LblResultadoSefaz->setVisible(true);
+    m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(true);
     ConfiguraManagerAPIWeb();
     const QString antes = m_e.ErroChaveAcessoSefaz;
     m_e.ErroChaveAcessoSefaz = NaoLocalizada;
@@ -294,7 +294,7 @@ void ConsultaSefazChave::ConsultaChaveAcessoSefaz()
             ui::dialogs().error(QStringLiteral("Não é permitido gravar essa Nota pois ela se encontra ") + situacao
                                 + QStringLiteral(" na SEFAZ! Por favor, verifique!"));
         } else {
-            m_e.LblResultadoSefaz->setVisible(false);
+            m_e.component<platform::ui::Label>("LblResultadoSefaz")->setVisible(false);
             icones(true, false);
             m_e.ErroChaveAcessoSefaz = QStringLiteral("N");
         }
