@@ -987,12 +987,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& 
     auto vazio = [&](const char* c) { return campo(c).asString().trimmed().isEmpty(); };
     auto doTitulo = [this](const char* c) { return valorDe(d->dsTitulo, QString::fromLatin1(c)); };
 
-    // 1. The payee's name from the title's supplier.
+    // The payee's name from the title's supplier.
     if (novo && vazio("RAZAO_SOCIAL_FAVORECIDO")
         && algum({"pnlFavorecidoBradesco", "pnlFavorecidoBB", "pnlFavorecidoReal", "pnlFavorecidoSantander", "pnlFavorecidoUnb",
                   "pnlFavorecidoCtb", "TabBradesco", "TabBradescoCNAB240", "TabHSBC", "PnlFavorecidoSicoob"}))
         campo("RAZAO_SOCIAL_FAVORECIDO").setValue(doTitulo("RAZAO_SOCIAL_FORNECEDOR"));
-    // 2. Itaú: the drawer is the payee, the payer the title's own company.
+    // Itaú: the drawer is the payee, the payer the title's own company.
     const bool itau = marcado("pnlFavorecidoItau");
     if (itau) {
         d->Q_EmpresaLocal.close();
@@ -1005,20 +1005,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaPadroesFavorecido(const QString& 
             campo("CNPJ_CPF_PAGADOR").setValue(d->Q_EmpresaLocal.fieldByName(QStringLiteral("CGC")).value());
         }
     }
-    // 3. The payee's document from the title's supplier.
+    // The payee's document from the title's supplier.
     if (novo && vazio("CNPJ_CPF_FAVORECIDO")
         && algum({"TabHSBC", "TabBradesco", "pnlDadosFavorecidoBB", "pnlDadosFavorecidoReal", "pnlDadosFavorecidoUnb",
                   "pnlDadosFavorecidoCtb", "pnlFavorecidoSantander", "pnlFavorecidoBradesco", "PnlFavorecidoSicoob"})) {
         campo("TIPO_PESSOA_FAVORECIDO").setValue(doTitulo("TIPO_PESSOA_FORNECEDOR"));
         campo("CNPJ_CPF_FAVORECIDO").setValue(doTitulo("CGC_FORNECEDOR"));
     }
-    // 4. Itaú: the drawer's document is the payee's.
+    // Itaú: the drawer's document is the payee's.
     if (itau && vazio("CNPJ_CPF_SACADOR")) {
         campo("TIPO_PESSOA_SACADOR").setValue(campo("TIPO_PESSOA_FAVORECIDO").value());
         campo("CNPJ_CPF_SACADOR").setValue(campo("CNPJ_CPF_FAVORECIDO").value());
     }
     if (!novo) return;
-    // 5. A registered payee of the title brings its document and account.
+    // A registered payee of the title brings its document and account.
     if (doTitulo("CODIGO_FAVORECIDO").toDouble() != 0) {
         const QPair<const char*, const char*> favorecido[] = {
             {"TIPO_PESSOA_FAVORECIDO", "TIPO_PESSOA_FORNECEDOR"}, {"CNPJ_CPF_FAVORECIDO", "CGC_FAVORECIDO"},
