@@ -1,6 +1,8 @@
 // The schema files on a PostgreSQL server: tables first, views after them.
 #include "bizdb/ServerSchema.h"
 
+#include "bizdb/SchemaFold.h"
+
 #include "platform/db/Errors.h"
 
 #include <QHash>
@@ -11,36 +13,6 @@ namespace bizdb {
 using platform::db::Error;
 
 namespace {
-
-// The statements of a schema file, split at the ';' outside strings, quoted names, comments
-// and parentheses.
-QStringList serverSchemaStatements(const QString& sql)
-{
-    QStringList out;
-    qsizetype start = 0;
-    int depth = 0;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            for (++i; i < n && sql[i] != c; ++i) {}
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 1;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u';' && depth == 0) {
-            out << sql.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    out << sql.mid(start);
-    return out;
-}
 
 // The name of the view a statement creates (upper case), "-name" for one it drops, or
 // empty when it does neither.
@@ -102,7 +74,7 @@ void runSchemaOnServer(platform::db::Connection& conn, const QStringList& files,
     std::vector<ServerView> views;
     QHash<QString, size_t> viewAt;
     for (qsizetype f = 0; f < texts.size(); ++f) {
-        for (const QString& statement : serverSchemaStatements(texts[f])) {
+        for (const QString& statement : schemaStatements(texts[f])) {
             if (blankServerStatement(statement)) continue;
             if (const QString view = serverViewName(statement); view.startsWith(u'-')) {
                 // Dropped: only the views defined after it are made.
