@@ -259,12 +259,10 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
     try {
         if (q.isEditing())
             q.post();
-        // All the rows and every expense's link are one transaction: a failure half-way
-        // charges nothing, neither rows nor links.
-        const bool propria = !c.inTransaction();
-        if (propria)
-            c.startTransaction();
         try {
+            // All the rows and every expense's link are one transaction: a failure half-way
+            // charges nothing, neither rows nor links; it is undone before the pending rows are.
+            db::TransactionIfNone tx(c);
             for (q.first(); !q.eof(); q.next()) {
                 if (q.fieldByName(QStringLiteral("SELECIONADO")).asInteger() != 1)
                     continue;
@@ -287,11 +285,8 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnGravarClick()
                 q.post();
             }
             q.applyUpdates();
-            if (propria)
-                c.commit();
+            tx.commit();
         } catch (...) {
-            if (propria && c.inTransaction())
-                c.rollback();
             q.cancelUpdates();
             throw;
         }

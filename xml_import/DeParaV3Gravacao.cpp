@@ -1005,13 +1005,11 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
 {
     verificaDatasCategoria();
     db::Database& db = banco();
-    // A transaction someone else opened stays theirs: the save joins it and neither commits
-    // nor rolls it back.
-    const bool propria = !db.inTransaction();
-    if (propria)
-        db.startTransaction();
     ResultadoImportacao r;
     try {
+        // A transaction someone else opened stays theirs: the save joins it and neither commits
+        // nor rolls it back. Whatever it started is undone before the handlers below run.
+        db::TransactionIfNone tx(db);
         if (RxMemoryData.isEditing())
             RxMemoryData.post();
         if (RxMDistribuicaoCusto.isEditing())
@@ -1038,17 +1036,12 @@ NucleoDePara::ResultadoImportacao NucleoDePara::Grava()
         gravaXMLNotaEntrada(nota);
         ImportadoComInconsistencias() = false;
         nota_entrada::IniciaImportacaoAutomatica();
-        if (propria)
-            db.commit();
+        tx.commit();
         r.sequencial = nota;
     } catch (const db::Abort&) {
         // A check that has told the user already: undone, and nothing more said.
-        if (propria && db.inTransaction())
-            db.rollback();
         throw;
     } catch (...) {
-        if (propria && db.inTransaction())
-            db.rollback();
         throw db::Error(mensagemFalhaGravacao(ui::exceptionMessage(std::current_exception())));
     }
     r.numero = NumeroNota;

@@ -1,5 +1,6 @@
 #include "incoming_invoice/titulos/NotaEntradaTitulos.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "shell/Rotinas.h"
@@ -134,51 +135,45 @@ QList<qint64> GeraTitulosFrete(Connection& conn, const PedidoFrete& pedido, QStr
     const QList<ParcelaFrete> linhas = regra.parcelas.isEmpty() ? QList<ParcelaFrete>{ParcelaFrete{}} : regra.parcelas;
     const QList<double> valores = ValoresParcelasFrete(regra.parcelas, regra.ultima, pedido.restante, pedido.retido);
     QList<qint64> chaves;
-    const bool propria = !conn.inTransaction();
-    if (propria) conn.startTransaction();
-    try {
-        for (int i = 0; i < linhas.size(); ++i) {
-            const ParcelaFrete& p = linhas.at(i);
-            const qint64 chave = conn.scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual")).toLongLong();
-            platform::db::StoredProc sp;
-            sp.setStoredProcName(QStringLiteral("KORVA_FIN.COMPLEMENTO_TITULO"));
-            sp.params().add(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), platform::db::FieldKind::Float).setAsFloat(double(pedido.nota));
-            sp.params().add(QStringLiteral("P_COMPLEMENTO_TITULO"), platform::db::FieldKind::Float)
-                .setValue(conn.scalar(QStringLiteral("SELECT M.COMPLEMENTO_TITULO FROM korva_mat.parametro_materiais M"
-                                                     " JOIN korva_mat.nota_entrada N ON N.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
-                                                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"), {pedido.nota}));
-            sp.params().add(QStringLiteral("P_NUMERO_COMPLEMENTO"), platform::db::FieldKind::Text)
-                .setValue(conn.scalar(QStringLiteral("SELECT NUMERO_COMPLEMENTO FROM korva_mat.nota_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
-                                      {pedido.nota}));
-            sp.params().add(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"), platform::db::FieldKind::Text, platform::db::ParamDirection::Out);
-            sp.execProc();
-            const QString numero = sp.paramByName(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO")).asString();
-            conn.execute(QStringLiteral(
-                "INSERT INTO korva_fin.titulo_pagar (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL,"
-                " DATA_VENCIMENTO, VALOR, NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, ORIGEM,"
-                " ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA,"
-                " JUROS_MULTA, JUROS_MORA, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO, USUARIO_CRIACAO, DATA_CRIACAO)"
-                " SELECT :1, :2, TRUNC(N.DATA_ENTRADA), TRUNC(N.DATA_ENTRADA) + :3, TRUNC(N.DATA_ENTRADA) + :3, :4, :5, 0, 0, 0, 0,"
-                " M.SEQUENCIAL_ESPECIE_DEFAULT, 'M', 0, 0, N.CODIGO_EMPRESA, N.CODIGO_INDICE, '.', 0, N.SEQUENCIAL_NOTA_ENTRADA,"
-                " 0, 0, :6, 'N', :7, SYSDATE"
-                " FROM korva_mat.nota_entrada N LEFT JOIN korva_mat.parametro_materiais M ON M.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-                " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :8"),
-                {chave, pedido.fornecedor, p.dias, valores.at(i), numero, pedido.empresaLocal, pedido.usuario, pedido.nota});
-            conn.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(:1, :2); END;"),
-                         {pedido.nota, chave});
-            if (regra.criterio == QLatin1String("S") && p.numero == 1 && regra.ultima > 1)
-                conn.execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode;"
-                                            " UPDATE korva_fin.titulo_pagar SET SITUACAO_APROVACAO = 'A'"
-                                            "  WHERE SEQUENCIAL_TITULO_PAGAR = :1 AND NVL(SITUACAO_APROVACAO, 'N') <> 'A';"
-                                            " korva.pkg_rpl.disable_replication_mode; END;"),
-                             {chave});
-            chaves << chave;
-        }
-        if (propria) conn.commit();
-    } catch (...) {
-        if (propria && conn.inTransaction()) conn.rollback();
-        throw;
+    platform::db::TransactionIfNone tx(conn);
+    for (int i = 0; i < linhas.size(); ++i) {
+        const ParcelaFrete& p = linhas.at(i);
+        const qint64 chave = conn.scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual")).toLongLong();
+        platform::db::StoredProc sp;
+        sp.setStoredProcName(QStringLiteral("KORVA_FIN.COMPLEMENTO_TITULO"));
+        sp.params().add(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"), platform::db::FieldKind::Float).setAsFloat(double(pedido.nota));
+        sp.params().add(QStringLiteral("P_COMPLEMENTO_TITULO"), platform::db::FieldKind::Float)
+            .setValue(conn.scalar(QStringLiteral("SELECT M.COMPLEMENTO_TITULO FROM korva_mat.parametro_materiais M"
+                                                 " JOIN korva_mat.nota_entrada N ON N.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
+                                                 " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :1"), {pedido.nota}));
+        sp.params().add(QStringLiteral("P_NUMERO_COMPLEMENTO"), platform::db::FieldKind::Text)
+            .setValue(conn.scalar(QStringLiteral("SELECT NUMERO_COMPLEMENTO FROM korva_mat.nota_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"),
+                                  {pedido.nota}));
+        sp.params().add(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO"), platform::db::FieldKind::Text, platform::db::ParamDirection::Out);
+        sp.execProc();
+        const QString numero = sp.paramByName(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO")).asString();
+        conn.execute(QStringLiteral(
+            "INSERT INTO korva_fin.titulo_pagar (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL,"
+            " DATA_VENCIMENTO, VALOR, NUMERO_TITULO, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, SEQUENCIAL_ESPECIE_TITULO, ORIGEM,"
+            " ABATIMENTO, DESPESAS, CODIGO_EMPRESA, CODIGO_INDICE, NUMERO_TITULO_BANCO, DESCONTO_DIARIO, SEQUENCIAL_NOTA_ENTRADA,"
+            " JUROS_MULTA, JUROS_MORA, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO, USUARIO_CRIACAO, DATA_CRIACAO)"
+            " SELECT :1, :2, TRUNC(N.DATA_ENTRADA), TRUNC(N.DATA_ENTRADA) + :3, TRUNC(N.DATA_ENTRADA) + :3, :4, :5, 0, 0, 0, 0,"
+            " M.SEQUENCIAL_ESPECIE_DEFAULT, 'M', 0, 0, N.CODIGO_EMPRESA, N.CODIGO_INDICE, '.', 0, N.SEQUENCIAL_NOTA_ENTRADA,"
+            " 0, 0, :6, 'N', :7, SYSDATE"
+            " FROM korva_mat.nota_entrada N LEFT JOIN korva_mat.parametro_materiais M ON M.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :8"),
+            {chave, pedido.fornecedor, p.dias, valores.at(i), numero, pedido.empresaLocal, pedido.usuario, pedido.nota});
+        conn.execute(QStringLiteral("BEGIN korva_mat.pkg_nota_entrada_custo.gera_custo_titulo_pagar(:1, :2); END;"),
+                     {pedido.nota, chave});
+        if (regra.criterio == QLatin1String("S") && p.numero == 1 && regra.ultima > 1)
+            conn.execute(QStringLiteral("BEGIN korva.pkg_rpl.enable_replication_mode;"
+                                        " UPDATE korva_fin.titulo_pagar SET SITUACAO_APROVACAO = 'A'"
+                                        "  WHERE SEQUENCIAL_TITULO_PAGAR = :1 AND NVL(SITUACAO_APROVACAO, 'N') <> 'A';"
+                                        " korva.pkg_rpl.disable_replication_mode; END;"),
+                         {chave});
+        chaves << chave;
     }
+    tx.commit();
     return chaves;
 }
 
@@ -204,21 +199,15 @@ QString VinculaAdiantamentos(Connection& conn, qint64 nota, const QList<qint64>&
         const SaldoTitulos saldo = SaldoParaTitulos(conn, nota);
         const double falta = centavos(saldo.total - saldo.compensado);
         const double valor = centavos(std::min(aberto, std::max(falta, 0.0)));
-        const bool propria = !conn.inTransaction();
-        if (propria) conn.startTransaction();
-        try {
-            conn.execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET SEQUENCIAL_NOTA_ENTRADA = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2"),
-                         {nota, titulo});
-            if (valor > 0)
-                conn.execute(QStringLiteral("INSERT INTO korva_mat.vencimentos_nota (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA,"
-                                            " SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR_PAGO)"
-                                            " VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, :1, :2, :3, :4)"),
-                             {nota, titulo, fornecedor, valor});
-            if (propria) conn.commit();
-        } catch (...) {
-            if (propria && conn.inTransaction()) conn.rollback();
-            throw;
-        }
+        platform::db::TransactionIfNone tx(conn);
+        conn.execute(QStringLiteral("UPDATE korva_fin.titulo_pagar SET SEQUENCIAL_NOTA_ENTRADA = :1 WHERE SEQUENCIAL_TITULO_PAGAR = :2"),
+                     {nota, titulo});
+        if (valor > 0)
+            conn.execute(QStringLiteral("INSERT INTO korva_mat.vencimentos_nota (ID_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA,"
+                                        " SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR_PAGO)"
+                                        " VALUES (korva_mat.sq_vencimentos_nota.NEXTVAL, :1, :2, :3, :4)"),
+                         {nota, titulo, fornecedor, valor});
+        tx.commit();
     }
     return {};
 }

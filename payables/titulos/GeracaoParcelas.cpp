@@ -1,5 +1,6 @@
 #include "payables/titulos/GeracaoParcelas.h"
 
+#include "platform/db/Database.h"
 #include "platform/text/Format.h"
 
 #include <QDateTime>
@@ -176,62 +177,55 @@ ResultadoParcelas geraParcelas(Connection& conn, const PedidoParcelas& pedido)
         return r;
     }
 
-    const bool propria = !conn.inTransaction();
-    if (propria) conn.startTransaction();
-    try {
-        const NumeroParcela partes = separaNumero(numeroAtual);
-        int contador = 0;
-        QDate vencimento;
-        for (int i = 1; i <= quantidade - base; ++i) {
-            vencimento = vencimentoParcela(pedido.modo, pedido.inicio, vencimento, pedido.passoDias, i);
-            double valor = valorTitulo;
-            if (origem != QLatin1String("P")) {
-                if (i == quantidade && !nota.isNull()) {
-                    const double resto = centavos(
-                        num(conn.scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada"
-                                                       " WHERE sequencial_nota_entrada = :1"), {nota}))
-                        - num(conn.scalar(QStringLiteral("SELECT SUM(valor) FROM korva_fin.titulo_pagar"
-                                                         " WHERE sequencial_nota_entrada = :1"), {nota})));
-                    if (resto > 0) valor = resto;
-                }
-                if (pedido.contrato && i == quantidade - 1) valor = centavos(valor + diferencaContrato);
+    platform::db::TransactionIfNone tx(conn);
+    const NumeroParcela partes = separaNumero(numeroAtual);
+    int contador = 0;
+    QDate vencimento;
+    for (int i = 1; i <= quantidade - base; ++i) {
+        vencimento = vencimentoParcela(pedido.modo, pedido.inicio, vencimento, pedido.passoDias, i);
+        double valor = valorTitulo;
+        if (origem != QLatin1String("P")) {
+            if (i == quantidade && !nota.isNull()) {
+                const double resto = centavos(
+                    num(conn.scalar(QStringLiteral("SELECT valor_total FROM korva_mat.nota_entrada"
+                                                   " WHERE sequencial_nota_entrada = :1"), {nota}))
+                    - num(conn.scalar(QStringLiteral("SELECT SUM(valor) FROM korva_fin.titulo_pagar"
+                                                     " WHERE sequencial_nota_entrada = :1"), {nota})));
+                if (resto > 0) valor = resto;
             }
-            contador = i == 1 ? contadorInicial(partes, pedido.contrato) : contador + 1;
-            const QString numero = montaNumero(partes, contador);
-            if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE numero_titulo = :1"
-                                           " AND codigo_empresa = :2 AND sequencial_especie_titulo = :3"
-                                           " AND NVL(codigo_fornecedor, -1) = NVL(:4, -1)"),
-                            {numero, empresa, especie, fornecedor}).toLongLong() > 0) {
-                if (propria) conn.rollback();
-                r.chaves.clear();
-                r.erro = QStringLiteral("Operação não permitida! Já existe um título a pagar com este mesmo número, "
-                                        "fornecedor, espécie e empresa!");
-                return r;
-            }
-            const qint64 chave = conn.scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual")).toLongLong();
-            const bool dadosPrevisao = pedido.previsao;
-            conn.execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, numero_titulo,"
-                                        " data_vencimento_original, data_vencimento, valor, origem, codigo_usuario,"
-                                        " usuario_criacao, data_criacao, data_emissao, codigo_empresa_local, %1)"
-                                        " SELECT :1, :2, :3, :3, :4, :5, :6, :7, SYSDATE, %2, %3, %1"
-                                        " FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :8")
-                             .arg(QLatin1String(kCopiadas),
-                                  dadosPrevisao ? QStringLiteral(":emissao") : QStringLiteral("data_emissao"),
-                                  dadosPrevisao ? QStringLiteral(":local") : QStringLiteral("codigo_empresa_local")),
-                         // Values in the order their parameters first appear in the text.
-                         dadosPrevisao
-                             ? std::vector<QVariant>{chave, numero, dia(vencimento), valor, origem, pedido.codigoUsuario,
-                                                     pedido.usuario, dia(pedido.emissao), pedido.empresaLocal, pedido.titulo}
-                             : std::vector<QVariant>{chave, numero, dia(vencimento), valor, origem, pedido.codigoUsuario,
-                                                     pedido.usuario, pedido.titulo});
-            copiaCustosParcela(conn, valor, chave, pedido.titulo);
-            r.chaves.append(chave);
+            if (pedido.contrato && i == quantidade - 1) valor = centavos(valor + diferencaContrato);
         }
-        if (propria) conn.commit();
-    } catch (...) {
-        if (propria && conn.inTransaction()) conn.rollback();
-        throw;
+        contador = i == 1 ? contadorInicial(partes, pedido.contrato) : contador + 1;
+        const QString numero = montaNumero(partes, contador);
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.titulo_pagar WHERE numero_titulo = :1"
+                                       " AND codigo_empresa = :2 AND sequencial_especie_titulo = :3"
+                                       " AND NVL(codigo_fornecedor, -1) = NVL(:4, -1)"),
+                        {numero, empresa, especie, fornecedor}).toLongLong() > 0) {
+            r.chaves.clear();
+            r.erro = QStringLiteral("Operação não permitida! Já existe um título a pagar com este mesmo número, "
+                                    "fornecedor, espécie e empresa!");
+            return r;
+        }
+        const qint64 chave = conn.scalar(QStringLiteral("SELECT korva_fin.sq_titulo_pagar.NEXTVAL FROM dual")).toLongLong();
+        const bool dadosPrevisao = pedido.previsao;
+        conn.execute(QStringLiteral("INSERT INTO korva_fin.titulo_pagar (sequencial_titulo_pagar, numero_titulo,"
+                                    " data_vencimento_original, data_vencimento, valor, origem, codigo_usuario,"
+                                    " usuario_criacao, data_criacao, data_emissao, codigo_empresa_local, %1)"
+                                    " SELECT :1, :2, :3, :3, :4, :5, :6, :7, SYSDATE, %2, %3, %1"
+                                    " FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :8")
+                         .arg(QLatin1String(kCopiadas),
+                              dadosPrevisao ? QStringLiteral(":emissao") : QStringLiteral("data_emissao"),
+                              dadosPrevisao ? QStringLiteral(":local") : QStringLiteral("codigo_empresa_local")),
+                     // Values in the order their parameters first appear in the text.
+                     dadosPrevisao
+                         ? std::vector<QVariant>{chave, numero, dia(vencimento), valor, origem, pedido.codigoUsuario,
+                                                 pedido.usuario, dia(pedido.emissao), pedido.empresaLocal, pedido.titulo}
+                         : std::vector<QVariant>{chave, numero, dia(vencimento), valor, origem, pedido.codigoUsuario,
+                                                 pedido.usuario, pedido.titulo});
+        copiaCustosParcela(conn, valor, chave, pedido.titulo);
+        r.chaves.append(chave);
     }
+    tx.commit();
     return r;
 }
 

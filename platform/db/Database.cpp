@@ -165,10 +165,18 @@ void Database::detach(DatasetBase* ds)
     d->datasets.erase(std::remove(d->datasets.begin(), d->datasets.end(), ds), d->datasets.end());
 }
 
-TransactionIfNone::TransactionIfNone(Database& db) : m_db(db)
+TransactionIfNone::TransactionIfNone(Database& db) : m_db(&db)
 {
     if (!db.inTransaction()) {
         db.startTransaction();
+        m_started = true;
+    }
+}
+
+TransactionIfNone::TransactionIfNone(Connection& conn) : m_conn(&conn)
+{
+    if (!conn.inTransaction()) {
+        conn.startTransaction();
         m_started = true;
     }
 }
@@ -177,7 +185,10 @@ TransactionIfNone::~TransactionIfNone()
 {
     if (m_started && !m_done) {
         try {
-            m_db.rollback();
+            if (m_db)
+                m_db->rollback();
+            else if (m_conn->inTransaction())
+                m_conn->rollback();
         } catch (...) {
             // A destructor must not throw; the rollback failure leaves nothing committed.
         }
@@ -186,7 +197,12 @@ TransactionIfNone::~TransactionIfNone()
 
 void TransactionIfNone::commit()
 {
-    if (m_started && !m_done) m_db.commit();
+    if (m_started && !m_done) {
+        if (m_db)
+            m_db->commit();
+        else
+            m_conn->commit();
+    }
     m_done = true;
 }
 

@@ -68,16 +68,21 @@ private:
 };
 
 // Takes a transaction only when none is open, and rolls back what it started unless
-// committed. Joins an open transaction without touching it.
+// committed. Joins an open transaction without touching it. Over a named database or
+// straight over a connection (routines that are handed one).
 class TransactionIfNone {
 public:
     explicit TransactionIfNone(Database& db);
+    explicit TransactionIfNone(Connection& conn);
     ~TransactionIfNone();
+    TransactionIfNone(const TransactionIfNone&) = delete;
+    TransactionIfNone& operator=(const TransactionIfNone&) = delete;
     void commit();
     bool started() const { return m_started; }
 
 private:
-    Database& m_db;
+    Database* m_db = nullptr;
+    Connection* m_conn = nullptr;
     bool m_started = false;
     bool m_done = false;
 };

@@ -604,4 +604,34 @@ TEST_F(Engine, TransactionIfNoneJoinsAnOpenOneAndRollsBackWhatItStarted)
     EXPECT_EQ(count(*conn), 2);
 }
 
+TEST_F(Engine, TransactionIfNoneOverAConnectionLeavesAJoinedOneToItsOwner)
+{
+    {
+        TransactionIfNone tx(*conn);
+        EXPECT_TRUE(tx.started());
+        conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (1, 'x')"));
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(count(*conn), 0);
+    {
+        TransactionIfNone tx(*conn);
+        conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (2, 'y')"));
+        tx.commit();
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(count(*conn), 1);
+    conn->startTransaction();
+    try {
+        TransactionIfNone tx(*conn);
+        EXPECT_FALSE(tx.started());
+        conn->execute(QStringLiteral("INSERT INTO korva_mat.nota VALUES (3, 'z')"));
+        throw Error(QStringLiteral("falha no meio"));
+    } catch (const Error&) {
+    }
+    EXPECT_TRUE(conn->inTransaction());   // a joined transaction is neither rolled back nor committed
+    EXPECT_EQ(count(*conn), 2);
+    conn->rollback();
+    EXPECT_EQ(count(*conn), 1);
+}
+
 } // namespace
