@@ -696,3 +696,17 @@ TEST_F(PontoDeVenda, JanelaDoCupomEnviaERecusaCancelarDepoisDoFechamento)
 }
 
 } // namespace
+
+// A coupon's DATE column on the file database is a date to the point-of-sale functions.
+TEST_F(PontoDeVenda, DataDoCupomNasFuncoesDoPontoDeVenda)
+{
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET data_emissao = TO_DATE('17/12/2026 10:15:07', 'DD/MM/YYYY HH24:MI:SS')"
+                                  " WHERE id_cupom = 6001"));
+    EXPECT_TX(conn().scalar(QStringLiteral("SELECT korva_pdv.format_date_nfce(data_emissao) FROM korva_pdv.cupom WHERE id_cupom = 6001"))
+                  .toString(),
+              QStringLiteral("2026-12-17T10:15:07-03:00"));
+    EXPECT_TX(conn().scalar(QStringLiteral("SELECT TO_CHAR(korva_pdv.format_date_pdv(data_emissao), 'DD/MM/YYYY HH24:MI:SS')"
+                                           " FROM korva_pdv.cupom WHERE id_cupom = 6001"))
+                  .toString(),
+              QStringLiteral("17/12/2026 10:15:07"));
+}
