@@ -497,6 +497,9 @@ bool OperacoesPDV::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
         return false;
 
     const bool nfe = TipoEnvio == TTipoEnvioNFCe::TeNFE;
+    // The NF-e of a point of sale starts on a clean progress panel.
+    if (nfe && limparLog)
+        limparLog();
     const QString sigla = d->sigla(TipoEnvio);
     const QString situacaoAntes = d->situacaoCupom(idCupom);
     TRetornoManager r;
@@ -530,7 +533,6 @@ bool OperacoesPDV::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
         d->linha(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita, idCupom);
         const QString resposta = d->post(QStringLiteral("/ManagerAPIWeb/%1/envia").arg(d->segmento(TipoEnvio)),
                                          {{QStringLiteral("arquivo"), texto.join(QStringLiteral("\r\n"))}});
-        validaException(resposta, delimitador());
         const QString consulta = d->get(QStringLiteral("/ManagerAPIWeb/%1/consulta?&Campos=%2&Visao=%3&Filtro=chave=%4&Ordem=handle%20desc")
                                             .arg(d->segmento(TipoEnvio), kCamposConsultaPdv,
                                                  nfe ? QStringLiteral("TspdNFe") : QStringLiteral("TspdNFCe"),
@@ -542,8 +544,10 @@ bool OperacoesPDV::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
         GravarXMLRetornoSefaz(r.xmlDestinatario, consulta, idCupom);
         aplicarRetornoNFCe(r, mmFita, TipoEnvio);
         aplicado = true;
+        // A document not authorised carries the manager's error: the NFC-e's in the send reply,
+        // the NF-e's in the consulted reason followed by the send reply.
         if (r.situacao != u"A")
-            validaException(resposta, delimitador());
+            validaException(nfe ? r.descricaoRetorno + resposta : resposta, delimitador());
         const bool contingencia = forma.codigo != 1;
         const bool registrada = r.situacao == u"R" || r.situacao == u"ENVIADA" || r.situacao == u"REGISTRADA";
         auto imprime = [&]() {
@@ -579,6 +583,8 @@ bool OperacoesPDV::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmi
         }
         if (!nfe)
             exceptionStandBy = texto.contains(QLatin1String("EspdManNFCeStandByException"), Qt::CaseInsensitive);
+        else
+            r = TRetornoManager{};
         r.descricaoRetorno = texto;
         // A reply that could not be read leaves the coupon as it was before the send.
         if (processamento && !aplicado) {
@@ -751,6 +757,7 @@ edoc::OperacoesPDV& TF_eDoc::pdv()
     if (!m_pdv) {
         m_pdv = std::make_shared<edoc::OperacoesPDV>();
         m_pdv->exibirLog = [this](const QString& texto, platform::ui::ResultColor cor) { exibirLog(texto, cor); };
+        m_pdv->limparLog = [this]() { limpaLog(); };
     }
     return *m_pdv;
 }

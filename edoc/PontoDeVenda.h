@@ -74,11 +74,14 @@ public:
     // The environment text of the caller's label (first letter P or H); empty: asked of the
     // manager's status.
     QString ambienteRotulo;
-    // Boxes (by default the platform's dialogs) and the window's progress panel.
+    // Boxes (by default the platform's dialogs) and the window's progress panel (shown lines,
+    // and its clearing at the start of an NF-e send).
     std::function<void(const QString&)> aviso, erro, informacao;
     std::function<bool(const QString&)> pergunta;
     std::function<void(const QString&, platform::ui::ResultColor)> exibirLog;
-    // The operating system's print and open of a file (by default the shell's).
+    std::function<void()> limparLog;
+    // The operating system's print and open of a file (by default the shell's). The hidden
+    // open of a PDF (the NF-e after its authorisation) is the print: lp, no window.
     std::function<bool(const QString& arquivo)> imprimirArquivo, abrirArquivo;
     // The folder of downloaded PDFs and recovered XML (by default the user's temporary one).
     QString pastaTemporaria;

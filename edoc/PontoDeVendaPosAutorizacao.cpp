@@ -179,7 +179,10 @@ QString OperacoesPDV::ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const
     if (TipoEnvio == TTipoEnvioNFCe::TeNFE) {
         const QString endereco = d->get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=%1&url=1&ModoImpressao=PDF").arg(k));
         validaException(endereco, delimitador());
-        d->baixaPdf(endereco, chave);
+        const QString arquivo = d->baixaPdf(endereco, chave);
+        // The DANFE goes out without a window: here, straight to the printer.
+        if (!d->previa && imprimirArquivo && !imprimirArquivo(arquivo))
+            throw db::Error(QStringLiteral("Não foi possível imprimir o arquivo %1.").arg(arquivo));
         return {};
     }
     if (modo == u"E" && TipoImpressao == u"R") {
@@ -224,7 +227,15 @@ void OperacoesPDV::PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita)
 {
     d->separador(mmFita, 0);
     d->linha(QStringLiteral("  Gerando PDF..."), mmFita, 0);
-    ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::TeNFE, QStringLiteral("I"));
+    {
+        // The preview downloads the PDF the print would, without sending it to the printer.
+        d->previa = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{d->previa};
+        ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::TeNFE, QStringLiteral("I"));
+    }
     const QString pasta = pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria;
     if (abrirArquivo)
         abrirArquivo(QDir(pasta).filePath(chave_acesso.trimmed() + QStringLiteral(".pdf")));

@@ -63,6 +63,8 @@ struct OperacoesPDV::Private {
     QString chaveCupom(double id) const;
     // The PDF the manager names: only from the configured host and only a PDF.
     QString baixaPdf(const QString& endereco, const QString& chave);
+    // Set while the preview fetches the NF-e's PDF: the print then only downloads it.
+    bool previa = false;
 };
 
 } // namespace edoc

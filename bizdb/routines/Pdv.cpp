@@ -4,6 +4,8 @@
 // the contingency date of a point of sale.
 #include "bizdb/routines/Routines.h"
 
+#include "platform/db/OracleDate.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QVariant>
@@ -29,6 +31,9 @@ QDateTime dataPdv(const QVariant& v)
         return v.toDateTime();
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
+    // A DATE column of the file database arrives as its day number.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return platform::db::asDate(v);
     const QString t = v.toString().trimmed();
     for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "dd/MM/yyyy HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy"}) {
         const QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));

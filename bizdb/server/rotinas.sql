@@ -770,6 +770,92 @@ BEGIN
              WHERE v.nota_tecnica = p_nota AND v.versao = p_versao AND v.modelo = COALESCE(NULLIF(p_modelo, ''), '55'));
 END $$;
 
+-- korva_pdv.format_valor_nfce: (amount, decimals) the amount with that many decimals (2 when
+-- not given), rounded half away from zero, a full stop as the separator, no grouping; a text
+-- amount may carry a comma; null for null or blank.
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_valor_nfce(p_valor numeric, p_casas numeric DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    RETURN round(p_valor, COALESCE(p_casas, 2)::integer)::text;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_valor_nfce(p_valor text, p_casas numeric DEFAULT NULL) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF btrim(COALESCE(p_valor, '')) = '' THEN RETURN NULL; END IF;
+    RETURN public.korva_pdv__format_valor_nfce(replace(btrim(p_valor), ',', '.')::numeric, p_casas);
+END $$;
+
+-- The point of sale's date and time read from a text: ISO (with or without the T, or only
+-- the date) or dd/mm/yyyy with an optional hh:mi:ss.
+CREATE OR REPLACE FUNCTION public.korva_pdv__data_pdv(p_data text) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE t text := btrim(COALESCE(p_data, ''));
+BEGIN
+    IF t = '' THEN RETURN NULL; END IF;
+    IF t ~ '^[0-9]{2}/[0-9]{2}/[0-9]{4}' THEN
+        RETURN CASE WHEN length(t) > 10 THEN to_timestamp(t, 'DD/MM/YYYY HH24:MI:SS')::timestamp
+                    ELSE to_timestamp(t, 'DD/MM/YYYY')::timestamp END;
+    END IF;
+    RETURN replace(t, 'T', ' ')::timestamp;
+END $$;
+
+-- korva_pdv.format_date_nfce: the emission date and time as the NFC-e writes it, with the
+-- offset of Brasília (2026-12-17T10:15:00-03:00); null for null.
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_date_nfce(p_data timestamp) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF p_data IS NULL THEN RETURN NULL; END IF;
+    RETURN to_char(p_data, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00';
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_date_nfce(p_data text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva_pdv__format_date_nfce(public.korva_pdv__data_pdv(p_data));
+END $$;
+
+-- korva_pdv.format_date_pdv: a date and time written as dd/mm/yyyy hh:mi:ss (or ISO) read
+-- back as a date; null for null or blank.
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_date_pdv(p_data timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT p_data $$;
+CREATE OR REPLACE FUNCTION public.korva_pdv__format_date_pdv(p_data text) RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva_pdv__data_pdv(p_data);
+END $$;
+
+-- korva_pdv.so_numero: the digits of a text, in order; null when it has none.
+CREATE OR REPLACE FUNCTION public.korva_pdv__so_numero(p_texto text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN NULLIF(regexp_replace(COALESCE(p_texto, ''), '[^0-9]', '', 'g'), '');
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_pdv__so_numero(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva_pdv__so_numero(korva_ora.ora_txt(p_valor));
+END $$;
+
+-- korva_pdv.descricao_situacao: the wording of a coupon's situation letter; null for any
+-- other letter.
+CREATE OR REPLACE FUNCTION public.korva_pdv__descricao_situacao(p_situacao text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE upper(btrim(COALESCE(p_situacao, ''))) WHEN 'D' THEN 'Em Digitação' WHEN 'P' THEN 'Processamento'
+                WHEN 'A' THEN 'Autorizada' WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'R' THEN 'Rejeitada' END;
+END $$;
+
+-- korva_pdv.retorna_forma_pgto_nfce: (coupon) the payment indicator of layout 3.10: '0' when
+-- every receipt is in cash (or there is none), '1' otherwise.
+CREATE OR REPLACE FUNCTION public.korva_pdv__retorna_forma_pgto_nfce(p_cupom numeric) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN CASE WHEN EXISTS (SELECT 1 FROM korva_pdv.cupom_recebimento r
+                               JOIN korva_pdv.forma_pagamento f ON f.id_forma_pagamento = r.id_forma_pagamento
+                              WHERE r.id_cupom = p_cupom AND COALESCE(f.codigo_forma_pgto_sefaz, '99') <> '01')
+                THEN '1' ELSE '0' END;
+END $$;
+
 -- korva_ven.pkg_conta_corrente_produto.quantidade_convertida: (product, quantity) the
 -- quantity in the stock unit of the product's material: as it is in the material's own unit,
 -- else times quantidade_caixa (1 when not set); an unknown product keeps the quantity.
@@ -981,4 +1067,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 10 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 11 $$;

@@ -201,6 +201,28 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT COUNT(*) || ';' || NVL(TO_CHAR(MAX(korva_pdv.datavigencianotatecnica(nota_tecnica, versao, NULL, modelo, 'P')),"
          " 'DD/MM/YYYY'), 'nula') FROM korva_pdv.nota_tecnica_vigencia"},
         {"KORVA", "", 1,
+         "SELECT korva_pdv.format_valor_nfce(1234.565, 2) || ';' || korva_pdv.format_valor_nfce(-1234.565, 2) || ';'"
+         " || korva_pdv.format_valor_nfce('2,5', 3) || ';' || korva_pdv.format_valor_nfce(7, NULL) || ';'"
+         " || korva_pdv.format_valor_nfce(0.123456, 4) || ';' || korva_pdv.format_valor_nfce(19.9, 0) || ';'"
+         " || NVL(korva_pdv.format_valor_nfce(NULL, 2), 'nulo') || ';' || NVL(korva_pdv.format_valor_nfce(' ', 2), 'nulo') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT korva_pdv.format_date_nfce(TO_DATE('17/12/2026 10:15:07', 'DD/MM/YYYY HH24:MI:SS')) || ';'"
+         " || korva_pdv.format_date_nfce('17/12/2026 23:59:58') || ';' || korva_pdv.format_date_nfce('2026-01-02') || ';'"
+         " || NVL(korva_pdv.format_date_nfce(NULL), 'nulo') || ';'"
+         " || TO_CHAR(korva_pdv.format_date_pdv('05/03/2026 08:09:10'), 'DD/MM/YYYY HH24:MI:SS') || ';'"
+         " || TO_CHAR(korva_pdv.format_date_pdv('2026-03-05 08:09:10'), 'DD/MM/YYYY HH24:MI:SS') || ';'"
+         " || NVL(TO_CHAR(korva_pdv.format_date_pdv(''), 'DD/MM/YYYY'), 'nulo') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || MIN(korva_pdv.format_date_nfce(TRUNC(data_emissao))) || ';' || MAX(korva_pdv.format_date_nfce(TRUNC(data_emissao)))"
+         " || ';' || LISTAGG(korva_pdv.descricao_situacao(situacao), ',') WITHIN GROUP (ORDER BY id_cupom)"
+         " || ';' || LISTAGG(korva_pdv.retorna_forma_pgto_nfce(id_cupom), '') WITHIN GROUP (ORDER BY id_cupom)"
+         " || ';' || LISTAGG(NVL(korva_pdv.so_numero(chave_acesso), 'nula'), ',') WITHIN GROUP (ORDER BY id_cupom)"
+         " FROM korva_pdv.cupom"},
+        {"KORVA", "", 1,
+         "SELECT korva_pdv.so_numero('CPF 123.456.789-09') || ';' || NVL(korva_pdv.so_numero('sem dígitos'), 'nulo') || ';'"
+         " || korva_pdv.so_numero(-45.5) || ';' || korva_pdv.descricao_situacao(' r ') || ';'"
+         " || NVL(korva_pdv.descricao_situacao('X'), 'nula') || ';' || korva_pdv.retorna_forma_pgto_nfce(-1) FROM dual"},
+        {"KORVA", "", 1,
          "SELECT COUNT(*) || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 10, 1000))"
          " || ';' || SUM(korva_mat.calcula_valor_unitario(i.sequencial_nota_entrada, i.codigo_material, 0, 0))"
          " || ';' || SUM(korva_mat.pkg_conta_corrente_estoque.quantidade_convertida(i.codigo_material, 2, i.codigo_unidade_medida))"

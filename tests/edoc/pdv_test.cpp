@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using korva::test::FakeManager;
@@ -264,6 +265,80 @@ TEST_F(PontoDeVenda, VereditosDoEnvio)
     EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT log_operacao_venda FROM korva_pdv.cupom WHERE id_cupom = 6001")).toString().contains(
         QStringLiteral("Autorizado o uso da NFCe")));
     EXPECT_TRUE(manager.lotes().last().startsWith(QStringLiteral("Formato=tx2\r\nNumLote=")));
+}
+
+TEST_F(PontoDeVenda, EnvioDeNFeLimpaOPainelEAcusaOErroDoMotivoComOEnvio)
+{
+    int limpezas = 0;
+    QStringList painel;
+    pdv.limparLog = [&]() {
+        ++limpezas;
+        painel.clear();
+    };
+    pdv.exibirLog = [&](const QString& t, ResultColor) { painel << t; };
+    painel << QStringLiteral("linha de antes");
+    EXPECT_TRUE(pdv.EnviarNFCe(6001, &fita, normal(), TTipoEnvioNFCe::TeNFE));
+    EXPECT_EQ(limpezas, 1);
+    EXPECT_FALSE(painel.contains(QStringLiteral("linha de antes")));
+    EXPECT_TRUE(temLinha(QStringLiteral("Autorizado o uso da NFe"), ResultColor::Green));
+    EXPECT_TRUE(manager.requisicoes().last().caminho.contains(QStringLiteral("/nfe/")) || !manager.lotes().isEmpty());
+
+    // The NFC-e send keeps what the panel shows.
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET situacao = 'D' WHERE id_cupom = 6001"));
+    EXPECT_TRUE(pdv.EnviarNFCe(6001, &fita, normal(), TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(limpezas, 1);
+
+    // A denied document after a send reply that is an error without fields: the NF-e's error is
+    // the consulted reason followed by the send reply, the NFC-e's the send reply alone.
+    const QString k = chave(6001);
+    const QString consulta = QStringLiteral("123|%1|110|Uso Denegado|DENEGADA|0||||||||").arg(k);
+    struct Caso {
+        const char* nome;
+        TTipoEnvioNFCe tipo;
+        const char* caminho;
+        const char* erro;
+    } casos[] = {{"NF-e", TTipoEnvioNFCe::TeNFE, "nfe", "Uso DenegadoEspdManNFeException sem lote"},
+                 {"NFC-e", TTipoEnvioNFCe::teNFCE, "nfce", "EspdManNFeException sem lote"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString base = QStringLiteral("/ManagerAPIWeb/") + QLatin1String(c.caminho);
+        manager.responde(base + QStringLiteral("/envia"), {QStringLiteral("EspdManNFeException sem lote")});
+        manager.responde(base + QStringLiteral("/consulta"), {consulta});
+        conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET situacao = 'D' WHERE id_cupom = 6001"));
+        fita.clearLines();
+        EXPECT_FALSE(pdv.EnviarNFCe(6001, &fita, normal(), c.tipo));
+        EXPECT_TX(situacao(6001), QStringLiteral("G"));
+        QStringList vermelhas;
+        for (const auto& l : fita.lines())
+            if (l.color == ResultColor::Red)
+                vermelhas << l.text.trimmed();
+        EXPECT_TRUE(vermelhas.contains(QLatin1String(c.erro))) << vermelhas.join(u'\n').toStdString();
+    }
+}
+
+// The NF-e's PDF goes to the printer with no window; the preview only downloads and opens it.
+TEST_F(PontoDeVenda, ImpressaoDaNFeOcultaEPreviaSemImprimir)
+{
+    QStringList abertos;
+    pdv.abrirArquivo = [&](const QString& a) {
+        abertos << a;
+        return true;
+    };
+    const QString k = chave(6003);
+    manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/imprime"), {manager.base() + QStringLiteral("/ManagerAPIWeb/pdf/") + k + QStringLiteral(".pdf")});
+    pdv.ImprimirNFe_NFCeManagerEdoc({}, k, TTipoEnvioNFCe::TeNFE, QStringLiteral("I"));
+    ASSERT_TX(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().endsWith(k + QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFile::exists(impressos.first()));
+    EXPECT_TRUE(abertos.isEmpty());
+
+    pdv.PreviewNFCe(k, &fita);
+    EXPECT_TX(impressos.size(), 1);
+    ASSERT_TX(abertos.size(), 1);
+    EXPECT_TRUE(abertos.first().endsWith(k + QStringLiteral(".pdf")));
+
+    pdv.imprimirArquivo = [](const QString&) { return false; };
+    EXPECT_THROW(pdv.ImprimirNFe_NFCeManagerEdoc({}, k, TTipoEnvioNFCe::TeNFE, QStringLiteral("I")), platform::db::Error);
 }
 
 TEST_F(PontoDeVenda, ChaveEmContingenciaOfflineEnviadaNoModoNormalIgnoraOModo)
@@ -621,3 +696,17 @@ TEST_F(PontoDeVenda, JanelaDoCupomEnviaERecusaCancelarDepoisDoFechamento)
 }
 
 } // namespace
+
+// A coupon's DATE column on the file database is a date to the point-of-sale functions.
+TEST_F(PontoDeVenda, DataDoCupomNasFuncoesDoPontoDeVenda)
+{
+    conn().execute(QStringLiteral("UPDATE korva_pdv.cupom SET data_emissao = TO_DATE('17/12/2026 10:15:07', 'DD/MM/YYYY HH24:MI:SS')"
+                                  " WHERE id_cupom = 6001"));
+    EXPECT_TX(conn().scalar(QStringLiteral("SELECT korva_pdv.format_date_nfce(data_emissao) FROM korva_pdv.cupom WHERE id_cupom = 6001"))
+                  .toString(),
+              QStringLiteral("2026-12-17T10:15:07-03:00"));
+    EXPECT_TX(conn().scalar(QStringLiteral("SELECT TO_CHAR(korva_pdv.format_date_pdv(data_emissao), 'DD/MM/YYYY HH24:MI:SS')"
+                                           " FROM korva_pdv.cupom WHERE id_cupom = 6001"))
+                  .toString(),
+              QStringLiteral("17/12/2026 10:15:07"));
+}
