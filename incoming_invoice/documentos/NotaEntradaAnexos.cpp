@@ -242,10 +242,11 @@ void AbaAnexos::Q_NotaEntradaAnexosBeforePost()
 
 void AbaAnexos::salvaCabecalho()
 {
+    // A header in browse is an invoice saved already (a new one is in insert): its files take
+    // its key as it is, and saving it again would run the invoice's checks and its change right
+    // only to attach a file.
     Dataset* h = m_e.Cabecalho();
-    if (!h || !h->isEditing()) return;
-    m_e.Grava();
-    if (!h->isEditing()) h->edit();
+    if (h && h->isEditing()) SalvaCabecalho(m_e, *h);
 }
 
 void AbaAnexos::B_AdicionaAnexosClick()

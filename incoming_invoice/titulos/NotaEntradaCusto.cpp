@@ -237,15 +237,7 @@ void AbaCustoNota::ativaDesativaTela(bool Ativa)
         Q_DistribuicaoCustoAfterScroll();
 }
 
-void AbaCustoNota::salvaCabecalho()
-{
-    Dataset& h = Cabecalho();
-    if (!h.isEditing())
-        h.edit();
-    m_e.Grava();
-    if (!h.isEditing())
-        h.edit();
-}
+void AbaCustoNota::salvaCabecalho() { SalvaCabecalho(m_e, Cabecalho()); }
 
 QVariant AbaCustoNota::direito(const char* coluna, const char* tela) const
 {
