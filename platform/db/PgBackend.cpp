@@ -15,6 +15,7 @@
 #include "platform/db/DialectTokens.h"
 #include "platform/db/LocalDate.h"
 #include "platform/db/PgSupport.h"
+#include "platform/db/StoredRows.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -395,11 +396,7 @@ public:
     qint64 rowsAffected() const override { return m_changes; }
 
 private:
-    struct Rows {
-        QStringList columns;
-        std::vector<std::vector<QVariant>> rows;
-        size_t pos = 0;
-    };
+    using Rows = StoredRows;
     PgBackend* d;
     std::shared_ptr<const Translation> m_tr;
     std::vector<QVariant> m_values;
@@ -1067,19 +1064,7 @@ FieldKind PgStatement::columnKind(int col) const
     FieldKind& k = m_kinds[size_t(col)];
     if (k != FieldKind::Unknown) return k;
     if (m_rows) {
-        for (const auto& row : m_rows->rows) {
-            if (size_t(col) >= row.size() || db::isNull(row[size_t(col)])) continue;
-            switch (row[size_t(col)].typeId()) {
-            case QMetaType::LongLong:
-            case QMetaType::Int: k = FieldKind::Integer; break;
-            case QMetaType::Double: k = FieldKind::Float; break;
-            case QMetaType::QDateTime:
-            case QMetaType::QDate: k = FieldKind::DateTime; break;
-            case QMetaType::QByteArray: k = FieldKind::Blob; break;
-            default: k = FieldKind::Text; break;
-            }
-            break;
-        }
+        k = storedColumnKind(*m_rows, col);
         return k;
     }
     if (!m_result.r) return k;

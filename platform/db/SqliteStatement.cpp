@@ -4,6 +4,7 @@
 #include "platform/db/PasswordDigest.h"
 #include "platform/db/DialectTokens.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/StoredRows.h"
 #include "platform/db/VectorState.h"
 
 #include <optional>
@@ -108,11 +109,7 @@ public:
     qint64 rowsAffected() const override { return m_changes; }
 
 private:
-    struct Rows {
-        QStringList columns;
-        std::vector<std::vector<QVariant>> rows;
-        size_t pos = 0;
-    };
+    using Rows = StoredRows;
 
     Connection& m_conn;
     SqliteBackend* d;
@@ -579,19 +576,7 @@ FieldKind StatementImpl::columnKind(int col) const
     FieldKind& k = m_kinds[size_t(col)];
     if (k != FieldKind::Unknown) return k;
     if (m_rows) {
-        for (const auto& row : m_rows->rows) {
-            if (size_t(col) >= row.size() || db::isNull(row[size_t(col)])) continue;
-            switch (row[size_t(col)].typeId()) {
-            case QMetaType::LongLong:
-            case QMetaType::Int: k = FieldKind::Integer; break;
-            case QMetaType::Double: k = FieldKind::Float; break;
-            case QMetaType::QDateTime:
-            case QMetaType::QDate: k = FieldKind::DateTime; break;
-            case QMetaType::QByteArray: k = FieldKind::Blob; break;
-            default: k = FieldKind::Text; break;
-            }
-            break;
-        }
+        k = storedColumnKind(*m_rows, col);
         return k;
     }
     if (!m_cur) return k;
