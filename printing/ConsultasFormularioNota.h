@@ -11,8 +11,12 @@ namespace impressao {
 
 inline const QString PipelineNotaFiscal = QStringLiteral("RBpp_NotaFiscal");
 inline const QString PipelineItemNota = QStringLiteral("RBpp_ItemNota");
+// A VAT-withholding receipt (korva_fis.comprovante_retencao_iva by the parameter
+// ID_RELACIONAMENTO_RETENCAO_IVA), the third source a layout may print.
+inline const QString PipelineComprovanteRetencao = QStringLiteral("RBpp_Imprime_Comprovante_Retencao");
 
 QString SqlNotaFiscalFormulario();
 QString SqlItemNotaFormulario();
+QString SqlComprovanteRetencaoFormulario();
 
 } // namespace impressao

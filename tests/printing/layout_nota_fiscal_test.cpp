@@ -296,3 +296,77 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 55 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
+
+// The amount in Spanish words that the layouts print (the invoice's total, the withheld total
+// of a VAT-withholding receipt): "un" before "mil" and "millón", "cien" alone, the long
+// scale, the cents as a fraction.
+TEST_F(LayoutNotaFiscal, ExtensoEmEspanhol)
+{
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {0, "cero"},
+        {1, "uno"},
+        {16, "dieciséis"},
+        {21, "veintiuno"},
+        {31, "treinta y uno"},
+        {100, "cien"},
+        {101, "ciento uno"},
+        {1000, "mil"},
+        {1001, "mil uno"},
+        {21000, "veintiún mil"},
+        {31000, "treinta y un mil"},
+        {100000, "cien mil"},
+        {101000, "ciento un mil"},
+        {1000000, "un millón"},
+        {21000000, "veintiún millones"},
+        {2500300, "dos millones quinientos mil trescientos"},
+        {1000000000, "mil millones"},
+        {1234567.89, "un millón doscientos treinta y cuatro mil quinientos sesenta y siete con 89/100"},
+        {-0.05, "cero con 05/100"},
+    };
+    for (const auto& k : casos)
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva.extenso_espanhol(:1) FROM dual"), {k.valor}).toString(),
+                  QString::fromUtf8(k.texto)) << k.valor;
+    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT korva.extenso_espanhol(NULL) FROM dual")).isNull());
+}
+
+// The VAT-withholding receipt a layout prints through its third pipeline: the supplier, the
+// titles it covers, the withheld total in words and the company's receipt parameters.
+TEST_F(LayoutNotaFiscal, ComprovanteDeRetencaoComTitulosEParametrosDaEmpresa)
+{
+    db::Query q;
+    q.setSql(impressao::SqlComprovanteRetencaoFormulario());
+    q.paramByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA")).setAsFloat(1);
+    q.open();
+    ASSERT_FALSE(q.eof()) << "the demo's receipt";
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TITULOS")).asString(), QStringLiteral("4148/1, 4148/2"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_RETIDO")).asFloat(), 300);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("trescientos"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TIMBRADO")).asString(), QStringLiteral("12558745"));
+    EXPECT_FALSE(q.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString().isEmpty());
+
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.comprovante_retencao_iva (id_relacionamento_retencao_iva, codigo_empresa,"
+                                  " codigo_fornecedor, valor_retido_5, valor_retido_10) VALUES (2, 2, 101, 12.5, 0)"));
+    q.close();
+    q.paramByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA")).setAsFloat(2);
+    q.open();
+    ASSERT_FALSE(q.eof()) << "a company without receipt parameters still prints";
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("TITULOS")).isNull()) << "no titles";
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("NUMERO_TIMBRADO")).isNull());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("doce con 50/100"));
+
+    const QByteArray modelo = R"({"format": "korva-report", "version": 1, "name": "Retencao",
+ "page": {"width": 180, "height": 180, "orientation": "portrait", "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+ "data": {"pipeline": "RBpp_Imprime_Comprovante_Retencao", "detail": {"name": "Comprovante", "height": 12, "elements": [
+   {"type": "text", "name": "Titulos", "field": "TITULOS", "left": 0, "top": 0, "width": 90, "height": 5},
+   {"type": "text", "name": "Extenso", "field": "VALOR_TOTAL_EXTENSO", "left": 0, "top": 6, "width": 120, "height": 5}]}}})";
+    TF_LayoutNotaFiscalDetalhe editor;
+    editor.LigaLista(&ds);
+    const platform::report::Document doc = editor.PreparaVisualizacao(modelo, 0, 1)->run();
+    ASSERT_FALSE(doc.pages.empty());
+    const QStringList textos = doc.pages[0].texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4148/1, 4148/2"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("trescientos")));
+}
