@@ -796,3 +796,11 @@ CREATE TABLE korva_ven.consistencia_item_recepcao (
   sequencial_item_pedido        NUMBER(10),
   id_item_pedido_lote           NUMBER(10)
 );
+
+-- ============================================================ edoc_mdfe
+-- A carrier told by e-mail which invoices travel on its truck: ENVIAR_EMAIL_TRANSPORTADORA 1
+-- and the ready-made text (korva.auto_texto) the e-mail is written from.
+ALTER TABLE korva_ven.transportadora ADD (
+  enviar_email_transportadora NUMBER(1) DEFAULT 0,
+  id_auto_texto               NUMBER(10)
+);
