@@ -6,7 +6,8 @@
 // demo manager authorises it (green "Resultado" line) and the insurer's endorsement follows;
 // CT-e 7702 is authorised with its freight letter and endorsed insurance; 7703 is a paper
 // CT ("Conhecimento manual") that only prints. `--edoc viagem:7711` opens trip 7711 with its
-// CT-e 7704 in typing.
+// CT-e 7704 in typing. CT-e 7705 (older layout) replaces 7702 for another payer: the
+// substitute's payer documents, a pick-up place and the destination state's ICMS share.
 #include "bizdb/demo/Demo.h"
 
 #include <QDate>
@@ -125,6 +126,55 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao)"
                              " VALUES (7702, 7702, 0)"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
+
+    // CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor
+    // whose own NF-e and paper invoice it names; the load is picked up at the payer's
+    // warehouse and the destination state gets its ICMS share.
+    const char* const substituto[] = {
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, fone, email, codigo_pais, ativa) VALUES (7705, 'DISTRIBUIDORA CERRADO ALIMENTOS LTDA', 'J', '44555666000181',"
+        " '284112233', 'MS', 'CAMPO GRANDE', 'RUA DOM AQUINO', '820', 'CENTRO', '79002180', '(67) 3321-4455',"
+        " 'fiscal@cerradoalimentos.com.br', 55, 1)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, ativa) VALUES (7706, 'ARMAZEM CERRADO - DEPOSITO DOURADOS', 'J', '44555666000262', '284112241', 'MS', 'DOURADOS',"
+        " 'AVENIDA MARCELINO PIRES', '4100', 'JARDIM CLIMAX', '79830000', 1)",
+        "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
+        " (7705, 7705, 'FA', 'fiscal@cerradoalimentos.com.br')",
+    };
+    for (const char* l : substituto)
+        c.execute(QString::fromUtf8(l));
+    const QString chave7702 = chaveCTeEmpresa1(hoje, 1, 7702, 4102);
+    c.execute(QStringLiteral(
+                  "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
+                  " valor_prestacao_servico_total, valor_prestacao_serv_receber, situacao, id_entidade_remetente,"
+                  " id_entidade_destinatario, id_entidade_tomador, id_entidade_expedidor, tipo_cte, forma_emissao, tomador_papel,"
+                  " fechado, versao_modal, id_categoria_cte, cct, cfop, natureza_operacao, forma_pagamento, tipo_impressao,"
+                  " tipo_ambiente, modal, tipo_servico, retira, cidade_inicio, uf_inicio, cidade_fim, uf_fim, valor_total_carga,"
+                  " produto_predominante, icms_cst, icms_base_calculo, icms_aliquota, icms_valor, mrodo_rntrc, id_cte_substituido,"
+                  " ctesub_ch_acesso_cte_original, chave_acesso_referenciado, retirada_diferente, id_entidade_retirada,"
+                  " ctesub_tomador_icms, ctesub_chv_nfe_emitido_tomador, ctesub_ch_acesso_nfe_tomador, ctesub_inf_nfe_cte_tomador,"
+                  " ctesub_cnpj_documento, ctesub_modelo_documento, ctesub_serie_documento, ctesub_numero_documento,"
+                  " ctesub_valor_documento, ctesub_data_emissao, mrodo_data_previsao_entrega, mrodo_lotacao, registro_ciot,"
+                  " mrodo_motorista_nome, mrodo_cpf, difa_valor_bc_uf_destino, difa_aliquota_uf_destino,"
+                  " difa_aliquota_interestadual, difa_perc_partilha, difa_valor_icms_uf_destino, difa_valor_icms_uf_inicio,"
+                  " difa_perc_fcp_uf_destino, difa_valor_fcp_uf_destino)"
+                  " VALUES (7705, 1, 'CTe', 1, 7705, TRUNC(SYSDATE), :1, 1850, 1850, 'D', 7701, 7702, 7705, 7706, 3, 1, 4, 1, '2.00', 1,"
+                  " '00004105', '5353', 'PRESTACAO DE SERVICO DE TRANSPORTE', 1, 1, 2, '01', 0, 1, 'DOURADOS', 'MS', 'CAMPO GRANDE', 'MS',"
+                  " 98500, 'CARNE BOVINA CONGELADA', '00', 1850, 12, 222, '45723174', 7702, :2, :2, 1, 7706, 1, 1,"
+                  " '50261244555666000181550010000033211000033210', 1, '44.555.666/0001-81', '01', '1', '3321', 4350,"
+                  " TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) + 1, 1, '123456789012', 'JOAO CARLOS PEREIRA', '529.982.247-25', 1850, '17.00',"
+                  " 12, 100, 92.5, 0, 2, 37)"),
+              {chaveCTeEmpresa1(hoje, 1, 7705, 4105), chave7702});
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_servico_componente (id_cte_servico_componente, id_cte,"
+                             " id_cte_componente_transporte, valor) VALUES (77051, 7705, 7701, 1850)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade, tipo_medida, quantidade)"
+                             " VALUES (7705, 7705, '01', 'PESO BRUTO', 24500)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_interno, renavam, placa, tara,"
+                             " capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado, tipo_carroceria, uf)"
+                             " VALUES (7705, 7705, '12', '123456789', 'HSK1A23', 8200, '27000', 90, 'P', '00', '02', 'MS')"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, serie, numero, data_emissao,"
+                             " valor_base_icms, valor_icms, valor_produtos, valor_nota, cfop) VALUES"
+                             " (7705, 7705, 1, '1', '3321', TRUNC(SYSDATE) - 2, 0, 0, 4350, 4350, '5101')"));
 }
 
 } // namespace bizdb::demo

@@ -651,7 +651,42 @@ CREATE TABLE korva_fis.cte (
   xml_cancelamento               CLOB,
   data_cancelamento              DATE,
   arquivo_cte                    CLOB,
-  arquivo_tx2                    CLOB
+  arquivo_tx2                    CLOB,
+  -- The CT-e it refers to, the pick-up place when it is not the sender's (RETIRADA_DIFERENTE
+  -- 1, an entity), the payer's documents of a substitute CT-e (CTESUB_: whether the payer is an
+  -- ICMS contributor, which of its keys or paper documents it issued), the annulment's date of
+  -- the non-contributor declaration, the road data (delivery forecast, full load, CIOT, driver)
+  -- and the destination state's ICMS share (DIFA_; the rate kept as text, "." decimals).
+  chave_acesso_referenciado      VARCHAR2(44),
+  retirada_diferente             NUMBER(1) DEFAULT 0,
+  id_entidade_retirada           NUMBER(10),
+  ctesub_tomador_icms            NUMBER(1),
+  ctesub_chv_nfe_emitido_tomador NUMBER(1),
+  ctesub_chv_cte_emitido_tomador NUMBER(1),
+  ctesub_inf_nfe_cte_tomador     NUMBER(1),
+  ctesub_ch_acesso_nfe_tomador   VARCHAR2(44),
+  ctesub_ch_acesso_cte_tomador   VARCHAR2(44),
+  ctesub_cnpj_documento          VARCHAR2(18),
+  ctesub_modelo_documento        VARCHAR2(2),
+  ctesub_serie_documento         VARCHAR2(3),
+  ctesub_numero_documento        VARCHAR2(20),
+  ctesub_valor_documento         NUMBER(15,2),
+  ctesub_data_emissao            DATE,
+  ctesub_ch_acesso_anulacao      VARCHAR2(44),
+  cteanu_data_declara_nao_icms   DATE,
+  mrodo_data_previsao_entrega    DATE,
+  mrodo_lotacao                  NUMBER(1),
+  registro_ciot                  VARCHAR2(12),
+  mrodo_motorista_nome           VARCHAR2(100),
+  mrodo_cpf                      VARCHAR2(14),
+  difa_valor_bc_uf_destino       NUMBER(15,2),
+  difa_aliquota_uf_destino       VARCHAR2(10),
+  difa_aliquota_interestadual    NUMBER(7,2),
+  difa_perc_partilha             NUMBER(7,2),
+  difa_valor_icms_uf_destino     NUMBER(15,2),
+  difa_valor_icms_uf_inicio      NUMBER(15,2),
+  difa_perc_fcp_uf_destino       NUMBER(7,2),
+  difa_valor_fcp_uf_destino      NUMBER(15,2)
 );
 
 -- (korva_fis.mde_xmlnfe, the supplier XML of a document addressed to the company by its key,
@@ -1086,7 +1121,38 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
          valor_prestacao_serv_receber,
        c.icms_simples_nacional, c.icms_cst, c.icms_base_calculo, c.icms_aliquota, c.icms_aliquota_reducao, c.icms_valor,
        c.valor_total_carga, c.produto_predominante, c.mrodo_rntrc, c.chave_acesso_complemento,
-       c.ctesub_ch_acesso_cte_original, c.cteanu_ch_acesso_anulada, 3 regime_tributario
+       c.ctesub_ch_acesso_cte_original, c.cteanu_ch_acesso_anulada, 3 regime_tributario,
+       em.endereco emitente_endereco, em.numero emitente_numero, em.bairro emitente_bairro, em.cep emitente_cep,
+       em.fone emitente_fone,
+       re.fone remetente_fone, re.email remetente_email, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = re.cidade AND ci.uf = re.uf) remetente_cidade_ibge,
+       CASE WHEN NVL(re.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(re.codigo_pais) END remetente_pais_codigo,
+       CASE WHEN NVL(re.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END remetente_pais,
+       ex.inscricao_estadual expedidor_ie, ex.fone expedidor_fone, ex.numero expedidor_numero, ex.bairro expedidor_bairro,
+       ex.cep expedidor_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = ex.cidade AND ci.uf = ex.uf) expedidor_cidade_ibge,
+       CASE WHEN NVL(ex.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(ex.codigo_pais) END expedidor_pais_codigo,
+       CASE WHEN NVL(ex.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END expedidor_pais,
+       rc.inscricao_estadual recebedor_ie, rc.fone recebedor_fone, rc.numero recebedor_numero, rc.bairro recebedor_bairro,
+       rc.cep recebedor_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = rc.cidade AND ci.uf = rc.uf) recebedor_cidade_ibge,
+       CASE WHEN NVL(rc.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(rc.codigo_pais) END recebedor_pais_codigo,
+       CASE WHEN NVL(rc.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END recebedor_pais,
+       de.fone destinatario_fone, de.email destinatario_email, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = de.cidade AND ci.uf = de.uf) destinatario_cidade_ibge,
+       CASE WHEN NVL(de.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(de.codigo_pais) END destinatario_pais_codigo,
+       CASE WHEN NVL(de.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END destinatario_pais,
+       tm.fone tomador_fone, tm.email tomador_email, tm.endereco tomador_endereco, tm.numero tomador_numero,
+       tm.bairro tomador_bairro, tm.cep tomador_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = tm.cidade AND ci.uf = tm.uf) tomador_cidade_ibge,
+       CASE WHEN NVL(tm.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(tm.codigo_pais) END tomador_pais_codigo,
+       CASE WHEN NVL(tm.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END tomador_pais,
+       NVL(c.retirada_diferente, 0) retirada_diferente, KORVA.SO_NUMERO(rt.cpf_cnpj) retirada_cnpj, rt.nome retirada_nome,
+       rt.endereco retirada_endereco, rt.numero retirada_numero, rt.bairro retirada_bairro, rt.cidade retirada_cidade,
+       rt.uf retirada_uf, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = rt.cidade AND ci.uf = rt.uf) retirada_cidade_ibge,
+       c.chave_acesso_referenciado, c.ctesub_tomador_icms, c.ctesub_chv_nfe_emitido_tomador, c.ctesub_chv_cte_emitido_tomador,
+       c.ctesub_inf_nfe_cte_tomador, c.ctesub_ch_acesso_nfe_tomador, c.ctesub_ch_acesso_cte_tomador,
+       KORVA.SO_NUMERO(c.ctesub_cnpj_documento) ctesub_cnpj_documento, c.ctesub_modelo_documento, c.ctesub_serie_documento,
+       c.ctesub_numero_documento, c.ctesub_valor_documento, c.ctesub_data_emissao, c.ctesub_ch_acesso_anulacao,
+       c.cteanu_data_declara_nao_icms, c.mrodo_data_previsao_entrega, c.mrodo_lotacao, c.registro_ciot,
+       c.mrodo_motorista_nome, KORVA.SO_NUMERO(c.mrodo_cpf) mrodo_cpf,
+       c.difa_valor_bc_uf_destino, c.difa_aliquota_uf_destino, c.difa_aliquota_interestadual, c.difa_perc_partilha,
+       c.difa_valor_icms_uf_destino, c.difa_valor_icms_uf_inicio, c.difa_perc_fcp_uf_destino, c.difa_valor_fcp_uf_destino
   FROM korva_fis.cte c
   LEFT JOIN korva_fis.empresa em ON em.codigo_empresa = c.codigo_empresa
   LEFT JOIN korva_mat.estado es ON es.uf = em.uf
@@ -1094,7 +1160,8 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
   LEFT JOIN korva_ven.entidade de ON de.id_entidade = c.id_entidade_destinatario
   LEFT JOIN korva_ven.entidade ex ON ex.id_entidade = c.id_entidade_expedidor
   LEFT JOIN korva_ven.entidade rc ON rc.id_entidade = c.id_entidade_recebedor
-  LEFT JOIN korva_ven.entidade tm ON tm.id_entidade = c.id_entidade_tomador;
+  LEFT JOIN korva_ven.entidade tm ON tm.id_entidade = c.id_entidade_tomador
+  LEFT JOIN korva_ven.entidade rt ON rt.id_entidade = c.id_entidade_retirada;
 
 -- ============================================================ edoc_mdfe
 -- The company's own electronic cargo manifests (MDF-e, layout 3.00) in the fiscal-document
