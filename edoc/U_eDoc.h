@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
-namespace platform::report { class Report; }
+namespace platform::report { class Pipeline; class Report; }
 namespace edoc { class OperacoesPDV; }
 
 // One document on its way to the manager server.
@@ -198,6 +198,22 @@ public:
     void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
+    // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
+    // the others in the conference reports (DACTE for conference; a paper CT its own).
+    void imprimirCTe();
+    void previewCTe();
+    void Q_DacteConferenciaAfterOpen(platform::db::Dataset& q);
+    void montaDacteConferencia(platform::report::Report& r, bool manual, platform::db::Query& conferencia,
+                               platform::db::Query& documentos, platform::db::Query& servicos, platform::report::Pipeline& pCte,
+                               platform::report::Pipeline& pDocs, platform::report::Pipeline& pServicos);
+    // A report of the window to the screen (visualiza) or the default printer; set, it takes
+    // the report instead (a caller's own output).
+    std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Opens the merged DACTE file (empty: the program's PDF viewer).
+    std::function<void(const QString& arquivo)> abreArquivoDactes;
 
     // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
     void carregarPreferenciasImpressao();
