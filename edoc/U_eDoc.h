@@ -215,6 +215,20 @@ public:
     // Opens the merged DACTE file (empty: the program's PDF viewer).
     std::function<void(const QString& arquivo)> abreArquivoDactes;
 
+    // ---- delivery documents of the ticked NF-e and the EPEC button (U_eDocComprovantes.cpp):
+    // the receipt and the stub list of the NF-e that are authorised, cancelled or denied,
+    // issued in contingency, or of an order category that allows documents without fiscal
+    // value; the chooser TF_eDoc_Impressao_Comprovantes asks which and how.
+    void btnComprovanteClick();
+    int permiteDocSemValidadeFiscal(double id_nota_fiscal);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimirRelacaoCanhotos(bool Visualiza);
+    void Q_CanhotosAfterOpen(platform::db::Dataset& q);
+    // Opens the list of the pending EPEC documents, in the normal mode only.
+    void btnContingenciaClick();
+    // The EPEC list window, modal, owned by the manager; set by the window's own unit.
+    static inline std::function<void(TF_eDoc&)> abreContingenciaEPEC;
+
     // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
     void carregarPreferenciasImpressao();
     void CheckUtilizaImpressaoEdocClick();
