@@ -72,7 +72,7 @@ void registerRoutines(Connection& conn)
 namespace {
 
 // Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
-constexpr int kServerRoutinesVersion = 11;
+constexpr int kServerRoutinesVersion = 12;
 
 QString serverRoutinesSql()
 {

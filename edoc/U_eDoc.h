@@ -153,6 +153,26 @@ public:
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
 
+    // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
+    void btnReenviaClick();
+    void btnExportaClick();
+    void reenviarEmailFacade();
+    void exportarXmlFacade();
+    // Both refuse (warning, silent abort) a selection holding a document neither authorised
+    // nor cancelled, or an empty one.
+    void verificaSelecaoReenviarEmail(platform::db::Query& notas);
+    void verificaSelecaoExportaXml(platform::db::Query& notas);
+    void gerenciaReenvioemails(platform::db::Query& notas);
+    // One mail request per billing address of the recipient; a refused address is a red
+    // line and the others are still mailed.
+    void reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade);
+    void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
+    // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
+    void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
+    // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
+    // with the reason in `erro`, when the manager has none or answers something else.
+    bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
+
     // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
     // (trips under key 14), both filled by whoever opens the window.
     void gerenciarCTe();

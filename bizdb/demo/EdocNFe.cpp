@@ -138,6 +138,15 @@ void edocNFe(platform::db::Connection& c)
     c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET numero_protocolo = '150260000123456', data_autorizacao = data_emissao + 0.4,"
                              " usuario_transmissao = 'KORVA', arquivo_nfe = :1 WHERE id_nota_fiscal = :2"),
               {xmlAutorizado(chaveA, numeroA, QStringLiteral("150260000123456"), 61600.00), idA});
+    // Two billing addresses of its recipient: "Reenvia Email" mails the NF-e to both.
+    c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email)"
+                             " SELECT 5601, id_entidade_dest, 'FA', 'faturamento@boaesperanca.com.br' FROM korva_nfe.nota_fiscal"
+                             " WHERE id_nota_fiscal = :1"),
+              {idA});
+    c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email)"
+                             " SELECT 5602, id_entidade_dest, 'FA', 'fiscal@boaesperanca.com.br' FROM korva_nfe.nota_fiscal"
+                             " WHERE id_nota_fiscal = :1"),
+              {idA});
 
     // Cancelled after its authorisation.
     const qint64 cancelada = notaSemNFe(c, "C");

@@ -880,6 +880,37 @@ CREATE UNIQUE INDEX korva_fis.ux_layout_nota_fiscal_descricao ON korva_fis.layou
 
 CREATE SEQUENCE korva_fis.sq_layout_nota_fiscal START WITH 1 INCREMENT BY 1;
 
+-- VAT-withholding receipts (IVA, the Paraguayan companies): one receipt per relationship of
+-- a supplier's payable titles whose VAT the company withholds, with the titles' amount, their
+-- VAT at 5 % and 10 % and the values withheld of each; the titles it covers; and the
+-- company's receipt parameters (the stamp number and its validity, establishment and
+-- point of issue). The form layouts print them through "RBpp_Imprime_Comprovante_Retencao".
+CREATE TABLE korva_fis.comprovante_retencao_iva (
+  id_relacionamento_retencao_iva NUMBER(10) PRIMARY KEY,
+  codigo_empresa                 NUMBER(5) NOT NULL,
+  codigo_fornecedor              NUMBER(10) NOT NULL,
+  numero_comprovante             VARCHAR2(20),
+  data_emissao                   DATE,
+  valor_total                    NUMBER(15,2) DEFAULT 0,
+  valor_iva_5                    NUMBER(15,2) DEFAULT 0,
+  valor_iva_10                   NUMBER(15,2) DEFAULT 0,
+  percentual_retencao            NUMBER(5,2) DEFAULT 0,
+  valor_retido_5                 NUMBER(15,2) DEFAULT 0,
+  valor_retido_10                NUMBER(15,2) DEFAULT 0);
+
+CREATE TABLE korva_fis.comprovante_retencao_iva_tit (
+  id_relacionamento_retencao_iva NUMBER(10) NOT NULL,
+  sequencial_titulo_pagar        NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_relacionamento_retencao_iva, sequencial_titulo_pagar));
+
+CREATE TABLE korva_fis.parametro_comprovante_retencao (
+  codigo_empresa      NUMBER(5) PRIMARY KEY,
+  numero_timbrado     VARCHAR2(20),
+  inicio_vigencia     DATE,
+  fim_vigencia        DATE,
+  estabelecimento     VARCHAR2(3),
+  ponto_expedicao     VARCHAR2(3));
+
 -- ============================================================ edoc_cte
 -- The company's own CT-e in the fiscal-document manager: what the TX2 builder reads, what
 -- the send, resolve and cancellation write, the document groups, the insurance and its

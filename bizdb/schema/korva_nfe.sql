@@ -53,7 +53,9 @@ CREATE TABLE korva_nfe.nota_fiscal (
   protocolo_cancelamento     VARCHAR2(20),
   usuario_cancelamento       VARCHAR2(30),
   justificativa              VARCHAR2(256),
-  sequencial_transportadora  NUMBER(10)
+  sequencial_transportadora  NUMBER(10),
+  -- The recipient's cancellation XML (procCancNFe) the manager returns once it is cancelled.
+  xml_cancelamento           CLOB
 );
 
 CREATE INDEX korva_nfe.ix_nota_fiscal_sequencial ON korva_nfe.nota_fiscal (sequencial_nota);

@@ -1057,6 +1057,87 @@ BEGIN
     RETURN CASE WHEN r = '' THEN 'zero real' ELSE r END;
 END $$;
 
+-- korva.extenso_espanhol: (value) the amount in Spanish words: the whole part in words (the
+-- long scale, "mil millones" for a thousand million; "un" before "mil" and "millón"), then,
+-- with cents, " con NN/100"; the sign is dropped; null gives null.
+CREATE OR REPLACE FUNCTION public.korva_centena_espanhol(n integer, apocope boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades text[] := ARRAY['uno', 'dos', 'tres', 'cuatro', 'cinco', 'seis', 'siete', 'ocho', 'nueve', 'diez', 'once', 'doce',
+                             'trece', 'catorce', 'quince', 'dieciséis', 'diecisiete', 'dieciocho', 'diecinueve', 'veinte',
+                             'veintiuno', 'veintidós', 'veintitrés', 'veinticuatro', 'veinticinco', 'veintiséis', 'veintisiete',
+                             'veintiocho', 'veintinueve'];
+    dezenas text[] := ARRAY['', '', 'treinta', 'cuarenta', 'cincuenta', 'sesenta', 'setenta', 'ochenta', 'noventa'];
+    centenas text[] := ARRAY['ciento', 'doscientos', 'trescientos', 'cuatrocientos', 'quinientos', 'seiscientos', 'setecientos',
+                             'ochocientos', 'novecientos'];
+    partes text[] := '{}';
+    resto integer := n % 100;
+    t text;
+BEGIN
+    IF n = 100 THEN RETURN 'cien'; END IF;
+    IF n >= 100 THEN partes := partes || centenas[n / 100]; END IF;
+    IF resto >= 30 THEN
+        partes := partes || (dezenas[resto / 10] || CASE WHEN resto % 10 > 0 THEN ' y ' || unidades[resto % 10] ELSE '' END);
+    ELSIF resto > 0 THEN
+        partes := partes || unidades[resto];
+    END IF;
+    t := array_to_string(partes, ' ');
+    IF apocope THEN
+        IF t LIKE '%veintiuno' THEN
+            t := left(t, length(t) - 3) || 'ún';
+        ELSIF t LIKE '%uno' THEN
+            t := left(t, length(t) - 1);
+        END IF;
+    END IF;
+    RETURN t;
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva_inteiro_espanhol(n bigint, apocope boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    milhoes bigint := n / 1000000;
+    resto bigint := n % 1000000;
+    milhares integer := (resto / 1000)::integer;
+    unidades integer := (resto % 1000)::integer;
+    t text := '';
+BEGIN
+    IF n = 0 THEN RETURN 'cero'; END IF;
+    IF milhoes > 0 THEN
+        t := CASE WHEN milhoes = 1 THEN 'un millón' ELSE public.korva_inteiro_espanhol(milhoes, true) || ' millones' END;
+    END IF;
+    IF milhares > 0 THEN
+        t := t || CASE WHEN t = '' THEN '' ELSE ' ' END
+               || CASE WHEN milhares = 1 THEN 'mil' ELSE public.korva_centena_espanhol(milhares, true) || ' mil' END;
+    END IF;
+    IF unidades > 0 THEN
+        t := t || CASE WHEN t = '' THEN '' ELSE ' ' END || public.korva_centena_espanhol(unidades, apocope);
+    END IF;
+    RETURN t;
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva__extenso_espanhol(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_total bigint;
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    v_total := round(abs(p_valor) * 100)::bigint;
+    RETURN public.korva_inteiro_espanhol(v_total / 100, false)
+           || CASE WHEN v_total % 100 > 0 THEN ' con ' || lpad((v_total % 100)::text, 2, '0') || '/100' ELSE '' END;
+END $$;
+
+-- korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante: (relationship) the
+-- titles a VAT-withholding receipt covers, their numbers in the order of the titles' keys
+-- joined with ", "; null without titles.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_comprovante_retencao_iva__retorna_titulos_comprovante(relacionamento numeric)
+RETURNS text LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(t.numero_titulo::text, ', ' ORDER BY t.sequencial_titulo_pagar)
+              FROM korva_fis.comprovante_retencao_iva_tit r
+              JOIN korva_fin.titulo_pagar t ON t.sequencial_titulo_pagar = r.sequencial_titulo_pagar
+             WHERE r.id_relacionamento_retencao_iva = relacionamento);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -1067,4 +1148,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 11 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 12 $$;

@@ -175,9 +175,20 @@ struct FakeManager::Private {
                   : c == QLatin1String("nprotcanc")                             ? doc.protocoloCancelamento
                   : c == QLatin1String("envemail")                              ? QStringLiteral("N")
                   : c == QLatin1String("xmldestinatario") && !doc.xml.isEmpty() ? QStringLiteral("<![CDATA[") + doc.xml + QStringLiteral("]]>")
+                  : c == QLatin1String("xmlcancdestinatario") && !doc.protocoloCancelamento.isEmpty()
+                      ? QStringLiteral("<![CDATA[") + xmlCancelamento(doc) + QStringLiteral("]]>")
                                                                                 : QString());
         }
         return l.join(d);
+    }
+
+    static QString xmlCancelamento(const DocumentoManager& doc)
+    {
+        if (!doc.xmlCancelamento.isEmpty())
+            return doc.xmlCancelamento;
+        return QStringLiteral("<procCancNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><retCancNFe><infCanc>"
+                              "<chNFe>%1</chNFe><cStat>135</cStat><nProt>%2</nProt></infCanc></retCancNFe></procCancNFe>")
+            .arg(doc.chave, doc.protocoloCancelamento);
     }
 
     // A TX2 batch: each document's key, number and series, verdict applied; returns the
@@ -253,6 +264,14 @@ struct FakeManager::Private {
             }
             aplica(*doc, proximoVeredito(chave));
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
+        }
+        if (operacao == QLatin1String("email")) {
+            const QString para = r.campos.value(QStringLiteral("EmailDestinatario")).trimmed();
+            if (!para.contains(u'@') || dono->emailsRecusados.contains(para, Qt::CaseInsensitive))
+                return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFeEmailException") + d
+                             + QStringLiteral("Endereço de e-mail inválido: ") + para);
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            return this->doc(chave) ? texto(QStringLiteral("E-mail enviado com sucesso")) : naoEncontrado(chave);
         }
         if (operacao == QLatin1String("inutiliza")) {
             // A range is voided: the protocol, "|102|" and the authority's words.
@@ -699,6 +718,7 @@ void FakeManager::aceita(const CredencialManager& c)
 void FakeManager::documento(const DocumentoManager& doc)
 {
     QMutexLocker trava(&d->mutex);
+    d->documentos.removeIf([&](const DocumentoManager& x) { return !doc.chave.isEmpty() && x.chave == doc.chave; });
     d->documentos.append(doc);
 }
 
