@@ -1528,6 +1528,15 @@ CREATE TABLE korva_mat.nota_saida_referencia (
 );
 
 CREATE INDEX korva_mat.ix_nota_saida_referencia ON korva_mat.nota_saida_referencia (sequencial_nota_saida);
+
+-- An outgoing invoice's rural property (the recipient's farm: an agricultural company's NF-e
+-- is addressed to it), its fiscal seal and the ICMS rate of its freight.
+ALTER TABLE korva_mat.nota_saida ADD (id_propriedade_rural NUMBER(10));
+ALTER TABLE korva_mat.nota_saida ADD (selo_fiscal VARCHAR2(20));
+ALTER TABLE korva_mat.nota_saida ADD (aliquota_icms_frete NUMBER(7,2));
+
+-- The region of a state (N, NE, CO, SE, S) the ICMS groups' observations are kept by.
+ALTER TABLE korva_mat.estado ADD (regiao VARCHAR2(2));
 -- The ranges of NF-e numbers a company voided at the tax authority through the
 -- fiscal-document manager, each with the authority's protocol (written only once the
 -- manager confirmed the voiding).
