@@ -215,31 +215,9 @@ void TF_eDoc::abreCTe(bool viagem)
             });
         });
     }
-    // "Imprime" and "Preview": the DACTE of the ticked CT-e.
+    // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
     for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
         b->setVisible(true);
-    if (!p.btnImprime->property("ligadoCTe").toBool()) {
-        p.btnImprime->setProperty("ligadoCTe", true);
-        connect(p.btnImprime, &QAbstractButton::clicked, this, [this] {
-            ui::firewall([&] {
-                if (abaCTeAtiva())
-                    imprimirCTe();
-            });
-        });
-        connect(p.btnPreview, &QAbstractButton::clicked, this, [this] {
-            ui::firewall([&] {
-                if (!abaCTeAtiva())
-                    return;
-                try {
-                    previewCTe();
-                } catch (const db::Abort&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
-                }
-            });
-        });
-    }
     db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
     q.close();
     q.open();
