@@ -176,3 +176,9 @@ CREATE TABLE korva_pec.pagamento_acerto (
   data_vencimento     DATE,
   valor               NUMBER(15,2)
 );
+
+-- A settlement's ICMS paid at origin (the cattle purchase's NF-e adds it as an accessory
+-- expense item), the ICMS rate of a producer invoice, and a species' fiscal classification.
+ALTER TABLE korva_pec.acerto ADD (valor_icms_origem NUMBER(15,2) DEFAULT 0);
+ALTER TABLE korva_pec.nfp_ordem_compra ADD (aliquota_icms NUMBER(7,2));
+ALTER TABLE korva_pec.especie_gado ADD (id_classificacao_fiscal NUMBER(10));
