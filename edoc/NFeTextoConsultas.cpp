@@ -234,8 +234,9 @@ QString consultaCabecalho(TipoNFeTexto t)
                                                  QStringLiteral("KORVA.COMPLETAR_IE(D.IE, D.UF, D.TIPO_PESSOA)")))
       << QStringLiteral("%1 ISUF").arg(cliente && t != TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')")
                                        : t == TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')") : QStringLiteral("' '"))
-      << (t == TipoNFeTexto::EC ? QStringLiteral("CASE WHEN PRP.CNPJ IS NOT NULL OR D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03")
-                                : QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03"));
+      << (t == TipoNFeTexto::EC   ? QStringLiteral("CASE WHEN PRP.CNPJ IS NOT NULL OR D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03")
+          : t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' OR NVL(PEC.POSSUI_CNPJ, 0) = 1 THEN '02' ELSE '03' END TAG_E02_03")
+                                  : QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03"));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
         c << QStringLiteral("CASE WHEN %1 THEN ' ' WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest").arg(estrangeiro);
@@ -243,7 +244,10 @@ QString consultaCabecalho(TipoNFeTexto t)
         c << QStringLiteral("CASE %1WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " WHEN D.TIPO_PESSOA = 'E' THEN NVL(KORVA.SO_NUMERO(D.DOC), ' ')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest")
-                 .arg(t == TipoNFeTexto::EC ? QStringLiteral("WHEN PRP.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PRP.CNPJ), 14, '0') ") : QString());
+                 .arg(t == TipoNFeTexto::EC   ? QStringLiteral("WHEN PRP.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PRP.CNPJ), 14, '0') ")
+                      : t == TipoNFeTexto::FE ? QStringLiteral("WHEN NVL(PEC.POSSUI_CNPJ, 0) = 1 AND PEC.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CNPJ), 14, '0')"
+                                               " WHEN PEC.CPF IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CPF), 11, '0') ")
+                                              : QString());
     c << QStringLiteral("NVL(%1, ' ') xLgrdest").arg(fazenda(QStringLiteral("PRP.ENDERECO"), QStringLiteral("D.ENDERECO")))
       << QStringLiteral("NVL(%1, 'SN') nrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'SN'") : QStringLiteral("PRP.NUMERO_ENDERECO"),
                                                              QStringLiteral("D.NUMERO")))
@@ -401,6 +405,8 @@ QString consultaCabecalho(TipoNFeTexto t)
                 .arg(soma, QString::fromLatin1(nome));
         };
         c << QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN NVL(PEC.DESTACA_FUNRURAL, 0) = 1 AND NVL(AC.VALOR_FUNRURAL, 0) > 0 THEN PG.DESCRICAO_FUNRURAL || ' '"
+                            "         || TO_CHAR(NVL(PG.FUNRURAL_PESSOA_FISICA, 0), 'FM990D00') || '% : ' || TO_CHAR(AC.VALOR_FUNRURAL, 'FM999G999G999G990D00') || '. ' ELSE '' END"
                             " || CASE WHEN NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0 THEN 'ICMS rec. na origem: ' || TO_CHAR(AC.VALOR_ICMS_ORIGEM, 'FM999G999G999G990D00') || '. ' ELSE '' END"
                             " || CASE WHEN NVL(AC.VALOR_ADIANTAMENTO, 0) > 0 THEN 'Adiantamento: ' || TO_CHAR(AC.VALOR_ADIANTAMENTO, 'FM999G999G999G990D00') || '. ' ELSE '' END")
                  + retencao("IRRF", 5) + retencao("INSS", 6) + retencao("CSLL", 11)
@@ -432,11 +438,11 @@ QString consultaCabecalho(TipoNFeTexto t)
     const QString destino = cliente
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
                          " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
-                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
+                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
         : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                          " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
                          " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, CAST(NULL AS NUMBER(5)) PAIS, CAST(NULL AS VARCHAR2(60)) NOME_PAIS,"
-                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA"
+                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
     const QString comum = QStringLiteral(
         " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
@@ -463,7 +469,10 @@ QString consultaCabecalho(TipoNFeTexto t)
             from += QStringLiteral(" LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     } else {
         from = QStringLiteral(" FROM korva_mat.nota_entrada N") + comum
-            + (t == TipoNFeTexto::FE ? QStringLiteral(" LEFT JOIN korva_pec.acerto AC ON AC.ID_ACERTO = N.ID_ACERTO") : QString())
+            + (t == TipoNFeTexto::FE ? QStringLiteral(" LEFT JOIN korva_pec.acerto AC ON AC.ID_ACERTO = N.ID_ACERTO"
+                                                      " LEFT JOIN korva_pec.pecuarista PEC ON PEC.ID_ENTIDADE = D.ID_ENTIDADE"
+                                                      " LEFT JOIN korva_pec.parametros_gado PG ON PG.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                     : QString())
             + QStringLiteral(" LEFT JOIN korva_mat.categoria_nota_entrada CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
                              " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     }
@@ -750,6 +759,13 @@ QString consultaInfCpl()
         + gruposIcms(QStringLiteral("IN (SELECT NS.SEQUENCIAL_NOTA_SAIDA FROM korva_mat.nota_entrada NE JOIN korva_mat.nota_saida NS"
                                     " ON NS.CODIGO_EMPRESA = NE.CODIGO_EMPRESA AND NS.NOTA_SAIDA = NE.NOTA_SAIDA WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)"),
                      QStringLiteral(":TPNF = 'DS'"))
+        // A cattle purchase: the observation of the ICMS group its company's cattle
+        // parameters name for the nature it is returned under.
+        + QStringLiteral(" UNION ALL SELECT 4 ORIGEM, GI.OBSERVACAO || '; ' OBSERVACAO FROM korva_mat.nota_entrada NE"
+                         " JOIN korva_pec.parametros_gado_natureza PN ON PN.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+                         "  AND PN.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)"
+                         " JOIN korva_ven.grupo_icms GI ON GI.ID_GRUPO_ICMS = PN.ID_GRUPO_ICMS"
+                         " WHERE :TPNF = 'FE' AND NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND GI.OBSERVACAO IS NOT NULL")
         + QStringLiteral(") X ORDER BY ORIGEM, OBSERVACAO");
 }
 

@@ -295,6 +295,12 @@ void edocExportacao(platform::db::Connection& c)
         " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // ICMS groups: the beef of the sales, and the live cattle the company's cattle
+        // parameters name for the purchase nature; the FUNRURAL text of company 2.
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
+        "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
+        "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
     };
     for (const char* l : textoNFe)
         c.execute(QString::fromUtf8(l));
