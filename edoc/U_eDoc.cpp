@@ -225,8 +225,7 @@ void TF_eDoc::criaControles()
     // The roads of these buttons come with their own work (printing, mail and export,
     // documents, certificates, receipts, monitoring, observations): until then
     // they stay hidden.
-    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview,
-                               p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
+    for (ui::SpeedButton* b : {p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
                                p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
         b->setVisible(false);
     raiz->addWidget(p.Panel1);
@@ -329,6 +328,8 @@ void TF_eDoc::ligaEventos()
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
     liga(p.btnReenvia, &TF_eDoc::btnReenviaClick);
+    liga(p.btnImprime, &TF_eDoc::btnImprimeClick);
+    liga(p.btnPreview, &TF_eDoc::btnPreviewClick);
     liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
     liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);

@@ -173,6 +173,23 @@ public:
     // with the reason in `erro`, when the manager has none or answers something else.
     bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
 
+    // ---- print and preview of NF-e (U_eDocImpressao.cpp)
+    void btnImprimeClick();
+    void btnPreviewClick();
+    void imprimeFacade();
+    void previewFacade();
+    void previewNFe();
+    // The PDF the manager names for an NF-e, fetched only from the manager's own host and
+    // only when it is a PDF, into the temporary folder as <key>.pdf; raises with the reason.
+    QString baixarPdfNFe(const QString& chave);
+    // Where a merged PDF goes: the default printer, the viewer. Replaceable (tests);
+    // by default ImprimeArquivo and AbreArquivo.
+    std::function<bool(const QString& arquivo)> imprimeArquivoPdf, abreArquivoPdf;
+    // The conference copy of the NF-e under key 5 of KORVA.CLAUSULA_IN, printed (false) or
+    // shown (true). Replaceable (tests); by default the printer, or TF_Preview.
+    std::function<void(platform::report::Report& relatorio, bool visualizar)> exibeConferencia;
+    platform::report::Report& relatorioConferencia();
+
     // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
     // (trips under key 14), both filled by whoever opens the window.
     void gerenciarCTe();
@@ -280,6 +297,7 @@ private:
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
+    std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
     std::shared_ptr<edoc::OperacoesPDV> m_pdv;

@@ -192,9 +192,9 @@ void TF_eDoc::abreCTe(bool viagem)
     ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
     aba->setTabVisible(true);
     p.PageControl1->setActivePage(aba);
-    // Mail and XML export are the NF-e's (the CT-e's come with their own road).
+    // Mail, XML export, print and preview are the NF-e's (the CT-e's come with their own road).
     for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante, p.btnReenvia,
-                               p.btnExporta})
+                               p.btnExporta, p.btnImprime, p.btnPreview})
         b->setVisible(false);
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));

@@ -1,6 +1,6 @@
 // The printing windows that no window of the module reaches yet, opened for korva-host:
 // the document-model printer, the CT-e transport-document printer on a list of CT-e and
-// the transit-guide and certificate dialog on an outgoing invoice.
+// the transit-guide and certificate dialog on an outgoing invoice, the invoice-form layouts.
 #include "module/Library.h"
 
 #include "platform/db/Errors.h"
@@ -10,6 +10,7 @@
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
+#include "printing/U_LayoutNotaFiscal.h"
 #include "shell/U_KORVA.h"
 
 #include <cstdio>
@@ -20,6 +21,12 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
 {
     if (janela == u"documentos") {
         TF_ImprimeDocumento f;
+        f.showModal();
+        return;
+    }
+    if (janela == u"layouts-nota-fiscal") {
+        // The invoice-form layouts and their template editor.
+        TF_LayoutNotaFiscal f;
         f.showModal();
         return;
     }

@@ -115,6 +115,8 @@ void edocNFe(platform::db::Connection& c)
         "UPDATE korva_nfe.parametros SET qtd_dias_notificacao = 50, ativa_controle_epec = 0, controle_epec_intervalo = 5"
         " WHERE codigo_empresa = 1",
         "UPDATE korva_ven.parametros SET permite_contigencia_fsda = 1 WHERE codigo_empresa = 1",
+        // "Imprime" of the cancelled NF-e prints its conference copy with the cancelled stamp.
+        "UPDATE korva_ven.parametros SET nfe_tarja_cancelada = 1 WHERE codigo_empresa = 1",
         "INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"
         " VALUES ('2020.005', '1.20', '55', TO_DATE('03/06/2020', 'DD/MM/YYYY'), TO_DATE('03/06/2020', 'DD/MM/YYYY'))",
         "INSERT INTO korva.usuario_preferencias (usuario, utiliza_impressao_edoc, impressora) VALUES ('KORVA', 0, NULL)",

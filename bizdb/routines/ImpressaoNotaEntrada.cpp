@@ -2,7 +2,8 @@
 // and value, the ICMS rate and the IPI value of an invoice (korva_mat.F_NATUREZA_OPERACAO,
 // NATUREZA_DEVOLUCAO, F_BASE_ICMS, F_VALOR_ICMS, F_ALIQUOTA_ICMS, F_VALOR_IPI), and the
 // approval level of a purchase order (korva_mat.Tipo_Alcada, Sequencial_Alcada) that the
-// materials receipt reads; the amount in Spanish words (korva.extenso_espanhol) and the
+// materials receipt reads; the amount in Spanish and English words (korva.extenso_espanhol,
+// korva.extenso_ingles) and the
 // titles of a VAT-withholding receipt that the invoice-form layouts print.
 #include "bizdb/routines/Routines.h"
 
@@ -93,10 +94,60 @@ QString inteiroEspanhol(qint64 n, bool apocope)
     return t;
 }
 
+// A number of 1 to 999 in English words ("one hundred five", "forty-two").
+QString centenaIngles(int n)
+{
+    static const char* const unidades[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                                           "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                                           "eighteen", "nineteen"};
+    static const char* const dezenas[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    QStringList partes;
+    if (n >= 100)
+        partes << QString::fromLatin1(unidades[n / 100]) + QStringLiteral(" hundred");
+    const int resto = n % 100;
+    if (resto >= 20)
+        partes << QString::fromLatin1(dezenas[resto / 10]) + (resto % 10 ? QStringLiteral("-") + QString::fromLatin1(unidades[resto % 10]) : QString());
+    else if (resto > 0)
+        partes << QString::fromLatin1(unidades[resto]);
+    return partes.join(QLatin1Char(' '));
+}
+
+// A whole number in English words, the short scale (thousand, million, billion, trillion).
+QString inteiroIngles(qint64 n)
+{
+    if (n == 0)
+        return QStringLiteral("zero");
+    static const struct {
+        qint64 valor;
+        const char* nome;
+    } escalas[] = {{1000000000000LL, " trillion"}, {1000000000LL, " billion"}, {1000000, " million"}, {1000, " thousand"}, {1, ""}};
+    QStringList partes;
+    for (const auto& e : escalas) {
+        const qint64 q = n / e.valor;
+        n %= e.valor;
+        if (q > 0)
+            partes << (q >= 1000 ? inteiroIngles(q) : centenaIngles(int(q))) + QString::fromLatin1(e.nome);
+    }
+    return partes.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 void registerImpressaoNotaEntrada(Connection& conn)
 {
+    // Rule: (value) the amount in English words: the whole part in words (the short scale,
+    // "forty-two", "one hundred five"), then, when it has cents, " and NN/100"; the sign is
+    // dropped; null gives null.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva.extenso_ingles"), {}, true, true}, [](RoutineCall& c) -> QVariant {
+        const QVariant v = arg(c, 0);
+        if (!v.isValid() || v.isNull())
+            return {};
+        const qint64 centavos = qRound64(std::abs(v.toDouble()) * 100.0);
+        QString t = inteiroIngles(centavos / 100);
+        if (centavos % 100)
+            t += QStringLiteral(" and %1/100").arg(int(centavos % 100), 2, 10, QLatin1Char('0'));
+        return t;
+    });
     // Rule: (value) the amount in Spanish words: the whole part in words (the long scale:
     // "mil millones" for a thousand million; "un" before "mil" and "millón"), then, when it
     // has cents, " con NN/100"; the sign is dropped; null gives null.

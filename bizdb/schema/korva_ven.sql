@@ -31,6 +31,10 @@ CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;
 -- Sales and supply settings per company.
 CREATE TABLE korva_ven.parametros (
   codigo_empresa               NUMBER(5) PRIMARY KEY,
+  -- The document manager's print: PDFs merged on the workstation (1) or the manager's printer
+  -- (0); a cancelled NF-e printed as a conference copy with the cancelled stamp (1).
+  imprime_documento_pdf        NUMBER(1) DEFAULT 0,
+  nfe_tarja_cancelada          NUMBER(1) DEFAULT 0,
   fluxo_entrada                VARCHAR2(2),
   utiliza_nfe                  NUMBER(1) DEFAULT 0,
   identificacao_ambiente_nfe   NUMBER(1) DEFAULT 2,

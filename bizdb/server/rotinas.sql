@@ -1135,6 +1135,57 @@ BEGIN
            || CASE WHEN v_total % 100 > 0 THEN ' con ' || lpad((v_total % 100)::text, 2, '0') || '/100' ELSE '' END;
 END $$;
 
+-- korva.extenso_ingles: (value) the amount in English words: the whole part in words (the
+-- short scale, "forty-two", "one hundred five"), then, with cents, " and NN/100"; the sign is
+-- dropped; null gives null.
+CREATE OR REPLACE FUNCTION public.korva_centena_ingles(n integer) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades text[] := ARRAY['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven', 'twelve',
+                             'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen', 'eighteen', 'nineteen'];
+    dezenas text[] := ARRAY['', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty', 'ninety'];
+    partes text[] := '{}';
+    resto integer := n % 100;
+BEGIN
+    IF n >= 100 THEN partes := partes || (unidades[n / 100] || ' hundred'); END IF;
+    IF resto >= 20 THEN
+        partes := partes || (dezenas[resto / 10] || CASE WHEN resto % 10 > 0 THEN '-' || unidades[resto % 10] ELSE '' END);
+    ELSIF resto > 0 THEN
+        partes := partes || unidades[resto];
+    END IF;
+    RETURN array_to_string(partes, ' ');
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva_inteiro_ingles(n bigint) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    escalas bigint[] := ARRAY[1000000000000, 1000000000, 1000000, 1000, 1];
+    nomes text[] := ARRAY[' trillion', ' billion', ' million', ' thousand', ''];
+    partes text[] := '{}';
+    q bigint;
+BEGIN
+    IF n = 0 THEN RETURN 'zero'; END IF;
+    FOR g IN 1..5 LOOP
+        q := n / escalas[g];
+        n := n % escalas[g];
+        CONTINUE WHEN q = 0;
+        partes := partes || (CASE WHEN q >= 1000 THEN public.korva_inteiro_ingles(q) ELSE public.korva_centena_ingles(q::integer) END
+                             || nomes[g]);
+    END LOOP;
+    RETURN array_to_string(partes, ' ');
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva__extenso_ingles(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_total bigint;
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    v_total := round(abs(p_valor) * 100)::bigint;
+    RETURN public.korva_inteiro_ingles(v_total / 100)
+           || CASE WHEN v_total % 100 > 0 THEN ' and ' || lpad((v_total % 100)::text, 2, '0') || '/100' ELSE '' END;
+END $$;
+
 -- korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante: (relationship) the
 -- titles a VAT-withholding receipt covers, their numbers in the order of the titles' keys
 -- joined with ", "; null without titles.

@@ -85,6 +85,7 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
                 err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), cte:ID[,ID...] (ID_CTE) ou viagem:ID (ID_CTE_VIAGEM), não \"%1\"").arg(out.edoc);
         }
         else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
+        else if (a == "--layouts-nota-fiscal") out.documentWindow = QStringLiteral("layouts-nota-fiscal");
         else if (a == "--documentos-cte") {
             out.documentWindow = QStringLiteral("documentos-cte");
             err = value(out.documentArgument);
@@ -134,6 +135,7 @@ QString hostUsage()
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "                [--edoc nfe:ID|cte:ID,...|viagem:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
+        "                [--layouts-nota-fiscal]\n"
         "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D] [--cupom ID]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe), ou postgresql://usuário@servidor[:porta]/banco,\n"
@@ -170,6 +172,7 @@ QString hostUsage()
         "                        trabalho ESC/P; sem janelas\n"
         "  --queue FILA          envia a impressão à fila do CUPS, sem o diálogo de configuração\n"
         "  --documentos          abre a impressão de modelos de documentos em vez da lista\n"
+        "  --layouts-nota-fiscal abre a lista de layouts de formulário de nota fiscal e seu editor\n"
         "  --documentos-cte IDS  abre a impressão dos documentos de transporte dos CT-e de ID_CTE\n"
         "                        IDS (separados por vírgula)\n"
         "  --certificado N       abre a guia de trânsito / certificado sanitário da nota de saída\n"

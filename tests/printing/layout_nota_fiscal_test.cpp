@@ -287,6 +287,9 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_5")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_10")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA")).asFloat(), 20);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("dieciocho mil cuatrocientos cincuenta"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO_INGLES")).asString(),
+              QStringLiteral("eighteen thousand four hundred fifty"));
 
     TF_LayoutNotaFiscalDetalhe editor;
     editor.LigaLista(&ds);
@@ -297,39 +300,49 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
 
-// The amount in Spanish words that the layouts print (the invoice's total, the withheld total
-// of a VAT-withholding receipt): "un" before "mil" and "millón", "cien" alone, the long
-// scale, the cents as a fraction.
-TEST_F(LayoutNotaFiscal, ExtensoEmEspanhol)
+// The amounts in words that the layouts print (the invoice's total, the withheld total of a
+// VAT-withholding receipt). Spanish: "un" before "mil" and "millón", "cien" alone, the long
+// scale. English: hyphenated tens, the short scale. Both: the cents as a fraction.
+TEST_F(LayoutNotaFiscal, ExtensoEmEspanholEIngles)
 {
     const struct {
+        const char* rotina;
         double valor;
         const char* texto;
     } casos[] = {
-        {0, "cero"},
-        {1, "uno"},
-        {16, "dieciséis"},
-        {21, "veintiuno"},
-        {31, "treinta y uno"},
-        {100, "cien"},
-        {101, "ciento uno"},
-        {1000, "mil"},
-        {1001, "mil uno"},
-        {21000, "veintiún mil"},
-        {31000, "treinta y un mil"},
-        {100000, "cien mil"},
-        {101000, "ciento un mil"},
-        {1000000, "un millón"},
-        {21000000, "veintiún millones"},
-        {2500300, "dos millones quinientos mil trescientos"},
-        {1000000000, "mil millones"},
-        {1234567.89, "un millón doscientos treinta y cuatro mil quinientos sesenta y siete con 89/100"},
-        {-0.05, "cero con 05/100"},
+        {"korva.extenso_espanhol", 0, "cero"},
+        {"korva.extenso_espanhol", 1, "uno"},
+        {"korva.extenso_espanhol", 16, "dieciséis"},
+        {"korva.extenso_espanhol", 21, "veintiuno"},
+        {"korva.extenso_espanhol", 31, "treinta y uno"},
+        {"korva.extenso_espanhol", 100, "cien"},
+        {"korva.extenso_espanhol", 101, "ciento uno"},
+        {"korva.extenso_espanhol", 1000, "mil"},
+        {"korva.extenso_espanhol", 1001, "mil uno"},
+        {"korva.extenso_espanhol", 21000, "veintiún mil"},
+        {"korva.extenso_espanhol", 31000, "treinta y un mil"},
+        {"korva.extenso_espanhol", 100000, "cien mil"},
+        {"korva.extenso_espanhol", 101000, "ciento un mil"},
+        {"korva.extenso_espanhol", 1000000, "un millón"},
+        {"korva.extenso_espanhol", 21000000, "veintiún millones"},
+        {"korva.extenso_espanhol", 2500300, "dos millones quinientos mil trescientos"},
+        {"korva.extenso_espanhol", 1000000000, "mil millones"},
+        {"korva.extenso_espanhol", 1234567.89, "un millón doscientos treinta y cuatro mil quinientos sesenta y siete con 89/100"},
+        {"korva.extenso_espanhol", -0.05, "cero con 05/100"},
+        {"korva.extenso_ingles", 0, "zero"},
+        {"korva.extenso_ingles", 15, "fifteen"},
+        {"korva.extenso_ingles", 42, "forty-two"},
+        {"korva.extenso_ingles", 105, "one hundred five"},
+        {"korva.extenso_ingles", 1000, "one thousand"},
+        {"korva.extenso_ingles", 1234567.89, "one million two hundred thirty-four thousand five hundred sixty-seven and 89/100"},
+        {"korva.extenso_ingles", 3000000020, "three billion twenty"},
+        {"korva.extenso_ingles", 0.5, "zero and 50/100"},
     };
     for (const auto& k : casos)
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT korva.extenso_espanhol(:1) FROM dual"), {k.valor}).toString(),
-                  QString::fromUtf8(k.texto)) << k.valor;
-    EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT korva.extenso_espanhol(NULL) FROM dual")).isNull());
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT %1(:1) FROM dual").arg(QLatin1String(k.rotina)), {k.valor}).toString(),
+                  QString::fromUtf8(k.texto)) << k.rotina << " " << k.valor;
+    for (const char* rotina : {"korva.extenso_espanhol", "korva.extenso_ingles"})
+        EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT %1(NULL) FROM dual").arg(QLatin1String(rotina))).isNull()) << rotina;
 }
 
 // The VAT-withholding receipt a layout prints through its third pipeline: the supplier, the

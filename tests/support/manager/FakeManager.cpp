@@ -1,9 +1,14 @@
 #include "tests/support/manager/FakeManager.h"
 
+#include "platform/report/Document.h"
+#include "platform/report/Render.h"
+
 #include "tests/support/soap/LoopbackServer.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -163,6 +168,38 @@ struct FakeManager::Private {
         return l.join(d);
     }
 
+    // The DANFE of a document: one A4 page with its key, number, series and situation.
+    static QByteArray danfe(const DocumentoManager& doc)
+    {
+        namespace rp = platform::report;
+        rp::Document documento;
+        documento.title = QStringLiteral("DANFE ") + doc.chave;
+        rp::Page pagina;
+        pagina.number = 1;
+        auto texto = [&](const QString& t, QRectF mm, double pontos, bool negrito) {
+            rp::PageItem i;
+            i.kind = rp::PageItem::Kind::Text;
+            i.rect = mm;
+            i.text = t;
+            i.font.pointSize = pontos;
+            i.font.bold = negrito;
+            i.frame = true;
+            pagina.items.push_back(i);
+        };
+        texto(QStringLiteral("DANFE"), {10, 10, 60, 12}, 16, true);
+        texto(QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), {72, 10, 128, 12}, 9, false);
+        texto(QStringLiteral("Nº ") + doc.numero + QStringLiteral("   Série ") + doc.serie, {10, 24, 90, 8}, 10, true);
+        texto(QStringLiteral("Situação: ") + doc.situacao, {102, 24, 98, 8}, 10, false);
+        texto(QStringLiteral("Chave de acesso: ") + doc.chave, {10, 34, 190, 8}, 9, false);
+        texto(QStringLiteral("Protocolo: ") + doc.protocolo, {10, 44, 190, 8}, 9, false);
+        documento.pages.push_back(pagina);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("danfe.pdf"));
+        rp::writePdf(documento, arquivo);
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static QString xmlCancelamento(const DocumentoManager& doc)
     {
         if (!doc.xmlCancelamento.isEmpty())
@@ -246,6 +283,16 @@ struct FakeManager::Private {
             aplica(*doc, proximoVeredito(chave));
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
         }
+        if (operacao == QLatin1String("imprime")) {
+            // On the manager's printer ("Url=0"), or the address of its PDF ("url=1").
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            impressoes << r.consulta;
+            if (!this->doc(chave))
+                return naoEncontrado(chave);
+            if (r.campos.value(QStringLiteral("url"), r.campos.value(QStringLiteral("Url"))) == QLatin1String("1"))
+                return texto(dono->base() + QStringLiteral("/ManagerAPIWeb/pdf/") + chave + QStringLiteral(".pdf"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Documento impresso"));
+        }
         if (operacao == QLatin1String("email")) {
             const QString para = r.campos.value(QStringLiteral("EmailDestinatario")).trimmed();
             if (!para.contains(u'@') || dono->emailsRecusados.contains(para, Qt::CaseInsensitive))
@@ -310,8 +357,12 @@ struct FakeManager::Private {
         auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
         tratada = true;
         const QString corpo = DecodificaFormulario(r.corpo);
-        if (tipo == QLatin1String("pdf"))
+        if (tipo == QLatin1String("pdf")) {
+            // A document the server holds: its DANFE, drawn as a PDF page.
+            if (const DocumentoManager* held = doc(operacao.section(u'.', 0, 0)))
+                return RespostaManager{200, danfe(*held), false};
             return RespostaManager{200, QByteArray("%PDF-1.4\n% cupom ") + operacao.toUtf8() + "\n%%EOF\n", false};
+        }
         if (tipo == QLatin1String("printmanager"))
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento enviado ao serviço de impressão"));
         if (operacao == QLatin1String("envia") && corpo.startsWith(QLatin1String("Formato=tx2")) && corpo.contains(QLatin1String("IdIntegracao="))) {
