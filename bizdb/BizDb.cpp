@@ -64,6 +64,7 @@ void registerRoutines(Connection& conn)
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
     routines::registerEdocCTe(conn);
+    routines::registerEdocMDFe(conn);
     routines::registerEdocExportacao(conn);
     routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);

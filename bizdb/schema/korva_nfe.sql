@@ -258,3 +258,8 @@ SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.
        i.quantidade, TO_CHAR(i.valor_unitario, 'FM9999999990.0000') valor_unitario, i.valor_unitario valor_unitario_numero,
        i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
   FROM korva_nfe.item_nota i;
+
+-- ============================================================ edoc_mdfe
+-- The security barcode of an NF-e printed in FS-DA contingency (FORMA_EMISSAO 5), which a
+-- manifest that carries it names.
+ALTER TABLE korva_nfe.nota_fiscal ADD chave_acesso_contingencia VARCHAR2(36);

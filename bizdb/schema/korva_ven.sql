@@ -876,3 +876,11 @@ ALTER TABLE korva_ven.categoria_pedido ADD (valida_suframa NUMBER(1) DEFAULT 0);
 -- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.
 ALTER TABLE korva_ven.parametros ADD (imprime_icms_frete_nota NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_ven.parametros ADD (utiliza_selo_fiscal NUMBER(1) DEFAULT 0);
+
+-- ============================================================ edoc_mdfe
+-- A carrier told by e-mail which invoices travel on its truck: ENVIAR_EMAIL_TRANSPORTADORA 1
+-- and the ready-made text (korva.auto_texto) the e-mail is written from.
+ALTER TABLE korva_ven.transportadora ADD (
+  enviar_email_transportadora NUMBER(1) DEFAULT 0,
+  id_auto_texto               NUMBER(10)
+);
