@@ -267,7 +267,9 @@ CREATE TABLE korva_mat.nota_entrada (
   -- was entered.
   exige_os_mnt_aplicacao_direta NUMBER(1) DEFAULT 0,
   -- Cattle purchases: the settlement of an entry and the producer invoices of an order.
-  id_acerto NUMBER(10)
+  id_acerto NUMBER(10),
+  -- The additional observations the document manager edits on the invoice's NF-e.
+  observacoes_adicionais VARCHAR2(2000)
 );
 
 -- The list's filters: company and entry period, access key, status.
