@@ -216,6 +216,10 @@ QString TF_eDoc::baixarPdfNFe(const QString& chave)
 void TF_eDoc::previewFacade()
 {
     try {
+        if (abaCTeAtiva()) {
+            previewCTe();
+            return;
+        }
         previewNFe();
     } catch (const db::Abort&) {
         throw;
@@ -227,6 +231,10 @@ void TF_eDoc::previewFacade()
 void TF_eDoc::imprimeFacade()
 {
     Private& p = *d;
+    if (abaCTeAtiva()) {
+        imprimirCTe();
+        return;
+    }
     LimpaClausulaIn(5);
     db::Query& notas = selecionarNFe();
     if (!notas.active() || notas.isEmpty()) {

@@ -845,6 +845,14 @@ CREATE TABLE korva_ven.imposto_nota_saida (
 
 CREATE INDEX korva_ven.ix_imposto_nota_saida ON korva_ven.imposto_nota_saida (sequencial_nota_saida);
 
+-- ICMS groups of products (korva_ven.produto.id_grupo_icms) and of the cattle purchases
+-- (korva_pec.parametros_gado_natureza); OBSERVACAO is the group's own text.
+CREATE TABLE korva_ven.grupo_icms (
+  id_grupo_icms NUMBER(10) PRIMARY KEY,
+  descricao     VARCHAR2(100) NOT NULL,
+  observacao    VARCHAR2(255)
+);
+
 -- The observation an invoice carries for a product of an ICMS group, by order category and
 -- the region of the recipient's state (korva_mat.estado.regiao).
 CREATE TABLE korva_ven.grupo_icms_observacao (
@@ -863,6 +871,8 @@ ALTER TABLE korva_ven.produto ADD (id_grupo_icms NUMBER(10));
 ALTER TABLE korva_ven.categoria_pedido ADD (calcula_icms_frete NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_ven.categoria_pedido ADD (categoria_serosa NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_ven.categoria_pedido ADD (valida_suframa NUMBER(1) DEFAULT 0);
+-- NOTA_COMPLEMENTO 1: the category's invoices complement another (NF-e purpose 2).
+ALTER TABLE korva_ven.categoria_pedido ADD (nota_complemento NUMBER(1) DEFAULT 0);
 
 -- Sales parameters of the NF-e text: IMPRIME_ICMS_FRETE_NOTA 1 writes the freight's ICMS in
 -- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.
