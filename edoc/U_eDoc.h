@@ -203,6 +203,11 @@ public:
     void gerenciarViagem();
     bool abaCTeAtiva();
     platform::db::Query& selecionarCTe();
+    // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
+    void marcarCTeSelecionados();
+    void marcarCTeViagemSelecionados();
+    // One document consulted by key at the manager: a CT-e on the CT-e pages, else an NF-e.
+    TRetornoManager consultarDocumento(const QString& chave, double id);
     platform::db::Query& Q_CTeSelecionado();
     void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
     void habilitaBotoesPorEspecieCTe();

@@ -285,7 +285,7 @@ TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia
             conn().execute(QStringLiteral("UPDATE korva_fis.cte SET forma_emissao = :1 WHERE id_cte = 7701"), {c.formaEmissao7701});
             marca(j, c.marcados);
             tui::dialogs().expect(c.tipo, c.mensagem.toStdString().c_str());
-            j.imprimirCTe();
+            j.btnImprimeClick();
             QStringList impressas;
             for (const QString& q : manager.impressoes().mid(antes)) {
                 for (const char* campo : {"Url=2", "Impressora=&", "ModoImpressao=impressora", "quantidade=1"})
@@ -319,7 +319,7 @@ TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferenci
                 relatorios[r.name] << pg.texts();
         };
         marca(j, {7701, 7702, 7703});
-        j.previewCTe();
+        j.btnPreviewClick();
         ASSERT_EQ(abertos.size(), 1);
         EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(QLatin1String("Dactes")));
         QFile f(abertos.first());
