@@ -283,6 +283,15 @@ void TF_eDoc::marcarCTeViagemSelecionados()
     marcaCTeDaLista(d->Q_Viagem);
 }
 
+int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
+{
+    return db::mainConnection()
+        .scalar(QStringLiteral("SELECT NVL(MAX(K.DOCUMENTO_EMITIDO_FORA_SISTEMA), 0) FROM KORVA_FIS.CTE C"
+                               "  JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :1"),
+                {id_cte})
+        .toInt();
+}
+
 TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
 {
     if (abaCTeAtiva())

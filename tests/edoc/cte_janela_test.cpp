@@ -214,6 +214,18 @@ TEST_F(GerenciadorCTe, RecusasDaSelecao)
     EXPECT_EQ(envios(), 0);
 }
 
+TEST_F(GerenciadorCTe, CTeEmitidoForaDoSistemaPelaCategoria)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_emitido_fora_sistema)"
+                                  " VALUES (7790, 'CT-e de outro emissor', 1)"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = 7790 WHERE id_cte = 7702"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = NULL WHERE id_cte = 7703"));
+    TF_eDoc j;
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7702), 1);
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7701), 0);
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7703), 0) << "without category";
+}
+
 TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
 {
     abre([&](TF_eDoc& j) {
