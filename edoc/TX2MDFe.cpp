@@ -128,7 +128,7 @@ const QString kSqlCT = sqlDocumentosDescarga(
     QStringLiteral("D.NUMERO_DOCUMENTO nCT_52, D.SERIE serie_53, TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') dEmi_55,"
                    " REPLACE(TO_CHAR(D.VALOR_TOTAL_CARGA), ',', '.') vCarga_56"),
     QString(), 2);
-const QString kSqlNFe = sqlDocumentosDescarga(
+const QString kSqlMdfeNFe = sqlDocumentosDescarga(
     QStringLiteral("NVL(N.CHAVE_ACESSO, D.CHAVE_ACESSO) chNFe_58,"
                    " CASE WHEN N.FORMA_EMISSAO = 5 THEN N.CHAVE_ACESSO_CONTINGENCIA END SegCodBarra_59"),
     QStringLiteral(" LEFT JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"), 3);
@@ -315,7 +315,7 @@ void setarTX2MDFe(double id, const QStringList& linhas)
 struct GeradorTX2MDFe::Private {
     db::Query Q_TagsMDFe{sqlTagsMDFe()}, Q_TagsMDFeMunicipioCarregamento{kSqlMunicipioCarregamento},
         Q_TagsMDFePercurso{kSqlPercurso}, Q_TagsMunicipioDescarga{kSqlMunicipioDescarga}, Q_TagsMDFeCTe{kSqlCTe},
-        Q_TagsMDFeCT{kSqlCT}, Q_TagsMDFeNFe{kSqlNFe}, Q_TagsMDFeNF{kSqlNF}, Q_TagsMDFeLacre{kSqlLacre},
+        Q_TagsMDFeCT{kSqlCT}, Q_TagsMDFeNFe{kSqlMdfeNFe}, Q_TagsMDFeNF{kSqlNF}, Q_TagsMDFeLacre{kSqlLacre},
         Q_TagsMDFeModalRodoviario{sqlModalRodoviario()}, Q_TagsMDFeCiotRodoviario{kSqlCiot}, Q_TagsMDFeCondutor{kSqlCondutor},
         Q_TagsMDFeReboque{sqlReboque()}, Q_TagsMDFeValePedagio{kSqlMdfeValePedagio}, Q_TagsMDFeContratante{kSqlContratante},
         Q_TagsMDFeSeguro{kSqlMdfeSeguro}, Q_TagsMDFeAverbacao{kSqlAverbacao}, Q_TagsMDFeInfPag{sqlInfPag()}, Q_TagsMDFeComp{kSqlComp},
