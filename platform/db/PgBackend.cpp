@@ -268,20 +268,44 @@ QString declaredTypeOf(Oid type, int mod)
     }
 }
 
-QDateTime parseTimestamp(const char* s, int n)
+// yyyy-mm-dd[ hh:mi:ss[.ffffff]] as a Julian day and the milliseconds of the day; false
+// for a text of another form (a year of five digits, BC).
+bool parseTimestampParts(const char* s, int n, qint64* julianDay, int* msOfDay)
 {
-    // yyyy-mm-dd[ hh:mi:ss[.ffffff]]
     auto num = [&](int from, int len) {
         int v = 0;
         for (int i = from; i < from + len && i < n; ++i) v = v * 10 + (s[i] - '0');
         return v;
     };
-    if (n < 10) return {};
+    if (n < 10) return false;
     const QDate date(num(0, 4), num(5, 2), num(8, 2));
     int ms = 0;
     if (n >= 19) ms = ((num(11, 2) * 60 + num(14, 2)) * 60 + num(17, 2)) * 1000;
     if (n >= 21 && s[19] == '.') ms += num(20, std::min(3, n - 20)) * (n - 20 >= 3 ? 1 : n - 20 == 2 ? 10 : 100);
-    return localDateTime(date.toJulianDay(), ms);
+    *julianDay = date.toJulianDay();
+    *msOfDay = ms;
+    return date.isValid();
+}
+
+QDateTime parseTimestamp(const char* s, int n)
+{
+    qint64 jd = 0;
+    int ms = 0;
+    if (n < 10) return {};
+    parseTimestampParts(s, n, &jd, &ms);
+    return localDateTime(jd, ms);
+}
+
+// The stored day number of a server timestamp (days since 1899-12-30 on the wall clock), as
+// toDays() of the date the statement's value() gives.
+bool timestampDays(const char* s, int n, double* days)
+{
+    constexpr qint64 kPgEpochJulian = 2415019;   // 1899-12-30
+    qint64 jd = 0;
+    int ms = 0;
+    if (!parseTimestampParts(s, n, &jd, &ms)) return false;
+    *days = double(jd - kPgEpochJulian) + double(ms) / 86400000.0;
+    return true;
 }
 
 class PgBackend;
@@ -387,6 +411,21 @@ public:
         const Oid t = PQftype(m_result.r, col);
         if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return value(col).toString();
         return QString::fromUtf8(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col));
+    }
+    const char* rawText(int col, int* length) const override
+    {
+        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return nullptr;
+        const Oid t = PQftype(m_result.r, col);
+        if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return nullptr;
+        *length = PQgetlength(m_result.r, m_row, col);
+        return PQgetvalue(m_result.r, m_row, col);
+    }
+    bool asDays(int col, double* days) const override
+    {
+        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return false;
+        const Oid t = PQftype(m_result.r, col);
+        if (t != kTimestamp && t != kDate && t != kTimestampTz) return false;
+        return timestampDays(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col), days);
     }
     QVariant outValue(int index) const override
     {

@@ -143,14 +143,40 @@ void RowStore::append(Statement& st)
         slot = 0;
         tag = std::uint8_t(Cell::Null);
         if (!h) {
-            // Rows a routine yielded: the statement's own values.
+            // Rows of the server or a routine: the statement's own values, packed where the
+            // statement gives them without a QVariant.
             if (st.isNull(col))
                 continue;
             QVariant v;
             switch (m_modes[size_t(col)]) {
-            case Mode::Integer: v = QVariant(qlonglong(st.asInt64(col))); break;
-            case Mode::Real: v = QVariant(st.asDouble(col)); break;
-            case Mode::Text: v = QVariant(st.asString(col)); break;
+            case Mode::Integer:
+                slot = std::uint64_t(st.asInt64(col));
+                tag = std::uint8_t(Cell::Integer);
+                continue;
+            case Mode::Real:
+                slot = bitsOf(st.asDouble(col));
+                tag = std::uint8_t(Cell::Real);
+                continue;
+            case Mode::Text: {
+                int n = 0;
+                if (const char* p = st.rawText(col, &n)) {
+                    slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(storeText(p, std::uint32_t(n))));
+                    tag = std::uint8_t(Cell::Text);
+                    continue;
+                }
+                v = QVariant(st.asString(col));
+                break;
+            }
+            case Mode::Date: {
+                double days = 0;
+                if (st.asDays(col, &days)) {
+                    slot = bitsOf(days);
+                    tag = std::uint8_t(Cell::Days);
+                    continue;
+                }
+                v = st.value(col);
+                break;
+            }
             default: v = st.value(col); break;
             }
             slot = m_variants.size();

@@ -2,6 +2,11 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/db/OracleDate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace platform::db {
 
@@ -21,6 +26,44 @@ QString kindName(UpdateKind kind)
     case UpdateKind::Delete: return QStringLiteral("exclusão");
     }
     return {};
+}
+
+bool checkedIsNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool: return true;
+    default: return false;
+    }
+}
+
+bool checkedIsDate(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
+}
+
+// The same stored value, whichever way the engine and the field give it: '' is NULL, a
+// number read as an integer equals its decimal, a date equals itself to the second.
+bool checkedSameValue(const QVariant& a, const QVariant& b)
+{
+    const bool nullA = isNull(a) || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+    const bool nullB = isNull(b) || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+    if (nullA || nullB)
+        return nullA == nullB;
+    if (checkedIsNumber(a) && checkedIsNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+    }
+    if (checkedIsDate(a) && checkedIsDate(b))
+        return std::abs(toDays(a.toDateTime()) - toDays(b.toDateTime())) < 0.5 / 86400.0;
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
 }
 
 } // namespace
@@ -49,6 +92,30 @@ qint64 UpdateSql::apply(UpdateKind kind)
     if (text.trimmed().isEmpty())
         throw Error(QStringLiteral("Objeto de atualização sem comando de %1").arg(kindName(kind)));
 
+    // The check and the write in one transaction (the one open, or one of their own), so
+    // that no other save comes between them.
+    std::optional<TransactionIfNone> tx;
+    if (kind != UpdateKind::Insert && !m_check.text().trimmed().isEmpty()) {
+        tx.emplace(m_dataset->resolveDatabase());
+        checkStored(kind);
+    }
+    std::unique_ptr<Statement> st = prepareBound(text, kind);
+    st->execute();
+    const qint64 rows = st->rowsAffected();
+    st->reset();
+    // The row must be there exactly once: none means it changed or vanished meanwhile.
+    if (!isBlock(text) && rows != 1)
+        throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma")
+                        .arg(kindName(kind))
+                        .arg(rows),
+                    text);
+    if (tx)
+        tx->commit();
+    return rows;
+}
+
+std::unique_ptr<Statement> UpdateSql::prepareBound(const QString& text, UpdateKind kind)
+{
     Database& db = m_dataset->resolveDatabase();
     std::unique_ptr<Statement> st = db.connection().prepare(text);
     for (int i = 0; i < st->parameterCount(); ++i) {
@@ -66,16 +133,36 @@ qint64 UpdateSql::apply(UpdateKind kind)
         const bool useOld = old && f->fieldName().compare(name, Qt::CaseInsensitive) != 0;
         st->bind(i, useOld ? f->oldValue() : f->value(), f->kind());
     }
+    return st;
+}
+
+// The row as stored now against the row as it was read: another user's change is never
+// overwritten in silence.
+void UpdateSql::checkStored(UpdateKind kind)
+{
+    const QString text = m_check.text();
+    std::unique_ptr<Statement> st = prepareBound(text, kind);
     st->execute();
-    const qint64 rows = st->rowsAffected();
-    st->reset();
-    // The row must be there exactly once: none means it changed or vanished meanwhile.
-    if (!isBlock(text) && rows != 1)
-        throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma")
-                        .arg(kindName(kind))
-                        .arg(rows),
-                    text);
-    return rows;
+    if (!st->next())
+        throw ChangedByAnotherUser(
+            QStringLiteral("O registro foi excluído por outro usuário depois de lido; nada foi gravado."), text);
+    for (int col = 0; col < st->columnCount(); ++col) {
+        const QString name = st->columnName(col);
+        Field* f = m_dataset->findField(name);
+        if (!f)
+            throw Error(QStringLiteral("Coluna '%1' do comando de conferência não corresponde a nenhum campo").arg(name),
+                        text);
+        const QVariant stored = st->value(col);
+        if (checkedSameValue(stored, f->oldValue()))
+            continue;
+        // Already what this save writes (a routine of this session wrote it too): nothing lost.
+        if (kind == UpdateKind::Modify && checkedSameValue(stored, f->value()))
+            continue;
+        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo %1);"
+                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado.")
+                                       .arg(f->fieldName()),
+                                   text);
+    }
 }
 
 } // namespace platform::db
