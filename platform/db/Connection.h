@@ -72,12 +72,6 @@ public:
     // (datasets) with the C API; nullptr when there is no row or the rows come from a
     // routine. Valid until the next call to next(), reset() or execute().
     virtual sqlite3_stmt* currentRowHandle() const { return nullptr; }
-    // The current row's cell as the server sent it, for readers that copy whole results
-    // without a QVariant per cell: its UTF-8 text (nullptr when the cell is null, is not a
-    // text column or the rows come from a routine), and a date as its stored day number
-    // (OracleDate.h; false when the cell is none). Valid until the next call to next().
-    virtual const char* rawText(int /*col*/, int* /*length*/) const { return nullptr; }
-    virtual bool asDays(int /*col*/, double* /*days*/) const { return false; }
 
     // After execute(): OUT and IN OUT parameters of a called routine, and rows changed.
     virtual QVariant outValue(int index) const = 0;

@@ -15,6 +15,8 @@
 #include "platform/db/DialectTokens.h"
 #include "platform/db/LocalDate.h"
 #include "platform/db/PgSupport.h"
+#include "platform/db/RawCells.h"
+#include "platform/db/Server.h"
 #include "platform/db/StoredRows.h"
 
 #include <QDateTime>
@@ -310,7 +312,7 @@ bool timestampDays(const char* s, int n, double* days)
 
 class PgBackend;
 
-class PgStatement final : public Statement {
+class PgStatement final : public Statement, public RawCells {
 public:
     PgStatement(PgBackend* d, std::shared_ptr<const Translation> t) : d(d), m_tr(std::move(t))
     {
@@ -486,6 +488,24 @@ public:
     QChar syncedDecimal, syncedGroup;
     QString syncedWindow;
     QVariantHash syncedPackage;
+    std::function<void(const SentStatement&)> recorder;
+
+    void recordSent(PGconn* c, const QByteArray& sql, const std::vector<Param>& params, const std::vector<Oid>& types)
+    {
+        SentStatement sent;
+        sent.connection = c == side ? 1 : 0;
+        sent.sql = sql;
+        for (size_t i = 0; i < params.size(); ++i) {
+            sent.values.push_back(params[i].text);
+            sent.isNull.push_back(params[i].null);
+            sent.types.push_back(types[i]);
+        }
+        recorder(sent);
+    }
+    void recordCommand(PGconn* c, const char* sql)
+    {
+        if (recorder) recordSent(c, QByteArray(sql), {}, {});
+    }
 
     ~PgBackend() override
     {
@@ -529,7 +549,9 @@ public:
     // A command without values and without rows; throws the mapped error.
     void command(PGconn* c, const QString& sql)
     {
-        Result r(PQexec(c, sql.toUtf8().constData()));
+        const QByteArray text = sql.toUtf8();
+        if (recorder && !text.startsWith("SAVEPOINT ") && !text.startsWith("RELEASE ")) recordCommand(c, text.constData());
+        Result r(PQexec(c, text.constData()));
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
     }
@@ -551,6 +573,7 @@ public:
             types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
         }
         const QByteArray u = sql.toUtf8();
+        if (recorder) recordSent(c, u, params, types);
         Result r(PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
@@ -675,6 +698,7 @@ public:
     void commit() override
     {
         if (!explicitTx) return;
+        recordCommand(conn, "COMMIT");
         Result r(PQexec(conn, "COMMIT"));
         explicitTx = false;
         if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
@@ -683,6 +707,7 @@ public:
     {
         if (!explicitTx) return;
         explicitTx = false;
+        recordCommand(conn, "ROLLBACK");
         if (PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
     }
 
@@ -1185,6 +1210,13 @@ void runServerScript(Connection& c, const QString& serverSql)
         }
     }
     pg->schemaChanged();
+}
+
+void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    pg->recorder = std::move(record);
 }
 
 QByteArray postgresStatement(Connection& c, const QString& oracleSql)

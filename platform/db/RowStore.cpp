@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/RawCells.h"
 
 #include <sqlite3.h>
 
@@ -137,6 +138,7 @@ void RowStore::append(Statement& st)
     std::uint64_t* cells = c.values.get() + offset(row);
     std::uint8_t* tags = c.tags.get() + offset(row);
     sqlite3_stmt* h = st.currentRowHandle();
+    const RawCells* raw = h ? nullptr : dynamic_cast<const RawCells*>(&st);
     for (int col = 0; col < m_columns; ++col) {
         std::uint64_t& slot = cells[col];
         std::uint8_t& tag = tags[col];
@@ -159,7 +161,7 @@ void RowStore::append(Statement& st)
                 continue;
             case Mode::Text: {
                 int n = 0;
-                if (const char* p = st.rawText(col, &n)) {
+                if (const char* p = raw ? raw->rawText(col, &n) : nullptr) {
                     slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(storeText(p, std::uint32_t(n))));
                     tag = std::uint8_t(Cell::Text);
                     continue;
@@ -169,7 +171,7 @@ void RowStore::append(Statement& st)
             }
             case Mode::Date: {
                 double days = 0;
-                if (st.asDays(col, &days)) {
+                if (raw && raw->asDays(col, &days)) {
                     slot = bitsOf(days);
                     tag = std::uint8_t(Cell::Days);
                     continue;

@@ -4,6 +4,9 @@
 // on the embedded file; see docs/db.md, "The server backend".
 #include "platform/db/Connection.h"
 
+#include <functional>
+#include <vector>
+
 namespace platform::db {
 
 // "postgresql://user@host[:port]/database" (or "postgres://..."): an address of a server,
@@ -26,5 +29,22 @@ void runServerScript(Connection& c, const QString& serverSql);
 // The text the server receives for an Oracle statement (its last step), for benchmarks and
 // diagnosis. Throws Error on a connection that is not a server's.
 QByteArray postgresStatement(Connection& c, const QString& oracleSql);
+
+// One statement as the server received it: on the main connection (0) or the autonomous
+// one (1), its text, its values as sent (a null value: isNull) and their type oids (0: the
+// server infers it).
+struct SentStatement {
+    int connection = 0;
+    QByteArray sql;
+    std::vector<QByteArray> values;
+    std::vector<bool> isNull;
+    std::vector<unsigned int> types;
+};
+
+// Hands every statement the connection sends from now on (reads, writes, transaction
+// commands, session settings; not the savepoints of the statement-level undo) to `record`,
+// for a benchmark that replays the same work through raw libpq. An empty function stops.
+// Throws Error on a connection that is not a server's.
+void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record);
 
 } // namespace platform::db

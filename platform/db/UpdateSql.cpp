@@ -47,23 +47,41 @@ bool checkedIsDate(const QVariant& v)
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
 }
 
-// The same stored value, whichever way the engine and the field give it: '' is NULL, a
-// number read as an integer equals its decimal, a date equals itself to the second.
-bool checkedSameValue(const QVariant& a, const QVariant& b)
+QString checkedTrimmedRight(const QString& s)
 {
-    const bool nullA = isNull(a) || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
-    const bool nullB = isNull(b) || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+// The same value, the stored one and the field's, whichever way the engine and the field
+// give it: '' is NULL, a number read as an integer equals its decimal, a field's number equals
+// the stored one rounded to the decimals it was stored with (a NUMBER(p,s) column rounds what
+// it is given), a date equals itself to the second (a DATE keeps no fraction), a CHAR(n) text
+// equals it without its padding blanks.
+bool checkedSameValue(const QVariant& stored, const QVariant& field)
+{
+    const bool nullA = isNull(stored) || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty());
+    const bool nullB = isNull(field) || (field.typeId() == QMetaType::QString && field.toString().isEmpty());
     if (nullA || nullB)
         return nullA == nullB;
-    if (checkedIsNumber(a) && checkedIsNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)});
+    if (checkedIsNumber(stored) && checkedIsNumber(field)) {
+        const double x = stored.toDouble(), y = field.toDouble();
+        if (std::abs(x - y) <= 1e-9 * std::max({1.0, std::abs(x), std::abs(y)}))
+            return true;
+        const QString text = QString::number(x, 'f', 9);
+        qsizetype decimals = 9;
+        while (decimals > 0 && text.at(text.size() - 10 + decimals) == u'0')
+            --decimals;
+        const double scale = std::pow(10.0, double(decimals));
+        return std::abs(std::round(y * scale) / scale - x) <= 1e-9 * std::max(1.0, std::abs(x));
     }
-    if (checkedIsDate(a) && checkedIsDate(b))
-        return std::abs(toDays(a.toDateTime()) - toDays(b.toDateTime())) < 0.5 / 86400.0;
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return a.toByteArray() == b.toByteArray();
-    return a.toString() == b.toString();
+    if (checkedIsDate(stored) && checkedIsDate(field))
+        return std::abs(toDays(stored.toDateTime()) - toDays(field.toDateTime())) < 1.0 / 86400.0;
+    if (stored.typeId() == QMetaType::QByteArray || field.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray() == field.toByteArray();
+    return checkedTrimmedRight(stored.toString()) == checkedTrimmedRight(field.toString());
 }
 
 } // namespace
@@ -103,7 +121,12 @@ qint64 UpdateSql::apply(UpdateKind kind)
     st->execute();
     const qint64 rows = st->rowsAffected();
     st->reset();
-    // The row must be there exactly once: none means it changed or vanished meanwhile.
+    // The row must be there exactly once: none means another user changed it (a statement
+    // that names the values it read) or deleted it meanwhile.
+    if (!isBlock(text) && rows == 0 && kind != UpdateKind::Insert)
+        throw ChangedByAnotherUser(QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido;"
+                                                  " nada foi gravado. Abra o registro de novo para ver o que foi gravado."),
+                                   text);
     if (!isBlock(text) && rows != 1)
         throw Error(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de uma")
                         .arg(kindName(kind))

@@ -362,6 +362,35 @@ TEST_P(BackendContract, ASaveOverAChangeOfAnotherUserIsRefused)
     db.close();
 }
 
+// The window saves the same invoice again: what the columns did to its last values (a
+// NUMBER(15,2) rounds, a DATE drops the milliseconds) is no other user's change.
+TEST_P(BackendContract, SavingTheSameRowAgainIsNoConflict)
+{
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    UpdateSql up;
+    q.setDatabaseName(db.alias());
+    q.setSql(t("SELECT ID, NOME, VALOR, DATA FROM S.NOTA WHERE ID = 1"));
+    up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = :NOME, VALOR = :VALOR, DATA = :DATA WHERE ID = :OLD_ID"));
+    up.checkSQL().setText(t("SELECT NOME, VALOR, DATA FROM S.NOTA WHERE ID = :OLD_ID FOR UPDATE"));
+    q.setUpdateObject(&up);
+    q.setCachedUpdates(true);
+    q.open();
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        q.edit();
+        q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Nome %1").arg(save));
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20.004 + save);
+        q.fieldByName(QStringLiteral("DATA")).setAsDateTime(QDateTime(QDate(2024, 5, 2), QTime(10, 11, 12, 987)));
+        EXPECT_NO_THROW(q.applyUpdates());
+        q.commitUpdates();
+    }
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 1"), QStringLiteral("Nome 2/22"));
+    q.close();
+    db.close();
+}
+
 // On the server the check locks the row: a second save waits for the first and then sees its
 // change, instead of both reading the old row and the last one winning.
 TEST_P(BackendContract, TwoSavesAtOnceOnTheServerOneWaitsAndIsRefused)
