@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
@@ -488,23 +489,44 @@ public:
     QChar syncedDecimal, syncedGroup;
     QString syncedWindow;
     QVariantHash syncedPackage;
+    // A benchmark's recorder of what is sent (Server.h), and what the statements being sent are for.
     std::function<void(const SentStatement&)> recorder;
+    SentStatement::Purpose sending = SentStatement::Purpose::Work;
+    struct Sending {
+        PgBackend& b;
+        SentStatement::Purpose before;
+        Sending(PgBackend& backend, SentStatement::Purpose p) : b(backend), before(backend.sending) { b.sending = p; }
+        ~Sending() { b.sending = before; }
+    };
+    using SentClock = std::chrono::steady_clock;
 
-    void recordSent(PGconn* c, const QByteArray& sql, const std::vector<Param>& params, const std::vector<Oid>& types)
+    void recordSent(PGconn* c, const QByteArray& sql, const std::vector<Param>& params, const std::vector<Oid>& types,
+                    SentClock::time_point since, SentStatement::Purpose purpose, const PGresult* result)
     {
         SentStatement sent;
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        sent.failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
         sent.connection = c == side ? 1 : 0;
+        sent.purpose = purpose;
         sent.sql = sql;
         for (size_t i = 0; i < params.size(); ++i) {
             sent.values.push_back(params[i].text);
             sent.isNull.push_back(params[i].null);
             sent.types.push_back(types[i]);
         }
+        sent.milliseconds = std::chrono::duration<double, std::milli>(SentClock::now() - since).count();
         recorder(sent);
     }
-    void recordCommand(PGconn* c, const char* sql)
+    // PQexec of a command, recorded when a recorder listens.
+    PGresult* sendCommand(PGconn* c, const char* sql)
     {
-        if (recorder) recordSent(c, QByteArray(sql), {}, {});
+        if (!recorder) return PQexec(c, sql);
+        const auto since = SentClock::now();
+        PGresult* r = PQexec(c, sql);
+        const bool undo = std::strncmp(sql, "SAVEPOINT ", 10) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0
+                          || std::strncmp(sql, "ROLLBACK TO ", 12) == 0;
+        recordSent(c, QByteArray(sql), {}, {}, since, undo ? SentStatement::Purpose::Undo : sending, r);
+        return r;
     }
 
     ~PgBackend() override
@@ -550,12 +572,11 @@ public:
     void command(PGconn* c, const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
-        if (recorder && !text.startsWith("SAVEPOINT ") && !text.startsWith("RELEASE ")) recordCommand(c, text.constData());
-        Result r(PQexec(c, text.constData()));
+        Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
     }
-    void quietly(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+    void quietly(PGconn* c, const char* sql) { PQclear(sendCommand(c, sql)); }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
                 int resultFormat = 0)
@@ -573,8 +594,9 @@ public:
             types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
         }
         const QByteArray u = sql.toUtf8();
-        if (recorder) recordSent(c, u, params, types);
+        const auto since = recorder ? SentClock::now() : SentClock::time_point();
         Result r(PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        if (recorder) recordSent(c, u, params, types, since, sending, r.r);
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
         return r;
@@ -617,6 +639,7 @@ public:
 
     void setUpSession(PGconn* c)
     {
+        Sending purpose(*this, SentStatement::Purpose::Session);
         command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
                                   " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
     }
@@ -628,6 +651,7 @@ public:
             && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator
             && syncedWindow == session.window && syncedPackage == session.packageState)
             return;
+        Sending purpose(*this, SentStatement::Purpose::Session);
         syncPackageState();
         exec(conn,
              QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
@@ -698,8 +722,7 @@ public:
     void commit() override
     {
         if (!explicitTx) return;
-        recordCommand(conn, "COMMIT");
-        Result r(PQexec(conn, "COMMIT"));
+        Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
         if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
     }
@@ -707,7 +730,6 @@ public:
     {
         if (!explicitTx) return;
         explicitTx = false;
-        recordCommand(conn, "ROLLBACK");
         if (PQstatus(conn) == CONNECTION_OK) quietly(conn, "ROLLBACK");
     }
 
@@ -835,6 +857,7 @@ public:
                                            " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
                                            " ORDER BY a.attnum");
         try {
+            Sending purpose(*this, SentStatement::Purpose::Catalog);
             Result r = exec(conn, sql, {identifier(table)}, sql);
             for (int i = 0; i < PQntuples(r.r); ++i)
                 cols.emplace_back(QString::fromUtf8(PQgetvalue(r.r, i, 0)).toUpper(),
