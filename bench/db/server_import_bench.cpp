@@ -25,6 +25,7 @@
 #include <libpq-fe.h>
 
 #include <QApplication>
+#include <QHash>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -140,6 +141,7 @@ struct Replay {
                 std::fprintf(stderr, "raw libpq: %s\n", PQerrorMessage(k));
                 std::exit(1);
             }
+            PQsetNoticeProcessor(k, [](void*, const char*) {}, nullptr);
             // The session every connection of the layer starts with.
             PQclear(PQexec(k, "SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
                               " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
@@ -274,6 +276,24 @@ int main(int argc, char** argv)
     for (Purpose p : {Purpose::Work, Purpose::Session, Purpose::Catalog, Purpose::Undo})
         std::printf("    %-30s %5d statements (%d reads)  %7.1f ms on the server\n", nomeDoUso(p), soma[int(p)].n,
                     soma[int(p)].leituras, soma[int(p)].ms);
+    // The statements that kept the server longest, by text.
+    struct PorTexto {
+        QByteArray sql;
+        int n = 0;
+        double ms = 0;
+    };
+    QHash<QByteArray, PorTexto> textos;
+    for (size_t i = inicio; i < sts.size(); ++i) {
+        PorTexto& t = textos[sts[i].sql];
+        t.sql = sts[i].sql;
+        ++t.n;
+        t.ms += sts[i].milliseconds;
+    }
+    std::vector<PorTexto> ordem(textos.begin(), textos.end());
+    std::sort(ordem.begin(), ordem.end(), [](const PorTexto& a, const PorTexto& b) { return a.ms > b.ms; });
+    std::printf("  %zu distinct texts; the longest on the server:\n", ordem.size());
+    for (size_t i = 0; i < ordem.size() && i < 8; ++i)
+        std::printf("    %5d x %7.1f ms  %.110s\n", ordem[i].n, ordem[i].ms, ordem[i].sql.simplified().constData());
     s.apaga(s.base);
     return falhas ? 1 : 0;
 }

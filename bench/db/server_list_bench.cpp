@@ -1,7 +1,8 @@
 // The incoming-invoice list window's own query on a PostgreSQL server holding 200,000 more
 // invoices than the demo (one company, the last 60 days, the default statuses: about 3,000
-// rows), against the very statement the window sends, recorded once (platform/db/Server.h)
-// with its values and run through raw libpq. Layer: the window's query reopened and every
+// rows; the values and block switches the window's show gives it), against the very
+// statement the layer sends for it, recorded once (platform/db/Server.h) with its values and
+// run through raw libpq. Layer: the query reopened and every
 // field of every row read; raw: PQexecParams and every value of every row read (numbers and
 // dates converted, texts made QString). 7 pairs, in turns first; printed: each side's median
 // with its spread and the median of the pairs' ratios with its spread (target: at most 1.5).
@@ -9,7 +10,8 @@
 #include "bench/Medida.h"
 #include "bizdb/BizDb.h"
 #include "bizdb/Session.h"
-#include "incoming_invoice/U_Nota_Entrada_Novo.h"
+#include "incoming_invoice/NotaEntradaPesquisa.h"
+#include "shell/U_KORVA.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -153,15 +155,34 @@ int main(int argc, char** argv)
         db.setFile(endereco);
         db.adopt(conn.get());
 
-        // The window opens its list; the statement it sends for it is kept, with the session
-        // settings the layer gave the server before it (the server's functions of the list
-        // read them).
+        // The window's query with the values its show gives it (company 1, the last 60 days,
+        // the default statuses, the date block on), opened once with its statement kept, with
+        // the session settings the layer gave the server before it (the server's functions of
+        // the list read them).
+        platform::db::Query q;
+        q.setSql(nota_entrada::SQLNotaEntrada());
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+        for (const auto& [nome, valor] : nota_entrada::ParametrosSituacao({}, false)) q.paramByName(nome).setAsString(valor);
+        q.paramByName(QStringLiteral("CHAVE")).setAsFloat(0);
+        q.paramByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).setAsFloat(0);
+        const QDate hoje = conn->now().date();
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(QDateTime(hoje.addDays(-60), QTime(0, 0)));
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(QDateTime(hoje, QTime(0, 0)));
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setKind(platform::db::FieldKind::Float);
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).clear();
+        {
+            platform::db::Params valores;
+            for (const platform::db::Param& p : q.params()) valores.add(p.name(), p.kind()).assign(p);
+            AlternaTrechoSQL(q, {QStringLiteral("DATA")}, false);
+            AlternaTrechoSQL(q, {QStringLiteral("DATA")}, true);
+            q.params().assignValues(valores);
+        }
         platform::db::SentStatement lista;
         std::vector<platform::db::SentStatement> sessao;
         platform::db::recordServerStatements(*conn, [&](const platform::db::SentStatement& st) {
             if (!lista.sql.isEmpty()) return;
             if (st.purpose == platform::db::SentStatement::Purpose::Session) sessao.push_back(st);
-            if (st.sql.contains("DESCRICAO_SITUACAO") && st.sql.contains("nota_entrada") && st.values.size() > 3) lista = st;
+            if (st.sql.contains("DESCRICAO_SITUACAO") && st.sql.contains("nota_entrada")) lista = st;
         });
         // Every setting sent again from here on: the session changed once and back.
         const QVariantHash pacote = conn->session().packageState;
@@ -170,18 +191,12 @@ int main(int argc, char** argv)
         conn->scalar(QStringLiteral("SELECT 1 FROM dual"));
         conn->session().packageState = pacote;
         conn->session().uid = 1;
-        auto janela = std::make_unique<TF_Nota_Entrada_Novo>(nullptr);
-        janela->showForm();
-        QCoreApplication::processEvents();
+        q.open();
         platform::db::recordServerStatements(*conn, {});
         if (lista.sql.isEmpty()) {
             std::fprintf(stderr, "the list's statement was not seen\n");
             return 1;
         }
-        // The window's query, text and values, without the window's listeners.
-        platform::db::Query q;
-        q.setSql(janela->Q_Nota_Entrada().sql().text());
-        q.params().assignValues(janela->Q_Nota_Entrada().params());
         PGconn* cru = PQconnectdb(endereco.toUtf8().constData());
         PQclear(PQexec(cru, "SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
                             " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
@@ -217,7 +232,7 @@ int main(int argc, char** argv)
                     x.menor, x.maior);
         if (x.mediana > 1.5) status = 2;
         PQfinish(cru);
-        janela.reset();
+        q.close();
         db.close();
     }
     platform::db::runServerScript(*admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nome));

@@ -919,12 +919,6 @@ void PgStatement::execute()
     m_changes = 0;
     m_step = nullptr;
     m_kinds.clear();
-    if (!m_tr->rowSequenceIds.empty()) {
-        QStringList patterns;
-        for (int id : m_tr->rowSequenceIds) patterns << QStringLiteral("name LIKE 'korva.rs%1\\_%%'").arg(id);
-        d->statement(QStringLiteral("SELECT set_config(name, '0', false) FROM pg_settings WHERE ") + patterns.join(QLatin1String(" OR ")),
-                     {}, m_tr->safeSql);
-    }
     const auto& steps = m_tr->steps;
     bool query = !m_tr->block && !steps.empty() && steps.back().kind == StepKind::Sql;
     for (size_t i = 0; query && i + 1 < steps.size(); ++i)

@@ -234,6 +234,16 @@ TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
     // One value per row however often the row names it.
     conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) SELECT 1, S.SEQ_NOTA.NEXTVAL, S.SEQ_NOTA.NEXTVAL FROM DUAL"));
     EXPECT_EQ(text("SELECT COUNT(*) FROM S.ITEM WHERE ITEM = QTDE"), QStringLiteral("1"));
+    // Each row of each run its own value: two rows, run twice (the count restarts every run).
+    auto twice = conn->prepare(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) SELECT 2, S.SEQ_NOTA.NEXTVAL, S.SEQ_NOTA.NEXTVAL"
+                                 " FROM S.NOTA WHERE ID IN (1, 2)"));
+    for (int run = 0; run < 2; ++run) {
+        twice->execute();
+        twice->reset();
+    }
+    EXPECT_EQ(text("SELECT COUNT(*) || '/' || COUNT(DISTINCT ITEM) || '/' || (MAX(ITEM) - MIN(ITEM)) FROM S.ITEM"
+                   " WHERE NOTA = 2 AND ITEM = QTDE"),
+              QStringLiteral("4/4/15"));
 }
 
 TEST_P(BackendContract, TwoWorkstationsLockingTheSameRow)
