@@ -64,6 +64,7 @@ void registerRoutines(Connection& conn)
     routines::registerImpressaoNotaEntrada(conn);
     routines::registerEdocNFe(conn);
     routines::registerEdocCTe(conn);
+    routines::registerEdocMDFe(conn);
     routines::registerEdocExportacao(conn);
     routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);
@@ -72,7 +73,7 @@ void registerRoutines(Connection& conn)
 namespace {
 
 // Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
-constexpr int kServerRoutinesVersion = 11;
+constexpr int kServerRoutinesVersion = 12;
 
 QString serverRoutinesSql()
 {

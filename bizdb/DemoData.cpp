@@ -287,6 +287,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocNFe(*conn);
         demo::edocExportacao(*conn);
         demo::edocCTe(*conn);
+        demo::edocMDFe(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);

@@ -46,6 +46,58 @@ QString tagPisCofins(const QString& c)
     return QStringLiteral("CASE WHEN %1 IN ('01', '02') THEN '02' WHEN %1 = '03' THEN '03' WHEN %1 = '99' THEN '05' ELSE '04' END").arg(c);
 }
 
+// The highest operation code (CFOP digits) among the invoice's tax lines: the item CFOP of a
+// return to a supplier and of a cattle purchase.
+QString maiorCfop(TipoNFeTexto t)
+{
+    if (t == TipoNFeTexto::DE)
+        return QStringLiteral("NVL((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_ven.imposto_nota_saida IM"
+                              " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = IM.CODIGO_NATUREZA_OPERACAO"
+                              " WHERE IM.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA), ' ')");
+    return QStringLiteral("NVL((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_mat.tributacao_entrada TE"
+                          " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                          " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), ' ')");
+}
+
+// The items of a cattle purchase's NF-e, in this order: the cattle species items, the
+// entry's own (description) items and, when its settlement has ICMS paid at origin, one
+// accessory-expense item of that ICMS at the producer invoices' highest rate. Columns are
+// named as korva_mat.item_entrada's; CPROD and XPROD are the code and description written.
+QString itensCompraGado()
+{
+    const QString cfop = QStringLiteral("(SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_mat.tributacao_entrada TE"
+                                        " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                                        " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA)");
+    const QString aliquota = QStringLiteral("(SELECT MAX(NP.ALIQUOTA_ICMS) FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = NE.ID_ORDEM_COMPRA_ANIMAL)");
+    return QStringLiteral(
+               "SELECT 1 GRUPO, S.ID_ITEM_ESPECIE_NOTA_ENTRADA ORDEM, TO_CHAR(S.ID_ESPECIE_GADO) CPROD, EG.DESCRICAO XPROD,"
+               " EG.ID_CLASSIFICACAO_FISCAL ID_CLASSIFICACAO_FISCAL, S.CODIGO_UNIDADE_MEDIDA CODIGO_UNIDADE_MEDIDA,"
+               " S.QUANTIDADE QUANTIDADE_CONVERSAO, S.VALOR_UNITARIO VALOR_UNITARIO_ITEM, S.VALOR_TOTAL VALOR_TOTAL,"
+               " S.CODIGO_SITUACAO_TRIBUTARIA CODIGO_SITUACAO_TRIBUTARIA, CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_IPI,"
+               " CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_PIS, CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_COFINS,"
+               " S.BASE_CALCULO_ICMS BASE_CALCULO_ICMS, S.ALIQUOTA_ICMS ICMS, S.VALOR_ICMS VALOR_ICMS_NFE, S.REDUCAO_ICMS REDUCAO_ICMS,"
+               " 0 VALOR_IPI_NFE, 0 BASE_CALCULO_IPI, 0 IPI, 0 BASE_CALCULO_PIS, 0 ALIQUOTA_PERCENTUAL_PIS, 0 VALOR_PIS_NFE,"
+               " 0 BASE_CALCULO_COFINS, 0 ALIQUOTA_PERCENTUAL_COFINS, 0 VALOR_COFINS_NFE, S.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.item_especie_nota_entrada S LEFT JOIN korva_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = S.ID_ESPECIE_GADO"
+               " WHERE S.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+               " UNION ALL "
+               "SELECT 2, IE.SEQUENCIAL_ITEM_ENTRADA, TO_CHAR(IE.CODIGO_MATERIAL), MA.DESCRICAO, NVL(IE.ID_CLASSIFICACAO_FISCAL, MA.ID_CLASSIFICACAO_FISCAL),"
+               " NVL(IE.CODIGO_UNIDADE_MEDIDA, MA.UNIDADE_COMPRA), IE.QUANTIDADE_CONVERSAO, IE.VALOR_UNITARIO_ITEM, IE.VALOR_TOTAL,"
+               " IE.CODIGO_SITUACAO_TRIBUTARIA, IE.SITUACAO_TRIBUTARIA_IPI, IE.SITUACAO_TRIBUTARIA_PIS, IE.SITUACAO_TRIBUTARIA_COFINS,"
+               " IE.BASE_CALCULO_ICMS, IE.ICMS, IE.VALOR_ICMS_NFE, IE.REDUCAO_ICMS, IE.VALOR_IPI_NFE, IE.BASE_CALCULO_IPI, IE.IPI,"
+               " IE.BASE_CALCULO_PIS, IE.ALIQUOTA_PERCENTUAL_PIS, IE.VALOR_PIS_NFE, IE.BASE_CALCULO_COFINS, IE.ALIQUOTA_PERCENTUAL_COFINS,"
+               " IE.VALOR_COFINS_NFE, IE.SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.item_entrada IE LEFT JOIN korva_mat.material MA ON MA.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
+               " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+               " UNION ALL "
+               "SELECT 3, 0, 'CFOP' || %1, 'DESPESAS ACESSORIAS-ADICIONAL DE CUSTO', NULL, 'UN', 1, AC.VALOR_ICMS_ORIGEM, AC.VALOR_ICMS_ORIGEM,"
+               " '000', NULL, NULL, NULL, AC.VALOR_ICMS_ORIGEM, NVL(%2, 0), ROUND(AC.VALOR_ICMS_ORIGEM * NVL(%2, 0) / 100, 2), 0,"
+               " 0, 0, 0, 0, 0, 0, 0, 0, 0, NE.SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.nota_entrada NE JOIN korva_pec.acerto AC ON AC.ID_ACERTO = NE.ID_ACERTO"
+               " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0")
+        .arg(cfop, aliquota);
+}
+
 bool saida(TipoNFeTexto t)
 {
     return t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DE;
@@ -110,7 +162,12 @@ QString consultaCabecalho(TipoNFeTexto t)
     if (s)
         c << QStringLiteral("NVL(SUBSTR(KORVA_VEN.CONCATENA_CFOP_SAIDA(%1), 1, 60), ' ') natOp").arg(seq);
     else
-        c << QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq);
+        c << (t == TipoNFeTexto::FE
+                  // The highest operation code and its name among the purchase's tax lines.
+                  ? QStringLiteral("NVL(SUBSTR((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4) || ' ' || NT.DESCRICAO) FROM korva_mat.tributacao_entrada TE"
+                                   " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                                   " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1), 1, 60), ' ') natOp").arg(seq)
+                  : QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
         c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
     else if (t == TipoNFeTexto::FE)
@@ -132,9 +189,8 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("'1' tpEmis")
       << QStringLiteral("NVL(SUBSTR(%1, 44, 1), ' ') cDV").arg(chave)
       << QStringLiteral("NVL(TO_CHAR(P.IDENTIFICACAO_AMBIENTE_NFE), '2') tpAmb");
-    if (t == TipoNFeTexto::A)
-        c << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM korva_mat.nota_saida_referencia R WHERE R.SEQUENCIAL_NOTA_SAIDA = %1 AND R.TIPO = 'C')"
-                            " THEN '2' ELSE '1' END finNFe").arg(seq);
+    if (t == TipoNFeTexto::A)   // a complementary invoice: its order category is a complement category
+        c << QStringLiteral("CASE WHEN NVL(CP.NOTA_COMPLEMENTO, 0) = 1 THEN '2' ELSE '1' END finNFe");
     else
         c << QStringLiteral("'1' finNFe");
     c << QStringLiteral("'3' procEmi")
@@ -161,46 +217,62 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("'BRASIL' xPais")
       << QStringLiteral("%1 fone").arg(fone(QStringLiteral("E.FONE")));
 
-    // The recipient: a customer (F, A, DS) or the supplier's entity.
+    // The recipient: a customer (F, A, DS) or the supplier's entity; an invoice naming a
+    // rural property (for F and DS only when the company is agricultural) is addressed to
+    // the property (PRP, joined only then).
+    const bool fazendaComoEmpresa = t == TipoNFeTexto::F || t == TipoNFeTexto::DS;
+    const auto fazenda = [](const QString& propriedade, const QString& outro) {
+        return QStringLiteral("CASE WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN %1 ELSE %2 END").arg(propriedade, outro);
+    };
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("NVL(SUBSTR(D.NOME, 1, 60), ' ') xNomedest");
     else
         c << QStringLiteral("NVL(D.NOME, ' ') xNomedest");
-    c << QStringLiteral("KORVA.COMPLETAR_IE(D.IE, D.UF, D.TIPO_PESSOA) IEdest")
+    c << QStringLiteral("%1 IEdest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("KORVA.COMPLETAR_IE(PRP.INSCRICAO_PRODUTOR, NVL(PRP.UF, D.UF), 'J')")
+                                                                    : QStringLiteral("KORVA.COMPLETAR_IE(PRP.INSCRICAO_PRODUTOR, NVL(PRP.UF, D.UF), 'P')"),
+                                                 QStringLiteral("KORVA.COMPLETAR_IE(D.IE, D.UF, D.TIPO_PESSOA)")))
       << QStringLiteral("%1 ISUF").arg(cliente && t != TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')")
                                        : t == TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')") : QStringLiteral("' '"))
-      << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03");
+      << (t == TipoNFeTexto::EC   ? QStringLiteral("CASE WHEN PRP.CNPJ IS NOT NULL OR D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03")
+          : t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' OR NVL(PEC.POSSUI_CNPJ, 0) = 1 THEN '02' ELSE '03' END TAG_E02_03")
+                                  : QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03"));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
         c << QStringLiteral("CASE WHEN %1 THEN ' ' WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest").arg(estrangeiro);
     else
-        c << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
+        c << QStringLiteral("CASE %1WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " WHEN D.TIPO_PESSOA = 'E' THEN NVL(KORVA.SO_NUMERO(D.DOC), ' ')"
-                            " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest");
-    c << QStringLiteral("NVL(D.ENDERECO, ' ') xLgrdest")
-      << QStringLiteral("NVL(D.NUMERO, 'SN') nrodest")
+                            " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest")
+                 .arg(t == TipoNFeTexto::EC   ? QStringLiteral("WHEN PRP.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PRP.CNPJ), 14, '0') ")
+                      : t == TipoNFeTexto::FE ? QStringLiteral("WHEN NVL(PEC.POSSUI_CNPJ, 0) = 1 AND PEC.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CNPJ), 14, '0')"
+                                               " WHEN PEC.CPF IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CPF), 11, '0') ")
+                                              : QString());
+    c << QStringLiteral("NVL(%1, ' ') xLgrdest").arg(fazenda(QStringLiteral("PRP.ENDERECO"), QStringLiteral("D.ENDERECO")))
+      << QStringLiteral("NVL(%1, 'SN') nrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'SN'") : QStringLiteral("PRP.NUMERO_ENDERECO"),
+                                                             QStringLiteral("D.NUMERO")))
       << QStringLiteral("' ' xCpldest")
-      << QStringLiteral("NVL(D.BAIRRO, ' ') xBairrodest")
+      << QStringLiteral("NVL(%1, ' ') xBairrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'Sem bairro'") : QStringLiteral("PRP.BAIRRO"),
+                                                                QStringLiteral("D.BAIRRO")))
       << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMundest").arg(estrangeiro)
       << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CD.NOME, D.CIDADE)), ' ') END xMundest").arg(estrangeiro)
       << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro)
-      << QStringLiteral("NVL(REPLACE(D.CEP, '-', ''), ' ') CEPdest");
+      << QStringLiteral("NVL(REPLACE(%1, '-', ''), ' ') CEPdest").arg(fazenda(QStringLiteral("PRP.CEP"), QStringLiteral("D.CEP")));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
         c << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN '1058' ELSE TO_CHAR(D.PAIS) END cPaisdest")
           << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(D.NOME_PAIS), ' ') END xPaisdest");
     else
         c << QStringLiteral("'1058' cPaisdest") << QStringLiteral("'BRASIL' xPaisdest");
-    c << QStringLiteral("%1 fonedest").arg(fone(QStringLiteral("D.FONE")));
+    c << QStringLiteral("%1 fonedest").arg(fone(fazenda(QStringLiteral("PRP.TELEFONE"), QStringLiteral("D.FONE"))));
 
     if (t == TipoNFeTexto::F) {
         c << QStringLiteral("PD.SEQUENCIAL_LOCAL_ENTREGA sequencial_local_entrega")
           << QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJentr")
-          << QStringLiteral("NVL(D.ENDERECO, ' ') xLgrentr") << QStringLiteral("NVL(D.NUMERO, 'SN') nroentr")
-          << QStringLiteral("' ' xCplentr") << QStringLiteral("NVL(D.BAIRRO, ' ') xBairroentr")
-          << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMunentr").arg(estrangeiro)
-          << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(CD.NOME), ' ') END xMunentr").arg(estrangeiro)
-          << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(CD.UF, ' ') END UFentr").arg(estrangeiro);
+          << QStringLiteral("NVL(LE.ENDERECO, ' ') xLgrentr") << QStringLiteral("NVL(LE.NUMERO, 'SN') nroentr")
+          << QStringLiteral("' ' xCplentr") << QStringLiteral("NVL(LE.BAIRRO, ' ') xBairroentr")
+          << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CLE.CODIGO_IBGE), ' ') END cMunentr").arg(estrangeiro)
+          << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CLE.NOME, LE.CIDADE)), ' ') END xMunentr").arg(estrangeiro)
+          << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(CLE.UF, ' ') END UFentr").arg(estrangeiro);
     }
 
     // Totals.
@@ -220,14 +292,18 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("' ' vSeg")
       << QStringLiteral("%1 vDesc").arg(dinheiro(QStringLiteral("N.DESCONTOS")))
       << QStringLiteral("' ' vII");
+    // PIS and COFINS are the tax its tax lines of types 3 and 4 debit (outgoing) or credit
+    // (incoming); the IPI of a supply or milk entry is the IPI its lines of type 2 credit.
     if (s) {
+        const QString linhas = QStringLiteral("(SELECT SUM(IM.VALOR) FROM korva_ven.imposto_nota_saida IM WHERE IM.SEQUENCIAL_NOTA_SAIDA = %1 AND IM.CODIGO_TIPO_IMPOSTO = %2)");
         c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("N.VALOR_IPI")))
-          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)))
-          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)));
+          << QStringLiteral("%1 vPIS").arg(dinheiro(linhas.arg(seq).arg(3)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(linhas.arg(seq).arg(4)));
     } else {
-        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_IPI_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
-          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
-          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)));
+        const QString linhas = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1 AND TE.CODIGO_TIPO_IMPOSTO = %2)");
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(t == TipoNFeTexto::ES || t == TipoNFeTexto::EC ? linhas.arg(seq).arg(2) : QStringLiteral("N.VALOR_IPI")))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(linhas.arg(seq).arg(3)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(linhas.arg(seq).arg(4)));
     }
     c << QStringLiteral("%1 vOutro").arg(dinheiro(QStringLiteral("N.DESPESAS_ACESSORIAS")))
       << QStringLiteral("%1 vNF").arg(dinheiro(QStringLiteral("N.VALOR_TOTAL")))
@@ -239,7 +315,10 @@ QString consultaCabecalho(TipoNFeTexto t)
     QString numeroTransp = QStringLiteral("CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'"
                                           " WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
                                           " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0')").arg(docTransp);
-    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC || t == TipoNFeTexto::FE)
+    if (t == TipoNFeTexto::FE)   // a purchase without carrier data: "X05| "
+        numeroTransp = QStringLiteral("CASE WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
+                                      " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0') ELSE 'X05| ' END").arg(docTransp);
+    else if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         numeroTransp += QStringLiteral(" ELSE 'X05|' END");
     else
         numeroTransp += QStringLiteral(" WHEN N.TIPO_FRETE = 'F' AND D.TIPO_PESSOA = 'J' THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
@@ -263,9 +342,21 @@ QString consultaCabecalho(TipoNFeTexto t)
     c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
+    else if (t == TipoNFeTexto::DS)
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_CONVERSAO) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
+    else if (t == TipoNFeTexto::FE)
+        // The heads of the species items, else the units of the entry's own items; the kind
+        // is the species' group.
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(S.QUANTIDADE_CABECAS) FROM korva_mat.item_especie_nota_entrada S WHERE S.SEQUENCIAL_NOTA_ENTRADA = %1),"
+                            " NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0)))) qVol").arg(seq);
     else
         c << QStringLiteral("TO_CHAR(TRUNC(NVL(N.QUANTIDADE_VOLUMES, 0))) qVol");
-    c << QStringLiteral("NVL(N.ESPECIE_VOLUMES, ' ') esp")
+    if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("NVL((SELECT MIN(GE.DESCRICAO) FROM korva_mat.item_especie_nota_entrada S JOIN korva_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = S.ID_ESPECIE_GADO"
+                            " JOIN korva_pec.grupo_especie GE ON GE.ID_GRUPO_ESPECIE = EG.ID_GRUPO_ESPECIE WHERE S.SEQUENCIAL_NOTA_ENTRADA = %1), ' ') esp").arg(seq);
+    else
+        c << QStringLiteral("NVL(N.ESPECIE_VOLUMES, ' ') esp");
+    c
       << QStringLiteral("%1 marca").arg(s && t != TipoNFeTexto::DE ? QStringLiteral("NVL(N.MARCA, ' ')") : QStringLiteral("' '"));
     const QString exibePeso = s ? QStringLiteral("P.EXIBE_PESO_NFE_SAIDA") : QStringLiteral("P.EXIBE_PESO_NFE_ENTRADA");
     for (const auto& [col, nome] : {std::pair{"N.PESO_LIQUIDO", "pesoL"}, std::pair{"N.PESO_BRUTO", "pesoB"}})
@@ -287,10 +378,16 @@ QString consultaCabecalho(TipoNFeTexto t)
             " || 'Romaneio: ' || N.SEQUENCIAL_ROMANEIO || '. '"
             " || CASE WHEN PD.NUMERO_PEDIDO IS NOT NULL THEN 'Nro pedido: ' || PD.NUMERO_PEDIDO || '. ' ELSE '' END"
             " || CASE WHEN PD.ORDEM_CARREGAMENTO IS NOT NULL THEN 'Seq.: ' || PD.ORDEM_CARREGAMENTO || '. ' ELSE '' END"
+            " || CASE WHEN MO.NOME IS NOT NULL THEN 'Motorista: ' || TRIM(MO.NOME) || '. ' ELSE '' END"
             " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.EXIBE_VALOR_FRETE_NFE, 1) = 1 THEN 'Valor frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+            " || CASE WHEN NVL(N.FRETE, 0) > 0 AND NVL(P.IMPRIME_ICMS_FRETE_NOTA, 0) = 1 THEN ' Base Cálculo Frete: ' || TO_CHAR(N.FRETE, 'FM999G999G999G990D00')"
+            "         || ' Valor ICMS frete: ' || TO_CHAR(ROUND(N.FRETE * NVL(N.ALIQUOTA_ICMS_FRETE, 0) / 100, 2), 'FM999G999G999G990D00')"
+            "         || ' Aliq.: ' || TO_CHAR(NVL(N.ALIQUOTA_ICMS_FRETE, 0), 'FM999G990D00') || '. ' ELSE '' END"
             " || CASE WHEN N.NUMERO_LACRE IS NOT NULL THEN 'Nro lacre: ' || N.NUMERO_LACRE || '. ' ELSE '' END"
             " || CASE WHEN N.OBSERVACOES_CORPO IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_CORPO, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END"
-            " || CASE WHEN D.SUFRAMA IS NOT NULL THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || '. ' ELSE '' END"
+            " || CASE WHEN NVL(CP.VALIDA_SUFRAMA, 0) = 1 AND D.SUFRAMA IS NOT NULL AND D.VALIDADE_SUFRAMA >= TRUNC(N.DATA_EMISSAO)"
+            "         THEN 'Cadastro SUFRAMA nro: ' || D.SUFRAMA || ' Validade: ' || TO_CHAR(D.VALIDADE_SUFRAMA, 'DD/MM/YYYY') || '. ' ELSE '' END"
+            " || CASE WHEN NVL(P.UTILIZA_SELO_FISCAL, 0) = 1 AND N.SELO_FISCAL IS NOT NULL THEN 'Esta NF-e acompanha selo fiscal nro. ' || N.SELO_FISCAL || '. ' ELSE '' END"
             " || CASE WHEN N.OBSERVACOES_ADICIONAIS IS NOT NULL THEN REPLACE(REPLACE(N.OBSERVACOES_ADICIONAIS, CHR(13), ''), CHR(10), '') || '. ' ELSE '' END infCpl");
         break;
     case TipoNFeTexto::A:
@@ -305,10 +402,32 @@ QString consultaCabecalho(TipoNFeTexto t)
     case TipoNFeTexto::DS:
         c << QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
         break;
-    case TipoNFeTexto::FE:
+    case TipoNFeTexto::FE: {
+        // The settlement's ICMS at origin and advance, the withholdings credited on the tax
+        // lines (5 IRRF, 6 INSS, 11 CSLL), the producer invoices of the purchase ("NFP n. 301
+        // e 302 de 03/12/2026; ") and the observations.
+        const auto retencao = [&](const char* nome, int tipo) {
+            const QString soma = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1"
+                                                " AND TE.CODIGO_TIPO_IMPOSTO = %2)").arg(seq).arg(tipo);
+            return QStringLiteral(" || CASE WHEN NVL(%1, 0) > 0 THEN '%2: ' || TO_CHAR(%1, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+                .arg(soma, QString::fromLatin1(nome));
+        };
         c << QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-                            " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
+                            " || CASE WHEN NVL(PEC.DESTACA_FUNRURAL, 0) = 1 AND NVL(AC.VALOR_FUNRURAL, 0) > 0 THEN PG.DESCRICAO_FUNRURAL || ' '"
+                            "         || TO_CHAR(NVL(PG.FUNRURAL_PESSOA_FISICA, 0), 'FM990D00') || '% : ' || TO_CHAR(AC.VALOR_FUNRURAL, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0 THEN 'ICMS rec. na origem: ' || TO_CHAR(AC.VALOR_ICMS_ORIGEM, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN NVL(AC.VALOR_ADIANTAMENTO, 0) > 0 THEN 'Adiantamento: ' || TO_CHAR(AC.VALOR_ADIANTAMENTO, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+                 + retencao("IRRF", 5) + retencao("INSS", 6) + retencao("CSLL", 11)
+                 + QStringLiteral(
+                       " || NVL((SELECT 'NFP n. ' || CASE WHEN COUNT(*) = 1 THEN TO_CHAR(MIN(NP.NUMERO))"
+                       "                                  WHEN COUNT(*) = 2 THEN MIN(NP.NUMERO) || ' e ' || MAX(NP.NUMERO)"
+                       "                                  ELSE MIN(NP.NUMERO) || ' a ' || MAX(NP.NUMERO) END"
+                       "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY') || '; '"
+                       "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
+                       "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
+                       " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
         break;
+    }
     case TipoNFeTexto::ES:
     case TipoNFeTexto::EC:
         c << QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
@@ -327,11 +446,11 @@ QString consultaCabecalho(TipoNFeTexto t)
     const QString destino = cliente
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
                          " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
-                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
+                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
         : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                          " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
                          " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, CAST(NULL AS NUMBER(5)) PAIS, CAST(NULL AS VARCHAR2(60)) NOME_PAIS,"
-                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA"
+                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
     const QString comum = QStringLiteral(
         " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
@@ -339,19 +458,32 @@ QString consultaCabecalho(TipoNFeTexto t)
         " LEFT JOIN korva_fin.cep CPE ON CPE.CEP = REPLACE(E.CEP, '-', '')"
         " LEFT JOIN korva_fin.cidade CE ON CE.CODIGO_CIDADE = CPE.CODIGO_CIDADE "
         "%1"
-        " LEFT JOIN korva_fin.cep CPD ON CPD.CEP = REPLACE(D.CEP, '-', '')"
-        " LEFT JOIN korva_fin.cidade CD ON CD.CODIGO_CIDADE = CPD.CODIGO_CIDADE").arg(destino);
+        " LEFT JOIN korva_pec.propriedade_rural PRP ON PRP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL%2"
+        " LEFT JOIN korva_fin.cep CPD ON CPD.CEP = REPLACE(CASE WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRP.CEP ELSE D.CEP END, '-', '')"
+        " LEFT JOIN korva_fin.cidade CD ON CD.CODIGO_CIDADE = CPD.CODIGO_CIDADE")
+        .arg(destino, fazendaComoEmpresa ? QStringLiteral(" AND E.RAMO_ATIVIDADE = 'AGRI'") : QString());
     if (s) {
         from = QStringLiteral(" FROM korva_mat.nota_saida N") + comum;
         if (t == TipoNFeTexto::F)
             from += QStringLiteral(" LEFT JOIN korva_ven.pedido PD ON PD.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO"
                                    " LEFT JOIN korva_ven.romaneio R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO"
+                                   " LEFT JOIN korva_ven.motorista MO ON MO.CODIGO_MOTORISTA = R.CODIGO_MOTORISTA"
+                                   " LEFT JOIN korva_fin.local_entrega LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PD.SEQUENCIAL_LOCAL_ENTREGA"
+                                   " LEFT JOIN korva_fin.cep CPLE ON CPLE.CEP = REPLACE(LE.CEP, '-', '')"
+                                   " LEFT JOIN korva_fin.cidade CLE ON CLE.CODIGO_CIDADE = CPLE.CODIGO_CIDADE"
                                    " LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
                                    " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = NVL(R.SEQUENCIAL_TRANSPORTADORA, N.SEQUENCIAL_TRANSPORTADORA)");
+        else if (t == TipoNFeTexto::A)
+            from += QStringLiteral(" LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+                                   " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
         else
             from += QStringLiteral(" LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     } else {
         from = QStringLiteral(" FROM korva_mat.nota_entrada N") + comum
+            + (t == TipoNFeTexto::FE ? QStringLiteral(" LEFT JOIN korva_pec.acerto AC ON AC.ID_ACERTO = N.ID_ACERTO"
+                                                      " LEFT JOIN korva_pec.pecuarista PEC ON PEC.ID_ENTIDADE = D.ID_ENTIDADE"
+                                                      " LEFT JOIN korva_pec.parametros_gado PG ON PG.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                     : QString())
             + QStringLiteral(" LEFT JOIN korva_mat.categoria_nota_entrada CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
                              " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     }
@@ -374,30 +506,57 @@ QString consultaItens(TipoNFeTexto t)
     QStringList c;
     const bool s = saida(t);
     const bool ec = t == TipoNFeTexto::EC;
-    QString quantidade, unitario, valor, cstIcms, cstIpi, cstPis, cstCofins;
+    const bool venda = t == TipoNFeTexto::F;
+    const bool gado = t == TipoNFeTexto::FE;
+    QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor, cstIcms, cstIpi, cstPis, cstCofins;
     if (s) {
-        quantidade = QStringLiteral("CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.PESO ELSE I.QUANTIDADE END");
+        // A product sold by the piece (TIPO_UNIDADE 'U') counts its pieces; a sale item with
+        // batches is one NF-e item per batch, its commercial quantity the batch's weight.
+        quantidade = venda ? QStringLiteral("CASE WHEN PR.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.PESO ELSE I.QUANTIDADE END")
+                           : QStringLiteral("CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.PESO ELSE I.QUANTIDADE END");
+        quantidadeComercial = venda ? QStringLiteral("CASE WHEN PR.TIPO_UNIDADE = 'U' THEN I.QUANTIDADE WHEN L.ID_ITEM_SAIDA_PRODUTO_LOTE IS NOT NULL THEN L.PESO"
+                                                     " WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN I.PESO ELSE I.QUANTIDADE END")
+                                    : quantidade;
+        quantidadeBase = venda ? QStringLiteral("CASE WHEN PR.TIPO_UNIDADE = 'P' THEN I.PESO ELSE I.QUANTIDADE END") : quantidade;
+        unidade = t == TipoNFeTexto::A ? QStringLiteral("NVL(PR.CODIGO_UNIDADE_PESO, NVL(I.CODIGO_UNIDADE_MEDIDA, 'UN'))")
+                : venda ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(PR.CODIGO_UNIDADE_MEDIDA, ' '))")
+                        : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')");
         unitario = QStringLiteral("I.VALOR_UNITARIO");
-        valor = QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
-        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.ID_ITEM_SAIDA_PRODUTO) nItem")
-          << QStringLiteral("' ' infAdProd")
-          << QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd")
+        valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
+                                     : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
+        // The tax-guide price: the product's highest positive price in the table the
+        // installation names; a sale below it names it.
+        const QString pauta = QStringLiteral("(SELECT MAX(TP.PRECO) FROM korva_ven.item_tabela_preco TP WHERE TP.ID_TABELA_PRECO = CK.TABELA_PAUTA"
+                                             " AND TP.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO AND TP.PRECO > 0)");
+        const QString descricao = venda ? QStringLiteral("CASE WHEN CL.TIPO_PESSOA = 'E' THEN NVL(PR.DESCRICAO_EXPORTACAO, PR.DESCRICAO)"
+                                                         " ELSE NVL(PR.DESCRICAO_FATURAMENTO, PR.DESCRICAO) END")
+                                        : QStringLiteral("PR.DESCRICAO");
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(ordem)
+          << (venda ? QStringLiteral("CASE WHEN I.VALOR_UNITARIO < %1 THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '"
+                                     " || TO_CHAR(%1, 'FM999999999990.00') || '.' ELSE ' ' END infAdProd").arg(pauta)
+                    : QStringLiteral("' ' infAdProd"))
+          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4) cProd")
+              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4)) cProd")
+                                     : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
-          << QStringLiteral("SUBSTR(NVL(PR.DESCRICAO, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd")
-          << QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM");
+          << QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao)
+          << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
         cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
         cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
         cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
         cstCofins = QStringLiteral("I.SITUACAO_TRIBUTARIA_COFINS");
     } else {
         quantidade = QStringLiteral("I.QUANTIDADE_CONVERSAO");
+        quantidadeComercial = quantidadeBase = quantidade;
+        unidade = gado ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, 'CB')") : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))");
         unitario = QStringLiteral("I.VALOR_UNITARIO_ITEM");
         valor = ec ? QStringLiteral("ROUND(ROUND(I.QUANTIDADE_CONVERSAO, 0) * I.VALOR_UNITARIO_ITEM, 2)") : QStringLiteral("I.VALOR_TOTAL");
-        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_ITEM_ENTRADA) nItem")
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
-          << QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd")
+          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
           << QStringLiteral("' ' cEAN")
-          << QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd")
+          << (gado ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd") : QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd"))
           << QStringLiteral("%1 NCM").arg(t == TipoNFeTexto::DS || ec ? QStringLiteral("' '")
                                                                  : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ')"));
         cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");
@@ -411,15 +570,13 @@ QString consultaItens(TipoNFeTexto t)
     const QString cofins = ec ? QStringLiteral("'07'") : cst(cstCofins, "007");
     const QString branco = QStringLiteral("' '");
     c << QStringLiteral("' ' EX_TIPI") << QStringLiteral("' ' genero")
-      << QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ') CFOP")
-      << QStringLiteral("%1 uCom").arg(ec ? QStringLiteral("'LT'") : s ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')")
-                                                                     : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))"))
-      << QStringLiteral("%1 qCom").arg(quatro(quantidade))
+      << QStringLiteral("%1 CFOP").arg(t == TipoNFeTexto::DE || gado ? maiorCfop(t) : QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ')"))
+      << QStringLiteral("%1 uCom").arg(ec ? QStringLiteral("'LT'") : unidade)
+      << QStringLiteral("%1 qCom").arg(quatro(quantidadeComercial))
       << QStringLiteral("%1 vUnCom").arg(quatro(unitario))
       << QStringLiteral("%1 vProd").arg(dinheiro(valor))
       << QStringLiteral("' ' cEANtrib")
-      << QStringLiteral("%1 uTrib").arg(ec ? QStringLiteral("'LT'") : s ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')")
-                                                                      : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))"))
+      << QStringLiteral("%1 uTrib").arg(ec ? QStringLiteral("'LT'") : unidade)
       << QStringLiteral("%1 qTrib").arg(quatro(quantidade))
       << QStringLiteral("%1 vUnTrib").arg(quatro(unitario))
       << QStringLiteral("' ' vFrete") << QStringLiteral("' ' vSeg")
@@ -489,14 +646,25 @@ QString consultaItens(TipoNFeTexto t)
         const QString ac = s ? QStringLiteral("I.ALIQUOTA_COFINS") : QStringLiteral("I.ALIQUOTA_PERCENTUAL_COFINS");
         const QString vc = s ? QStringLiteral("I.VALOR_COFINS") : QStringLiteral("I.VALOR_COFINS_NFE");
         c << QStringLiteral("%1 vBC_PIS").arg(dinheiro(bp)) << QStringLiteral("%1 pPIS").arg(taxa(ap))
-          << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidade))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(vp)) << QStringLiteral("%1 qBCProd").arg(quatro(quantidadeBase))
           << QStringLiteral("%1 vAliqProd").arg(quatro(vp))
           << QStringLiteral("%1 vBC_COFINS").arg(dinheiro(bc)) << QStringLiteral("%1 pCOFINS").arg(taxa(ac))
           << QStringLiteral("%1 vCOFINS").arg(dinheiro(vc)) << QStringLiteral("%1 qBCProd_COFINS").arg(quatro(quantidade))
           << QStringLiteral("%1 vAliqProd_COFINS").arg(quatro(vc));
     }
     QString from;
-    if (s)
+    if (venda)
+        from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
+                              " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+                              " LEFT JOIN korva_ven.item_saida_produto_lote L ON L.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO"
+                              " LEFT JOIN korva_fin.cliente CL ON CL.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+                              " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                              " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = PR.ID_CLASSIFICACAO_FISCAL"
+                              " LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = NVL(I.CODIGO_NATUREZA_OPERACAO, N.CODIGO_NATUREZA_OPERACAO)"
+                              " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                              " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                              " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE");
+    else if (s)
         from = QStringLiteral(" FROM korva_ven.item_saida_produto I"
                               " JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
                               " LEFT JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
@@ -505,6 +673,14 @@ QString consultaItens(TipoNFeTexto t)
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");
+    else if (gado)
+        from = QStringLiteral(" FROM (") + itensCompraGado()
+            + QStringLiteral(") I"
+                             " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                             " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = I.ID_CLASSIFICACAO_FISCAL"
+                             " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                             " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                             " ORDER BY I.GRUPO, I.ORDEM");
     else
         from = QStringLiteral(" FROM korva_mat.item_entrada I"
                               " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
@@ -529,13 +705,14 @@ QString consultaReferenciadas(TipoNFeTexto t)
         " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA");
     const QString saidaRef = QStringLiteral(
         "SELECT KORVA_MAT.CHAVE_ACESSO_NFE(NS.SEQUENCIAL_NOTA_SAIDA, 'S') refNFe, NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF,"
-        " NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYMM'), ' ') AAMM, LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') CNPJ, '01' mod,"
-        " NVL(KORVA.SO_NUMERO(NS.SERIE), '1') serie, TO_CHAR(NS.NOTA_SAIDA) nNF,"
+        " NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYMM'), ' ') AAMM, %1 CNPJ, '01' mod,"
+        " %2 serie, TO_CHAR(NS.NOTA_SAIDA) nNF,"
         " ' Nota fiscal Nro. ' || NS.NOTA_SAIDA || ' emitida em: ' || TO_CHAR(NS.DATA_EMISSAO, 'DD/MM/YYYY') observacao,"
-        " NS.ID_NOTA_FISCAL ID_NOTA_FISCAL, '%1' TIPO");
+        " NS.ID_NOTA_FISCAL ID_NOTA_FISCAL, '%3' TIPO");
     switch (t) {
     case TipoNFeTexto::A:
-        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("C"))
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0')"),
+                                                                     QStringLiteral("NVL(KORVA.SO_NUMERO(NS.SERIE), '1')"), QStringLiteral("C"))
             + QStringLiteral(" FROM korva_mat.nota_saida_referencia R JOIN korva_mat.nota_saida NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA_REF"
                              " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA"
                              " WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND R.TIPO = 'C' UNION ALL ")
@@ -544,8 +721,12 @@ QString consultaReferenciadas(TipoNFeTexto t)
         return QStringLiteral("SELECT /*PRG #8110*/ refNFe, cUF, AAMM, CNPJ, mod, serie, nNF, ID_NOTA_FISCAL, TIPO FROM (") + entrada
             + QStringLiteral(" AND R.TIPO = 'D') X");
     case TipoNFeTexto::DS:
-        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("D"))
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (")
+            + saidaRef.arg(QStringLiteral("CASE WHEN CLR.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(CLR.CGC), '0'), 14, '0')"
+                                          " ELSE LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') END"),
+                           QStringLiteral("NVL(REPLACE(REPLACE(NS.SERIE, '-', ''), 'U', ''), '1')"), QStringLiteral("D"))
             + QStringLiteral(" FROM korva_mat.nota_entrada N JOIN korva_mat.nota_saida NS ON NS.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NS.NOTA_SAIDA = N.NOTA_SAIDA"
+                             " LEFT JOIN korva_fin.cliente CLR ON CLR.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
                              " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) X");
     default:
         return {};
@@ -554,14 +735,57 @@ QString consultaReferenciadas(TipoNFeTexto t)
 
 QString consultaInfCpl()
 {
-    // Sales to public bodies: the ICMS the body does not pay, item by item.
-    return QStringLiteral(
-        "SELECT /*PRG #8110*/ 'VALOR DO ICMS DESCONTADO R$ ' || TO_CHAR(SUM(ROUND(ROUND(NVL(I.BASE_ICMS, 0) - NVL(I.BASE_ICMS, 0) * NVL(I.REDUCAO_ICMS, 0) / 100, 2)"
-        "        * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2)), 'FM999G999G999G990D00') OBSERVACAO"
-        "  FROM korva_ven.item_saida_produto I JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
-        "  JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
-        " WHERE :TPNF = 'F' AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(CP.VENDA_ORGAO_PUBLICO, 0) = 1"
-        " HAVING SUM(I.BASE_ICMS) IS NOT NULL");
+    const QString br = QStringLiteral("TO_CHAR(NVL(%1, 0), 'FM999G999G999G990D00')");
+    // The observations of the ICMS groups of an outgoing invoice's products, for its order
+    // category and the region of its recipient's state.
+    const auto gruposIcms = [](const QString& nota, const QString& condicao) {
+        return QStringLiteral(
+                   "SELECT DISTINCT 3 ORIGEM, GO.OBSERVACAO OBSERVACAO"
+                   "  FROM korva_ven.item_saida_produto I JOIN korva_mat.nota_saida NG ON NG.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+                   "  JOIN korva_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                   "  JOIN korva_ven.grupo_icms_observacao GO ON GO.ID_GRUPO_ICMS = PR.ID_GRUPO_ICMS AND GO.SEQUENCIAL_CATEGORIA_PEDIDO = NG.SEQUENCIAL_CATEGORIA_PEDIDO"
+                   "  LEFT JOIN korva_fin.cliente CL ON CL.CODIGO_CLIENTE = NG.CODIGO_CLIENTE"
+                   "  LEFT JOIN korva_mat.fornecedor FO ON FO.CODIGO_FORNECEDOR = NG.CODIGO_FORNECEDOR"
+                   "  JOIN korva_mat.estado UF ON UF.UF = NVL(CL.UF, FO.UF) AND UF.REGIAO = GO.REGIAO"
+                   " WHERE %1 AND NG.SEQUENCIAL_NOTA_SAIDA %2 AND GO.OBSERVACAO IS NOT NULL")
+            .arg(condicao, nota);
+    };
+    // Sales to public bodies: the ICMS the body does not pay, item by item. The debited tax
+    // lines of ICMS, PIS and COFINS, unless the order category computes ICMS on freight or
+    // is a "serosa" category. The ICMS groups' observations of the invoice, or for a
+    // customer return of the sale it returns.
+    return QStringLiteral("SELECT /*PRG #8110*/ OBSERVACAO FROM (")
+        + QStringLiteral(
+              "SELECT 1 ORIGEM, 'VALOR DO ICMS DESCONTADO R$ ' || TO_CHAR(SUM(ROUND(ROUND(NVL(I.BASE_ICMS, 0) - NVL(I.BASE_ICMS, 0) * NVL(I.REDUCAO_ICMS, 0) / 100, 2)"
+              "        * NVL(I.ALIQUOTA_ICMS, 0) / 100, 2)), 'FM999G999G999G990D00') OBSERVACAO"
+              "  FROM korva_ven.item_saida_produto I JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA"
+              "  JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+              " WHERE :TPNF = 'F' AND N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(CP.VENDA_ORGAO_PUBLICO, 0) = 1"
+              " HAVING SUM(I.BASE_ICMS) IS NOT NULL"
+              " UNION ALL "
+              "SELECT DISTINCT 2 ORIGEM, 'Nat. Op.: ' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4) || ' Base Calc. Prod.: ' || %1"
+              "       || ' Valor ' || CASE IM.CODIGO_TIPO_IMPOSTO WHEN 1 THEN 'ICMS' WHEN 3 THEN 'PIS' ELSE 'COFINS' END || ' Prod.: ' || %2"
+              "       || ' Aliq.: ' || %3 || ' ' || SUBSTR(IM.OBSERVACAO, 1, 20) || '; ' OBSERVACAO"
+              "  FROM korva_ven.imposto_nota_saida IM JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = IM.SEQUENCIAL_NOTA_SAIDA"
+              "  LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+              "  LEFT JOIN korva_mat.natureza_operacao NO ON NO.CODIGO_NATUREZA_OPERACAO = IM.CODIGO_NATUREZA_OPERACAO"
+              " WHERE :TPNF IN ('F', 'A') AND IM.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND IM.CODIGO_TIPO_IMPOSTO IN (1, 3, 4)"
+              "   AND NVL(IM.TRATAMENTO, 1) = 1 AND NVL(CP.CALCULA_ICMS_FRETE, 0) = 0 AND NVL(CP.CATEGORIA_SEROSA, 0) = 0"
+              " UNION ALL ")
+              .arg(br.arg(QStringLiteral("IM.BASE")), br.arg(QStringLiteral("IM.VALOR")), br.arg(QStringLiteral("IM.ALIQUOTA")))
+        + gruposIcms(QStringLiteral("= :SEQUENCIAL_NOTA"), QStringLiteral(":TPNF IN ('F', 'A', 'DE')"))
+        + QStringLiteral(" UNION ALL ")
+        + gruposIcms(QStringLiteral("IN (SELECT NS.SEQUENCIAL_NOTA_SAIDA FROM korva_mat.nota_entrada NE JOIN korva_mat.nota_saida NS"
+                                    " ON NS.CODIGO_EMPRESA = NE.CODIGO_EMPRESA AND NS.NOTA_SAIDA = NE.NOTA_SAIDA WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)"),
+                     QStringLiteral(":TPNF = 'DS'"))
+        // A cattle purchase: the observation of the ICMS group its company's cattle
+        // parameters name for the nature it is returned under.
+        + QStringLiteral(" UNION ALL SELECT 4 ORIGEM, GI.OBSERVACAO || '; ' OBSERVACAO FROM korva_mat.nota_entrada NE"
+                         " JOIN korva_pec.parametros_gado_natureza PN ON PN.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+                         "  AND PN.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)"
+                         " JOIN korva_ven.grupo_icms GI ON GI.ID_GRUPO_ICMS = PN.ID_GRUPO_ICMS"
+                         " WHERE :TPNF = 'FE' AND NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND GI.OBSERVACAO IS NOT NULL")
+        + QStringLiteral(") X ORDER BY ORIGEM, OBSERVACAO");
 }
 
 QString consultaTotalNFP()
@@ -582,8 +806,10 @@ QString consultaNPR()
 
 QString consultaTitulo()
 {
-    // The titles linked to the invoice or its order that have a representative; the
-    // original, discount and net values are taken over the same titles.
+    // The titles linked to the invoice or its order that have a representative whose
+    // commission type is not of composition 'R'; the original, discount and net values are
+    // taken over the same titles. The due date is the initial one (before any extension)
+    // when the title's collection species prints it ('O').
     return QStringLiteral(
         "SELECT /*PRG #8110*/ TO_CHAR(:NFAT) NFAT,"
         " TO_CHAR(SUM(X.VALOR) OVER (), 'FM999999999999990.00') VOrig,"
@@ -591,11 +817,16 @@ QString consultaTitulo()
         "      ELSE TO_CHAR(ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2), 'FM999999999999990.00') END VDesc,"
         " TO_CHAR(SUM(X.VALOR) OVER () - ROUND(SUM(X.VALOR) OVER () * SUM(X.DESCONTO) OVER () / 100, 2), 'FM999999999999990.00') VLiq,"
         " X.NUMERO_TITULO NDup, TO_CHAR(X.VENCIMENTO, 'YYYY-MM-DD') DVenc, TO_CHAR(X.VALOR, 'FM999999999999990.00') VDup"
-        " FROM (SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO VENCIMENTO,"
+        " FROM (SELECT T.NUMERO_TITULO,"
+        "              CASE WHEN EC.IMPRESSAO_VENCIMENTO_FAT = 'O' THEN NVL(T.DATA_VENCIMENTO_ORIGINAL, T.DATA_VENCIMENTO)"
+        "                   ELSE T.DATA_VENCIMENTO END VENCIMENTO,"
         "              ROUND(T.VALOR * NVL(KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, N.DATA_EMISSAO), 1), 2) VALOR, NVL(T.DESCONTO, 0) DESCONTO"
         "         FROM korva_fin.titulo_receber T"
         "         JOIN korva_mat.nota_saida N ON N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA"
-        "        WHERE T.CODIGO_REPRESENTANTE IS NOT NULL"
+        "         LEFT JOIN korva_fin.representante RP ON RP.CODIGO_REPRESENTANTE = T.CODIGO_REPRESENTANTE"
+        "         LEFT JOIN korva_fin.especie_comissao TC ON TC.SEQUENCIAL_ESPECIE_COMISSAO = RP.SEQUENCIAL_ESPECIE_COMISSAO"
+        "         LEFT JOIN korva_fin.especie_cobranca EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA"
+        "        WHERE T.CODIGO_REPRESENTANTE IS NOT NULL AND NVL(TC.COMPOSICAO, ' ') <> 'R'"
         "          AND T.SEQUENCIAL_TITULO_RECEBER IN (SELECT R.SEQUENCIAL_TITULO_RECEBER FROM korva_fin.relacionamento_titulo_receber R"
         "                                              WHERE R.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA"
         "                                                 OR (R.SEQUENCIAL_PEDIDO IS NOT NULL AND R.SEQUENCIAL_PEDIDO = N.SEQUENCIAL_PEDIDO))) X"

@@ -57,6 +57,30 @@ QString ramoTagsCTe(GeracaoCTe g)
         return QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN V.TOMADOR_%1 END").arg(QLatin1String(coluna));
     };
     const QString hash = QStringLiteral("NVL(P.ENVIA_HASH_RESP_TECNICO, 0) = 1");
+    // Columns only the older layout writes.
+    auto antiga = [&](const QString& expr) { return nova ? QStringLiteral("NULL") : expr; };
+    // Shipper and receiver: their data only when the party has a CNPJ or CPF.
+    auto parte = [](const char* papel, const char* coluna, const char* chave, bool digitos = false) {
+        const QString valor = QStringLiteral("V.%1_%2").arg(QLatin1String(papel), QLatin1String(coluna));
+        return QStringLiteral("CASE WHEN V.%1_CNPJ IS NOT NULL OR V.%1_CPF IS NOT NULL THEN %2 END %3")
+            .arg(QLatin1String(papel), digitos ? QStringLiteral("KORVA.SO_NUMERO(%1)").arg(valor) : QStringLiteral("TO_CHAR(%1)").arg(valor),
+                 QLatin1String(chave));
+    };
+    // The pick-up place, older layout only, when it is not the sender's.
+    auto retirada = [&](const char* coluna) {
+        const QString valor = QLatin1String(coluna).startsWith(QLatin1String("TO_CHAR")) ? QString::fromLatin1(coluna)
+                                                                                         : QStringLiteral("V.") + QLatin1String(coluna);
+        return antiga(QStringLiteral("CASE WHEN V.RETIRADA_DIFERENTE = 1 THEN %1 END").arg(valor));
+    };
+    // A substitute CT-e whose payer is an ICMS contributor refers to the payer's documents.
+    const QString contribuinte = QStringLiteral("V.TIPO_CTE = 3 AND V.CTESUB_TOMADOR_ICMS = 1");
+    auto docTomador = [&](const QString& valor) {
+        return QStringLiteral("CASE WHEN %1 AND V.CTESUB_INF_NFE_CTE_TOMADOR = 1 THEN %2 END").arg(contribuinte, valor);
+    };
+    // The destination state's ICMS share, when its rate is above zero.
+    auto difa = [](const QString& valor) {
+        return QStringLiteral("CASE WHEN NVL(TO_NUMBER(V.DIFA_ALIQUOTA_UF_DESTINO), 0) > 0 THEN %1 END").arg(valor);
+    };
     const QString filtro = g == GeracaoCTe::V400 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '4.00'")
                            : g == GeracaoCTe::V300 ? QStringLiteral("TRIM(V.VERSAO_MODAL) = '3.00'")
                                                    : QStringLiteral("NVL(TRIM(V.VERSAO_MODAL), ' ') NOT IN ('3.00', '4.00')");
@@ -86,7 +110,7 @@ QString ramoTagsCTe(GeracaoCTe g)
             + QStringLiteral(" chCTE_1414"),
         QStringLiteral("V.PROCESSO_EMISSAO_CTE procEmi_19"),
         QStringLiteral("V.PROCESSO_EMISSAO_CTE_VERSAO verProc_20"),
-        QStringLiteral("NULL RefCTE_21"),
+        (nova ? QStringLiteral("NULL") : QStringLiteral("V.CHAVE_ACESSO_REFERENCIADO")) + QStringLiteral(" RefCTE_21"),
         QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMunEnv_672"),
         QStringLiteral("V.EMITENTE_CIDADE xMunEnv_673"),
         QStringLiteral("V.EMITENTE_UF UFEnv_674"),
@@ -106,8 +130,17 @@ QString ramoTagsCTe(GeracaoCTe g)
         tomador("CPF") + QStringLiteral(" cpf_40"),
         tomador("IE") + QStringLiteral(" IE_41"),
         tomador("NOME") + QStringLiteral(" xNome_42"),
+        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_FONE) END fone_44"),
+        tomador("ENDERECO") + QStringLiteral(" xlgr_46"),
+        tomador("NUMERO") + QStringLiteral(" nro_47"),
+        tomador("BAIRRO") + QStringLiteral(" xBairro_49"),
+        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN TO_CHAR(V.TOMADOR_CIDADE_IBGE) END cMun_50"),
         tomador("CIDADE") + QStringLiteral(" xMun_51"),
+        QStringLiteral("CASE WHEN V.TOMADOR_PAPEL = 4 THEN KORVA.SO_NUMERO(V.TOMADOR_CEP) END cep_52"),
         tomador("UF") + QStringLiteral(" uf_53"),
+        tomador("PAIS_CODIGO") + QStringLiteral(" cPais_54"),
+        tomador("PAIS") + QStringLiteral(" xPais_55"),
+        tomador("EMAIL") + QStringLiteral(" Email_601"),
         QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_DATA END dhCont_602"),
         QStringLiteral("CASE WHEN V.FORMA_EMISSAO <> 1 THEN V.CONTINGENCIA_JUSTIFICATIVA END xJust_603"),
         QStringLiteral("V.OBSERVACOES_GERAIS xObs_87"),
@@ -115,42 +148,81 @@ QString ramoTagsCTe(GeracaoCTe g)
         QStringLiteral("V.EMITENTE_IE ie_96"),
         nome("EMITENTE_NOME") + QStringLiteral(" xNome_97"),
         QStringLiteral("V.EMITENTE_FANTASIA xFant_98"),
+        QStringLiteral("V.EMITENTE_ENDERECO xLgr_100"),
+        QStringLiteral("V.EMITENTE_NUMERO nro_101"),
+        QStringLiteral("V.EMITENTE_BAIRRO xBairro_103"),
         QStringLiteral("TO_CHAR(V.EMITENTE_CIDADE_IBGE) cMun_104"),
         QStringLiteral("V.EMITENTE_CIDADE xMun_105"),
+        QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_CEP) cep_106"),
         QStringLiteral("V.EMITENTE_UF uf_107"),
+        QStringLiteral("KORVA.SO_NUMERO(V.EMITENTE_FONE) fone_110"),
         (g == GeracaoCTe::V400 ? QStringLiteral("TO_CHAR(V.REGIME_TRIBUTARIO)") : QStringLiteral("NULL")) + QStringLiteral(" CRT_1573"),
         QStringLiteral("V.REMETENTE_CNPJ cnpj_112"),
         QStringLiteral("V.REMETENTE_CPF cpf_113"),
         QStringLiteral("V.REMETENTE_IE ie_114"),
         nome("REMETENTE_NOME") + QStringLiteral(" xNome_115"),
+        QStringLiteral("KORVA.SO_NUMERO(V.REMETENTE_FONE) fone_117"),
         QStringLiteral("V.REMETENTE_ENDERECO xLgr_119"),
         QStringLiteral("V.REMETENTE_NUMERO nro_120"),
         QStringLiteral("V.REMETENTE_BAIRRO xBairro_122"),
+        QStringLiteral("TO_CHAR(V.REMETENTE_CIDADE_IBGE) cMun_123"),
         QStringLiteral("V.REMETENTE_CIDADE xMun_124"),
         QStringLiteral("V.REMETENTE_CEP cep_125"),
         QStringLiteral("V.REMETENTE_UF uf_126"),
-        QStringLiteral("V.EXPEDIDOR_CNPJ cnpj_165"),
-        QStringLiteral("V.EXPEDIDOR_CPF cpf_166"),
+        QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS_CODIGO END cPais_127"),
+        QStringLiteral("CASE WHEN V.REMETENTE_NOME IS NOT NULL THEN V.REMETENTE_PAIS END xPais_128"),
+        QStringLiteral("V.REMETENTE_EMAIL email_604"),
+        parte("EXPEDIDOR", "CNPJ", "cnpj_165"),
+        parte("EXPEDIDOR", "CPF", "cpf_166"),
+        parte("EXPEDIDOR", "IE", "ie_167"),
         nomeParte("EXPEDIDOR") + QStringLiteral(" xNome_168"),
-        QStringLiteral("V.EXPEDIDOR_ENDERECO xLgr_171"),
-        QStringLiteral("V.EXPEDIDOR_CIDADE xMun_176"),
-        QStringLiteral("V.EXPEDIDOR_UF UF_178"),
-        QStringLiteral("V.RECEBEDOR_CNPJ cnpj_182"),
-        QStringLiteral("V.RECEBEDOR_CPF cpf_183"),
+        parte("EXPEDIDOR", "FONE", "fone_169", true),
+        parte("EXPEDIDOR", "ENDERECO", "xLgr_171"),
+        parte("EXPEDIDOR", "NUMERO", "nro_172"),
+        parte("EXPEDIDOR", "BAIRRO", "xBairro_174"),
+        parte("EXPEDIDOR", "CIDADE_IBGE", "cMun_175"),
+        parte("EXPEDIDOR", "CIDADE", "xMun_176"),
+        parte("EXPEDIDOR", "CEP", "CEP_177", true),
+        parte("EXPEDIDOR", "UF", "UF_178"),
+        parte("EXPEDIDOR", "PAIS_CODIGO", "cpais_179"),
+        parte("EXPEDIDOR", "PAIS", "xPais_180"),
+        parte("RECEBEDOR", "CNPJ", "cnpj_182"),
+        parte("RECEBEDOR", "CPF", "cpf_183"),
+        parte("RECEBEDOR", "IE", "ie_184"),
         nomeParte("RECEBEDOR") + QStringLiteral(" xNome_185"),
-        QStringLiteral("V.RECEBEDOR_ENDERECO xLgr_188"),
-        QStringLiteral("V.RECEBEDOR_CIDADE xMun_193"),
-        QStringLiteral("V.RECEBEDOR_UF UF_195"),
+        parte("RECEBEDOR", "FONE", "fone_186", true),
+        parte("RECEBEDOR", "ENDERECO", "xLgr_188"),
+        parte("RECEBEDOR", "NUMERO", "nro_189"),
+        parte("RECEBEDOR", "BAIRRO", "xBairro_191"),
+        parte("RECEBEDOR", "CIDADE_IBGE", "cMun_192"),
+        parte("RECEBEDOR", "CIDADE", "xMun_193"),
+        parte("RECEBEDOR", "CEP", "CEP_194", true),
+        parte("RECEBEDOR", "UF", "UF_195"),
+        parte("RECEBEDOR", "PAIS_CODIGO", "cpais_196"),
+        parte("RECEBEDOR", "PAIS", "xPais_197"),
         QStringLiteral("V.DESTINATARIO_CNPJ cnpj_199"),
         QStringLiteral("V.DESTINATARIO_CPF cpf_200"),
         QStringLiteral("V.DESTINATARIO_IE ie_201"),
         nome("DESTINATARIO_NOME") + QStringLiteral(" xNome_202"),
+        QStringLiteral("KORVA.SO_NUMERO(V.DESTINATARIO_FONE) fone_203"),
         QStringLiteral("V.DESTINATARIO_ENDERECO xLgr_206"),
         QStringLiteral("V.DESTINATARIO_NUMERO nro_207"),
         QStringLiteral("V.DESTINATARIO_BAIRRO xBairro_209"),
+        QStringLiteral("TO_CHAR(V.DESTINATARIO_CIDADE_IBGE) cMun_210"),
         QStringLiteral("V.DESTINATARIO_CIDADE xMun_211"),
         QStringLiteral("V.DESTINATARIO_CEP cep_212"),
         QStringLiteral("V.DESTINATARIO_UF uf_213"),
+        QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS_CODIGO END cPais_214"),
+        QStringLiteral("CASE WHEN V.DESTINATARIO_NOME IS NOT NULL THEN V.DESTINATARIO_PAIS END xPais_215"),
+        QStringLiteral("V.DESTINATARIO_EMAIL email_608"),
+        retirada("RETIRADA_CNPJ") + QStringLiteral(" cnpj_217"),
+        retirada("RETIRADA_NOME") + QStringLiteral(" xNome_219"),
+        retirada("RETIRADA_ENDERECO") + QStringLiteral(" xLgr_220"),
+        retirada("RETIRADA_NUMERO") + QStringLiteral(" nro_221"),
+        retirada("RETIRADA_BAIRRO") + QStringLiteral(" xBairro_223"),
+        retirada("TO_CHAR(V.RETIRADA_CIDADE_IBGE)") + QStringLiteral(" cMun_224"),
+        retirada("RETIRADA_CIDADE") + QStringLiteral(" xMun_225"),
+        retirada("RETIRADA_UF") + QStringLiteral(" uf_226"),
         valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL") + QStringLiteral(" vTPrest_228"),
         valorCTe("V.VALOR_PRESTACAO_SERV_RECEBER") + QStringLiteral(" vRec_229"),
         seIcms("00", QStringLiteral("'00'")) + QStringLiteral(" cst_609"),
@@ -187,9 +259,37 @@ QString ramoTagsCTe(GeracaoCTe g)
         QStringLiteral("NULL vDesc_639"),
         QStringLiteral("CASE WHEN %1 THEN %2 END vLiq_640").arg(tipos03, valorCTe("V.VALOR_PRESTACAO_SERVICO_TOTAL")),
         QStringLiteral("CASE WHEN V.TIPO_CTE = 3 THEN V.CTESUB_CH_ACESSO_CTE_ORIGINAL END chcte_452"),
+        QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_NFE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_NFE_TOMADOR END refNFe_454").arg(contribuinte),
+        QStringLiteral("CASE WHEN %1 AND V.CTESUB_CHV_CTE_EMITIDO_TOMADOR = 1 THEN V.CTESUB_CH_ACESSO_CTE_TOMADOR END refCTe_463").arg(contribuinte),
+        docTomador("V.CTESUB_CNPJ_DOCUMENTO") + QStringLiteral(" cnpj_456"),
+        docTomador("V.CTESUB_MODELO_DOCUMENTO") + QStringLiteral(" mod_457"),
+        docTomador("V.CTESUB_SERIE_DOCUMENTO") + QStringLiteral(" serie_458"),
+        docTomador("V.CTESUB_NUMERO_DOCUMENTO") + QStringLiteral(" nro_460"),
+        docTomador(valorCTe("V.CTESUB_VALOR_DOCUMENTO")) + QStringLiteral(" valor_461"),
+        docTomador("TO_CHAR(V.CTESUB_DATA_EMISSAO, 'YYYY-MM-DD')") + QStringLiteral(" dEmi_462"),
+        antiga(QStringLiteral("CASE WHEN V.TIPO_CTE = 3 AND NVL(V.CTESUB_TOMADOR_ICMS, 0) = 0 THEN V.CTESUB_CH_ACESSO_ANULACAO END"))
+            + QStringLiteral(" refCTeAnu_465"),
         (g == GeracaoCTe::V400 ? QStringLiteral("NULL") : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN V.CTEANU_CH_ACESSO_ANULADA END"))
             + QStringLiteral(" chCTe_509"),
+        (g == GeracaoCTe::V400 ? QStringLiteral("NULL")
+                               : QStringLiteral("CASE WHEN V.TIPO_CTE = 2 THEN TO_CHAR(V.CTEANU_DATA_DECLARA_NAO_ICMS, 'YYYY-MM-DD') END"))
+            + QStringLiteral(" dEmi_510"),
         QStringLiteral("CASE WHEN %1 THEN V.MRODO_RNTRC END rntrc_305").arg(tipos03),
+        antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_DATA_PREVISAO_ENTREGA, 'YYYY-MM-DD') END").arg(tipos03))
+            + QStringLiteral(" dPrev_306"),
+        antiga(QStringLiteral("CASE WHEN %1 THEN TO_CHAR(V.MRODO_LOTACAO) END").arg(tipos03)) + QStringLiteral(" lota_307"),
+        antiga(QStringLiteral("V.REGISTRO_CIOT")) + QStringLiteral(" CIOT_1001"),
+        QStringLiteral("V.MRODO_MOTORISTA_NOME xNome_354"),
+        QStringLiteral("LPAD(V.MRODO_CPF, 11, '0') cpf_355"),
+        antiga(QStringLiteral("V.CHAVE_ACESSO_COMPLEMENTO")) + QStringLiteral(" chave_467"),
+        difa(valorCTe("V.DIFA_VALOR_BC_UF_DESTINO")) + QStringLiteral(" vBCUFFim_676"),
+        difa(QStringLiteral("TO_CHAR(TO_NUMBER(V.DIFA_ALIQUOTA_UF_DESTINO), 'FM999999999999990.00')")) + QStringLiteral(" pICMSUFFim_677"),
+        difa(valorCTe("V.DIFA_ALIQUOTA_INTERESTADUAL")) + QStringLiteral(" pICMSInter_678"),
+        difa(valorCTe("V.DIFA_PERC_PARTILHA")) + QStringLiteral(" pICMSInterPart_679"),
+        difa(valorCTe("V.DIFA_VALOR_ICMS_UF_DESTINO")) + QStringLiteral(" vICMSUFFim_680"),
+        difa(valorCTe("V.DIFA_VALOR_ICMS_UF_INICIO")) + QStringLiteral(" vICMSUFIni_681"),
+        difa(valorCTe("V.DIFA_PERC_FCP_UF_DESTINO")) + QStringLiteral(" pFCPUFFim_682"),
+        difa(valorCTe("V.DIFA_VALOR_FCP_UF_DESTINO")) + QStringLiteral(" vFCPUFFim_683"),
         QStringLiteral("P.CNPJ_RESP_TECNICO CNPJ_471"),
         QStringLiteral("P.NOME_RESP_TECNICO xContato_472"),
         QStringLiteral("P.EMAIL_RESP_TECNICO email_473"),
@@ -228,8 +328,15 @@ const QString kSqlInfNFe = QStringLiteral(
     "       CASE WHEN D.MODELO <> 55 THEN TO_CHAR(NVL(D.VALOR_PRODUTOS, 0), 'FM999999999999990.00') END vProd_139,"
     "       CASE WHEN D.MODELO <> 55 THEN TO_CHAR(NVL(D.VALOR_NOTA, 0), 'FM999999999999990.00') END vNF_140,"
     "       CASE WHEN D.MODELO <> 55 THEN D.CFOP END nCFOP_141,"
+    "       KORVA.SO_NUMERO(RT.CPF_CNPJ) cnpj_145, RT.NOME xNome_147, RT.ENDERECO xLgr_148, RT.NUMERO nro_149,"
+    "       RT.BAIRRO xBairro_151, (SELECT TO_CHAR(MAX(CI.CODIGO_IBGE)) FROM KORVA_FIN.CIDADE CI"
+    "                               WHERE RT.ID_ENTIDADE IS NOT NULL AND CI.NOME = RT.CIDADE AND CI.UF = RT.UF) cMun_152,"
+    "       RT.CIDADE xMun_153, RT.UF uf_154,"
     "       D.ID_CTE_DOCUMENTO chave /* Chave - Não gera tag - Sempre deixar na ultima coluna */"
     "  FROM KORVA_FIS.CTE_DOCUMENTO D JOIN KORVA_FIS.CTE C ON C.ID_CTE = D.ID_CTE"
+    // The pick-up place of a paper invoice, older layout only, when it is not the sender's.
+    "  LEFT JOIN KORVA_VEN.ENTIDADE RT ON RT.ID_ENTIDADE = C.ID_ENTIDADE_RETIRADA AND D.MODELO <> 55"
+    "       AND NVL(C.RETIRADA_DIFERENTE, 0) = 1 AND NVL(TRIM(C.VERSAO_MODAL), ' ') NOT IN ('3.00', '4.00')"
     " WHERE D.ID_CTE = :id_cte AND D.MODELO IN (1, 4, 55) AND NVL(C.TIPO_CTE, 0) NOT IN (1, 2)"
     "   AND NVL(C.TIPO_SERVICO, 0) NOT IN (3, 4) ORDER BY D.ID_CTE_DOCUMENTO");
 

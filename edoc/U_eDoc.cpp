@@ -225,8 +225,7 @@ void TF_eDoc::criaControles()
     // The roads of these buttons come with their own work (printing, mail and export,
     // documents, certificates, receipts, monitoring, observations): until then
     // they stay hidden.
-    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview, p.btnReenvia, p.btnExporta,
-                               p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
+    for (ui::SpeedButton* b : {p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
                                p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
         b->setVisible(false);
     raiz->addWidget(p.Panel1);
@@ -328,8 +327,17 @@ void TF_eDoc::ligaEventos()
     liga(p.btnResolve, &TF_eDoc::btnResolveClick);
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
+    liga(p.btnReenvia, &TF_eDoc::btnReenviaClick);
+    liga(p.btnImprime, &TF_eDoc::btnImprimeClick);
+    liga(p.btnObservacoesRomaneio, &TF_eDoc::btnObservacoesRomaneioClick);
+    liga(p.btnObservacoesCompraGado, &TF_eDoc::btnObservacoesCompraGadoClick);
+    liga(p.btnPreview, &TF_eDoc::btnPreviewClick);
+    liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
     liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
+    liga(p.btnComprovante, &TF_eDoc::btnComprovanteClick);
+    liga(p.btnComprovantePy, &TF_eDoc::btnComprovanteClick);
+    liga(p.btnContingencia, &TF_eDoc::btnContingenciaClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);
     liga(p.b_InverterSelecao, &TF_eDoc::b_InverterSelecaoClick);
@@ -391,6 +399,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     p.TabSheetNFe->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetNFe);
     p.Panel4->setVisible(false);
+    p.btnComprovante->setVisible(true);
 
     p.Q_NFe.close();
     p.Q_NFe.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
@@ -469,6 +478,7 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         t->setTabVisible(false);
     p.TabSheetOrdemCompra->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetOrdemCompra);
+    p.btnObservacoesCompraGado->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(false);
     p.btnComprovante->setVisible(false);
     if (ui::GridColumn* c = p.DBTVOrdemCompra->column(QStringLiteral("ID_NOTA_FISCAL")))
@@ -513,7 +523,9 @@ void TF_eDoc::gerenciarRomaneio()
         t->setTabVisible(false);
     p.TabSheetRomaneio->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetRomaneio);
+    p.btnObservacoesRomaneio->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(true);
+    p.btnComprovante->setVisible(true);
     p.Q_Romaneio.close();
     p.Q_Romaneio.open();
     p.Q_Romaneio.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");

@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
-namespace platform::report { class Report; }
+namespace platform::report { class Pipeline; class Report; }
 namespace edoc { class OperacoesPDV; }
 
 // One document on its way to the manager server.
@@ -153,6 +153,50 @@ public:
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
 
+    // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
+    void btnReenviaClick();
+    void btnExportaClick();
+    void reenviarEmailFacade();
+    void exportarXmlFacade();
+    // Both refuse (warning, silent abort) a selection holding a document neither authorised
+    // nor cancelled, or an empty one.
+    void verificaSelecaoReenviarEmail(platform::db::Query& notas);
+    void verificaSelecaoExportaXml(platform::db::Query& notas);
+    void gerenciaReenvioemails(platform::db::Query& notas);
+    // One mail request per billing address of the recipient; a refused address is a red
+    // line and the others are still mailed.
+    void reenviarEmailNFe(const QString& chave, const QString& nome_destinatario, const QString& numero, double id_entidade);
+    void gerenciaExportacao(platform::db::Query& notas, const QString& caminho);
+    // pasta/<key>.xml, replaced only by a successful export; raises "Problemas ao exportar XML!".
+    void exportarXmlNFe(const QString& chave, const QString& pasta, double id_nota);
+    // The recipient's cancellation XML of a cancelled NF-e (the procCancNFe element); false,
+    // with the reason in `erro`, when the manager has none or answers something else.
+    bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
+
+    // ---- observations of the selected NF-e (U_eDocObservacao.cpp): notes in typing are
+    // edited, cancelled notes alone shown read-only, any other selection refused.
+    void btnObservacoesRomaneioClick();
+    void btnObservacoesCompraGadoClick();
+    void verificaSelecaoObservacoes(platform::db::Query& notas);
+    void observacoes();
+
+    // ---- print and preview of NF-e (U_eDocImpressao.cpp)
+    void btnImprimeClick();
+    void btnPreviewClick();
+    void imprimeFacade();
+    void previewFacade();
+    void previewNFe();
+    // The PDF the manager names for an NF-e, fetched only from the manager's own host and
+    // only when it is a PDF, into the temporary folder as <key>.pdf; raises with the reason.
+    QString baixarPdfNFe(const QString& chave);
+    // Where a merged PDF goes: the default printer, the viewer. Replaceable (tests);
+    // by default ImprimeArquivo and AbreArquivo.
+    std::function<bool(const QString& arquivo)> imprimeArquivoPdf, abreArquivoPdf;
+    // The conference copy of the NF-e under key 5 of KORVA.CLAUSULA_IN, printed (false) or
+    // shown (true). Replaceable (tests); by default the printer, or TF_Preview.
+    std::function<void(platform::report::Report& relatorio, bool visualizar)> exibeConferencia;
+    platform::report::Report& relatorioConferencia();
+
     // ---- CT-e road (U_eDocCTe.cpp): the CT-e tab (CT-e under key 15) and the trip tab
     // (trips under key 14), both filled by whoever opens the window.
     void gerenciarCTe();
@@ -198,6 +242,36 @@ public:
     void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
+    // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
+    // the others in the conference reports (DACTE for conference; a paper CT its own).
+    void imprimirCTe();
+    void previewCTe();
+    void Q_DacteConferenciaAfterOpen(platform::db::Dataset& q);
+    void montaDacteConferencia(platform::report::Report& r, bool manual, platform::db::Query& conferencia,
+                               platform::db::Query& documentos, platform::db::Query& servicos, platform::report::Pipeline& pCte,
+                               platform::report::Pipeline& pDocs, platform::report::Pipeline& pServicos);
+    // A report of the window to the screen (visualiza) or the default printer; set, it takes
+    // the report instead (a caller's own output).
+    std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Opens the merged DACTE file (empty: the program's PDF viewer).
+    std::function<void(const QString& arquivo)> abreArquivoDactes;
+
+    // ---- delivery documents of the ticked NF-e and the EPEC button (U_eDocComprovantes.cpp):
+    // the receipt and the stub list of the NF-e that are authorised, cancelled or denied,
+    // issued in contingency, or of an order category that allows documents without fiscal
+    // value; the chooser TF_eDoc_Impressao_Comprovantes asks which and how.
+    void btnComprovanteClick();
+    int permiteDocSemValidadeFiscal(double id_nota_fiscal);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimirRelacaoCanhotos(bool Visualiza);
+    void Q_CanhotosAfterOpen(platform::db::Dataset& q);
+    // Opens the list of the pending EPEC documents, in the normal mode only.
+    void btnContingenciaClick();
+    // The EPEC list window, modal, owned by the manager; set by the window's own unit.
+    static inline std::function<void(TF_eDoc&)> abreContingenciaEPEC;
 
     // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
     void carregarPreferenciasImpressao();
@@ -260,6 +334,7 @@ private:
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
+    std::shared_ptr<struct ImpressaoNFeGerenciador> m_impressao;   // the conference copy, made on first use
     void ligaEventos();
     std::unique_ptr<Private> d;
     std::shared_ptr<edoc::OperacoesPDV> m_pdv;

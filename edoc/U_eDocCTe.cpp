@@ -192,7 +192,9 @@ void TF_eDoc::abreCTe(bool viagem)
     ui::TabSheet* aba = viagem ? p.TabSheetViagem : p.TabSheetCTe;
     aba->setTabVisible(true);
     p.PageControl1->setActivePage(aba);
-    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante})
+    // Mail, XML export, print and preview are the NF-e's (the CT-e's come with their own road).
+    for (ui::SpeedButton* b : {p.btnExportaRomaneioExcel, p.BtnCertificados, p.btnTermoCompromisso, p.btnComprovante, p.btnReenvia,
+                               p.btnExporta, p.btnImprime, p.btnPreview})
         b->setVisible(false);
     p.Panel4->setVisible(true);
     p.LblDanfeDacte->setText(QStringLiteral("DACTE"));
@@ -213,6 +215,9 @@ void TF_eDoc::abreCTe(bool viagem)
             });
         });
     }
+    // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
+    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
+        b->setVisible(true);
     db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
     q.close();
     q.open();

@@ -73,10 +73,19 @@ void TF_eDoc::cancelarNFeAutorizada(const QString& chave, double id)
             mensagemCancelamento.clear();
             return;   // the transaction rolls back: the NF-e stays authorised
         }
+        // The recipient's cancellation XML goes with the record; the manager has cancelled the
+        // NF-e already, so a missing XML is named but does not undo the cancellation.
+        QString xmlCancelamento, erroXml;
+        if (!consultarXMLCancelamentoDestinatario(chave, xmlCancelamento, &erroXml))
+            exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" cancelada sem o XML de cancelamento: ") + erroXml, ResultColor::Red);
         db::Query grava(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'C', protocolo_cancelamento = :protocolo,"
                                        " data_cancelamento = NVL(TO_DATE(:data, 'dd/MM/YYYY HH24:MI:ss'), data_cancelamento),"
-                                       " usuario_cancelamento = :usuario WHERE id_nota_fiscal = :id"));
+                                       " usuario_cancelamento = :usuario, xml_cancelamento = :xml WHERE id_nota_fiscal = :id"));
         grava.paramByName(QStringLiteral("protocolo")).setAsString(r.protocoloCancelamento);
+        if (xmlCancelamento.isEmpty())
+            grava.paramByName(QStringLiteral("xml")).clear();
+        else
+            grava.paramByName(QStringLiteral("xml")).setAsString(xmlCancelamento);
         grava.paramByName(QStringLiteral("data")).setAsString(r.dataCancelamento);
         grava.paramByName(QStringLiteral("usuario")).setAsString(UsuarioAtual().trimmed());
         grava.paramByName(QStringLiteral("id")).setAsFloat(id);

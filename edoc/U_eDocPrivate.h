@@ -79,6 +79,9 @@ struct TF_eDoc::Private {
     edoc::GeradorTX2CTe geradorCTe;
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
+    // The DACTE conference reports: the header prints counted, the logo loaded once per run.
+    int contadorDacte = 0;
+    bool logoDacteCarregado = false;
 
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);

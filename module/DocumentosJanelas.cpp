@@ -1,6 +1,6 @@
 // The printing windows that no window of the module reaches yet, opened for korva-host:
 // the document-model printer, the CT-e transport-document printer on a list of CT-e and
-// the transit-guide and certificate dialog on an outgoing invoice.
+// the transit-guide and certificate dialog on an outgoing invoice, the invoice-form layouts.
 #include "module/Library.h"
 
 #include "platform/db/Errors.h"
@@ -8,8 +8,10 @@
 #include "edoc/NFeTexto.h"
 #include "edoc/U_CupomPDV.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/U_eDocValidaNumeroNota.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
+#include "printing/U_LayoutNotaFiscal.h"
 #include "shell/U_KORVA.h"
 
 #include <cstdio>
@@ -20,6 +22,12 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
 {
     if (janela == u"documentos") {
         TF_ImprimeDocumento f;
+        f.showModal();
+        return;
+    }
+    if (janela == u"layouts-nota-fiscal") {
+        // The invoice-form layouts and their template editor.
+        TF_LayoutNotaFiscal f;
         f.showModal();
         return;
     }
@@ -88,6 +96,15 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         }
         std::fflush(stdout);
         F_ExportacaoProdutosExpedidos = nullptr;
+        return;
+    }
+    if (janela == u"valida-numero-nota") {
+        // The number check of pre-numbered forms, expecting N.
+        TF_eDocValidaNumeroNota f;
+        f.v_numero_nota = argumento.trimmed().toDouble();
+        const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
+        std::printf("%s\n", ok ? "Número da nota confirmado." : "Confirmação cancelada.");
+        std::fflush(stdout);
         return;
     }
     if (janela == u"cupom") {

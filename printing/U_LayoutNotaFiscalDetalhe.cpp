@@ -30,8 +30,10 @@ struct TF_LayoutNotaFiscalDetalhe::Private {
     db::DataSource* lista = nullptr;
     db::Query Q_NotaFiscal;
     db::Query Q_ItemNota;
+    db::Query Q_Imprime_Comprovante_Retencao;
     std::unique_ptr<Pipeline> ppNotaFiscal;
     std::unique_ptr<Pipeline> ppItemNota;
+    std::unique_ptr<Pipeline> ppComprovanteRetencao;
 
     db::Dataset& linha() const
     {
@@ -56,6 +58,10 @@ public:
         m_nota = new ui::Edit(this, QStringLiteral("E_NotaFiscal"));
         m_nota->setMaximumWidth(120);
         barra->addWidget(m_nota);
+        barra->addWidget(new ui::Label(this, QStringLiteral("lbComprovante"), QStringLiteral("Comprovante de retenção (id)")));
+        m_comprovante = new ui::Edit(this, QStringLiteral("E_Comprovante"));
+        m_comprovante->setMaximumWidth(120);
+        barra->addWidget(m_comprovante);
         auto* visualizar = new ui::Button(this, QStringLiteral("B_Visualizar"), QStringLiteral("&Visualizar"));
         auto* salvar = new ui::Button(this, QStringLiteral("B_Salvar"), QStringLiteral("&Salvar"));
         auto* fechar = new ui::Button(this, QStringLiteral("B_Fechar"), QStringLiteral("&Fechar"));
@@ -86,21 +92,33 @@ public:
     }
 
 private:
+    // The id typed in `campo` (0 when empty); a text that is no number keeps the focus there.
+    static double idDigitado(ui::Edit* campo, const QString& oQue)
+    {
+        const QString texto = campo->text().trimmed();
+        if (texto.isEmpty())
+            return 0;
+        bool ok = false;
+        const double id = texto.toDouble(&ok);
+        if (!ok) {
+            campo->setFocus();
+            throw db::Error(QStringLiteral("O id %1 \"%2\" não é um número.").arg(oQue, campo->text()));
+        }
+        return id;
+    }
+
     void visualiza()
     {
-        bool ok = false;
-        const double id = m_nota->text().trimmed().toDouble(&ok);
-        if (!m_nota->text().trimmed().isEmpty() && !ok) {
-            m_nota->setFocus();
-            throw db::Error(QStringLiteral("O id da nota fiscal \"%1\" não é um número.").arg(m_nota->text()));
-        }
-        auto relatorio = m_editor.PreparaVisualizacao(m_texto->toPlainText().toUtf8(), ok ? id : 0);
+        const double nota = idDigitado(m_nota, QStringLiteral("da nota fiscal"));
+        const double comprovante = idDigitado(m_comprovante, QStringLiteral("do comprovante de retenção"));
+        auto relatorio = m_editor.PreparaVisualizacao(m_texto->toPlainText().toUtf8(), nota, comprovante);
         TF_Preview preview(this);
         preview.Execute(*relatorio);
     }
 
     TF_LayoutNotaFiscalDetalhe& m_editor;
     ui::Edit* m_nota;
+    ui::Edit* m_comprovante;
     ui::Memo* m_texto;
 };
 
@@ -112,6 +130,7 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(QWidget* owner)
     setCaption(QStringLiteral("Detalhes Layout Nota Fiscal"));
     d->Q_NotaFiscal.setSql(impressao::SqlNotaFiscalFormulario());
     d->Q_ItemNota.setSql(impressao::SqlItemNotaFormulario());
+    d->Q_Imprime_Comprovante_Retencao.setSql(impressao::SqlComprovanteRetencaoFormulario());
     auto* raiz = static_cast<QBoxLayout*>(Cliente()->layout());
     auto* linhaCodigo = new QHBoxLayout;
     linhaCodigo->addWidget(new ui::Label(Cliente(), QStringLiteral("Label1"), QStringLiteral("Código")));
@@ -209,11 +228,19 @@ void TF_LayoutNotaFiscalDetalhe::SalvaModelo(const QByteArray& json)
     tx.commit();
 }
 
-std::unique_ptr<Report> TF_LayoutNotaFiscalDetalhe::PreparaVisualizacao(const QByteArray& json, double idNotaFiscal)
+std::unique_ptr<Report> TF_LayoutNotaFiscalDetalhe::PreparaVisualizacao(const QByteArray& json, double idNotaFiscal,
+                                                                        double idComprovante)
 {
     auto relatorio = std::make_unique<Report>(loadTemplate(json));
     d->Q_NotaFiscal.close();
     d->Q_ItemNota.close();
+    d->Q_Imprime_Comprovante_Retencao.close();
+    if (idComprovante > 0) {
+        d->Q_Imprime_Comprovante_Retencao.paramByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA")).setAsFloat(idComprovante);
+        d->Q_Imprime_Comprovante_Retencao.open();
+        d->ppComprovanteRetencao = std::make_unique<DatasetPipeline>(d->Q_Imprime_Comprovante_Retencao);
+    } else
+        d->ppComprovanteRetencao = std::make_unique<MemoryPipeline>();
     if (idNotaFiscal > 0) {
         d->Q_NotaFiscal.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(idNotaFiscal);
         d->Q_NotaFiscal.open();
@@ -227,6 +254,7 @@ std::unique_ptr<Report> TF_LayoutNotaFiscalDetalhe::PreparaVisualizacao(const QB
     }
     relatorio->setPipeline(impressao::PipelineNotaFiscal, d->ppNotaFiscal.get());
     relatorio->setPipeline(impressao::PipelineItemNota, d->ppItemNota.get());
+    relatorio->setPipeline(impressao::PipelineComprovanteRetencao, d->ppComprovanteRetencao.get());
     return relatorio;
 }
 

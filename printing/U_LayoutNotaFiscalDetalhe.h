@@ -43,9 +43,10 @@ public:
     // Writes the template into the row's LAYOUT after checking it; Error naming the place
     // for a template the report layer cannot read.
     void SalvaModelo(const QByteArray& json);
-    // The template laid out on the invoice `idNotaFiscal` (0: no data: the pipelines are
-    // empty, the layout shows its fixed parts).
-    std::unique_ptr<platform::report::Report> PreparaVisualizacao(const QByteArray& json, double idNotaFiscal);
+    // The template laid out on the invoice `idNotaFiscal` and the VAT-withholding receipt
+    // `idComprovante` (0: no data: that pipeline is empty, the layout shows its fixed parts).
+    std::unique_ptr<platform::report::Report> PreparaVisualizacao(const QByteArray& json, double idNotaFiscal,
+                                                                  double idComprovante = 0);
     // The editor's close: asks "Deseja salvar as alterações?" when the text changed. Yes
     // saves, No discards, Cancel keeps the editor open (false).
     bool DesignerClose(const QByteArray& texto, bool modificado);

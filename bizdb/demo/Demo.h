@@ -159,5 +159,8 @@ void pdv(platform::db::Connection& c);
 // The CT-e road of the document manager: categories, parties with billing e-mails, an insurer,
 // CT-e 7701 (typing), 7702 (authorised, freight letter), 7703 (paper CT) and trip 7711.
 void edocCTe(platform::db::Connection& c);
+// Company 1's manifests of its loads (5801 in typing over load 5001's NF-e, 5802
+// authorised), and the carrier e-mail of load 5001.
+void edocMDFe(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -6,7 +6,8 @@
 // demo manager authorises it (green "Resultado" line) and the insurer's endorsement follows;
 // CT-e 7702 is authorised with its freight letter and endorsed insurance; 7703 is a paper
 // CT ("Conhecimento manual") that only prints. `--edoc viagem:7711` opens trip 7711 with its
-// CT-e 7704 in typing.
+// CT-e 7704 in typing. CT-e 7705 (older layout) replaces 7702 for another payer: the
+// substitute's payer documents, a pick-up place and the destination state's ICMS share.
 #include "bizdb/demo/Demo.h"
 
 #include <QDate>
@@ -125,6 +126,123 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao)"
                              " VALUES (7702, 7702, 0)"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
+
+    // CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor
+    // whose own NF-e and paper invoice it names; the load is picked up at the payer's
+    // warehouse and the destination state gets its ICMS share.
+    const char* const substituto[] = {
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, fone, email, codigo_pais, ativa) VALUES (7705, 'DISTRIBUIDORA CERRADO ALIMENTOS LTDA', 'J', '44555666000181',"
+        " '284112233', 'MS', 'CAMPO GRANDE', 'RUA DOM AQUINO', '820', 'CENTRO', '79002180', '(67) 3321-4455',"
+        " 'fiscal@cerradoalimentos.com.br', 55, 1)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, inscricao_estadual, uf, cidade, endereco, numero,"
+        " bairro, cep, ativa) VALUES (7706, 'ARMAZEM CERRADO - DEPOSITO DOURADOS', 'J', '44555666000262', '284112241', 'MS', 'DOURADOS',"
+        " 'AVENIDA MARCELINO PIRES', '4100', 'JARDIM CLIMAX', '79830000', 1)",
+        "INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email) VALUES"
+        " (7705, 7705, 'FA', 'fiscal@cerradoalimentos.com.br')",
+    };
+    for (const char* l : substituto)
+        c.execute(QString::fromUtf8(l));
+    const QString chave7702 = chaveCTeEmpresa1(hoje, 1, 7702, 4102);
+    c.execute(QStringLiteral(
+                  "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
+                  " valor_prestacao_servico_total, valor_prestacao_serv_receber, situacao, id_entidade_remetente,"
+                  " id_entidade_destinatario, id_entidade_tomador, id_entidade_expedidor, tipo_cte, forma_emissao, tomador_papel,"
+                  " fechado, versao_modal, id_categoria_cte, cct, cfop, natureza_operacao, forma_pagamento, tipo_impressao,"
+                  " tipo_ambiente, modal, tipo_servico, retira, cidade_inicio, uf_inicio, cidade_fim, uf_fim, valor_total_carga,"
+                  " produto_predominante, icms_cst, icms_base_calculo, icms_aliquota, icms_valor, mrodo_rntrc, id_cte_substituido,"
+                  " ctesub_ch_acesso_cte_original, chave_acesso_referenciado, retirada_diferente, id_entidade_retirada,"
+                  " ctesub_tomador_icms, ctesub_chv_nfe_emitido_tomador, ctesub_ch_acesso_nfe_tomador, ctesub_inf_nfe_cte_tomador,"
+                  " ctesub_cnpj_documento, ctesub_modelo_documento, ctesub_serie_documento, ctesub_numero_documento,"
+                  " ctesub_valor_documento, ctesub_data_emissao, mrodo_data_previsao_entrega, mrodo_lotacao, registro_ciot,"
+                  " mrodo_motorista_nome, mrodo_cpf, difa_valor_bc_uf_destino, difa_aliquota_uf_destino,"
+                  " difa_aliquota_interestadual, difa_perc_partilha, difa_valor_icms_uf_destino, difa_valor_icms_uf_inicio,"
+                  " difa_perc_fcp_uf_destino, difa_valor_fcp_uf_destino)"
+                  " VALUES (7705, 1, 'CTe', 1, 7705, TRUNC(SYSDATE), :1, 1850, 1850, 'D', 7701, 7702, 7705, 7706, 3, 1, 4, 1, '2.00', 1,"
+                  " '00004105', '5353', 'PRESTACAO DE SERVICO DE TRANSPORTE', 1, 1, 2, '01', 0, 1, 'DOURADOS', 'MS', 'CAMPO GRANDE', 'MS',"
+                  " 98500, 'CARNE BOVINA CONGELADA', '00', 1850, 12, 222, '45723174', 7702, :2, :2, 1, 7706, 1, 1,"
+                  " '50261244555666000181550010000033211000033210', 1, '44.555.666/0001-81', '01', '1', '3321', 4350,"
+                  " TRUNC(SYSDATE) - 2, TRUNC(SYSDATE) + 1, 1, '123456789012', 'JOAO CARLOS PEREIRA', '529.982.247-25', 1850, '17.00',"
+                  " 12, 100, 92.5, 0, 2, 37)"),
+              {chaveCTeEmpresa1(hoje, 1, 7705, 4105), chave7702});
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_servico_componente (id_cte_servico_componente, id_cte,"
+                             " id_cte_componente_transporte, valor) VALUES (77051, 7705, 7701, 1850)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carga (id_cte_carga, id_cte, codigo_unidade, tipo_medida, quantidade)"
+                             " VALUES (7705, 7705, '01', 'PESO BRUTO', 24500)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_interno, renavam, placa, tara,"
+                             " capacidade_kg, capacidade_m3, tipo_propriedade_veiculo, tipo_rodado, tipo_carroceria, uf)"
+                             " VALUES (7705, 7705, '12', '123456789', 'HSK1A23', 8200, '27000', 90, 'P', '00', '02', 'MS')"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, serie, numero, data_emissao,"
+                             " valor_base_icms, valor_icms, valor_produtos, valor_nota, cfop) VALUES"
+                             " (7705, 7705, 1, '1', '3321', TRUNC(SYSDATE) - 2, 0, 0, 4350, 4350, '5101')"));
+
+    // Delivery receipts ("Comprovantes" on the NF-e page): NF-e 7741 (authorised, 27 item lines:
+    // three pages of two copies, totals on the third; two receivable titles; its order's boxes
+    // carry the slaughter traceability), NF-e 7742 in typing of an order category that issues
+    // documents without fiscal value (receipt allowed), NF-e 7743 in typing of a plain order
+    // (refused). `korva-host --edoc nfe:7741` → "Comprovantes".
+    const char* const comprovantes[] = {
+        "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
+        " VALUES (7741, 'VENDA ENTREGA PROPRIA', 0)",
+        "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
+        " VALUES (7742, 'PEDIDO SEM VALIDADE FISCAL', 1)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (7741, 7741, 'CONTRA FILE BOVINO RESFRIADO')",
+    };
+    for (const char* l : comprovantes)
+        c.execute(QString::fromUtf8(l));
+    struct NotaComprovante {
+        qint64 id;
+        const char* situacao;
+        int categoria, itens;
+    };
+    const NotaComprovante notas[] = {{7741, "A", 7741, 27}, {7742, "D", 7742, 3}, {7743, "D", 7741, 2}};
+    for (const NotaComprovante& n : notas) {
+        double total = 0;
+        for (int i = 1; i <= n.itens; ++i) {
+            const double valor = 100.0 + i;
+            total += valor;
+            c.execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                     " unidade, quantidade, valor_unitario, valor_total, cfop) VALUES (:1, :2, :3, '7741',"
+                                     " 'CONTRA FILE BOVINO RESFRIADO', 'KG', 10, :4, :5, '5101')"),
+                      {n.id * 100 + i, n.id, i, valor / 10, valor});
+        }
+        c.execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao,"
+                                 " emitente, tipo_documento, data_emissao, data_criacao, serie, numero_documento, especie, origem,"
+                                 " id_entidade_dest, nome_dest, cnpj_dest, uf_dest, cidade_dest, valor_produtos, valor_total)"
+                                 " VALUES (:1, 1, :1, :2, 1, 0, 1, TRUNC(SYSDATE), SYSDATE, '1', :1, 'NFE', 'F', 7702,"
+                                 " 'SUPERMERCADOS PANTANAL LTDA', '33444555000172', 'MS', 'CAMPO GRANDE', :3, :3)"),
+                  {n.id, QString::fromLatin1(n.situacao), total});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, situacao,"
+                                 " sequencial_categoria_pedido) VALUES (:1, :1, 1, 'F', :2)"),
+                  {n.id, n.categoria});
+        c.execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
+                                 " sequencial_pedido, id_nota_fiscal, valor_total, peso_bruto, quantidade_volumes, placa_veiculo)"
+                                 " VALUES (:1, 1, :1, '1', 'NFE', :1, :1, :2, :3, :4, 'HSK1A23')"),
+                  {n.id, total, n.itens * 10.5, n.itens});
+    }
+    c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET chave_acesso = :1 WHERE id_nota_fiscal = 7741"),
+              {completaChaveAcesso(QStringLiteral("50") + hoje.toString(QStringLiteral("yyMM"))
+                                   + QStringLiteral("1234567800019555001000007741100007741"))});
+    for (int t : {1, 2}) {
+        c.execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                 " numero_titulo, parcela, data_emissao, data_vencimento, valor) VALUES (:1, 1, 7702, :2, :3,"
+                                 " TRUNC(SYSDATE), TRUNC(SYSDATE) + :4, 1552.50)"),
+                  {7740 + t, QStringLiteral("7741/%1").arg(t), QString::number(t), 30 * t});
+        c.execute(QStringLiteral("INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida,"
+                                 " sequencial_pedido) VALUES (:1, 7741, 7741)"),
+                  {7740 + t});
+    }
+    c.execute(QStringLiteral("INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade)"
+                             " VALUES (7741, 7741, 7741, 270)"));
+    for (int b : {1, 2})
+        c.execute(QStringLiteral("INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa)"
+                                 " VALUES (:1, 7741, 135, :2)"),
+                  {7740 + b, QStringLiteral("CX77410%1").arg(b)});
+    for (int b : {1, 2})
+        c.execute(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_item_pedido_lote, sequencial_produto,"
+                                 " numero_caixa, data_producao, data_validade, data_abate, codigo_sif) VALUES (:1, :1, 7741, :2,"
+                                 " TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) + 60, TRUNC(SYSDATE) - 4, '1234')"),
+                  {7740 + b, QStringLiteral("CX77410%1").arg(b)});
 }
 
 } // namespace bizdb::demo

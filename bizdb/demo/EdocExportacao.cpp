@@ -218,6 +218,104 @@ void edocExportacao(platform::db::Connection& c)
     };
     for (const char* l : expedicao)
         c.execute(QString::fromUtf8(l));
+    // What the sale invoices' NF-e text reads besides the invoice: the load's driver, the
+    // order's delivery place, two batches of the first sale's picanha, the tax-guide price
+    // the contrafilé is sold below, a freight with its ICMS on the second sale, a fiscal
+    // seal on the third, the tax lines and ICMS-group observation of the first sale and of
+    // the stand-alone one, a title left out for its representative's commission type and
+    // one printed with its initial due date; the members' milk from a rural property.
+    const char* const textoNFe[] = {
+        "INSERT INTO korva_ven.motorista (codigo_motorista, nome) VALUES (9601, 'JOSE CARLOS DE MORAES')",
+        "UPDATE korva_ven.romaneio SET codigo_motorista = 9601 WHERE sequencial_romaneio = 9601",
+        "INSERT INTO korva_fin.local_entrega (sequencial_local_entrega, codigo_cliente, codigo_local, endereco, numero, bairro, cidade, cep)"
+        " VALUES (9601, 9601, 'CD-01', 'RUA DOS FRIGORIFICOS', '300', 'BRAS', 'SAO PAULO', '01310-100')",
+        "UPDATE korva_ven.pedido SET sequencial_local_entrega = 9601 WHERE sequencial_pedido = 9601",
+        "INSERT INTO korva_ven.item_saida_produto_lote (id_item_saida_produto_lote, id_item_saida_produto, numero_lote, peso) VALUES (96011, 96011, 'L2611-01', 15.2)",
+        "INSERT INTO korva_ven.item_saida_produto_lote (id_item_saida_produto_lote, id_item_saida_produto, numero_lote, peso) VALUES (96012, 96011, 'L2611-02', 15.3)",
+        "UPDATE korva.config_korva SET tabela_pauta = 9601",
+        "INSERT INTO korva_ven.item_tabela_preco (id_item_tabela_preco, id_tabela_preco, sequencial_produto, preco) VALUES (96011, 9601, 9601, 21)",
+        "INSERT INTO korva_ven.item_tabela_preco (id_item_tabela_preco, id_tabela_preco, sequencial_produto, preco) VALUES (96012, 9601, 9602, 23.9)",
+        "INSERT INTO korva_ven.item_tabela_preco (id_item_tabela_preco, id_tabela_preco, sequencial_produto, preco) VALUES (96013, 9601, 9602, 24)",
+        "INSERT INTO korva_ven.item_tabela_preco (id_item_tabela_preco, id_tabela_preco, sequencial_produto, preco) VALUES (96014, 9602, 9602, 99)",
+        "UPDATE korva_ven.parametros SET imprime_icms_frete_nota = 1, utiliza_selo_fiscal = 1 WHERE codigo_empresa = 2",
+        "UPDATE korva_mat.nota_saida SET frete = 45, aliquota_icms_frete = 12, valor_total = 345 WHERE sequencial_nota_saida = 9602",
+        "UPDATE korva_mat.nota_saida SET selo_fiscal = 'SF-0042871' WHERE sequencial_nota_saida = 9603",
+        // Tax lines: ICMS and PIS of the first sale (debited), a COFINS line not debited; the
+        // stand-alone sale's ICMS.
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor, observacao) VALUES (96011, 9601, 1, 96101, 1, 1101.30, 12, 132.15, 'ICMS PROPRIO DA OPERACAO INTERESTADUAL')",
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor, observacao) VALUES (96012, 9601, 3, 96101, 1, 789.95, 1.65, 13.03, NULL)",
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor, observacao) VALUES (96013, 9601, 4, 96101, 2, 789.95, 7.6, 60.04, NULL)",
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor, observacao) VALUES (96111, 9611, 1, 95101, 1, 0, 0, 0, 'ISENTO')",
+        "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao) VALUES (9601, 'VENDA DE CARNES COM NF-E')",
+        "UPDATE korva_mat.nota_saida SET sequencial_categoria_pedido = 9601 WHERE sequencial_nota_saida IN (9601, 9602, 9603, 9611)",
+        "UPDATE korva_mat.estado SET regiao = 'SE' WHERE uf = 'SP'",
+        "UPDATE korva_mat.estado SET regiao = 'CO' WHERE uf IN ('MT', 'MS', 'GO')",
+        "UPDATE korva_ven.produto SET id_grupo_icms = 9601 WHERE sequencial_produto IN (9601, 9602)",
+        "INSERT INTO korva_ven.grupo_icms_observacao (id_grupo_icms_observacao, id_grupo_icms, sequencial_categoria_pedido, regiao, observacao)"
+        " VALUES (96011, 9601, 9601, 'SE', 'Carne bovina: ICMS conforme protocolo do Sudeste')",
+        "INSERT INTO korva_ven.grupo_icms_observacao (id_grupo_icms_observacao, id_grupo_icms, sequencial_categoria_pedido, regiao, observacao)"
+        " VALUES (96012, 9601, 9601, 'CO', 'Carne bovina: ICMS conforme protocolo do Centro-Oeste')",
+        // Titles: representative 9601 works on a commission type of composition 'R'; title
+        // 7101-2 is of a species that prints the initial due date.
+        "INSERT INTO korva_fin.especie_comissao (sequencial_especie_comissao, descricao, composicao) VALUES (9601, 'COMISSAO POR RECEBIMENTO', 'R')",
+        "INSERT INTO korva_fin.representante (codigo_representante, razao_social, sequencial_especie_comissao) VALUES (9601, 'AGENCIA RECEBE COMERCIAL', 9601)",
+        "INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, codigo_representante, numero_titulo,"
+        " data_emissao, data_vencimento, valor, desconto) VALUES (9604, 2, 9601, 9601, '7101-R', DATE '2026-12-01', DATE '2027-02-28', 80, 0)",
+        "INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES (9604, 9601)",
+        "INSERT INTO korva_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, impressao_vencimento_fat) VALUES (9601, 'DUPLICATA VENCIMENTO ORIGINAL', 'DP', 'O')",
+        "UPDATE korva_fin.titulo_receber SET id_especie_cobranca = 9601, data_vencimento_original = DATE '2027-01-15' WHERE sequencial_titulo_receber = 9602",
+        // The members' milk comes from a farm with its producer registration.
+        "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro)"
+        " VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677', 'ZONA RURAL')",
+        "UPDATE korva_mat.nota_entrada SET id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8806",
+        // The return to a supplier debits its ICMS on a tax line of its return nature.
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96121, 9612, 1, 95202, 1, 80, 12, 9.6)",
+        // The cattle purchase (entry 8805): ten Nelore steers before its own item, its tax
+        // lines (ICMS of the purchase nature, INSS withheld), and a settlement with an
+        // advance and ICMS paid at origin, added as an accessory-expense item at the
+        // producer invoices' highest rate.
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91101, 'COMPRA DE GADO PARA ABATE', 'E', '1.101')",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9603, '0102.29.90', 'BOVINOS VIVOS')",
+        "INSERT INTO korva_pec.especie_gado (id_especie_gado, id_grupo_especie, descricao, id_classificacao_fiscal) VALUES (9601, 1, 'BOI GORDO NELORE', 9603)",
+        "INSERT INTO korva_mat.item_especie_nota_entrada (id_item_especie_nota_entrada, sequencial_nota_entrada, id_especie_gado, quantidade_cabecas,"
+        " codigo_unidade_medida, quantidade, valor_unitario, valor_total, codigo_situacao_tributaria, base_calculo_icms, aliquota_icms, valor_icms)"
+        " SELECT 9601, sequencial_nota_entrada, 9601, 10, NULL, 10, 480, 4800, '041', 0, 0, 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96051, sequencial_nota_entrada, 1, 2, 91101, 0, 0, 0, 'M' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem, destacado)"
+        " SELECT 96052, sequencial_nota_entrada, 6, 1, 91101, 5000, 1.5, 75, 'M', 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_pec.acerto (id_acerto, data_acerto, id_ordem_compra_gado, valor_adiantamento, valor_icms_origem)"
+        " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
+        "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
+        "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
+        // and the customer return, as their tax lines.
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96112, 9611, 3, 95101, 1, 150, 1.65, 2.48)",
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96113, 9611, 4, 95101, 1, 150, 7.6, 11.4)",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96053, sequencial_nota_entrada, 3, 1, 91556, 200, 1.65, 3.30, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96054, sequencial_nota_entrada, 3, 1, 91202, 100, 1.65, 1.65, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
+        // ICMS groups: the beef of the sales, and the live cattle the company's cattle
+        // parameters name for the purchase nature; the FUNRURAL text of company 2.
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
+        "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
+        "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
+    };
+    for (const char* l : textoNFe)
+        c.execute(QString::fromUtf8(l));
     for (int layout = 1; layout <= 3; ++layout) {
         c.execute(QStringLiteral("INSERT INTO korva_ven.layout_exp_rec_campos (id_layout_exp_rec_campos, id_layout_arquivo_exp_rec, campo, formato, ordem)"
                                  " VALUES (:1, :2, 'NUMERO_CAIXA', 'XXXXXXXXXX', 1)"), {layout * 10 + 1, layout});

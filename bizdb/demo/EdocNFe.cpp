@@ -115,6 +115,8 @@ void edocNFe(platform::db::Connection& c)
         "UPDATE korva_nfe.parametros SET qtd_dias_notificacao = 50, ativa_controle_epec = 0, controle_epec_intervalo = 5"
         " WHERE codigo_empresa = 1",
         "UPDATE korva_ven.parametros SET permite_contigencia_fsda = 1 WHERE codigo_empresa = 1",
+        // "Imprime" of the cancelled NF-e prints its conference copy with the cancelled stamp.
+        "UPDATE korva_ven.parametros SET nfe_tarja_cancelada = 1 WHERE codigo_empresa = 1",
         "INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"
         " VALUES ('2020.005', '1.20', '55', TO_DATE('03/06/2020', 'DD/MM/YYYY'), TO_DATE('03/06/2020', 'DD/MM/YYYY'))",
         "INSERT INTO korva.usuario_preferencias (usuario, utiliza_impressao_edoc, impressora) VALUES ('KORVA', 0, NULL)",
@@ -138,6 +140,15 @@ void edocNFe(platform::db::Connection& c)
     c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET numero_protocolo = '150260000123456', data_autorizacao = data_emissao + 0.4,"
                              " usuario_transmissao = 'KORVA', arquivo_nfe = :1 WHERE id_nota_fiscal = :2"),
               {xmlAutorizado(chaveA, numeroA, QStringLiteral("150260000123456"), 61600.00), idA});
+    // Two billing addresses of its recipient: "Reenvia Email" mails the NF-e to both.
+    c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email)"
+                             " SELECT 5601, id_entidade_dest, 'FA', 'faturamento@boaesperanca.com.br' FROM korva_nfe.nota_fiscal"
+                             " WHERE id_nota_fiscal = :1"),
+              {idA});
+    c.execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email)"
+                             " SELECT 5602, id_entidade_dest, 'FA', 'fiscal@boaesperanca.com.br' FROM korva_nfe.nota_fiscal"
+                             " WHERE id_nota_fiscal = :1"),
+              {idA});
 
     // Cancelled after its authorisation.
     const qint64 cancelada = notaSemNFe(c, "C");

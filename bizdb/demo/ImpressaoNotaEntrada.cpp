@@ -146,6 +146,21 @@ void impressaoNotaEntrada(platform::db::Connection& c)
     c.execute(QStringLiteral("UPDATE korva_ven.categoria_pedido SET id_layout_nota_fiscal ="
                              " (SELECT MIN(id_layout_nota_fiscal) FROM korva_fis.layout_nota_fiscal)"));
 
+    // A VAT-withholding receipt of supplier 101 over the two titles of invoice 4148, with the
+    // company's receipt parameters: the layouts' third source ("RBpp_Imprime_Comprovante_Retencao").
+    const char* const retencao[] = {
+        "INSERT INTO korva_fis.parametro_comprovante_retencao (codigo_empresa, numero_timbrado, inicio_vigencia, fim_vigencia,"
+        " estabelecimento, ponto_expedicao) VALUES (1, '12558745', TRUNC(SYSDATE, 'YYYY'), ADD_MONTHS(TRUNC(SYSDATE, 'YYYY'), 12) - 1,"
+        " '001', '002')",
+        "INSERT INTO korva_fis.comprovante_retencao_iva (id_relacionamento_retencao_iva, codigo_empresa, codigo_fornecedor,"
+        " numero_comprovante, data_emissao, valor_total, valor_iva_5, valor_iva_10, percentual_retencao, valor_retido_5,"
+        " valor_retido_10) VALUES (1, 1, 101, '001-002-0000001', TRUNC(SYSDATE), 11000, 0, 1000, 30, 0, 300)",
+        "INSERT INTO korva_fis.comprovante_retencao_iva_tit (id_relacionamento_retencao_iva, sequencial_titulo_pagar)"
+        " SELECT 1, sequencial_titulo_pagar FROM korva_fin.titulo_pagar WHERE numero_titulo IN ('4148/1', '4148/2')",
+    };
+    for (const char* r : retencao)
+        c.execute(QString::fromUtf8(r));
+
     // The Velmora units whose invoices print on their own forms, and the numbering series of
     // company 1's sales parameters.
     const char* const empresas[] = {

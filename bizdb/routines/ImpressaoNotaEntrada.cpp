@@ -2,8 +2,14 @@
 // and value, the ICMS rate and the IPI value of an invoice (korva_mat.F_NATUREZA_OPERACAO,
 // NATUREZA_DEVOLUCAO, F_BASE_ICMS, F_VALOR_ICMS, F_ALIQUOTA_ICMS, F_VALOR_IPI), and the
 // approval level of a purchase order (korva_mat.Tipo_Alcada, Sequencial_Alcada) that the
-// materials receipt reads.
+// materials receipt reads; the amount in Spanish and English words (korva.extenso_espanhol,
+// korva.extenso_ingles) and the
+// titles of a VAT-withholding receipt that the invoice-form layouts print.
 #include "bizdb/routines/Routines.h"
+
+#include <QStringList>
+
+#include <cmath>
 
 namespace bizdb::routines {
 
@@ -29,10 +35,143 @@ const QString itemPrincipal = QStringLiteral(
     "SELECT %1 FROM korva_mat.item_entrada WHERE sequencial_nota_entrada = :1"
     " ORDER BY NVL(valor_total, 0) DESC, sequencial_item_entrada FETCH FIRST 1 ROWS ONLY");
 
+// A number of 1 to 999 in Spanish words; `apocope` shortens a final "uno" before a noun
+// ("un mil" is never said: the caller writes "mil"; "veintiún mil", "treinta y un millones").
+QString centenaEspanhol(int n, bool apocope)
+{
+    static const char* const unidades[] = {"", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez",
+                                           "once", "doce", "trece", "catorce", "quince", "dieciséis", "diecisiete", "dieciocho",
+                                           "diecinueve", "veinte", "veintiuno", "veintidós", "veintitrés", "veinticuatro",
+                                           "veinticinco", "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
+    static const char* const dezenas[] = {"", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+    static const char* const centenas[] = {"", "ciento", "doscientos", "trescientos", "cuatrocientos", "quinientos",
+                                           "seiscientos", "setecientos", "ochocientos", "novecientos"};
+    if (n == 100)
+        return QStringLiteral("cien");
+    QStringList partes;
+    if (n >= 100)
+        partes << QString::fromUtf8(centenas[n / 100]);
+    const int resto = n % 100;
+    if (resto >= 30)
+        partes << QString::fromUtf8(dezenas[resto / 10]) + (resto % 10 ? QStringLiteral(" y ") + QString::fromUtf8(unidades[resto % 10]) : QString());
+    else if (resto > 0)
+        partes << QString::fromUtf8(unidades[resto]);
+    QString t = partes.join(QLatin1Char(' '));
+    if (apocope) {
+        if (t.endsWith(QStringLiteral("veintiuno")))
+            t = t.left(t.size() - 3) + QStringLiteral("ún");
+        else if (t.endsWith(QStringLiteral("uno")))
+            t.chop(1);
+    }
+    return t;
+}
+
+// A whole number of 1 to 999 999 in Spanish words.
+QString milharEspanhol(qint64 n, bool apocope)
+{
+    const int milhares = int(n / 1000);
+    const int resto = int(n % 1000);
+    QString t;
+    if (milhares > 0)
+        t = milhares == 1 ? QStringLiteral("mil") : centenaEspanhol(milhares, true) + QStringLiteral(" mil");
+    if (resto > 0)
+        t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + centenaEspanhol(resto, apocope);
+    return t;
+}
+
+// A whole number in Spanish words, the long scale ("mil millones" for 10^9).
+QString inteiroEspanhol(qint64 n, bool apocope)
+{
+    if (n == 0)
+        return QStringLiteral("cero");
+    const qint64 milhoes = n / 1000000;
+    const qint64 resto = n % 1000000;
+    QString t;
+    if (milhoes > 0)
+        t = milhoes == 1 ? QStringLiteral("un millón") : inteiroEspanhol(milhoes, true) + QStringLiteral(" millones");
+    if (resto > 0)
+        t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + milharEspanhol(resto, apocope);
+    return t;
+}
+
+// A number of 1 to 999 in English words ("one hundred five", "forty-two").
+QString centenaIngles(int n)
+{
+    static const char* const unidades[] = {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+                                           "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                                           "eighteen", "nineteen"};
+    static const char* const dezenas[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    QStringList partes;
+    if (n >= 100)
+        partes << QString::fromLatin1(unidades[n / 100]) + QStringLiteral(" hundred");
+    const int resto = n % 100;
+    if (resto >= 20)
+        partes << QString::fromLatin1(dezenas[resto / 10]) + (resto % 10 ? QStringLiteral("-") + QString::fromLatin1(unidades[resto % 10]) : QString());
+    else if (resto > 0)
+        partes << QString::fromLatin1(unidades[resto]);
+    return partes.join(QLatin1Char(' '));
+}
+
+// A whole number in English words, the short scale (thousand, million, billion, trillion).
+QString inteiroIngles(qint64 n)
+{
+    if (n == 0)
+        return QStringLiteral("zero");
+    static const struct {
+        qint64 valor;
+        const char* nome;
+    } escalas[] = {{1000000000000LL, " trillion"}, {1000000000LL, " billion"}, {1000000, " million"}, {1000, " thousand"}, {1, ""}};
+    QStringList partes;
+    for (const auto& e : escalas) {
+        const qint64 q = n / e.valor;
+        n %= e.valor;
+        if (q > 0)
+            partes << (q >= 1000 ? inteiroIngles(q) : centenaIngles(int(q))) + QString::fromLatin1(e.nome);
+    }
+    return partes.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 void registerImpressaoNotaEntrada(Connection& conn)
 {
+    // Rule: (value) the amount in English words: the whole part in words (the short scale,
+    // "forty-two", "one hundred five"), then, when it has cents, " and NN/100"; the sign is
+    // dropped; null gives null.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva.extenso_ingles"), {}, true, true}, [](RoutineCall& c) -> QVariant {
+        const QVariant v = arg(c, 0);
+        if (!v.isValid() || v.isNull())
+            return {};
+        const qint64 centavos = qRound64(std::abs(v.toDouble()) * 100.0);
+        QString t = inteiroIngles(centavos / 100);
+        if (centavos % 100)
+            t += QStringLiteral(" and %1/100").arg(int(centavos % 100), 2, 10, QLatin1Char('0'));
+        return t;
+    });
+    // Rule: (value) the amount in Spanish words: the whole part in words (the long scale:
+    // "mil millones" for a thousand million; "un" before "mil" and "millón"), then, when it
+    // has cents, " con NN/100"; the sign is dropped; null gives null.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva.extenso_espanhol"), {}, true, true}, [](RoutineCall& c) -> QVariant {
+        const QVariant v = arg(c, 0);
+        if (!v.isValid() || v.isNull())
+            return {};
+        const qint64 centavos = qRound64(std::abs(v.toDouble()) * 100.0);
+        QString t = inteiroEspanhol(centavos / 100, false);
+        if (centavos % 100)
+            t += QStringLiteral(" con %1/100").arg(int(centavos % 100), 2, 10, QLatin1Char('0'));
+        return t;
+    });
+    // Rule: (relationship) the titles a VAT-withholding receipt covers: their NUMERO_TITULO
+    // in the order of the titles' keys, joined with ", "; null for a receipt without titles.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante"), {}, true,
+                                     false},
+                         [](RoutineCall& c) -> QVariant {
+        return primeiroValor(c, QStringLiteral(
+            "SELECT LISTAGG(t.numero_titulo, ', ') WITHIN GROUP (ORDER BY t.sequencial_titulo_pagar)"
+            "  FROM korva_fis.comprovante_retencao_iva_tit r"
+            "  JOIN korva_fin.titulo_pagar t ON t.sequencial_titulo_pagar = r.sequencial_titulo_pagar"
+            " WHERE r.id_relacionamento_retencao_iva = :1"), {arg(c, 0)});
+    });
     // Rule: the nature-of-operation code of an invoice is its main item's
     // CODIGO_NATUREZA_OPERACAO (the item of largest total; the first typed among equals);
     // null for an invoice without items.

@@ -28,6 +28,7 @@ void registerImpressaoNotaEntrada(platform::db::Connection& conn);   // the invo
 void registerEdocNFe(platform::db::Connection& conn);   // korva_nfe.pkg_nota_fiscal, korva_pdv.datavigencianotatecnica
 void registerEdocExportacao(platform::db::Connection& conn);
 void registerEdocCTe(platform::db::Connection& conn);   // korva_fis.pkg_cte
+void registerEdocMDFe(platform::db::Connection& conn);   // korva_fis.pkg_mdfe, the freight letters' incoming invoices
 void registerPdv(platform::db::Connection& conn);   // korva_pdv: TX2 amounts and dates, situations, payment indicator
 void registerItemPedidoLote(platform::db::Connection& conn);   // korva_ven.pkg_item_pedido_lote, korva_mat.composicao_virtual   // the NF-e text export's key, state, registration, natures, ICMS
 

@@ -271,3 +271,8 @@ CREATE TABLE korva.parametros_usuario_2via (
   username         VARCHAR2(30) PRIMARY KEY,
   permite_2via_carta_frete NUMBER(1) DEFAULT 0
 );
+
+-- ============================================================ edoc_exportacao
+-- The price table (korva_ven.item_tabela_preco) whose prices are the tax-guide ("pauta
+-- fiscal") prices the sale invoices' NF-e text names when an item is sold below them.
+ALTER TABLE korva.config_korva ADD (tabela_pauta NUMBER(10));

@@ -1154,3 +1154,13 @@ CREATE TABLE korva_fin.adiantamento_resarcimento (
 );
 
 CREATE INDEX korva_fin.ix_adiantamento_resarcimento ON korva_fin.adiantamento_resarcimento (id_adiantamento_fornecedor);
+
+-- ============================================================ edoc_exportacao
+-- What the NF-e text export reads of customers and receivable titles: the SUFRAMA
+-- registration's validity, a delivery place's postal code, and the commission type of a
+-- representative (COMPOSICAO 'R': the representative's titles are not the invoice's
+-- instalments).
+ALTER TABLE korva_fin.cliente ADD (validade_suframa DATE);
+ALTER TABLE korva_fin.local_entrega ADD (cep VARCHAR2(9));
+ALTER TABLE korva_fin.especie_comissao ADD (composicao VARCHAR2(1));
+ALTER TABLE korva_fin.representante ADD (sequencial_especie_comissao NUMBER(10));

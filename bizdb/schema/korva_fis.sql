@@ -651,7 +651,42 @@ CREATE TABLE korva_fis.cte (
   xml_cancelamento               CLOB,
   data_cancelamento              DATE,
   arquivo_cte                    CLOB,
-  arquivo_tx2                    CLOB
+  arquivo_tx2                    CLOB,
+  -- The CT-e it refers to, the pick-up place when it is not the sender's (RETIRADA_DIFERENTE
+  -- 1, an entity), the payer's documents of a substitute CT-e (CTESUB_: whether the payer is an
+  -- ICMS contributor, which of its keys or paper documents it issued), the annulment's date of
+  -- the non-contributor declaration, the road data (delivery forecast, full load, CIOT, driver)
+  -- and the destination state's ICMS share (DIFA_; the rate kept as text, "." decimals).
+  chave_acesso_referenciado      VARCHAR2(44),
+  retirada_diferente             NUMBER(1) DEFAULT 0,
+  id_entidade_retirada           NUMBER(10),
+  ctesub_tomador_icms            NUMBER(1),
+  ctesub_chv_nfe_emitido_tomador NUMBER(1),
+  ctesub_chv_cte_emitido_tomador NUMBER(1),
+  ctesub_inf_nfe_cte_tomador     NUMBER(1),
+  ctesub_ch_acesso_nfe_tomador   VARCHAR2(44),
+  ctesub_ch_acesso_cte_tomador   VARCHAR2(44),
+  ctesub_cnpj_documento          VARCHAR2(18),
+  ctesub_modelo_documento        VARCHAR2(2),
+  ctesub_serie_documento         VARCHAR2(3),
+  ctesub_numero_documento        VARCHAR2(20),
+  ctesub_valor_documento         NUMBER(15,2),
+  ctesub_data_emissao            DATE,
+  ctesub_ch_acesso_anulacao      VARCHAR2(44),
+  cteanu_data_declara_nao_icms   DATE,
+  mrodo_data_previsao_entrega    DATE,
+  mrodo_lotacao                  NUMBER(1),
+  registro_ciot                  VARCHAR2(12),
+  mrodo_motorista_nome           VARCHAR2(100),
+  mrodo_cpf                      VARCHAR2(14),
+  difa_valor_bc_uf_destino       NUMBER(15,2),
+  difa_aliquota_uf_destino       VARCHAR2(10),
+  difa_aliquota_interestadual    NUMBER(7,2),
+  difa_perc_partilha             NUMBER(7,2),
+  difa_valor_icms_uf_destino     NUMBER(15,2),
+  difa_valor_icms_uf_inicio      NUMBER(15,2),
+  difa_perc_fcp_uf_destino       NUMBER(7,2),
+  difa_valor_fcp_uf_destino      NUMBER(15,2)
 );
 
 -- (korva_fis.mde_xmlnfe, the supplier XML of a document addressed to the company by its key,
@@ -844,6 +879,37 @@ CREATE TABLE korva_fis.layout_nota_fiscal (
 CREATE UNIQUE INDEX korva_fis.ux_layout_nota_fiscal_descricao ON korva_fis.layout_nota_fiscal (descricao);
 
 CREATE SEQUENCE korva_fis.sq_layout_nota_fiscal START WITH 1 INCREMENT BY 1;
+
+-- VAT-withholding receipts (IVA, the Paraguayan companies): one receipt per relationship of
+-- a supplier's payable titles whose VAT the company withholds, with the titles' amount, their
+-- VAT at 5 % and 10 % and the values withheld of each; the titles it covers; and the
+-- company's receipt parameters (the stamp number and its validity, establishment and
+-- point of issue). The form layouts print them through "RBpp_Imprime_Comprovante_Retencao".
+CREATE TABLE korva_fis.comprovante_retencao_iva (
+  id_relacionamento_retencao_iva NUMBER(10) PRIMARY KEY,
+  codigo_empresa                 NUMBER(5) NOT NULL,
+  codigo_fornecedor              NUMBER(10) NOT NULL,
+  numero_comprovante             VARCHAR2(20),
+  data_emissao                   DATE,
+  valor_total                    NUMBER(15,2) DEFAULT 0,
+  valor_iva_5                    NUMBER(15,2) DEFAULT 0,
+  valor_iva_10                   NUMBER(15,2) DEFAULT 0,
+  percentual_retencao            NUMBER(5,2) DEFAULT 0,
+  valor_retido_5                 NUMBER(15,2) DEFAULT 0,
+  valor_retido_10                NUMBER(15,2) DEFAULT 0);
+
+CREATE TABLE korva_fis.comprovante_retencao_iva_tit (
+  id_relacionamento_retencao_iva NUMBER(10) NOT NULL,
+  sequencial_titulo_pagar        NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_relacionamento_retencao_iva, sequencial_titulo_pagar));
+
+CREATE TABLE korva_fis.parametro_comprovante_retencao (
+  codigo_empresa      NUMBER(5) PRIMARY KEY,
+  numero_timbrado     VARCHAR2(20),
+  inicio_vigencia     DATE,
+  fim_vigencia        DATE,
+  estabelecimento     VARCHAR2(3),
+  ponto_expedicao     VARCHAR2(3));
 
 -- ============================================================ edoc_cte
 -- The company's own CT-e in the fiscal-document manager: what the TX2 builder reads, what
@@ -1086,7 +1152,38 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
          valor_prestacao_serv_receber,
        c.icms_simples_nacional, c.icms_cst, c.icms_base_calculo, c.icms_aliquota, c.icms_aliquota_reducao, c.icms_valor,
        c.valor_total_carga, c.produto_predominante, c.mrodo_rntrc, c.chave_acesso_complemento,
-       c.ctesub_ch_acesso_cte_original, c.cteanu_ch_acesso_anulada, 3 regime_tributario
+       c.ctesub_ch_acesso_cte_original, c.cteanu_ch_acesso_anulada, 3 regime_tributario,
+       em.endereco emitente_endereco, em.numero emitente_numero, em.bairro emitente_bairro, em.cep emitente_cep,
+       em.fone emitente_fone,
+       re.fone remetente_fone, re.email remetente_email, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = re.cidade AND ci.uf = re.uf) remetente_cidade_ibge,
+       CASE WHEN NVL(re.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(re.codigo_pais) END remetente_pais_codigo,
+       CASE WHEN NVL(re.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END remetente_pais,
+       ex.inscricao_estadual expedidor_ie, ex.fone expedidor_fone, ex.numero expedidor_numero, ex.bairro expedidor_bairro,
+       ex.cep expedidor_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = ex.cidade AND ci.uf = ex.uf) expedidor_cidade_ibge,
+       CASE WHEN NVL(ex.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(ex.codigo_pais) END expedidor_pais_codigo,
+       CASE WHEN NVL(ex.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END expedidor_pais,
+       rc.inscricao_estadual recebedor_ie, rc.fone recebedor_fone, rc.numero recebedor_numero, rc.bairro recebedor_bairro,
+       rc.cep recebedor_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = rc.cidade AND ci.uf = rc.uf) recebedor_cidade_ibge,
+       CASE WHEN NVL(rc.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(rc.codigo_pais) END recebedor_pais_codigo,
+       CASE WHEN NVL(rc.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END recebedor_pais,
+       de.fone destinatario_fone, de.email destinatario_email, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = de.cidade AND ci.uf = de.uf) destinatario_cidade_ibge,
+       CASE WHEN NVL(de.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(de.codigo_pais) END destinatario_pais_codigo,
+       CASE WHEN NVL(de.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END destinatario_pais,
+       tm.fone tomador_fone, tm.email tomador_email, tm.endereco tomador_endereco, tm.numero tomador_numero,
+       tm.bairro tomador_bairro, tm.cep tomador_cep, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = tm.cidade AND ci.uf = tm.uf) tomador_cidade_ibge,
+       CASE WHEN NVL(tm.codigo_pais, 55) IN (55, 1058) THEN '1058' ELSE TO_CHAR(tm.codigo_pais) END tomador_pais_codigo,
+       CASE WHEN NVL(tm.codigo_pais, 55) IN (55, 1058) THEN 'BRASIL' END tomador_pais,
+       NVL(c.retirada_diferente, 0) retirada_diferente, KORVA.SO_NUMERO(rt.cpf_cnpj) retirada_cnpj, rt.nome retirada_nome,
+       rt.endereco retirada_endereco, rt.numero retirada_numero, rt.bairro retirada_bairro, rt.cidade retirada_cidade,
+       rt.uf retirada_uf, (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = rt.cidade AND ci.uf = rt.uf) retirada_cidade_ibge,
+       c.chave_acesso_referenciado, c.ctesub_tomador_icms, c.ctesub_chv_nfe_emitido_tomador, c.ctesub_chv_cte_emitido_tomador,
+       c.ctesub_inf_nfe_cte_tomador, c.ctesub_ch_acesso_nfe_tomador, c.ctesub_ch_acesso_cte_tomador,
+       KORVA.SO_NUMERO(c.ctesub_cnpj_documento) ctesub_cnpj_documento, c.ctesub_modelo_documento, c.ctesub_serie_documento,
+       c.ctesub_numero_documento, c.ctesub_valor_documento, c.ctesub_data_emissao, c.ctesub_ch_acesso_anulacao,
+       c.cteanu_data_declara_nao_icms, c.mrodo_data_previsao_entrega, c.mrodo_lotacao, c.registro_ciot,
+       c.mrodo_motorista_nome, KORVA.SO_NUMERO(c.mrodo_cpf) mrodo_cpf,
+       c.difa_valor_bc_uf_destino, c.difa_aliquota_uf_destino, c.difa_aliquota_interestadual, c.difa_perc_partilha,
+       c.difa_valor_icms_uf_destino, c.difa_valor_icms_uf_inicio, c.difa_perc_fcp_uf_destino, c.difa_valor_fcp_uf_destino
   FROM korva_fis.cte c
   LEFT JOIN korva_fis.empresa em ON em.codigo_empresa = c.codigo_empresa
   LEFT JOIN korva_mat.estado es ON es.uf = em.uf
@@ -1094,4 +1191,297 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
   LEFT JOIN korva_ven.entidade de ON de.id_entidade = c.id_entidade_destinatario
   LEFT JOIN korva_ven.entidade ex ON ex.id_entidade = c.id_entidade_expedidor
   LEFT JOIN korva_ven.entidade rc ON rc.id_entidade = c.id_entidade_recebedor
-  LEFT JOIN korva_ven.entidade tm ON tm.id_entidade = c.id_entidade_tomador;
+  LEFT JOIN korva_ven.entidade tm ON tm.id_entidade = c.id_entidade_tomador
+  LEFT JOIN korva_ven.entidade rt ON rt.id_entidade = c.id_entidade_retirada;
+
+-- ============================================================ edoc_mdfe
+-- The company's own electronic cargo manifests (MDF-e, layout 3.00) in the fiscal-document
+-- manager: the manifest with its situation, transmission, cancellation and closing columns,
+-- the loading places, the states on the way, the documents carried per unloading city, the
+-- seals, drivers, vehicles, toll vouchers, CIOT, contracting parties, insurance, freight
+-- payments with their components and instalments, and the view the TX2 builder and the list
+-- read. SITUACAO_MDFE: D typing (the only state that may be sent), P processing, A
+-- authorised, G denied, C cancelled, E closed; SITUACAO_FECHAMENTO 'F' once the manifest is
+-- closed for typing (only those are managed).
+
+CREATE TABLE korva_fis.mdfe (
+  id_mdfe                        NUMBER(10) PRIMARY KEY,
+  codigo_empresa                 NUMBER(5) NOT NULL,
+  numero_mdfe                    NUMBER(10),
+  serie                          NUMBER(3),
+  -- Model 58; the 44-digit access key (its last digit is CHAVE_ACESSO_DIGITO).
+  modelo_codigo_documento        VARCHAR2(2) DEFAULT '58',
+  chave_acesso                   VARCHAR2(44),
+  situacao_mdfe                  VARCHAR2(1) DEFAULT 'D',
+  situacao_fechamento            VARCHAR2(1),
+  -- The issuer as an entity (the e-mail's recipients include it).
+  emitente_id_entidade           NUMBER(10),
+  -- TIPO_AMBIENTE 1 production, 2 homologation; TIPO_EMITENTE 1 transport service provider,
+  -- 2 own cargo, 3 global CT-e; TIPO_TRANSPORTADOR ETC, TAC or CTC; MODALIDADE_TRANSPORTE 1 road.
+  tipo_ambiente                  NUMBER(1) DEFAULT 2,
+  tipo_emitente                  NUMBER(1) DEFAULT 2,
+  tipo_transportador             VARCHAR2(3),
+  modalidade_transporte          NUMBER(1) DEFAULT 1,
+  data_emissao                   DATE,
+  -- FORMA_EMISSAO 1 normal, 2 contingency (with the date and reason of the contingency).
+  forma_emissao                  NUMBER(1) DEFAULT 1,
+  contingencia_data              DATE,
+  contingencia_justificativa     VARCHAR2(256),
+  processo_emissao               NUMBER(1) DEFAULT 0,
+  processo_emissao_versao        VARCHAR2(20) DEFAULT '3.00',
+  uf_carregamento_inicial        VARCHAR2(2),
+  uf_descarregamento_final       VARCHAR2(2),
+  -- The counts of the documents carried, the cargo's value, unit (01 KG, 02 TON) and gross
+  -- weight, as the manifest was closed.
+  total_quantidade_cte           NUMBER(5) DEFAULT 0,
+  total_quantidade_ct            NUMBER(5) DEFAULT 0,
+  total_quantidade_nfe           NUMBER(5) DEFAULT 0,
+  total_quantidade_nf            NUMBER(5) DEFAULT 0,
+  total_valor_mercadoria_transp  NUMBER(15,2) DEFAULT 0,
+  total_unidade_medida_carga     VARCHAR2(2) DEFAULT '01',
+  total_peso_bruto_carga         NUMBER(15,4) DEFAULT 0,
+  informacao_fisco               VARCHAR2(2000),
+  informacao_complementar        VARCHAR2(4000),
+  -- The predominant product: cargo type (01 to 11), description, EAN, fiscal
+  -- classification (its NCM) and the loading and unloading postal codes.
+  tipo_carga                     NUMBER(2),
+  produto_predominante           VARCHAR2(120),
+  cean                           VARCHAR2(14),
+  id_classificacao_fiscal        NUMBER(10),
+  cep_inicial                    VARCHAR2(10),
+  cep_final                      VARCHAR2(10),
+  -- The carrier's national road-cargo registration.
+  rntrc                          VARCHAR2(8),
+  -- The load or the trip the manifest was made for.
+  sequencial_romaneio            NUMBER(10),
+  id_cte_viagem                  NUMBER(10),
+  usuario_criacao                VARCHAR2(30),
+  data_criacao                   DATE,
+  usuario_transmissao            VARCHAR2(30),
+  data_autorizacao               DATE,
+  numero_protocolo               VARCHAR2(20),
+  arquivo_tx2                    CLOB,
+  arquivo_mdfe                   CLOB,
+  usuario_cancelamento           VARCHAR2(30),
+  data_cancelamento              DATE,
+  justificativa_cancelamento     VARCHAR2(256),
+  numero_protocolo_cancelamento  VARCHAR2(20),
+  xml_cancelamento               CLOB,
+  data_encerramento              DATE,
+  numero_protocolo_encerramento  VARCHAR2(20),
+  usuario_encerramento           VARCHAR2(30)
+);
+
+CREATE INDEX korva_fis.ix_mdfe_romaneio ON korva_fis.mdfe (sequencial_romaneio);
+
+CREATE SEQUENCE korva_fis.sq_mdfe START WITH 1000;
+
+CREATE SEQUENCE korva_fis.sq_mdfe_numero_lote START WITH 1;
+
+-- The company's outgoing-billing address: the sender of the carriers' load e-mails.
+ALTER TABLE korva_fis.empresa ADD mail_faturamento_saida VARCHAR2(200);
+
+CREATE TABLE korva_fis.mdfe_local_carregamento (
+  id_mdfe_local_carregamento NUMBER(10) PRIMARY KEY,
+  id_mdfe                    NUMBER(10) NOT NULL,
+  municipio_codigo           NUMBER(7),
+  municipio_nome             VARCHAR2(60)
+);
+
+-- The states the vehicle crosses between loading and unloading, in their order.
+CREATE TABLE korva_fis.mdfe_uf_percurso (
+  id_mdfe_uf_percurso NUMBER(10) PRIMARY KEY,
+  id_mdfe             NUMBER(10) NOT NULL,
+  uf                  VARCHAR2(2)
+);
+
+-- The documents carried, each with its unloading city (korva_fin.cidade): MODELO_TIPO 1 a
+-- CT-e (ID_CTE or its key), 2 a paper CT, 3 an NF-e (ID_NOTA_FISCAL or its key), 4 a paper
+-- invoice; the recipient of a document that is neither CT-e nor NF-e.
+ALTER TABLE korva_fis.mdfe_documento ADD (
+  modelo_tipo                   NUMBER(1),
+  id_nota_fiscal                NUMBER(10),
+  chave_acesso                  VARCHAR2(44),
+  municipio_descarregamento_id  NUMBER(10),
+  numero_documento              VARCHAR2(20),
+  serie                         VARCHAR2(3),
+  data_emissao                  DATE,
+  valor_total_carga             NUMBER(15,2),
+  emitente_cnpj                 VARCHAR2(14),
+  emitente_pin_suframa          VARCHAR2(9),
+  id_entidade_destinatario      NUMBER(10)
+);
+
+CREATE INDEX korva_fis.ix_mdfe_documento ON korva_fis.mdfe_documento (id_mdfe);
+
+CREATE INDEX korva_fis.ix_mdfe_documento_nfe ON korva_fis.mdfe_documento (id_nota_fiscal);
+
+CREATE SEQUENCE korva_fis.sq_mdfe_documento START WITH 1000;
+
+CREATE TABLE korva_fis.mdfe_lacre (
+  id_mdfe_lacre NUMBER(10) PRIMARY KEY,
+  id_mdfe       NUMBER(10) NOT NULL,
+  lacre         VARCHAR2(20)
+);
+
+-- The drivers; one added after the authorisation is an accepted driver-inclusion event.
+CREATE TABLE korva_fis.mdfe_motorista (
+  id_mdfe_motorista NUMBER(10) PRIMARY KEY,
+  id_mdfe           NUMBER(10) NOT NULL,
+  id_entidade       NUMBER(10),
+  nome              VARCHAR2(100),
+  cpf               VARCHAR2(14)
+);
+
+CREATE SEQUENCE korva_fis.sq_mdfe_motorista START WITH 1000;
+
+-- The vehicles: ORDEM 1 the traction unit, 2 to 4 the trailers. OUTRO_PROPRIETARIO 1 when
+-- another owner (PROPRIETARIO_TIPO 'F' or 'J') holds it.
+CREATE TABLE korva_fis.mdfe_veiculo (
+  id_mdfe_veiculo         NUMBER(10) PRIMARY KEY,
+  id_mdfe                 NUMBER(10) NOT NULL,
+  ordem                   NUMBER(1) NOT NULL,
+  codigo                  VARCHAR2(10),
+  placa                   VARCHAR2(8),
+  tara                    NUMBER(10),
+  capacidade_kg           NUMBER(10),
+  capacidade_m3           NUMBER(10),
+  outro_proprietario      NUMBER(1) DEFAULT 0,
+  proprietario_tipo       VARCHAR2(1),
+  proprietario_cpf_cnpj   VARCHAR2(14),
+  proprietario_rntc       VARCHAR2(8),
+  proprietario_nome       VARCHAR2(100),
+  proprietario_ie         VARCHAR2(20),
+  proprietario_uf         VARCHAR2(2),
+  tipo_rodado             VARCHAR2(2),
+  tipo_carroceria         VARCHAR2(2),
+  uf                      VARCHAR2(2)
+);
+
+CREATE TABLE korva_fis.mdfe_vale_pedagio (
+  id_mdfe_vale_pedagio          NUMBER(10) PRIMARY KEY,
+  id_mdfe                       NUMBER(10) NOT NULL,
+  vale_pedagio_fornecedor_cnpj  VARCHAR2(14),
+  vale_pedagio_responsavel_cnpj VARCHAR2(14),
+  vale_pedagio_num_comprovante  VARCHAR2(20),
+  valor                         NUMBER(15,2),
+  -- The voucher type (01 tag, 02 card, ...) and the vehicle combination's category.
+  tipo                          VARCHAR2(2),
+  combinacao_veicular           NUMBER(2)
+);
+
+CREATE TABLE korva_fis.mdfe_ciot (
+  id_mdfe_ciot           NUMBER(10) PRIMARY KEY,
+  id_mdfe                NUMBER(10) NOT NULL,
+  registro_ciot          VARCHAR2(12),
+  cnpj_responsavel_ciot  VARCHAR2(14)
+);
+
+CREATE TABLE korva_fis.mdfe_contratante (
+  id_mdfe_contratante    NUMBER(10) PRIMARY KEY,
+  id_mdfe                NUMBER(10) NOT NULL,
+  cpf_contratante        VARCHAR2(11),
+  cnpj_contratante       VARCHAR2(14),
+  nome_contratante       VARCHAR2(100),
+  id_estrangeiro         VARCHAR2(20),
+  numero_contrato        VARCHAR2(20),
+  valor_global_contrato  NUMBER(15,2)
+);
+
+-- The cargo insurance: RESPONSAVEL_SEGURO 1 the issuer, 2 the contracting party (4 and 5,
+-- the CT-e's codes of the same parties, are written as 1 and 2).
+ALTER TABLE korva_fis.mdfe_seguro ADD (
+  responsavel_seguro  NUMBER(1),
+  cnpj_responsavel    VARCHAR2(14),
+  nome_seguradora     VARCHAR2(100),
+  cnpj_seguradora     VARCHAR2(14),
+  numero_apolice      VARCHAR2(20)
+);
+
+-- The freight payments (payer: an entity), their components and instalments (TIPO_PAGAMENTO
+-- 0 in cash, 1 in instalments); the bank or the PIX key the payment goes to.
+CREATE TABLE korva_fis.mdfe_pagamento_frete (
+  id_mdfe_pagamento_frete         NUMBER(10) PRIMARY KEY,
+  id_mdfe                         NUMBER(10) NOT NULL,
+  id_responsavel_pagamento        NUMBER(10),
+  valor_contrato                  NUMBER(15,2),
+  transporte_alto_desempenho      NUMBER(1),
+  tipo_pagamento                  NUMBER(1),
+  chave_pix                       VARCHAR2(60),
+  codigo_banco                    VARCHAR2(5),
+  agencia                         VARCHAR2(10),
+  digito_agencia                  VARCHAR2(2),
+  cnpj_epef                       VARCHAR2(14),
+  valor_adiantamento              NUMBER(15,2),
+  permite_antecipar_adiantamento  NUMBER(1),
+  antecipacao_parcela             NUMBER(1)
+);
+
+CREATE TABLE korva_fis.mdfe_componentes_pag_frete (
+  id_mdfe_componentes_pag_frete NUMBER(10) PRIMARY KEY,
+  id_mdfe_pagamento_frete       NUMBER(10) NOT NULL,
+  tipo_componente               NUMBER(2),
+  valor_componente              NUMBER(15,2),
+  descricao                     VARCHAR2(100)
+);
+
+CREATE TABLE korva_fis.mdfe_pagamento_prazo (
+  id_mdfe_pagamento_prazo NUMBER(10) PRIMARY KEY,
+  id_mdfe_pagamento_frete NUMBER(10) NOT NULL,
+  data_vencimento         DATE,
+  valor_contrato          NUMBER(15,2)
+);
+
+-- The freight components a payment may list (01 toll vouchers, 02 taxes, 03 expenses, 99 other).
+CREATE VIEW korva_fis.v_tipo_componente_frete AS
+SELECT 1 tipo_componente, 'Vale Pedágio' descricao FROM dual UNION ALL
+SELECT 2, 'Impostos, taxas e contribuições' FROM dual UNION ALL
+SELECT 3, 'Despesas (bancárias, meios de pagamento, outras)' FROM dual UNION ALL
+SELECT 99, 'Outros' FROM dual;
+
+-- One row per manifest: its columns, the issuer (the company, its city and state with the
+-- state's time zone), the four vehicles and the fiscal classification's NCM.
+CREATE VIEW korva_fis.v_mdfe AS
+SELECT m.*, SUBSTR(m.chave_acesso, 44, 1) chave_acesso_digito,
+       KORVA.SO_NUMERO(em.cgc) emitente_cnpj, em.inscricao_estadual emitente_inscricao_estadual,
+       em.razao_social emitente_razao_social, em.nome_fantasia emitente_nome_fantasia, em.endereco emitente_endereco,
+       em.numero emitente_endereco_numero, NULL emitente_complemento, em.bairro emitente_bairro,
+       (SELECT MAX(ci.codigo_ibge) FROM korva_fin.cidade ci WHERE ci.nome = em.cidade AND ci.uf = em.uf) emitente_municipio_codigo,
+       em.cidade emitente_municipio_nome, em.cep emitente_cep, em.uf emitente_uf, KORVA.SO_NUMERO(em.fone) emitente_fone,
+       em.email_financeiro emitente_email, es.codigo_orgao_sefaz emitente_uf_codigo_ibge,
+       NVL(es.fuso_horario, '-03:00') emitente_fuso_horario,
+       en.nome emitente_nome,
+       cf.codigo_ncm,
+       v1.codigo veiculo1_codigo, v1.placa veiculo1_placa, v1.tara veiculo1_tara, v1.capacidade_kg veiculo1_capacidadekg,
+       v1.capacidade_m3 veiculo1_capacidadem3, NVL(v1.outro_proprietario, 0) veiculo1_outro_proprietario,
+       v1.proprietario_tipo veiculo1_proprietario_tipo, v1.proprietario_cpf_cnpj veiculo1_proprietario_cpf_cnpj,
+       v1.proprietario_rntc veiculo1_proprietario_rntc, v1.proprietario_nome veiculo1_proprietario_nome,
+       v1.proprietario_ie veiculo1_proprietario_ie, v1.proprietario_uf veiculo1_proprietario_uf,
+       v1.tipo_rodado veiculo1_tipo_rodado, v1.tipo_carroceria veiculo1_tipo_carroceria, v1.uf veiculo1_uf,
+       v2.codigo veiculo2_codigo, v2.placa veiculo2_placa, v2.tara veiculo2_tara, v2.capacidade_kg veiculo2_capacidadekg,
+       v2.capacidade_m3 veiculo2_capacidadem3, NVL(v2.outro_proprietario, 0) veiculo2_outro_proprietario,
+       v2.proprietario_tipo veiculo2_proprietario_tipo, v2.proprietario_cpf_cnpj veiculo2_proprietario_cpf_cnpj,
+       v2.proprietario_rntc veiculo2_proprietario_rntc, v2.proprietario_nome veiculo2_proprietario_nome,
+       v2.proprietario_ie veiculo2_proprietario_ie, v2.proprietario_uf veiculo2_proprietario_uf,
+       v2.tipo_carroceria veiculo2_tipo_carroceria, v2.uf veiculo2_uf,
+       v3.codigo veiculo3_codigo, v3.placa veiculo3_placa, v3.tara veiculo3_tara, v3.capacidade_kg veiculo3_capacidadekg,
+       v3.capacidade_m3 veiculo3_capacidadem3, NVL(v3.outro_proprietario, 0) veiculo3_outro_proprietario,
+       v3.proprietario_tipo veiculo3_proprietario_tipo, v3.proprietario_cpf_cnpj veiculo3_proprietario_cpf_cnpj,
+       v3.proprietario_rntc veiculo3_proprietario_rntc, v3.proprietario_nome veiculo3_proprietario_nome,
+       v3.proprietario_ie veiculo3_proprietario_ie, v3.proprietario_uf veiculo3_proprietario_uf,
+       v3.tipo_carroceria veiculo3_tipo_carroceria, v3.uf veiculo3_uf,
+       v4.codigo veiculo4_codigo, v4.placa veiculo4_placa, v4.tara veiculo4_tara, v4.capacidade_kg veiculo4_capacidadekg,
+       v4.capacidade_m3 veiculo4_capacidadem3, NVL(v4.outro_proprietario, 0) veiculo4_outro_proprietario,
+       v4.proprietario_tipo veiculo4_proprietario_tipo, v4.proprietario_cpf_cnpj veiculo4_proprietario_cpf_cnpj,
+       v4.proprietario_rntc veiculo4_proprietario_rntc, v4.proprietario_nome veiculo4_proprietario_nome,
+       v4.proprietario_ie veiculo4_proprietario_ie, v4.proprietario_uf veiculo4_proprietario_uf,
+       v4.tipo_carroceria veiculo4_tipo_carroceria, v4.uf veiculo4_uf
+  FROM korva_fis.mdfe m
+  LEFT JOIN korva_fis.empresa em ON em.codigo_empresa = m.codigo_empresa
+  LEFT JOIN korva_mat.estado es ON es.uf = em.uf
+  LEFT JOIN korva_ven.entidade en ON en.id_entidade = m.emitente_id_entidade
+  LEFT JOIN korva_fis.classificacao_fiscal cf ON cf.id_classificacao_fiscal = m.id_classificacao_fiscal
+  LEFT JOIN korva_fis.mdfe_veiculo v1 ON v1.id_mdfe = m.id_mdfe AND v1.ordem = 1
+  LEFT JOIN korva_fis.mdfe_veiculo v2 ON v2.id_mdfe = m.id_mdfe AND v2.ordem = 2
+  LEFT JOIN korva_fis.mdfe_veiculo v3 ON v3.id_mdfe = m.id_mdfe AND v3.ordem = 3
+  LEFT JOIN korva_fis.mdfe_veiculo v4 ON v4.id_mdfe = m.id_mdfe AND v4.ordem = 4;

@@ -53,7 +53,9 @@ CREATE TABLE korva_nfe.nota_fiscal (
   protocolo_cancelamento     VARCHAR2(20),
   usuario_cancelamento       VARCHAR2(30),
   justificativa              VARCHAR2(256),
-  sequencial_transportadora  NUMBER(10)
+  sequencial_transportadora  NUMBER(10),
+  -- The recipient's cancellation XML (procCancNFe) the manager returns once it is cancelled.
+  xml_cancelamento           CLOB
 );
 
 CREATE INDEX korva_nfe.ix_nota_fiscal_sequencial ON korva_nfe.nota_fiscal (sequencial_nota);
@@ -256,3 +258,8 @@ SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.
        i.quantidade, TO_CHAR(i.valor_unitario, 'FM9999999990.0000') valor_unitario, i.valor_unitario valor_unitario_numero,
        i.valor_total total_item, i.base_icms base_calculo_icms, i.valor_icms, 0 valor_ipi, i.aliquota_icms, 0 aliquota_ipi
   FROM korva_nfe.item_nota i;
+
+-- ============================================================ edoc_mdfe
+-- The security barcode of an NF-e printed in FS-DA contingency (FORMA_EMISSAO 5), which a
+-- manifest that carries it names.
+ALTER TABLE korva_nfe.nota_fiscal ADD chave_acesso_contingencia VARCHAR2(36);

@@ -31,6 +31,10 @@ CREATE SEQUENCE korva_ven.sq_entidade START WITH 1000;
 -- Sales and supply settings per company.
 CREATE TABLE korva_ven.parametros (
   codigo_empresa               NUMBER(5) PRIMARY KEY,
+  -- The document manager's print: PDFs merged on the workstation (1) or the manager's printer
+  -- (0); a cancelled NF-e printed as a conference copy with the cancelled stamp (1).
+  imprime_documento_pdf        NUMBER(1) DEFAULT 0,
+  nfe_tarja_cancelada          NUMBER(1) DEFAULT 0,
   fluxo_entrada                VARCHAR2(2),
   utiliza_nfe                  NUMBER(1) DEFAULT 0,
   identificacao_ambiente_nfe   NUMBER(1) DEFAULT 2,
@@ -795,4 +799,90 @@ CREATE TABLE korva_ven.consistencia_item_recepcao (
   sequencial_pedido             NUMBER(10),
   sequencial_item_pedido        NUMBER(10),
   id_item_pedido_lote           NUMBER(10)
+);
+
+-- What the NF-e text export reads besides the invoice: a sale item's batches (the NF-e has
+-- one item per batch, of the batch's weight), the prices of the tax-guide table
+-- (korva.config_korva.tabela_pauta), the loads' drivers, the tax lines of an outgoing
+-- invoice and the observations of the products' ICMS groups.
+CREATE TABLE korva_ven.item_saida_produto_lote (
+  id_item_saida_produto_lote NUMBER(10) PRIMARY KEY,
+  id_item_saida_produto      NUMBER(10) NOT NULL,
+  numero_lote                VARCHAR2(20),
+  peso                       NUMBER(15,3)
+);
+
+CREATE INDEX korva_ven.ix_item_saida_produto_lote ON korva_ven.item_saida_produto_lote (id_item_saida_produto);
+
+-- A product's price in a price table (ID_TABELA_PRECO); only positive prices count.
+CREATE TABLE korva_ven.item_tabela_preco (
+  id_item_tabela_preco NUMBER(10) PRIMARY KEY,
+  id_tabela_preco      NUMBER(10) NOT NULL,
+  sequencial_produto   NUMBER(10) NOT NULL,
+  preco                NUMBER(15,4)
+);
+
+CREATE INDEX korva_ven.ix_item_tabela_preco ON korva_ven.item_tabela_preco (id_tabela_preco, sequencial_produto);
+
+CREATE TABLE korva_ven.motorista (
+  codigo_motorista NUMBER(10) PRIMARY KEY,
+  nome             VARCHAR2(100) NOT NULL
+);
+
+-- The tax lines of an outgoing invoice: CODIGO_TIPO_IMPOSTO 1 ICMS, 3 PIS, 4 COFINS;
+-- TRATAMENTO 1 a tax the invoice debits (the others are not written in its NF-e text).
+CREATE TABLE korva_ven.imposto_nota_saida (
+  id_imposto_nota_saida    NUMBER(10) PRIMARY KEY,
+  sequencial_nota_saida    NUMBER(10) NOT NULL,
+  codigo_tipo_imposto      NUMBER(5) NOT NULL,
+  codigo_natureza_operacao NUMBER(10),
+  tratamento               NUMBER(1) DEFAULT 1,
+  base                     NUMBER(15,2),
+  aliquota                 NUMBER(7,2),
+  valor                    NUMBER(15,2),
+  observacao               VARCHAR2(255)
+);
+
+CREATE INDEX korva_ven.ix_imposto_nota_saida ON korva_ven.imposto_nota_saida (sequencial_nota_saida);
+
+-- ICMS groups of products (korva_ven.produto.id_grupo_icms) and of the cattle purchases
+-- (korva_pec.parametros_gado_natureza); OBSERVACAO is the group's own text.
+CREATE TABLE korva_ven.grupo_icms (
+  id_grupo_icms NUMBER(10) PRIMARY KEY,
+  descricao     VARCHAR2(100) NOT NULL,
+  observacao    VARCHAR2(255)
+);
+
+-- The observation an invoice carries for a product of an ICMS group, by order category and
+-- the region of the recipient's state (korva_mat.estado.regiao).
+CREATE TABLE korva_ven.grupo_icms_observacao (
+  id_grupo_icms_observacao    NUMBER(10) PRIMARY KEY,
+  id_grupo_icms               NUMBER(10) NOT NULL,
+  sequencial_categoria_pedido NUMBER(10) NOT NULL,
+  regiao                      VARCHAR2(2) NOT NULL,
+  observacao                  VARCHAR2(255)
+);
+
+-- A product's ICMS group.
+ALTER TABLE korva_ven.produto ADD (id_grupo_icms NUMBER(10));
+
+-- Order categories: CALCULA_ICMS_FRETE and CATEGORIA_SEROSA keep the tax lines out of the
+-- NF-e's complementary text; VALIDA_SUFRAMA writes the customer's SUFRAMA registration.
+ALTER TABLE korva_ven.categoria_pedido ADD (calcula_icms_frete NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_ven.categoria_pedido ADD (categoria_serosa NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_ven.categoria_pedido ADD (valida_suframa NUMBER(1) DEFAULT 0);
+-- NOTA_COMPLEMENTO 1: the category's invoices complement another (NF-e purpose 2).
+ALTER TABLE korva_ven.categoria_pedido ADD (nota_complemento NUMBER(1) DEFAULT 0);
+
+-- Sales parameters of the NF-e text: IMPRIME_ICMS_FRETE_NOTA 1 writes the freight's ICMS in
+-- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.
+ALTER TABLE korva_ven.parametros ADD (imprime_icms_frete_nota NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_ven.parametros ADD (utiliza_selo_fiscal NUMBER(1) DEFAULT 0);
+
+-- ============================================================ edoc_mdfe
+-- A carrier told by e-mail which invoices travel on its truck: ENVIAR_EMAIL_TRANSPORTADORA 1
+-- and the ready-made text (korva.auto_texto) the e-mail is written from.
+ALTER TABLE korva_ven.transportadora ADD (
+  enviar_email_transportadora NUMBER(1) DEFAULT 0,
+  id_auto_texto               NUMBER(10)
 );

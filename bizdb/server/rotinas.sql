@@ -604,6 +604,15 @@ BEGIN
     RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
 END $$;
 
+-- korva_mat.natureza_devolucao: the nature an incoming invoice is returned under: the
+-- highest nature of its tax lines, else of its items.
+CREATE OR REPLACE FUNCTION public.korva_mat__natureza_devolucao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN COALESCE((SELECT MAX(t.codigo_natureza_operacao) FROM korva_mat.tributacao_entrada t WHERE t.sequencial_nota_entrada = nota),
+                    (SELECT MAX(i.codigo_natureza_operacao) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota));
+END $$;
+
 -- korva_mat.pkg_nota_entrada.get_nota_suprimento: the session's supply-invoice mode (set by
 -- set_nota_suprimento from a block); 0 until set.
 CREATE OR REPLACE FUNCTION public.korva_mat__pkg_nota_entrada__get_nota_suprimento() RETURNS numeric
@@ -1057,6 +1066,138 @@ BEGIN
     RETURN CASE WHEN r = '' THEN 'zero real' ELSE r END;
 END $$;
 
+-- korva.extenso_espanhol: (value) the amount in Spanish words: the whole part in words (the
+-- long scale, "mil millones" for a thousand million; "un" before "mil" and "millón"), then,
+-- with cents, " con NN/100"; the sign is dropped; null gives null.
+CREATE OR REPLACE FUNCTION public.korva_centena_espanhol(n integer, apocope boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades text[] := ARRAY['uno', 'dos', 'tres', 'cuatro', 'cinco', 'seis', 'siete', 'ocho', 'nueve', 'diez', 'once', 'doce',
+                             'trece', 'catorce', 'quince', 'dieciséis', 'diecisiete', 'dieciocho', 'diecinueve', 'veinte',
+                             'veintiuno', 'veintidós', 'veintitrés', 'veinticuatro', 'veinticinco', 'veintiséis', 'veintisiete',
+                             'veintiocho', 'veintinueve'];
+    dezenas text[] := ARRAY['', '', 'treinta', 'cuarenta', 'cincuenta', 'sesenta', 'setenta', 'ochenta', 'noventa'];
+    centenas text[] := ARRAY['ciento', 'doscientos', 'trescientos', 'cuatrocientos', 'quinientos', 'seiscientos', 'setecientos',
+                             'ochocientos', 'novecientos'];
+    partes text[] := '{}';
+    resto integer := n % 100;
+    t text;
+BEGIN
+    IF n = 100 THEN RETURN 'cien'; END IF;
+    IF n >= 100 THEN partes := partes || centenas[n / 100]; END IF;
+    IF resto >= 30 THEN
+        partes := partes || (dezenas[resto / 10] || CASE WHEN resto % 10 > 0 THEN ' y ' || unidades[resto % 10] ELSE '' END);
+    ELSIF resto > 0 THEN
+        partes := partes || unidades[resto];
+    END IF;
+    t := array_to_string(partes, ' ');
+    IF apocope THEN
+        IF t LIKE '%veintiuno' THEN
+            t := left(t, length(t) - 3) || 'ún';
+        ELSIF t LIKE '%uno' THEN
+            t := left(t, length(t) - 1);
+        END IF;
+    END IF;
+    RETURN t;
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva_inteiro_espanhol(n bigint, apocope boolean) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    milhoes bigint := n / 1000000;
+    resto bigint := n % 1000000;
+    milhares integer := (resto / 1000)::integer;
+    unidades integer := (resto % 1000)::integer;
+    t text := '';
+BEGIN
+    IF n = 0 THEN RETURN 'cero'; END IF;
+    IF milhoes > 0 THEN
+        t := CASE WHEN milhoes = 1 THEN 'un millón' ELSE public.korva_inteiro_espanhol(milhoes, true) || ' millones' END;
+    END IF;
+    IF milhares > 0 THEN
+        t := t || CASE WHEN t = '' THEN '' ELSE ' ' END
+               || CASE WHEN milhares = 1 THEN 'mil' ELSE public.korva_centena_espanhol(milhares, true) || ' mil' END;
+    END IF;
+    IF unidades > 0 THEN
+        t := t || CASE WHEN t = '' THEN '' ELSE ' ' END || public.korva_centena_espanhol(unidades, apocope);
+    END IF;
+    RETURN t;
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva__extenso_espanhol(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_total bigint;
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    v_total := round(abs(p_valor) * 100)::bigint;
+    RETURN public.korva_inteiro_espanhol(v_total / 100, false)
+           || CASE WHEN v_total % 100 > 0 THEN ' con ' || lpad((v_total % 100)::text, 2, '0') || '/100' ELSE '' END;
+END $$;
+
+-- korva.extenso_ingles: (value) the amount in English words: the whole part in words (the
+-- short scale, "forty-two", "one hundred five"), then, with cents, " and NN/100"; the sign is
+-- dropped; null gives null.
+CREATE OR REPLACE FUNCTION public.korva_centena_ingles(n integer) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    unidades text[] := ARRAY['one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine', 'ten', 'eleven', 'twelve',
+                             'thirteen', 'fourteen', 'fifteen', 'sixteen', 'seventeen', 'eighteen', 'nineteen'];
+    dezenas text[] := ARRAY['', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty', 'ninety'];
+    partes text[] := '{}';
+    resto integer := n % 100;
+BEGIN
+    IF n >= 100 THEN partes := partes || (unidades[n / 100] || ' hundred'); END IF;
+    IF resto >= 20 THEN
+        partes := partes || (dezenas[resto / 10] || CASE WHEN resto % 10 > 0 THEN '-' || unidades[resto % 10] ELSE '' END);
+    ELSIF resto > 0 THEN
+        partes := partes || unidades[resto];
+    END IF;
+    RETURN array_to_string(partes, ' ');
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva_inteiro_ingles(n bigint) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    escalas bigint[] := ARRAY[1000000000000, 1000000000, 1000000, 1000, 1];
+    nomes text[] := ARRAY[' trillion', ' billion', ' million', ' thousand', ''];
+    partes text[] := '{}';
+    q bigint;
+BEGIN
+    IF n = 0 THEN RETURN 'zero'; END IF;
+    FOR g IN 1..5 LOOP
+        q := n / escalas[g];
+        n := n % escalas[g];
+        CONTINUE WHEN q = 0;
+        partes := partes || (CASE WHEN q >= 1000 THEN public.korva_inteiro_ingles(q) ELSE public.korva_centena_ingles(q::integer) END
+                             || nomes[g]);
+    END LOOP;
+    RETURN array_to_string(partes, ' ');
+END $$;
+
+CREATE OR REPLACE FUNCTION public.korva__extenso_ingles(p_valor numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_total bigint;
+BEGIN
+    IF p_valor IS NULL THEN RETURN NULL; END IF;
+    v_total := round(abs(p_valor) * 100)::bigint;
+    RETURN public.korva_inteiro_ingles(v_total / 100)
+           || CASE WHEN v_total % 100 > 0 THEN ' and ' || lpad((v_total % 100)::text, 2, '0') || '/100' ELSE '' END;
+END $$;
+
+-- korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante: (relationship) the
+-- titles a VAT-withholding receipt covers, their numbers in the order of the titles' keys
+-- joined with ", "; null without titles.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_comprovante_retencao_iva__retorna_titulos_comprovante(relacionamento numeric)
+RETURNS text LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT string_agg(t.numero_titulo::text, ', ' ORDER BY t.sequencial_titulo_pagar)
+              FROM korva_fis.comprovante_retencao_iva_tit r
+              JOIN korva_fin.titulo_pagar t ON t.sequencial_titulo_pagar = r.sequencial_titulo_pagar
+             WHERE r.id_relacionamento_retencao_iva = relacionamento);
+END $$;
+
 -- The columns of the business tables, by owner and table, as the data dictionary lists them
 -- (the schema file's own definition reads the embedded file's catalogue).
 CREATE OR REPLACE VIEW public.all_tab_columns AS
@@ -1067,4 +1208,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 11 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 12 $$;

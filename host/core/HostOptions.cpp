@@ -85,6 +85,7 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
                 err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), cte:ID[,ID...] (ID_CTE) ou viagem:ID (ID_CTE_VIAGEM), não \"%1\"").arg(out.edoc);
         }
         else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
+        else if (a == "--layouts-nota-fiscal") out.documentWindow = QStringLiteral("layouts-nota-fiscal");
         else if (a == "--documentos-cte") {
             out.documentWindow = QStringLiteral("documentos-cte");
             err = value(out.documentArgument);
@@ -104,6 +105,12 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             err = value(out.documentArgument);
             if (!err && !QRegularExpression(QStringLiteral("^[0-9]+:[0-9]+$")).match(out.documentArgument.trimmed()).hasMatch())
                 err = QStringLiteral("%1 precisa de ORIGEM:DESTINO (os SEQUENCIAL_PEDIDO), não \"%2\"").arg(a, out.documentArgument);
+        }
+        else if (a == "--valida-numero-nota") {
+            out.documentWindow = QStringLiteral("valida-numero-nota");
+            err = value(out.documentArgument);
+            if (!err && !QRegularExpression(QStringLiteral("^[1-9][0-9]*$")).match(out.documentArgument.trimmed()).hasMatch())
+                err = QStringLiteral("--valida-numero-nota precisa do número esperado da nota, não \"%1\"").arg(out.documentArgument);
         }
         else if (a == "--cupom") {
             out.documentWindow = QStringLiteral("cupom");
@@ -134,7 +141,9 @@ QString hostUsage()
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
         "                [--edoc nfe:ID|cte:ID,...|viagem:ID]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
+        "                [--layouts-nota-fiscal]\n"
         "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D] [--cupom ID]\n"
+        "                [--valida-numero-nota N]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe), ou postgresql://usuário@servidor[:porta]/banco,\n"
         "                        um banco num servidor criado por scripts/create-server-db.sh\n"
@@ -170,6 +179,7 @@ QString hostUsage()
         "                        trabalho ESC/P; sem janelas\n"
         "  --queue FILA          envia a impressão à fila do CUPS, sem o diálogo de configuração\n"
         "  --documentos          abre a impressão de modelos de documentos em vez da lista\n"
+        "  --layouts-nota-fiscal abre a lista de layouts de formulário de nota fiscal e seu editor\n"
         "  --documentos-cte IDS  abre a impressão dos documentos de transporte dos CT-e de ID_CTE\n"
         "                        IDS (separados por vírgula)\n"
         "  --certificado N       abre a guia de trânsito / certificado sanitário da nota de saída\n"
@@ -181,7 +191,9 @@ QString hostUsage()
         "                        de NF-e a mostra: as caixas do pedido O vão para o pedido D\n"
         "  --desfaz-transferencia-caixas O:D  devolve sem janelas as caixas do pedido D ao pedido O\n"
         "  --cupom ID            abre o cupom ID_CUPOM do ponto de venda com sua fita e um botão por\n"
-        "                        operação de NFC-e e CF-e SAT\n");
+        "                        operação de NFC-e e CF-e SAT\n"
+        "  --valida-numero-nota N  abre a confirmação do número da primeira nota dos formulários\n"
+        "                        pré-numerados, esperando N, e imprime se foi confirmado\n");
 }
 
 bool displayAvailable()

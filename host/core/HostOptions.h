@@ -17,7 +17,7 @@ struct HostOptions {
     QString printLayout;     // the print export; empty: the setting imprime_nota_entrada
     QString printOutput;     // the job into this file (.txt the pages' text, .prn the ESC/P job)
     QString printQueue;      // the job to this CUPS queue
-    QString documentWindow;  // open this printing window instead of the list (documentos, documentos-cte, certificado)
+    QString documentWindow;  // open this printing window instead of the list (documentos, documentos-cte, certificado, layouts-nota-fiscal)
     QString documentArgument;   // its argument: CT-e ids, or the outgoing invoice's key
     bool help = false;
 };

@@ -367,8 +367,8 @@ void AbaTitulosPagar::adicionaPelaLista(double valor)
     editor.Novo1->setVisible(false);
     editor.Novo1->setEnabled(false);
     editor.Novo1->setShortcut(QKeySequence());
-    ui::setReadOnly(editor.RG_Origem, true);
-    editor.RG_Origem->setEnabled(false);
+    ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
+    editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
     editor.MainTable = &t;
     if (AntesDoEditor) AntesDoEditor(lista);
     editor.showModal();
@@ -407,8 +407,8 @@ void AbaTitulosPagar::b_modifica_vencimentoClick()
             editor.Novo1->setVisible(false);
             editor.Novo1->setEnabled(false);
             editor.Novo1->setShortcut(QKeySequence());
-            ui::setReadOnly(editor.RG_Origem, true);
-            editor.RG_Origem->setEnabled(false);
+            ui::setReadOnly(editor.component<platform::ui::DBRadioGroup>("RG_Origem"), true);
+            editor.component<platform::ui::DBRadioGroup>("RG_Origem")->setEnabled(false);
             const QString situacao = cabecalho().fieldByName(QStringLiteral("SITUACAO")).asString();
             editor.v_nota_entrada_fechado = situacao == QLatin1String("C") || situacao == QLatin1String("F") || situacao == QLatin1String("R")
                                          || nota_entrada::LeRegraFrete(db::mainConnection(), qint64(nota())).geraAutomatico;

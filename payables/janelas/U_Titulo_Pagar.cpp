@@ -692,8 +692,8 @@ bool TF_Titulo_Pagar::validaDataEmissao(Dataset& DataSet, const QDate& hoje)
     const QDate emissao = DataSet.fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date();
     if (emissao.isValid() && emissao >= hoje.addDays(-n) && emissao <= hoje) {
         if (F_Titulo_Pagar_Detalhe) {
-            F_Titulo_Pagar_Detalhe->DBDateEdit1->setEnabled(false);
-            ui::setBackground(F_Titulo_Pagar_Detalhe->DBDateEdit1, QColor(0xF0, 0xF0, 0xF0));
+            F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1")->setEnabled(false);
+            ui::setBackground(F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit1"), QColor(0xF0, 0xF0, 0xF0));
         }
         return true;
     }
@@ -728,8 +728,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost()
             ui::dialogs().warning(erro);
         else ui::dialogs().error(erro);
         if (F_Titulo_Pagar_Detalhe) {
-            if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(F_Titulo_Pagar_Detalhe->DBDateEdit4);
-            else if (erro.startsWith(QStringLiteral("Espécie de título não permitida"))) ui::focusControl(F_Titulo_Pagar_Detalhe->DBEdit15);
+            if (erro.startsWith(QLatin1String("Foi informado Desconto"))) ui::focusControl(F_Titulo_Pagar_Detalhe->component<platform::ui::DBDateEdit>("DBDateEdit4"));
+            else if (erro.startsWith(QStringLiteral("Espécie de título não permitida"))) ui::focusControl(F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit15"));
         }
         db::abort();
     }
@@ -742,10 +742,10 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterPost()
     F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
     if (LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1
         && !Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).isNull()) {
-        ui::setReadOnly(F_Titulo_Pagar_Detalhe->DBEdit20, true);
-        F_Titulo_Pagar_Detalhe->b_Empresa->setEnabled(false);
+        ui::setReadOnly(F_Titulo_Pagar_Detalhe->component<platform::ui::DBEdit>("DBEdit20"), true);
+        F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_Empresa")->setEnabled(false);
     }
-    ui::DBRadioGroup* g = F_Titulo_Pagar_Detalhe->RG_Origem;
+    ui::DBRadioGroup* g = F_Titulo_Pagar_Detalhe->component<platform::ui::DBRadioGroup>("RG_Origem");
     if (Q_TituloPagar.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("O")) {
         g->setEnabled(false);
     } else {
@@ -771,7 +771,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete()
 void TF_Titulo_Pagar::B_NovoClick()
 {
     F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-    F_Titulo_Pagar_Detalhe->b_parcela->setEnabled(true);
+    F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(true);
     F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
 }
 
@@ -784,7 +784,7 @@ void TF_Titulo_Pagar::B_AlteraClick()
                                              {Q_TituloPagar.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()});
     if (semAprovacao || (!vazio(altera) && altera.toDouble() != 0)) {
         F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-        F_Titulo_Pagar_Detalhe->b_parcela->setEnabled(false);
+        F_Titulo_Pagar_Detalhe->component<platform::ui::SpeedButton>("b_parcela")->setEnabled(false);
         F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
     } else {
         F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;

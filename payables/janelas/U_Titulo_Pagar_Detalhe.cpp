@@ -1,4 +1,5 @@
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/ApoioJanelas.h"
 
 #include "payables/titulos/GeracaoParcelas.h"
@@ -54,10 +55,11 @@ void habilita(QWidget* w, bool on, bool pinta = false)
 } // namespace
 
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar& lista)
-    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Lista(lista)
+    : TF_DetailGrid2(owner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Lista(lista),
+      d(std::make_unique<Private>())
 {
     setCaption(QStringLiteral("Título Pagar Detalhe"));
-    b_parcela = BotaoBarra(barra(), QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
+    d->b_parcela = BotaoBarra(barra(), QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"),
                            QStringLiteral("Gera as parcelas do Título"));
     montaCabecalho();
     // The tabs scroll inside the window, below the header: the window fits a small screen.
@@ -66,8 +68,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     sbAbas->setWidgetResizable(true);
     sbAbas->setFrameShape(QFrame::NoFrame);
     sbAbas->setMinimumSize(760, 380);
-    PageControl1 = new ui::PageControl(sbAbas, QStringLiteral("PageControl1"));
-    sbAbas->setWidget(PageControl1);
+    d->PageControl1 = new ui::PageControl(sbAbas, QStringLiteral("PageControl1"));
+    sbAbas->setWidget(d->PageControl1);
     Cliente()->layout()->addWidget(sbAbas);
     montaDocumento();
     montaDistribuicao();
@@ -90,9 +92,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
         {"P", "Previsões"}, {"C", "Acadêmico"}, {"O", "Conversão"}, {"L", "Folha Pagamento"}};
     QStringList itens;
     for (const QString& l : m_letras) itens << titulos.value(l);
-    RG_Origem->setItems(itens);
-    RG_Origem->setValues(m_letras);
-    RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
+    d->RG_Origem->setItems(itens);
+    d->RG_Origem->setValues(m_letras);
+    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
 
     F_Titulo_Pagar_Detalhe_Modalidade =
         new TF_Titulo_Pagar_Detalhe_Modalidade(this, Modalidades.DS_Titulo_Modalidade, &Lista.DS_TituloPagar);
@@ -103,46 +105,46 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(QWidget* owner, TF_Titulo_Pagar
     F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(this, *this);
     F_Titulo_Pagar_Detalhe_Anexos->OnCommit = [this](bool) { GravaArquivoAnexado(); };
 
-    AoClicar(b_parcela, this, [this] { b_parcelaClick(); });
-    AoClicar(SpeedButton1, this, [this] { SpeedButton1Click(); });
-    AoClicar(SpeedButton2, this, [this] { SpeedButton2Click(); });
-    AoClicar(SpeedButton3, this, [this] { SpeedButton3Click(); });
-    AoClicar(b_adiciona, this, [this] { b_adicionaClick(); });
-    AoClicar(b_modifica, this, [this] { b_modificaClick(); });
-    AoClicar(b_exclui, this, [this] { b_excluiClick(); });
-    DBGrid2->onDblClick = [this] { b_modificaClick(); };
+    AoClicar(d->b_parcela, this, [this] { b_parcelaClick(); });
+    AoClicar(d->SpeedButton1, this, [this] { SpeedButton1Click(); });
+    AoClicar(d->SpeedButton2, this, [this] { SpeedButton2Click(); });
+    AoClicar(d->SpeedButton3, this, [this] { SpeedButton3Click(); });
+    AoClicar(d->b_adiciona, this, [this] { b_adicionaClick(); });
+    AoClicar(d->b_modifica, this, [this] { b_modificaClick(); });
+    AoClicar(d->b_exclui, this, [this] { b_excluiClick(); });
+    d->DBGrid2->onDblClick = [this] { b_modificaClick(); };
     // The grids' pop-up menus: the items of each tab's buttons.
-    payables::apoio::menuDaGrade(this, DBGrid2, QStringLiteral("PopupMenu2"),
-                                 {{"Adiciona1", b_adiciona->text(), QKeySequence(), b_adiciona},
-                                  {"Modifica1", b_modifica->text(), QKeySequence(), b_modifica},
-                                  {"Exclui1", b_exclui->text(), QKeySequence(), b_exclui}});
-    payables::apoio::menuDaGrade(this, DBGrid3, QStringLiteral("PopupMenu1"),
-                                 {{"MenuItem1", QStringLiteral("Ad&iciona"), QKeySequence(Qt::Key_Insert), SpeedButton1},
-                                  {"MenuItem2", QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return), SpeedButton2},
-                                  {"MenuItem3", QStringLiteral("Excl&ui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), SpeedButton3}});
-    DBGrid3->onDblClick = [this] { if (SpeedButton2->isEnabled()) SpeedButton2Click(); };
-    PageControl1->OnChange = [this] { PageControl1Change(); };
+    payables::apoio::menuDaGrade(this, d->DBGrid2, QStringLiteral("PopupMenu2"),
+                                 {{"Adiciona1", d->b_adiciona->text(), QKeySequence(), d->b_adiciona},
+                                  {"Modifica1", d->b_modifica->text(), QKeySequence(), d->b_modifica},
+                                  {"Exclui1", d->b_exclui->text(), QKeySequence(), d->b_exclui}});
+    payables::apoio::menuDaGrade(this, d->DBGrid3, QStringLiteral("PopupMenu1"),
+                                 {{"MenuItem1", QStringLiteral("Ad&iciona"), QKeySequence(Qt::Key_Insert), d->SpeedButton1},
+                                  {"MenuItem2", QStringLiteral("&Modifica"), QKeySequence(Qt::Key_Return), d->SpeedButton2},
+                                  {"MenuItem3", QStringLiteral("Excl&ui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), d->SpeedButton3}});
+    d->DBGrid3->onDblClick = [this] { if (d->SpeedButton2->isEnabled()) SpeedButton2Click(); };
+    d->PageControl1->OnChange = [this] { PageControl1Change(); };
 
-    DBEdit20->OnExit = [this] { DBEdit20Exit(); };
-    DBEdit13->OnExit = [this] { DBEdit13Exit(); };
-    DBEdit15->OnExit = [this] { DBEdit15Exit(); };
-    DBEdit1->OnExit = [this] { DBEdit1Exit(); };
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
-    DBEdit4->OnExit = [this] { DBEdit4Exit(); };
-    DBEdit10->OnExit = [this] { DBEdit10Exit(); };
-    DBDateEdit2->OnExit = [this] { DBDateEdit2Exit(); };
-    DBDateEdit3->OnExit = [this] { DBDateEdit3Exit(); };
-    for (ui::DBEdit* e : {DBEdit8, DBEdit9, DBEdit14, dbEdtTaxaBoleto})
+    d->DBEdit20->OnExit = [this] { DBEdit20Exit(); };
+    d->DBEdit13->OnExit = [this] { DBEdit13Exit(); };
+    d->DBEdit15->OnExit = [this] { DBEdit15Exit(); };
+    d->DBEdit1->OnExit = [this] { DBEdit1Exit(); };
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    d->DBEdit4->OnExit = [this] { DBEdit4Exit(); };
+    d->DBEdit10->OnExit = [this] { DBEdit10Exit(); };
+    d->DBDateEdit2->OnExit = [this] { DBDateEdit2Exit(); };
+    d->DBDateEdit3->OnExit = [this] { DBDateEdit3Exit(); };
+    for (ui::DBEdit* e : {d->DBEdit8, d->DBEdit9, d->DBEdit14, d->dbEdtTaxaBoleto})
         e->OnExit = [this] { CalculaValorLiquido(); };
-    for (ui::DBEdit* e : {DBEdit7, DBEdit3})
+    for (ui::DBEdit* e : {d->DBEdit7, d->DBEdit3})
         e->OnExit = [this] { DBEdit7Exit(); };
-    dbMultaPerc->OnExit = [this] { dbMultaPercExit(); };
-    dbMoraPerc->OnExit = [this] { dbMoraPercExit(); };
-    DBEdit12->OnExit = [this] { DBEdit12Exit(); };
-    AdrockDBCalcEdit4->OnExit = [this] { AdrockDBCalcEdit4Exit(); };
-    DBComboBox1->OnExit = [this] { DBComboBox1Exit(); };
-    DBEdit16->OnExit = [this] { DBEdit16Exit(); };
-    DBDateEdit4->OnExit = [this] { DBDateEdit4Exit(); };
+    d->dbMultaPerc->OnExit = [this] { dbMultaPercExit(); };
+    d->dbMoraPerc->OnExit = [this] { dbMoraPercExit(); };
+    d->DBEdit12->OnExit = [this] { DBEdit12Exit(); };
+    d->AdrockDBCalcEdit4->OnExit = [this] { AdrockDBCalcEdit4Exit(); };
+    d->DBComboBox1->OnExit = [this] { DBComboBox1Exit(); };
+    d->DBEdit16->OnExit = [this] { DBEdit16Exit(); };
+    d->DBDateEdit4->OnExit = [this] { DBDateEdit4Exit(); };
 
     montaPesquisasCabecalho();
 
@@ -166,142 +168,142 @@ TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe()
 void TF_Titulo_Pagar_Detalhe::montaCabecalho()
 {
     db::DataSource* ds = &Lista.DS_TituloPagar;
-    Panel1 = new ui::Panel(Cliente(), QStringLiteral("Panel1"));
-    auto* g = new QGridLayout(Panel1);
+    d->Panel1 = new ui::Panel(Cliente(), QStringLiteral("Panel1"));
+    auto* g = new QGridLayout(d->Panel1);
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo) {
-        e = new ui::DBEdit(Panel1, QString::fromLatin1(nome));
+        e = new ui::DBEdit(d->Panel1, QString::fromLatin1(nome));
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(campo));
     };
     auto texto = [&](ui::DBText*& t, const char* nome, const char* campo) {
-        t = new ui::DBText(Panel1, QString::fromLatin1(nome));
+        t = new ui::DBText(d->Panel1, QString::fromLatin1(nome));
         t->setDataSource(ds);
         t->setDataField(QString::fromLatin1(campo));
     };
     auto botao = [&](ui::SpeedButton*& b, const char* nome) {
-        b = new ui::SpeedButton(Panel1, QString::fromLatin1(nome), QStringLiteral("..."));
+        b = new ui::SpeedButton(d->Panel1, QString::fromLatin1(nome), QStringLiteral("..."));
     };
-    texto(DBText1, "DBText1", "SEQUENCIAL_TITULO_PAGAR");
-    edit(DBEdit20, "DBEdit20", "CODIGO_EMPRESA");
-    botao(b_Empresa, "b_Empresa");
-    texto(DBTextEmpresa, "DBTextEmpresa", "RAZAO_SOCIAL_EMPRESA");
-    edit(DBEdit13, "DBEdit13", "CODIGO_EMPRESA_LOCAL");
-    botao(B_Local, "B_Local");
-    texto(DBTextLocal, "DBTextLocal", "RAZAO_SOCIAL_LOCAL");
-    edit(DBEdit15, "DBEdit15", "CODIGO_ESPECIE");
-    botao(B_Especie, "B_Especie");
-    texto(DBTextEspecie, "DBTextEspecie", "DESCRICAO_ESPECIE_TITULO");
-    edit(DBEdit1, "DBEdit1", "NUMERO_TITULO");
-    edit(DBEdit2, "DBEdit2", "CODIGO_FORNECEDOR");
-    botao(b_Fornecedor, "b_Fornecedor");
-    texto(DBTextFornecedor, "DBTextFornecedor", "RAZAO_SOCIAL_FORNECEDOR");
-    texto(DBTextCnpj, "DBTextCnpj", "CGC_FORNECEDOR");
-    RG_Origem = new ui::DBRadioGroup(Panel1, QStringLiteral("RG_Origem"), QStringLiteral("Origem"));
-    RG_Origem->setDataSource(ds);
-    RG_Origem->setDataField(QStringLiteral("ORIGEM"));
+    texto(d->DBText1, "DBText1", "SEQUENCIAL_TITULO_PAGAR");
+    edit(d->DBEdit20, "DBEdit20", "CODIGO_EMPRESA");
+    botao(d->b_Empresa, "b_Empresa");
+    texto(d->DBTextEmpresa, "DBTextEmpresa", "RAZAO_SOCIAL_EMPRESA");
+    edit(d->DBEdit13, "DBEdit13", "CODIGO_EMPRESA_LOCAL");
+    botao(d->B_Local, "B_Local");
+    texto(d->DBTextLocal, "DBTextLocal", "RAZAO_SOCIAL_LOCAL");
+    edit(d->DBEdit15, "DBEdit15", "CODIGO_ESPECIE");
+    botao(d->B_Especie, "B_Especie");
+    texto(d->DBTextEspecie, "DBTextEspecie", "DESCRICAO_ESPECIE_TITULO");
+    edit(d->DBEdit1, "DBEdit1", "NUMERO_TITULO");
+    edit(d->DBEdit2, "DBEdit2", "CODIGO_FORNECEDOR");
+    botao(d->b_Fornecedor, "b_Fornecedor");
+    texto(d->DBTextFornecedor, "DBTextFornecedor", "RAZAO_SOCIAL_FORNECEDOR");
+    texto(d->DBTextCnpj, "DBTextCnpj", "CGC_FORNECEDOR");
+    d->RG_Origem = new ui::DBRadioGroup(d->Panel1, QStringLiteral("RG_Origem"), QStringLiteral("Origem"));
+    d->RG_Origem->setDataSource(ds);
+    d->RG_Origem->setDataField(QStringLiteral("ORIGEM"));
     int r = 0;
     auto linha = [&](const char* rotulo, std::initializer_list<QWidget*> ws) {
-        g->addWidget(new ui::Label(Panel1, QString(), QString::fromUtf8(rotulo)), r, 0);
+        g->addWidget(new ui::Label(d->Panel1, QString(), QString::fromUtf8(rotulo)), r, 0);
         int c = 1;
         for (QWidget* w : ws) g->addWidget(w, r, c++);
         ++r;
     };
-    linha("Chave", {DBText1});
-    linha("Empresa", {DBEdit20, b_Empresa, DBTextEmpresa});
-    linha("Local", {DBEdit13, B_Local, DBTextLocal});
-    linha("Espécie", {DBEdit15, B_Especie, DBTextEspecie});
-    linha("Número", {DBEdit1});
-    linha("Fornecedor", {DBEdit2, b_Fornecedor, DBTextFornecedor});
-    linha("CNPJ", {DBTextCnpj});
-    g->addWidget(RG_Origem, 0, 4, r, 1);
-    Cliente()->layout()->addWidget(Panel1);
-    FirstTabField = RG_Origem;
+    linha("Chave", {d->DBText1});
+    linha("Empresa", {d->DBEdit20, d->b_Empresa, d->DBTextEmpresa});
+    linha("Local", {d->DBEdit13, d->B_Local, d->DBTextLocal});
+    linha("Espécie", {d->DBEdit15, d->B_Especie, d->DBTextEspecie});
+    linha("Número", {d->DBEdit1});
+    linha("Fornecedor", {d->DBEdit2, d->b_Fornecedor, d->DBTextFornecedor});
+    linha("CNPJ", {d->DBTextCnpj});
+    g->addWidget(d->RG_Origem, 0, 4, r, 1);
+    Cliente()->layout()->addWidget(d->Panel1);
+    FirstTabField = d->RG_Origem;
 }
 
 void TF_Titulo_Pagar_Detalhe::montaDocumento()
 {
     db::DataSource* ds = &Lista.DS_TituloPagar;
-    TabSheet1 = PageControl1->addPage(QStringLiteral("TabSheet1"), QStringLiteral("Documento"));
+    d->TabSheet1 = d->PageControl1->addPage(QStringLiteral("TabSheet1"), QStringLiteral("Documento"));
     auto* f = new QFormLayout;
-    layoutDe(TabSheet1)->addLayout(f);
+    layoutDe(d->TabSheet1)->addLayout(f);
     auto edit = [&](ui::DBEdit*& e, const char* nome, const char* campo, const char* rotulo) {
-        e = new ui::DBEdit(TabSheet1, QString::fromLatin1(nome));
+        e = new ui::DBEdit(d->TabSheet1, QString::fromLatin1(nome));
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(campo));
         f->addRow(QString::fromUtf8(rotulo), e);
     };
     auto data = [&](ui::DBDateEdit*& e, const char* nome, const char* campo, const char* rotulo) {
-        e = new ui::DBDateEdit(TabSheet1, QString::fromLatin1(nome));
+        e = new ui::DBDateEdit(d->TabSheet1, QString::fromLatin1(nome));
         e->setDataSource(ds);
         e->setDataField(QString::fromLatin1(campo));
         f->addRow(QString::fromUtf8(rotulo), e);
     };
     auto texto = [&](ui::DBText*& t, const char* nome, const char* campo, const char* rotulo) {
-        t = new ui::DBText(TabSheet1, QString::fromLatin1(nome));
+        t = new ui::DBText(d->TabSheet1, QString::fromLatin1(nome));
         t->setDataSource(ds);
         t->setDataField(QString::fromLatin1(campo));
         f->addRow(QString::fromUtf8(rotulo), t);
     };
-    data(DBDateEdit1, "DBDateEdit1", "DATA_EMISSAO", "Emissão");
-    data(DBDateEdit2, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", "Vencimento Original");
-    data(DBDateEdit3, "DBDateEdit3", "DATA_VENCIMENTO", "Vencimento");
-    edit(DBEdit7, "DBEdit7", "VALOR", "Valor");
-    edit(DBEdit4, "DBEdit4", "CODIGO_INDICE", "Moeda");
-    texto(DBTextIndice, "DBTextIndice", "DESCRICAO_INDICE", "");
-    edit(AdrockDBCalcEdit4, "AdrockDBCalcEdit4", "DESCONTO", "Desconto");
-    DBComboBox1 = new ui::DBComboBox(TabSheet1, QStringLiteral("DBComboBox1"));
-    DBComboBox1->addItems({QStringLiteral("%"), QStringLiteral("$")});
-    DBComboBox1->setDataSource(ds);
-    DBComboBox1->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
-    f->addRow(QString(), DBComboBox1);
-    data(DBDateEdit4, "DBDateEdit4", "DATA_DESCONTO", "Até");
+    data(d->DBDateEdit1, "DBDateEdit1", "DATA_EMISSAO", "Emissão");
+    data(d->DBDateEdit2, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", "Vencimento Original");
+    data(d->DBDateEdit3, "DBDateEdit3", "DATA_VENCIMENTO", "Vencimento");
+    edit(d->DBEdit7, "DBEdit7", "VALOR", "Valor");
+    edit(d->DBEdit4, "DBEdit4", "CODIGO_INDICE", "Moeda");
+    texto(d->DBTextIndice, "DBTextIndice", "DESCRICAO_INDICE", "");
+    edit(d->AdrockDBCalcEdit4, "AdrockDBCalcEdit4", "DESCONTO", "Desconto");
+    d->DBComboBox1 = new ui::DBComboBox(d->TabSheet1, QStringLiteral("DBComboBox1"));
+    d->DBComboBox1->addItems({QStringLiteral("%"), QStringLiteral("$")});
+    d->DBComboBox1->setDataSource(ds);
+    d->DBComboBox1->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
+    f->addRow(QString(), d->DBComboBox1);
+    data(d->DBDateEdit4, "DBDateEdit4", "DATA_DESCONTO", "Até");
     {
         // The daily discount holds until the due date, as its second label says.
-        auto* linha = new QWidget(TabSheet1);
+        auto* linha = new QWidget(d->TabSheet1);
         auto* l = new QHBoxLayout(linha);
         l->setContentsMargins(0, 0, 0, 0);
-        DBEdit16 = new ui::DBEdit(linha, QStringLiteral("DBEdit16"));
-        DBEdit16->setDataSource(ds);
-        DBEdit16->setDataField(QStringLiteral("DESCONTO_DIARIO"));
-        l->addWidget(DBEdit16);
+        d->DBEdit16 = new ui::DBEdit(linha, QStringLiteral("DBEdit16"));
+        d->DBEdit16->setDataSource(ds);
+        d->DBEdit16->setDataField(QStringLiteral("DESCONTO_DIARIO"));
+        l->addWidget(d->DBEdit16);
         l->addWidget(new ui::Label(linha, QStringLiteral("lblDescontoDiarioAteVencimento"), QStringLiteral("Até Vencimento")));
         l->addStretch();
         f->addRow(QStringLiteral("Desconto Diário"), linha);
     }
-    edit(dbMultaPerc, "dbMultaPerc", "JUROS_MULTA", "% Multa");
-    edit(DBEdit8, "DBEdit8", "MULTA", "Multa");
-    edit(dbMoraPerc, "dbMoraPerc", "JUROS_MORA", "% Mora");
-    edit(DBEdit9, "DBEdit9", "MORA_DIARIA", "Mora Diária");
-    edit(DBEdit12, "DBEdit12", "VALOR_JUROS", "Valor Juros");
-    edit(DBEdit14, "DBEdit14", "DESPESAS", "Despesas");
-    texto(DBText26, "DBText26", "ABATIMENTO", "Abatimento");
-    edit(dbEdtTaxaBoleto, "dbEdtTaxaBoleto", "TAXA_BOLETO", "Taxa de Boleto");
-    edit(DBEdit11, "DBEdit11", "NUMERO_TITULO_BANCO", "Nº Título Banco");
-    edit(DBEdit10, "DBEdit10", "CODIGO_BANCO", "Banco Portador");
-    texto(DBTextBanco, "DBTextBanco", "NOME_BANCO", "");
-    texto(DBTextValorLiquido, "DBTextValorLiquido", "VALOR_LIQUIDO", "Valor Líquido");
+    edit(d->dbMultaPerc, "dbMultaPerc", "JUROS_MULTA", "% Multa");
+    edit(d->DBEdit8, "DBEdit8", "MULTA", "Multa");
+    edit(d->dbMoraPerc, "dbMoraPerc", "JUROS_MORA", "% Mora");
+    edit(d->DBEdit9, "DBEdit9", "MORA_DIARIA", "Mora Diária");
+    edit(d->DBEdit12, "DBEdit12", "VALOR_JUROS", "Valor Juros");
+    edit(d->DBEdit14, "DBEdit14", "DESPESAS", "Despesas");
+    texto(d->DBText26, "DBText26", "ABATIMENTO", "Abatimento");
+    edit(d->dbEdtTaxaBoleto, "dbEdtTaxaBoleto", "TAXA_BOLETO", "Taxa de Boleto");
+    edit(d->DBEdit11, "DBEdit11", "NUMERO_TITULO_BANCO", "Nº Título Banco");
+    edit(d->DBEdit10, "DBEdit10", "CODIGO_BANCO", "Banco Portador");
+    texto(d->DBTextBanco, "DBTextBanco", "NOME_BANCO", "");
+    texto(d->DBTextValorLiquido, "DBTextValorLiquido", "VALOR_LIQUIDO", "Valor Líquido");
     // The remarks: the title's own and the text sent with its electronic payment.
-    pgObservacao = new ui::PageControl(TabSheet1, QStringLiteral("pgObservacao"));
-    ui::TabSheet* tbObservacao = pgObservacao->addPage(QStringLiteral("tbObservacao"), QStringLiteral("Observação"));
+    d->pgObservacao = new ui::PageControl(d->TabSheet1, QStringLiteral("pgObservacao"));
+    ui::TabSheet* tbObservacao = d->pgObservacao->addPage(QStringLiteral("tbObservacao"), QStringLiteral("Observação"));
     ui::TabSheet* tbPagEletronico =
-        pgObservacao->addPage(QStringLiteral("tbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico"));
-    edmObservacao = new ui::DBMemo(tbObservacao, QStringLiteral("edmObservacao"));
-    edmObservacao->setDataSource(ds);
-    edmObservacao->setDataField(QStringLiteral("OBSERVACAO"));
-    edmObservacao->setMaxLength(1024);
-    layoutDe(tbObservacao)->addWidget(edmObservacao);
-    edmObservacaoPagEletronico = new ui::DBMemo(tbPagEletronico, QStringLiteral("edmObservacaoPagEletronico"));
-    edmObservacaoPagEletronico->setDataSource(ds);
-    edmObservacaoPagEletronico->setDataField(QStringLiteral("OBSERVACAO_PAGFOR"));
-    edmObservacaoPagEletronico->setMaxLength(40);
-    layoutDe(tbPagEletronico)->addWidget(edmObservacaoPagEletronico);
-    pgObservacao->setMaximumHeight(140);
-    f->addRow(pgObservacao);
+        d->pgObservacao->addPage(QStringLiteral("tbObservacaoPagEletronico"), QStringLiteral("Observação Pagamento Eletrônico"));
+    d->edmObservacao = new ui::DBMemo(tbObservacao, QStringLiteral("edmObservacao"));
+    d->edmObservacao->setDataSource(ds);
+    d->edmObservacao->setDataField(QStringLiteral("OBSERVACAO"));
+    d->edmObservacao->setMaxLength(1024);
+    layoutDe(tbObservacao)->addWidget(d->edmObservacao);
+    d->edmObservacaoPagEletronico = new ui::DBMemo(tbPagEletronico, QStringLiteral("edmObservacaoPagEletronico"));
+    d->edmObservacaoPagEletronico->setDataSource(ds);
+    d->edmObservacaoPagEletronico->setDataField(QStringLiteral("OBSERVACAO_PAGFOR"));
+    d->edmObservacaoPagEletronico->setMaxLength(40);
+    layoutDe(tbPagEletronico)->addWidget(d->edmObservacaoPagEletronico);
+    d->pgObservacao->setMaximumHeight(140);
+    f->addRow(d->pgObservacao);
 }
 
 void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
 {
-    TabSheet2 = PageControl1->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
+    d->TabSheet2 = d->PageControl1->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Distribuição Financeira"));
     Q_Custo_Titulo_Pagar.setSql(QStringLiteral(
         "SELECT /*PRG #4044*/ C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO,"
         " C.VALOR, C.ORIGEM, C.ID_HISTORICO, C.OBSERVACAO, H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO,"
@@ -332,54 +334,54 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR"
         " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR HAVING COUNT(*) > 0"));
     auto* barraLinhas = new QHBoxLayout;
-    b_adiciona = new ui::SpeedButton(TabSheet2, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"));
-    b_modifica = new ui::SpeedButton(TabSheet2, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"));
-    b_exclui = new ui::SpeedButton(TabSheet2, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"));
-    for (QWidget* w : {static_cast<QWidget*>(b_adiciona), static_cast<QWidget*>(b_modifica), static_cast<QWidget*>(b_exclui)})
+    d->b_adiciona = new ui::SpeedButton(d->TabSheet2, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"));
+    d->b_modifica = new ui::SpeedButton(d->TabSheet2, QStringLiteral("b_modifica"), QStringLiteral("M&odifica"));
+    d->b_exclui = new ui::SpeedButton(d->TabSheet2, QStringLiteral("b_exclui"), QStringLiteral("E&xclui"));
+    for (QWidget* w : {static_cast<QWidget*>(d->b_adiciona), static_cast<QWidget*>(d->b_modifica), static_cast<QWidget*>(d->b_exclui)})
         barraLinhas->addWidget(w);
     barraLinhas->addStretch();
-    layoutDe(TabSheet2)->addLayout(barraLinhas);
-    DBGrid2 = new ui::Grid(TabSheet2, QStringLiteral("DBGrid2"));
-    ui::setClassIdentity(DBGrid2, "TDBGrid");
-    DBGrid2->setDataSource(&DS_Custo_Titulo_Pagar);
-    DBGrid2->setReadOnly(true);
-    DBGrid2->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"));
-    DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Descrição"));
-    DBGrid2->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"));
-    DBGrid2->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
-    payables::apoio::alinhaValores(DBGrid2);
-    layoutDe(TabSheet2)->addWidget(DBGrid2);
-    DBText12 = new ui::DBText(TabSheet2, QStringLiteral("DBText12"));
-    DBText12->setDataSource(&DS_Total_Custo);
-    DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
+    layoutDe(d->TabSheet2)->addLayout(barraLinhas);
+    d->DBGrid2 = new ui::Grid(d->TabSheet2, QStringLiteral("DBGrid2"));
+    ui::setClassIdentity(d->DBGrid2, "TDBGrid");
+    d->DBGrid2->setDataSource(&DS_Custo_Titulo_Pagar);
+    d->DBGrid2->setReadOnly(true);
+    d->DBGrid2->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"));
+    d->DBGrid2->addColumn(QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QStringLiteral("Descrição"));
+    d->DBGrid2->addColumn(QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Empenho"));
+    d->DBGrid2->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
+    payables::apoio::alinhaValores(d->DBGrid2);
+    layoutDe(d->TabSheet2)->addWidget(d->DBGrid2);
+    d->DBText12 = new ui::DBText(d->TabSheet2, QStringLiteral("DBText12"));
+    d->DBText12->setDataSource(&DS_Total_Custo);
+    d->DBText12->setDataField(QStringLiteral("A_DISTRIBUIR"));
     auto* total = new QHBoxLayout;
-    total->addWidget(new ui::Label(TabSheet2, QString(), QStringLiteral("A Distribuir")));
-    total->addWidget(DBText12);
+    total->addWidget(new ui::Label(d->TabSheet2, QString(), QStringLiteral("A Distribuir")));
+    total->addWidget(d->DBText12);
     total->addStretch();
-    layoutDe(TabSheet2)->addLayout(total);
+    layoutDe(d->TabSheet2)->addLayout(total);
 }
 
 void TF_Titulo_Pagar_Detalhe::montaModalidade()
 {
-    TabSheet4 = PageControl1->addPage(QStringLiteral("TabSheet4"), QStringLiteral("Modalidade Pagamento"));
+    d->TabSheet4 = d->PageControl1->addPage(QStringLiteral("TabSheet4"), QStringLiteral("Modalidade Pagamento"));
     auto* barraModalidade = new QHBoxLayout;
-    SpeedButton1 = new ui::SpeedButton(TabSheet4, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
-    SpeedButton2 = new ui::SpeedButton(TabSheet4, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
-    SpeedButton3 = new ui::SpeedButton(TabSheet4, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
-    for (QWidget* w : {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2), static_cast<QWidget*>(SpeedButton3)})
+    d->SpeedButton1 = new ui::SpeedButton(d->TabSheet4, QStringLiteral("SpeedButton1"), QStringLiteral("Ad&iciona"));
+    d->SpeedButton2 = new ui::SpeedButton(d->TabSheet4, QStringLiteral("SpeedButton2"), QStringLiteral("&Modifica"));
+    d->SpeedButton3 = new ui::SpeedButton(d->TabSheet4, QStringLiteral("SpeedButton3"), QStringLiteral("Excl&ui"));
+    for (QWidget* w : {static_cast<QWidget*>(d->SpeedButton1), static_cast<QWidget*>(d->SpeedButton2), static_cast<QWidget*>(d->SpeedButton3)})
         barraModalidade->addWidget(w);
     barraModalidade->addStretch();
-    layoutDe(TabSheet4)->addLayout(barraModalidade);
-    DBGrid3 = new ui::Grid(TabSheet4, QStringLiteral("DBGrid3"));
-    ui::setClassIdentity(DBGrid3, "TDBGrid");
-    DBGrid3->setDataSource(&Modalidades.DS_Titulo_Modalidade);
-    DBGrid3->setReadOnly(true);
-    DBGrid3->addColumn(QStringLiteral("BANCO_MODALIDADE"), QStringLiteral("Banco"));
-    DBGrid3->addColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"));
-    DBGrid3->addColumn(QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("Descrição"));
-    DBGrid3->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
-    payables::apoio::alinhaValores(DBGrid3);
-    layoutDe(TabSheet4)->addWidget(DBGrid3);
+    layoutDe(d->TabSheet4)->addLayout(barraModalidade);
+    d->DBGrid3 = new ui::Grid(d->TabSheet4, QStringLiteral("DBGrid3"));
+    ui::setClassIdentity(d->DBGrid3, "TDBGrid");
+    d->DBGrid3->setDataSource(&Modalidades.DS_Titulo_Modalidade);
+    d->DBGrid3->setReadOnly(true);
+    d->DBGrid3->addColumn(QStringLiteral("BANCO_MODALIDADE"), QStringLiteral("Banco"));
+    d->DBGrid3->addColumn(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Modalidade"));
+    d->DBGrid3->addColumn(QStringLiteral("DESCRICAO_MODALIDADE"), QStringLiteral("Descrição"));
+    d->DBGrid3->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"))->displayFormat = QStringLiteral(",0.00");
+    payables::apoio::alinhaValores(d->DBGrid3);
+    layoutDe(d->TabSheet4)->addWidget(d->DBGrid3);
 }
 
 // ------------------------------------------------------------------ state helpers
@@ -419,18 +421,18 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     const bool insercao = t.state() == DatasetState::Insert;
     const bool edicao = t.state() == DatasetState::Edit;
     const bool semNota = !Lista.NotaEntrada.has_value();
-    pgObservacao->setActivePageIndex(0);   // the remarks open on "Observação"
+    d->pgObservacao->setActivePageIndex(0);   // the remarks open on "Observação"
     auto campo = [&t](const char* n) -> Field& { return t.fieldByName(QString::fromLatin1(n)); };
     const QString origem = campo("ORIGEM").asString();
     RG_OrigemChange();
 
-    FirstTabField = RG_Origem->isEnabled() ? static_cast<QWidget*>(RG_Origem)
-                  : DBEdit13->isEnabled()  ? static_cast<QWidget*>(DBEdit13)
-                  : DBEdit20->isEnabled()  ? static_cast<QWidget*>(DBEdit20)
-                                           : static_cast<QWidget*>(DBEdit15);
+    FirstTabField = d->RG_Origem->isEnabled() ? static_cast<QWidget*>(d->RG_Origem)
+                  : d->DBEdit13->isEnabled()  ? static_cast<QWidget*>(d->DBEdit13)
+                  : d->DBEdit20->isEnabled()  ? static_cast<QWidget*>(d->DBEdit20)
+                                           : static_cast<QWidget*>(d->DBEdit15);
     TF_DetailGrid2::FormShow();
     plano_contas_unificado = LeConfiguracao(QStringLiteral("plano_contas_unificado")).toInt();
-    PageControl1->setActivePage(TabSheet1);
+    d->PageControl1->setActivePage(d->TabSheet1);
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
         campo(c).displayFormat = campo("VALOR").displayFormat;
 
@@ -444,36 +446,36 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
     AbreAnexos();
     AbreAbasDoTitulo();
     const bool origemComNotas = origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A");
-    TabSheet6->setTabVisible(true);
+    d->TabSheet6->setTabVisible(true);
     if (t.isEditing() && origem.isEmpty()) campo("ORIGEM").setAsString(QStringLiteral("M"));
     if (conexao().scalar(QStringLiteral("SELECT PEDIDO_CHEQUE FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {k}).toInt() == 1)
         ui::dialogs().information(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
 
     if (insercao) {
-        if (semNota) RG_Origem->setEnabled(!(campo("ORIGEM").asString() == QLatin1String("P") && Lista.v_CadastroContrato));
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3,
-                                                          DBEdit4, DBEdit7, DBEdit2, b_Fornecedor})
+        if (semNota) d->RG_Origem->setEnabled(!(campo("ORIGEM").asString() == QLatin1String("P") && Lista.v_CadastroContrato));
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3,
+                                                          d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
             w->setEnabled(true);
-        TabSheet6->setTabVisible(origemComNotas);
+        d->TabSheet6->setTabVisible(origemComNotas);
     }
     if (edicao && LeConfiguracao(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
         const QString sit = campo("SITUACAO_APROVACAO").asString();
         const bool travado = sit == QLatin1String("A") || sit == QLatin1String("V");
         if (travado && origem != QLatin1String("P")) {
-            for (QWidget* w : std::initializer_list<QWidget*>{DBEdit13, B_Local, DBEdit15, B_Especie, DBDateEdit1, DBDateEdit2,
-                                                              DBDateEdit3, DBEdit4, DBEdit7, DBEdit2, b_Fornecedor,
-                                                              AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4})
+            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit13, d->B_Local, d->DBEdit15, d->B_Especie, d->DBDateEdit1, d->DBDateEdit2,
+                                                              d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor,
+                                                              d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4})
                 w->setEnabled(false);
-            if (semNota) RG_Origem->setEnabled(false);
-            DBEdit1->setEnabled(true);
-            TabSheet6->setTabVisible(true);
+            if (semNota) d->RG_Origem->setEnabled(false);
+            d->DBEdit1->setEnabled(true);
+            d->TabSheet6->setTabVisible(true);
         } else {
-            TabSheet6->setTabVisible(origem != QLatin1String("P") && origemComNotas);
-            for (QWidget* w : std::initializer_list<QWidget*>{DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4,
-                                                              DBEdit7, DBEdit2, b_Fornecedor, AdrockDBCalcEdit4, DBComboBox1,
-                                                              DBDateEdit4})
+            d->TabSheet6->setTabVisible(origem != QLatin1String("P") && origemComNotas);
+            for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4,
+                                                              d->DBEdit7, d->DBEdit2, d->b_Fornecedor, d->AdrockDBCalcEdit4, d->DBComboBox1,
+                                                              d->DBDateEdit4})
                 w->setEnabled(true);
-            if (semNota) RG_Origem->setEnabled(true);
+            if (semNota) d->RG_Origem->setEnabled(true);
         }
     }
     gerou_parcela = 0;
@@ -488,56 +490,56 @@ void TF_Titulo_Pagar_Detalhe::FormShowTitulo()
         if (flag == QLatin1String("Adiciona") || flag == QLatin1String("AdicionaImpostoRetido")) {
             DBEdit13Exit();
             DBEdit20Exit();
-            ui::focusControl(DBDateEdit2);
+            ui::focusControl(d->DBDateEdit2);
         }
     }
     AtivaDesativaControle();
     aplicaMetodoC();
-    if (insercao) habilita(DBEdit20, true), b_Empresa->setEnabled(true);
+    if (insercao) habilita(d->DBEdit20, true), d->b_Empresa->setEnabled(true);
     ajustaLocalCobranca();
     ajustaPlanoUnificado();
 
     // Origin positions: conversion and payroll are never chosen by hand.
-    RG_Origem->setEnabled(RG_Origem->isEnabled() && origem != QLatin1String("O"));
-    RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
-    if (t.isEditing()) RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
-    RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
+    d->RG_Origem->setEnabled(d->RG_Origem->isEnabled() && origem != QLatin1String("O"));
+    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('O')), false);
+    if (t.isEditing()) d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('L')), false);
+    d->RG_Origem->setItemEnabled(PosicaoOrigem(QLatin1Char('A')), AdiantamentoFornecedorDetalhe);
     travaFolhaPagamento();
     ajustaMoedaNaAbertura();
     if (origem == QLatin1String("A")) {
-        for (QWidget* w : std::initializer_list<QWidget*>{RG_Origem, DBEdit2, b_Fornecedor, b_parcela}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit2, d->b_Fornecedor, d->b_parcela}) w->setEnabled(false);
     }
     desabilita_origem_avulso();
     if (edicao && Lista.isVisible()) {
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBEdit2, b_Fornecedor,
-                                                          DBDateEdit2, DBDateEdit3, DBEdit4, DBEdit7, DBEdit11, RG_Origem,
-                                                          AdrockDBCalcEdit4, DBDateEdit4})
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBEdit2, d->b_Fornecedor,
+                                                          d->DBDateEdit2, d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit11, d->RG_Origem,
+                                                          d->AdrockDBCalcEdit4, d->DBDateEdit4})
             w->setEnabled(false);
     }
     // A closed invoice's title, or one of an entry-tax rule: everything locked but the
     // two "Modifica" buttons.
     if (v_nota_entrada_fechado || !campo("SEQUENCIAL_TRIBUTACAO_ENTRADA").isNull()) {
-        HabilitaControles(Panel1, false);
-        HabilitaControles(PageControl1, false);
-        b_modifica->setEnabled(true);
-        SpeedButton2->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{b_adiciona, b_parcela, SpeedButton3, b_exclui}) w->setEnabled(false);
+        HabilitaControles(d->Panel1, false);
+        HabilitaControles(d->PageControl1, false);
+        d->b_modifica->setEnabled(true);
+        d->SpeedButton2->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_parcela, d->SpeedButton3, d->b_exclui}) w->setEnabled(false);
         if (!v_nota_entrada_fechado) {
             // An entry-tax title: its remarks and occurrences stay open.
-            edmObservacao->setEnabled(true);
-            edmObservacaoPagEletronico->setEnabled(true);
-            SpeedButton3->setEnabled(true);
-            HabilitaControles(TabSheet5, true);
-            b_add_ocorrencia->setEnabled(true);
-            b_del_ocorrencia->setEnabled(true);
+            d->edmObservacao->setEnabled(true);
+            d->edmObservacaoPagEletronico->setEnabled(true);
+            d->SpeedButton3->setEnabled(true);
+            HabilitaControles(d->TabSheet5, true);
+            d->b_add_ocorrencia->setEnabled(true);
+            d->b_del_ocorrencia->setEnabled(true);
         }
     }
     habilita_origem_previsao();
     if (origem == QLatin1String("M")) {
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, b_Empresa, DBEdit2, b_Fornecedor}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->b_Empresa, d->DBEdit2, d->b_Fornecedor}) w->setEnabled(false);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit20, DBEdit15, DBEdit1, DBEdit7, DBEdit2, DBEdit4, DBDateEdit1,
-                                                      DBDateEdit2, DBDateEdit3})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit20, d->DBEdit15, d->DBEdit1, d->DBEdit7, d->DBEdit2, d->DBEdit4, d->DBDateEdit1,
+                                                      d->DBDateEdit2, d->DBDateEdit3})
         ui::setBackground(w, w->isEnabled() ? kBranco : kCinza);
     travaCapitalGiro();
     habilitaDataEmissao();
@@ -549,45 +551,45 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle()
     const bool semNota = !Lista.NotaEntrada.has_value();
     const bool replicacao = LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1;
     auto empresaPorReplicacao = [&] {
-        DBEdit20->setEnabled(!replicacao);
-        b_Empresa->setEnabled(!replicacao);
-        ui::setReadOnly(DBEdit20, replicacao);
+        d->DBEdit20->setEnabled(!replicacao);
+        d->b_Empresa->setEnabled(!replicacao);
+        ui::setReadOnly(d->DBEdit20, replicacao);
     };
-    const std::initializer_list<QWidget*> encargos = {DBEdit4, DBEdit8, DBEdit9, DBEdit12, DBEdit16, DBEdit10, DBEdit11, DBEdit14,
-                                                      dbEdtTaxaBoleto};
+    const std::initializer_list<QWidget*> encargos = {d->DBEdit4, d->DBEdit8, d->DBEdit9, d->DBEdit12, d->DBEdit16, d->DBEdit10, d->DBEdit11, d->DBEdit14,
+                                                      d->dbEdtTaxaBoleto};
     if (AtivaOuDesativa) {
         empresaPorReplicacao();
-        DBEdit13->setEnabled(true);
-        B_Local->setEnabled(true);
+        d->DBEdit13->setEnabled(true);
+        d->B_Local->setEnabled(true);
         if (semNota) {
-            ui::setReadOnly(RG_Origem, false);
+            ui::setReadOnly(d->RG_Origem, false);
             B_Novo->setVisible(true);
             Novo1->setEnabled(true);
         }
         for (QWidget* w : encargos) w->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{b_parcela, b_adiciona, b_modifica, b_exclui, DBEdit1, b_Matricula}) w->setEnabled(true);
-        ui::setReadOnly(edmObservacao, false);
-        ui::setReadOnly(edmObservacaoPagEletronico, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_parcela, d->b_adiciona, d->b_modifica, d->b_exclui, d->DBEdit1, d->b_Matricula}) w->setEnabled(true);
+        ui::setReadOnly(d->edmObservacao, false);
+        ui::setReadOnly(d->edmObservacaoPagEletronico, false);
         return;
     }
-    DBEdit13->setEnabled(false);
-    B_Local->setEnabled(false);
-    if (semNota) ui::setReadOnly(RG_Origem, true);
-    b_parcela->setEnabled(true);
+    d->DBEdit13->setEnabled(false);
+    d->B_Local->setEnabled(false);
+    if (semNota) ui::setReadOnly(d->RG_Origem, true);
+    d->b_parcela->setEnabled(true);
     if (!altera_distribuicao)
-        for (QWidget* w : std::initializer_list<QWidget*>{b_adiciona, b_modifica, b_exclui}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(false);
     Novo1->setEnabled(false);
     B_Novo->setEnabled(false);
     for (QWidget* w : encargos) w->setEnabled(false);
     const bool altera = Lista.Q_BloqueiaAlteracaoTitulo.active() && !Lista.Q_BloqueiaAlteracaoTitulo.isEmpty()
                      && Lista.Q_BloqueiaAlteracaoTitulo.field(0).asFloat() != 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit15, B_Especie, DBEdit2, b_Fornecedor, DBDateEdit2, DBDateEdit3, DBEdit7,
-                                                      AdrockDBCalcEdit4, DBComboBox1, DBDateEdit4, DBEdit1, b_Matricula})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit15, d->B_Especie, d->DBEdit2, d->b_Fornecedor, d->DBDateEdit2, d->DBDateEdit3, d->DBEdit7,
+                                                      d->AdrockDBCalcEdit4, d->DBComboBox1, d->DBDateEdit4, d->DBEdit1, d->b_Matricula})
         w->setEnabled(altera);
-    if (!altera) DBDateEdit1->setEnabled(false);
-    ui::setReadOnly(edmObservacao, !altera);
+    if (!altera) d->DBDateEdit1->setEnabled(false);
+    ui::setReadOnly(d->edmObservacao, !altera);
     // The electronic-payment text is read-only in a read-only opening.
-    ui::setReadOnly(edmObservacaoPagEletronico, true);
+    ui::setReadOnly(d->edmObservacaoPagEletronico, true);
     empresaPorReplicacao();
 }
 
@@ -597,15 +599,15 @@ void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso()
     const QString origem = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString();
     if (origem != QLatin1String("D") && origem != QLatin1String("P")) return;
     for (int i : {0, 1, 2, 4, 5, 6})
-        if (i < RG_Origem->count()) RG_Origem->setItemEnabled(i, false);
-    RG_Origem->setItemEnabled(3, true);
+        if (i < d->RG_Origem->count()) d->RG_Origem->setItemEnabled(i, false);
+    d->RG_Origem->setItemEnabled(3, true);
 }
 
 void TF_Titulo_Pagar_Detalhe::habilitaDataEmissao()
 {
     const bool on = MainTable && Lista.habilitarDataEmissao(*MainTable);
-    DBDateEdit1->setEnabled(on);
-    ui::setBackground(DBDateEdit1, on ? kBranco : kCinza);
+    d->DBDateEdit1->setEnabled(on);
+    ui::setBackground(d->DBDateEdit1, on ? kBranco : kCinza);
 }
 
 // ------------------------------------------------------------------ save and close
@@ -650,12 +652,12 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClickTitulo()
     Verifica_Rateio();
     if (!MainTable->isEditing()) MainTable->edit();
     B_NovoClick();
-    b_parcela->setEnabled(true);
-    if (B_Novo->isEnabled()) ui::focusControl(RG_Origem);
-    habilita(DBEdit20, true, true);
-    ui::setReadOnly(DBEdit20, false);
-    b_Empresa->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{AdrockDBCalcEdit4, DBDateEdit4, edmObservacao, edmObservacaoPagEletronico})
+    d->b_parcela->setEnabled(true);
+    if (B_Novo->isEnabled()) ui::focusControl(d->RG_Origem);
+    habilita(d->DBEdit20, true, true);
+    ui::setReadOnly(d->DBEdit20, false);
+    d->b_Empresa->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->AdrockDBCalcEdit4, d->DBDateEdit4, d->edmObservacao, d->edmObservacaoPagEletronico})
         w->setEnabled(true);
 }
 
@@ -717,15 +719,15 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
             return;
         }
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit13, DBEdit15, DBEdit20, DBEdit4, DBEdit7, dbMultaPerc,
-                                                      dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
-                                                      dbEdtTaxaBoleto, b_Empresa, B_Local, B_Especie, b_Fornecedor, DBDateEdit2,
-                                                      DBDateEdit3, DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem,
-                                                      DBEdit18, B_Contrato, b_indice, b_Banco, dbdtDocumento, b_Matricula})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->DBEdit2, d->DBEdit13, d->DBEdit15, d->DBEdit20, d->DBEdit4, d->DBEdit7, d->dbMultaPerc,
+                                                      d->dbMoraPerc, d->DBEdit12, d->DBEdit8, d->DBEdit9, d->DBEdit14, d->DBEdit11, d->DBEdit16, d->DBEdit10,
+                                                      d->dbEdtTaxaBoleto, d->b_Empresa, d->B_Local, d->B_Especie, d->b_Fornecedor, d->DBDateEdit2,
+                                                      d->DBDateEdit3, d->DBDateEdit4, d->edmObservacao, d->DBComboBox1, d->AdrockDBCalcEdit4, d->RG_Origem,
+                                                      d->DBEdit18, d->B_Contrato, d->b_indice, d->b_Banco, d->dbdtDocumento, d->b_Matricula})
         w->setEnabled(true);
-    LbNacional->setText(QStringLiteral("Liquidado"));
-    LbEstrangeira1->setText(QStringLiteral("Liquidado"));
-    lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
+    d->LbNacional->setText(QStringLiteral("Liquidado"));
+    d->LbEstrangeira1->setText(QStringLiteral("Liquidado"));
+    d->lbMoedaNacional->setText(QStringLiteral("Moeda Nacional"));
     if (MainTable && MainTable->isEditing()) MainTable->cancel();
 }
 
@@ -734,9 +736,9 @@ void TF_Titulo_Pagar_Detalhe::FormCloseTitulo(ui::CloseAction& Action)
 void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 {
     db::Query& t = *MainTable;
-    if (DBEdit7->text().trimmed().isEmpty()) {
+    if (d->DBEdit7->text().trimmed().isEmpty()) {
         ui::dialogs().error(QStringLiteral("Valor deve ser digitado !"));
-        ui::focusControl(DBEdit4);
+        ui::focusControl(d->DBEdit4);
         return;
     }
     GeraCustoTituloPagar();
@@ -767,8 +769,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
     t.open();
     if (!t.isEmpty()) t.edit();
     AbreCustos();
-    PageControl1->setActivePage(TabSheet1);
-    if (DBDateEdit2->isEnabled()) ui::focusControl(DBDateEdit2);
+    d->PageControl1->setActivePage(d->TabSheet1);
+    if (d->DBDateEdit2->isEnabled()) ui::focusControl(d->DBDateEdit2);
     gerou_parcela = 1;
 }
 
@@ -777,7 +779,7 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick()
 void TF_Titulo_Pagar_Detalhe::SpeedButton1Click()
 {
     db::Query& t = *MainTable;
-    if (SpeedButton1->isEnabled() && t.isEditing()) {
+    if (d->SpeedButton1->isEnabled() && t.isEditing()) {
         if (Lista.utiliza_devolucao != 0) {
             Gravar(t);
             Modalidades.abre(chave());
@@ -819,7 +821,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click()
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click()
 {
-    if (!SpeedButton3->isEnabled() || Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
+    if (!d->SpeedButton3->isEnabled() || Modalidades.Q_Titulo_Modalidade.isEmpty()) return;
     if (Lista.utiliza_devolucao != 0) Modalidades.Q_Titulo_Modalidade.remove();
     else {
         F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Modalidades.Q_Titulo_Modalidade);
@@ -874,7 +876,7 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick()
 
 void TF_Titulo_Pagar_Detalhe::b_modificaClick()
 {
-    if (!b_modifica->isEnabled() || Q_Custo_Titulo_Pagar.isEmpty()) return;
+    if (!d->b_modifica->isEnabled() || Q_Custo_Titulo_Pagar.isEmpty()) return;
     verificaPermissaoDistribuicao(1);
     db::Query& t = *MainTable;
     Field& valor = t.fieldByName(QStringLiteral("VALOR"));
@@ -1004,12 +1006,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarBeforeDelete()
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change()
 {
-    if (PageControl1->activePage() == TabSheet4) Modalidades.abre(chave());
-    if (PageControl1->activePage() == TabSheet2) GeraCustoTituloPagar();
+    if (d->PageControl1->activePage() == d->TabSheet4) Modalidades.abre(chave());
+    if (d->PageControl1->activePage() == d->TabSheet2) GeraCustoTituloPagar();
     desabilita_origem_avulso();
-    if (PageControl1->activePage() == tbFavorecido) ajustaRotuloFavorecido();
-    if (PageControl1->activePage() == TabSheet3 && MainTable && MainTable->active()) ajustaPaineisDaMoedaDoTitulo();
-    if (PageControl1->activePage() == TabSheet3 && MainTable && MainTable->isEditing()
+    if (d->PageControl1->activePage() == d->tbFavorecido) ajustaRotuloFavorecido();
+    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable && MainTable->active()) ajustaPaineisDaMoedaDoTitulo();
+    if (d->PageControl1->activePage() == d->TabSheet3 && MainTable && MainTable->isEditing()
         && MainTable->fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() == 0)
         MainTable->fieldByName(QStringLiteral("COTACAO_HOJE")).setAsFloat(0);
 }
@@ -1032,7 +1034,7 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio()
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar()
 {
     if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
-    if (activeControl() == DBEdit7) ExecutaOnExit();
+    if (activeControl() == d->DBEdit7) ExecutaOnExit();
     db::Query& t = *MainTable;
     const QVariant nota = t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value();
     if (vazio(nota)) return;
@@ -1084,8 +1086,8 @@ void TF_Titulo_Pagar_Detalhe::recarregaTitulo()
     }
     AbreCustos();
     if (!Lista.NotaEntrada) {
-        for (QWidget* w : std::initializer_list<QWidget*>{RG_Origem, DBEdit20, b_Empresa, DBEdit15, B_Especie, DBEdit1, DBDateEdit2,
-                                                          DBDateEdit3, DBEdit4, DBEdit7, DBEdit2, b_Fornecedor})
+        for (QWidget* w : std::initializer_list<QWidget*>{d->RG_Origem, d->DBEdit20, d->b_Empresa, d->DBEdit15, d->B_Especie, d->DBEdit1, d->DBDateEdit2,
+                                                          d->DBDateEdit3, d->DBEdit4, d->DBEdit7, d->DBEdit2, d->b_Fornecedor})
             w->setEnabled(false);
     }
 }
@@ -1098,7 +1100,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit20Exit()
     Field& f = t.fieldByName(QStringLiteral("CODIGO_EMPRESA"));
     if (!t.isEditing() || f.isNull()) return;
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE CODIGO_EMPRESA = :1"), {f.value()}).toInt() == 0) {
-        ui::focusControl(DBEdit20);
+        ui::focusControl(d->DBEdit20);
         throw db::Error(QStringLiteral("Empresa não permitida!"));
     }
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA"))
@@ -1113,7 +1115,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit13Exit()
     Field& f = t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"));
     if (!t.isEditing() || f.isNull()) return;
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.empresas_permitidas WHERE CODIGO_EMPRESA = :1"), {f.value()}).toInt() == 0) {
-        ui::focusControl(DBEdit13);
+        ui::focusControl(d->DBEdit13);
         throw db::Error(QStringLiteral("Empresa não permitida!"));
     }
     t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL"))
@@ -1207,7 +1209,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit2Exit()
     if (aprovacao && t.state() != DatasetState::Insert) return;
     Field& venc = t.fieldByName(QStringLiteral("DATA_VENCIMENTO"));
     const Field& orig = t.fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
-    if (venc.isNull() && !orig.isNull() && DBDateEdit3->isEnabled()) venc.setValue(orig.value());
+    if (venc.isNull() && !orig.isNull() && d->DBDateEdit3->isEnabled()) venc.setValue(orig.value());
 }
 
 void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
@@ -1224,7 +1226,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit()
         ui::dialogs().information(
             QStringLiteral("ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!"));
         limite.clear();
-        ui::focusControl(DBDateEdit4);
+        ui::focusControl(d->DBDateEdit4);
     }
 }
 

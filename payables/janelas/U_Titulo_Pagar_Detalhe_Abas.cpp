@@ -6,6 +6,7 @@
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "payables/janelas/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
@@ -81,35 +82,35 @@ void mostraUmaVez(QWidget* dono, Prepara&& prepara)
 void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 {
     db::DataSource* ds = &Lista.DS_TituloPagar;
-    tbFavorecido = PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
+    d->tbFavorecido = d->PageControl1->addPage(QStringLiteral("tbFavorecido"), QStringLiteral("Favorecido"));
     auto* f = new QFormLayout;
-    layoutDe(tbFavorecido)->addLayout(f);
+    layoutDe(d->tbFavorecido)->addLayout(f);
     auto texto = [&](ui::DBText*& t, const char* nome, const char* campo) {
-        t = new ui::DBText(tbFavorecido, QString::fromLatin1(nome));
+        t = new ui::DBText(d->tbFavorecido, QString::fromLatin1(nome));
         t->setDataSource(ds);
         t->setDataField(QString::fromLatin1(campo));
         return t;
     };
-    edtFavorecido = new ui::DBEdit(tbFavorecido, QStringLiteral("edtFavorecido"));
-    edtFavorecido->setDataSource(ds);
-    edtFavorecido->setDataField(QStringLiteral("CODIGO_FAVORECIDO"));
-    btnFavorecido = new ui::SpeedButton(tbFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
+    d->edtFavorecido = new ui::DBEdit(d->tbFavorecido, QStringLiteral("edtFavorecido"));
+    d->edtFavorecido->setDataSource(ds);
+    d->edtFavorecido->setDataField(QStringLiteral("CODIGO_FAVORECIDO"));
+    d->btnFavorecido = new ui::SpeedButton(d->tbFavorecido, QStringLiteral("btnFavorecido"), QStringLiteral("..."));
     auto* l = new QHBoxLayout;
-    l->addWidget(edtFavorecido);
-    l->addWidget(btnFavorecido);
-    l->addWidget(texto(txtFavorecido, "txtFavorecido", "RAZAO_FAVORECIDO"));
+    l->addWidget(d->edtFavorecido);
+    l->addWidget(d->btnFavorecido);
+    l->addWidget(texto(d->txtFavorecido, "txtFavorecido", "RAZAO_FAVORECIDO"));
     f->addRow(QStringLiteral("Favorecido"), l);
     ui::DBText* t = nullptr;
     f->addRow(QStringLiteral("Banco"), texto(t, "txtBancoFavorecido", "BANCO_FAV"));
     f->addRow(QStringLiteral("Agência"), texto(t, "txtAgenciaFavorecido", "CODIGO_AGENCIA_FAV"));
     f->addRow(QStringLiteral("Conta"), texto(t, "txtContaFavorecido", "CONTA_CORRENTE_FAV"));
     f->addRow(QStringLiteral("Razão Social"), texto(t, "txtRazaoFavorecido", "RAZAO_FAVORECIDO"));
-    lblCNPJ = new ui::Label(tbFavorecido, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"));
-    f->addRow(lblCNPJ, texto(txtCNPJ, "txtCNPJ", "CGC_FAVORECIDO"));
-    AoClicar(btnFavorecido, this, [this] { btnFavorecidoClick(); });
-    edtFavorecido->OnExit = [this] { edtFavorecidoExit(); };
-    edtFavorecido->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
-        if (k == Qt::Key_F3 && btnFavorecido->isEnabled()) {
+    d->lblCNPJ = new ui::Label(d->tbFavorecido, QStringLiteral("lblCNPJ"), QStringLiteral("CNPJ"));
+    f->addRow(d->lblCNPJ, texto(d->txtCNPJ, "txtCNPJ", "CGC_FAVORECIDO"));
+    AoClicar(d->btnFavorecido, this, [this] { btnFavorecidoClick(); });
+    d->edtFavorecido->OnExit = [this] { edtFavorecidoExit(); };
+    d->edtFavorecido->OnKeyDown = [this](int& k, Qt::KeyboardModifiers) {
+        if (k == Qt::Key_F3 && d->btnFavorecido->isEnabled()) {
             k = 0;
             btnFavorecidoClick();
         }
@@ -118,7 +119,7 @@ void TF_Titulo_Pagar_Detalhe::montaFavorecido()
 
 void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
 {
-    TabSheet3 = PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
+    d->TabSheet3 = d->PageControl1->addPage(QStringLiteral("TabSheet3"), QStringLiteral("Histórico Pagamento"));
     // The title's payment history, five kinds of rows:
     //  - direct payments (korva_fin.pagamento_titulo): bank, agency and account of the bank
     //    movement that paid them ("0" without one), "*" when that movement is reconciled, the
@@ -240,28 +241,28 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
     };
 
     auto* barra = new QHBoxLayout;
-    b_imprimir = new ui::SpeedButton(TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
-    barra->addWidget(b_imprimir);
+    d->b_imprimir = new ui::SpeedButton(d->TabSheet3, QStringLiteral("b_imprimir"), QStringLiteral("&Imprime"));
+    barra->addWidget(d->b_imprimir);
     barra->addStretch();
-    layoutDe(TabSheet3)->addLayout(barra);
-    DBGrid1 = grade(TabSheet3, "DBGrid1", &DS_Baixa,
+    layoutDe(d->TabSheet3)->addLayout(barra);
+    d->DBGrid1 = grade(d->TabSheet3, "DBGrid1", &DS_Baixa,
                     {{"CONCILIADO", "Conc."}, {"DATA", "Data"}, {"CODIGO_TIPO_BAIXA", "Tipo"}, {"CIFRA", "Moeda"}, {"VALOR_BRUTO", "Bruto"},
                      {"ACRESCIMOS", "Acréscimos"}, {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Líquido"}, {"VALOR_COTACAO", "Cotação"},
                      {"CODIGO_BANCO", "Banco"}, {"CODIGO_AGENCIA", "Agência"}, {"NUMERO_CONTA", "Conta"}, {"SITUACAO", "Situação"},
                      {"DOCUMENTO", "Documento"}, {"OBSERVACAO", "Observações"}, {"USUARIO", "Usuário"}, {"DATA_CRIACAO", "Data Criação"}});
-    DBGrid1->onCustomDrawCell = [](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
+    d->DBGrid1->onCustomDrawCell = [](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
         if (!s.selected) s.text = row.value(QStringLiteral("ESTORNO")).toInt() == 1 ? QColor(Qt::red) : QColor(Qt::black);
     };
-    layoutDe(TabSheet3)->addWidget(DBGrid1);
+    layoutDe(d->TabSheet3)->addWidget(d->DBGrid1);
     // The strip of the currency panels (placed by position, see ajustaPaineisMoeda).
-    pPaineisMoeda = new QWidget(TabSheet3);
-    pPaineisMoeda->setObjectName(QStringLiteral("pPaineisMoeda"));
-    pPaineisMoeda->setMinimumSize(940, 176);
-    auto* painel = pMoedaNacional = new ui::Panel(pPaineisMoeda, QStringLiteral("pMoedaNacional"));
+    d->pPaineisMoeda = new QWidget(d->TabSheet3);
+    d->pPaineisMoeda->setObjectName(QStringLiteral("pPaineisMoeda"));
+    d->pPaineisMoeda->setMinimumSize(940, 176);
+    auto* painel = d->pMoedaNacional = new ui::Panel(d->pPaineisMoeda, QStringLiteral("pMoedaNacional"));
     painel->setGeometry(185, 0, 608, 176);
     auto* f = new QFormLayout(painel);
-    lbMoedaNacional = new ui::Label(painel, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
-    f->addRow(lbMoedaNacional);
+    d->lbMoedaNacional = new ui::Label(painel, QStringLiteral("lbMoedaNacional"), QStringLiteral("Moeda Nacional"));
+    f->addRow(d->lbMoedaNacional);
     auto texto = [&](db::DataSource* ds, const char* nome, const char* campo) {
         auto* t = new ui::DBText(painel, QString::fromLatin1(nome));
         t->setDataSource(ds);
@@ -270,25 +271,25 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
     };
     f->addRow(QStringLiteral("Original"), texto(&Lista.DS_TituloPagar, "DBTextOriginal", "VALOR_TITULO"));
     f->addRow(QStringLiteral("Atualizado"), texto(&Lista.DS_TituloPagar, "DBTextAtualizado", "VALOR_ATUALIZADO"));
-    LbNacional = new ui::Label(painel, QStringLiteral("LbNacional"), QStringLiteral("Liquidado"));
-    f->addRow(LbNacional, texto(&DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
-    lbMoedaEstrangeira = new ui::Label(painel, QStringLiteral("lbMoedaEstrangeira"));
-    f->addRow(lbMoedaEstrangeira);
-    LbEstrangeira1 = new ui::Label(painel, QStringLiteral("LbEstrangeira1"), QStringLiteral("Liquidado"));
-    DBTextEstrangeira1 = texto(&DS_Resumo, "DBTextEstrangeira1", "VALOR_LIQUIDADO1_E");
-    f->addRow(LbEstrangeira1, DBTextEstrangeira1);
-    LbEstrangeira2 = new ui::Label(painel, QStringLiteral("LbEstrangeira2"), QStringLiteral("Liquidado"));
-    DBTextEstrangeira2 = texto(&DS_Resumo, "DBTextEstrangeira2", "VALOR_LIQUIDADO2_E");
-    f->addRow(LbEstrangeira2, DBTextEstrangeira2);
-    DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
-    f->addRow(QStringLiteral("Em Aberto"), DBText11);
-    layoutDe(TabSheet3)->addWidget(pPaineisMoeda);
-    AoClicar(b_imprimir, this, [this] { b_imprimirClick(); });
+    d->LbNacional = new ui::Label(painel, QStringLiteral("LbNacional"), QStringLiteral("Liquidado"));
+    f->addRow(d->LbNacional, texto(&DS_Resumo, "DBTextLiquidado", "VALOR_LIQUIDADO_N"));
+    d->lbMoedaEstrangeira = new ui::Label(painel, QStringLiteral("lbMoedaEstrangeira"));
+    f->addRow(d->lbMoedaEstrangeira);
+    d->LbEstrangeira1 = new ui::Label(painel, QStringLiteral("LbEstrangeira1"), QStringLiteral("Liquidado"));
+    d->DBTextEstrangeira1 = texto(&DS_Resumo, "DBTextEstrangeira1", "VALOR_LIQUIDADO1_E");
+    f->addRow(d->LbEstrangeira1, d->DBTextEstrangeira1);
+    d->LbEstrangeira2 = new ui::Label(painel, QStringLiteral("LbEstrangeira2"), QStringLiteral("Liquidado"));
+    d->DBTextEstrangeira2 = texto(&DS_Resumo, "DBTextEstrangeira2", "VALOR_LIQUIDADO2_E");
+    f->addRow(d->LbEstrangeira2, d->DBTextEstrangeira2);
+    d->DBText11 = new ui::Label(painel, QStringLiteral("DBText11"));
+    f->addRow(QStringLiteral("Em Aberto"), d->DBText11);
+    layoutDe(d->TabSheet3)->addWidget(d->pPaineisMoeda);
+    AoClicar(d->b_imprimir, this, [this] { b_imprimirClick(); });
 }
 
 void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
 {
-    TabSheet5 = PageControl1->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
+    d->TabSheet5 = d->PageControl1->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Ocorrências"));
     Q_HistoricoOcorrencia.setSql(QStringLiteral(
         "SELECT H.*, O.DESCRICAO DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO, SUBSTR(H.OBSERVACAO, 1, 250) OBSERVACAO_MOSTRAR,"
         " (SELECT MAX(L.ID_OCORRENCIA_LOGISTICA) FROM korva_fin.ocorrencia_logistica L"
@@ -312,26 +313,26 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     Q_HistoricoOcorrencia.beforeDelete = [this](db::Dataset&) { Q_HistoricoOcorrenciaBeforeDelete(); };
 
     auto* barra = new QHBoxLayout;
-    b_add_ocorrencia = new ui::SpeedButton(TabSheet5, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"));
-    b_del_ocorrencia = new ui::SpeedButton(TabSheet5, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"));
-    barra->addWidget(b_add_ocorrencia);
-    barra->addWidget(b_del_ocorrencia);
+    d->b_add_ocorrencia = new ui::SpeedButton(d->TabSheet5, QStringLiteral("b_add_ocorrencia"), QStringLiteral("Adiciona"));
+    d->b_del_ocorrencia = new ui::SpeedButton(d->TabSheet5, QStringLiteral("b_del_ocorrencia"), QStringLiteral("Exclui"));
+    barra->addWidget(d->b_add_ocorrencia);
+    barra->addWidget(d->b_del_ocorrencia);
     barra->addStretch();
-    layoutDe(TabSheet5)->addLayout(barra);
-    DBGrid4 = grade(TabSheet5, "DBGrid4", &DS_HistoricoOcorrencia,
+    layoutDe(d->TabSheet5)->addLayout(barra);
+    d->DBGrid4 = grade(d->TabSheet5, "DBGrid4", &DS_HistoricoOcorrencia,
                     {{"ID_HISTORICO_OCORRENCIA", "Id"}, {"DATA", "Data"}, {"USUARIO", "Usuário"}, {"ID_OCORRENCIA_PAGAR", "Ocorrência"},
                      {"DESCRICAO_OCORRENCIA", "Descrição"}, {"COMPLEMENTO", "Complemento"}, {"OBSERVACAO_MOSTRAR", "Observação"}});
-    connect(DBGrid4->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+    connect(d->DBGrid4->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         ui::firewall([&] { DBGrid4CellClick(i.column()); });
     });
-    layoutDe(TabSheet5)->addWidget(DBGrid4);
-    payables::apoio::menuDaGrade(this, DBGrid4, QStringLiteral("PopupMenu3"),
-                                 {{"Adiciona2", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_add_ocorrencia},
-                                  {"Exclui2", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_ocorrencia}});
-    AoClicar(b_add_ocorrencia, this, [this] { b_add_ocorrenciaClick(); });
-    AoClicar(b_del_ocorrencia, this, [this] { b_del_ocorrenciaClick(); });
+    layoutDe(d->TabSheet5)->addWidget(d->DBGrid4);
+    payables::apoio::menuDaGrade(this, d->DBGrid4, QStringLiteral("PopupMenu3"),
+                                 {{"Adiciona2", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), d->b_add_ocorrencia},
+                                  {"Exclui2", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), d->b_del_ocorrencia}});
+    AoClicar(d->b_add_ocorrencia, this, [this] { b_add_ocorrenciaClick(); });
+    AoClicar(d->b_del_ocorrencia, this, [this] { b_del_ocorrenciaClick(); });
 
-    tabAnexos = PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
+    d->tabAnexos = d->PageControl1->addPage(QStringLiteral("tabAnexos"), QStringLiteral("Anexos"));
     Q_TituloPagarAnexos.setSql(QStringLiteral(
         "SELECT ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO FROM korva_fin.titulo_pagar_anexos"
         " WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY ID_TITULO_PAGAR_ANEXOS"));
@@ -347,43 +348,43 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
     Q_TituloPagarAnexos.setCachedUpdates(true);
     Q_TituloPagarAnexos.afterOpen = [this](db::Dataset&) {
         const bool linhas = !Q_TituloPagarAnexos.isEmpty();
-        B_ModificaAnexos->setEnabled(linhas);
-        B_ExcluiAnexos->setEnabled(linhas);
+        d->B_ModificaAnexos->setEnabled(linhas);
+        d->B_ExcluiAnexos->setEnabled(linhas);
     };
     Q_TituloPagarAnexos.afterInsert = [this](db::Dataset&) { Q_TituloPagarAnexosAfterInsert(); };
     Q_TituloPagarAnexos.beforePost = [this](db::Dataset&) { Q_TituloPagarAnexosBeforePost(); };
     Q_TituloPagarAnexos.afterPost = [this](db::Dataset&) { Q_TituloPagarAnexosAfterPost(); };
     auto* barraAnexos = new QHBoxLayout;
-    B_AdicionaAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona"));
-    B_ModificaAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica"));
-    B_ExcluiAnexos = new ui::SpeedButton(tabAnexos, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("Exclui"));
-    for (QWidget* w : std::initializer_list<QWidget*>{B_AdicionaAnexos, B_ModificaAnexos, B_ExcluiAnexos}) barraAnexos->addWidget(w);
+    d->B_AdicionaAnexos = new ui::SpeedButton(d->tabAnexos, QStringLiteral("B_AdicionaAnexos"), QStringLiteral("Adiciona"));
+    d->B_ModificaAnexos = new ui::SpeedButton(d->tabAnexos, QStringLiteral("B_ModificaAnexos"), QStringLiteral("Modifica"));
+    d->B_ExcluiAnexos = new ui::SpeedButton(d->tabAnexos, QStringLiteral("B_ExcluiAnexos"), QStringLiteral("Exclui"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->B_AdicionaAnexos, d->B_ModificaAnexos, d->B_ExcluiAnexos}) barraAnexos->addWidget(w);
     barraAnexos->addStretch();
-    layoutDe(tabAnexos)->addLayout(barraAnexos);
-    DBGridAnexos = grade(tabAnexos, "DBGridAnexos", &DS_TituloPagarAnexos, {{"DESCRICAO", "Descrição"}});
-    ui::GridColumn* arquivo = DBGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
+    layoutDe(d->tabAnexos)->addLayout(barraAnexos);
+    d->DBGridAnexos = grade(d->tabAnexos, "DBGridAnexos", &DS_TituloPagarAnexos, {{"DESCRICAO", "Descrição"}});
+    ui::GridColumn* arquivo = d->DBGridAnexos->addColumn(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"));
     arquivo->kind = ui::GridColumn::Hyperlink;
     arquivo->onHyperlinkClick = [this](ui::GridColumn&) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(); };
-    DBGridAnexos->onDblClick = [this] { B_ModificaAnexosClick(); };
-    payables::apoio::menuDaGrade(this, DBGridAnexos, QStringLiteral("PopupMenuAnexos"),
-                                 {{"AdicionaAnexo1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), B_AdicionaAnexos},
-                                  {"ModificaAnexo1", QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), B_ModificaAnexos},
-                                  {"ExcluiAnexo1", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_ExcluiAnexos}});
-    layoutDe(tabAnexos)->addWidget(DBGridAnexos);
-    AoClicar(B_AdicionaAnexos, this, [this] { B_AdicionaAnexosClick(); });
-    AoClicar(B_ModificaAnexos, this, [this] { B_ModificaAnexosClick(); });
-    AoClicar(B_ExcluiAnexos, this, [this] { B_ExcluiAnexosClick(); });
-    tabAnexos->OnShow = [this] {
-        B_AdicionaAnexos->setEnabled(true);
+    d->DBGridAnexos->onDblClick = [this] { B_ModificaAnexosClick(); };
+    payables::apoio::menuDaGrade(this, d->DBGridAnexos, QStringLiteral("PopupMenuAnexos"),
+                                 {{"AdicionaAnexo1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), d->B_AdicionaAnexos},
+                                  {"ModificaAnexo1", QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), d->B_ModificaAnexos},
+                                  {"ExcluiAnexo1", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), d->B_ExcluiAnexos}});
+    layoutDe(d->tabAnexos)->addWidget(d->DBGridAnexos);
+    AoClicar(d->B_AdicionaAnexos, this, [this] { B_AdicionaAnexosClick(); });
+    AoClicar(d->B_ModificaAnexos, this, [this] { B_ModificaAnexosClick(); });
+    AoClicar(d->B_ExcluiAnexos, this, [this] { B_ExcluiAnexosClick(); });
+    d->tabAnexos->OnShow = [this] {
+        d->B_AdicionaAnexos->setEnabled(true);
         const bool linhas = Q_TituloPagarAnexos.active() && !Q_TituloPagarAnexos.isEmpty();
-        B_ModificaAnexos->setEnabled(linhas);
-        B_ExcluiAnexos->setEnabled(linhas);
+        d->B_ModificaAnexos->setEnabled(linhas);
+        d->B_ExcluiAnexos->setEnabled(linhas);
     };
 }
 
 void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
 {
-    TabSheet6 = PageControl1->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Nota Entrada"));
+    d->TabSheet6 = d->PageControl1->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Nota Entrada"));
     // The invoices of the title: the one it names when that invoice has no due-date rows and
     // the title pays no cattle settlement (paid value: the invoice's total), those whose
     // due-date rows point to the title, and those of the cattle settlement it pays.
@@ -474,61 +475,61 @@ void TF_Titulo_Pagar_Detalhe::montaNotaEntrada()
         " WHERE PA.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE ORDER BY PA.DATA_BAIXA"));
     Q_TipoBaixa.afterOpen = [this](db::Dataset&) { formata(Q_TipoBaixa, {"VALOR_PAGO"}, QStringLiteral(",0.00")); };
 
-    p_Total = new ui::Panel(TabSheet6, QStringLiteral("p_Total"));
-    auto* tot = new QHBoxLayout(p_Total);
+    d->p_Total = new ui::Panel(d->TabSheet6, QStringLiteral("p_Total"));
+    auto* tot = new QHBoxLayout(d->p_Total);
     for (const auto& [campo, rotulo] : {std::pair{"VALOR_ADIANTAMENTO", "Valor Título"}, std::pair{"T_COMPENSADO", "Compensado"},
                                         std::pair{"T_RESARCIDO", "Ressarcido"}, std::pair{"SALDO", "Saldo"}}) {
-        tot->addWidget(new ui::Label(p_Total, QString(), QString::fromUtf8(rotulo)));
-        auto* t = new ui::DBText(p_Total, QStringLiteral("DBText_") + QString::fromLatin1(campo));
+        tot->addWidget(new ui::Label(d->p_Total, QString(), QString::fromUtf8(rotulo)));
+        auto* t = new ui::DBText(d->p_Total, QStringLiteral("DBText_") + QString::fromLatin1(campo));
         t->setDataSource(&DS_Total);
         t->setDataField(QString::fromLatin1(campo));
         tot->addWidget(t);
     }
-    layoutDe(TabSheet6)->addWidget(p_Total);
-    gbNotaEntrada = new ui::GroupBox(TabSheet6, QStringLiteral("gbNotaEntrada"), QStringLiteral("Notas de Entrada"));
-    auto* gn = new QVBoxLayout(gbNotaEntrada);
+    layoutDe(d->TabSheet6)->addWidget(d->p_Total);
+    d->gbNotaEntrada = new ui::GroupBox(d->TabSheet6, QStringLiteral("gbNotaEntrada"), QStringLiteral("Notas de Entrada"));
+    auto* gn = new QVBoxLayout(d->gbNotaEntrada);
     auto* barra = new QHBoxLayout;
-    SpeedButton6 = new ui::SpeedButton(gbNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
-    B_AnexosNotaEntrada = new ui::SpeedButton(gbNotaEntrada, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral("Anexos"));
-    barra->addWidget(SpeedButton6);
-    barra->addWidget(B_AnexosNotaEntrada);
+    d->SpeedButton6 = new ui::SpeedButton(d->gbNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
+    d->B_AnexosNotaEntrada = new ui::SpeedButton(d->gbNotaEntrada, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral("Anexos"));
+    barra->addWidget(d->SpeedButton6);
+    barra->addWidget(d->B_AnexosNotaEntrada);
     barra->addStretch();
     gn->addLayout(barra);
-    DBGridNotaEntrada = grade(gbNotaEntrada, "DBGridNotaEntrada", &DS_NotaEntrada,
+    d->DBGridNotaEntrada = grade(d->gbNotaEntrada, "DBGridNotaEntrada", &DS_NotaEntrada,
                               {{"SEQUENCIAL_NOTA_ENTRADA", "Chave"}, {"NOTA_ENTRADA", "Nota Entrada"}, {"ESPECIE", "Espécie"},
                                {"SERIE", "Série"}, {"DATA_ENTRADA", "Entrada"}, {"DATA_EMISSAO", "Emissão"},
                                {"DESC_CATEGORIA", "Categoria"}, {"VALOR_TOTAL", "Valor Total"}, {"VALOR_PAGO", "Valor Pago"},
                                {"ADIANTAMENTO", "Adiantamento"}, {"ORDEM_COMPRA", "Ordem Compra"}});
-    DBGridNotaEntrada->onDblClick = [this] { B_ModificaAnexosClick(); };
-    gn->addWidget(DBGridNotaEntrada);
-    layoutDe(TabSheet6)->addWidget(gbNotaEntrada);
-    gbTipoBaixa = new ui::GroupBox(TabSheet6, QStringLiteral("gbTipoBaixa"), QStringLiteral("Tipo Baixa"));
-    auto* gt = new QVBoxLayout(gbTipoBaixa);
-    DBGridTipoBaixa = grade(gbTipoBaixa, "DBGridTipoBaixa", &DS_TipoBaixa,
+    d->DBGridNotaEntrada->onDblClick = [this] { B_ModificaAnexosClick(); };
+    gn->addWidget(d->DBGridNotaEntrada);
+    layoutDe(d->TabSheet6)->addWidget(d->gbNotaEntrada);
+    d->gbTipoBaixa = new ui::GroupBox(d->TabSheet6, QStringLiteral("gbTipoBaixa"), QStringLiteral("Tipo Baixa"));
+    auto* gt = new QVBoxLayout(d->gbTipoBaixa);
+    d->DBGridTipoBaixa = grade(d->gbTipoBaixa, "DBGridTipoBaixa", &DS_TipoBaixa,
                             {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número"}, {"RAZAO_SOCIAL", "Fornecedor"},
                              {"DATA_BAIXA", "Data Baixa"}, {"VALOR_PAGO", "Valor Pago"}});
-    DBGridTipoBaixa->onDblClick = [this] { B_ModificaAnexosClick(); };
-    gt->addWidget(DBGridTipoBaixa);
-    layoutDe(TabSheet6)->addWidget(gbTipoBaixa);
-    AoClicar(SpeedButton6, this, [this] { SpeedButton6Click(); });
-    AoClicar(B_AnexosNotaEntrada, this, [this] { B_AnexosNotaEntradaClick(); });
+    d->DBGridTipoBaixa->onDblClick = [this] { B_ModificaAnexosClick(); };
+    gt->addWidget(d->DBGridTipoBaixa);
+    layoutDe(d->TabSheet6)->addWidget(d->gbTipoBaixa);
+    AoClicar(d->SpeedButton6, this, [this] { SpeedButton6Click(); });
+    AoClicar(d->B_AnexosNotaEntrada, this, [this] { B_AnexosNotaEntradaClick(); });
 }
 
 void TF_Titulo_Pagar_Detalhe::montaHistoricos()
 {
-    TabSheet7 = PageControl1->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Histórico Cancelamento PagFor"));
+    d->TabSheet7 = d->PageControl1->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Histórico Cancelamento PagFor"));
     Q_HistoricoCancelamentoPagFor.setSql(QStringLiteral(
         "SELECT H.SEQUENCIAL_TITULO_PAGAR, H.NUMERO_PAGAMENTO, H.DATA_PAGAMENTO, H.MODALIDADE_PAGAMENTO,"
         " DECODE(H.RETORNO, 'E', 'Enviado', 'O', 'OK', 'R', 'Rejeitado', 'F', 'Finalizado') RETORNO, H.DATA_BAIXA, H.USUARIO, H.DATA"
         " FROM korva_fin.historico_cancelamento_pagfor H WHERE H.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY H.DATA DESC"));
-    layoutDe(TabSheet7)->addWidget(grade(TabSheet7, "DBGridCancelamentoPagFor", &DS_HistoricoCancelamentoPagFor,
+    layoutDe(d->TabSheet7)->addWidget(grade(d->TabSheet7, "DBGridCancelamentoPagFor", &DS_HistoricoCancelamentoPagFor,
                                          {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_PAGAMENTO", "Número Pagamento"},
                                           {"DATA_PAGAMENTO", "Data Pagamento"}, {"MODALIDADE_PAGAMENTO", "Modalidade"},
                                           {"RETORNO", "Retorno"}, {"DATA_BAIXA", "Data Baixa"}, {"USUARIO", "Usuário"}, {"DATA", "Data"}}));
 
     // The conversion the title took part in (origin or destination): its origin titles with
     // the item's value and its destination titles with their own value.
-    tbs_Conversao = PageControl1->addPage(QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
+    d->tbs_Conversao = d->PageControl1->addPage(QStringLiteral("tbs_Conversao"), QStringLiteral("Conversão"));
     const QString conversao = QStringLiteral(
         "NVL((SELECT MIN(I.SEQUENCIAL_CONVERSAO) FROM korva_fin.item_conversao_pagar I WHERE I.SEQUENCIAL_TITULO_ORIGEM = :CHAVE"
         " OR I.SEQUENCIAL_TITULO_DESTINO = :CHAVE), 0)");
@@ -546,27 +547,27 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
         " WHERE I.SEQUENCIAL_CONVERSAO = C.SEQUENCIAL_CONVERSAO) ORDER BY T.SEQUENCIAL_TITULO_PAGAR").arg(colunas, conversao));
     for (db::Query* q : {&Q_ConversaoOrigem, &Q_ConversaoDestino})
         q->afterOpen = [q](db::Dataset&) { formata(*q, {"VALOR"}, QStringLiteral(",0.00;-,0.00")); };
-    lblConversao = new ui::Label(tbs_Conversao, QStringLiteral("lblConversao"));
-    layoutDe(tbs_Conversao)->addWidget(lblConversao);
+    d->lblConversao = new ui::Label(d->tbs_Conversao, QStringLiteral("lblConversao"));
+    layoutDe(d->tbs_Conversao)->addWidget(d->lblConversao);
     const std::initializer_list<std::pair<const char*, const char*>> colunasConversao = {
         {"CODIGO_EMPRESA_LOCAL", "Local"}, {"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"CODIGO_ESPECIE", "Esp"},
         {"NUMERO_TITULO", "Número Título"}, {"DATA_EMISSAO", "Emissão"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
-    dbg_Origem = grade(tbs_Conversao, "dbg_Origem", &DS_ConversaoOrigem, colunasConversao);
-    dbg_Destino = grade(tbs_Conversao, "dbg_Destino", &DS_ConversaoDestino, colunasConversao);
+    d->dbg_Origem = grade(d->tbs_Conversao, "dbg_Origem", &DS_ConversaoOrigem, colunasConversao);
+    d->dbg_Destino = grade(d->tbs_Conversao, "dbg_Destino", &DS_ConversaoDestino, colunasConversao);
     // The current title's row in bold navy.
-    for (ui::Grid* g : {dbg_Origem, dbg_Destino})
+    for (ui::Grid* g : {d->dbg_Origem, d->dbg_Destino})
         g->onCustomDrawCell = [this](const ui::GridRow& row, const ui::GridColumn&, ui::CellStyle& s) {
             if (s.selected) return;
             const bool atual = row.value(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() == chave();
             s.text = atual ? QColor(0, 0, 0x80) : QColor(Qt::black);
             s.font.setBold(atual);
         };
-    layoutDe(tbs_Conversao)->addWidget(new ui::Label(tbs_Conversao, QString(), QStringLiteral("Origem")));
-    layoutDe(tbs_Conversao)->addWidget(dbg_Origem);
-    layoutDe(tbs_Conversao)->addWidget(new ui::Label(tbs_Conversao, QString(), QStringLiteral("Destino")));
-    layoutDe(tbs_Conversao)->addWidget(dbg_Destino);
+    layoutDe(d->tbs_Conversao)->addWidget(new ui::Label(d->tbs_Conversao, QString(), QStringLiteral("Origem")));
+    layoutDe(d->tbs_Conversao)->addWidget(d->dbg_Origem);
+    layoutDe(d->tbs_Conversao)->addWidget(new ui::Label(d->tbs_Conversao, QString(), QStringLiteral("Destino")));
+    layoutDe(d->tbs_Conversao)->addWidget(d->dbg_Destino);
 
-    tabTitulosAdiantamento = PageControl1->addPage(QStringLiteral("tabTitulosAdiantamento"), QStringLiteral("Títulos de Adiantamento"));
+    d->tabTitulosAdiantamento = d->PageControl1->addPage(QStringLiteral("tabTitulosAdiantamento"), QStringLiteral("Títulos de Adiantamento"));
     Q_TitulosAdiantamento.setSql(QStringLiteral(
         "SELECT A.SEQUENCIAL_TITULO_PAGAR, A.NUMERO_TITULO, A.VALOR VALOR_TITULO, PA.DATA_BAIXA, F.RAZAO_SOCIAL, PA.VALOR_PAGO"
         " FROM korva_fin.pagamento_tit_com_adiantamento PA"
@@ -576,19 +577,19 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
     Q_TitulosAdiantamento.afterOpen = [this](db::Dataset&) {
         formata(Q_TitulosAdiantamento, {"VALOR_TITULO", "VALOR_PAGO"}, QStringLiteral(",0.00;-,0.00"));
     };
-    ui::Grid* adiantamentos = grade(tabTitulosAdiantamento, "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento,
+    ui::Grid* adiantamentos = grade(d->tabTitulosAdiantamento, "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento,
                                     {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número Título"}, {"VALOR_TITULO", "Valor Título"},
                                      {"DATA_BAIXA", "Data Baixa"}, {"RAZAO_SOCIAL", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}});
     adiantamentos->column(QStringLiteral("VALOR_PAGO"))->footer = {ui::GridSummary::Sum, QStringLiteral(",0.00;-,0.00")};
     adiantamentos->setFooterVisible(true);
-    layoutDe(tabTitulosAdiantamento)->addWidget(adiantamentos);
+    layoutDe(d->tabTitulosAdiantamento)->addWidget(adiantamentos);
 
-    tbHistoricoCancelamentoBaixa = PageControl1->addPage(QStringLiteral("tbHistoricoCancelamentoBaixa"), QStringLiteral("Hist. Cancelamento Baixa"));
+    d->tbHistoricoCancelamentoBaixa = d->PageControl1->addPage(QStringLiteral("tbHistoricoCancelamentoBaixa"), QStringLiteral("Hist. Cancelamento Baixa"));
     Q_HistoricoCancelamento.setSql(QStringLiteral(
         "SELECT H.DATA_CRIACAO, H.USUARIO, H.DATA, H.VALOR FROM korva_fin.historico_cancelamento_liquida H"
         " WHERE H.TIPO = 'P' AND H.ID_DOCUMENTO = :SEQUENCIAL_TITULO ORDER BY H.DATA_CRIACAO DESC"));
     Q_HistoricoCancelamento.afterOpen = [this](db::Dataset&) { formata(Q_HistoricoCancelamento, {"VALOR"}, QStringLiteral("##,###,##0.00")); };
-    layoutDe(tbHistoricoCancelamentoBaixa)->addWidget(grade(tbHistoricoCancelamentoBaixa, "DBGridCancelamentoBaixa", &DS_HistoricoCancelamento,
+    layoutDe(d->tbHistoricoCancelamentoBaixa)->addWidget(grade(d->tbHistoricoCancelamentoBaixa, "DBGridCancelamentoBaixa", &DS_HistoricoCancelamento,
                                                             {{"DATA_CRIACAO", "Cancelamento"}, {"USUARIO", "Usuário"}, {"DATA", "Baixa"},
                                                              {"VALOR", "Valor"}}));
 }
@@ -639,7 +640,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
 {
     const double k = chave();
     reabreBaixa();
-    b_imprimir->setEnabled(!Q_Baixa.isEmpty());
+    d->b_imprimir->setEnabled(!Q_Baixa.isEmpty());
     const MoedasHistorico moedas = MoedasDoHistorico();
     Q_Resumo.close();
     Q_Resumo.paramByName(QStringLiteral("SEQUENCIAL")).setAsFloat(k);
@@ -655,62 +656,62 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasDoTitulo()
         valor->setVisible(visivel);
         if (visivel) rotulo->setText(QStringLiteral("Liquidado (%1) ").arg(cifra));
     };
-    lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
+    d->lbMoedaEstrangeira->setText(MainTable->fieldByName(QStringLiteral("CIFRA")).asString());
     if (moedas.lida) ajustaPaineisDaMoedaDoTitulo();
     if (!moedas.lida) {
-        linha(LbEstrangeira1, DBTextEstrangeira1, false, {});
-        linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+        linha(d->LbEstrangeira1, d->DBTextEstrangeira1, false, {});
+        linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
     } else {
-        lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(moedas.cifraNacional));
+        d->lbMoedaNacional->setText(QStringLiteral("Moeda Nacional (%1) ").arg(moedas.cifraNacional));
         const bool pagoEmEstrangeira = !moedas.moedaInternacional1.isNull();
         if (moedas.cifraEstrangeira1.isEmpty() && moedas.contaMoedaInternacional == 0 && !pagoEmEstrangeira) {
-            linha(LbEstrangeira1, DBTextEstrangeira1, false, {});
-            linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, false, {});
+            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
         } else if (moedas.contaMoedaInternacional != 1 && !pagoEmEstrangeira) {
-            linha(LbEstrangeira1, DBTextEstrangeira1, true, moedas.cifraEstrangeira1);
-            linha(LbEstrangeira2, DBTextEstrangeira2, false, {});
+            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, true, moedas.cifraEstrangeira1);
+            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, false, {});
         } else {
             if (pagoEmEstrangeira)
-                lbMoedaEstrangeira->setText(lbMoedaEstrangeira->text() + QStringLiteral(" (%1) ").arg(moedas.cifraInternacional1));
-            linha(LbEstrangeira1, DBTextEstrangeira1, pagoEmEstrangeira, moedas.cifraInternacional1);
-            linha(LbEstrangeira2, DBTextEstrangeira2, !moedas.moedaInternacional2.isNull(), moedas.cifraInternacional2);
+                d->lbMoedaEstrangeira->setText(d->lbMoedaEstrangeira->text() + QStringLiteral(" (%1) ").arg(moedas.cifraInternacional1));
+            linha(d->LbEstrangeira1, d->DBTextEstrangeira1, pagoEmEstrangeira, moedas.cifraInternacional1);
+            linha(d->LbEstrangeira2, d->DBTextEstrangeira2, !moedas.moedaInternacional2.isNull(), moedas.cifraInternacional2);
         }
     }
     const QString aberto = Q_Baixa.isEmpty() ? MainTable->fieldByName(QStringLiteral("VALOR_ATUALIZADO")).displayText()
                                              : Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).displayText();
-    DBText11->setText(aberto);
+    d->DBText11->setText(aberto);
 
     reabre(Q_HistoricoCancelamentoPagFor, "SEQUENCIAL_TITULO_PAGAR", k);
-    TabSheet7->setTabVisible(!Q_HistoricoCancelamentoPagFor.isEmpty());
+    d->TabSheet7->setTabVisible(!Q_HistoricoCancelamentoPagFor.isEmpty());
     reabre(Q_NotaEntrada, "SEQUENCIAL_TITULO_PAGAR", k);
     reabre(Q_TipoBaixa, "CHAVE", k);
     const bool adiantamento = MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A");
     if (adiantamento) reabre(Q_Total, "CHAVE", k);
-    p_Total->setVisible(adiantamento);
-    gbTipoBaixa->setVisible(adiantamento);
-    TabSheet6->setCaption(adiantamento ? QStringLiteral("Compensação") : QStringLiteral("Nota Entrada"));
+    d->p_Total->setVisible(adiantamento);
+    d->gbTipoBaixa->setVisible(adiantamento);
+    d->TabSheet6->setCaption(adiantamento ? QStringLiteral("Compensação") : QStringLiteral("Nota Entrada"));
     reabre(Q_ConversaoOrigem, "CHAVE", k);
     reabre(Q_ConversaoDestino, "CHAVE", k);
-    tbs_Conversao->setTabVisible(!Q_ConversaoDestino.isEmpty());
-    lblConversao->setText(Q_ConversaoDestino.isEmpty()
+    d->tbs_Conversao->setTabVisible(!Q_ConversaoDestino.isEmpty());
+    d->lblConversao->setText(Q_ConversaoDestino.isEmpty()
                               ? QString()
                               : QStringLiteral("Conversão: %1   Data: %2   Valor: %3")
                                     .arg(Q_ConversaoDestino.fieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).asString(),
                                          Q_ConversaoDestino.fieldByName(QStringLiteral("DATA_CONVERSAO")).asDateTime().toString(QStringLiteral("dd/MM/yyyy")),
                                          platform::text::FormatFloat(QStringLiteral(",0.00"), Q_ConversaoDestino.fieldByName(QStringLiteral("VALOR_CONVERSAO")).asFloat())));
     reabre(Q_TitulosAdiantamento, "CHAVE", k);
-    tabTitulosAdiantamento->setTabVisible(!Q_TitulosAdiantamento.isEmpty());
+    d->tabTitulosAdiantamento->setTabVisible(!Q_TitulosAdiantamento.isEmpty());
     reabre(Q_HistoricoCancelamento, "SEQUENCIAL_TITULO", k);
     // The favoured party is chosen only while the title has no payment instruction.
     const bool semModalidade = Modalidades.Q_Titulo_Modalidade.active() && Modalidades.Q_Titulo_Modalidade.isEmpty();
-    edtFavorecido->setEnabled(semModalidade);
-    btnFavorecido->setEnabled(semModalidade);
+    d->edtFavorecido->setEnabled(semModalidade);
+    d->btnFavorecido->setEnabled(semModalidade);
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_NotaEntradaAfterOpen()
 {
     formata(Q_NotaEntrada, {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}, QStringLiteral(",0.00"));
-    B_AnexosNotaEntrada->setEnabled(!Q_NotaEntrada.isEmpty());
+    d->B_AnexosNotaEntrada->setEnabled(!Q_NotaEntrada.isEmpty());
 }
 
 // ------------------------------------------------------------------ occurrences
@@ -881,7 +882,7 @@ void TF_Titulo_Pagar_Detalhe::GravaArquivoAnexado()
 
 void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
 {
-    if (!B_AdicionaAnexos->isEnabled()) return;
+    if (!d->B_AdicionaAnexos->isEnabled()) return;
     db::Query& t = *MainTable;
     if (!t.isEditing()) return;
     if (t.state() == DatasetState::Insert) {
@@ -896,7 +897,7 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick()
 
 void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
 {
-    if (!B_ModificaAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    if (!d->B_ModificaAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
     db::Query& t = *MainTable;
     if (t.state() == DatasetState::Insert) {
         Grava();
@@ -907,7 +908,7 @@ void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick()
 
 void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick()
 {
-    if (!B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
+    if (!d->B_ExcluiAnexos->isEnabled() || !Q_TituloPagarAnexos.active() || Q_TituloPagarAnexos.isEmpty()) return;
     F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos, true);
     AbreAnexos();
 }
@@ -947,7 +948,7 @@ void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick()
         ui::dialogs().error(QStringLiteral("Informe o Fornecedor!"));
         db::abort();
     }
-    ui::focusControl(edtFavorecido);
+    ui::focusControl(d->edtFavorecido);
     if (!F_PesquisaGlobal5) return;
     // The search dialog takes no parameters: the supplier goes in as its number.
     const QVariant r = F_PesquisaGlobal5->Open(
@@ -1010,7 +1011,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaRotuloFavorecido()
 {
     if (!MainTable || !MainTable->active()) return;
     const QString tipo = MainTable->fieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO_CCE")).asString();
-    lblCNPJ->setText(tipo == QLatin1String("J") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"));
+    d->lblCNPJ->setText(tipo == QLatin1String("J") ? QStringLiteral("CNPJ") : QStringLiteral("CPF"));
     const QVariant mascara = tipo == QLatin1String("J") ? LeConfiguracao(QStringLiteral("MASCARA_CNPJ"))
                            : tipo == QLatin1String("F") ? LeConfiguracao(QStringLiteral("MASCARA_CPF"))
                                                         : QVariant();
@@ -1062,8 +1063,8 @@ bool TF_Titulo_Pagar_Detalhe::VerificaPrazoMinimo()
     if (conexao().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fin.item_conversao_pagar WHERE sequencial_titulo_destino = :1"), {k}).toInt() > 0)
         return true;
     ui::dialogs().information(QStringLiteral("O prazo de vencimento deve ser maior que %1 dias!").arg(limite));
-    PageControl1->setActivePage(TabSheet1);
-    ui::focusControl(DBDateEdit2);
+    d->PageControl1->setActivePage(d->TabSheet1);
+    ui::focusControl(d->DBDateEdit2);
     return false;
 }
 
@@ -1106,17 +1107,17 @@ void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit()
     db::Query& t = *MainTable;
     if (t.isEditing()) {
         if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
-            DBDateEdit4->setEnabled(true);
-            DBComboBox1->setEnabled(true);
-            ui::setBackground(DBComboBox1, QColor(Qt::white));
-            ui::focusControl(DBComboBox1);
+            d->DBDateEdit4->setEnabled(true);
+            d->DBComboBox1->setEnabled(true);
+            ui::setBackground(d->DBComboBox1, QColor(Qt::white));
+            ui::focusControl(d->DBComboBox1);
             if (t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() != 0) t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).setAsFloat(0);
         } else {
             t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
-            DBDateEdit4->setEnabled(false);
-            DBComboBox1->setEnabled(false);
-            ui::setBackground(DBComboBox1, QColor(0xF0, 0xF0, 0xF0));
-            ui::focusControl(DBEdit16);
+            d->DBDateEdit4->setEnabled(false);
+            d->DBComboBox1->setEnabled(false);
+            ui::setBackground(d->DBComboBox1, QColor(0xF0, 0xF0, 0xF0));
+            ui::focusControl(d->DBEdit16);
         }
     }
     CalculaValorLiquido();
@@ -1127,13 +1128,13 @@ void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit()
     db::Query& t = *MainTable;
     if (t.isEditing()) {
         if (t.fieldByName(QStringLiteral("DESCONTO")).asFloat() != 0) {
-            DBDateEdit4->setEnabled(true);
-            ui::focusControl(DBDateEdit4);
+            d->DBDateEdit4->setEnabled(true);
+            ui::focusControl(d->DBDateEdit4);
             if (t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).asFloat() != 0) t.fieldByName(QStringLiteral("DESCONTO_DIARIO")).setAsFloat(0);
         } else {
             t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
-            DBDateEdit4->setEnabled(false);
-            ui::focusControl(DBEdit16);
+            d->DBDateEdit4->setEnabled(false);
+            ui::focusControl(d->DBEdit16);
         }
     }
     CalculaValorLiquido();
@@ -1157,7 +1158,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit4Exit()
     if (t.isEditing() && !limite.isNull() && !venc.isNull() && limite.asDateTime().date() > venc.asDateTime().date()) {
         ui::dialogs().information(QStringLiteral("ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!"));
         t.fieldByName(QStringLiteral("DATA_DESCONTO")).clear();
-        if (ui::canFocus(DBDateEdit4)) ui::focusControl(DBDateEdit4);
+        if (ui::canFocus(d->DBDateEdit4)) ui::focusControl(d->DBDateEdit4);
     }
     CalculaValorLiquido();
 }
@@ -1251,12 +1252,12 @@ void TF_Titulo_Pagar_Detalhe::ImprimeHistoricoPagamento()
         l->top = topo;
     };
     // The foreign line as the first foreign row on screen: hidden there, "Em Aberto" moves up.
-    const bool estrangeira = !LbEstrangeira1->isHidden();
+    const bool estrangeira = !d->LbEstrangeira1->isHidden();
     poe("Original", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR")).asFloat()), true, 5);
     poe("Atualizado", platform::text::FormatFloat(valor, MainTable->fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat()), true, 9.23);
     poe("LiquidadoNacional", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat()), true, 13.5);
-    r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = LbNacional->text();
-    r.summary.find(QStringLiteral("RotuloLiquidadoEstrangeira"))->text = LbEstrangeira1->text();
+    r.summary.find(QStringLiteral("RotuloLiquidadoNacional"))->text = d->LbNacional->text();
+    r.summary.find(QStringLiteral("RotuloLiquidadoEstrangeira"))->text = d->LbEstrangeira1->text();
     // Without a foreign currency paid, "Em Aberto" takes the foreign line's place.
     poe("LiquidadoEstrangeira", platform::text::FormatFloat(valor, Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat()),
         estrangeira, 17.73);

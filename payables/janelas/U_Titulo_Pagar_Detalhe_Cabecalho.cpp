@@ -3,6 +3,7 @@
 // handlers with the unlinking of the title's invoices, and the show-time locks of forecast,
 // "METODO_C" and working-capital titles.
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/ApoioJanelas.h"
 
 #include "payables/titulos/RegrasTituloPagar.h"
@@ -94,61 +95,61 @@ void TF_Titulo_Pagar_Detalhe::montaPesquisasCabecalho()
 {
     db::DataSource* ds = &Lista.DS_TituloPagar;
     // The contract of a contract title, beside the header's rows.
-    auto* g = qobject_cast<QGridLayout*>(Panel1->layout());
-    Label40 = new ui::Label(Panel1, QStringLiteral("Label40"), QStringLiteral("Contrato"));
-    DBEdit18 = new ui::DBEdit(Panel1, QStringLiteral("DBEdit18"));
-    DBEdit18->setDataSource(ds);
-    DBEdit18->setDataField(QStringLiteral("ID_CONTRATO"));
-    B_Contrato = new ui::SpeedButton(Panel1, QStringLiteral("B_Contrato"), QStringLiteral("..."));
+    auto* g = qobject_cast<QGridLayout*>(d->Panel1->layout());
+    d->Label40 = new ui::Label(d->Panel1, QStringLiteral("Label40"), QStringLiteral("Contrato"));
+    d->DBEdit18 = new ui::DBEdit(d->Panel1, QStringLiteral("DBEdit18"));
+    d->DBEdit18->setDataSource(ds);
+    d->DBEdit18->setDataField(QStringLiteral("ID_CONTRATO"));
+    d->B_Contrato = new ui::SpeedButton(d->Panel1, QStringLiteral("B_Contrato"), QStringLiteral("..."));
     if (g) {
         const int r = g->rowCount();
-        g->addWidget(Label40, r, 0);
-        g->addWidget(DBEdit18, r, 1);
-        g->addWidget(B_Contrato, r, 2);
+        g->addWidget(d->Label40, r, 0);
+        g->addWidget(d->DBEdit18, r, 1);
+        g->addWidget(d->B_Contrato, r, 2);
     }
-    lblDocumento = new ui::Label(Panel1, QStringLiteral("lblDocumento"), QStringLiteral("Documento"));
-    dbdtDocumento = new ui::DBEdit(Panel1, QStringLiteral("dbdtDocumento"));
-    dbdtDocumento->setDataSource(ds);
-    dbdtDocumento->setDataField(QStringLiteral("DOCUMENTO"));
-    b_Matricula = new ui::SpeedButton(Panel1, QStringLiteral("b_Matricula"), QStringLiteral("..."));
+    d->lblDocumento = new ui::Label(d->Panel1, QStringLiteral("lblDocumento"), QStringLiteral("Documento"));
+    d->dbdtDocumento = new ui::DBEdit(d->Panel1, QStringLiteral("dbdtDocumento"));
+    d->dbdtDocumento->setDataSource(ds);
+    d->dbdtDocumento->setDataField(QStringLiteral("DOCUMENTO"));
+    d->b_Matricula = new ui::SpeedButton(d->Panel1, QStringLiteral("b_Matricula"), QStringLiteral("..."));
     if (g) {
         const int r = g->rowCount();
-        g->addWidget(lblDocumento, r, 0);
-        g->addWidget(dbdtDocumento, r, 1);
-        g->addWidget(b_Matricula, r, 2);
+        g->addWidget(d->lblDocumento, r, 0);
+        g->addWidget(d->dbdtDocumento, r, 1);
+        g->addWidget(d->b_Matricula, r, 2);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato, lblDocumento, dbdtDocumento, b_Matricula})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Label40, d->DBEdit18, d->B_Contrato, d->lblDocumento, d->dbdtDocumento, d->b_Matricula})
         w->setVisible(false);
 
-    b_Banco = new ui::SpeedButton(TabSheet1, QStringLiteral("b_Banco"), QStringLiteral("..."));
-    b_indice = new ui::SpeedButton(TabSheet1, QStringLiteral("b_indice"), QStringLiteral("..."));
-    botaoAoLado(DBEdit10, b_Banco);
-    botaoAoLado(DBEdit4, b_indice);
+    d->b_Banco = new ui::SpeedButton(d->TabSheet1, QStringLiteral("b_Banco"), QStringLiteral("..."));
+    d->b_indice = new ui::SpeedButton(d->TabSheet1, QStringLiteral("b_indice"), QStringLiteral("..."));
+    botaoAoLado(d->DBEdit10, d->b_Banco);
+    botaoAoLado(d->DBEdit4, d->b_indice);
 
-    AoClicar(b_Empresa, this, [this] { b_EmpresaClick(); });
-    AoClicar(B_Local, this, [this] { B_LocalClick(); });
-    AoClicar(B_Especie, this, [this] { B_EspecieClick(); });
-    AoClicar(b_Fornecedor, this, [this] { b_FornecedorClick(); });
-    AoClicar(b_Banco, this, [this] { b_BancoClick(); });
-    AoClicar(b_indice, this, [this] { b_indiceClick(); });
-    AoClicar(B_Contrato, this, [this] { B_ContratoClick(); });
-    AoClicar(b_Matricula, this, [this] { b_MatriculaClick(); });
+    AoClicar(d->b_Empresa, this, [this] { b_EmpresaClick(); });
+    AoClicar(d->B_Local, this, [this] { B_LocalClick(); });
+    AoClicar(d->B_Especie, this, [this] { B_EspecieClick(); });
+    AoClicar(d->b_Fornecedor, this, [this] { b_FornecedorClick(); });
+    AoClicar(d->b_Banco, this, [this] { b_BancoClick(); });
+    AoClicar(d->b_indice, this, [this] { b_indiceClick(); });
+    AoClicar(d->B_Contrato, this, [this] { B_ContratoClick(); });
+    AoClicar(d->b_Matricula, this, [this] { b_MatriculaClick(); });
     // F3 in a field clicks its search button while the button is enabled.
     for (const auto& [campo, botao] : std::initializer_list<std::pair<QWidget*, ui::SpeedButton*>>{
-             {DBEdit20, b_Empresa}, {DBEdit13, B_Local}, {DBEdit15, B_Especie}, {DBEdit2, b_Fornecedor},
-             {DBEdit10, b_Banco}, {DBEdit4, b_indice}, {DBEdit18, B_Contrato}, {dbdtDocumento, b_Matricula}})
+             {d->DBEdit20, d->b_Empresa}, {d->DBEdit13, d->B_Local}, {d->DBEdit15, d->B_Especie}, {d->DBEdit2, d->b_Fornecedor},
+             {d->DBEdit10, d->b_Banco}, {d->DBEdit4, d->b_indice}, {d->DBEdit18, d->B_Contrato}, {d->dbdtDocumento, d->b_Matricula}})
         ui::connectSearchKey(campo, botao);
-    DBEdit18->OnExit = [this] { DBEdit18Exit(); };
+    d->DBEdit18->OnExit = [this] { DBEdit18Exit(); };
 
     // The origin group: its click, and entering and leaving it (the focus moving into or
     // out of its buttons).
     // The user's click (after the group wrote the value) and every change of the value,
     // also by the record moving.
-    RG_Origem->OnUserClick = [this] { RG_OrigemClick(); };
-    RG_Origem->OnClick = [this] { RG_OrigemChange(); };
+    d->RG_Origem->OnUserClick = [this] { RG_OrigemClick(); };
+    d->RG_Origem->OnClick = [this] { RG_OrigemChange(); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
-        const bool estava = antes && (antes == RG_Origem || RG_Origem->isAncestorOf(antes));
-        const bool esta = agora && (agora == RG_Origem || RG_Origem->isAncestorOf(agora));
+        const bool estava = antes && (antes == d->RG_Origem || d->RG_Origem->isAncestorOf(antes));
+        const bool esta = agora && (agora == d->RG_Origem || d->RG_Origem->isAncestorOf(agora));
         if (!estava && esta) RG_OrigemEnter();
         if (estava && !esta) ui::firewall([&] { RG_OrigemExit(); });
     });
@@ -163,7 +164,7 @@ static const QString kEmpresasPermitidas = QStringLiteral(
 
 void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
 {
-    ui::focusControl(DBEdit20);
+    ui::focusControl(d->DBEdit20);
     const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
     if (!MainTable->isEditing()) MainTable->edit();
@@ -173,7 +174,7 @@ void TF_Titulo_Pagar_Detalhe::b_EmpresaClick()
 
 void TF_Titulo_Pagar_Detalhe::B_LocalClick()
 {
-    ui::focusControl(DBEdit13);
+    ui::focusControl(d->DBEdit13);
     const QVariant r = escolheEm5(kEmpresasPermitidas, 1, 2, 1);
     if (!escolhido(r)) return;
     if (!MainTable->isEditing()) MainTable->edit();
@@ -183,7 +184,7 @@ void TF_Titulo_Pagar_Detalhe::B_LocalClick()
 
 void TF_Titulo_Pagar_Detalhe::B_EspecieClick()
 {
-    ui::focusControl(DBEdit15);
+    ui::focusControl(d->DBEdit15);
     const QVariant r = escolheEm(QStringLiteral("SELECT E.DESCRICAO \"Descrição\", E.CODIGO_ESPECIE \"Código\""
                                                 " FROM korva_fin.especie_titulo E WHERE EXISTS (SELECT 1 FROM korva_fin.especie_titulo_usuario U"
                                                 " WHERE U.ID_ESPECIE_TITULO = E.SEQUENCIAL_ESPECIE_TITULO AND U.USUARIO = :USUARIO)"
@@ -197,20 +198,20 @@ void TF_Titulo_Pagar_Detalhe::B_EspecieClick()
 
 void TF_Titulo_Pagar_Detalhe::b_FornecedorClick()
 {
-    ui::focusControl(DBEdit2);
+    ui::focusControl(d->DBEdit2);
     const QVariant r = escolheEm5(QStringLiteral("SELECT F.RAZAO_SOCIAL \"Nome\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CNPJ\","
                                                  " F.NOME_FANTASIA \"Nome Fantasia\" FROM korva_mat.fornecedor F"
                                                  " JOIN korva_ven.entidade V ON V.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.SITUACAO = 'A'"),
                                   2, 1, 1);
     if (!escolhido(r)) return;
     if (!MainTable->isEditing()) MainTable->edit();
-    MainTable->fieldByName(DBEdit2->dataField()).setValue(r);
+    MainTable->fieldByName(d->DBEdit2->dataField()).setValue(r);
     DBEdit2Exit();
 }
 
 void TF_Titulo_Pagar_Detalhe::b_BancoClick()
 {
-    ui::focusControl(DBEdit10);
+    ui::focusControl(d->DBEdit10);
     const QVariant r = escolheEm(QStringLiteral("SELECT NOME \"Banco\", CODIGO_BANCO \"Código\" FROM korva_fin.banco"
                                                 " WHERE NOME LIKE :WordSearch ORDER BY NOME"),
                                  2, true);
@@ -222,7 +223,7 @@ void TF_Titulo_Pagar_Detalhe::b_BancoClick()
 
 void TF_Titulo_Pagar_Detalhe::b_indiceClick()
 {
-    ui::focusControl(DBEdit4);
+    ui::focusControl(d->DBEdit4);
     const QVariant r = escolheEm(QStringLiteral("SELECT DESCRICAO \"Descricao\", CODIGO_INDICE \"Código\" FROM korva_fin.indice"
                                                 " ORDER BY DESCRICAO"),
                                  2, false);
@@ -253,7 +254,7 @@ void TF_Titulo_Pagar_Detalhe::B_ContratoClick()
 
 void TF_Titulo_Pagar_Detalhe::b_MatriculaClick()
 {
-    ui::focusControl(dbdtDocumento);
+    ui::focusControl(d->dbdtDocumento);
     // The dialog takes its statement whole: the company goes in as its number.
     const QVariant r = escolheEm5(
         QStringLiteral("SELECT M.ID_MATRICULA \"Matricula\", M.ANO \"Ano\", A.CODIGO_ALUNO \"Código\", A.NOME \"Aluno\","
@@ -275,7 +276,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit18Exit()
     if (contrato.isNull() || contrato.asString().trimmed().isEmpty()) return;
     if (payables::contratoDoFornecedor(conexao(), contrato.value(), t.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).value())) return;
     ui::dialogs().warning(QStringLiteral("Este contrato não pertence a este fornecedor !"));
-    ui::focusControl(DBEdit18);
+    ui::focusControl(d->DBEdit18);
     db::abort();
 }
 
@@ -291,9 +292,9 @@ void TF_Titulo_Pagar_Detalhe::ajustaLocalCobranca()
     q.paramByName(QStringLiteral("USUARIO")).setAsString(UsuarioAtual());
     q.open();
     if (q.isEmpty()) {
-        DBEdit13->setEnabled(true);
-        B_Local->setEnabled(true);
-        ui::setBackground(DBEdit13, kBranco);
+        d->DBEdit13->setEnabled(true);
+        d->B_Local->setEnabled(true);
+        ui::setBackground(d->DBEdit13, kBranco);
         return;
     }
     Field& local = t.fieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"));
@@ -301,34 +302,34 @@ void TF_Titulo_Pagar_Detalhe::ajustaLocalCobranca()
         local.setValue(q.field(0).value());
         t.fieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL")).setValue(q.field(1).value());
     }
-    DBEdit13->setEnabled(false);
-    B_Local->setEnabled(false);
-    ui::setBackground(DBEdit13, kMenu);
+    d->DBEdit13->setEnabled(false);
+    d->B_Local->setEnabled(false);
+    ui::setBackground(d->DBEdit13, kMenu);
 }
 
 // ------------------------------------------------------------------ origin group
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemEnter()
 {
-    oldOrigem = RG_Origem->itemIndex();
+    oldOrigem = d->RG_Origem->itemIndex();
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
 {
     db::Query& t = *MainTable;
-    const int posicao = RG_Origem->itemIndex();
+    const int posicao = d->RG_Origem->itemIndex();
     const bool mostraNotas = posicao >= 0 && posicao <= 2;
-    TabSheet6->setTabVisible(mostraNotas);
-    DBEdit20->setEnabled(!mostraNotas);
+    d->TabSheet6->setTabVisible(mostraNotas);
+    d->DBEdit20->setEnabled(!mostraNotas);
     if (posicao == 0 && t.isEditing()) t.fieldByName(QStringLiteral("ORIGEM")).setAsString(QStringLiteral("M"));
     if (t.state() == DatasetState::Edit) {
         const bool replicacao = LeConfiguracao(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1;
-        DBEdit20->setEnabled(!replicacao);
-        b_Empresa->setEnabled(!replicacao);
-        ui::setReadOnly(DBEdit20, replicacao);
+        d->DBEdit20->setEnabled(!replicacao);
+        d->b_Empresa->setEnabled(!replicacao);
+        ui::setReadOnly(d->DBEdit20, replicacao);
     }
-    pinta(DBEdit2);
-    pinta(DBEdit20);
+    pinta(d->DBEdit2);
+    pinta(d->DBEdit20);
     ajustaLocalCobranca();
     if (posicao <= 2 || !Q_NotaEntrada.active() || Q_NotaEntrada.isEmpty()) return;
     // Leaving the invoice origins unlinks the title's invoices, at once and for good.
@@ -346,9 +347,9 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick()
     }
     if (t.isEditing() && oldOrigem >= 0 && oldOrigem < m_letras.size())
         t.fieldByName(QStringLiteral("ORIGEM")).setAsString(m_letras.at(oldOrigem));
-    RG_Origem->setItemIndex(oldOrigem);
-    RG_Origem->update();
-    ui::focusControl(RG_Origem);
+    d->RG_Origem->setItemIndex(oldOrigem);
+    d->RG_Origem->update();
+    ui::focusControl(d->RG_Origem);
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
@@ -356,11 +357,11 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange()
     if (!MainTable || !MainTable->active()) return;
     db::Query& t = *MainTable;
     const QString origem = t.fieldByName(QStringLiteral("ORIGEM")).asString();
-    TabSheet6->setTabVisible(origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A"));
+    d->TabSheet6->setTabVisible(origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A"));
     const bool semCambio = t.fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0;
     const bool contrato = (origem == QLatin1String("T") || (origem == QLatin1String("P") && Lista.v_CadastroContrato)) && semCambio;
-    for (QWidget* w : std::initializer_list<QWidget*>{Label40, DBEdit18, B_Contrato}) w->setVisible(contrato);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblDocumento, dbdtDocumento, b_Matricula}) w->setVisible(origem == QLatin1String("C"));
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Label40, d->DBEdit18, d->B_Contrato}) w->setVisible(contrato);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->lblDocumento, d->dbdtDocumento, d->b_Matricula}) w->setVisible(origem == QLatin1String("C"));
 }
 
 void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
@@ -368,28 +369,28 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemExit()
     if (!MainTable || !MainTable->active()) return;
     if (MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("T")
         && MainTable->fieldByName(QStringLiteral("CONTRATO_CAMBIO")).asFloat() == 0)
-        ui::focusControl(DBEdit18);
+        ui::focusControl(d->DBEdit18);
 }
 
 void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
 {
     db::Query& t = Lista.Q_TituloPagar;
-    if (t.state() != DatasetState::Edit || RG_Origem->itemIndex() < 0
-        || m_letras.value(RG_Origem->itemIndex()) != QLatin1String("P"))
+    if (t.state() != DatasetState::Edit || d->RG_Origem->itemIndex() < 0
+        || m_letras.value(d->RG_Origem->itemIndex()) != QLatin1String("P"))
         return;
     const QString situacao = t.fieldByName(QStringLiteral("SITUACAO_APROVACAO")).asString();
     if (situacao != QLatin1String("N") && situacao != QLatin1String("V")) return;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBDateEdit2, DBDateEdit3, DBEdit7, DBEdit1, DBEdit15}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBDateEdit2, d->DBDateEdit3, d->DBEdit7, d->DBEdit1, d->DBEdit15}) {
         w->setEnabled(true);
         ui::setBackground(w, kBranco);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{B_Especie, edmObservacao, b_adiciona, b_modifica, b_exclui}) w->setEnabled(true);
-    RG_Origem->setEnabled(true);
-    for (int i : {0, 1, 2, 4, 5, 6}) RG_Origem->setItemEnabled(i, false);
-    RG_Origem->setItemEnabled(3, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->B_Especie, d->edmObservacao, d->b_adiciona, d->b_modifica, d->b_exclui}) w->setEnabled(true);
+    d->RG_Origem->setEnabled(true);
+    for (int i : {0, 1, 2, 4, 5, 6}) d->RG_Origem->setItemEnabled(i, false);
+    d->RG_Origem->setItemEnabled(3, true);
     if (Lista.v_CadastroContrato) {
-        RG_Origem->setItemEnabled(0, true);
-        RG_Origem->setItemEnabled(1, true);
+        d->RG_Origem->setItemEnabled(0, true);
+        d->RG_Origem->setItemEnabled(1, true);
     }
 }
 
@@ -398,8 +399,8 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao()
 void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
 {
     if (LeConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() != QLatin1String("METODO_C")) return;
-    if (auto* form = DBDateEdit1->parentWidget()->findChild<QFormLayout*>())
-        if (auto* rotulo = qobject_cast<QLabel*>(form->labelForField(DBDateEdit1))) rotulo->setText(QStringLiteral("Movimento"));
+    if (auto* form = d->DBDateEdit1->parentWidget()->findChild<QFormLayout*>())
+        if (auto* rotulo = qobject_cast<QLabel*>(form->labelForField(d->DBDateEdit1))) rotulo->setText(QStringLiteral("Movimento"));
     db::Query& t = *MainTable;
     db::Query q;
     q.setSql(QStringLiteral("SELECT NUMERO_RECNO_DATAFLEX, SITUACAO_APROVACAO,"
@@ -409,15 +410,15 @@ void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
     q.open();
     const bool integrado = !q.isEmpty() && !vazio(q.field(0).value());
     auto local = [this](bool on) {
-        DBEdit13->setEnabled(on);
-        B_Local->setEnabled(on);
+        d->DBEdit13->setEnabled(on);
+        d->B_Local->setEnabled(on);
     };
     // A title that came from the integration keeps its collecting place and supplier open.
     if (integrado) {
         local(true);
-        DBEdit2->setEnabled(true);
-        b_Fornecedor->setEnabled(true);
-        ui::setBackground(DBEdit2, kBranco);
+        d->DBEdit2->setEnabled(true);
+        d->b_Fornecedor->setEnabled(true);
+        ui::setBackground(d->DBEdit2, kBranco);
     }
     if (!t.isEditing()) return;
     if (integrado) {
@@ -435,18 +436,18 @@ void TF_Titulo_Pagar_Detalhe::aplicaMetodoC()
 void TF_Titulo_Pagar_Detalhe::travaCapitalGiro()
 {
     if (!Lista.vCapitalGiro) return;
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, TabSheet1, TabSheet2, TabSheet4, TabSheet5}) HabilitaEdicao(w, 0);
-    HabilitaEdicaoControle(DBDateEdit3, 1);
-    HabilitaEdicaoControle(DBDateEdit2, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{d->Panel1, d->TabSheet1, d->TabSheet2, d->TabSheet4, d->TabSheet5}) HabilitaEdicao(w, 0);
+    HabilitaEdicaoControle(d->DBDateEdit3, 1);
+    HabilitaEdicaoControle(d->DBDateEdit2, 0);
 }
 
 void TF_Titulo_Pagar_Detalhe::travaFolhaPagamento()
 {
     if (!MainTable || MainTable->fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("L")) return;
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit13, DBEdit15, DBEdit18, DBEdit20, DBEdit4, DBEdit7, dbMultaPerc,
-                                                      dbMoraPerc, DBEdit12, DBEdit8, DBEdit9, DBEdit14, DBEdit11, DBEdit16, DBEdit10,
-                                                      dbEdtTaxaBoleto, dbdtDocumento, B_Local, b_Empresa, B_Especie, b_Fornecedor,
-                                                      B_Contrato, b_Matricula, b_indice, b_Banco, DBDateEdit1, DBDateEdit2, DBDateEdit3,
-                                                      DBDateEdit4, edmObservacao, DBComboBox1, AdrockDBCalcEdit4, RG_Origem})
+    for (QWidget* w : std::initializer_list<QWidget*>{d->DBEdit1, d->DBEdit2, d->DBEdit13, d->DBEdit15, d->DBEdit18, d->DBEdit20, d->DBEdit4, d->DBEdit7, d->dbMultaPerc,
+                                                      d->dbMoraPerc, d->DBEdit12, d->DBEdit8, d->DBEdit9, d->DBEdit14, d->DBEdit11, d->DBEdit16, d->DBEdit10,
+                                                      d->dbEdtTaxaBoleto, d->dbdtDocumento, d->B_Local, d->b_Empresa, d->B_Especie, d->b_Fornecedor,
+                                                      d->B_Contrato, d->b_Matricula, d->b_indice, d->b_Banco, d->DBDateEdit1, d->DBDateEdit2, d->DBDateEdit3,
+                                                      d->DBDateEdit4, d->edmObservacao, d->DBComboBox1, d->AdrockDBCalcEdit4, d->RG_Origem})
         w->setEnabled(false);
 }

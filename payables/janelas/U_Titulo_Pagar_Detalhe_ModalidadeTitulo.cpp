@@ -5,6 +5,7 @@
 // Bradesco account digits, the paying bank, same-bank forms and the bar-coded bills.
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"

@@ -5,6 +5,7 @@
 #include "payables/janelas/U_Titulo_Pagar.h"
 #include "payables/ApoioJanelas.h"
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/titulos/ValorLiquido.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -63,63 +64,63 @@ void TF_Titulo_Pagar_Detalhe::montaMoeda()
 
     // First tab: the day's quotation and the exchange closing.
     auto* cotacao = new QHBoxLayout;
-    Label45 = new ui::Label(TabSheet1, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
-    DBText28 = textoDe(TabSheet1, "DBText28", ds, "COTACAO_DIA");
-    cotacao->addWidget(Label45);
-    cotacao->addWidget(DBText28);
+    d->Label45 = new ui::Label(d->TabSheet1, QStringLiteral("Label45"), QStringLiteral("Cotação Dia"));
+    d->DBText28 = textoDe(d->TabSheet1, "DBText28", ds, "COTACAO_DIA");
+    cotacao->addWidget(d->Label45);
+    cotacao->addWidget(d->DBText28);
     cotacao->addStretch();
-    layoutDe(TabSheet1)->addLayout(cotacao);
-    pnlFechamentoCambio = new ui::GroupBox(TabSheet1, QStringLiteral("pnlFechamentoCambio"), QStringLiteral("Fechamento Câmbio"));
-    auto* fechamento = new QFormLayout(pnlFechamentoCambio);
-    cxDBDateEdit1 = new ui::DBDateEdit(pnlFechamentoCambio, QStringLiteral("cxDBDateEdit1"));
-    cxDBDateEdit1->setDataSource(ds);
-    cxDBDateEdit1->setDataField(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
-    fechamento->addRow(QStringLiteral("Data"), cxDBDateEdit1);
-    DBEdit3 = new ui::DBEdit(pnlFechamentoCambio, QStringLiteral("DBEdit3"));
-    DBEdit3->setDataSource(ds);
-    DBEdit3->setDataField(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
-    fechamento->addRow(QStringLiteral("Valor"), DBEdit3);
-    layoutDe(TabSheet1)->addWidget(pnlFechamentoCambio);
-    Label45->setVisible(false);
-    DBText28->setVisible(false);
-    pnlFechamentoCambio->setVisible(false);
+    layoutDe(d->TabSheet1)->addLayout(cotacao);
+    d->pnlFechamentoCambio = new ui::GroupBox(d->TabSheet1, QStringLiteral("pnlFechamentoCambio"), QStringLiteral("Fechamento Câmbio"));
+    auto* fechamento = new QFormLayout(d->pnlFechamentoCambio);
+    d->cxDBDateEdit1 = new ui::DBDateEdit(d->pnlFechamentoCambio, QStringLiteral("cxDBDateEdit1"));
+    d->cxDBDateEdit1->setDataSource(ds);
+    d->cxDBDateEdit1->setDataField(QStringLiteral("DATA_FECHAMENTO_CAMBIO"));
+    fechamento->addRow(QStringLiteral("Data"), d->cxDBDateEdit1);
+    d->DBEdit3 = new ui::DBEdit(d->pnlFechamentoCambio, QStringLiteral("DBEdit3"));
+    d->DBEdit3->setDataSource(ds);
+    d->DBEdit3->setDataField(QStringLiteral("VALOR_FECHAMENTO_CAMBIO"));
+    fechamento->addRow(QStringLiteral("Valor"), d->DBEdit3);
+    layoutDe(d->TabSheet1)->addWidget(d->pnlFechamentoCambio);
+    d->Label45->setVisible(false);
+    d->DBText28->setVisible(false);
+    d->pnlFechamentoCambio->setVisible(false);
 
     // Instructions tab: the part of the value no live instruction covers yet.
     auto* carteira = new QHBoxLayout;
-    carteira->addWidget(new ui::Label(TabSheet4, QString(), QStringLiteral("Valor Carteira")));
-    DBTextValorCarteira = textoDe(TabSheet4, "DBTextValorCarteira", ds, "VALOR_CARTEIRA");
-    carteira->addWidget(DBTextValorCarteira);
+    carteira->addWidget(new ui::Label(d->TabSheet4, QString(), QStringLiteral("Valor Carteira")));
+    d->DBTextValorCarteira = textoDe(d->TabSheet4, "DBTextValorCarteira", ds, "VALOR_CARTEIRA");
+    carteira->addWidget(d->DBTextValorCarteira);
     carteira->addStretch();
-    layoutDe(TabSheet4)->addLayout(carteira);
+    layoutDe(d->TabSheet4)->addLayout(carteira);
     Modalidades.Q_Titulo_Modalidade.afterOpen = [this](db::Dataset&) { Q_Titulo_ModalidadeAfterOpen(); };
 
     // History tab: legend, quotation and foreign currency beside the national panel.
-    pLegenda = new ui::Panel(pPaineisMoeda, QStringLiteral("pLegenda"));
-    pLegenda->setGeometry(0, 0, kLarguraLegenda, kAlturaPaineis);
-    auto* legenda = new QVBoxLayout(pLegenda);
-    legenda->addWidget(new ui::Label(pLegenda, QString(), QStringLiteral("Legenda")));
-    legenda->addWidget(new ui::Label(pLegenda, QStringLiteral("lbLiquidacao"), QStringLiteral("Liquidação")));
-    auto* estorno = new ui::Label(pLegenda, QStringLiteral("lbEstorno"), QStringLiteral("Estorno"));
+    d->pLegenda = new ui::Panel(d->pPaineisMoeda, QStringLiteral("pLegenda"));
+    d->pLegenda->setGeometry(0, 0, kLarguraLegenda, kAlturaPaineis);
+    auto* legenda = new QVBoxLayout(d->pLegenda);
+    legenda->addWidget(new ui::Label(d->pLegenda, QString(), QStringLiteral("Legenda")));
+    legenda->addWidget(new ui::Label(d->pLegenda, QStringLiteral("lbLiquidacao"), QStringLiteral("Liquidação")));
+    auto* estorno = new ui::Label(d->pLegenda, QStringLiteral("lbEstorno"), QStringLiteral("Estorno"));
     estorno->setStyleSheet(QStringLiteral("color: red"));
     legenda->addWidget(estorno);
     legenda->addStretch();
 
-    pCotacao = new ui::Panel(pPaineisMoeda, QStringLiteral("pCotacao"));
-    pCotacao->setGeometry(602, 0, kLarguraCotacao, kAlturaPaineis);
-    auto* cot = new QVBoxLayout(pCotacao);
-    cot->addWidget(new ui::Label(pCotacao, QString(), QStringLiteral("Cotação")));
-    cot->addWidget(textoDe(pCotacao, "DBTextValorCambio", ds, "VALOR_CAMBIO"));
-    cot->addWidget(textoDe(pCotacao, "DBTextCotacaoHoje", ds, "COTACAO_HOJE"));
+    d->pCotacao = new ui::Panel(d->pPaineisMoeda, QStringLiteral("pCotacao"));
+    d->pCotacao->setGeometry(602, 0, kLarguraCotacao, kAlturaPaineis);
+    auto* cot = new QVBoxLayout(d->pCotacao);
+    cot->addWidget(new ui::Label(d->pCotacao, QString(), QStringLiteral("Cotação")));
+    cot->addWidget(textoDe(d->pCotacao, "DBTextValorCambio", ds, "VALOR_CAMBIO"));
+    cot->addWidget(textoDe(d->pCotacao, "DBTextCotacaoHoje", ds, "COTACAO_HOJE"));
     cot->addStretch();
 
-    pMoedaEstrangeira = new ui::Panel(pPaineisMoeda, QStringLiteral("pMoedaEstrangeira"));
-    pMoedaEstrangeira->setGeometry(680, 0, kLarguraEstrangeira, kAlturaPaineis);
-    auto* est = new QFormLayout(pMoedaEstrangeira);
-    est->addRow(QStringLiteral("Original"), textoDe(pMoedaEstrangeira, "DBTextTotalEstrangeira", ds, "VALOR_TOTAL"));
-    est->addRow(QStringLiteral("Atualizado"), textoDe(pMoedaEstrangeira, "DBTextAtualizadoEstrangeira", ds, "VALOR_ATUALIZADO_DOLAR"));
-    est->addRow(QStringLiteral("Liquidado"), textoDe(pMoedaEstrangeira, "DBTextLiquidadoEstrangeira", ds, "VALOR_LIQUIDO_DOLAR"));
-    pCotacao->setVisible(false);
-    pMoedaEstrangeira->setVisible(false);
+    d->pMoedaEstrangeira = new ui::Panel(d->pPaineisMoeda, QStringLiteral("pMoedaEstrangeira"));
+    d->pMoedaEstrangeira->setGeometry(680, 0, kLarguraEstrangeira, kAlturaPaineis);
+    auto* est = new QFormLayout(d->pMoedaEstrangeira);
+    est->addRow(QStringLiteral("Original"), textoDe(d->pMoedaEstrangeira, "DBTextTotalEstrangeira", ds, "VALOR_TOTAL"));
+    est->addRow(QStringLiteral("Atualizado"), textoDe(d->pMoedaEstrangeira, "DBTextAtualizadoEstrangeira", ds, "VALOR_ATUALIZADO_DOLAR"));
+    est->addRow(QStringLiteral("Liquidado"), textoDe(d->pMoedaEstrangeira, "DBTextLiquidadoEstrangeira", ds, "VALOR_LIQUIDO_DOLAR"));
+    d->pCotacao->setVisible(false);
+    d->pMoedaEstrangeira->setVisible(false);
 
     // The exchange rate of the title's currency on its emission date (VALOR_CAMBIO: the
     // title's own rate for a contract title, origin T).
@@ -189,15 +190,15 @@ void TF_Titulo_Pagar_Detalhe::ajustaCotacaoDia(bool recalcula)
                                                       " || TO_CHAR(korva_fin.valor_indice(:2, :1), 'FM9990D000') FROM DUAL"),
                                        {hoje, indice}));
     }
-    Label45->setVisible(estrangeiraAvulsa);
-    DBText28->setVisible(estrangeiraAvulsa);
+    d->Label45->setVisible(estrangeiraAvulsa);
+    d->DBText28->setVisible(estrangeiraAvulsa);
 }
 
 void TF_Titulo_Pagar_Detalhe::ajustaFechamentoCambio()
 {
     if (!MainTable || !MainTable->active() || (MainTable->isEmpty() && !MainTable->isEditing())) return;
     db::Query& t = *MainTable;
-    bool visivel = !pnlFechamentoCambio->isHidden();
+    bool visivel = !d->pnlFechamentoCambio->isHidden();
     try {
         db::Query c;
         c.setSql(QStringLiteral("SELECT MOEDA_NACIONAL FROM korva.config_korva"));
@@ -207,7 +208,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaFechamentoCambio()
     } catch (const db::Error&) {
         visivel = false;
     }
-    pnlFechamentoCambio->setVisible(visivel);
+    d->pnlFechamentoCambio->setVisible(visivel);
     if (visivel) return;
     // A national title keeps no exchange closing. The record is touched only when there
     // is something to empty, so that a title opened to be read is not left changed.
@@ -225,11 +226,11 @@ void TF_Titulo_Pagar_Detalhe::ajustaMoedaNaAbertura()
     if (!t.active() || (t.isEmpty() && !t.isEditing())) return;
     ajustaCotacaoDia(false);
     // A title with payments keeps its currency.
-    if (DBEdit4->isEnabled()) {
+    if (d->DBEdit4->isEnabled()) {
         const bool comPagamentos = Q_Baixa.active() && !Q_Baixa.isEmpty();
-        DBEdit4->setEnabled(!comPagamentos);
-        b_indice->setEnabled(!comPagamentos);
-        ui::setBackground(DBEdit4, comPagamentos ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
+        d->DBEdit4->setEnabled(!comPagamentos);
+        d->b_indice->setEnabled(!comPagamentos);
+        ui::setBackground(d->DBEdit4, comPagamentos ? QColor(0xF0, 0xF0, 0xF0) : QColor(Qt::white));
     }
     ajustaFechamentoCambio();
 }
@@ -238,19 +239,19 @@ void TF_Titulo_Pagar_Detalhe::ajustaMoedaNaAbertura()
 
 void TF_Titulo_Pagar_Detalhe::ajustaPaineisMoeda(bool Value)
 {
-    pLegenda->setVisible(true);
-    pMoedaNacional->setVisible(true);
-    pCotacao->setVisible(Value);
-    pMoedaEstrangeira->setVisible(Value);
-    if (!pCotacao->isHidden()) {
-        for (ui::Panel* p : {pCotacao, pMoedaEstrangeira, pMoedaNacional}) p->raise();
-        pCotacao->move(602, 0);
-        pMoedaEstrangeira->move(680, 0);
-        pMoedaNacional->move(185, 0);
-        pLegenda->move(0, 0);
-        pMoedaNacional->resize(409, kAlturaPaineis);
+    d->pLegenda->setVisible(true);
+    d->pMoedaNacional->setVisible(true);
+    d->pCotacao->setVisible(Value);
+    d->pMoedaEstrangeira->setVisible(Value);
+    if (!d->pCotacao->isHidden()) {
+        for (ui::Panel* p : {d->pCotacao, d->pMoedaEstrangeira, d->pMoedaNacional}) p->raise();
+        d->pCotacao->move(602, 0);
+        d->pMoedaEstrangeira->move(680, 0);
+        d->pMoedaNacional->move(185, 0);
+        d->pLegenda->move(0, 0);
+        d->pMoedaNacional->resize(409, kAlturaPaineis);
     } else {
-        pMoedaNacional->resize(608, kAlturaPaineis);
+        d->pMoedaNacional->resize(608, kAlturaPaineis);
     }
 }
 
@@ -259,7 +260,7 @@ void TF_Titulo_Pagar_Detalhe::ajustaPaineisDaMoedaDoTitulo()
     const QVariant indice = MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).value();
     if (!vazio(indice) && !mesmaMoeda(indice, LeConfiguracao(QStringLiteral("MOEDA_NACIONAL")))) {
         ajustaPaineisMoeda(true);
-        lbMoedaEstrangeira->setText(retornaCifra(indice));
+        d->lbMoedaEstrangeira->setText(retornaCifra(indice));
     } else {
         ajustaPaineisMoeda(false);
     }
@@ -274,7 +275,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit4Exit()
         Field& f = t.fieldByName(QStringLiteral("CODIGO_INDICE"));
         if (vazio(f.value())) {
             ui::dialogs().warning(QStringLiteral("Moeda Inválida"));
-            ui::focusControl(DBEdit4);
+            ui::focusControl(d->DBEdit4);
         } else {
             db::Query s;
             s.setSql(QStringLiteral("SELECT DESCRICAO, CIFRA, MASCARA FROM korva_fin.indice WHERE CODIGO_INDICE = :CODIGO"));
@@ -359,8 +360,8 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
                                        : m.fieldByName(QStringLiteral("VALOR_TOTAL_LANCADO")).asFloat()
                                              - m.fieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO")).asFloat();
     const double saldo = aberto - lancado;
-    if (saldo <= 0) SpeedButton1->setEnabled(false);
-    else if (!v_nota_entrada_fechado) SpeedButton1->setEnabled(true);
+    if (saldo <= 0) d->SpeedButton1->setEnabled(false);
+    else if (!v_nota_entrada_fechado) d->SpeedButton1->setEnabled(true);
 
     if (t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull() && (m.isEmpty() || aberto > 0)) {
         const double carteira = std::max(m.isEmpty() ? aberto : saldo, 0.0);
@@ -377,6 +378,6 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen()
         }
     }
     // The favoured party is chosen only while the title has no payment instruction.
-    edtFavorecido->setEnabled(m.isEmpty());
-    btnFavorecido->setEnabled(m.isEmpty());
+    d->edtFavorecido->setEnabled(m.isEmpty());
+    d->btnFavorecido->setEnabled(m.isEmpty());
 }

@@ -3,6 +3,7 @@
 // the object of the user for the account, the minimum due period of the line's account,
 // and the distribution tables that fill a title's lines.
 #include "payables/janelas/U_Titulo_Pagar_Detalhe.h"
+#include "payables/janelas/U_Titulo_Pagar_Detalhe_p.h"
 #include "payables/ApoioJanelas.h"
 
 #include "payables/janelas/U_Titulo_Pagar.h"
@@ -146,16 +147,15 @@ void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
     db::Query& l = Q_Custo_Titulo_Pagar;
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     F_Titulo_Pagar_Detalhe_Custo->verifica_conta_contabil(empenho);
-    db::Query& cc = F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
-    const bool achou = cc.active() && !cc.isEmpty();
-    if (achou && cc.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() >= 1
+    const contabil::ContaContabil& cc = F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
+    if (cc.possui_objeto_custo >= 1
         && conta(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM korva_fis.conta_contabil_objeto_custo E"
                                 " JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"
                                 " WHERE E.CONTA = :1 AND E.CODIGO_OBJETO_CUSTO = :2 AND O.ATIVO = 1"),
-                 {cc.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).value(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
+                 {empenho.toString().trimmed(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
                == 0)
         recusaComErro(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
-    if (achou && cc.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asFloat() == 0) {
+    if (cc.existe && cc.possui_centro_custo == 0) {
         l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
         l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
     }
@@ -179,52 +179,52 @@ void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
 
 void TF_Titulo_Pagar_Detalhe::montaTabelaRateio()
 {
-    Panel12 = new ui::Panel(TabSheet2, QStringLiteral("Panel12"));
-    auto* h = new QHBoxLayout(Panel12);
-    h->addWidget(new ui::Label(Panel12, QString(), QStringLiteral("Tabela")));
-    Edit2 = new ui::Edit(Panel12, QStringLiteral("Edit2"));
-    SpeedButton4 = new ui::SpeedButton(Panel12, QStringLiteral("SpeedButton4"), QStringLiteral("..."));
-    Label44 = new ui::Label(Panel12, QStringLiteral("Label44"), QString());
-    SpeedButton5 = new ui::SpeedButton(Panel12, QStringLiteral("SpeedButton5"), QStringLiteral("Aplicar"));
-    h->addWidget(Edit2);
-    h->addWidget(SpeedButton4);
-    h->addWidget(Label44, 1);
-    h->addWidget(SpeedButton5);
-    if (auto* v = qobject_cast<QVBoxLayout*>(TabSheet2->layout())) v->insertWidget(0, Panel12);
-    Panel12->setVisible(false);
-    AoClicar(SpeedButton4, this, [this] { SpeedButton4Click(); });
-    AoClicar(SpeedButton5, this, [this] { SpeedButton5Click(); });
-    ui::connectSearchKey(Edit2, SpeedButton4);
-    connect(Edit2, &QLineEdit::editingFinished, this, [this] { Edit2Exit(); });
+    d->Panel12 = new ui::Panel(d->TabSheet2, QStringLiteral("Panel12"));
+    auto* h = new QHBoxLayout(d->Panel12);
+    h->addWidget(new ui::Label(d->Panel12, QString(), QStringLiteral("Tabela")));
+    d->Edit2 = new ui::Edit(d->Panel12, QStringLiteral("Edit2"));
+    d->SpeedButton4 = new ui::SpeedButton(d->Panel12, QStringLiteral("SpeedButton4"), QStringLiteral("..."));
+    d->Label44 = new ui::Label(d->Panel12, QStringLiteral("Label44"), QString());
+    d->SpeedButton5 = new ui::SpeedButton(d->Panel12, QStringLiteral("SpeedButton5"), QStringLiteral("Aplicar"));
+    h->addWidget(d->Edit2);
+    h->addWidget(d->SpeedButton4);
+    h->addWidget(d->Label44, 1);
+    h->addWidget(d->SpeedButton5);
+    if (auto* v = qobject_cast<QVBoxLayout*>(d->TabSheet2->layout())) v->insertWidget(0, d->Panel12);
+    d->Panel12->setVisible(false);
+    AoClicar(d->SpeedButton4, this, [this] { SpeedButton4Click(); });
+    AoClicar(d->SpeedButton5, this, [this] { SpeedButton5Click(); });
+    ui::connectSearchKey(d->Edit2, d->SpeedButton4);
+    connect(d->Edit2, &QLineEdit::editingFinished, this, [this] { Edit2Exit(); });
 }
 
 void TF_Titulo_Pagar_Detalhe::ajustaPlanoUnificado()
 {
     const bool unificado = plano_contas_unificado == 1;
-    Panel12->setVisible(unificado);
-    if (ui::GridColumn* c = DBGrid2->column(QStringLiteral("CODIGO_EMPENHO"))) {
+    d->Panel12->setVisible(unificado);
+    if (ui::GridColumn* c = d->DBGrid2->column(QStringLiteral("CODIGO_EMPENHO"))) {
         c->caption = unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
-        DBGrid2->columnsChanged();
+        d->DBGrid2->columnsChanged();
     }
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton4Click()
 {
-    ui::focusControl(Edit2);
+    ui::focusControl(d->Edit2);
     if (!F_PesquisaGlobal5) return;
     const QVariant r = F_PesquisaGlobal5->Open(QStringLiteral("SELECT /*PRG #4044*/ ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\""
                                                               " FROM korva_ger.tabela_rateio"),
                                                1, 2, 1, pgStyle::pgWordSearch);
     if (!r.isValid() || db::isNull(r) || r.toString().isEmpty()) return;
-    Edit2->setText(r.toString());
+    d->Edit2->setText(r.toString());
     Edit2Exit();
 }
 
 void TF_Titulo_Pagar_Detalhe::Edit2Exit()
 {
     bool numero = false;
-    const qlonglong tabela = Edit2->text().trimmed().toLongLong(&numero);
-    Label44->setText(numero ? BuscaValor(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+    const qlonglong tabela = d->Edit2->text().trimmed().toLongLong(&numero);
+    d->Label44->setText(numero ? BuscaValor(QStringLiteral("KORVA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
                                          QStringLiteral("ID_TABELA_RATEIO"), QString(), tabela)
                                   .toString()
                             : QString());
@@ -243,12 +243,12 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton5Click()
         else Grava();
         if (!t.isEditing()) t.edit();
     }
-    const QString texto = Edit2->text().trimmed();
+    const QString texto = d->Edit2->text().trimmed();
     if (texto.isEmpty()) return;
     bool numero = false;
     const qlonglong tabela = texto.toLongLong(&numero);
     if (!numero) throw db::Error(QStringLiteral("'%1' não é um número válido").arg(texto));
-    if (ui::dialogs().confirm(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela %1?").arg(Label44->text()))
+    if (ui::dialogs().confirm(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela %1?").arg(d->Label44->text()))
         != ModalResult::Yes)
         return;
     // p_id_tabela_rateio, p_sequencial_titulo_pagar

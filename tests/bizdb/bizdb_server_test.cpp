@@ -236,6 +236,13 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          "SELECT korva.extenso(1234.78) || '|' || korva.extenso(1100) || '|' || korva.extenso(2000000) || '|' || korva.extenso(1.01)"
          " || '|' || korva.extenso(0) || '|' || korva.extenso(0.5) || '|' || korva.extenso(1002050) || '|' || korva.extenso(3201999999.99)"
          " || '|' || NVL(korva.extenso(NULL), 'nulo') FROM dual"},
+        {"KORVA", "", 1,
+         "SELECT korva.extenso_espanhol(21031001.05) || '|' || korva.extenso_espanhol(100) || '|' || korva.extenso_espanhol(1000000000)"
+         " || '|' || korva.extenso_espanhol(0) || '|' || korva.extenso_espanhol(161) || '|' || NVL(korva.extenso_espanhol(NULL), 'nulo')"
+         " || '|' || korva.extenso_ingles(1234567.89) || '|' || korva.extenso_ingles(2000000000105) || '|' || korva.extenso_ingles(0)"
+         " || '|' || korva.extenso_ingles(40.5) || '|' || NVL(korva.extenso_ingles(NULL), 'nulo')"
+         " || '|' || korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante(1)"
+         " || '|' || NVL(korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante(99), 'nulo') FROM dual"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {

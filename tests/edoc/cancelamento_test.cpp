@@ -131,6 +131,51 @@ TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
         }
 }
 
+// The recipient's cancellation XML is stored with C; a reply without the end of procCancNFe
+// stores none (no cut piece of it) and names the missing XML, the cancellation standing.
+TEST_F(CancelamentoNFe, XmlDeCancelamentoDoDestinatarioGravadoSoInteiro)
+{
+    struct Caso {
+        const char* nome;
+        QString xmlManager;   // empty: the manager's own procCancNFe
+        bool grava;
+    };
+    const QList<Caso> casos{
+        {"inteiro", {}, true},
+        {"sem o fim", QStringLiteral("<procCancNFe versao=\"1.00\"><retCancNFe>"), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = autorizada();
+        korva::test::DocumentoManager doc;
+        for (const auto& d : manager.documentos())
+            if (d.chave == coluna(id, "chave_acesso").toString())
+                doc = d;
+        doc.xmlCancelamento = c.xmlManager;
+        manager.documento(doc);
+        abre(id, [&](TF_eDoc& j) {
+            tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+            justifica(kJustificativa);
+            j.btnCancelaClick();
+            EXPECT_EQ(linhas(j, ResultColor::Red).join(u' ').contains(QStringLiteral("sem o XML de cancelamento")), !c.grava)
+                << j.RichProgresso()->toPlainText().toStdString();
+        });
+        delete F_eDoc;
+        EXPECT_EQ(coluna(id, "situacao").toString(), "C");
+        const QString xml = coluna(id, "xml_cancelamento").toString();
+        if (c.grava) {
+            EXPECT_TRUE(xml.startsWith(QStringLiteral("<procCancNFe"))) << xml.toStdString();
+            EXPECT_TRUE(xml.endsWith(QStringLiteral("</procCancNFe>"))) << xml.toStdString();
+            EXPECT_TRUE(xml.contains(coluna(id, "protocolo_cancelamento").toString()));
+        } else {
+            EXPECT_TRUE(coluna(id, "xml_cancelamento").isNull()) << xml.toStdString();
+        }
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', protocolo_cancelamento = NULL,"
+                                      " xml_cancelamento = NULL WHERE id_nota_fiscal = :1"),
+                       {id});
+    }
+}
+
 // The manager refuses or does not confirm: the NF-e stays authorised, nothing of the
 // database side of the cancellation is kept.
 struct CasoRecusa {

@@ -121,12 +121,128 @@ TEST_F(NFeTextoTest, FaultsMendedInTheRecords)
     const QString f = platform::text::fromCp1252(gera({9601}, "F", -1));
     EXPECT_TRUE(f.contains(QStringLiteral("X03|TRANSPORTES CERRADO LTDA| |"))) << "an exempt carrier's registration is a blank";
     // Y02 and Y07 over the same titles: the one without representative is in neither.
-    EXPECT_TRUE(f.contains(QStringLiteral("Y02|7101|1234.50| |1234.50|\rY07|7101-1|2026-12-31|600.00|\rY07|7101-2|2027-01-30|634.50|\rZ|")));
+    EXPECT_TRUE(f.contains(QStringLiteral("Y02|7101|1234.50| |1234.50|\rY07|7101-1|2026-12-31|600.00|\rY07|7101-2|2027-01-15|634.50|\rZ|")));
     EXPECT_TRUE(f.contains(QStringLiteral("MERCADORIA PRODUZIDA POR VALE VERDE CARNES E DERIVADOS S/A SIF 4321. ")));
     conn().execute(QStringLiteral("UPDATE korva_ven.estabelecimento_produtor SET razao_social_texto = 'IND. COM. ALIM. BERMOLIN LTDA'"));
     EXPECT_TRUE(platform::text::fromCp1252(gera({9601}, "F", -1)).contains(QStringLiteral("MERCADORIA PRODUZIDA POR IND. COM. ALIM. BERMOLIN LTDA SIF 4321. ")));
     conn().execute(QStringLiteral("DELETE FROM korva_ven.estabelecimento_produtor"));
     EXPECT_FALSE(platform::text::fromCp1252(gera({9601}, "F", -1)).contains(QStringLiteral("MERCADORIA PRODUZIDA")));
+}
+
+// The rules of the statements beyond the demo's own invoices: each case changes the demo
+// rows inside a transaction the run joins, and looks for a text in the file (or its absence).
+TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
+{
+    struct Caso {
+        const char* regra;
+        std::vector<const char*> preparo;
+        const char* tipo;
+        qint64 nota;   // an outgoing sequence, or an incoming invoice number when negative
+        const char* trecho;
+        bool presente;
+    };
+    const Caso casos[] = {
+        {"a species that prints the current due date", {"UPDATE korva_fin.especie_cobranca SET impressao_vencimento_fat = 'A' WHERE id_especie_cobranca = 9601"},
+         "F", 9601, "Y07|7101-2|2027-01-30|634.50|", true},
+        {"a representative of another commission type keeps the title",
+         {"UPDATE korva_fin.especie_comissao SET composicao = 'V' WHERE sequencial_especie_comissao = 9601"},
+         "F", 9601, "Y02|7101|1314.50| |1314.50|", true},
+        {"a title of composition 'R' is in neither Y02 nor Y07", {}, "F", 9601, "7101-R", false},
+        {"a sale at the tax-guide price names none", {"UPDATE korva_ven.item_tabela_preco SET preco = 22.35 WHERE id_tabela_preco = 9601"},
+         "F", 9601, "Pauta Fiscal", false},
+        {"only the installation's tax-guide table counts", {"UPDATE korva.config_korva SET tabela_pauta = 9602"},
+         "F", 9601, "H|3|Pauta Fiscal: Prod.: 1102 Valor Pauta: 99.00.|", true},
+        {"a product sold by the piece counts pieces, not its batches' weight",
+         {"UPDATE korva_ven.produto SET tipo_unidade = 'U' WHERE sequencial_produto = 9601"},
+         "F", 9601, "|6101|KG|3.0000|25.9000|789.95| |KG|3.0000|", true},
+        {"tax lines stay out when the category computes ICMS on freight",
+         {"UPDATE korva_ven.categoria_pedido SET calcula_icms_frete = 1 WHERE sequencial_categoria_pedido = 9601"}, "F", 9601, "Nat. Op.:", false},
+        {"tax lines stay out of a serosa category",
+         {"UPDATE korva_ven.categoria_pedido SET categoria_serosa = 1 WHERE sequencial_categoria_pedido = 9601"}, "A", 9611, "Nat. Op.:", false},
+        {"a tax line not debited stays out", {}, "F", 9601, "Valor COFINS", false},
+        {"the ICMS group's observation follows the region of the customer's state",
+         {"UPDATE korva_fin.cliente SET uf = 'MT' WHERE codigo_cliente = 9601"}, "F", 9601, "protocolo do Centro-Oeste", true},
+        {"no ICMS group observation for another category",
+         {"UPDATE korva_mat.nota_saida SET sequencial_categoria_pedido = NULL WHERE sequencial_nota_saida = 9611"}, "A", 9611, "Carne bovina", false},
+        {"a valid SUFRAMA registration of a category that validates it",
+         {"UPDATE korva_ven.categoria_pedido SET valida_suframa = 1 WHERE sequencial_categoria_pedido = 9601",
+          "UPDATE korva_fin.cliente SET suframa = '200123456', validade_suframa = DATE '2026-12-01' WHERE codigo_cliente = 9601"},
+         "F", 9601, "Cadastro SUFRAMA nro: 200123456 Validade: 01/12/2026. ", true},
+        {"an expired SUFRAMA registration",
+         {"UPDATE korva_ven.categoria_pedido SET valida_suframa = 1 WHERE sequencial_categoria_pedido = 9601",
+          "UPDATE korva_fin.cliente SET suframa = '200123456', validade_suframa = DATE '2026-11-30' WHERE codigo_cliente = 9601"},
+         "F", 9601, "Cadastro SUFRAMA", false},
+        {"a SUFRAMA registration of a category that does not validate it",
+         {"UPDATE korva_fin.cliente SET suframa = '200123456', validade_suframa = DATE '2027-12-01' WHERE codigo_cliente = 9601"},
+         "F", 9601, "Cadastro SUFRAMA", false},
+        {"the freight's ICMS only when the company prints it", {"UPDATE korva_ven.parametros SET imprime_icms_frete_nota = 0 WHERE codigo_empresa = 2"},
+         "F", 9602, "Base Calculo Frete", false},
+        {"the fiscal seal only when the company uses seals", {"UPDATE korva_ven.parametros SET utiliza_selo_fiscal = 0 WHERE codigo_empresa = 2"},
+         "F", 9603, "selo fiscal", false},
+        {"an agricultural company's sale is addressed to the invoice's farm",
+         {"UPDATE korva_fis.empresa SET ramo_atividade = 'AGRI' WHERE codigo_empresa = 2",
+          "UPDATE korva_mat.nota_saida SET id_propriedade_rural = 9601 WHERE sequencial_nota_saida = 9602"},
+         "F", 9602, "E|MERCADO CENTRAL DE CARNES LTDA|135778221| |\rE02|61585865000151|\rE05|ESTRADA DO LEITE KM 4|SN| |Sem bairro|3550308|Sao Paulo|SP|01310100|1058|BRASIL|1144556677|", true},
+        {"another company's sale keeps the customer's address",
+         {"UPDATE korva_mat.nota_saida SET id_propriedade_rural = 9601 WHERE sequencial_nota_saida = 9602"}, "F", 9602, "ESTRADA DO LEITE", false},
+        {"a stand-alone invoice naming a farm carries its producer registration",
+         {"UPDATE korva_mat.nota_saida SET id_propriedade_rural = 9601 WHERE sequencial_nota_saida = 9611"},
+         "A", 9611, "E|MERCADO CENTRAL DE CARNES LTDA|PR135778221| |", true},
+        {"a settlement without ICMS at origin adds no accessory-expense item",
+         {"UPDATE korva_pec.acerto SET valor_icms_origem = 0 WHERE id_acerto = 9601"}, "FE", -8805, "DESPESAS ACESSORIAS", false},
+        {"three producer invoices are written as a range of the latest date",
+         {"INSERT INTO korva_pec.nfp_ordem_compra (id_nota_fiscal_produtor, id_ordem_compra_animal, numero, data_emissao, valor_total)"
+          " VALUES (9603, 9601, 303, DATE '2026-12-04', 100)"},
+         "FE", -8805, "NFP n. 301 a 303 de 04/12/2026; ", true},
+        {"one producer invoice is written alone", {"DELETE FROM korva_pec.nfp_ordem_compra WHERE id_nota_fiscal_produtor = 9602"},
+         "FE", -8805, "INSS: 75,00. NFP n. 301 de 03/12/2026; ", true},
+        {"a rancher who has the FUNRURAL written, a person by CPF",
+         {"INSERT INTO korva_pec.pecuarista (codigo_pecuarista, nome, possui_cnpj, cpf, id_entidade, destaca_funrural)"
+          " VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 0, '123.456.789-09', 9601, 1)",
+          "UPDATE korva_pec.acerto SET valor_funrural = 75 WHERE id_acerto = 9601",
+          "UPDATE korva_ven.entidade SET tipo_pessoa = 'F' WHERE id_entidade = 9601"},
+         "FE", -8805, "E03|12345678909|", true},
+        {"the FUNRURAL text after the discount",
+         {"INSERT INTO korva_pec.pecuarista (codigo_pecuarista, nome, possui_cnpj, cpf, id_entidade, destaca_funrural)"
+          " VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 0, '123.456.789-09', 9601, 1)",
+          "UPDATE korva_pec.acerto SET valor_funrural = 75 WHERE id_acerto = 9601"},
+         "FE", -8805, "Desconto: 50,00. FUNRURAL 1,50% : 75,00. ICMS rec. na origem: 120,00. ", true},
+        {"no FUNRURAL text for a rancher who does not have it written",
+         {"INSERT INTO korva_pec.pecuarista (codigo_pecuarista, nome, possui_cnpj, cpf, id_entidade, destaca_funrural)"
+          " VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 0, '123.456.789-09', 9601, 0)",
+          "UPDATE korva_pec.acerto SET valor_funrural = 75 WHERE id_acerto = 9601"},
+         "FE", -8805, "FUNRURAL", false},
+        {"a rancher with a CNPJ is a company recipient",
+         {"INSERT INTO korva_pec.pecuarista (codigo_pecuarista, nome, possui_cnpj, cnpj, id_entidade)"
+          " VALUES (9601, 'DISTRIBUIDORA DE INSUMOS PAULISTA LTDA', 1, '07.111.222/0001-30', 9601)",
+          "UPDATE korva_ven.entidade SET tipo_pessoa = 'F' WHERE id_entidade = 9601"},
+         "FE", -8805, "E02|07111222000130|", true},
+        {"the cattle parameters' ICMS group follows the purchase's nature",
+         {"UPDATE korva_pec.parametros_gado_natureza SET codigo_natureza_operacao = 91556"}, "FE", -8805, "ICMS diferido", false},
+        {"a stand-alone invoice of a complement category is a complement (purpose 2)",
+         {"UPDATE korva_ven.categoria_pedido SET nota_complemento = 1 WHERE sequencial_categoria_pedido = 9601"}, "A", 9611, "|2|2|3|KORVA 1.0|", true},
+        {"the PIS and COFINS totals are the tax lines', not the items'",
+         {"UPDATE korva_ven.imposto_nota_saida SET valor = 2.5 WHERE id_imposto_nota_saida = 96112"}, "A", 9611, "|0.00|2.50|11.40|0.00|140.00|", true},
+        {"the IPI of a supply entry is what its IPI lines credit",
+         {"INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, imposto_creditado)"
+          " SELECT 96055, sequencial_nota_entrada, 2, 7.25 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801"},
+         "ES", -8801, "|7.25|3.30|0.00|0.00|250.00|", true},
+        {"a farm with a CNPJ is the milk's company recipient",
+         {"UPDATE korva_pec.propriedade_rural SET cnpj = '12.345.678/0001-95' WHERE id_propriedade_rural = 9601"},
+         "EC", -8806, "E02|12345678000195|", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regra);
+        conn().startTransaction();
+        for (const char* sql : c.preparo)
+            conn().execute(QString::fromUtf8(sql));
+        const qint64 nota = c.nota < 0 ? entrada(int(-c.nota)) : c.nota;
+        const QString texto = platform::text::fromCp1252(gera({nota}, c.tipo, -1));
+        conn().rollback();
+        EXPECT_FALSE(texto.isEmpty());
+        EXPECT_EQ(texto.contains(QString::fromUtf8(c.trecho)), c.presente)
+            << QString(texto).replace(u'\r', u'\n').toStdString();
+    }
 }
 
 TEST_F(NFeTextoTest, InvoicesWithoutTextAreListedWithWhatStoppedThem)

@@ -159,6 +159,81 @@ TEST_F(TX2CTeTest, HashDoResponsavelTecnicoSoComAConfiguracaoLigada)
     EXPECT_EQ(valor(l, "idCSRT_475"), "1");
 }
 
+TEST_F(TX2CTeTest, SubstitutoLevaDocumentosDoTomadorRetiradaEPartilhaDoICMS)
+{
+    const QString chave7702 = conn().scalar(QStringLiteral("SELECT chave_acesso FROM korva_fis.cte WHERE id_cte = 7702")).toString();
+    const QString ontem2 = conn().scalar(QStringLiteral("SELECT TO_CHAR(TRUNC(SYSDATE) - 2, 'YYYY-MM-DD') FROM dual")).toString();
+    const QString amanha = conn().scalar(QStringLiteral("SELECT TO_CHAR(TRUNC(SYSDATE) + 1, 'YYYY-MM-DD') FROM dual")).toString();
+    struct Linha {
+        const char* chave;
+        QString antiga, nova;   // older layout; "3.00" and "4.00"
+    };
+    const QString x = QStringLiteral("<ausente>");
+    const QString homolog = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    const Linha linhas[] = {
+        {"RefCTE_21", chave7702, x},
+        {"toma_38", "4", "4"},
+        {"cnpj_39", "44555666000181", "44555666000181"},
+        {"fone_44", "6733214455", "6733214455"},
+        {"xlgr_46", "RUA DOM AQUINO", "RUA DOM AQUINO"},
+        {"cep_52", "79002180", "79002180"},
+        {"cPais_54", "1058", "1058"},
+        {"xPais_55", "BRASIL", "BRASIL"},
+        {"Email_601", "fiscal@cerradoalimentos.com.br", "fiscal@cerradoalimentos.com.br"},
+        {"xLgr_100", "RUA DO FRIGORIFICO", "RUA DO FRIGORIFICO"},
+        {"cnpj_165", "44555666000262", "44555666000262"},
+        {"ie_167", "284112241", "284112241"},
+        {"nro_172", "4100", "4100"},
+        {"CEP_177", "79830000", "79830000"},
+        {"cpais_179", "1058", "1058"},
+        {"cnpj_182", x, x},
+        {"cpais_196", x, x},   // no receiver: none of its data
+        {"cPais_214", "1058", "1058"},
+        {"cnpj_217", "44555666000262", x},
+        {"xMun_225", "DOURADOS", x},
+        {"cnpj_145", "44555666000262", x},   // the paper invoice's pick-up place
+        {"chcte_452", chave7702, chave7702},
+        {"refNFe_454", "50261244555666000181550010000033211000033210", "50261244555666000181550010000033211000033210"},
+        {"refCTe_463", x, x},
+        {"cnpj_456", "44555666000181", "44555666000181"},
+        {"mod_457", "01", "01"},
+        {"nro_460", "3321", "3321"},
+        {"valor_461", "4350.00", "4350.00"},
+        {"dEmi_462", ontem2, ontem2},
+        {"refCTeAnu_465", x, x},
+        {"dPrev_306", amanha, x},
+        {"lota_307", "1", x},
+        {"CIOT_1001", "123456789012", x},
+        {"xNome_354", "JOAO CARLOS PEREIRA", "JOAO CARLOS PEREIRA"},
+        {"cpf_355", "52998224725", "52998224725"},
+        {"vBCUFFim_676", "1850.00", "1850.00"},
+        {"pICMSUFFim_677", "17.00", "17.00"},
+        {"vICMSUFFim_680", "92.50", "92.50"},
+        {"vICMSUFIni_681", "0.00", "0.00"},
+        {"vFCPUFFim_683", "37.00", "37.00"},
+    };
+    for (const char* v : {"2.00", "4.00"}) {
+        SCOPED_TRACE(v);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET versao_modal = :1 WHERE id_cte = 7705"), {QString::fromLatin1(v)});
+        const QStringList l = gera(7705);
+        const bool nova = QLatin1String(v) == QLatin1String("4.00");
+        for (const Linha& c : linhas)
+            EXPECT_EQ(valor(l, QString::fromLatin1(c.chave)), nova ? c.nova : c.antiga) << c.chave;
+        EXPECT_EQ(valor(l, "xNome_168"), nova ? QStringLiteral("CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") : homolog);
+        EXPECT_EQ(blocos(l).mid(0, 2), (QStringList{"CTe", "InfNF"}));
+    }
+    // A payer that is no contributor: the annulment key instead of its documents; a rate of
+    // zero leaves the share out.
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET versao_modal = '2.00', ctesub_tomador_icms = 0,"
+                                  " ctesub_ch_acesso_anulacao = :1, difa_aliquota_uf_destino = '0.00', retirada_diferente = 0"
+                                  " WHERE id_cte = 7705"),
+                   {chave7702});
+    const QStringList l = gera(7705);
+    EXPECT_EQ(valor(l, "refCTeAnu_465"), chave7702);
+    for (const char* k : {"refNFe_454", "cnpj_456", "dEmi_462", "vBCUFFim_676", "pICMSUFFim_677", "cnpj_217", "cnpj_145"})
+        EXPECT_EQ(valor(l, QString::fromLatin1(k)), x) << k;
+}
+
 TEST_F(TX2CTeTest, LoteSoTemCabecalhoForaDoLeiaute400)
 {
     QStringList a, b;

@@ -30,6 +30,9 @@ TEST(HostOptions, OpensThePrintingWindowsWithTheirArguments)
     ASSERT_FALSE(parseHostOptions({"--documentos"}, m).has_value());
     EXPECT_EQ(m.documentWindow, "documentos");
     EXPECT_TRUE(m.documentArgument.isEmpty());
+    HostOptions l;
+    ASSERT_FALSE(parseHostOptions({"--layouts-nota-fiscal"}, l).has_value());
+    EXPECT_EQ(l.documentWindow, "layouts-nota-fiscal");
 }
 
 TEST(HostOptions, RefusesBadInputWithTheOptionNamed)

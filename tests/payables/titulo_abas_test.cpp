@@ -99,25 +99,25 @@ TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.onde.toStdString());
         abre(c.onde);
-        EXPECT_EQ(e().TabSheet7->tabVisible(), c.pagfor);
-        EXPECT_EQ(e().tbs_Conversao->tabVisible(), c.conversao);
-        EXPECT_EQ(e().tabTitulosAdiantamento->tabVisible(), c.adiantamentos);
-        EXPECT_EQ(e().TabSheet6->caption(), c.notas);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheet7")->tabVisible(), c.pagfor);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("tbs_Conversao")->tabVisible(), c.conversao);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("tabTitulosAdiantamento")->tabVisible(), c.adiantamentos);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheet6")->caption(), c.notas);
         EXPECT_EQ(e().Q_NotaEntrada.recordCount(), c.linhasNotas);
-        EXPECT_EQ(e().B_AnexosNotaEntrada->isEnabled(), c.linhasNotas > 0);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("B_AnexosNotaEntrada")->isEnabled(), c.linhasNotas > 0);
     }
     // The conversion lists the origin with the item's value and both destinations.
     abre("numero_titulo = 'CONV-1-2'");
     EXPECT_EQ(e().Q_ConversaoOrigem.recordCount(), 2);
     EXPECT_EQ(e().Q_ConversaoDestino.recordCount(), 2);
-    EXPECT_TRUE(e().lblConversao->text().contains(QStringLiteral("1.000,00")));
+    EXPECT_TRUE(e().component<platform::ui::Label>("lblConversao")->text().contains(QStringLiteral("1.000,00")));
     // The advance: 300 of its 5000 went to invoice 3's title.
     abre("numero_titulo = 'ADT-0007'");
     ASSERT_EQ(e().Q_Total.recordCount(), 1);
     EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("T_COMPENSADO")).asFloat(), 300);
     EXPECT_DOUBLE_EQ(e().Q_Total.fieldByName(QStringLiteral("SALDO")).asFloat(), 4700);
     EXPECT_EQ(e().Q_TipoBaixa.recordCount(), 1);
-    EXPECT_TRUE(e().p_Total->isVisibleTo(e().TabSheet6));
+    EXPECT_TRUE(e().component<platform::ui::Panel>("p_Total")->isVisibleTo(e().component<platform::ui::TabSheet>("TabSheet6")));
     // Invoice 3's title: the cancelled settlement and the retorno in words.
     abre(kNota3);
     EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
@@ -374,7 +374,7 @@ TEST_F(AbasTitulo, AnexoGuardaOsBytesDoArquivoEscolhidoEAbreNaPastaTemporaria)
     EXPECT_EQ(a.field(0).asString(), QFileInfo(origem).fileName());
     EXPECT_EQ(a.field(1).asBytes(), QByteArray("NOTA DE DEBITO 55"));
     EXPECT_TRUE(editor.arquivoAnexado.isEmpty());
-    EXPECT_TRUE(e().B_ModificaAnexos->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::SpeedButton>("B_ModificaAnexos")->isEnabled());
     // The link writes the bytes into the temporary folder and opens that copy.
     e().cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick();
     ASSERT_EQ(abertos.size(), 1);
@@ -437,7 +437,7 @@ TEST_F(AbasTitulo, FavorecidoPelaContaRegistradaSobOFornecedorDoTitulo)
     EXPECT_TRUE(f("BANCO_FAV").asString().startsWith(QStringLiteral("237-")));
     EXPECT_EQ(f("CODIGO_AGENCIA_FAV").asString(), QStringLiteral("0456-1"));
     EXPECT_EQ(f("CONTA_CORRENTE_FAV").asString(), QStringLiteral("0078901-2"));
-    EXPECT_EQ(e().lblCNPJ->text(), QStringLiteral("CNPJ"));
+    EXPECT_EQ(e().component<platform::ui::Label>("lblCNPJ")->text(), QStringLiteral("CNPJ"));
     // A party without an account under supplier 101: refused and its bank data cleared.
     f("CODIGO_FAVORECIDO").setAsFloat(103);
     tui::dialogs().expect(MsgKind::Warning, "Favorecido inválido, ou não ativo no Sistema!");
@@ -455,7 +455,7 @@ TEST_F(AbasTitulo, HistoricoDePagamentoImpressoOuRecusadoSemLinhas)
 {
     abre(kNota3);
     ASSERT_EQ(e().Q_Baixa.recordCount(), 1);
-    EXPECT_TRUE(e().b_imprimir->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::SpeedButton>("b_imprimir")->isEnabled());
     EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 300);
     QStringList textos;
     tui::modal().when("F_Preview", [&](ui::Form&) {
@@ -470,7 +470,7 @@ TEST_F(AbasTitulo, HistoricoDePagamentoImpressoOuRecusadoSemLinhas)
     EXPECT_TRUE(textos.contains(QStringLiteral("PIX")));
     // A title without payments: the message, no preview.
     abre("sequencial_nota_entrada = 1");
-    EXPECT_FALSE(e().b_imprimir->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_imprimir")->isEnabled());
     tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
     e().b_imprimirClick();
 }
@@ -514,7 +514,7 @@ TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
     // The reversal is drawn red, every other row black (the current row is drawn as selected).
     b.first();
     for (int linha = 1; linha < int(std::size(esperadas)); ++linha) {
-        const QColor cor = e().DBGrid1->model()->index(linha, 1).data(Qt::ForegroundRole).value<QColor>();
+        const QColor cor = e().component<platform::ui::Grid>("DBGrid1")->model()->index(linha, 1).data(Qt::ForegroundRole).value<QColor>();
         EXPECT_EQ(cor, esperadas[linha].estorno ? QColor(Qt::red) : QColor(Qt::black)) << linha;
     }
     // Paid: the direct and the approved statement payments; the reversed payment and its
@@ -522,7 +522,7 @@ TEST_F(AbasTitulo, HistoricoMostraCadaTipoDeLinhaComSituacaoDocumentoESinal)
     EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat(), 430);
     EXPECT_DOUBLE_EQ(b.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 1070);
     EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), 430);
-    EXPECT_EQ(e().DBText11->text(), QStringLiteral("1.070,00"));
+    EXPECT_EQ(e().component<platform::ui::Label>("DBText11")->text(), QStringLiteral("1.070,00"));
     // Approving the waiting payment turns it into a statement payment of the history.
     conn().execute("UPDATE korva_ger.pagamento_fatura_wf SET situacao = 'A' WHERE id_pagamento_fatura_wf = 1001");
     conn().execute("INSERT INTO korva_fin.pagamento_fatura (id_pagamento_fatura, sequencial_titulo_pagar, data_pagamento, valor,"
@@ -568,18 +568,18 @@ TEST_F(AbasTitulo, LiquidadoPorMoedaEstrangeiraPrimeiraESegunda)
                            " codigo_indice, codigo_tipo_baixa) VALUES (:1, :2, TRUNC(SYSDATE), :3, :4, 1)",
                            {id++, k, p.valor, p.moeda});
         abre(QStringLiteral("numero_titulo = '%1'").arg(QString::fromLatin1(c.titulo)));
-        EXPECT_EQ(e().lbMoedaEstrangeira->text(), QString::fromLatin1(c.moedaTitulo));
-        EXPECT_EQ(e().lbMoedaNacional->text(), QStringLiteral("Moeda Nacional (R$) "));
+        EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaEstrangeira")->text(), QString::fromLatin1(c.moedaTitulo));
+        EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaNacional")->text(), QStringLiteral("Moeda Nacional (R$) "));
         EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat(), c.nacional);
-        EXPECT_EQ(!e().LbEstrangeira1->isHidden(), c.rotulo1 != nullptr);
-        EXPECT_EQ(!e().DBTextEstrangeira1->isHidden(), c.rotulo1 != nullptr);
+        EXPECT_EQ(!e().component<platform::ui::Label>("LbEstrangeira1")->isHidden(), c.rotulo1 != nullptr);
+        EXPECT_EQ(!e().component<platform::ui::DBText>("DBTextEstrangeira1")->isHidden(), c.rotulo1 != nullptr);
         if (c.rotulo1) {
-            EXPECT_EQ(e().LbEstrangeira1->text(), QString::fromLatin1(c.rotulo1));
+            EXPECT_EQ(e().component<platform::ui::Label>("LbEstrangeira1")->text(), QString::fromLatin1(c.rotulo1));
             EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat(), c.valor1);
         }
-        EXPECT_EQ(!e().LbEstrangeira2->isHidden(), c.rotulo2 != nullptr);
+        EXPECT_EQ(!e().component<platform::ui::Label>("LbEstrangeira2")->isHidden(), c.rotulo2 != nullptr);
         if (c.rotulo2) {
-            EXPECT_EQ(e().LbEstrangeira2->text(), QString::fromLatin1(c.rotulo2));
+            EXPECT_EQ(e().component<platform::ui::Label>("LbEstrangeira2")->text(), QString::fromLatin1(c.rotulo2));
             EXPECT_DOUBLE_EQ(e().Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO2_E")).asFloat(), c.valor2);
         }
     }
@@ -644,7 +644,7 @@ TEST_F(AbasTitulo, PrazoMinimoDeVencimentoNoFechamento)
     ui::CloseAction acao = ui::CloseAction::Hide;
     e().FormCloseTitulo(acao);
     EXPECT_EQ(acao, ui::CloseAction::None);
-    EXPECT_EQ(e().PageControl1->activePage(), e().TabSheet1);
+    EXPECT_EQ(e().component<platform::ui::PageControl>("PageControl1")->activePage(), e().component<platform::ui::TabSheet>("TabSheet1"));
     lista->utiliza_devolucao = 0;
     q().beforePost = regrasDaLista;
 }
@@ -674,7 +674,7 @@ TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
     f("DESCONTO").setAsFloat(5);
     e().AdrockDBCalcEdit4Exit();
     EXPECT_DOUBLE_EQ(v("DESCONTO_DIARIO"), 0);
-    EXPECT_TRUE(e().DBDateEdit4->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::DBDateEdit>("DBDateEdit4")->isEnabled());
     f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").value());
     f("DESCONTO_DIARIO").setAsFloat(2);
     e().DBEdit16Exit();
@@ -684,7 +684,7 @@ TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
     f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").value());
     e().AdrockDBCalcEdit4Exit();
     EXPECT_TRUE(f("DATA_DESCONTO").isNull());
-    EXPECT_FALSE(e().DBDateEdit4->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::DBDateEdit>("DBDateEdit4")->isEnabled());
     // A limit date after the due date is refused.
     f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").asDateTime().addDays(1));
     tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");

@@ -88,7 +88,7 @@ TEST_F(BoletoDigitado, CodigoDeBarrasDigitadoPreencheAGradeEGravaComAInstrucao)
     tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::Form& f) {
         auto& e = static_cast<TF_Titulo_Pagar_Detalhe&>(f);
         tui::showActive(&e);
-        clicaAba(e.PageControl1, QStringLiteral("Modalidade Pagamento"));
+        clicaAba(e.component<platform::ui::PageControl>("PageControl1"), QStringLiteral("Modalidade Pagamento"));
         tui::modal().when(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::Form& fm) {
             auto& m = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(fm);
             tui::showActive(&m);

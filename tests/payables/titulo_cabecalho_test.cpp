@@ -68,8 +68,8 @@ protected:
     void clicaOrigem(int posicao)
     {
         e().RG_OrigemEnter();
-        ASSERT_TRUE(e().RG_Origem->itemEnabled(posicao)) << posicao;
-        e().RG_Origem->button(posicao)->click();
+        ASSERT_TRUE(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(posicao)) << posicao;
+        e().component<platform::ui::DBRadioGroup>("RG_Origem")->button(posicao)->click();
     }
     // The search dialog's answer: the row whose column `coluna` (0-based) holds `valor`.
     void escolhe(const char* janela, int coluna, const QVariant& valor, QStringList* oferecidos = nullptr)
@@ -94,8 +94,8 @@ TEST_F(CabecalhoTitulo, PosicaoDaOrigemMostraNotasTravaEmpresaEMostraContrato)
 {
     abre("numero_titulo = '2026/03'");   // a contract title, no invoices
     EXPECT_EQ(f("ORIGEM").asString(), "T");
-    EXPECT_TRUE(e().DBEdit18->isVisibleTo(&e()));
-    EXPECT_TRUE(e().Label40->isVisibleTo(&e()));
+    EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit18")->isVisibleTo(&e()));
+    EXPECT_TRUE(e().component<platform::ui::Label>("Label40")->isVisibleTo(&e()));
     // In edit the company follows the replication setting whatever the position.
     struct Caso { int posicao; const char* origem; bool notas, contrato; };
     const Caso casos[] = {{3, "D", false, false}, {0, "M", true, false}, {4, "P", false, false}, {1, "T", true, true}};
@@ -103,21 +103,21 @@ TEST_F(CabecalhoTitulo, PosicaoDaOrigemMostraNotasTravaEmpresaEMostraContrato)
         SCOPED_TRACE(c.posicao);
         clicaOrigem(c.posicao);
         EXPECT_EQ(f("ORIGEM").asString(), c.origem);
-        EXPECT_EQ(e().TabSheet6->tabVisible(), c.notas);
-        EXPECT_TRUE(e().DBEdit20->isEnabled());
-        EXPECT_EQ(e().DBEdit18->isVisibleTo(&e()), c.contrato);
+        EXPECT_EQ(e().component<platform::ui::TabSheet>("TabSheet6")->tabVisible(), c.notas);
+        EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit20")->isEnabled());
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit18")->isVisibleTo(&e()), c.contrato);
     }
     conn().execute("UPDATE korva.config_korva SET utiliza_replicacao_dados = 1");
     clicaOrigem(3);
-    EXPECT_FALSE(e().DBEdit20->isEnabled());
-    EXPECT_TRUE(ui::isReadOnly(e().DBEdit20));
+    EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit20")->isEnabled());
+    EXPECT_TRUE(ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit20")));
     clicaOrigem(1);
     // Leaving the group on a contract title sends the focus to the contract.
     tui::showActive(&e());
-    e().DBEdit1->setFocus();
+    e().component<platform::ui::DBEdit>("DBEdit1")->setFocus();
     e().RG_OrigemExit();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(e().DBEdit18->hasFocus());
+    EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit18")->hasFocus());
     e().hide();
     q().cancel();
 }
@@ -132,7 +132,7 @@ TEST_F(CabecalhoTitulo, OrigemDeUmTituloNovoTravaAEmpresaDasNotas)
     for (const Caso& c : {Caso{0, false}, Caso{3, true}, Caso{1, false}, Caso{4, true}}) {
         SCOPED_TRACE(c.posicao);
         clicaOrigem(c.posicao);
-        EXPECT_EQ(e().DBEdit20->isEnabled(), c.empresa);
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit20")->isEnabled(), c.empresa);
     }
     q().cancel();
 }
@@ -150,7 +150,7 @@ TEST_F(CabecalhoTitulo, SairDaOrigemDaNotaPerguntaEDesvinculaNaHora)
     tui::dialogs().expect(MsgKind::Warning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?").answer(ModalResult::No);
     clicaOrigem(3);
     EXPECT_EQ(f("ORIGEM").asString(), "M");
-    EXPECT_EQ(e().RG_Origem->itemIndex(), 0);
+    EXPECT_EQ(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemIndex(), 0);
     EXPECT_EQ(e().Q_NotaEntrada.recordCount(), 2);
     // Yes: the link and the due-date rows go at once, and stay gone when the title is discarded.
     tui::dialogs().expect(MsgKind::Warning, "Confirma a exclusão?").answer(ModalResult::Yes);
@@ -231,7 +231,7 @@ TEST_F(CabecalhoTitulo, PesquisasDoCabecalhoGravamOCampoERodamASaida)
     EXPECT_FALSE(f("DESCRICAO_ESPECIE_TITULO").asString().isEmpty());
     // The bank by F3 in its field, and the currency by its button.
     escolhe("F_PesquisaGlobal", 1, 237);
-    QTest::keyClick(e().DBEdit10, Qt::Key_F3);
+    QTest::keyClick(e().component<platform::ui::DBEdit>("DBEdit10"), Qt::Key_F3);
     EXPECT_EQ(f("CODIGO_BANCO").asInteger(), 237);
     EXPECT_FALSE(f("NOME_BANCO").asString().isEmpty());
     escolhe("F_PesquisaGlobal", 1, 1);
@@ -241,9 +241,9 @@ TEST_F(CabecalhoTitulo, PesquisasDoCabecalhoGravamOCampoERodamASaida)
     tui::modal().when("F_PesquisaGlobal5", ModalResult::Cancel);
     e().b_FornecedorClick();
     EXPECT_EQ(f("CODIGO_FORNECEDOR").asInteger(), 102);
-    e().b_Banco->setEnabled(false);
+    e().component<platform::ui::SpeedButton>("b_Banco")->setEnabled(false);
     f("CODIGO_BANCO").setAsInteger(341);
-    QTest::keyClick(e().DBEdit10, Qt::Key_F3);
+    QTest::keyClick(e().component<platform::ui::DBEdit>("DBEdit10"), Qt::Key_F3);
     EXPECT_EQ(f("CODIGO_BANCO").asInteger(), 341);
     q().cancel();
 }
@@ -261,11 +261,11 @@ TEST_F(CabecalhoTitulo, LocalDeCobrancaDoUsuarioNosTitulosDaNota)
         e().MainTable = &q();
         q().insert();
         f("ORIGEM").setAsString(QString::fromLatin1(c.origem));
-        e().DBEdit13->setEnabled(true);
-        e().B_Local->setEnabled(true);
+        e().component<platform::ui::DBEdit>("DBEdit13")->setEnabled(true);
+        e().component<platform::ui::SpeedButton>("B_Local")->setEnabled(true);
         e().ajustaLocalCobranca();
-        EXPECT_EQ(e().DBEdit13->isEnabled(), !c.travado);
-        EXPECT_EQ(e().B_Local->isEnabled(), !c.travado);
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit13")->isEnabled(), !c.travado);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("B_Local")->isEnabled(), !c.travado);
         EXPECT_EQ(f("CODIGO_EMPRESA_LOCAL").asInteger(), c.travado ? 2 : 1);
         q().cancel();
     }
@@ -286,10 +286,10 @@ TEST_F(CabecalhoTitulo, MetodoCAbreOLocalDeCobrancaPeloVencimentoOuIntegracao)
         lista->AbrePorChave(k);
         e().MainTable = &q();
         q().edit();
-        e().DBEdit13->setEnabled(!c.aberto);
+        e().component<platform::ui::DBEdit>("DBEdit13")->setEnabled(!c.aberto);
         e().aplicaMetodoC();
-        EXPECT_EQ(e().DBEdit13->isEnabled(), c.aberto);
-        EXPECT_EQ(e().B_Local->isEnabled(), c.aberto);
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("DBEdit13")->isEnabled(), c.aberto);
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("B_Local")->isEnabled(), c.aberto);
         q().cancel();
     }
 }
@@ -300,25 +300,25 @@ TEST_F(CabecalhoTitulo, PrevisaoPendenteEHCapitalDeGiro)
     // offers only "Outras Despesas" (and the contract origins with contract registration).
     abre("origem = 'P'");
     ASSERT_EQ(f("SITUACAO_APROVACAO").asString(), "N");
-    for (QWidget* w : std::initializer_list<QWidget*>{e().DBDateEdit2, e().DBDateEdit3, e().DBEdit7, e().DBEdit1, e().DBEdit15})
+    for (QWidget* w : std::initializer_list<QWidget*>{e().component<platform::ui::DBDateEdit>("DBDateEdit2"), e().component<platform::ui::DBDateEdit>("DBDateEdit3"), e().component<platform::ui::DBEdit>("DBEdit7"), e().component<platform::ui::DBEdit>("DBEdit1"), e().component<platform::ui::DBEdit>("DBEdit15")})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    for (int i = 0; i < e().RG_Origem->count(); ++i)
-        EXPECT_EQ(e().RG_Origem->itemEnabled(i), i == 3) << i;
+    for (int i = 0; i < e().component<platform::ui::DBRadioGroup>("RG_Origem")->count(); ++i)
+        EXPECT_EQ(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(i), i == 3) << i;
     q().cancel();
     lista->v_CadastroContrato = true;
     abre("origem = 'P'");
-    EXPECT_TRUE(e().RG_Origem->itemEnabled(0));
-    EXPECT_TRUE(e().RG_Origem->itemEnabled(1));
-    EXPECT_TRUE(e().DBEdit18->isVisibleTo(&e()));   // the contract of a forecast with contract registration
+    EXPECT_TRUE(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(0));
+    EXPECT_TRUE(e().component<platform::ui::DBRadioGroup>("RG_Origem")->itemEnabled(1));
+    EXPECT_TRUE(e().component<platform::ui::DBEdit>("DBEdit18")->isVisibleTo(&e()));   // the contract of a forecast with contract registration
     q().cancel();
     lista->v_CadastroContrato = false;
     // A working-capital title: only the due date stays editable.
     lista->vCapitalGiro = true;
     abre("numero_titulo = 'INV-2026-118'");
-    EXPECT_FALSE(ui::isReadOnly(e().DBDateEdit3));
-    EXPECT_TRUE(ui::isReadOnly(e().DBDateEdit2));
-    EXPECT_TRUE(ui::isReadOnly(e().DBEdit7));
-    EXPECT_TRUE(ui::isReadOnly(e().DBEdit1));
+    EXPECT_FALSE(ui::isReadOnly(e().component<platform::ui::DBDateEdit>("DBDateEdit3")));
+    EXPECT_TRUE(ui::isReadOnly(e().component<platform::ui::DBDateEdit>("DBDateEdit2")));
+    EXPECT_TRUE(ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit7")));
+    EXPECT_TRUE(ui::isReadOnly(e().component<platform::ui::DBEdit>("DBEdit1")));
     q().cancel();
 }
 
@@ -328,8 +328,8 @@ TEST_F(CabecalhoTitulo, MatriculaDoTituloAcademicoDaEmpresaDoTitulo)
     abre("numero_titulo = 'INV-2026-118'");   // company 1
     f("ORIGEM").setAsString(QStringLiteral("C"));
     e().RG_OrigemChange();
-    EXPECT_TRUE(e().dbdtDocumento->isVisibleTo(&e()));
-    EXPECT_FALSE(e().DBEdit18->isVisibleTo(&e()));
+    EXPECT_TRUE(e().component<platform::ui::DBEdit>("dbdtDocumento")->isVisibleTo(&e()));
+    EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit18")->isVisibleTo(&e()));
     // The search lists the enrolments of the company's courses; the id goes in as text.
     QStringList oferecidos;
     escolhe("F_PesquisaGlobal5", 0, 1, &oferecidos);
@@ -351,7 +351,7 @@ TEST_F(CabecalhoTitulo, MatriculaDoTituloAcademicoDaEmpresaDoTitulo)
     q().edit();
     f("ORIGEM").setAsString(QStringLiteral("D"));
     e().RG_OrigemChange();
-    EXPECT_FALSE(e().dbdtDocumento->isVisibleTo(&e()));
+    EXPECT_FALSE(e().component<platform::ui::DBEdit>("dbdtDocumento")->isVisibleTo(&e()));
     q().cancel();
 }
 
@@ -359,16 +359,16 @@ TEST_F(CabecalhoTitulo, TituloDaFolhaDePagamentoFicaTravado)
 {
     conn().execute("UPDATE korva_fin.titulo_pagar SET origem = 'L' WHERE numero_titulo = 'INV-2026-118'");
     abre("numero_titulo = 'INV-2026-118'");
-    for (QWidget* w : std::initializer_list<QWidget*>{e().DBEdit1, e().DBEdit2, e().DBEdit7, e().DBEdit4, e().DBDateEdit3, e().b_Banco,
-                                                      e().b_Fornecedor, e().RG_Origem, e().edmObservacao})
+    for (QWidget* w : std::initializer_list<QWidget*>{e().component<platform::ui::DBEdit>("DBEdit1"), e().component<platform::ui::DBEdit>("DBEdit2"), e().component<platform::ui::DBEdit>("DBEdit7"), e().component<platform::ui::DBEdit>("DBEdit4"), e().component<platform::ui::DBDateEdit>("DBDateEdit3"), e().component<platform::ui::SpeedButton>("b_Banco"),
+                                                      e().component<platform::ui::SpeedButton>("b_Fornecedor"), e().component<platform::ui::DBRadioGroup>("RG_Origem"), e().component<platform::ui::DBMemo>("edmObservacao")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     // The text sent with the electronic payment stays writable, on its own tab of the remarks.
-    EXPECT_TRUE(e().edmObservacaoPagEletronico->isEnabled());
-    EXPECT_FALSE(ui::isReadOnly(e().edmObservacaoPagEletronico));
-    EXPECT_EQ(e().edmObservacaoPagEletronico->dataField(), QStringLiteral("OBSERVACAO_PAGFOR"));
-    EXPECT_EQ(e().edmObservacaoPagEletronico->maxLength(), 40);
-    EXPECT_EQ(e().pgObservacao->activePageIndex(), 0);
-    EXPECT_EQ(e().pgObservacao->page(1)->caption(), QStringLiteral("Observação Pagamento Eletrônico"));
+    EXPECT_TRUE(e().component<platform::ui::DBMemo>("edmObservacaoPagEletronico")->isEnabled());
+    EXPECT_FALSE(ui::isReadOnly(e().component<platform::ui::DBMemo>("edmObservacaoPagEletronico")));
+    EXPECT_EQ(e().component<platform::ui::DBMemo>("edmObservacaoPagEletronico")->dataField(), QStringLiteral("OBSERVACAO_PAGFOR"));
+    EXPECT_EQ(e().component<platform::ui::DBMemo>("edmObservacaoPagEletronico")->maxLength(), 40);
+    EXPECT_EQ(e().component<platform::ui::PageControl>("pgObservacao")->activePageIndex(), 0);
+    EXPECT_EQ(e().component<platform::ui::PageControl>("pgObservacao")->page(1)->caption(), QStringLiteral("Observação Pagamento Eletrônico"));
     q().cancel();
 }
 

@@ -474,9 +474,9 @@ TEST_F(LinhasDeCusto, NovaLinhaComOQueFaltaEChecagemDoEmpenho)
 // buttons: the menu's "A&diciona" opens the line editor as the button does.
 TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
 {
-    EXPECT_EQ(e().b_adiciona->text(), QStringLiteral("A&diciona"));
-    EXPECT_EQ(e().b_modifica->text(), QStringLiteral("M&odifica"));
-    EXPECT_EQ(e().b_exclui->text(), QStringLiteral("E&xclui"));
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_adiciona")->text(), QStringLiteral("A&diciona"));
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_modifica")->text(), QStringLiteral("M&odifica"));
+    EXPECT_EQ(e().component<platform::ui::SpeedButton>("b_exclui")->text(), QStringLiteral("E&xclui"));
     auto* grade = e().findComponent<QWidget>(QStringLiteral("DBGrid2"));
     ASSERT_NE(grade, nullptr);
     QStringList nomes, textos;
@@ -494,7 +494,7 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
         w.closeForm();
         return ModalResult::Cancel;
     });
-    e().b_adiciona->setEnabled(true);
+    e().component<platform::ui::SpeedButton>("b_adiciona")->setEnabled(true);
     grade->actions().value(0)->trigger();
     EXPECT_TRUE(aberto);
     // The modality and occurrence grids: their items with the keys; an item of a disabled

@@ -92,24 +92,24 @@ TEST_F(MoedaTitulo, CotacaoFechamentoEPaineisPelaMoedaDoTitulo)
         const double k = abre("IMP-0032");
         f("CODIGO_INDICE").setAsInteger(c.indice);
         e().DBEdit4Exit();
-        EXPECT_EQ(!e().Label45->isHidden(), c.cotacaoDia);
-        EXPECT_EQ(!e().DBText28->isHidden(), c.cotacaoDia);
+        EXPECT_EQ(!e().component<platform::ui::Label>("Label45")->isHidden(), c.cotacaoDia);
+        EXPECT_EQ(!e().component<platform::ui::DBText>("DBText28")->isHidden(), c.cotacaoDia);
         if (c.cotacaoDia) { EXPECT_EQ(f("COTACAO_DIA").asString(), hoje + QStringLiteral(" - 6,346")); }
-        EXPECT_EQ(!e().pnlFechamentoCambio->isHidden(), c.fechamento);
+        EXPECT_EQ(!e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden(), c.fechamento);
         // The closing of a national title is emptied; a foreign one keeps it.
         EXPECT_EQ(f("DATA_FECHAMENTO_CAMBIO").isNull(), !c.fechamento);
         EXPECT_DOUBLE_EQ(f("VALOR_FECHAMENTO_CAMBIO").asFloat(), c.fechamento ? 6.201 : 0);
-        EXPECT_FALSE(e().pLegenda->isHidden());
-        EXPECT_FALSE(e().pMoedaNacional->isHidden());
-        EXPECT_EQ(!e().pCotacao->isHidden(), c.estrangeira);
-        EXPECT_EQ(!e().pMoedaEstrangeira->isHidden(), c.estrangeira);
-        EXPECT_EQ(e().pMoedaNacional->width(), c.estrangeira ? 409 : 608);
+        EXPECT_FALSE(e().component<platform::ui::Panel>("pLegenda")->isHidden());
+        EXPECT_FALSE(e().component<platform::ui::Panel>("pMoedaNacional")->isHidden());
+        EXPECT_EQ(!e().component<platform::ui::Panel>("pCotacao")->isHidden(), c.estrangeira);
+        EXPECT_EQ(!e().component<platform::ui::Panel>("pMoedaEstrangeira")->isHidden(), c.estrangeira);
+        EXPECT_EQ(e().component<platform::ui::Panel>("pMoedaNacional")->width(), c.estrangeira ? 409 : 608);
         if (c.estrangeira) {
-            EXPECT_EQ(e().pCotacao->x(), 602);
-            EXPECT_EQ(e().pMoedaEstrangeira->x(), 680);
-            EXPECT_EQ(e().pMoedaNacional->x(), 185);
-            EXPECT_EQ(e().pLegenda->x(), 0);
-            EXPECT_EQ(e().lbMoedaEstrangeira->text(), QString::fromLatin1(c.cifra));
+            EXPECT_EQ(e().component<platform::ui::Panel>("pCotacao")->x(), 602);
+            EXPECT_EQ(e().component<platform::ui::Panel>("pMoedaEstrangeira")->x(), 680);
+            EXPECT_EQ(e().component<platform::ui::Panel>("pMoedaNacional")->x(), 185);
+            EXPECT_EQ(e().component<platform::ui::Panel>("pLegenda")->x(), 0);
+            EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaEstrangeira")->text(), QString::fromLatin1(c.cifra));
         }
         q().cancel();
         // Nothing of it reached the stored title.
@@ -121,21 +121,21 @@ TEST_F(MoedaTitulo, AberturaDeUmTituloEmEuroEMoedaVazia)
 {
     // Shown as stored: the euro's day quotation, the closing, the currency locked by its payment.
     abre("IMP-0032");
-    EXPECT_FALSE(e().Label45->isHidden());
-    EXPECT_FALSE(e().pnlFechamentoCambio->isHidden());
-    EXPECT_FALSE(e().DBEdit4->isEnabled());
-    EXPECT_FALSE(e().b_indice->isEnabled());
-    e().PageControl1->setActivePage(e().TabSheet3);
+    EXPECT_FALSE(e().component<platform::ui::Label>("Label45")->isHidden());
+    EXPECT_FALSE(e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden());
+    EXPECT_FALSE(e().component<platform::ui::DBEdit>("DBEdit4")->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::SpeedButton>("b_indice")->isEnabled());
+    e().component<platform::ui::PageControl>("PageControl1")->setActivePage(e().component<platform::ui::TabSheet>("TabSheet3"));
     e().PageControl1Change();
-    EXPECT_FALSE(e().pCotacao->isHidden());
-    EXPECT_EQ(e().lbMoedaEstrangeira->text(), QStringLiteral("EUR"));
+    EXPECT_FALSE(e().component<platform::ui::Panel>("pCotacao")->isHidden());
+    EXPECT_EQ(e().component<platform::ui::Label>("lbMoedaEstrangeira")->text(), QStringLiteral("EUR"));
     // The quotation of the emission date, 30 days back.
     EXPECT_DOUBLE_EQ(e().Q_Cotacao.fieldByName(QStringLiteral("COTACAO_HOJE")).asFloat(), 6.125);
     // An empty currency is warned about; the exit goes on and hides the day's quotation.
     f("CODIGO_INDICE").clear();
     tui::dialogs().expect(MsgKind::Warning, "Moeda Inválida");
     e().DBEdit4Exit();
-    EXPECT_TRUE(e().Label45->isHidden());
+    EXPECT_TRUE(e().component<platform::ui::Label>("Label45")->isHidden());
     q().cancel();
     // A national title opened to be read, its portfolio value current: the closing is
     // hidden and the record left as read.
@@ -143,17 +143,17 @@ TEST_F(MoedaTitulo, AberturaDeUmTituloEmEuroEMoedaVazia)
     lista->AbrePorChave(chaveDe("HIST-0031"));
     e().MainTable = &q();
     e().FormShowTitulo();
-    EXPECT_TRUE(e().pnlFechamentoCambio->isHidden());
+    EXPECT_TRUE(e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden());
     EXPECT_FALSE(q().isEditing());
 }
 
 TEST_F(MoedaTitulo, FechamentoEscondidoQuandoAMoedaNacionalNaoPodeSerLida)
 {
     const double k = abre("IMP-0032");
-    ASSERT_FALSE(e().pnlFechamentoCambio->isHidden());
+    ASSERT_FALSE(e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden());
     conn().execute("DROP TABLE korva.config_korva");
     e().ajustaFechamentoCambio();
-    EXPECT_TRUE(e().pnlFechamentoCambio->isHidden());
+    EXPECT_TRUE(e().component<platform::ui::GroupBox>("pnlFechamentoCambio")->isHidden());
     EXPECT_TRUE(f("DATA_FECHAMENTO_CAMBIO").isNull());
     EXPECT_DOUBLE_EQ(f("VALOR_FECHAMENTO_CAMBIO").asFloat(), 0);
     q().cancel();
@@ -274,8 +274,8 @@ TEST_F(MoedaTitulo, ValorCarteiraPelasModalidadesVivas)
         EXPECT_DOUBLE_EQ(f("VALOR_CARTEIRA").asFloat(), c.carteira);
         EXPECT_DOUBLE_EQ(guardado("valor_carteira", k), c.carteira);
         EXPECT_TRUE(q().isEditing());
-        EXPECT_EQ(e().SpeedButton1->isEnabled(), c.adiciona);
-        EXPECT_EQ(e().edtFavorecido->isEnabled(), c.modalidades.empty());
+        EXPECT_EQ(e().component<platform::ui::SpeedButton>("SpeedButton1")->isEnabled(), c.adiciona);
+        EXPECT_EQ(e().component<platform::ui::DBEdit>("edtFavorecido")->isEnabled(), c.modalidades.empty());
         q().cancel();
     }
 }
@@ -283,13 +283,13 @@ TEST_F(MoedaTitulo, ValorCarteiraPelasModalidadesVivas)
 TEST_F(MoedaTitulo, TituloDeNotaFechadaNaoReabreOBotaoDeModalidade)
 {
     const double k = abre("HIST-0031");
-    e().SpeedButton1->setEnabled(false);
+    e().component<platform::ui::SpeedButton>("SpeedButton1")->setEnabled(false);
     e().v_nota_entrada_fechado = true;
     e().Modalidades.abre(k);
-    EXPECT_FALSE(e().SpeedButton1->isEnabled());
+    EXPECT_FALSE(e().component<platform::ui::SpeedButton>("SpeedButton1")->isEnabled());
     e().v_nota_entrada_fechado = false;
     e().Modalidades.abre(k);
-    EXPECT_TRUE(e().SpeedButton1->isEnabled());
+    EXPECT_TRUE(e().component<platform::ui::SpeedButton>("SpeedButton1")->isEnabled());
     q().cancel();
 }
 

@@ -166,8 +166,8 @@ TEST_F(RateioTitulo, TabelaDeRateioPreencheAsLinhasDoTitulo)
         return d.Query->locate(d.Query->field(0).fieldName(), 1) ? ModalResult::Ok : ModalResult::Cancel;
     });
     e().SpeedButton4Click();
-    EXPECT_EQ(e().Edit2->text(), "1");
-    EXPECT_EQ(e().Label44->text(), "MANUTENCAO 60/40");
+    EXPECT_EQ(e().component<platform::ui::Edit>("Edit2")->text(), "1");
+    EXPECT_EQ(e().component<platform::ui::Label>("Label44")->text(), "MANUTENCAO 60/40");
     // No: nothing is written.
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja incluir a Distribuição Financeira com base na Tabela MANUTENCAO 60/40?")
         .answer(ModalResult::No);
@@ -190,16 +190,16 @@ TEST_F(RateioTitulo, TabelaDeRateioPreencheAsLinhasDoTitulo)
     // A table of more than 100 % is refused and writes nothing; a number that is not one is
     // refused before the database sees it; an empty number does nothing.
     conn().execute("DELETE FROM korva_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar = :1", {t});
-    e().Edit2->setText(QStringLiteral("2"));
+    e().component<platform::ui::Edit>("Edit2")->setText(QStringLiteral("2"));
     e().Edit2Exit();
     tui::dialogs().expect(MsgKind::Confirmation).answer(ModalResult::Yes);
     EXPECT_THROW(e().SpeedButton5Click(), db::Error);
     EXPECT_EQ(linhas(), 0);
-    e().Edit2->setText(QStringLiteral("1; DELETE"));
+    e().component<platform::ui::Edit>("Edit2")->setText(QStringLiteral("1; DELETE"));
     e().Edit2Exit();
-    EXPECT_TRUE(e().Label44->text().isEmpty());
+    EXPECT_TRUE(e().component<platform::ui::Label>("Label44")->text().isEmpty());
     EXPECT_THROW(e().SpeedButton5Click(), db::Error);
-    e().Edit2->clear();
+    e().component<platform::ui::Edit>("Edit2")->clear();
     e().SpeedButton5Click();
     EXPECT_EQ(linhas(), 0);
 }
@@ -210,8 +210,8 @@ TEST_F(RateioTitulo, PainelDaTabelaEColunaDaContaPeloPlano)
         SCOPED_TRACE(unificado);
         conn().execute("UPDATE korva.config_korva SET plano_contas_unificado = :1", {unificado});
         e().FormShowTitulo();
-        EXPECT_EQ(!e().Panel12->isHidden(), unificado == 1);
-        EXPECT_EQ(e().DBGrid2->column(QStringLiteral("CODIGO_EMPENHO"))->caption, unificado ? "Conta Contábil" : "Empenho");
+        EXPECT_EQ(!e().component<platform::ui::Panel>("Panel12")->isHidden(), unificado == 1);
+        EXPECT_EQ(e().component<platform::ui::Grid>("DBGrid2")->column(QStringLiteral("CODIGO_EMPENHO"))->caption, unificado ? "Conta Contábil" : "Empenho");
     }
 }
 

@@ -1,6 +1,7 @@
 // The invoice-form layouts: the list and its editor (descriptions unique, the template kept
 // as JSON, saved in a transaction of its own only when saved), the preview of a template,
 // and the custom paper form for the job or the user.
+#include "printing/ConsultasFormularioNota.h"
 #include "printing/FormularioPapel.h"
 #include "printing/U_LayoutNotaFiscal.h"
 #include "printing/U_LayoutNotaFiscalDetalhe.h"
@@ -184,4 +185,201 @@ TEST(FormularioPapel, PadraoDoUsuarioVaiParaOArquivoDeleSemMexerNasOutrasImpress
                                       "Dest Nova media=Custom.180x180mm\n"));
     EXPECT_THROW(impressao::DefineFormularioPadraoDoUsuario(QStringLiteral("Custom"), QStringLiteral("com espaco")), db::Error);
     qputenv("HOME", casaAntiga);
+}
+
+namespace {
+
+// A layout whose title shows fields of the invoice pipeline and whose detail lists the items.
+const QByteArray kModeloComNota = R"({"format": "korva-report", "version": 1, "name": "Nota",
+ "page": {"width": 180, "height": 180, "orientation": "portrait", "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+ "bands": {"title": {"name": "Titulo", "height": 20, "elements": [
+   {"type": "text", "name": "Categoria", "pipeline": "RBpp_NotaFiscal", "field": "DESC_CATEGORIA", "left": 0, "top": 0, "width": 80, "height": 5},
+   {"type": "text", "name": "Rodape", "pipeline": "RBpp_NotaFiscal", "field": "RODAPE", "left": 0, "top": 6, "width": 120, "height": 5}]}},
+ "data": {"pipeline": "RBpp_ItemNota", "detail": {"name": "Itens", "height": 5, "elements": [
+   {"type": "text", "name": "Descricao", "field": "DESCRICAO", "left": 0, "top": 0, "width": 90, "height": 4}]}}})";
+
+struct RamoFormulario {
+    const char* caso;
+    int tipoDocumento;
+    const char* descCategoria;
+    const char* tipo;
+    const char* entrada;
+    const char* saida;
+    const char* condicao;
+    int prazo;
+};
+
+} // namespace
+
+// The invoice query of the form layouts answers one row for an outgoing NF-e and for an
+// incoming one, each with the layout of its order's category (the outgoing invoice's order;
+// the order of the return's occurrence bulletin), and the preview lays a template out on it.
+TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedido)
+{
+    const qint64 layout = conn().scalar(QStringLiteral("SELECT id_layout_nota_fiscal FROM korva_fis.layout_nota_fiscal"
+                                                       " WHERE descricao = 'FORMULARIO PADRAO 180MM'")).toLongLong();
+    ASSERT_GT(layout, 0);
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.layout_nota_fiscal (id_layout_nota_fiscal, descricao) VALUES (9102, 'DEVOLUCAO')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (9101, 'A VISTA')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (9101, 1, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.condicao_pagamento (id_condicao_pagamento, descricao) VALUES (9102, '30/60')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (9102, 1, 30)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.parcela_condicao (id_condicao_pagamento, numero_parcela, quantidade_dias) VALUES (9102, 2, 60)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, id_layout_nota_fiscal)"
+                                  " VALUES (9101, 'VENDA EM FORMULARIO', :1)"), {layout});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, id_layout_nota_fiscal)"
+                                  " VALUES (9102, 'VENDA DEVOLVIDA', 9102)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, sequencial_categoria_pedido,"
+                                  " id_condicao_pagamento) VALUES (9101, 771, 1, 9101, 9101)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, sequencial_categoria_pedido,"
+                                  " id_condicao_pagamento) VALUES (9102, 772, 1, 9102, 9102)"));
+    // The outgoing NF-e 7650 of the demo, loaded on romaneio 55 for order 771, with items at 5 % and 10 %.
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9101, sequencial_romaneio = 55"
+                                  " WHERE sequencial_nota_saida = 7650"));
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                  " unidade, quantidade, valor_unitario, valor_total, aliquota_icms, valor_icms)"
+                                  " VALUES (99101, 7650, 1, '7651', 'TRASEIRO BOVINO', 'KG', 10, 20, 200, 5, 10)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                  " unidade, quantidade, valor_unitario, valor_total, aliquota_icms, valor_icms)"
+                                  " VALUES (99102, 7650, 2, '7652', 'SEBO BOVINO', 'KG', 5, 20, 100, 10, 10)"));
+    // An incoming NF-e of the demo, its invoice the return of order 772.
+    const qint64 entrada = conn().scalar(QStringLiteral("SELECT MIN(nf.id_nota_fiscal) FROM korva_nfe.nota_fiscal nf"
+                                                        " JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = nf.sequencial_nota"
+                                                        " WHERE nf.tipo_documento = 0")).toLongLong();
+    ASSERT_GT(entrada, 0);
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido)"
+                                  " SELECT 9101, sequencial_nota, 9102 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {entrada});
+    const QString categoriaEntrada = conn().scalar(QStringLiteral(
+        "SELECT c.nome_categoria FROM korva_nfe.nota_fiscal nf JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = nf.sequencial_nota"
+        " JOIN korva_mat.categoria_nota_entrada c ON c.sequencial_categoria_entrada = ne.sequencial_categoria_entrada"
+        " WHERE nf.id_nota_fiscal = :1"), {entrada}).toString();
+    const QByteArray categoriaEntradaUtf8 = categoriaEntrada.toUtf8();
+
+    const RamoFormulario ramos[] = {
+        {"saida", 1, "VENDA EM FORMULARIO", "Saída", "", "X", "CONTADO", 0},
+        {"entrada", 0, categoriaEntradaUtf8.constData(), "Entrada", "X", "", "CREDITO", 60},
+    };
+    for (const RamoFormulario& r : ramos) {
+        SCOPED_TRACE(r.caso);
+        const qint64 id = r.tipoDocumento == 1 ? 7650 : entrada;
+        db::Query q;
+        q.setSql(impressao::SqlNotaFiscalFormulario());
+        q.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(double(id));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), id);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL")).asInteger(), r.tipoDocumento == 1 ? layout : 9102);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DESC_CATEGORIA")).asString(), QString::fromUtf8(r.descCategoria));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TIPO")).asString(), QString::fromUtf8(r.tipo));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ENTRADA")).asString(), QString::fromUtf8(r.entrada));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("SAIDA")).asString(), QString::fromUtf8(r.saida));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CONDICAO_VENDA")).asString(), QString::fromUtf8(r.condicao));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("PRAZO")).asInteger(), r.prazo);
+        q.next();
+        EXPECT_TRUE(q.eof()) << "one row per NF-e";
+    }
+
+    db::Query saida;
+    saida.setSql(impressao::SqlNotaFiscalFormulario());
+    saida.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(7650);
+    saida.open();
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("RODAPE")).asString(), QStringLiteral("EMBARQUE No.: 55 Pedido: 771 NF: 1650"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_5")).asFloat(), 10);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_10")).asFloat(), 10);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA")).asFloat(), 20);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("dieciocho mil cuatrocientos cincuenta"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO_INGLES")).asString(),
+              QStringLiteral("eighteen thousand four hundred fifty"));
+
+    TF_LayoutNotaFiscalDetalhe editor;
+    editor.LigaLista(&ds);
+    const platform::report::Document doc = editor.PreparaVisualizacao(kModeloComNota, 7650)->run();
+    ASSERT_FALSE(doc.pages.empty());
+    const QString textos = doc.pages[0].texts().join(QLatin1Char('|'));
+    for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 55 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
+}
+
+// The amounts in words that the layouts print (the invoice's total, the withheld total of a
+// VAT-withholding receipt). Spanish: "un" before "mil" and "millón", "cien" alone, the long
+// scale. English: hyphenated tens, the short scale. Both: the cents as a fraction.
+TEST_F(LayoutNotaFiscal, ExtensoEmEspanholEIngles)
+{
+    const struct {
+        const char* rotina;
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {"korva.extenso_espanhol", 0, "cero"},
+        {"korva.extenso_espanhol", 1, "uno"},
+        {"korva.extenso_espanhol", 16, "dieciséis"},
+        {"korva.extenso_espanhol", 21, "veintiuno"},
+        {"korva.extenso_espanhol", 31, "treinta y uno"},
+        {"korva.extenso_espanhol", 100, "cien"},
+        {"korva.extenso_espanhol", 101, "ciento uno"},
+        {"korva.extenso_espanhol", 1000, "mil"},
+        {"korva.extenso_espanhol", 1001, "mil uno"},
+        {"korva.extenso_espanhol", 21000, "veintiún mil"},
+        {"korva.extenso_espanhol", 31000, "treinta y un mil"},
+        {"korva.extenso_espanhol", 100000, "cien mil"},
+        {"korva.extenso_espanhol", 101000, "ciento un mil"},
+        {"korva.extenso_espanhol", 1000000, "un millón"},
+        {"korva.extenso_espanhol", 21000000, "veintiún millones"},
+        {"korva.extenso_espanhol", 2500300, "dos millones quinientos mil trescientos"},
+        {"korva.extenso_espanhol", 1000000000, "mil millones"},
+        {"korva.extenso_espanhol", 1234567.89, "un millón doscientos treinta y cuatro mil quinientos sesenta y siete con 89/100"},
+        {"korva.extenso_espanhol", -0.05, "cero con 05/100"},
+        {"korva.extenso_ingles", 0, "zero"},
+        {"korva.extenso_ingles", 15, "fifteen"},
+        {"korva.extenso_ingles", 42, "forty-two"},
+        {"korva.extenso_ingles", 105, "one hundred five"},
+        {"korva.extenso_ingles", 1000, "one thousand"},
+        {"korva.extenso_ingles", 1234567.89, "one million two hundred thirty-four thousand five hundred sixty-seven and 89/100"},
+        {"korva.extenso_ingles", 3000000020, "three billion twenty"},
+        {"korva.extenso_ingles", 0.5, "zero and 50/100"},
+    };
+    for (const auto& k : casos)
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT %1(:1) FROM dual").arg(QLatin1String(k.rotina)), {k.valor}).toString(),
+                  QString::fromUtf8(k.texto)) << k.rotina << " " << k.valor;
+    for (const char* rotina : {"korva.extenso_espanhol", "korva.extenso_ingles"})
+        EXPECT_TRUE(conn().scalar(QStringLiteral("SELECT %1(NULL) FROM dual").arg(QLatin1String(rotina))).isNull()) << rotina;
+}
+
+// The VAT-withholding receipt a layout prints through its third pipeline: the supplier, the
+// titles it covers, the withheld total in words and the company's receipt parameters.
+TEST_F(LayoutNotaFiscal, ComprovanteDeRetencaoComTitulosEParametrosDaEmpresa)
+{
+    db::Query q;
+    q.setSql(impressao::SqlComprovanteRetencaoFormulario());
+    q.paramByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA")).setAsFloat(1);
+    q.open();
+    ASSERT_FALSE(q.eof()) << "the demo's receipt";
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TITULOS")).asString(), QStringLiteral("4148/1, 4148/2"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_RETIDO")).asFloat(), 300);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("trescientos"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TIMBRADO")).asString(), QStringLiteral("12558745"));
+    EXPECT_FALSE(q.fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).asString().isEmpty());
+
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.comprovante_retencao_iva (id_relacionamento_retencao_iva, codigo_empresa,"
+                                  " codigo_fornecedor, valor_retido_5, valor_retido_10) VALUES (2, 2, 101, 12.5, 0)"));
+    q.close();
+    q.paramByName(QStringLiteral("ID_RELACIONAMENTO_RETENCAO_IVA")).setAsFloat(2);
+    q.open();
+    ASSERT_FALSE(q.eof()) << "a company without receipt parameters still prints";
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("TITULOS")).isNull()) << "no titles";
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("NUMERO_TIMBRADO")).isNull());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("doce con 50/100"));
+
+    const QByteArray modelo = R"({"format": "korva-report", "version": 1, "name": "Retencao",
+ "page": {"width": 180, "height": 180, "orientation": "portrait", "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+ "data": {"pipeline": "RBpp_Imprime_Comprovante_Retencao", "detail": {"name": "Comprovante", "height": 12, "elements": [
+   {"type": "text", "name": "Titulos", "field": "TITULOS", "left": 0, "top": 0, "width": 90, "height": 5},
+   {"type": "text", "name": "Extenso", "field": "VALOR_TOTAL_EXTENSO", "left": 0, "top": 6, "width": 120, "height": 5}]}}})";
+    TF_LayoutNotaFiscalDetalhe editor;
+    editor.LigaLista(&ds);
+    const platform::report::Document doc = editor.PreparaVisualizacao(modelo, 0, 1)->run();
+    ASSERT_FALSE(doc.pages.empty());
+    const QStringList textos = doc.pages[0].texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("4148/1, 4148/2"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("trescientos")));
 }

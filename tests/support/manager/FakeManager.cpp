@@ -1,9 +1,14 @@
 #include "tests/support/manager/FakeManager.h"
 
+#include "platform/report/Document.h"
+#include "platform/report/Render.h"
+
 #include "tests/support/soap/LoopbackServer.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -21,6 +26,25 @@ QString DecodificaFormulario(const QByteArray& valor)
 }
 
 namespace {
+
+// A whole one-page PDF (it merges and opens), with the request's name as a comment.
+QByteArray pdfDeTeste(const QByteArray& nome)
+{
+    QByteArray pdf = "%PDF-1.4\n% " + nome + "\n";
+    QList<qsizetype> posicoes;
+    const QByteArray objetos[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+    for (int i = 0; i < 3; ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (qsizetype p : posicoes)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 QMap<QString, QString> LeCampos(const QByteArray& texto, QMap<QString, QString> campos = {})
 {
@@ -156,9 +180,52 @@ struct FakeManager::Private {
                   : c == QLatin1String("nprotcanc")                             ? doc.protocoloCancelamento
                   : c == QLatin1String("envemail")                              ? QStringLiteral("N")
                   : c == QLatin1String("xmldestinatario") && !doc.xml.isEmpty() ? QStringLiteral("<![CDATA[") + doc.xml + QStringLiteral("]]>")
+                  : c == QLatin1String("xmlcancdestinatario") && !doc.protocoloCancelamento.isEmpty()
+                      ? QStringLiteral("<![CDATA[") + xmlCancelamento(doc) + QStringLiteral("]]>")
                                                                                 : QString());
         }
         return l.join(d);
+    }
+
+    // The DANFE of a document: one A4 page with its key, number, series and situation.
+    static QByteArray danfe(const DocumentoManager& doc)
+    {
+        namespace rp = platform::report;
+        rp::Document documento;
+        documento.title = QStringLiteral("DANFE ") + doc.chave;
+        rp::Page pagina;
+        pagina.number = 1;
+        auto texto = [&](const QString& t, QRectF mm, double pontos, bool negrito) {
+            rp::PageItem i;
+            i.kind = rp::PageItem::Kind::Text;
+            i.rect = mm;
+            i.text = t;
+            i.font.pointSize = pontos;
+            i.font.bold = negrito;
+            i.frame = true;
+            pagina.items.push_back(i);
+        };
+        texto(QStringLiteral("DANFE"), {10, 10, 60, 12}, 16, true);
+        texto(QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"), {72, 10, 128, 12}, 9, false);
+        texto(QStringLiteral("Nº ") + doc.numero + QStringLiteral("   Série ") + doc.serie, {10, 24, 90, 8}, 10, true);
+        texto(QStringLiteral("Situação: ") + doc.situacao, {102, 24, 98, 8}, 10, false);
+        texto(QStringLiteral("Chave de acesso: ") + doc.chave, {10, 34, 190, 8}, 9, false);
+        texto(QStringLiteral("Protocolo: ") + doc.protocolo, {10, 44, 190, 8}, 9, false);
+        documento.pages.push_back(pagina);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("danfe.pdf"));
+        rp::writePdf(documento, arquivo);
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QString xmlCancelamento(const DocumentoManager& doc)
+    {
+        if (!doc.xmlCancelamento.isEmpty())
+            return doc.xmlCancelamento;
+        return QStringLiteral("<procCancNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><retCancNFe><infCanc>"
+                              "<chNFe>%1</chNFe><cStat>135</cStat><nProt>%2</nProt></infCanc></retCancNFe></procCancNFe>")
+            .arg(doc.chave, doc.protocoloCancelamento);
     }
 
     // A TX2 batch: each document's key, number and series, verdict applied; returns the
@@ -235,6 +302,24 @@ struct FakeManager::Private {
             aplica(*doc, proximoVeredito(chave));
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento resolvido"));
         }
+        if (operacao == QLatin1String("imprime")) {
+            // On the manager's printer ("Url=0"), or the address of its PDF ("url=1").
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            impressoes << r.consulta;
+            if (!this->doc(chave))
+                return naoEncontrado(chave);
+            if (r.campos.value(QStringLiteral("url"), r.campos.value(QStringLiteral("Url"))) == QLatin1String("1"))
+                return texto(dono->base() + QStringLiteral("/ManagerAPIWeb/pdf/") + chave + QStringLiteral(".pdf"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("Documento impresso"));
+        }
+        if (operacao == QLatin1String("email")) {
+            const QString para = r.campos.value(QStringLiteral("EmailDestinatario")).trimmed();
+            if (!para.contains(u'@') || dono->emailsRecusados.contains(para, Qt::CaseInsensitive))
+                return texto(QStringLiteral("EXCEPTION") + d + QStringLiteral("EspdManNFeEmailException") + d
+                             + QStringLiteral("Endereço de e-mail inválido: ") + para);
+            const QString chave = r.campos.value(QStringLiteral("ChaveNota"));
+            return this->doc(chave) ? texto(QStringLiteral("E-mail enviado com sucesso")) : naoEncontrado(chave);
+        }
         if (operacao == QLatin1String("inutiliza")) {
             // A range is voided: the protocol, "|102|" and the authority's words.
             ++protocolo;
@@ -291,8 +376,12 @@ struct FakeManager::Private {
         auto texto = [](const QString& t) { return RespostaManager{200, t.toUtf8(), false}; };
         tratada = true;
         const QString corpo = DecodificaFormulario(r.corpo);
-        if (tipo == QLatin1String("pdf"))
-            return RespostaManager{200, QByteArray("%PDF-1.4\n% cupom ") + operacao.toUtf8() + "\n%%EOF\n", false};
+        if (tipo == QLatin1String("pdf")) {
+            // A document the server holds: its DANFE, drawn as a PDF page.
+            if (const DocumentoManager* held = doc(operacao.section(u'.', 0, 0)))
+                return RespostaManager{200, danfe(*held), false};
+            return RespostaManager{200, pdfDeTeste("cupom " + operacao.toUtf8()), false};
+        }
         if (tipo == QLatin1String("printmanager"))
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento enviado ao serviço de impressão"));
         if (operacao == QLatin1String("envia") && corpo.startsWith(QLatin1String("Formato=tx2")) && corpo.contains(QLatin1String("IdIntegracao="))) {
@@ -488,9 +577,14 @@ struct FakeManager::Private {
             return doc ? texto(doc->xml) : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
         }
         if (operacao == QLatin1String("imprime")) {
+            // The DACTE: printed (Url=2), or the address of its PDF (url=1).
             const DocumentoManager* doc = this->doc(r.campos.value(QStringLiteral("ChaveNota")));
-            return doc ? RespostaManager{200, QStringLiteral("%PDF-1.4 DACTE %1").arg(doc->chave).toUtf8(), false}
-                       : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+            if (!doc)
+                return naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+            impressoes << r.consulta;
+            if (r.campos.value(QStringLiteral("url")) == QLatin1String("1"))
+                return texto(dono->base() + QStringLiteral("/ManagerAPIWeb/pdf/") + doc->chave + QStringLiteral(".pdf"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("DACTE impresso"));
         }
         if (operacao == QLatin1String("status"))
             return texto(QStringLiteral("AMBIENTE=%1;MODOATUAL=%2;SCAN=107|Serviço SVC em Operação;NORMAL=107|Serviço em Operação;"
@@ -675,6 +769,7 @@ void FakeManager::aceita(const CredencialManager& c)
 void FakeManager::documento(const DocumentoManager& doc)
 {
     QMutexLocker trava(&d->mutex);
+    d->documentos.removeIf([&](const DocumentoManager& x) { return !doc.chave.isEmpty() && x.chave == doc.chave; });
     d->documentos.append(doc);
 }
 

@@ -35,6 +35,9 @@ struct DocumentoManager {
     QString chave, situacao = QStringLiteral("AUTORIZADA"), cstat = QStringLiteral("100"), motivo, numero, serie, xml;
     QString protocolo, dataAutorizacao, protocoloCancelamento, dataCancelamento;
     qint64 lote = 0;
+    // The recipient's cancellation XML a consult returns once the document is cancelled;
+    // empty: a procCancNFe built from the key and the cancellation protocol.
+    QString xmlCancelamento;
 };
 
 // The verdict the server gives an NF-e it receives (or resolves): the situation word, the
@@ -73,7 +76,7 @@ public:
     QString base() const;    // "http://127.0.0.1:<port>"
 
     void aceita(const CredencialManager& c);
-    void documento(const DocumentoManager& d);
+    void documento(const DocumentoManager& d);   // replaces the one of the same key
     void responde(const QString& caminho, const QStringList& textos);
     void responde(const QString& caminho, const QList<RespostaManager>& respostas);
     QString delimitador = QStringLiteral("|");
@@ -85,6 +88,9 @@ public:
     // repeating; without any, a document is authorised.
     void vereditos(const QString& chave, const QList<VereditoManager>& v);
     QString modo = QStringLiteral("Normal");                       // MODOATUAL of the status
+    // "/nfe/email" of one EmailDestinatario and a key it holds: "E-mail enviado com sucesso";
+    // an address listed here (or without "@") is refused with an exception reply.
+    QStringList emailsRecusados;
     // ---- the CT-e road ("/cte/..."): the same documents and verdicts (default: authorised
     // "Autorizado o uso do CT-e"); a cancel answers "protocol|135|..." for an authorised key.
     QString modoCTe = QStringLiteral("Normal");                    // the CT-e MODOATUAL and MODOOPERACAO

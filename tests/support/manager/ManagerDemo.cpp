@@ -19,6 +19,7 @@
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -47,7 +48,10 @@ QString bancoPadrao()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The DANFE PDFs the server serves are drawn with fonts: a GUI application without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QString banco;
     int porta = 8090, portaSat = 8092;
     const QStringList args = app.arguments().mid(1);

@@ -1,0 +1,382 @@
+// Print and preview of NF-e in the document manager: documents the manager can render go
+// to its printer or come back as PDFs (fetched from the manager's host only, merged, then
+// printed or opened); a cancelled NF-e of a company that prints the cancelled stamp, and in
+// the preview any document the manager cannot render, go to the conference copy drawn here.
+#include "edoc/U_eDocPrivate.h"
+
+#include "shell/U_KORVA.h"
+#include "shell/U_Preview.h"
+
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/net/HttpClient.h"
+#include "platform/report/DatasetPipeline.h"
+#include "platform/report/Render.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QUrl>
+
+using namespace edoc::janela;
+using platform::ui::ResultColor;
+namespace rp = platform::report;
+
+namespace {
+
+// The documents of key 5 with the words of their title: "Documento para Conferência", or
+// "Documento Cancelado" for a cancelled one.
+const QString kSqlConferenciaNFe = QStringLiteral(
+    "SELECT V.*, N.CHAVE_ACESSO, N.SITUACAO, 'Documento' TITULO_1,"
+    "       CASE WHEN N.SITUACAO = 'C' THEN ' ' ELSE 'para' END TITULO_2,"
+    "       CASE WHEN N.SITUACAO = 'C' THEN 'Cancelado' ELSE 'Conferência' END TITULO_3"
+    "  FROM KORVA_NFE.VW_NFE_CONFERENCIA V JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL"
+    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5)"
+    " ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
+const QString kSqlConferenciaItensNFe = QStringLiteral(
+    "SELECT I.* FROM KORVA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :nota ORDER BY I.NUMERO_ITEM");
+
+// How the company prints: PDFs merged here (1) or the manager's printer (0); a cancelled
+// NF-e printed as a conference copy with the cancelled stamp (1) or not at all (0).
+struct ModoImpressaoNFe {
+    bool pdf = false, tarjaCancelada = false;
+};
+
+ModoImpressaoNFe modoImpressaoNFe(double empresa)
+{
+    db::Query q(QStringLiteral("SELECT NVL(IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF, NVL(NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA"
+                               "  FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
+    q.open();
+    ModoImpressaoNFe m;
+    if (!q.isEmpty()) {
+        m.pdf = q.fieldByName(QStringLiteral("IMPRIME_DOCUMENTO_PDF")).asInteger() != 0;
+        m.tarjaCancelada = q.fieldByName(QStringLiteral("NFE_TARJA_CANCELADA")).asInteger() == 1;
+    }
+    return m;
+}
+
+// The manager renders an authorised NF-e, or one issued in a contingency mode.
+bool impressaoPeloManager(db::Query& notas)
+{
+    return notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A")
+           || notas.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1;
+}
+
+int portaUrl(const QUrl& u)
+{
+    return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Buttons off while a print or preview runs, back on however it ends.
+struct BotoesImpressaoDesabilitados {
+    TF_eDoc& janela;
+    explicit BotoesImpressaoDesabilitados(TF_eDoc& j) : janela(j) { janela.habilitaBotoesNFe(false); }
+    ~BotoesImpressaoDesabilitados() { janela.habilitaBotoesNFe(true); }
+};
+
+} // namespace
+
+// The conference copy: its data sets and the report laid over them.
+struct ImpressaoNFeGerenciador {
+    db::Query Q_DanfeConferencia{kSqlConferenciaNFe};
+    db::Query Q_DanfeConferenciaItens{kSqlConferenciaItensNFe};
+    rp::DatasetPipeline ppConferencia{Q_DanfeConferencia};
+    rp::DatasetPipeline ppConferenciaItens{Q_DanfeConferenciaItens};
+    rp::Report Relatorio;
+
+    ImpressaoNFeGerenciador() { monta(); }
+    void monta();
+};
+
+void ImpressaoNFeGerenciador::monta()
+{
+    rp::Report& r = Relatorio;
+    r.name = QStringLiteral("Relatorio");
+    r.page = rp::PageSetup::a4();
+    r.page.setMargins(6.35);
+    r.onEmpty = rp::OnEmpty::NoPages;
+    r.setPipeline(QStringLiteral("Q_DanfeConferencia"), &ppConferencia);
+    r.setPipeline(QStringLiteral("Q_DanfeConferenciaItens"), &ppConferenciaItens);
+    r.data.pipeline = QStringLiteral("Q_DanfeConferencia");
+    r.beforePrint = [this](rp::Report&) {
+        Q_DanfeConferencia.close();
+        Q_DanfeConferencia.open();
+    };
+    auto caixa = [](rp::Band& b, const QString& nome, const QString& titulo, const QString& campo, QRectF mm, const QString& formato = {}) {
+        b.add(rp::Element::rect(nome + QStringLiteral("_Caixa"), mm));
+        b.add(rp::Element::label(nome + QStringLiteral("_Titulo"), titulo, {mm.x() + 0.8, mm.y() + 0.3, mm.width() - 1.6, 2.5})).font.pointSize = 5;
+        b.add(rp::Element::dataText(nome, campo, {mm.x() + 0.8, mm.y() + 3, mm.width() - 1.6, 3.5}, formato)).font.pointSize = 7;
+    };
+
+    rp::Group g;
+    g.field = QStringLiteral("ID_NOTA_FISCAL");
+    g.startNewPage = true;
+    rp::Band& cab = g.header;
+    cab.height = 70;
+    cab.add(rp::Element::dataText(QStringLiteral("FANTASIA_EMIT"), QStringLiteral("FANTASIA_EMIT"), {0, 0, 120, 6})).font = {QStringLiteral("Arial"), 12, true};
+    cab.add(rp::Element::dataText(QStringLiteral("ENDERECO_EMIT"), QStringLiteral("ENDERECO_EMIT"), {0, 7, 120, 5})).font.pointSize = 9;
+    cab.add(rp::Element::dataText(QStringLiteral("MUNICIPIO_EMIT"), QStringLiteral("MUNICIPIO_EMIT"), {0, 12, 120, 5})).font.pointSize = 9;
+    // The stamp: "Documento para Conferência" or "Documento Cancelado".
+    cab.add(rp::Element::dataText(QStringLiteral("ppLabel75"), QStringLiteral("TITULO_1"), {125, 0, 72, 6})).font = {QStringLiteral("Arial"), 12, true};
+    cab.add(rp::Element::dataText(QStringLiteral("ppLabel76"), QStringLiteral("TITULO_2"), {125, 6, 72, 6})).font = {QStringLiteral("Arial"), 12, true};
+    cab.add(rp::Element::dataText(QStringLiteral("ppLabel77"), QStringLiteral("TITULO_3"), {125, 12, 72, 6})).font = {QStringLiteral("Arial"), 12, true};
+    caixa(cab, QStringLiteral("NUMERO_DOCUMENTO"), QStringLiteral("NÚMERO"), QStringLiteral("NUMERO_DOCUMENTO"), {0, 20, 40, 7});
+    caixa(cab, QStringLiteral("SERIE"), QStringLiteral("SÉRIE"), QStringLiteral("SERIE"), {40, 20, 20, 7});
+    caixa(cab, QStringLiteral("CHAVE_ACESSO"), QStringLiteral("CHAVE DE ACESSO"), QStringLiteral("CHAVE_ACESSO"), {60, 20, 137, 7});
+    caixa(cab, QStringLiteral("NATUREZA_OPERACAO"), QStringLiteral("NATUREZA DA OPERAÇÃO"), QStringLiteral("NATUREZA_OPERACAO"), {0, 27, 197, 7});
+    caixa(cab, QStringLiteral("NOME_DEST"), QStringLiteral("DESTINATÁRIO"), QStringLiteral("NOME_DEST"), {0, 36, 120, 7});
+    caixa(cab, QStringLiteral("CNPJ_DEST"), QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_DEST"), {120, 36, 45, 7});
+    caixa(cab, QStringLiteral("DATA_EMISSAO_NOTA"), QStringLiteral("DATA DA EMISSÃO"), QStringLiteral("DATA_EMISSAO_NOTA"), {165, 36, 32, 7}, QStringLiteral("dd/mm/yyyy"));
+    caixa(cab, QStringLiteral("MUNICIPIO_DEST"), QStringLiteral("MUNICÍPIO"), QStringLiteral("MUNICIPIO_DEST"), {0, 43, 120, 7});
+    caixa(cab, QStringLiteral("UF_DEST"), QStringLiteral("UF"), QStringLiteral("UF_DEST"), {120, 43, 15, 7});
+    caixa(cab, QStringLiteral("TOTAL_PRODUTOS"), QStringLiteral("VALOR DOS PRODUTOS"), QStringLiteral("TOTAL_PRODUTOS"), {0, 52, 49, 7}, QStringLiteral("#,##0.00"));
+    caixa(cab, QStringLiteral("VALOR_ICMS"), QStringLiteral("VALOR DO ICMS"), QStringLiteral("VALOR_ICMS"), {49, 52, 49, 7}, QStringLiteral("#,##0.00"));
+    caixa(cab, QStringLiteral("VALOR_FRETE"), QStringLiteral("VALOR DO FRETE"), QStringLiteral("VALOR_FRETE"), {98, 52, 49, 7}, QStringLiteral("#,##0.00"));
+    caixa(cab, QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL DA NOTA"), QStringLiteral("VALOR_TOTAL"), {147, 52, 50, 7}, QStringLiteral("#,##0.00"));
+    cab.add(rp::Element::label(QStringLiteral("L_Produtos"), QStringLiteral("Dados do Produto/Serviço"), {0, 62, 80, 4})).font.bold = true;
+    r.data.groups.push_back(std::move(g));
+
+    r.data.detail.height = 0.1;
+    r.data.detail.beforePrint = [this](rp::Band&) {
+        Q_DanfeConferenciaItens.close();
+        Q_DanfeConferenciaItens.paramByName(QStringLiteral("nota"))
+            .setAsFloat(Q_DanfeConferencia.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        Q_DanfeConferenciaItens.open();
+    };
+    rp::DataLevel itens;
+    itens.pipeline = QStringLiteral("Q_DanfeConferenciaItens");
+    struct Coluna {
+        const char *titulo, *campo;
+        double x, w;
+        const char* formato;
+    };
+    const Coluna colunas[] = {{"Cod. Prod.", "CODIGO_PRODUTO", 0, 18, ""},       {"Descrição", "DESCRICAO", 18, 62, ""},
+                              {"NCM/SH", "NCM", 80, 16, ""},                     {"CFOP", "CFOP", 96, 10, ""},
+                              {"Unid.", "UNIDADE_MEDIDA", 106, 10, ""},          {"Qtd.", "QUANTIDADE", 116, 20, "#,##0.0000"},
+                              {"Vlr. Unit.", "VALOR_UNITARIO_NUMERO", 136, 22, "#,##0.0000"}, {"Vlr. Total", "TOTAL_ITEM", 158, 39, "#,##0.00"}};
+    itens.header.height = 4;
+    itens.detail.height = 4;
+    for (const Coluna& c : colunas) {
+        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 0, c.w, 4})).font.pointSize = 6;
+        itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
+                                               QString::fromLatin1(c.formato))).font.pointSize = 7;
+    }
+    r.data.subDetails.push_back(std::move(itens));
+}
+
+rp::Report& TF_eDoc::relatorioConferencia()
+{
+    if (!m_impressao)
+        m_impressao = std::make_shared<ImpressaoNFeGerenciador>();
+    return m_impressao->Relatorio;
+}
+
+void TF_eDoc::btnImprimeClick()
+{
+    imprimeFacade();
+}
+
+void TF_eDoc::btnPreviewClick()
+{
+    previewFacade();
+}
+
+QString TF_eDoc::baixarPdfNFe(const QString& chave)
+{
+    Private& p = *d;
+    const QString k = chave.trimmed();
+    if (k.isEmpty() || SomenteNumeros(k) != k)
+        throw db::Error(QStringLiteral("Chave de acesso inválida: ") + k);
+    const QString endereco = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(k))
+                                           + QStringLiteral("&url=1&ModoImpressao=PDF"))
+                                 .trimmed();
+    edoc::validaException(endereco, p.delimitador);
+    // Only the manager's own host and port: the reply must not send the workstation elsewhere.
+    const QUrl url(endereco, QUrl::StrictMode);
+    const QUrl servidor(p.IdHTTP1.ServerURL());
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()
+        || url.host().compare(servidor.host(), Qt::CaseInsensitive) != 0 || portaUrl(url) != portaUrl(servidor))
+        throw db::Error(QStringLiteral("O endereço do PDF informado pelo Manager eDoc não pertence ao servidor configurado: ")
+                        + endereco.left(200));
+    platform::net::HttpRequest pedido;
+    pedido.url = url.toString();
+    const platform::net::HttpReply resposta = platform::net::send(pedido);
+    if (resposta.status < 200 || resposta.status >= 300 || !resposta.body.startsWith("%PDF-"))
+        throw db::Error(QStringLiteral("O arquivo informado pelo Manager eDoc não é um PDF."));
+    QSaveFile arquivo(QDir(QDir::tempPath()).filePath(k + QStringLiteral(".pdf")));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(resposta.body) != resposta.body.size() || !arquivo.commit())
+        throw db::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo.fileName()));
+    return arquivo.fileName();
+}
+
+void TF_eDoc::previewFacade()
+{
+    try {
+        if (abaCTeAtiva()) {
+            previewCTe();
+            return;
+        }
+        previewNFe();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(QString::fromUtf8(e.what()), ResultColor::Red);
+    }
+}
+
+void TF_eDoc::imprimeFacade()
+{
+    Private& p = *d;
+    if (abaCTeAtiva()) {
+        imprimirCTe();
+        return;
+    }
+    LimpaClausulaIn(5);
+    db::Query& notas = selecionarNFe();
+    if (!notas.active() || notas.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+        db::abort();
+    }
+    BotoesImpressaoDesabilitados botoes(*this);
+    const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    const QString impressora = impressoraEDocSelecionada();
+    QStringList ignorados, falhas, pdfs;
+    bool impresso = false, conferencia = false;
+    for (notas.first(); !notas.eof(); notas.next()) {
+        const QString numero = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+        const QString chave = notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
+        const bool cancelada = notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C");
+        if (!impressaoPeloManager(notas)) {
+            if (cancelada && modo.tarjaCancelada) {
+                InsereClausulaIn(5, notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+                conferencia = true;
+            } else {
+                ignorados << numero;
+            }
+            continue;
+        }
+        try {
+            if (modo.pdf) {
+                pdfs << baixarPdfNFe(chave);
+            } else {
+                const QString r = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") + QString::fromLatin1(edoc::CodificaValor(chave))
+                                                + QStringLiteral("&Impressora=") + QString::fromLatin1(edoc::CodificaValor(impressora))
+                                                + QStringLiteral("&ModoImpressao=Impressora&quantidade=1&Url=0"));
+                edoc::validaException(r, p.delimitador);
+                impresso = true;
+            }
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            falhas << numero;
+            exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" não foi impressa: ") + QString::fromUtf8(e.what()).trimmed(),
+                      ResultColor::Red);
+        }
+    }
+    if (!pdfs.isEmpty()) {
+        try {
+            const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                                         + QStringLiteral(".pdf"));
+            if ((imprimeArquivoPdf ? imprimeArquivoPdf : ImprimeArquivo)(mesclado))
+                impresso = true;
+            else
+                exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não foi impresso."), ResultColor::Red);
+        } catch (const db::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            exibirLog(QStringLiteral("Os documentos não foram impressos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
+        }
+    }
+    if (conferencia) {
+        // Every cancelled NF-e of the selection, whichever row the loop ended on.
+        rp::Report& r = relatorioConferencia();
+        if (exibeConferencia)
+            exibeConferencia(r, false);
+        else
+            rp::print(r.run(), rp::PrintOptions{});
+        impresso = true;
+    }
+    // A request that failed is a red line of its own: it is not counted as printed.
+    const QString verifique = QStringLiteral(" Verifique a mensagem destacada em vermelho no campo \"Progresso\" !");
+    if (!impresso && ignorados.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Nenhum documento foi impresso!") + verifique);
+    else if (!impresso)
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
+                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"));
+    else if (!ignorados.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + ignorados.join(QStringLiteral(", "))
+                              + QStringLiteral(" não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!") + kCr
+                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + (falhas.isEmpty() ? QString() : verifique));
+    else if (!falhas.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Os Documentos ") + falhas.join(QStringLiteral(", ")) + QStringLiteral(" não foram impressos!") + kCr
+                              + QStringLiteral("OS outros Documentos Selecionados foram impressos!") + verifique);
+    else
+        ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
+}
+
+void TF_eDoc::previewNFe()
+{
+    LimpaClausulaIn(5);
+    db::Query& notas = selecionarNFe();
+    if (!notas.active() || notas.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
+        db::abort();
+    }
+    const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    QStringList pdfs, canceladasSemTarja;
+    {
+        BotoesImpressaoDesabilitados botoes(*this);
+        exibirLog(QStringLiteral("Buscando documentos eletrônicos..."));
+        for (notas.first(); !notas.eof(); notas.next()) {
+            const QString numero = notas.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString();
+            if (impressaoPeloManager(notas)) {
+                exibirLog(QStringLiteral("Realizando download da NF-e ") + numero + QStringLiteral(" ..."));
+                try {
+                    pdfs << baixarPdfNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
+                } catch (const db::Abort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    exibirLog(QStringLiteral("NFe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
+                }
+            } else if (notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C") && !modo.tarjaCancelada) {
+                canceladasSemTarja << numero;
+            } else {
+                InsereClausulaIn(5, notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (!pdfs.isEmpty()) {
+            exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."));
+            try {
+                const QString mesclado = MesclaPDF(pdfs, QStringLiteral("Danfe") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmmss"))
+                                                             + QStringLiteral(".pdf"));
+                if (!(abreArquivoPdf ? abreArquivoPdf : AbreArquivo)(mesclado))
+                    exibirLog(QStringLiteral("O arquivo ") + mesclado + QStringLiteral(" não pôde ser aberto."), ResultColor::Red);
+            } catch (const db::Abort&) {
+                throw;
+            } catch (const std::exception& e) {
+                exibirLog(QStringLiteral("Os documentos não puderam ser abertos: ") + QString::fromUtf8(e.what()).trimmed(), ResultColor::Red);
+            }
+        }
+    }
+    rp::Report& r = relatorioConferencia();
+    m_impressao->Q_DanfeConferencia.close();
+    m_impressao->Q_DanfeConferencia.open();
+    if (!m_impressao->Q_DanfeConferencia.isEmpty()) {
+        BotoesImpressaoDesabilitados botoes(*this);
+        if (exibeConferencia) {
+            exibeConferencia(r, true);
+        } else {
+            TF_Preview preview(this);
+            preview.Execute(r);
+        }
+    }
+    if (!canceladasSemTarja.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
+        db::abort();
+    }
+}
