@@ -216,6 +216,20 @@ Param paramOf(const QVariant& v)
     return p;
 }
 
+// The type a NULL of that kind is sent with (0: the server infers it, as for a text).
+Oid nullParamType(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer: return kInt8;
+    case FieldKind::Float:
+    case FieldKind::Decimal: return kNumeric;
+    case FieldKind::Date:
+    case FieldKind::DateTime: return kTimestamp;
+    case FieldKind::Blob: return kBytea;
+    default: return 0;
+    }
+}
+
 // Which $n a statement names (1-based), so that an unnamed one gets a type.
 std::vector<bool> namedParams(const QString& sql, size_t count)
 {
@@ -328,11 +342,13 @@ public:
         QString n = name.startsWith(u':') ? name.mid(1) : name;
         return int(m_tr->params.indexOf(n.toUpper()));
     }
-    void bind(int index, const QVariant& value, FieldKind, ParamDirection) override
+    void bind(int index, const QVariant& value, FieldKind kind, ParamDirection) override
     {
         if (index < 0 || index >= parameterCount())
             throw Error(QStringLiteral("Parâmetro %1 fora da faixa").arg(index + 1), sql());
         m_values[size_t(index)] = value;
+        if (m_bindKinds.size() < m_values.size()) m_bindKinds.resize(m_values.size(), FieldKind::Unknown);
+        m_bindKinds[size_t(index)] = kind;
     }
 
     void execute() override;
@@ -442,6 +458,7 @@ private:
     PgBackend* d;
     std::shared_ptr<const Translation> m_tr;
     std::vector<QVariant> m_values;
+    std::vector<FieldKind> m_bindKinds;   // the kinds given at bind: a NULL travels typed
     std::vector<QVariant> m_outs;
     Result m_result;
     const Step* m_step = nullptr;
@@ -579,7 +596,7 @@ public:
     void quietly(PGconn* c, const char* sql) { PQclear(sendCommand(c, sql)); }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                int resultFormat = 0)
+                int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
     {
         const std::vector<bool> used = namedParams(sql, values.size());
         size_t count = 0;
@@ -590,6 +607,9 @@ public:
         std::vector<Oid> types(count);
         for (size_t i = 0; i < count; ++i) {
             params[i] = paramOf(values[i]);
+            // A NULL of a number, date or bytes parameter goes with its type: the server
+            // cannot tell the type of "$1 IS NULL OR col = $1" from the NULL alone.
+            if (params[i].null && kinds && i < kinds->size()) params[i].type = nullParamType((*kinds)[i]);
             texts[i] = params[i].null ? nullptr : params[i].text.constData();
             types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
         }
@@ -604,14 +624,15 @@ public:
 
     // Runs one statement of the main connection; inside a transaction under a savepoint of
     // its own, so that a failure undoes it alone.
-    Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown)
+    Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                     const std::vector<FieldKind>* kinds = nullptr)
     {
         reconnectIfLost();
         syncSession();
-        if (!serverInTransaction()) return exec(conn, sql, values, shown);
+        if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
         quietly(conn, "SAVEPOINT ora_stmt");
         try {
-            Result r = exec(conn, sql, values, shown);
+            Result r = exec(conn, sql, values, shown, 0, kinds);
             quietly(conn, "RELEASE ora_stmt");
             return r;
         } catch (...) {
@@ -901,7 +922,7 @@ public:
 
 Result PgStatement::run(const QString& sql)
 {
-    return d->statement(sql, m_values, m_tr->safeSql);
+    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds);
 }
 
 std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)

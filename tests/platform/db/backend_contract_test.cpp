@@ -310,6 +310,30 @@ TEST_P(BackendContract, AQueryReadsWhatTheStatementReads)
     db.close();
 }
 
+// A parameter given no value but a kind (a list's optional filter): "all rows" on both
+// engines, never a server that cannot tell the NULL's type.
+TEST_P(BackendContract, ANullParameterOfAKnownKindFiltersNothing)
+{
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    struct Case {
+        FieldKind kind;
+        const char* column;
+    };
+    for (const Case& c : {Case{FieldKind::Float, "ID"}, Case{FieldKind::Integer, "VALOR"}, Case{FieldKind::DateTime, "DATA"}}) {
+        SCOPED_TRACE(c.column);
+        Query q;
+        q.setDatabaseName(db.alias());
+        q.setSql(t("SELECT ID FROM S.NOTA WHERE (:P IS NULL OR %1 = :P) ORDER BY ID").arg(QString::fromLatin1(c.column)));
+        q.paramByName(QStringLiteral("P")).setKind(c.kind);
+        q.paramByName(QStringLiteral("P")).clear();
+        q.open();
+        EXPECT_EQ(q.recordCount(), 3);
+        q.close();
+    }
+    db.close();
+}
+
 // Two workstations read one invoice; the first saves. What the second's save does depends on
 // what the first changed: another user's change is never overwritten in silence.
 TEST_P(BackendContract, ASaveOverAChangeOfAnotherUserIsRefused)
