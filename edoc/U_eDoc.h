@@ -180,6 +180,21 @@ public:
     void verificaSelecaoObservacoes(platform::db::Query& notas);
     void observacoes();
 
+    // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
+    // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
+    // neither paid nor authorised, or covers less than the NF-e are logged in red and
+    // returned (their situation untouched); after the authorisation each payment is
+    // captured, a failure logged in red with the NF-e left authorised.
+    struct ClienteCheckout {
+        std::function<QString(const QString& pedido)> consultar, capturar;   // "OK" or the reason
+    };
+    ClienteCheckout clienteCheckout;   // empty: Cielo_API_Checkout::TCieloCheckout
+    static ClienteCheckout checkoutPadrao();
+    QList<double> consultarPagamentoCartao();
+    void capturarPagamentoCartao();
+    // The refused NF-e taken out of the selection (key 1) and `notas` reopened.
+    void retiraRecusadasCartao(platform::db::Query& notas);
+
     // ---- print and preview of NF-e (U_eDocImpressao.cpp)
     void btnImprimeClick();
     void btnPreviewClick();
@@ -203,6 +218,13 @@ public:
     void gerenciarViagem();
     bool abaCTeAtiva();
     platform::db::Query& selecionarCTe();
+    // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
+    void marcarCTeSelecionados();
+    void marcarCTeViagemSelecionados();
+    // 1 when the CT-e's category marks it issued by another system (0 without category).
+    int retornaDocumentoEmitidoForaSistema(double id_cte);
+    // One document consulted by key at the manager: a CT-e on the CT-e pages, else an NF-e.
+    TRetornoManager consultarDocumento(const QString& chave, double id);
     platform::db::Query& Q_CTeSelecionado();
     void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
     void habilitaBotoesPorEspecieCTe();

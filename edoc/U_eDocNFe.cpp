@@ -96,8 +96,15 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         if (!notas.isEmpty())
             consultarStatusServico();
         limpaLog();
+        // Orders paid by card: checked before the send, captured once authorised.
+        const bool romaneio = d->PageControl1->activePage() == d->TabSheetRomaneio;
+        if (romaneio)
+            retiraRecusadasCartao(notas);
         TRetornoManager retorno;
-        enviarLoteNFe(notas, retorno);
+        if (!notas.isEmpty())
+            enviarLoteNFe(notas, retorno);
+        if (romaneio)
+            capturarPagamentoCartao();
         exibirLog(QString(), ResultColor::Black);
         remarcarSelecao(notas);
     } catch (const db::Abort&) {
@@ -211,7 +218,7 @@ TRetornoManager TF_eDoc::verificarRetornoContingencia(int id, const QString& cha
         const bool registrou = edoc::registroContingencia(modo, resposta);
         TRetornoManager r;
         if (consultarPelaChave)
-            r = consultarNFePorChave(chave, id);
+            r = consultarDocumento(chave, id);
         else
             edoc::lerRetornoConsulta(resposta, d->delimitador, id, edoc::AbaRetorno::NFe, r);
         r.id_documento = id;
@@ -308,6 +315,7 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             }
             exibirLog(QString());
         }
+        capturarPagamentoCartao();
         remarcarSelecao(notas);
     } catch (const db::Abort&) {
         throw;

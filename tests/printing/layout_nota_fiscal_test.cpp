@@ -15,6 +15,7 @@
 #include "platform/report/Template.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -233,8 +234,14 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
                                   " id_condicao_pagamento) VALUES (9101, 771, 1, 9101, 9101)"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, sequencial_categoria_pedido,"
                                   " id_condicao_pagamento) VALUES (9102, 772, 1, 9102, 9102)"));
-    // The outgoing NF-e 7650 of the demo, loaded on romaneio 55 for order 771, with items at 5 % and 10 %.
-    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9101, sequencial_romaneio = 55"
+    // The outgoing NF-e 7650 of the demo, loaded for order 771 on romaneio 9155 (its carrier and
+    // driver), with items at 5 % and 10 %.
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.motorista (codigo_motorista, nome) VALUES (9155, 'JOAO CARRETEIRO')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc)"
+                                  " VALUES (9155, 'TRANSPORTES DO ROMANEIO LTDA', '11444777000161')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio,"
+                                  " sequencial_transportadora, codigo_motorista) VALUES (9155, 1, DATE '2026-12-10', 9155, 9155)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9101, sequencial_romaneio = 9155"
                                   " WHERE sequencial_nota_saida = 7650"));
     conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
                                   " unidade, quantidade, valor_unitario, valor_total, aliquota_icms, valor_icms)"
@@ -283,10 +290,13 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     saida.setSql(impressao::SqlNotaFiscalFormulario());
     saida.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(7650);
     saida.open();
-    EXPECT_EQ(saida.fieldByName(QStringLiteral("RODAPE")).asString(), QStringLiteral("EMBARQUE No.: 55 Pedido: 771 NF: 1650"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("RODAPE")).asString(), QStringLiteral("EMBARQUE No.: 9155 Pedido: 771 NF: 1650"));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_5")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_10")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA")).asFloat(), 20);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("RAZAO_SOCIAL_TRANSP")).asString(), QStringLiteral("TRANSPORTES DO ROMANEIO LTDA"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("NOME_MOTORISTA")).asString(), QStringLiteral("JOAO CARRETEIRO"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("DATA_SAIDA_ROMANEIO")).asDateTime().date(), QDate(2026, 12, 10));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("dieciocho mil cuatrocientos cincuenta"));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO_INGLES")).asString(),
               QStringLiteral("eighteen thousand four hundred fifty"));
@@ -296,7 +306,7 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     const platform::report::Document doc = editor.PreparaVisualizacao(kModeloComNota, 7650)->run();
     ASSERT_FALSE(doc.pages.empty());
     const QString textos = doc.pages[0].texts().join(QLatin1Char('|'));
-    for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 55 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
+    for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 9155 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
 
@@ -382,4 +392,41 @@ TEST_F(LayoutNotaFiscal, ComprovanteDeRetencaoComTitulosEParametrosDaEmpresa)
     const QStringList textos = doc.pages[0].texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("4148/1, 4148/2"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("trescientos")));
+}
+
+// The three sources of the form layouts answer the same on the server database as on the file
+// (the union of the NF-e branches, the amounts in words, the receipt's titles).
+TEST(ConsultasFormularioServidor, AsTresFontesDosLayoutsDaoOMesmoNosDoisBancos)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::BizDb arquivo;
+    korva::test::ServerDb servidor;
+    auto pg = servidor.open();
+    const qint64 entrada = arquivo.connection().scalar(QStringLiteral(
+        "SELECT MIN(nf.id_nota_fiscal) FROM korva_nfe.nota_fiscal nf"
+        " JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = nf.sequencial_nota WHERE nf.tipo_documento = 0")).toLongLong();
+    const auto comId = [](QString sql, const QString& parametro, qint64 id) { return sql.replace(parametro, QString::number(id)); };
+    const QString nota = QStringLiteral(
+        "SELECT COUNT(*) || ';' || MAX(TIPO) || ';' || MAX(DESC_CATEGORIA) || ';' || MAX(NVL(TO_CHAR(ID_LAYOUT_NOTA_FISCAL), '-'))"
+        " || ';' || MAX(CONDICAO_VENDA) || ';' || MAX(RODAPE) || ';' || MAX(VALOR_TOTAL_EXTENSO) || ';' || MAX(VALOR_TOTAL_EXTENSO_INGLES)"
+        " || ';' || MAX(TOTAL_PRODUTOS) || ';' || MAX(BASE_CALCULO_ICMS) || ';' || MAX(CNPJ_CPF_DEST) || ';' || MAX(ENTRADA)"
+        " || ';' || MAX(SAIDA) || ';' || MAX(VALOR_IVA) FROM (%1) X");
+    const QString itens = QStringLiteral(
+        "SELECT COUNT(*) || ';' || MAX(TOTAL_IVA_ISENTAS) || ';' || MAX(TOTAL_IVA_10) || ';' || MAX(QUANTIDADE_TOTAL)"
+        " || ';' || MIN(SITUACAO_TRIBUTARIA) || ';' || MIN(TOTAL_ITEM) FROM (%1) X");
+    const QString comprovante = QStringLiteral(
+        "SELECT MAX(TITULOS) || ';' || MAX(VALOR_TOTAL_RETIDO) || ';' || MAX(VALOR_TOTAL_EXTENSO) || ';' || MAX(NUMERO_TIMBRADO)"
+        " || ';' || MAX(RAZAO_SOCIAL_FORNECEDOR) FROM (%1) X");
+    const QString casos[] = {
+        nota.arg(comId(impressao::SqlNotaFiscalFormulario(), QStringLiteral(":id_nota_fiscal"), 7650)),
+        nota.arg(comId(impressao::SqlNotaFiscalFormulario(), QStringLiteral(":id_nota_fiscal"), entrada)),
+        itens.arg(comId(impressao::SqlItemNotaFormulario(), QStringLiteral(":id_nota_fiscal"), entrada)),
+        comprovante.arg(comId(impressao::SqlComprovanteRetencaoFormulario(), QStringLiteral(":ID_RELACIONAMENTO_RETENCAO_IVA"), 1)),
+    };
+    for (const QString& sql : casos) {
+        const QString noArquivo = arquivo.connection().scalar(sql).toString();
+        EXPECT_FALSE(noArquivo.isEmpty()) << sql.toStdString();
+        EXPECT_EQ(pg->scalar(sql).toString().toStdString(), noArquivo.toStdString()) << sql.toStdString();
+    }
 }
