@@ -279,7 +279,7 @@ TEST_F(Dialect, DerivedTableColumnNamedByTwoTablesOfDifferentKindsIsTypedByTheEx
     conn->execute(QStringLiteral("INSERT INTO korva_mat.numero_inteiro VALUES (7)"));
     conn->execute(QStringLiteral("INSERT INTO korva_mat.numero_texto VALUES (NULL)"));
     auto st = conn->prepare(QStringLiteral(
-        "SELECT NVL(CASE WHEN D.numero IS NULL THEN 'SN' ELSE D.numero END, 'SN') n FROM korva_mat.numero_inteiro I,"
+        "SELECT NVL(CASE WHEN I.numero > 0 THEN D.numero ELSE 'X' END, 'SN') n FROM korva_mat.numero_inteiro I,"
         " (SELECT numero FROM korva_mat.numero_texto) D"));
     st->execute();
     EXPECT_EQ(st->columnKind(0), FieldKind::Text);
