@@ -618,6 +618,10 @@ void paraCadaLinha(ui::Grid* g, db::Dataset& q, const QString& chave, const std:
 void TF_eDoc::b_SelecionarTodosClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        marcarTodosMDFe(1);
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;   // the CT-e, trip and MDF-e lists come with their pages
@@ -653,6 +657,10 @@ void TF_eDoc::b_SelecionarTodosClick()
 void TF_eDoc::b_DesmarcarTodosClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        marcarTodosMDFe(0);
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;
@@ -672,6 +680,10 @@ void TF_eDoc::b_DesmarcarTodosClick()
 void TF_eDoc::b_InverterSelecaoClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        inverterSelecaoMDFe();
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;

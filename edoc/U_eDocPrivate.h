@@ -79,6 +79,7 @@ struct TF_eDoc::Private {
     edoc::GeradorTX2CTe geradorCTe;
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
+    std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
 
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);
