@@ -46,6 +46,58 @@ QString tagPisCofins(const QString& c)
     return QStringLiteral("CASE WHEN %1 IN ('01', '02') THEN '02' WHEN %1 = '03' THEN '03' WHEN %1 = '99' THEN '05' ELSE '04' END").arg(c);
 }
 
+// The highest operation code (CFOP digits) among the invoice's tax lines: the item CFOP of a
+// return to a supplier and of a cattle purchase.
+QString maiorCfop(TipoNFeTexto t)
+{
+    if (t == TipoNFeTexto::DE)
+        return QStringLiteral("NVL((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_ven.imposto_nota_saida IM"
+                              " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = IM.CODIGO_NATUREZA_OPERACAO"
+                              " WHERE IM.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA), ' ')");
+    return QStringLiteral("NVL((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_mat.tributacao_entrada TE"
+                          " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                          " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), ' ')");
+}
+
+// The items of a cattle purchase's NF-e, in this order: the cattle species items, the
+// entry's own (description) items and, when its settlement has ICMS paid at origin, one
+// accessory-expense item of that ICMS at the producer invoices' highest rate. Columns are
+// named as korva_mat.item_entrada's; CPROD and XPROD are the code and description written.
+QString itensCompraGado()
+{
+    const QString cfop = QStringLiteral("(SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4)) FROM korva_mat.tributacao_entrada TE"
+                                        " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                                        " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA)");
+    const QString aliquota = QStringLiteral("(SELECT MAX(NP.ALIQUOTA_ICMS) FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = NE.ID_ORDEM_COMPRA_ANIMAL)");
+    return QStringLiteral(
+               "SELECT 1 GRUPO, S.ID_ITEM_ESPECIE_NOTA_ENTRADA ORDEM, TO_CHAR(S.ID_ESPECIE_GADO) CPROD, EG.DESCRICAO XPROD,"
+               " EG.ID_CLASSIFICACAO_FISCAL ID_CLASSIFICACAO_FISCAL, S.CODIGO_UNIDADE_MEDIDA CODIGO_UNIDADE_MEDIDA,"
+               " S.QUANTIDADE QUANTIDADE_CONVERSAO, S.VALOR_UNITARIO VALOR_UNITARIO_ITEM, S.VALOR_TOTAL VALOR_TOTAL,"
+               " S.CODIGO_SITUACAO_TRIBUTARIA CODIGO_SITUACAO_TRIBUTARIA, CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_IPI,"
+               " CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_PIS, CAST(NULL AS VARCHAR2(3)) SITUACAO_TRIBUTARIA_COFINS,"
+               " S.BASE_CALCULO_ICMS BASE_CALCULO_ICMS, S.ALIQUOTA_ICMS ICMS, S.VALOR_ICMS VALOR_ICMS_NFE, S.REDUCAO_ICMS REDUCAO_ICMS,"
+               " 0 VALOR_IPI_NFE, 0 BASE_CALCULO_IPI, 0 IPI, 0 BASE_CALCULO_PIS, 0 ALIQUOTA_PERCENTUAL_PIS, 0 VALOR_PIS_NFE,"
+               " 0 BASE_CALCULO_COFINS, 0 ALIQUOTA_PERCENTUAL_COFINS, 0 VALOR_COFINS_NFE, S.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.item_especie_nota_entrada S LEFT JOIN korva_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = S.ID_ESPECIE_GADO"
+               " WHERE S.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+               " UNION ALL "
+               "SELECT 2, IE.SEQUENCIAL_ITEM_ENTRADA, TO_CHAR(IE.CODIGO_MATERIAL), MA.DESCRICAO, NVL(IE.ID_CLASSIFICACAO_FISCAL, MA.ID_CLASSIFICACAO_FISCAL),"
+               " NVL(IE.CODIGO_UNIDADE_MEDIDA, MA.UNIDADE_COMPRA), IE.QUANTIDADE_CONVERSAO, IE.VALOR_UNITARIO_ITEM, IE.VALOR_TOTAL,"
+               " IE.CODIGO_SITUACAO_TRIBUTARIA, IE.SITUACAO_TRIBUTARIA_IPI, IE.SITUACAO_TRIBUTARIA_PIS, IE.SITUACAO_TRIBUTARIA_COFINS,"
+               " IE.BASE_CALCULO_ICMS, IE.ICMS, IE.VALOR_ICMS_NFE, IE.REDUCAO_ICMS, IE.VALOR_IPI_NFE, IE.BASE_CALCULO_IPI, IE.IPI,"
+               " IE.BASE_CALCULO_PIS, IE.ALIQUOTA_PERCENTUAL_PIS, IE.VALOR_PIS_NFE, IE.BASE_CALCULO_COFINS, IE.ALIQUOTA_PERCENTUAL_COFINS,"
+               " IE.VALOR_COFINS_NFE, IE.SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.item_entrada IE LEFT JOIN korva_mat.material MA ON MA.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
+               " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
+               " UNION ALL "
+               "SELECT 3, 0, 'CFOP' || %1, 'DESPESAS ACESSORIAS-ADICIONAL DE CUSTO', NULL, 'UN', 1, AC.VALOR_ICMS_ORIGEM, AC.VALOR_ICMS_ORIGEM,"
+               " '000', NULL, NULL, NULL, AC.VALOR_ICMS_ORIGEM, NVL(%2, 0), ROUND(AC.VALOR_ICMS_ORIGEM * NVL(%2, 0) / 100, 2), 0,"
+               " 0, 0, 0, 0, 0, 0, 0, 0, 0, NE.SEQUENCIAL_NOTA_ENTRADA"
+               " FROM korva_mat.nota_entrada NE JOIN korva_pec.acerto AC ON AC.ID_ACERTO = NE.ID_ACERTO"
+               " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0")
+        .arg(cfop, aliquota);
+}
+
 bool saida(TipoNFeTexto t)
 {
     return t == TipoNFeTexto::F || t == TipoNFeTexto::A || t == TipoNFeTexto::DE;
@@ -110,7 +162,12 @@ QString consultaCabecalho(TipoNFeTexto t)
     if (s)
         c << QStringLiteral("NVL(SUBSTR(KORVA_VEN.CONCATENA_CFOP_SAIDA(%1), 1, 60), ' ') natOp").arg(seq);
     else
-        c << QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq);
+        c << (t == TipoNFeTexto::FE
+                  // The highest operation code and its name among the purchase's tax lines.
+                  ? QStringLiteral("NVL(SUBSTR((SELECT MAX(SUBSTR(KORVA.SO_NUMERO(NT.CFOP), 1, 4) || ' ' || NT.DESCRICAO) FROM korva_mat.tributacao_entrada TE"
+                                   " JOIN korva_mat.natureza_operacao NT ON NT.CODIGO_NATUREZA_OPERACAO = TE.CODIGO_NATUREZA_OPERACAO"
+                                   " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1), 1, 60), ' ') natOp").arg(seq)
+                  : QStringLiteral("NVL(SUBSTR(KORVA_MAT.CONCATENA_CFOP_ENTRADA(%1), 1, 60), ' ') natOp").arg(seq));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
         c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
     else if (t == TipoNFeTexto::FE)
@@ -177,8 +234,9 @@ QString consultaCabecalho(TipoNFeTexto t)
                                                  QStringLiteral("KORVA.COMPLETAR_IE(D.IE, D.UF, D.TIPO_PESSOA)")))
       << QStringLiteral("%1 ISUF").arg(cliente && t != TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')")
                                        : t == TipoNFeTexto::F ? QStringLiteral("NVL(SUBSTR(D.SUFRAMA, 1, 9), ' ')") : QStringLiteral("' '"))
-      << (t == TipoNFeTexto::EC ? QStringLiteral("CASE WHEN PRP.CNPJ IS NOT NULL OR D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03")
-                                : QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03"));
+      << (t == TipoNFeTexto::EC   ? QStringLiteral("CASE WHEN PRP.CNPJ IS NOT NULL OR D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03")
+          : t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' OR NVL(PEC.POSSUI_CNPJ, 0) = 1 THEN '02' ELSE '03' END TAG_E02_03")
+                                  : QStringLiteral("CASE WHEN D.TIPO_PESSOA = 'J' THEN '02' ELSE '03' END TAG_E02_03"));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
         c << QStringLiteral("CASE WHEN %1 THEN ' ' WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest").arg(estrangeiro);
@@ -186,9 +244,12 @@ QString consultaCabecalho(TipoNFeTexto t)
         c << QStringLiteral("CASE %1WHEN D.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
                             " WHEN D.TIPO_PESSOA = 'E' THEN NVL(KORVA.SO_NUMERO(D.DOC), ' ')"
                             " ELSE LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 11, '0') END CNPJdest")
-                 .arg(t == TipoNFeTexto::EC ? QStringLiteral("WHEN PRP.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PRP.CNPJ), 14, '0') ") : QString());
+                 .arg(t == TipoNFeTexto::EC   ? QStringLiteral("WHEN PRP.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PRP.CNPJ), 14, '0') ")
+                      : t == TipoNFeTexto::FE ? QStringLiteral("WHEN NVL(PEC.POSSUI_CNPJ, 0) = 1 AND PEC.CNPJ IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CNPJ), 14, '0')"
+                                               " WHEN PEC.CPF IS NOT NULL THEN LPAD(KORVA.SO_NUMERO(PEC.CPF), 11, '0') ")
+                                              : QString());
     c << QStringLiteral("NVL(%1, ' ') xLgrdest").arg(fazenda(QStringLiteral("PRP.ENDERECO"), QStringLiteral("D.ENDERECO")))
-      << QStringLiteral("NVL(%1, 'SN') nrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("NULL") : QStringLiteral("PRP.NUMERO_ENDERECO"),
+      << QStringLiteral("NVL(%1, 'SN') nrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'SN'") : QStringLiteral("PRP.NUMERO_ENDERECO"),
                                                              QStringLiteral("D.NUMERO")))
       << QStringLiteral("' ' xCpldest")
       << QStringLiteral("NVL(%1, ' ') xBairrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'Sem bairro'") : QStringLiteral("PRP.BAIRRO"),
@@ -275,9 +336,19 @@ QString consultaCabecalho(TipoNFeTexto t)
     c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
+    else if (t == TipoNFeTexto::FE)
+        // The heads of the species items, else the units of the entry's own items; the kind
+        // is the species' group.
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(S.QUANTIDADE_CABECAS) FROM korva_mat.item_especie_nota_entrada S WHERE S.SEQUENCIAL_NOTA_ENTRADA = %1),"
+                            " NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0)))) qVol").arg(seq);
     else
         c << QStringLiteral("TO_CHAR(TRUNC(NVL(N.QUANTIDADE_VOLUMES, 0))) qVol");
-    c << QStringLiteral("NVL(N.ESPECIE_VOLUMES, ' ') esp")
+    if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("NVL((SELECT MIN(GE.DESCRICAO) FROM korva_mat.item_especie_nota_entrada S JOIN korva_pec.especie_gado EG ON EG.ID_ESPECIE_GADO = S.ID_ESPECIE_GADO"
+                            " JOIN korva_pec.grupo_especie GE ON GE.ID_GRUPO_ESPECIE = EG.ID_GRUPO_ESPECIE WHERE S.SEQUENCIAL_NOTA_ENTRADA = %1), ' ') esp").arg(seq);
+    else
+        c << QStringLiteral("NVL(N.ESPECIE_VOLUMES, ' ') esp");
+    c
       << QStringLiteral("%1 marca").arg(s && t != TipoNFeTexto::DE ? QStringLiteral("NVL(N.MARCA, ' ')") : QStringLiteral("' '"));
     const QString exibePeso = s ? QStringLiteral("P.EXIBE_PESO_NFE_SAIDA") : QStringLiteral("P.EXIBE_PESO_NFE_ENTRADA");
     for (const auto& [col, nome] : {std::pair{"N.PESO_LIQUIDO", "pesoL"}, std::pair{"N.PESO_BRUTO", "pesoB"}})
@@ -323,10 +394,32 @@ QString consultaCabecalho(TipoNFeTexto t)
     case TipoNFeTexto::DS:
         c << QStringLiteral("TRIM(N.OBSERVACOES) infCpl");
         break;
-    case TipoNFeTexto::FE:
+    case TipoNFeTexto::FE: {
+        // The settlement's ICMS at origin and advance, the withholdings credited on the tax
+        // lines (5 IRRF, 6 INSS, 11 CSLL), the producer invoices of the purchase ("NFP n. 301
+        // e 302 de 03/12/2026; ") and the observations.
+        const auto retencao = [&](const char* nome, int tipo) {
+            const QString soma = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1"
+                                                " AND TE.CODIGO_TIPO_IMPOSTO = %2)").arg(seq).arg(tipo);
+            return QStringLiteral(" || CASE WHEN NVL(%1, 0) > 0 THEN '%2: ' || TO_CHAR(%1, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+                .arg(soma, QString::fromLatin1(nome));
+        };
         c << QStringLiteral("CASE WHEN NVL(N.DESCONTOS, 0) > 0 THEN 'Desconto: ' || TO_CHAR(N.DESCONTOS, 'FM999G999G999G990D00') || '. ' ELSE '' END"
-                            " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
+                            " || CASE WHEN NVL(PEC.DESTACA_FUNRURAL, 0) = 1 AND NVL(AC.VALOR_FUNRURAL, 0) > 0 THEN PG.DESCRICAO_FUNRURAL || ' '"
+                            "         || TO_CHAR(NVL(PG.FUNRURAL_PESSOA_FISICA, 0), 'FM990D00') || '% : ' || TO_CHAR(AC.VALOR_FUNRURAL, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN NVL(AC.VALOR_ICMS_ORIGEM, 0) > 0 THEN 'ICMS rec. na origem: ' || TO_CHAR(AC.VALOR_ICMS_ORIGEM, 'FM999G999G999G990D00') || '. ' ELSE '' END"
+                            " || CASE WHEN NVL(AC.VALOR_ADIANTAMENTO, 0) > 0 THEN 'Adiantamento: ' || TO_CHAR(AC.VALOR_ADIANTAMENTO, 'FM999G999G999G990D00') || '. ' ELSE '' END")
+                 + retencao("IRRF", 5) + retencao("INSS", 6) + retencao("CSLL", 11)
+                 + QStringLiteral(
+                       " || NVL((SELECT 'NFP n. ' || CASE WHEN COUNT(*) = 1 THEN TO_CHAR(MIN(NP.NUMERO))"
+                       "                                  WHEN COUNT(*) = 2 THEN MIN(NP.NUMERO) || ' e ' || MAX(NP.NUMERO)"
+                       "                                  ELSE MIN(NP.NUMERO) || ' a ' || MAX(NP.NUMERO) END"
+                       "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY') || '; '"
+                       "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
+                       "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
+                       " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");
         break;
+    }
     case TipoNFeTexto::ES:
     case TipoNFeTexto::EC:
         c << QStringLiteral("TRIM(SUBSTR(N.OBSERVACOES, 1, 255)) infCpl");
@@ -345,11 +438,11 @@ QString consultaCabecalho(TipoNFeTexto t)
     const QString destino = cliente
         ? QStringLiteral("LEFT JOIN (SELECT C.CODIGO_CLIENTE CODIGO, C.RAZAO_SOCIAL NOME, NVL(C.TIPO_PESSOA, 'J') TIPO_PESSOA, C.CGC DOC,"
                          " C.INSCRICAO_ESTADUAL IE, C.ENDERECO, C.NUMERO, C.BAIRRO, C.CEP, C.FONE_NFE FONE, C.UF, C.CIDADE,"
-                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
+                         " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
         : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                          " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
                          " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, CAST(NULL AS NUMBER(5)) PAIS, CAST(NULL AS VARCHAR2(60)) NOME_PAIS,"
-                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA"
+                         " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
     const QString comum = QStringLiteral(
         " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
@@ -376,6 +469,10 @@ QString consultaCabecalho(TipoNFeTexto t)
             from += QStringLiteral(" LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     } else {
         from = QStringLiteral(" FROM korva_mat.nota_entrada N") + comum
+            + (t == TipoNFeTexto::FE ? QStringLiteral(" LEFT JOIN korva_pec.acerto AC ON AC.ID_ACERTO = N.ID_ACERTO"
+                                                      " LEFT JOIN korva_pec.pecuarista PEC ON PEC.ID_ENTIDADE = D.ID_ENTIDADE"
+                                                      " LEFT JOIN korva_pec.parametros_gado PG ON PG.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                     : QString())
             + QStringLiteral(" LEFT JOIN korva_mat.categoria_nota_entrada CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
                              " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     }
@@ -399,6 +496,7 @@ QString consultaItens(TipoNFeTexto t)
     const bool s = saida(t);
     const bool ec = t == TipoNFeTexto::EC;
     const bool venda = t == TipoNFeTexto::F;
+    const bool gado = t == TipoNFeTexto::FE;
     QString quantidade, quantidadeComercial, quantidadeBase, unidade, unitario, valor, cstIcms, cstIpi, cstPis, cstCofins;
     if (s) {
         // A product sold by the piece (TIPO_UNIDADE 'U') counts its pieces; a sale item with
@@ -437,14 +535,14 @@ QString consultaItens(TipoNFeTexto t)
     } else {
         quantidade = QStringLiteral("I.QUANTIDADE_CONVERSAO");
         quantidadeComercial = quantidadeBase = quantidade;
-        unidade = QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))");
+        unidade = gado ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, 'CB')") : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(M.UNIDADE_COMPRA, ' '))");
         unitario = QStringLiteral("I.VALOR_UNITARIO_ITEM");
         valor = ec ? QStringLiteral("ROUND(ROUND(I.QUANTIDADE_CONVERSAO, 0) * I.VALOR_UNITARIO_ITEM, 2)") : QStringLiteral("I.VALOR_TOTAL");
-        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY I.SEQUENCIAL_ITEM_ENTRADA) nItem")
+        c << QStringLiteral("ROW_NUMBER() OVER (ORDER BY %1) nItem").arg(gado ? QStringLiteral("I.GRUPO, I.ORDEM") : QStringLiteral("I.SEQUENCIAL_ITEM_ENTRADA"))
           << QStringLiteral("' ' infAdProd")
-          << QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd")
+          << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
           << QStringLiteral("' ' cEAN")
-          << QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd")
+          << (gado ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd") : QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd"))
           << QStringLiteral("%1 NCM").arg(t == TipoNFeTexto::DS || ec ? QStringLiteral("' '")
                                                                  : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ')"));
         cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");
@@ -458,7 +556,7 @@ QString consultaItens(TipoNFeTexto t)
     const QString cofins = ec ? QStringLiteral("'07'") : cst(cstCofins, "007");
     const QString branco = QStringLiteral("' '");
     c << QStringLiteral("' ' EX_TIPI") << QStringLiteral("' ' genero")
-      << QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ') CFOP")
+      << QStringLiteral("%1 CFOP").arg(t == TipoNFeTexto::DE || gado ? maiorCfop(t) : QStringLiteral("NVL(SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4), ' ')"))
       << QStringLiteral("%1 uCom").arg(ec ? QStringLiteral("'LT'") : unidade)
       << QStringLiteral("%1 qCom").arg(quatro(quantidadeComercial))
       << QStringLiteral("%1 vUnCom").arg(quatro(unitario))
@@ -561,6 +659,14 @@ QString consultaItens(TipoNFeTexto t)
                               " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                               " LEFT JOIN korva.config_korva CK ON 1 = 1"
                               " WHERE I.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA ORDER BY I.ID_ITEM_SAIDA_PRODUTO");
+    else if (gado)
+        from = QStringLiteral(" FROM (") + itensCompraGado()
+            + QStringLiteral(") I"
+                             " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                             " LEFT JOIN korva_fis.classificacao_fiscal CF ON CF.ID_CLASSIFICACAO_FISCAL = I.ID_CLASSIFICACAO_FISCAL"
+                             " LEFT JOIN korva_ven.parametros P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                             " LEFT JOIN korva.config_korva CK ON 1 = 1"
+                             " ORDER BY I.GRUPO, I.ORDEM");
     else
         from = QStringLiteral(" FROM korva_mat.item_entrada I"
                               " JOIN korva_mat.nota_entrada N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
@@ -653,6 +759,13 @@ QString consultaInfCpl()
         + gruposIcms(QStringLiteral("IN (SELECT NS.SEQUENCIAL_NOTA_SAIDA FROM korva_mat.nota_entrada NE JOIN korva_mat.nota_saida NS"
                                     " ON NS.CODIGO_EMPRESA = NE.CODIGO_EMPRESA AND NS.NOTA_SAIDA = NE.NOTA_SAIDA WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)"),
                      QStringLiteral(":TPNF = 'DS'"))
+        // A cattle purchase: the observation of the ICMS group its company's cattle
+        // parameters name for the nature it is returned under.
+        + QStringLiteral(" UNION ALL SELECT 4 ORIGEM, GI.OBSERVACAO || '; ' OBSERVACAO FROM korva_mat.nota_entrada NE"
+                         " JOIN korva_pec.parametros_gado_natureza PN ON PN.CODIGO_EMPRESA = NE.CODIGO_EMPRESA"
+                         "  AND PN.CODIGO_NATUREZA_OPERACAO = KORVA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)"
+                         " JOIN korva_ven.grupo_icms GI ON GI.ID_GRUPO_ICMS = PN.ID_GRUPO_ICMS"
+                         " WHERE :TPNF = 'FE' AND NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND GI.OBSERVACAO IS NOT NULL")
         + QStringLiteral(") X ORDER BY ORIGEM, OBSERVACAO");
 }
 

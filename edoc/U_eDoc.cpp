@@ -329,6 +329,8 @@ void TF_eDoc::ligaEventos()
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
     liga(p.btnReenvia, &TF_eDoc::btnReenviaClick);
     liga(p.btnImprime, &TF_eDoc::btnImprimeClick);
+    liga(p.btnObservacoesRomaneio, &TF_eDoc::btnObservacoesRomaneioClick);
+    liga(p.btnObservacoesCompraGado, &TF_eDoc::btnObservacoesCompraGadoClick);
     liga(p.btnPreview, &TF_eDoc::btnPreviewClick);
     liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
@@ -472,6 +474,7 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         t->setTabVisible(false);
     p.TabSheetOrdemCompra->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetOrdemCompra);
+    p.btnObservacoesCompraGado->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(false);
     p.btnComprovante->setVisible(false);
     if (ui::GridColumn* c = p.DBTVOrdemCompra->column(QStringLiteral("ID_NOTA_FISCAL")))
@@ -516,6 +519,7 @@ void TF_eDoc::gerenciarRomaneio()
         t->setTabVisible(false);
     p.TabSheetRomaneio->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetRomaneio);
+    p.btnObservacoesRomaneio->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(true);
     p.Q_Romaneio.close();
     p.Q_Romaneio.open();

@@ -182,6 +182,13 @@ public:
     // with the reason in `erro`, when the manager has none or answers something else.
     bool consultarXMLCancelamentoDestinatario(const QString& chave, QString& xml, QString* erro = nullptr);
 
+    // ---- observations of the selected NF-e (U_eDocObservacao.cpp): notes in typing are
+    // edited, cancelled notes alone shown read-only, any other selection refused.
+    void btnObservacoesRomaneioClick();
+    void btnObservacoesCompraGadoClick();
+    void verificaSelecaoObservacoes(platform::db::Query& notas);
+    void observacoes();
+
     // ---- print and preview of NF-e (U_eDocImpressao.cpp)
     void btnImprimeClick();
     void btnPreviewClick();

@@ -287,44 +287,6 @@ const char* const contaDaEmpresa =
 
 } // namespace
 
-ContaContabil LeContaContabil(const QVariant& codigoEmpenho, double empresa)
-{
-    ContaContabil r;
-    if (nulo(codigoEmpenho))
-        return r;
-    auto q = platform::db::mainConnection().prepare(
-        QStringLiteral("SELECT C.CODIGO_EMPRESA, NVL(C.POSSUI_CENTRO_CUSTO, 0),"
-                       " (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O WHERE O.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
-                       "   AND O.CONTA = C.CONTA)"
-                       "  FROM KORVA_GER.EMPENHO E JOIN KORVA_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO"
-                       " WHERE E.CODIGO_EMPENHO = :CONTA AND")
-        + QString::fromLatin1(contaDaEmpresa) + QStringLiteral(" ORDER BY DECODE(C.CODIGO_EMPRESA, :EMPRESA, 0, 1)"));
-    q->bind(QStringLiteral("CONTA"), codigoEmpenho.toString().trimmed());
-    q->bind(QStringLiteral("EMPRESA"), empresa);
-    q->execute();
-    if (!q->next())
-        return r;
-    r.existe = true;
-    const QVariant empresaConta = q->value(0);
-    r.possui_centro_custo = int(q->asDouble(1));
-    r.possui_objeto_custo = int(q->asDouble(2));
-    q.reset();
-    if (r.possui_objeto_custo == 1) {
-        auto o = platform::db::mainConnection().prepare(QStringLiteral(
-            "SELECT O.CODIGO_OBJETO_CUSTO, OC.DESCRICAO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO O"
-            "  LEFT JOIN KORVA_GER.OBJETO_CUSTO OC ON OC.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
-            " WHERE O.CODIGO_EMPRESA = :1 AND O.CONTA = :2"));
-        o->bind(0, empresaConta);
-        o->bind(1, codigoEmpenho.toString().trimmed());
-        o->execute();
-        if (o->next()) {
-            r.codigo_objeto_custo = o->value(0);
-            r.descricao_objeto_custo = o->asString(1);
-        }
-    }
-    return r;
-}
-
 bool EmpenhoValidoParaEmpresa(const QVariant& codigoEmpenho, double empresa)
 {
     auto q = platform::db::mainConnection().prepare(

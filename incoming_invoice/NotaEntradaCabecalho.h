@@ -4,6 +4,8 @@
 // entity type, the CFOP state rules, the own numbering of a document the company issues
 // and the accounting account of a commitment. The editor (U_Nota_Entrada_Detalhe_Novo)
 // applies them to its controls; tests read them directly.
+#include "shell/ContaContabil.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -125,16 +127,10 @@ RegraCfop VerificaCfop(const QString& codigo, const QString& ufEmpresa, const QS
 // The state type an entry code must have for these states.
 QString TipoNaturezaEsperado(const QString& ufEmpresa, const QString& ufParte);
 
-// ---- accounting account of a commitment (verifica_conta_contabil)
+// ---- accounting account of a commitment (shell/ContaContabil.h, the one check)
 
-struct ContaContabil {
-    bool existe = false;
-    int possui_centro_custo = 0;
-    int possui_objeto_custo = 0;       // cost objects linked to the account
-    QVariant codigo_objeto_custo;      // the only one, when there is exactly one
-    QString descricao_objeto_custo;
-};
-ContaContabil LeContaContabil(const QVariant& codigoEmpenho, double empresa);
+using contabil::ContaContabil;
+using contabil::LeContaContabil;
 
 // The commitment is an active financial one whose account belongs to the company (or to a
 // company whose branch it is) and has no child accounts.

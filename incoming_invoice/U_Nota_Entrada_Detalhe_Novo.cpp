@@ -2444,21 +2444,10 @@ void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codig
     const ContaContabil& c = Q_ContaContabil;
     if (!h->isEditing())
         h->edit();
-    if (c.possui_centro_custo == 1 && c.possui_objeto_custo == 1) {
-        define(h, "CODIGO_OBJETO_CUSTO", c.codigo_objeto_custo);
-        define(h, "DESCRICAO_OBJETO_CUSTO", c.descricao_objeto_custo);
-        d->b_objeto_custo->setEnabled(false);
-        d->DBEdit24->setReadOnly(true);
-    } else if (c.possui_centro_custo != 0) {
-        const bool livre = texto(h, "SITUACAO") != QLatin1String("F");
-        d->b_objeto_custo->setEnabled(livre);
-        d->DBEdit24->setReadOnly(!livre);
-    } else {
-        define(h, "CODIGO_OBJETO_CUSTO", QVariant());
-        define(h, "DESCRICAO_OBJETO_CUSTO", QVariant());
-        d->b_objeto_custo->setEnabled(false);
-        d->DBEdit24->setReadOnly(true);
-    }
+    const bool livre = contabil::AplicaObjetoCusto(*h, c) == contabil::ObjetoDaConta::Escolhido
+                       && texto(h, "SITUACAO") != QLatin1String("F");
+    d->b_objeto_custo->setEnabled(livre);
+    d->DBEdit24->setReadOnly(!livre);
 }
 
 // ---------------------------------------------------------------- operation code of the taxes

@@ -1,4 +1,5 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "shell/ContaContabil.h"
 
 #include "invoice_items/DistribuicaoItem.h"
 #include "invoice_items/ItensNotaEntrada.h"
@@ -338,42 +339,15 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::B_NovoClick()
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::verifica_conta_contabil(const QString& codigo_empenho)
 {
     db::Query& q = *MainTable;
-    auto st = db::mainConnection().prepare(QStringLiteral(
-        "SELECT CC.POSSUI_CENTRO_CUSTO, CC.CODIGO_EMPRESA,"
-        " (SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO WHERE CO.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
-        "   AND CO.CONTA = CC.CONTA) POSSUI_OBJETO_CUSTO,"
-        " (SELECT MIN(CO.CODIGO_OBJETO_CUSTO) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
-        "   WHERE CO.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND CO.CONTA = CC.CONTA) CODIGO_OBJETO_CUSTO"
-        " FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :1 AND (CC.CODIGO_EMPRESA = :2 OR CC.CODIGO_EMPRESA IN"
-        "   (SELECT F.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = :2))"
-        " ORDER BY CASE WHEN CC.CODIGO_EMPRESA = :2 THEN 0 ELSE 1 END"));
-    st->bind(0, codigo_empenho.trimmed());
-    st->bind(1, Empresa());
-    st->execute();
-    const bool achou = st->next();
-    m_centroCusto = achou ? int(st->asInt64(0)) : 0;
-    m_empresaConta = achou ? st->value(1) : QVariant();
-    m_objetosConta = achou ? int(st->asInt64(2)) : 0;
-    const QVariant unico = achou ? st->value(3) : QVariant();
-    st.reset();
+    const contabil::ContaContabil c = contabil::LeContaContabil(codigo_empenho, Empresa().toDouble());
+    m_centroCusto = c.possui_centro_custo;
+    m_empresaConta = c.codigo_empresa;
+    m_objetosConta = c.possui_objeto_custo;
     if (!q.isEditing())
         q.edit();
-    if (m_centroCusto == 1 && m_objetosConta == 1) {
-        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(unico);
-        q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"))
-            .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
-                                 QStringLiteral("CODIGO_OBJETO_CUSTO"), QString(), unico));
-        b_objeto_custo->setEnabled(false);
-        DBEdit1->setReadOnly(true);
-    } else if (m_centroCusto != 0) {
-        b_objeto_custo->setEnabled(true);
-        DBEdit1->setReadOnly(false);
-    } else {
-        q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
-        q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
-        b_objeto_custo->setEnabled(false);
-        DBEdit1->setReadOnly(true);
-    }
+    const bool livre = contabil::AplicaObjetoCusto(q, c) == contabil::ObjetoDaConta::Escolhido;
+    b_objeto_custo->setEnabled(livre);
+    DBEdit1->setReadOnly(!livre);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit()

@@ -8,6 +8,7 @@
 #include "edoc/NFeTexto.h"
 #include "edoc/U_CupomPDV.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/U_eDocValidaNumeroNota.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
 #include "printing/U_LayoutNotaFiscal.h"
@@ -95,6 +96,15 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         }
         std::fflush(stdout);
         F_ExportacaoProdutosExpedidos = nullptr;
+        return;
+    }
+    if (janela == u"valida-numero-nota") {
+        // The number check of pre-numbered forms, expecting N.
+        TF_eDocValidaNumeroNota f;
+        f.v_numero_nota = argumento.trimmed().toDouble();
+        const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
+        std::printf("%s\n", ok ? "Número da nota confirmado." : "Confirmação cancelada.");
+        std::fflush(stdout);
         return;
     }
     if (janela == u"cupom") {

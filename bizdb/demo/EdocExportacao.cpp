@@ -272,6 +272,35 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_pec.propriedade_rural (id_propriedade_rural, nome, cidade, uf, cep, inscricao_produtor, endereco, numero_endereco, telefone, bairro)"
         " VALUES (9601, 'SITIO BOA ESPERANCA', 'SAO PAULO', 'SP', '01310100', 'PR-135.778.221', 'ESTRADA DO LEITE KM 4', '12', '(11) 4455-6677', 'ZONA RURAL')",
         "UPDATE korva_mat.nota_entrada SET id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8806",
+        // The return to a supplier debits its ICMS on a tax line of its return nature.
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96121, 9612, 1, 95202, 1, 80, 12, 9.6)",
+        // The cattle purchase (entry 8805): ten Nelore steers before its own item, its tax
+        // lines (ICMS of the purchase nature, INSS withheld), and a settlement with an
+        // advance and ICMS paid at origin, added as an accessory-expense item at the
+        // producer invoices' highest rate.
+        "INSERT INTO korva_mat.natureza_operacao (codigo_natureza_operacao, descricao, tipo_natureza, cfop) VALUES (91101, 'COMPRA DE GADO PARA ABATE', 'E', '1.101')",
+        "INSERT INTO korva_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, descricao) VALUES (9603, '0102.29.90', 'BOVINOS VIVOS')",
+        "INSERT INTO korva_pec.especie_gado (id_especie_gado, id_grupo_especie, descricao, id_classificacao_fiscal) VALUES (9601, 1, 'BOI GORDO NELORE', 9603)",
+        "INSERT INTO korva_mat.item_especie_nota_entrada (id_item_especie_nota_entrada, sequencial_nota_entrada, id_especie_gado, quantidade_cabecas,"
+        " codigo_unidade_medida, quantidade, valor_unitario, valor_total, codigo_situacao_tributaria, base_calculo_icms, aliquota_icms, valor_icms)"
+        " SELECT 9601, sequencial_nota_entrada, 9601, 10, NULL, 10, 480, 4800, '041', 0, 0, 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96051, sequencial_nota_entrada, 1, 2, 91101, 0, 0, 0, 'M' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem, destacado)"
+        " SELECT 96052, sequencial_nota_entrada, 6, 1, 91101, 5000, 1.5, 75, 'M', 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
+        "INSERT INTO korva_pec.acerto (id_acerto, data_acerto, id_ordem_compra_gado, valor_adiantamento, valor_icms_origem)"
+        " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
+        "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
+        "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // ICMS groups: the beef of the sales, and the live cattle the company's cattle
+        // parameters name for the purchase nature; the FUNRURAL text of company 2.
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",
+        "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
+        "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
+        "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
     };
     for (const char* l : textoNFe)
         c.execute(QString::fromUtf8(l));

@@ -1,6 +1,6 @@
 // The functions the NF-e text-layout export reads inside its queries: the access key, the
-// IBGE state code, the registration as the NF-e writes it, the nature-of-operation texts
-// and the ICMS totals of an outgoing invoice.
+// IBGE state code, the registration as the NF-e writes it, the nature-of-operation texts,
+// the ICMS totals of an outgoing invoice and the nature an incoming invoice is returned under.
 #include "bizdb/routines/Routines.h"
 
 #include "bizdb/demo/Demo.h"
@@ -123,6 +123,16 @@ void registerEdocExportacao(Connection& conn)
             "SELECT LISTAGG(DESCRICAO, ' / ') WITHIN GROUP (ORDER BY CODIGO_NATUREZA_OPERACAO) FROM ("
             " SELECT DISTINCT O.CODIGO_NATUREZA_OPERACAO, O.DESCRICAO FROM korva_mat.natureza_operacao O"
             "  WHERE O.CODIGO_NATUREZA_OPERACAO IN (SELECT I.CODIGO_NATUREZA_OPERACAO FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :1))"),
+            {arg(c, 0)});
+    });
+
+    // Rule: the nature of operation an incoming invoice is returned under: the highest
+    // nature of its tax lines, else of its items; NULL without either. The cattle
+    // parameters key the purchase's ICMS group by it.
+    conn.registerRoutine(funcao("korva_mat.natureza_devolucao"), [](RoutineCall& c) -> QVariant {
+        return valorDe(c, QStringLiteral(
+            "SELECT NVL((SELECT MAX(T.CODIGO_NATUREZA_OPERACAO) FROM korva_mat.tributacao_entrada T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :1),"
+            " (SELECT MAX(I.CODIGO_NATUREZA_OPERACAO) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :1)) FROM DUAL"),
             {arg(c, 0)});
     });
 

@@ -267,7 +267,9 @@ CREATE TABLE korva_mat.nota_entrada (
   -- was entered.
   exige_os_mnt_aplicacao_direta NUMBER(1) DEFAULT 0,
   -- Cattle purchases: the settlement of an entry and the producer invoices of an order.
-  id_acerto NUMBER(10)
+  id_acerto NUMBER(10),
+  -- The additional observations the document manager edits on the invoice's NF-e.
+  observacoes_adicionais VARCHAR2(2000)
 );
 
 -- The list's filters: company and entry period, access key, status.
@@ -1537,6 +1539,27 @@ ALTER TABLE korva_mat.nota_saida ADD (aliquota_icms_frete NUMBER(7,2));
 
 -- The region of a state (N, NE, CO, SE, S) the ICMS groups' observations are kept by.
 ALTER TABLE korva_mat.estado ADD (regiao VARCHAR2(2));
+
+-- The cattle species items of a cattle purchase the company invoices (its NF-e lists them
+-- before the entry's own items): heads of one species, the quantity and price they are paid
+-- by, and their ICMS.
+CREATE TABLE korva_mat.item_especie_nota_entrada (
+  id_item_especie_nota_entrada NUMBER(10) PRIMARY KEY,
+  sequencial_nota_entrada      NUMBER(10) NOT NULL,
+  id_especie_gado              NUMBER(10) NOT NULL,
+  quantidade_cabecas           NUMBER(10) DEFAULT 0,
+  codigo_unidade_medida        VARCHAR2(6),
+  quantidade                   NUMBER(15,4),
+  valor_unitario               NUMBER(15,6),
+  valor_total                  NUMBER(15,2),
+  codigo_situacao_tributaria   VARCHAR2(3),
+  base_calculo_icms            NUMBER(15,2),
+  aliquota_icms                NUMBER(7,2),
+  valor_icms                   NUMBER(15,2),
+  reducao_icms                 NUMBER(7,4)
+);
+
+CREATE INDEX korva_mat.ix_item_especie_nota_entrada ON korva_mat.item_especie_nota_entrada (sequencial_nota_entrada);
 -- The ranges of NF-e numbers a company voided at the tax authority through the
 -- fiscal-document manager, each with the authority's protocol (written only once the
 -- manager confirmed the voiding).

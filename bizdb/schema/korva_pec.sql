@@ -176,3 +176,28 @@ CREATE TABLE korva_pec.pagamento_acerto (
   data_vencimento     DATE,
   valor               NUMBER(15,2)
 );
+
+-- A settlement's ICMS paid at origin (the cattle purchase's NF-e adds it as an accessory
+-- expense item), the ICMS rate of a producer invoice, and a species' fiscal classification.
+ALTER TABLE korva_pec.acerto ADD (valor_icms_origem NUMBER(15,2) DEFAULT 0);
+ALTER TABLE korva_pec.nfp_ordem_compra ADD (aliquota_icms NUMBER(7,2));
+ALTER TABLE korva_pec.especie_gado ADD (id_classificacao_fiscal NUMBER(10));
+
+-- A rancher who has the FUNRURAL written on the purchase's NF-e, and a settlement's FUNRURAL.
+ALTER TABLE korva_pec.pecuarista ADD (destaca_funrural NUMBER(1) DEFAULT 0);
+ALTER TABLE korva_pec.acerto ADD (valor_funrural NUMBER(15,2) DEFAULT 0);
+
+-- A company's cattle-purchase parameters: the FUNRURAL text and the individuals' rate the
+-- NF-e writes with it, and per nature of operation the ICMS group whose observation the
+-- purchase's NF-e carries.
+CREATE TABLE korva_pec.parametros_gado (
+  codigo_empresa         NUMBER(5) PRIMARY KEY,
+  descricao_funrural     VARCHAR2(100),
+  funrural_pessoa_fisica NUMBER(7,2)
+);
+
+CREATE TABLE korva_pec.parametros_gado_natureza (
+  codigo_empresa           NUMBER(5) NOT NULL,
+  codigo_natureza_operacao NUMBER(10) NOT NULL,
+  id_grupo_icms            NUMBER(10) NOT NULL
+);

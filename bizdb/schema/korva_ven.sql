@@ -845,6 +845,14 @@ CREATE TABLE korva_ven.imposto_nota_saida (
 
 CREATE INDEX korva_ven.ix_imposto_nota_saida ON korva_ven.imposto_nota_saida (sequencial_nota_saida);
 
+-- ICMS groups of products (korva_ven.produto.id_grupo_icms) and of the cattle purchases
+-- (korva_pec.parametros_gado_natureza); OBSERVACAO is the group's own text.
+CREATE TABLE korva_ven.grupo_icms (
+  id_grupo_icms NUMBER(10) PRIMARY KEY,
+  descricao     VARCHAR2(100) NOT NULL,
+  observacao    VARCHAR2(255)
+);
+
 -- The observation an invoice carries for a product of an ICMS group, by order category and
 -- the region of the recipient's state (korva_mat.estado.regiao).
 CREATE TABLE korva_ven.grupo_icms_observacao (

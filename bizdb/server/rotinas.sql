@@ -604,6 +604,15 @@ BEGIN
     RETURN (SELECT COALESCE(SUM(i.valor_icms_st), 0) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota);
 END $$;
 
+-- korva_mat.natureza_devolucao: the nature an incoming invoice is returned under: the
+-- highest nature of its tax lines, else of its items.
+CREATE OR REPLACE FUNCTION public.korva_mat__natureza_devolucao(nota numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN COALESCE((SELECT MAX(t.codigo_natureza_operacao) FROM korva_mat.tributacao_entrada t WHERE t.sequencial_nota_entrada = nota),
+                    (SELECT MAX(i.codigo_natureza_operacao) FROM korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = nota));
+END $$;
+
 -- korva_mat.pkg_nota_entrada.get_nota_suprimento: the session's supply-invoice mode (set by
 -- set_nota_suprimento from a block); 0 until set.
 CREATE OR REPLACE FUNCTION public.korva_mat__pkg_nota_entrada__get_nota_suprimento() RETURNS numeric

@@ -242,20 +242,10 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow()
 void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& codigo_empenho)
 {
     db::Query& q = m_aba.Q_DistribuicaoCusto;
-    const nota_entrada::ContaContabil c = nota_entrada::LeContaContabil(codigo_empenho, Empresa().toDouble());
+    const contabil::ContaContabil c = contabil::LeContaContabil(codigo_empenho, Empresa().toDouble());
     m_centroCusto = c.possui_centro_custo;
     m_objetosConta = c.possui_objeto_custo;
-    m_empresaConta = QVariant();
-    if (c.existe) {
-        auto st = db::mainConnection().prepare(QStringLiteral("SELECT CC.CODIGO_EMPRESA FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :conta AND ")
-                                    + EscopoEmpresa(QStringLiteral("CC"))
-                                    + QStringLiteral(" ORDER BY CASE WHEN CC.CODIGO_EMPRESA = :empresa THEN 0 ELSE 1 END"));
-        st->bind(QStringLiteral("CONTA"), codigo_empenho.trimmed());
-        st->bind(QStringLiteral("EMPRESA"), Empresa());
-        st->execute();
-        if (st->next())
-            m_empresaConta = st->value(0);
-    }
+    m_empresaConta = c.codigo_empresa;
     const QString s = situacao().left(1);
     if (s == u"C" || s == u"F" || s == u"R")
         return;
@@ -264,26 +254,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QString& 
         q.edit();
     if (mudou)
         q.fieldByName(QStringLiteral("CONTA")).setValue(codigo_empenho.trimmed());
-    if (m_centroCusto == 1 && m_objetosConta == 1) {
-        if (mudou) {
-            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(c.codigo_objeto_custo);
-            q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).setValue(c.descricao_objeto_custo);
-        }
-        b_ObjetoCusto->setEnabled(false);
-        DBEdit1->setReadOnly(true);
-        return;
-    }
-    if (m_centroCusto != 0) {
-        b_ObjetoCusto->setEnabled(true);
-        DBEdit1->setReadOnly(false);
-    } else {
-        if (mudou) {
-            q.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
-            q.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
-        }
-        b_ObjetoCusto->setEnabled(false);
-        DBEdit1->setReadOnly(true);
-    }
+    // A line whose account did not change keeps the object it has.
+    const contabil::ObjetoDaConta o = mudou ? contabil::AplicaObjetoCusto(q, c) : contabil::ObjetoCustoDaConta(c);
+    const bool livre = o == contabil::ObjetoDaConta::Escolhido;
+    b_ObjetoCusto->setEnabled(livre);
+    DBEdit1->setReadOnly(!livre);
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter()

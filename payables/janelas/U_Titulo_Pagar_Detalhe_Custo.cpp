@@ -56,16 +56,6 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(QWidget* owner, TF_
 {
     setCaption(QStringLiteral("Distribuição Financeira"));
     db::DataSource* ds = &titulo.DS_Custo_Titulo_Pagar;
-    Q_ContaContabil.setSql(QStringLiteral(
-        "SELECT /*PRG #4046*/ E.CODIGO_EMPENHO, CC.POSSUI_CENTRO_CUSTO,"
-        " (SELECT COUNT(*) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND X.CONTA = CC.CONTA) POSSUI_OBJETO_CUSTO,"
-        " CASE WHEN (SELECT COUNT(*) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA AND X.CONTA = CC.CONTA) = 1"
-        "  THEN (SELECT MAX(X.CODIGO_OBJETO_CUSTO) FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_EMPRESA = CC.CODIGO_EMPRESA"
-        "  AND X.CONTA = CC.CONTA) END CODIGO_OBJETO_CUSTO, CC.CONTA CODIGO_CONTA_CONTABIL, CC.CONTA, CC.DESCRICAO"
-        " FROM korva_fis.conta_contabil CC JOIN korva_ger.empenho E ON E.CODIGO_EMPENHO = CC.CONTA"
-        " WHERE CC.CONTA = :codigo_empenho AND (CC.CODIGO_EMPRESA = :codigo_empresa OR CC.CODIGO_EMPRESA IN"
-        "  (SELECT FI.CODIGO_EMPRESA FROM korva_fis.filial FI WHERE FI.CODIGO_EMPRESA_FILIAL = :codigo_empresa))"));
-
     auto* f = new QFormLayout;
     Cliente()->layout()->addItem(f);
     auto edit = [&](ui::DBEdit*& e, QWidget* pai, const char* nome, const char* campo) {
@@ -182,34 +172,17 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShowCusto()
 
 void TF_Titulo_Pagar_Detalhe_Custo::verifica_conta_contabil(const QVariant& codigo_empenho)
 {
-    Q_ContaContabil.close();
-    Q_ContaContabil.paramByName(QStringLiteral("codigo_empenho")).setValue(codigo_empenho);
-    Q_ContaContabil.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa());
-    Q_ContaContabil.open();
+    Q_ContaContabil = contabil::LeContaContabil(codigo_empenho, empresa().toDouble());
     db::Query& l = linha();
     if (!l.isEditing()) l.edit();
-    const bool achou = !Q_ContaContabil.isEmpty();
-    const double centro = achou ? Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asFloat() : 0;
-    const double objetos = achou ? Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() : 0;
-    if (centro == 1 && objetos == 1) {
-        const QVariant objeto = Q_ContaContabil.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value();
-        l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(objeto);
-        l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"))
-            .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
-                                 QString(), objeto));
-        b_objeto->setEnabled(false);
-        ui::setReadOnly(DBEdit2, true);
-        return;
-    }
-    if (centro != 0) {
+    if (contabil::AplicaObjetoCusto(l, Q_ContaContabil) == contabil::ObjetoDaConta::Escolhido) {
+        // An advance's line keeps its object as it is.
         if (l.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("A")) {
             b_objeto->setEnabled(true);
             ui::setReadOnly(DBEdit2, false);
         }
         return;
     }
-    l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
-    l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
     b_objeto->setEnabled(false);
     ui::setReadOnly(DBEdit2, true);
 }
@@ -266,7 +239,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick()
     const QString empresaTexto = QString::number(empresa().toLongLong());
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value());
-        if (!Q_ContaContabil.isEmpty() && Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() > 1)
+        if (Q_ContaContabil.possui_objeto_custo > 1)
             sql += QStringLiteral(" AND OC.CODIGO_OBJETO_CUSTO IN (SELECT X.CODIGO_OBJETO_CUSTO FROM korva_fis.conta_contabil_objeto_custo X"
                                   " WHERE X.CODIGO_EMPRESA = %1 AND X.CONTA = %2)").arg(empresaTexto, empenho);
     } else {
@@ -304,7 +277,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit()
                                  " AND OC.CODIGO_OBJETO_CUSTO IN (%1)").arg(kObjetosDoUsuario);
     std::vector<QVariant> valores{objeto};
     if (unificado) {
-        if (!Q_ContaContabil.isEmpty() && Q_ContaContabil.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() > 1) {
+        if (Q_ContaContabil.possui_objeto_custo > 1) {
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM korva_fis.conta_contabil_objeto_custo X WHERE X.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO"
                                   " AND X.CONTA = :2 AND X.CODIGO_EMPRESA = :3)");
             valores.push_back(empenho);

@@ -6,6 +6,7 @@
 // AlteraRegistro on its cost query; the line's checks run when the query posts.
 #include "platform/db/Query.h"
 #include "shell/C_DetailGrid2.h"
+#include "shell/ContaContabil.h"
 
 namespace platform::ui {
 class DBEdit;
@@ -25,7 +26,8 @@ public:
     ~TF_Titulo_Pagar_Detalhe_Custo() override;
 
     int plano_contas_unificado = 0;
-    platform::db::Query Q_ContaContabil;
+    // The line commitment's account as the account check last read it.
+    contabil::ContaContabil Q_ContaContabil;
 
     platform::ui::DBEdit* DBEdit1 = nullptr;          // value
     platform::ui::GroupBox* Destino = nullptr;

@@ -147,16 +147,15 @@ void TF_Titulo_Pagar_Detalhe::verificaContaDaLinha()
     db::Query& l = Q_Custo_Titulo_Pagar;
     const QVariant empenho = l.fieldByName(QStringLiteral("CODIGO_EMPENHO")).value();
     F_Titulo_Pagar_Detalhe_Custo->verifica_conta_contabil(empenho);
-    db::Query& cc = F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
-    const bool achou = cc.active() && !cc.isEmpty();
-    if (achou && cc.fieldByName(QStringLiteral("POSSUI_OBJETO_CUSTO")).asFloat() >= 1
+    const contabil::ContaContabil& cc = F_Titulo_Pagar_Detalhe_Custo->Q_ContaContabil;
+    if (cc.possui_objeto_custo >= 1
         && conta(QStringLiteral("SELECT /*PRG #1754*/ COUNT(*) FROM korva_fis.conta_contabil_objeto_custo E"
                                 " JOIN korva_ger.objeto_custo O ON O.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"
                                 " WHERE E.CONTA = :1 AND E.CODIGO_OBJETO_CUSTO = :2 AND O.ATIVO = 1"),
-                 {cc.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).value(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
+                 {empenho.toString().trimmed(), l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value()})
                == 0)
         recusaComErro(QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
-    if (achou && cc.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asFloat() == 0) {
+    if (cc.existe && cc.possui_centro_custo == 0) {
         l.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).clear();
         l.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).clear();
     }
