@@ -189,9 +189,8 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("'1' tpEmis")
       << QStringLiteral("NVL(SUBSTR(%1, 44, 1), ' ') cDV").arg(chave)
       << QStringLiteral("NVL(TO_CHAR(P.IDENTIFICACAO_AMBIENTE_NFE), '2') tpAmb");
-    if (t == TipoNFeTexto::A)
-        c << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM korva_mat.nota_saida_referencia R WHERE R.SEQUENCIAL_NOTA_SAIDA = %1 AND R.TIPO = 'C')"
-                            " THEN '2' ELSE '1' END finNFe").arg(seq);
+    if (t == TipoNFeTexto::A)   // a complementary invoice: its order category is a complement category
+        c << QStringLiteral("CASE WHEN NVL(CP.NOTA_COMPLEMENTO, 0) = 1 THEN '2' ELSE '1' END finNFe");
     else
         c << QStringLiteral("'1' finNFe");
     c << QStringLiteral("'3' procEmi")
@@ -293,14 +292,18 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("' ' vSeg")
       << QStringLiteral("%1 vDesc").arg(dinheiro(QStringLiteral("N.DESCONTOS")))
       << QStringLiteral("' ' vII");
+    // PIS and COFINS are the tax its tax lines of types 3 and 4 debit (outgoing) or credit
+    // (incoming); the IPI of a supply or milk entry is the IPI its lines of type 2 credit.
     if (s) {
+        const QString linhas = QStringLiteral("(SELECT SUM(IM.VALOR) FROM korva_ven.imposto_nota_saida IM WHERE IM.SEQUENCIAL_NOTA_SAIDA = %1 AND IM.CODIGO_TIPO_IMPOSTO = %2)");
         c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("N.VALOR_IPI")))
-          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)))
-          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS) FROM korva_ven.item_saida_produto I WHERE I.SEQUENCIAL_NOTA_SAIDA = %1)").arg(seq)));
+          << QStringLiteral("%1 vPIS").arg(dinheiro(linhas.arg(seq).arg(3)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(linhas.arg(seq).arg(4)));
     } else {
-        c << QStringLiteral("%1 vIPI").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_IPI_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
-          << QStringLiteral("%1 vPIS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_PIS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)))
-          << QStringLiteral("%1 vCOFINS").arg(dinheiro(QStringLiteral("(SELECT SUM(I.VALOR_COFINS_NFE) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1)").arg(seq)));
+        const QString linhas = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1 AND TE.CODIGO_TIPO_IMPOSTO = %2)");
+        c << QStringLiteral("%1 vIPI").arg(dinheiro(t == TipoNFeTexto::ES || t == TipoNFeTexto::EC ? linhas.arg(seq).arg(2) : QStringLiteral("N.VALOR_IPI")))
+          << QStringLiteral("%1 vPIS").arg(dinheiro(linhas.arg(seq).arg(3)))
+          << QStringLiteral("%1 vCOFINS").arg(dinheiro(linhas.arg(seq).arg(4)));
     }
     c << QStringLiteral("%1 vOutro").arg(dinheiro(QStringLiteral("N.DESPESAS_ACESSORIAS")))
       << QStringLiteral("%1 vNF").arg(dinheiro(QStringLiteral("N.VALOR_TOTAL")))
@@ -312,7 +315,10 @@ QString consultaCabecalho(TipoNFeTexto t)
     QString numeroTransp = QStringLiteral("CASE WHEN T.SEQUENCIAL_TRANSPORTADORA IS NULL THEN 'X05|'"
                                           " WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
                                           " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0')").arg(docTransp);
-    if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC || t == TipoNFeTexto::FE)
+    if (t == TipoNFeTexto::FE)   // a purchase without carrier data: "X05| "
+        numeroTransp = QStringLiteral("CASE WHEN LENGTH(%1) > 11 THEN 'X04|' || LPAD(%1, 14, '0')"
+                                      " WHEN NVL(TO_NUMBER(%1), 0) > 0 THEN 'X05|' || LPAD(%1, 11, '0') ELSE 'X05| ' END").arg(docTransp);
+    else if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         numeroTransp += QStringLiteral(" ELSE 'X05|' END");
     else
         numeroTransp += QStringLiteral(" WHEN N.TIPO_FRETE = 'F' AND D.TIPO_PESSOA = 'J' THEN 'X04|' || LPAD(NVL(KORVA.SO_NUMERO(D.DOC), '0'), 14, '0')"
@@ -336,6 +342,8 @@ QString consultaCabecalho(TipoNFeTexto t)
     c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
         c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_UND) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
+    else if (t == TipoNFeTexto::DS)
+        c << QStringLiteral("TO_CHAR(TRUNC(NVL((SELECT SUM(I.QUANTIDADE_CONVERSAO) FROM korva_mat.item_entrada I WHERE I.SEQUENCIAL_NOTA_ENTRADA = %1), 0))) qVol").arg(seq);
     else if (t == TipoNFeTexto::FE)
         // The heads of the species items, else the units of the entry's own items; the kind
         // is the species' group.
@@ -465,6 +473,9 @@ QString consultaCabecalho(TipoNFeTexto t)
                                    " LEFT JOIN korva_fin.cidade CLE ON CLE.CODIGO_CIDADE = CPLE.CODIGO_CIDADE"
                                    " LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
                                    " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = NVL(R.SEQUENCIAL_TRANSPORTADORA, N.SEQUENCIAL_TRANSPORTADORA)");
+        else if (t == TipoNFeTexto::A)
+            from += QStringLiteral(" LEFT JOIN korva_ven.categoria_pedido CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.SEQUENCIAL_CATEGORIA_PEDIDO"
+                                   " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
         else
             from += QStringLiteral(" LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
     } else {
@@ -511,7 +522,8 @@ QString consultaItens(TipoNFeTexto t)
                 : venda ? QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, NVL(PR.CODIGO_UNIDADE_MEDIDA, ' '))")
                         : QStringLiteral("NVL(I.CODIGO_UNIDADE_MEDIDA, ' ')");
         unitario = QStringLiteral("I.VALOR_UNITARIO");
-        valor = QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
+        valor = t == TipoNFeTexto::A ? QStringLiteral("ROUND((%1) * I.VALOR_UNITARIO, 2)").arg(quantidade)
+                                     : QStringLiteral("NVL(I.VALOR_TOTAL, ROUND((%1) * I.VALOR_UNITARIO, 2))").arg(quantidade);
         const QString ordem = venda ? QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO, L.ID_ITEM_SAIDA_PRODUTO_LOTE") : QStringLiteral("I.ID_ITEM_SAIDA_PRODUTO");
         // The tax-guide price: the product's highest positive price in the table the
         // installation names; a sale below it names it.
@@ -524,10 +536,12 @@ QString consultaItens(TipoNFeTexto t)
           << (venda ? QStringLiteral("CASE WHEN I.VALOR_UNITARIO < %1 THEN 'Pauta Fiscal: Prod.: ' || PR.CODIGO_PRODUTO || ' Valor Pauta: '"
                                      " || TO_CHAR(%1, 'FM999999999990.00') || '.' ELSE ' ' END infAdProd").arg(pauta)
                     : QStringLiteral("' ' infAdProd"))
-          << QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd")
+          << (t == TipoNFeTexto::DE  ? QStringLiteral("'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4) cProd")
+              : t == TipoNFeTexto::A ? QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), 'CFOP' || SUBSTR(KORVA.SO_NUMERO(NO.CFOP), 1, 4)) cProd")
+                                     : QStringLiteral("NVL(TO_CHAR(PR.CODIGO_PRODUTO), ' ') cProd"))
           << QStringLiteral("' ' cEAN")
           << QStringLiteral("SUBSTR(NVL(%1, ' ') || ' (' || TO_CHAR(NVL(I.QUANTIDADE, 0)) || ')', 1, 120) xProd").arg(descricao)
-          << QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM");
+          << (t == TipoNFeTexto::DE ? QStringLiteral("' ' NCM") : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ') NCM"));
         cstIcms = QStringLiteral("I.SITUACAO_TRIBUTARIA");
         cstIpi = QStringLiteral("I.SITUACAO_TRIBUTARIA_IPI");
         cstPis = QStringLiteral("I.SITUACAO_TRIBUTARIA_PIS");
@@ -691,13 +705,14 @@ QString consultaReferenciadas(TipoNFeTexto t)
         " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NE.CODIGO_EMPRESA WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA");
     const QString saidaRef = QStringLiteral(
         "SELECT KORVA_MAT.CHAVE_ACESSO_NFE(NS.SEQUENCIAL_NOTA_SAIDA, 'S') refNFe, NVL(TO_CHAR(KORVA.CODIGO_UF_IBGE(E.UF)), ' ') cUF,"
-        " NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYMM'), ' ') AAMM, LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') CNPJ, '01' mod,"
-        " NVL(KORVA.SO_NUMERO(NS.SERIE), '1') serie, TO_CHAR(NS.NOTA_SAIDA) nNF,"
+        " NVL(TO_CHAR(NS.DATA_EMISSAO, 'YYMM'), ' ') AAMM, %1 CNPJ, '01' mod,"
+        " %2 serie, TO_CHAR(NS.NOTA_SAIDA) nNF,"
         " ' Nota fiscal Nro. ' || NS.NOTA_SAIDA || ' emitida em: ' || TO_CHAR(NS.DATA_EMISSAO, 'DD/MM/YYYY') observacao,"
-        " NS.ID_NOTA_FISCAL ID_NOTA_FISCAL, '%1' TIPO");
+        " NS.ID_NOTA_FISCAL ID_NOTA_FISCAL, '%3' TIPO");
     switch (t) {
     case TipoNFeTexto::A:
-        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("C"))
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0')"),
+                                                                     QStringLiteral("NVL(KORVA.SO_NUMERO(NS.SERIE), '1')"), QStringLiteral("C"))
             + QStringLiteral(" FROM korva_mat.nota_saida_referencia R JOIN korva_mat.nota_saida NS ON NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA_REF"
                              " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA"
                              " WHERE R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA AND R.TIPO = 'C' UNION ALL ")
@@ -706,8 +721,12 @@ QString consultaReferenciadas(TipoNFeTexto t)
         return QStringLiteral("SELECT /*PRG #8110*/ refNFe, cUF, AAMM, CNPJ, mod, serie, nNF, ID_NOTA_FISCAL, TIPO FROM (") + entrada
             + QStringLiteral(" AND R.TIPO = 'D') X");
     case TipoNFeTexto::DS:
-        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (") + saidaRef.arg(QStringLiteral("D"))
+        return QStringLiteral("SELECT /*PRG #8110*/ * FROM (")
+            + saidaRef.arg(QStringLiteral("CASE WHEN CLR.TIPO_PESSOA = 'J' THEN LPAD(NVL(KORVA.SO_NUMERO(CLR.CGC), '0'), 14, '0')"
+                                          " ELSE LPAD(NVL(KORVA.SO_NUMERO(E.CGC), '0'), 14, '0') END"),
+                           QStringLiteral("NVL(REPLACE(REPLACE(NS.SERIE, '-', ''), 'U', ''), '1')"), QStringLiteral("D"))
             + QStringLiteral(" FROM korva_mat.nota_entrada N JOIN korva_mat.nota_saida NS ON NS.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND NS.NOTA_SAIDA = N.NOTA_SAIDA"
+                             " LEFT JOIN korva_fin.cliente CLR ON CLR.CODIGO_CLIENTE = NS.CODIGO_CLIENTE"
                              " JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = NS.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) X");
     default:
         return {};

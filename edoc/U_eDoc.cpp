@@ -335,6 +335,9 @@ void TF_eDoc::ligaEventos()
     liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
     liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
+    liga(p.btnComprovante, &TF_eDoc::btnComprovanteClick);
+    liga(p.btnComprovantePy, &TF_eDoc::btnComprovanteClick);
+    liga(p.btnContingencia, &TF_eDoc::btnContingenciaClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);
     liga(p.b_InverterSelecao, &TF_eDoc::b_InverterSelecaoClick);
@@ -396,6 +399,7 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
     p.TabSheetNFe->setTabVisible(true);
     p.PageControl1->setActivePage(p.TabSheetNFe);
     p.Panel4->setVisible(false);
+    p.btnComprovante->setVisible(true);
 
     p.Q_NFe.close();
     p.Q_NFe.paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
@@ -521,6 +525,7 @@ void TF_eDoc::gerenciarRomaneio()
     p.PageControl1->setActivePage(p.TabSheetRomaneio);
     p.btnObservacoesRomaneio->setVisible(true);
     p.btnExportaRomaneioExcel->setVisible(true);
+    p.btnComprovante->setVisible(true);
     p.Q_Romaneio.close();
     p.Q_Romaneio.open();
     p.Q_Romaneio.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");

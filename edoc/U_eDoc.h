@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace platform::db { class Dataset; class Query; }
-namespace platform::report { class Report; }
+namespace platform::report { class Pipeline; class Report; }
 namespace edoc { class OperacoesPDV; }
 
 // One document on its way to the manager server.
@@ -321,6 +321,36 @@ public:
     void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
+    // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
+    // the others in the conference reports (DACTE for conference; a paper CT its own).
+    void imprimirCTe();
+    void previewCTe();
+    void Q_DacteConferenciaAfterOpen(platform::db::Dataset& q);
+    void montaDacteConferencia(platform::report::Report& r, bool manual, platform::db::Query& conferencia,
+                               platform::db::Query& documentos, platform::db::Query& servicos, platform::report::Pipeline& pCte,
+                               platform::report::Pipeline& pDocs, platform::report::Pipeline& pServicos);
+    // A report of the window to the screen (visualiza) or the default printer; set, it takes
+    // the report instead (a caller's own output).
+    std::function<void(platform::report::Report&, bool visualiza)> saidaRelatorio;
+    void exibeRelatorio(platform::report::Report& r, bool visualiza);
+    // Opens the merged DACTE file (empty: the program's PDF viewer).
+    std::function<void(const QString& arquivo)> abreArquivoDactes;
+
+    // ---- delivery documents of the ticked NF-e and the EPEC button (U_eDocComprovantes.cpp):
+    // the receipt and the stub list of the NF-e that are authorised, cancelled or denied,
+    // issued in contingency, or of an order category that allows documents without fiscal
+    // value; the chooser TF_eDoc_Impressao_Comprovantes asks which and how.
+    void btnComprovanteClick();
+    int permiteDocSemValidadeFiscal(double id_nota_fiscal);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimirRelacaoCanhotos(bool Visualiza);
+    void Q_CanhotosAfterOpen(platform::db::Dataset& q);
+    // Opens the list of the pending EPEC documents, in the normal mode only.
+    void btnContingenciaClick();
+    // The EPEC list window, modal, owned by the manager; set by the window's own unit.
+    static inline std::function<void(TF_eDoc&)> abreContingenciaEPEC;
 
     // ---- printer preference (U_eDocPreferencias.cpp): loaded at show, saved at close
     void carregarPreferenciasImpressao();

@@ -215,6 +215,9 @@ void TF_eDoc::abreCTe(bool viagem)
             });
         });
     }
+    // "Imprime" and "Preview": the DACTE of the ticked CT-e (the print facades go to it).
+    for (ui::SpeedButton* b : {p.btnImprime, p.btnPreview})
+        b->setVisible(true);
     db::Query& q = viagem ? p.Q_Viagem : p.Q_Cte;
     q.close();
     q.open();

@@ -220,6 +220,10 @@ void TF_eDoc::previewFacade()
             previewMDFe();
             return;
         }
+        if (abaCTeAtiva()) {
+            previewCTe();
+            return;
+        }
         previewNFe();
     } catch (const db::Abort&) {
         throw;
@@ -231,6 +235,10 @@ void TF_eDoc::previewFacade()
 void TF_eDoc::imprimeFacade()
 {
     Private& p = *d;
+    if (abaCTeAtiva()) {
+        imprimirCTe();
+        return;
+    }
     LimpaClausulaIn(5);
     db::Query& notas = selecionarNFe();
     if (!notas.active() || notas.isEmpty()) {

@@ -80,6 +80,9 @@ struct TF_eDoc::Private {
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
     std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
+    // The DACTE conference reports: the header prints counted, the logo loaded once per run.
+    int contadorDacte = 0;
+    bool logoDacteCarregado = false;
 
     // Reads the settings of the company (0: of the current row of the active page).
     void abreParametros(double empresa);

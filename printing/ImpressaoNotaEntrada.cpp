@@ -203,6 +203,30 @@ void imprimeCampos(TextPrinter& rd, const std::vector<Campo>& campos, const QVar
     ImprimeCampos(rd, campos, valores, linhaCorrente);
 }
 
+// The texts of fields placed at fixed lines, worked out once and printed on every form
+// that repeats them (the paged form's header and starred boxes).
+struct TextosFixos {
+    TextosFixos(const std::vector<Campo>& c, const QVariantMap& valores) : campos(c)
+    {
+        textos.reserve(campos.size());
+        for (const Campo& campo : campos)
+            textos.push_back(TextoDoCampo(campo, valores));
+    }
+    void imprime(TextPrinter& rd) const
+    {
+        for (size_t i = 0; i < campos.size(); ++i) {
+            if (textos[i].isEmpty())
+                continue;
+            if (campos[i].fonte.empty())
+                rd.Imp(campos[i].linha, campos[i].coluna, textos[i]);
+            else
+                rd.ImpF(campos[i].linha, campos[i].coluna, textos[i], campos[i].fonte);
+        }
+    }
+    const std::vector<Campo>& campos;
+    std::vector<QString> textos;
+};
+
 // Titles one after another along a line: the number, the due date and the value joined by
 // the separator, the given blanks between two titles, a title that would end past the last
 // column starting the next line.
@@ -304,10 +328,12 @@ void montaFormularioFixo(const Leiaute& l, const ContextoImpressao& ctx, TextPri
 void montaFormularioPaginado(const Leiaute& l, const ContextoImpressao& ctx, TextPrinter& rd)
 {
     const QVariantMap& cab = ctx.cabecalho;
+    const TextosFixos textosCabecalho(l.campos, cab);
+    const TextosFixos textosAsteriscos(l.asteriscos, cab);
     int corrente = 0;
     int itensFormulario = 0;
     auto cabecalho = [&] {
-        imprimeCampos(rd, l.campos, cab);
+        textosCabecalho.imprime(rd);
         corrente = l.itens.primeiraLinha - 1;
         itensFormulario = 0;
     };
@@ -324,7 +350,7 @@ void montaFormularioPaginado(const Leiaute& l, const ContextoImpressao& ctx, Tex
     // and the brought-forward line; the current line ends on that line.
     auto transporta = [&] {
         rd.Imp(corrente, l.transporte.coluna, l.transporte.aTransportar + platform::text::FormatFloat(l.transporte.formato, acumulado));
-        imprimeCampos(rd, l.asteriscos, cab);
+        textosAsteriscos.imprime(rd);
         rd.Novapagina();
         cabecalho();
         ++corrente;

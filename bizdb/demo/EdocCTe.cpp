@@ -175,6 +175,74 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, serie, numero, data_emissao,"
                              " valor_base_icms, valor_icms, valor_produtos, valor_nota, cfop) VALUES"
                              " (7705, 7705, 1, '1', '3321', TRUNC(SYSDATE) - 2, 0, 0, 4350, 4350, '5101')"));
+
+    // Delivery receipts ("Comprovantes" on the NF-e page): NF-e 7741 (authorised, 27 item lines:
+    // three pages of two copies, totals on the third; two receivable titles; its order's boxes
+    // carry the slaughter traceability), NF-e 7742 in typing of an order category that issues
+    // documents without fiscal value (receipt allowed), NF-e 7743 in typing of a plain order
+    // (refused). `korva-host --edoc nfe:7741` → "Comprovantes".
+    const char* const comprovantes[] = {
+        "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
+        " VALUES (7741, 'VENDA ENTREGA PROPRIA', 0)",
+        "INSERT INTO korva_ven.categoria_pedido (sequencial_categoria_pedido, descricao, gera_doc_sem_validade_fiscal)"
+        " VALUES (7742, 'PEDIDO SEM VALIDADE FISCAL', 1)",
+        "INSERT INTO korva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (7741, 7741, 'CONTRA FILE BOVINO RESFRIADO')",
+    };
+    for (const char* l : comprovantes)
+        c.execute(QString::fromUtf8(l));
+    struct NotaComprovante {
+        qint64 id;
+        const char* situacao;
+        int categoria, itens;
+    };
+    const NotaComprovante notas[] = {{7741, "A", 7741, 27}, {7742, "D", 7742, 3}, {7743, "D", 7741, 2}};
+    for (const NotaComprovante& n : notas) {
+        double total = 0;
+        for (int i = 1; i <= n.itens; ++i) {
+            const double valor = 100.0 + i;
+            total += valor;
+            c.execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
+                                     " unidade, quantidade, valor_unitario, valor_total, cfop) VALUES (:1, :2, :3, '7741',"
+                                     " 'CONTRA FILE BOVINO RESFRIADO', 'KG', 10, :4, :5, '5101')"),
+                      {n.id * 100 + i, n.id, i, valor / 10, valor});
+        }
+        c.execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao,"
+                                 " emitente, tipo_documento, data_emissao, data_criacao, serie, numero_documento, especie, origem,"
+                                 " id_entidade_dest, nome_dest, cnpj_dest, uf_dest, cidade_dest, valor_produtos, valor_total)"
+                                 " VALUES (:1, 1, :1, :2, 1, 0, 1, TRUNC(SYSDATE), SYSDATE, '1', :1, 'NFE', 'F', 7702,"
+                                 " 'SUPERMERCADOS PANTANAL LTDA', '33444555000172', 'MS', 'CAMPO GRANDE', :3, :3)"),
+                  {n.id, QString::fromLatin1(n.situacao), total});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, situacao,"
+                                 " sequencial_categoria_pedido) VALUES (:1, :1, 1, 'F', :2)"),
+                  {n.id, n.categoria});
+        c.execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
+                                 " sequencial_pedido, id_nota_fiscal, valor_total, peso_bruto, quantidade_volumes, placa_veiculo)"
+                                 " VALUES (:1, 1, :1, '1', 'NFE', :1, :1, :2, :3, :4, 'HSK1A23')"),
+                  {n.id, total, n.itens * 10.5, n.itens});
+    }
+    c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET chave_acesso = :1 WHERE id_nota_fiscal = 7741"),
+              {completaChaveAcesso(QStringLiteral("50") + hoje.toString(QStringLiteral("yyMM"))
+                                   + QStringLiteral("1234567800019555001000007741100007741"))});
+    for (int t : {1, 2}) {
+        c.execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+                                 " numero_titulo, parcela, data_emissao, data_vencimento, valor) VALUES (:1, 1, 7702, :2, :3,"
+                                 " TRUNC(SYSDATE), TRUNC(SYSDATE) + :4, 1552.50)"),
+                  {7740 + t, QStringLiteral("7741/%1").arg(t), QString::number(t), 30 * t});
+        c.execute(QStringLiteral("INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida,"
+                                 " sequencial_pedido) VALUES (:1, 7741, 7741)"),
+                  {7740 + t});
+    }
+    c.execute(QStringLiteral("INSERT INTO korva_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade)"
+                             " VALUES (7741, 7741, 7741, 270)"));
+    for (int b : {1, 2})
+        c.execute(QStringLiteral("INSERT INTO korva_ven.item_pedido_lote (id_item_pedido_lote, sequencial_item_pedido, peso, numero_caixa)"
+                                 " VALUES (:1, 7741, 135, :2)"),
+                  {7740 + b, QStringLiteral("CX77410%1").arg(b)});
+    for (int b : {1, 2})
+        c.execute(QStringLiteral("INSERT INTO korva_pcp.lote_entrada (id_lote_entrada, id_item_pedido_lote, sequencial_produto,"
+                                 " numero_caixa, data_producao, data_validade, data_abate, codigo_sif) VALUES (:1, :1, 7741, :2,"
+                                 " TRUNC(SYSDATE) - 3, TRUNC(SYSDATE) + 60, TRUNC(SYSDATE) - 4, '1234')"),
+                  {7740 + b, QStringLiteral("CX77410%1").arg(b)});
 }
 
 } // namespace bizdb::demo

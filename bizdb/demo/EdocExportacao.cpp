@@ -295,6 +295,18 @@ void edocExportacao(platform::db::Connection& c)
         " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
+        // The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry
+        // and the customer return, as their tax lines.
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96112, 9611, 3, 95101, 1, 150, 1.65, 2.48)",
+        "INSERT INTO korva_ven.imposto_nota_saida (id_imposto_nota_saida, sequencial_nota_saida, codigo_tipo_imposto, codigo_natureza_operacao,"
+        " tratamento, base, aliquota, valor) VALUES (96113, 9611, 4, 95101, 1, 150, 7.6, 11.4)",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96053, sequencial_nota_entrada, 3, 1, 91556, 200, 1.65, 3.30, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801",
+        "INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao,"
+        " codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, origem)"
+        " SELECT 96054, sequencial_nota_entrada, 3, 1, 91202, 100, 1.65, 1.65, 'A' FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8804",
         // ICMS groups: the beef of the sales, and the live cattle the company's cattle
         // parameters name for the purchase nature; the FUNRURAL text of company 2.
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao) VALUES (9601, 'CARNES BOVINAS')",

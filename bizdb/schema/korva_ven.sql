@@ -871,6 +871,8 @@ ALTER TABLE korva_ven.produto ADD (id_grupo_icms NUMBER(10));
 ALTER TABLE korva_ven.categoria_pedido ADD (calcula_icms_frete NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_ven.categoria_pedido ADD (categoria_serosa NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_ven.categoria_pedido ADD (valida_suframa NUMBER(1) DEFAULT 0);
+-- NOTA_COMPLEMENTO 1: the category's invoices complement another (NF-e purpose 2).
+ALTER TABLE korva_ven.categoria_pedido ADD (nota_complemento NUMBER(1) DEFAULT 0);
 
 -- Sales parameters of the NF-e text: IMPRIME_ICMS_FRETE_NOTA 1 writes the freight's ICMS in
 -- the complementary text, UTILIZA_SELO_FISCAL 1 the invoice's fiscal seal.

@@ -30,12 +30,15 @@ Decimal decimalOf(double value, int significantDigits)
     // Scientific form "d.ddddde+xx" is locale independent with to_chars.
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                                    significantDigits - 1);
-    const std::string text(buf, res.ptr);
-    const auto e = text.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (text[i] != '.')
-            d.digits.push_back(text[i]);
-    d.exponent = std::stoi(text.substr(e + 1)) + 1;
+    const char* p = buf;
+    d.digits.reserve(static_cast<size_t>(significantDigits));
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits.push_back(*p);
+    int exponent = 0;
+    if (p < res.ptr)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+    d.exponent = exponent + 1;
     trim(d);
     return d;
 }

@@ -130,6 +130,8 @@ QString applySection(const Section& s, const Decimal& d)
 
     const int n = static_cast<int>(intDigits.size());
     QString out;
+    // Every item, every digit and a separator each three digits: no growth while appending.
+    out.reserve(static_cast<qsizetype>(s.items.size()) + n + n / 3 + static_cast<qsizetype>(frac.size()) + 8);
     auto emitIntegerDigit = [&](int pos) {   // pos: 0 is the units digit
         out += QChar::fromLatin1(intDigits[n - 1 - pos]);
         if (s.thousands && pos > 0 && pos % 3 == 0)

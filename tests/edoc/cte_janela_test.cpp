@@ -20,6 +20,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -252,6 +254,91 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
         EXPECT_EQ(paginas, 2);
         EXPECT_EQ(impressoes(), 2);
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
+    });
+}
+
+TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia)
+{
+    using platform::ui::MsgKind;
+    manager.documento(DocumentoManager{chave(7702), QStringLiteral("AUTORIZADA"), QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"),
+                                       QStringLiteral("7702"), QStringLiteral("1")});
+    manager.documento(DocumentoManager{chave(7701), QStringLiteral("REGISTRADA"), QStringLiteral("100"), QStringLiteral("FS-DA"),
+                                       QStringLiteral("7701"), QStringLiteral("1")});
+    const QString fora = QStringLiteral("Os Documentos 7701 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
+    struct Caso {
+        QList<int> marcados;
+        int formaEmissao7701;
+        MsgKind tipo;
+        QString mensagem;
+        QStringList impressas;
+    };
+    const Caso casos[] = {
+        {{7701, 7702}, 1, MsgKind::Warning, fora + "\rOS outros Documentos Selecionados foram impressos!", {chave(7702)}},
+        {{7701}, 1, MsgKind::Warning, fora, {}},
+        {{7702}, 1, MsgKind::Information, QStringLiteral("Documentos impressos na impressora padrão!"), {chave(7702)}},
+        {{7701}, 5, MsgKind::Information, QStringLiteral("Documentos impressos na impressora padrão!"), {chave(7701)}},
+    };
+    abre([&](TF_eDoc& j) {
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isVisibleTo(&j));
+        int antes = 0;
+        for (const Caso& c : casos) {
+            conn().execute(QStringLiteral("UPDATE korva_fis.cte SET forma_emissao = :1 WHERE id_cte = 7701"), {c.formaEmissao7701});
+            marca(j, c.marcados);
+            tui::dialogs().expect(c.tipo, c.mensagem.toStdString().c_str());
+            j.imprimirCTe();
+            QStringList impressas;
+            for (const QString& q : manager.impressoes().mid(antes)) {
+                for (const char* campo : {"Url=2", "Impressora=&", "ModoImpressao=impressora", "quantidade=1"})
+                    EXPECT_TRUE(q.contains(QLatin1String(campo))) << q.toStdString();
+                impressas << q.section(QStringLiteral("ChaveNota="), 1).section(u'&', 0, 0);
+            }
+            antes = int(manager.impressoes().size());
+            EXPECT_EQ(impressas, c.impressas) << c.mensagem.toStdString();
+        }
+        marca(j, {});
+        tui::dialogs().expect(MsgKind::Warning, "Nenhum Documento Selecionado para ser Impresso!");
+        EXPECT_THROW(j.imprimirCTe(), platform::db::Abort);
+        EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
+    });
+}
+
+TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferencia)
+{
+    manager.documento(DocumentoManager{chave(7702), QStringLiteral("AUTORIZADA"), QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"),
+                                       QStringLiteral("7702"), QStringLiteral("1")});
+    abre([&](TF_eDoc& j) {
+        QStringList abertos;
+        QMap<QString, QStringList> relatorios;   // report name: the texts of its pages
+        QMap<QString, int> paginas;
+        j.abreArquivoDactes = [&](const QString& arquivo) { abertos << arquivo; };
+        j.saidaRelatorio = [&](platform::report::Report& r, bool visualiza) {
+            EXPECT_TRUE(visualiza);
+            const platform::report::Document doc = r.run();
+            paginas[r.name] = doc.pageCount();
+            for (const auto& pg : doc.pages)
+                relatorios[r.name] << pg.texts();
+        };
+        marca(j, {7701, 7702, 7703});
+        j.previewCTe();
+        ASSERT_EQ(abertos.size(), 1);
+        EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(QLatin1String("Dactes")));
+        QFile f(abertos.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF-")) << "the server's DACTE, merged";
+        ASSERT_EQ(manager.impressoes().size(), 1);
+        EXPECT_TRUE(manager.impressoes().first().contains(chave(7702) + QStringLiteral("&url=1")));
+        EXPECT_EQ(relatorios.keys(), (QStringList{"DacteConferencia", "ppRCT"})) << "the CT-e in typing and the paper CT";
+        const QStringList& conf = relatorios.value(QStringLiteral("DacteConferencia"));
+        EXPECT_EQ(paginas.value(QStringLiteral("DacteConferencia")), 1);
+        EXPECT_TRUE(conf.contains(QStringLiteral("1/1"))) << conf.join(u'|').toStdString();
+        EXPECT_TRUE(conf.contains(QStringLiteral("CHAVE: 50261212345678000276550010000912341000091234 NF 000091234")));
+        EXPECT_TRUE(conf.contains(QStringLiteral("1/4512"))) << "the paper invoice by series and number";
+        EXPECT_TRUE(conf.contains(QStringLiteral("12345678000276"))) << "with the pick-up CNPJ (the sender's)";
+        EXPECT_TRUE(conf.contains(QStringLiteral("TARIFA")));
+        EXPECT_TRUE(conf.contains(QStringLiteral("1.850,00")));
+        EXPECT_TRUE(relatorios.value(QStringLiteral("ppRCT")).contains(QStringLiteral("1/2"))) << "the header counter runs on";
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 5")).toInt(), 1);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 25")).toInt(), 1);
     });
 }
 

@@ -28,6 +28,25 @@ QString DecodificaFormulario(const QByteArray& valor)
 
 namespace {
 
+// A whole one-page PDF (it merges and opens), with the request's name as a comment.
+QByteArray pdfDeTeste(const QByteArray& nome)
+{
+    QByteArray pdf = "%PDF-1.4\n% " + nome + "\n";
+    QList<qsizetype> posicoes;
+    const QByteArray objetos[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+    for (int i = 0; i < 3; ++i) {
+        posicoes << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (qsizetype p : posicoes)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 QMap<QString, QString> LeCampos(const QByteArray& texto, QMap<QString, QString> campos = {})
 {
     for (const QByteArray& par : texto.split('&')) {
@@ -365,7 +384,7 @@ struct FakeManager::Private {
                 return RespostaManager{200, danfe(*held), false};
             if (const std::optional<DocumentoManager> manifesto = mdfe->comoDocumento(operacao.section(u'.', 0, 0)))
                 return RespostaManager{200, danfe(*manifesto), false};
-            return RespostaManager{200, QByteArray("%PDF-1.4\n% cupom ") + operacao.toUtf8() + "\n%%EOF\n", false};
+            return RespostaManager{200, pdfDeTeste("cupom " + operacao.toUtf8()), false};
         }
         if (tipo == QLatin1String("printmanager"))
             return texto(QStringLiteral("OK") + d + QStringLiteral("Documento enviado ao serviço de impressão"));
@@ -562,9 +581,14 @@ struct FakeManager::Private {
             return doc ? texto(doc->xml) : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
         }
         if (operacao == QLatin1String("imprime")) {
+            // The DACTE: printed (Url=2), or the address of its PDF (url=1).
             const DocumentoManager* doc = this->doc(r.campos.value(QStringLiteral("ChaveNota")));
-            return doc ? RespostaManager{200, QStringLiteral("%PDF-1.4 DACTE %1").arg(doc->chave).toUtf8(), false}
-                       : naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+            if (!doc)
+                return naoEncontrado(r.campos.value(QStringLiteral("ChaveNota")));
+            impressoes << r.consulta;
+            if (r.campos.value(QStringLiteral("url")) == QLatin1String("1"))
+                return texto(dono->base() + QStringLiteral("/ManagerAPIWeb/pdf/") + doc->chave + QStringLiteral(".pdf"));
+            return texto(QStringLiteral("OK") + d + QStringLiteral("DACTE impresso"));
         }
         if (operacao == QLatin1String("status"))
             return texto(QStringLiteral("AMBIENTE=%1;MODOATUAL=%2;SCAN=107|Serviço SVC em Operação;NORMAL=107|Serviço em Operação;"
