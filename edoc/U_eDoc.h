@@ -189,6 +189,21 @@ public:
     void verificaSelecaoObservacoes(platform::db::Query& notas);
     void observacoes();
 
+    // ---- card checks of orders paid through the card checkout (U_eDocCartao.cpp), on the
+    // load list's send: the NF-e about to be sent whose order's pre-authorisation expired, is
+    // neither paid nor authorised, or covers less than the NF-e are logged in red and
+    // returned (their situation untouched); after the authorisation each payment is
+    // captured, a failure logged in red with the NF-e left authorised.
+    struct ClienteCheckout {
+        std::function<QString(const QString& pedido)> consultar, capturar;   // "OK" or the reason
+    };
+    ClienteCheckout clienteCheckout;   // empty: Cielo_API_Checkout::TCieloCheckout
+    static ClienteCheckout checkoutPadrao();
+    QList<double> consultarPagamentoCartao();
+    void capturarPagamentoCartao();
+    // The refused NF-e taken out of the selection (key 1) and `notas` reopened.
+    void retiraRecusadasCartao(platform::db::Query& notas);
+
     // ---- print and preview of NF-e (U_eDocImpressao.cpp)
     void btnImprimeClick();
     void btnPreviewClick();

@@ -96,8 +96,15 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         if (!notas.isEmpty())
             consultarStatusServico();
         limpaLog();
+        // Orders paid by card: checked before the send, captured once authorised.
+        const bool romaneio = d->PageControl1->activePage() == d->TabSheetRomaneio;
+        if (romaneio)
+            retiraRecusadasCartao(notas);
         TRetornoManager retorno;
-        enviarLoteNFe(notas, retorno);
+        if (!notas.isEmpty())
+            enviarLoteNFe(notas, retorno);
+        if (romaneio)
+            capturarPagamentoCartao();
         exibirLog(QString(), ResultColor::Black);
         remarcarSelecao(notas);
     } catch (const db::Abort&) {
@@ -308,6 +315,7 @@ void TF_eDoc::resolverNFeFacade(db::Query& notas)
             }
             exibirLog(QString());
         }
+        capturarPagamentoCartao();
         remarcarSelecao(notas);
     } catch (const db::Abort&) {
         throw;

@@ -135,9 +135,9 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
                                         QStringLiteral("Declaração Simplificada de Importação")});
     di->addWidget(m_janela.component<platform::ui::DBRadioGroup>("cxDBRadioGroup2"), 0, 0, 1, 4);
     di->addWidget(rotulo(TabSheet3, "Número DI"), 1, 0);
-    di->addWidget(edit(TabSheet3, "DBEdit56", "NUMERO_DI"), 1, 1);
+    di->addWidget(edit(TabSheet3, "DBEditNumeroDI", "NUMERO_DI"), 1, 1);
     di->addWidget(rotulo(TabSheet3, "Ato Concessório Drawback"), 1, 2);
-    di->addWidget(edit(TabSheet3, "DBEdit57", "NUMERO_ACDRAW"), 1, 3);
+    di->addWidget(edit(TabSheet3, "DBEditNumeroACDraw", "NUMERO_ACDRAW"), 1, 3);
     di->addWidget(rotulo(TabSheet3, "Data Registro DI"), 2, 0);
     di->addWidget(data(TabSheet3, "DBDateEdit1", "DATA_REGISTRO_DI"), 2, 1);
     di->addWidget(rotulo(TabSheet3, "UF Desembaraço"), 3, 0);
@@ -167,9 +167,9 @@ ImportacaoItem::ImportacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
         const char* titulo;
         const char* campo;
     };
-    constexpr Valor valores[] = {{"DBEdit58", "Base Cálculo Imposto", "BASE_CALCULO_IMPORTACAO"},
-                                 {"DBEdit59", "Despesas Aduaneiras", "DESPESAS_ADUANEIRAS"},
-                                 {"DBEdit60", "Valor Imposto Importação", "VALOR_IMPOSTO_IMPORTACAO"},
+    constexpr Valor valores[] = {{"DBEditBaseImportacao", "Base Cálculo Imposto", "BASE_CALCULO_IMPORTACAO"},
+                                 {"DBEditDespesasAduaneiras", "Despesas Aduaneiras", "DESPESAS_ADUANEIRAS"},
+                                 {"DBEditImpostoImportacao", "Valor Imposto Importação", "VALOR_IMPOSTO_IMPORTACAO"},
                                  {"DBEdit61", "Valor IOF", "IOF"}};
     int linha = 0;
     for (const Valor& v : valores) {

@@ -21,6 +21,7 @@
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
@@ -193,42 +194,7 @@ bool PatrimonioItem::OperacaoComBens() const
 void PatrimonioItem::MontaControles()
 {
     using namespace platform::ui;
-    db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
     TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_Patrimonio");
-    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 90) {
-        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        if (largura > 0)
-            e->setFixedWidth(largura);
-        return e;
-    };
-    const auto texto = [&](QWidget* pai, const char* campo) {
-        auto* t = new DBText(pai);
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    const auto botao = [](QWidget* pai, const char* nome) {
-        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-    };
-    const auto rotulo = [](QWidget* pai, const char* titulo) { return new Label(pai, QString(), QString::fromUtf8(titulo)); };
-    // A lookup's row of a grid: its caption, the code edit, the search button and, given its
-    // column, the description the lookup fills.
-    const auto pesquisa = [&](QGridLayout* l, QWidget* pai, int linha, const char* titulo, DBEdit*& e, const char* nomeEdit,
-                              const char* campo, SpeedButton*& b, const char* nomeBotao, const char* descricao) {
-        l->addWidget(rotulo(pai, titulo), linha, 0);
-        e = edit(pai, nomeEdit, campo);
-        b = botao(pai, nomeBotao);
-        l->addWidget(e, linha, 1);
-        l->addWidget(b, linha, 2);
-        if (descricao)
-            l->addWidget(texto(pai, descricao), linha, 3);
-    };
-    const auto clique = [this](QAbstractButton* b, void (PatrimonioItem::*f)()) {
-        QObject::connect(b, &QAbstractButton::clicked, b, [this, f] { ui::firewall([&] { (this->*f)(); }); });
-    };
-
     pcPatrimonio = new PageControl(aba, QStringLiteral("pcPatrimonio"));
     aba->layout()->addWidget(pcPatrimonio);
     TabSheet2 = pcPatrimonio->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Geral"));
@@ -238,66 +204,82 @@ void PatrimonioItem::MontaControles()
     TabSheet7 = pcPatrimonio->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Agregado"));
     TabSheetSerie = pcPatrimonio->addPage(QStringLiteral("TabSheetSerie"), QStringLiteral("Série e Placa (Registro)"));
     TabSheetCiap = pcPatrimonio->addPage(QStringLiteral("TabSheetCiap"), QStringLiteral("CIAP"));
+    MontaGeralDepreciacao();
+    MontaLocalizacao();
+    MontaComplementoSerieCiap();
+    LigaEventos(aba);
+}
 
-    // Geral
-    auto* g = new QGridLayout(TabSheet2);
-    g->addWidget(rotulo(TabSheet2, "Código Bem"), 0, 0);
-    DBEdit34 = edit(TabSheet2, "DBEdit34", "CODIGO_BEM_INICIAL");
-    DBEdit29 = edit(TabSheet2, "DBEdit29", "CODIGO_BEM");
-    SpeedButton8 = botao(TabSheet2, "SpeedButton8");
-    g->addWidget(DBEdit34, 0, 1);
-    g->addWidget(DBEdit29, 0, 2);
-    g->addWidget(SpeedButton8, 0, 3);
-    g->addWidget(rotulo(TabSheet2, "Descrição"), 1, 0);
-    DBEdit21 = edit(TabSheet2, "DBEdit21", "DESCRICAO_BEM", 360);
-    g->addWidget(DBEdit21, 1, 1, 1, 4);
-    PnlPatrimonioGeral = new Panel(TabSheet2, QStringLiteral("PnlPatrimonioGeral"));
-    auto* pg = new QGridLayout(PnlPatrimonioGeral);
-    pesquisa(pg, PnlPatrimonioGeral, 0, "Categoria", DBEdit22, "DBEdit22", "ID_CATEGORIA_BEM", SpeedButton3, "SpeedButton3",
-             "DESC_CATEGORIA");
-    pesquisa(pg, PnlPatrimonioGeral, 1, "Marca", DBEdit25, "DBEdit25", "CODIGO_MARCA_BEM", B_Marca, "B_Marca", "DESC_MARCA_BEM");
-    B_Marca->setToolTip(QStringLiteral("Pesquisa Objeto Custo"));
-    pesquisa(pg, PnlPatrimonioGeral, 2, "Modelo", DBEdit24, "DBEdit24", "CODIGO_MODELO_BEM", SpeedButton4, "SpeedButton4",
-             "DESC_MODELO_BEM");
-    g->addWidget(PnlPatrimonioGeral, 2, 0, 1, 5);
+// Geral and Depreciação: the asset's code, description and lookups; its depreciation.
+void PatrimonioItem::MontaGeralDepreciacao()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
+    FormBuilder(TabSheet2, new QGridLayout(TabSheet2), ds).add({
+        //     name                    caption / field                width  row col span
+        label ("",                     "Código Bem",                         {0, 0}),
+        dbEdit("DBEdit34",             "CODIGO_BEM_INICIAL",          90,    {0, 1}).to(DBEdit34),
+        dbEdit("DBEdit29",             "CODIGO_BEM",                  90,    {0, 2}).to(DBEdit29),
+        search("SpeedButton8",                                               {0, 3}).to(SpeedButton8),
+        label ("",                     "Descrição",                          {1, 0}),
+        dbEdit("DBEdit21",             "DESCRICAO_BEM",               360,   {1, 1, 1, 4}).to(DBEdit21),
+        panel ("PnlPatrimonioGeral",                                         {2, 0, 1, 5}).to(PnlPatrimonioGeral).grid({
+            label ("",                 "Categoria",                          {0, 0}),
+            dbEdit("DBEdit22",         "ID_CATEGORIA_BEM",            90,    {0, 1}).to(DBEdit22),
+            search("SpeedButton3",                                           {0, 2}).to(SpeedButton3),
+            dbText("",                 "DESC_CATEGORIA",                     {0, 3}),
+            label ("",                 "Marca",                              {1, 0}),
+            dbEdit("DBEdit25",         "CODIGO_MARCA_BEM",            90,    {1, 1}).to(DBEdit25),
+            search("B_Marca",                                                {1, 2}).to(B_Marca).hint(QStringLiteral("Pesquisa Objeto Custo")),
+            dbText("",                 "DESC_MARCA_BEM",                     {1, 3}),
+            label ("",                 "Modelo",                             {2, 0}),
+            dbEdit("DBEdit24",         "CODIGO_MODELO_BEM",           90,    {2, 1}).to(DBEdit24),
+            search("SpeedButton4",                                           {2, 2}).to(SpeedButton4),
+            dbText("",                 "DESC_MODELO_BEM",                    {2, 3}),
+        }, -1),
+    });
+    FormBuilder(TabSheet4, new QVBoxLayout(TabSheet4), ds).add({
+        panel ("PnlPatrimonioDepreciacao",                                   boxed()).to(PnlPatrimonioDepreciacao).grid({
+            dbEdit("DBEdit26",         "VALOR_BASE_DEPRECIACAO_BEM",  90,    {0, 1}).to(DBEdit26),
+            dbEdit("DBEdit31",         "TAXA_DEPRECIACAO_BEM",        90,    {1, 1}).to(DBEdit31),
+            dbEdit("DBEdit27",         "VIDA_UTIL_BEM",               90,    {2, 1}).to(DBEdit27),
+            dbEdit("DBEdit32",         "VALOR_DEPRECIACAO_ACUMULADA", 90,    {3, 1}).to(DBEdit32),
+            label ("",                 "Depreciação Acumulada",              {3, 0}).to(lbDepreciacaoAcumulada),
+            label ("",                 "Valor Base Depreciação",             {0, 0}),
+            label ("",                 "Taxa Depreciação (%)",               {1, 0}),
+            label ("",                 "Vida Útil (anos)",                   {2, 0}),
+        }, -1),
+    });
+}
 
-    // Depreciação
-    auto* dl = new QVBoxLayout(TabSheet4);
-    PnlPatrimonioDepreciacao = new Panel(TabSheet4, QStringLiteral("PnlPatrimonioDepreciacao"));
-    auto* dp = new QGridLayout(PnlPatrimonioDepreciacao);
-    DBEdit26 = edit(PnlPatrimonioDepreciacao, "DBEdit26", "VALOR_BASE_DEPRECIACAO_BEM");
-    DBEdit31 = edit(PnlPatrimonioDepreciacao, "DBEdit31", "TAXA_DEPRECIACAO_BEM");
-    DBEdit27 = edit(PnlPatrimonioDepreciacao, "DBEdit27", "VIDA_UTIL_BEM");
-    DBEdit32 = edit(PnlPatrimonioDepreciacao, "DBEdit32", "VALOR_DEPRECIACAO_ACUMULADA");
-    lbDepreciacaoAcumulada = rotulo(PnlPatrimonioDepreciacao, "Depreciação Acumulada");
-    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Valor Base Depreciação"), 0, 0);
-    dp->addWidget(DBEdit26, 0, 1);
-    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Taxa Depreciação (%)"), 1, 0);
-    dp->addWidget(DBEdit31, 1, 1);
-    dp->addWidget(rotulo(PnlPatrimonioDepreciacao, "Vida Útil (anos)"), 2, 0);
-    dp->addWidget(DBEdit27, 2, 1);
-    dp->addWidget(lbDepreciacaoAcumulada, 3, 0);
-    dp->addWidget(DBEdit32, 3, 1);
-    dl->addWidget(PnlPatrimonioDepreciacao);
-
-    // Localização
+// Localização: the cost object, place and person in charge; the cost objects' history grid.
+void PatrimonioItem::MontaLocalizacao()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
     auto* ll = new QVBoxLayout(TabSheet5);
     pcLocalizacao = new PageControl(TabSheet5, QStringLiteral("pcLocalizacao"));
     ll->addWidget(pcLocalizacao);
     TabSheet8 = pcLocalizacao->addPage(QStringLiteral("TabSheet8"), QStringLiteral("Geral"));
     TabSheet9 = pcLocalizacao->addPage(QStringLiteral("TabSheet9"), QStringLiteral("Objeto Custo"));
-    auto* lg = new QGridLayout(TabSheet8);
-    PnlLocalizacaoObjetoGeral = new Panel(TabSheet8, QStringLiteral("PnlLocalizacaoObjetoGeral"));
-    auto* po = new QGridLayout(PnlLocalizacaoObjetoGeral);
-    pesquisa(po, PnlLocalizacaoObjetoGeral, 0, "Objeto Custo", DBEdit23, "DBEdit23", "CODIGO_OBJETO_CUSTO_BEM", SpeedButton7,
-             "SpeedButton7", "DESC_OBJETO_CUSTO");
-    lg->addWidget(PnlLocalizacaoObjetoGeral, 0, 0, 1, 4);
-    pesquisa(lg, TabSheet8, 1, "Local", DBEdit28, "DBEdit28", "ID_LOCAL_BEM", SpeedButton5, "SpeedButton5", "DESC_LOCAL");
-    pesquisa(lg, TabSheet8, 2, "Responsável", DBEdit33, "DBEdit33", "RESPONSAVEL_BEM", SpeedButton6, "SpeedButton6", nullptr);
-    DBMemo3 = new DBMemo(TabSheet8, QStringLiteral("DBMemo3"));
-    DBMemo3->setDataSource(ds);
-    DBMemo3->setDataField(QStringLiteral("OBSERVACAO_LOCAL_BEM"));
-    lg->addWidget(DBMemo3, 3, 0, 1, 4);
+    FormBuilder(TabSheet8, new QGridLayout(TabSheet8), ds).add({
+        panel ("PnlLocalizacaoObjetoGeral",                                  {0, 0, 1, 4}).to(PnlLocalizacaoObjetoGeral).grid({
+            label ("",                 "Objeto Custo",                       {0, 0}),
+            dbEdit("DBEdit23",         "CODIGO_OBJETO_CUSTO_BEM",     90,    {0, 1}).to(DBEdit23),
+            search("SpeedButton7",                                           {0, 2}).to(SpeedButton7),
+            dbText("",                 "DESC_OBJETO_CUSTO",                  {0, 3}),
+        }, -1),
+        label ("",                     "Local",                              {1, 0}),
+        dbEdit("DBEdit28",             "ID_LOCAL_BEM",                90,    {1, 1}).to(DBEdit28),
+        search("SpeedButton5",                                               {1, 2}).to(SpeedButton5),
+        dbText("",                     "DESC_LOCAL",                         {1, 3}),
+        label ("",                     "Responsável",                        {2, 0}),
+        dbEdit("DBEdit33",             "RESPONSAVEL_BEM",             90,    {2, 1}).to(DBEdit33),
+        search("SpeedButton6",                                               {2, 2}).to(SpeedButton6),
+        dbMemo("DBMemo3",              "OBSERVACAO_LOCAL_BEM",               {3, 0, 1, 4}).to(DBMemo3),
+    });
     auto* lo = new QVBoxLayout(TabSheet9);
     auto* barra = new QHBoxLayout;
     b_AdicionaHistorico = new SpeedButton(TabSheet9, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
@@ -352,18 +334,24 @@ void PatrimonioItem::MontaControles()
             .setAsFloat(ProximoSequencial(QStringLiteral("korva_fis.sq_localizacao_bem")));
         ds.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
     };
+}
 
-    // Complemento, Agregado
-    auto* cl = new QVBoxLayout(TabSheet6);
-    DBMemo2 = new DBMemo(TabSheet6, QStringLiteral("DBMemo2"));
-    DBMemo2->setDataSource(ds);
-    DBMemo2->setDataField(QStringLiteral("COMPLEMENTO_BEM"));
-    cl->addWidget(DBMemo2);
-    auto* ag = new QGridLayout(TabSheet7);
-    pesquisa(ag, TabSheet7, 0, "Bem Agregado", DBEdit35, "DBEdit35", "CODIGO_AGREGADO", SpeedButton9, "SpeedButton9",
-             "DESC_AGREGADO");
+// Complemento, Agregado, Série e Placa and CIAP (the credit, its instalments and their grid).
+void PatrimonioItem::MontaComplementoSerieCiap()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
+    FormBuilder(TabSheet6, new QVBoxLayout(TabSheet6), ds).add({
+        dbMemo("DBMemo2",              "COMPLEMENTO_BEM",                    boxed()).to(DBMemo2),
+    });
+    FormBuilder(TabSheet7, new QGridLayout(TabSheet7), ds).add({
+        label ("",                     "Bem Agregado",                       {0, 0}),
+        dbEdit("DBEdit35",             "CODIGO_AGREGADO",             90,    {0, 1}).to(DBEdit35),
+        search("SpeedButton9",                                               {0, 2}).to(SpeedButton9),
+        dbText("",                     "DESC_AGREGADO",                      {0, 3}),
+    });
 
-    // Série e Placa
     auto* sl = new QVBoxLayout(TabSheetSerie);
     dbgSeriePlaca = new Grid(TabSheetSerie, QStringLiteral("dbgSeriePlaca"));
     dbgSeriePlaca->setDataSource(&d->DS_SeriePlaca);
@@ -374,34 +362,29 @@ void PatrimonioItem::MontaControles()
     dbgSeriePlaca->columnsChanged();
     sl->addWidget(dbgSeriePlaca);
 
-    // CIAP
     auto* cil = new QVBoxLayout(TabSheetCiap);
-    PnlPatrimonioCiap = new Panel(TabSheetCiap, QStringLiteral("PnlPatrimonioCiap"));
-    auto* cg = new QGridLayout(PnlPatrimonioCiap);
-    cbGerarCIAP = new DBCheckBox(PnlPatrimonioCiap, QStringLiteral("cbGerarCIAP"), QStringLiteral("Gerar CIAP"));
-    cbGerarCIAP->setDataSource(ds);
-    cbGerarCIAP->setDataField(QStringLiteral("GERAR_CIAP_BEM"));
-    cbGerarCIAP->valueChecked = QStringLiteral("1");
-    cbGerarCIAP->valueUnchecked = QStringLiteral("0");
-    cg->addWidget(cbGerarCIAP, 0, 0);
-    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor ICMS Unitário"), 1, 0);
-    DBValorCredito = edit(PnlPatrimonioCiap, "DBValorCredito", "VALOR_BASE_CIAP_BEM");
-    cg->addWidget(DBValorCredito, 1, 1);
-    cg->addWidget(rotulo(PnlPatrimonioCiap, "Nº Parcelas"), 1, 2);
-    cbNumeroParcela = new ComboBox(PnlPatrimonioCiap, QStringLiteral("cbNumeroParcela"));
-    cbNumeroParcela->addItem(QString());
-    for (int n = 1; n <= 48; ++n)
-        cbNumeroParcela->addItem(QString::number(n));
-    cg->addWidget(cbNumeroParcela, 1, 3);
-    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor Parcela"), 1, 4);
-    edtValorParcela = new Edit(PnlPatrimonioCiap, QStringLiteral("edtValorParcela"));
-    cg->addWidget(edtValorParcela, 1, 5);
-    cg->addWidget(rotulo(PnlPatrimonioCiap, "Valor Original CIAP"), 2, 0);
-    dbeValorOriginalCiap = edit(PnlPatrimonioCiap, "dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM");
-    cg->addWidget(dbeValorOriginalCiap, 2, 1);
-    bGerarParcelas = new Button(PnlPatrimonioCiap, QStringLiteral("bGerarParcelas"), QStringLiteral("Gerar Parcelas"));
-    cg->addWidget(bGerarParcelas, 2, 2);
-    cil->addWidget(PnlPatrimonioCiap);
+    FormBuilder(TabSheetCiap, cil, ds).add({
+        panel ("PnlPatrimonioCiap",                                          boxed()).to(PnlPatrimonioCiap).grid({
+            dbCheck("cbGerarCIAP",     "Gerar CIAP", "GERAR_CIAP_BEM",       {0, 0}).to(cbGerarCIAP).then([](DBCheckBox& c) {
+                c.valueChecked = QStringLiteral("1");
+                c.valueUnchecked = QStringLiteral("0");
+            }),
+            label  ("",                "Valor ICMS Unitário",                {1, 0}),
+            dbEdit ("DBValorCredito",  "VALOR_BASE_CIAP_BEM",         90,    {1, 1}).to(DBValorCredito),
+            label  ("",                "Nº Parcelas",                        {1, 2}),
+            combo  ("cbNumeroParcela",                                0,     {1, 3}).then([this](ComboBox& c) {
+                cbNumeroParcela = &c;
+                c.addItem(QString());
+                for (int n = 1; n <= 48; ++n)
+                    c.addItem(QString::number(n));
+            }),
+            label  ("",                "Valor Parcela",                      {1, 4}),
+            edit   ("edtValorParcela",                                0,     {1, 5}).to(edtValorParcela),
+            label  ("",                "Valor Original CIAP",                {2, 0}),
+            dbEdit ("dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM",90,    {2, 1}).to(dbeValorOriginalCiap),
+            button ("bGerarParcelas",  "Gerar Parcelas",                     {2, 2}).to(bGerarParcelas),
+        }, -1),
+    });
     cxgCiap = new Grid(TabSheetCiap, QStringLiteral("cxgCiap"));
     cxgCiap->setDataSource(&d->DS_CiapBem);
     cxgCiap->addColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"))->readOnly = true;
@@ -414,7 +397,14 @@ void PatrimonioItem::MontaControles()
     cil->addWidget(cxgCiap);
     d->Q_CiapBem.beforeInsert = [](db::Dataset&) { throw db::Abort(); };
     d->Q_CiapBem.beforeDelete = [](db::Dataset&) { throw db::Abort(); };
+}
 
+void PatrimonioItem::LigaEventos(platform::ui::TabSheet* aba)
+{
+    using namespace platform::ui;
+    const auto clique = [this](QAbstractButton* b, void (PatrimonioItem::*f)()) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, f] { ui::firewall([&] { (this->*f)(); }); });
+    };
     // events
     aba->OnShow = [this] { ui::firewall([&] { TabSheet1Enter(); }); };
     pcPatrimonio->OnChange = [this] { ui::firewall([&] { pcPatrimonioChange(); }); };

@@ -170,6 +170,10 @@ public:
 
 private:
     void MontaControles();
+    void MontaGeralDepreciacao();
+    void MontaLocalizacao();
+    void MontaComplementoSerieCiap();
+    void LigaEventos(platform::ui::TabSheet* aba);
     void RegrasCaixaCiap(bool montagem);
     void SomaLocalizacao();
     double ValorParcela() const;

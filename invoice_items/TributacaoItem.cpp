@@ -22,6 +22,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
+#include "platform/ui/FormBuilder.h"
 #include "platform/ui/PageControl.h"
 
 #include <QGridLayout>
@@ -216,285 +217,301 @@ void TributacaoItem::Escolhe(const QVariant& codigo, const char* campo, void (Tr
 
 // ---------------------------------------------------------------- controls
 
+namespace {
+
+QGridLayout* gradeDaPaginaTributacao(QWidget* t) { return static_cast<QGridLayout*>(t->layout()); }
+// The item's boxes write 1 and 0.
+void umOuZeroTributacao(platform::ui::DBCheckBox& c)
+{
+    c.valueChecked = QStringLiteral("1");
+    c.valueUnchecked = QStringLiteral("0");
+}
+
+} // namespace
+
 void TributacaoItem::MontaControles()
 {
-    using namespace platform::ui;
-    db::DataSource* ds = w.Itens().DS_Item_Entrada();
-    const auto edit = [&](QWidget* pai, const char* nome, const char* campo, int largura = 80) {
-        auto* e = new DBEdit(pai, QString::fromLatin1(nome));
-        e->setDataSource(ds);
-        e->setDataField(QString::fromLatin1(campo));
-        e->setFixedWidth(largura);
-        return e;
-    };
-    const auto textoDb = [&](QWidget* pai, const char* nome, const char* campo) {
-        auto* t = new DBText(pai, QString::fromLatin1(nome));
-        t->setDataSource(ds);
-        t->setDataField(QString::fromLatin1(campo));
-        return t;
-    };
-    const auto caixa = [&](QWidget* pai, const char* nome, const char* titulo, const char* campo) {
-        auto* c = new DBCheckBox(pai, QString::fromLatin1(nome), QString::fromUtf8(titulo));
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-        c->valueChecked = QStringLiteral("1");
-        c->valueUnchecked = QStringLiteral("0");
-        return c;
-    };
-    const auto rotulo = [](QWidget* pai, const char* titulo) { return new Label(pai, QString(), QString::fromUtf8(titulo)); };
-    const auto botao = [](QWidget* pai, const char* nome) {
-        return new SpeedButton(pai, QString::fromLatin1(nome), QStringLiteral("..."));
-    };
-    // A caption over its edit in the grid g.
-    const auto campo = [&](QWidget* pai, QGridLayout* g, int lin, int col, const char* titulo, DBEdit*& e,
-                           const char* nome, const char* coluna, SpeedButton** b = nullptr, const char* nomeBotao = "") {
-        g->addWidget(rotulo(pai, titulo), lin, col);
-        e = edit(pai, nome, coluna);
-        if (b) {
-            *b = botao(pai, nomeBotao);
-            auto* par = new QHBoxLayout;
-            par->addWidget(e);
-            par->addWidget(*b);
-            g->addLayout(par, lin + 1, col);
-        } else {
-            g->addWidget(e, lin + 1, col);
-        }
-    };
-    const auto grade = [](QWidget* t) { return static_cast<QGridLayout*>(t->layout()); };
+    MontaPaginasIcms();
+    MontaPaginasImpostos();
+    MontaPaginaPrevidencia();
+}
 
-    // ---- ICMS: description of the CST, relief, book observations, interstate difference
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSICMS");
-        QGridLayout* g = grade(t);
-        DBTextSituacaoIcms = textoDb(t, "DBTextSituacaoIcms", "DESCRICAO_SITUACAO_TRIBUTARIA");
-        g->addWidget(DBTextSituacaoIcms, 5, 0, 1, 3);
-        campo(t, g, 6, 0, "Alíq. Desoneração", Edt_AliquotaDesoneracao, "Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO");
-        campo(t, g, 6, 1, "Valor Desoneração", Edt_ValorDesoneracao, "Edt_ValorDesoneracao", "VALOR_DESONERACAO");
-        GroupBox5 = new GroupBox(t, QStringLiteral("GroupBox5"), QStringLiteral("Diferencial de Alíquota"));
-        auto* gd = new QGridLayout(GroupBox5);
-        campo(GroupBox5, gd, 0, 0, "Base Cálculo", DBEditBASEDIFERENCIAL, "DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA");
-        CKLIBERABASEDIF = caixa(GroupBox5, "CKLIBERABASEDIF", "", "LIBERA_BASE_DIF_ALIQUOTA");
-        CKLIBERABASEDIF->setToolTip(QStringLiteral("Alterar o valor da base de cálculo diferencial aliquota"));
-        gd->addWidget(CKLIBERABASEDIF, 1, 1);
-        campo(GroupBox5, gd, 0, 2, "Valor Dif. Alíquota", Edt_ValorDiferencialAliquota, "Edt_ValorDiferencialAliquota",
-              "VALOR_DIFERENCIAL_ALIQUOTA");
-        Edt_ValorDiferencialAliquota->setEnabled(false);
-        g->addWidget(GroupBox5, 6, 2, 2, 4);
-        GPObsIcms = new GroupBox(t, QStringLiteral("GPObsIcms"), QStringLiteral("CST Nota"));
-        auto* go = new QGridLayout(GPObsIcms);
-        dbCheckImprimeObsLivros = caixa(GPObsIcms, "dbCheckImprimeObsLivros", "Imprime na OBS. dos Livros", "IMPRIME_OBS_LIVROS");
-        go->addWidget(dbCheckImprimeObsLivros, 0, 0, 1, 2);
-        campo(GPObsIcms, go, 1, 0, "CST", DBEditCSTOBS, "DBEditCSTOBS", "IMPRIME_OBS_CST_ICMS_NOTA", &b_cst_obsicms,
-              "b_cst_obsicms");
-        DBText20ObsCst = textoDb(GPObsIcms, "DBText20ObsCst", "DESC_CST_OBS_ICMS");
-        go->addWidget(DBText20ObsCst, 2, 1);
-        campo(GPObsIcms, go, 1, 2, "Alíquota", DBEditObsAliq, "DBEditObsAliq", "IMPRIME_OBS_ALIQUOTA_ICMS");
-        campo(GPObsIcms, go, 1, 3, "Alíq. Redução", DBEditObsAliqRed, "DBEditObsAliqRed", "IMPRIME_OBS_ALIQUOTA_REDUCAO");
-        campo(GPObsIcms, go, 1, 4, "Base Cálculo", DBEditObsBase, "DBEditObsBase", "IMPRIME_OBS_BASE_CALCULO_ICMS");
-        campo(GPObsIcms, go, 1, 5, "Valor ICMS", DBEditObsValor, "DBEditObsValor", "IMPRIME_OBS_VALOR_ICMS");
-        g->addWidget(GPObsIcms, 8, 0, 2, 6);
-        dbCheckImprimeObsLivros->setEnabled(false);
-        for (QWidget* c : {static_cast<QWidget*>(DBEditCSTOBS), static_cast<QWidget*>(DBEditObsAliq),
-                           static_cast<QWidget*>(DBEditObsAliqRed), static_cast<QWidget*>(DBEditObsBase),
-                           static_cast<QWidget*>(DBEditObsValor), static_cast<QWidget*>(b_cst_obsicms)})
-            c->setEnabled(false);
-        w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS")->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
-        w.component<platform::ui::DBCheckBox>("chkLiberadoICMS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-        w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->setToolTip(QStringLiteral("Alterar o valor da Desoneração"));
-    }
+// ICMS: description of the CST, relief, book observations, interstate difference; the
+// discount box of the CFOP group; ICMS ST.
+void TributacaoItem::MontaPaginasIcms()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = w.Itens().DS_Item_Entrada();
+    const auto grade = gradeDaPaginaTributacao;
+    const auto umOuZero = umOuZeroTributacao;
+
+    TabSheet* icms = w.component<TabSheet>("TSICMS");
+    FormBuilder(icms, grade(icms), ds).add({
+        //     name                             caption / field                    width  row col span
+        dbText("DBTextSituacaoIcms",            "DESCRICAO_SITUACAO_TRIBUTARIA",          {5, 0, 1, 3}).to(DBTextSituacaoIcms),
+        label ("",                              "Alíq. Desoneração",                      {6, 0}),
+        dbEdit("Edt_AliquotaDesoneracao",       "ALIQUOTA_DESONERACAO",             80,   {7, 0}).to(Edt_AliquotaDesoneracao),
+        label ("",                              "Valor Desoneração",                      {6, 1}),
+        dbEdit("Edt_ValorDesoneracao",          "VALOR_DESONERACAO",                80,   {7, 1}).to(Edt_ValorDesoneracao),
+        groupBox("GroupBox5",                   "Diferencial de Alíquota",                {6, 2, 2, 4}).to(GroupBox5).grid({
+            label  ("",                         "Base Cálculo",                           {0, 0}),
+            dbEdit ("DBEditBASEDIFERENCIAL",    "BASE_DIFERENCIAL_ALIQUOTA",        80,   {1, 0}).to(DBEditBASEDIFERENCIAL),
+            dbCheck("CKLIBERABASEDIF",          "",  "LIBERA_BASE_DIF_ALIQUOTA",          {1, 1}).to(CKLIBERABASEDIF).then(umOuZero)
+                .hint(QStringLiteral("Alterar o valor da base de cálculo diferencial aliquota")),
+            label  ("",                         "Valor Dif. Alíquota",                    {0, 2}),
+            dbEdit ("Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA",   80,   {1, 2}).to(Edt_ValorDiferencialAliquota)
+                .disabled(),
+        }, -1),
+        groupBox("GPObsIcms",                   "CST Nota",                               {8, 0, 2, 6}).to(GPObsIcms).grid({
+            dbCheck("dbCheckImprimeObsLivros",  "Imprime na OBS. dos Livros", "IMPRIME_OBS_LIVROS", {0, 0, 1, 2}).to(dbCheckImprimeObsLivros)
+                .then(umOuZero).disabled(),
+            label  ("",                         "CST",                                    {1, 0}),
+            cells(Arrange::Row, {2, 0}, {
+                dbEdit("DBEditCSTOBS",          "IMPRIME_OBS_CST_ICMS_NOTA",        80,   boxed()).to(DBEditCSTOBS).disabled(),
+                search("b_cst_obsicms",                                                   boxed()).to(b_cst_obsicms).disabled(),
+            }),
+            dbText ("DBText20ObsCst",           "DESC_CST_OBS_ICMS",                      {2, 1}).to(DBText20ObsCst),
+            label  ("",                         "Alíquota",                               {1, 2}),
+            dbEdit ("DBEditObsAliq",            "IMPRIME_OBS_ALIQUOTA_ICMS",        80,   {2, 2}).to(DBEditObsAliq).disabled(),
+            label  ("",                         "Alíq. Redução",                          {1, 3}),
+            dbEdit ("DBEditObsAliqRed",         "IMPRIME_OBS_ALIQUOTA_REDUCAO",     80,   {2, 3}).to(DBEditObsAliqRed).disabled(),
+            label  ("",                         "Base Cálculo",                           {1, 4}),
+            dbEdit ("DBEditObsBase",            "IMPRIME_OBS_BASE_CALCULO_ICMS",    80,   {2, 4}).to(DBEditObsBase).disabled(),
+            label  ("",                         "Valor ICMS",                             {1, 5}),
+            dbEdit ("DBEditObsValor",           "IMPRIME_OBS_VALOR_ICMS",           80,   {2, 5}).to(DBEditObsValor).disabled(),
+        }, -1),
+    });
+    w.component<DBCheckBox>("chkLiberadaBaseICMS")->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
+    w.component<DBCheckBox>("chkLiberadoICMS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+    w.component<DBCheckBox>("chkLiberadaValorDesoneracao")->setToolTip(QStringLiteral("Alterar o valor da Desoneração"));
+
     // "Não Considerar Desconto nos Impostos" under the CFOP line of the group
-    cbNaoConsideraDesconto = caixa(w.component<platform::ui::GroupBox>("GroupBox1"), "cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos",
-                                   "NAO_CONSIDERA_DESCONTO");
-    static_cast<QBoxLayout*>(w.component<platform::ui::GroupBox>("GroupBox1")->layout())->insertWidget(1, cbNaoConsideraDesconto);
+    GroupBox* cfop = w.component<GroupBox>("GroupBox1");
+    FormBuilder(cfop, cfop->layout(), ds).add({
+        dbCheck("cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos", "NAO_CONSIDERA_DESCONTO", boxed())
+            .to(cbNaoConsideraDesconto).then(umOuZero).unplaced(),
+    });
+    static_cast<QBoxLayout*>(cfop->layout())->insertWidget(1, cbNaoConsideraDesconto);
 
     // ---- ICMS ST: credited and retained groups
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSICMSST");
-        QGridLayout* g = grade(t);
-        GBAproveitamentoCreditoICMSST = new GroupBox(t, QStringLiteral("GBAproveitamentoCreditoICMSST"),
-                                                     QStringLiteral("Aproveitamento de Crédito"));
-        auto* ga = new QGridLayout(GBAproveitamentoCreditoICMSST);
-        campo(GBAproveitamentoCreditoICMSST, ga, 0, 0, "Base Cálculo", DbEdtBaseCalculoAproveitamentoICMSST,
-              "DbEdtBaseCalculoAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST");
-        campo(GBAproveitamentoCreditoICMSST, ga, 0, 1, "Valor", DbEdtValorAproveitamentoICMSST,
-              "DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST");
-        g->addWidget(GBAproveitamentoCreditoICMSST, 2, 0, 1, 3);
-        GBSemAproveitamentoCreditoICMSST = new GroupBox(t, QStringLiteral("GBSemAproveitamentoCreditoICMSST"),
-                                                        QStringLiteral("Sem Aproveitamento de Crédito"));
-        auto* gs = new QGridLayout(GBSemAproveitamentoCreditoICMSST);
-        campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 0, "Base Cálculo", DbEdtBaseCalculoSAproveitamentoICMSST,
-              "DbEdtBaseCalculoSAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST_RETIDO");
-        campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 1, "Alíquota", DbEdtAliquotaSAproveitamentoICMSST,
-              "DbEdtAliquotaSAproveitamentoICMSST", "ALIQUOTA_ICMS_ST_RETIDO");
-        campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 2, "Alíquota Redução", DbEdtAliquotaRedSAproveitamentoICMSST,
-              "DbEdtAliquotaRedSAproveitamentoICMSST", "ALIQUOTA_RED_ICMS_ST_RETIDO");
-        campo(GBSemAproveitamentoCreditoICMSST, gs, 0, 3, "Valor", DbEdtValorSAproveitamentoICMSST,
-              "DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO");
-        g->addWidget(GBSemAproveitamentoCreditoICMSST, 3, 0, 1, 4);
-        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setListSource(m_dsFormatos.get());
-        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setKeyField(QStringLiteral("CODIGO"));
-        w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->setListField(QStringLiteral("DESCRICAO"));
-        for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST,
-                          DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
-                          DbEdtAliquotaRedSAproveitamentoICMSST, DbEdtValorSAproveitamentoICMSST,
-                          w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
-            e->setEnabled(false);
-    }
-    // ---- IPI
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSIPI");
-        QGridLayout* g = grade(t);
-        DBText13 = textoDb(t, "DBText13", "DESCRICAO_SITUACAO_IPI");
-        g->addWidget(DBText13, 2, 0, 1, 3);
-        campo(t, g, 3, 0, "Base Cálculo", DBEdit47, "DBEdit47", "BASE_CALCULO_IPI");
-        campo(t, g, 3, 1, "Valor Imposto", DBEdit48, "DBEdit48", "VALOR_IPI_NFE");
-        w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-    }
-    // ---- PIS/COFINS
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSPISCOFINS");
-        QGridLayout* g = grade(t);
-        DBText14 = textoDb(t, "DBText14", "DESCRICAO_BASE_CREDITO");
-        DBText15 = textoDb(t, "DBText15", "DESCRICAO_TIPO_CREDITO");
-        DBText16 = textoDb(t, "DBText16", "DESCRICAO_SITUACAO_PIS_COFINS");
-        g->addWidget(DBText14, 4, 0, 1, 2);
-        g->addWidget(DBText15, 5, 0, 1, 2);
-        g->addWidget(DBText16, 6, 0, 1, 3);
-        campo(t, g, 7, 0, "Base PIS", DBEdit52, "DBEdit52", "BASE_CALCULO_PIS");
-        campo(t, g, 7, 1, "Base COFINS", Edt_BaseCalculoCofins, "Edt_BaseCalculoCofins", "BASE_CALCULO_COFINS");
-        campo(t, g, 7, 3, "Valor PIS", DBEdit56, "DBEdit56", "VALOR_PIS_NFE");
-        campo(t, g, 7, 4, "Valor COFINS", DBEdit57, "DBEdit57", "VALOR_COFINS_NFE");
-        w.component<platform::ui::DBCheckBox>("chkLiberadoPIS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-        w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-    }
-    // ---- ISS
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSISS");
-        QGridLayout* g = grade(t);
-        campo(t, g, 1, 0, "Base Cálculo", DBEdit58, "DBEdit58", "BASE_CALCULO_ISS");
-        campo(t, g, 1, 1, "Alíquota", DBEdit59, "DBEdit59", "ALIQUOTA_ISS");
-        campo(t, g, 1, 2, "Valor Imposto", DBEdit60, "DBEdit60", "VALOR_ISS");
-        w.component<platform::ui::DBCheckBox>("chkLiberadoISS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
-    }
-    // ---- IVA
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSIVA");
-        QGridLayout* g = grade(t);
-        campo(t, g, 0, 0, "Rubro", DBEditRubro, "DBEditRubro", "CODIGO_SITUACAO_TRIBUTARIA", &B_Rubro, "B_Rubro");
-        DBText20 = textoDb(t, "DBText20", "DESCRICAO_SITUACAO_TRIBUTARIA");
-        g->addWidget(DBText20, 1, 1, 1, 3);
-        campo(t, g, 2, 0, "Alíquota", DBEditAliquotaIVA, "DBEditAliquotaIVA", "ICMS");
-        campo(t, g, 2, 1, "Base Cálculo", DBEditBaseIVA, "DBEditBaseIVA", "BASE_CALCULO_ICMS");
-        campo(t, g, 2, 2, "Valor Imposto", DBEditImpostoIVA, "DBEditImpostoIVA", "VALOR_ICMS_NFE");
-        campo(t, g, 4, 0, "Inciso", DBEditInciso, "DBEditInciso", "IVA_INCISO");
-        campo(t, g, 4, 1, "Casilla", DBEditCasilla, "DBEditCasilla", "IVA_CAIXA");
-    }
-    // ---- DIFAL
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("tbDifal");
-        QGridLayout* g = grade(t);
-        campo(t, g, 0, 0, "Base Calc. UF Término", edtDifaBaseCalcUFTermino, "edtDifaBaseCalcUFTermino",
-              "DIFAL_BASE_ICMS_DESTINO");
-        campo(t, g, 0, 1, "Alíquota UF Término", edtDifaAliquotaUFDestino, "edtDifaAliquotaUFDestino",
-              "DIFAL_ALIQUOTA_ICMS_DESTINO");
-        campo(t, g, 0, 2, "Alíq. Redução UF Término", edtAliquotaReducaoUfDest, "edtAliquotaReducaoUfDest",
-              "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
-        campo(t, g, 0, 3, "Percentual Partilha", edtDifaPercentualPartilha, "edtDifaPercentualPartilha",
-              "DIFAL_PERCENTUAL_PARTILHA");
-        campo(t, g, 0, 4, "Alíquota InterEstadual", edtDifaAliquotaInterEstadual, "edtDifaAliquotaInterEstadual",
-              "DIFAL_ALIQUOTA_INTERESTADUAL");
-        campo(t, g, 2, 0, "Valor ICMS Início", edtDifaValorICMSInicio, "edtDifaValorICMSInicio", "DIFAL_VALOR_ICMS_INICIO");
-        campo(t, g, 2, 1, "Valor ICMS Término", edtDifaValorICMSDestino, "edtDifaValorICMSDestino",
-              "DIFAL_VALOR_ICMS_DESTINO");
-        campo(t, g, 2, 2, "% Combate Pobreza", edtDifaPercentualPobreza, "edtDifaPercentualPobreza",
-              "DIFAL_PERCENTUAL_POBREZA");
-        campo(t, g, 2, 3, "Valor Combate Pobreza", edtDifaValorCombatePobreza, "edtDifaValorCombatePobreza",
-              "DIFAL_VALOR_COMBATE_POBREZA");
-        btnCalculoDifal = new Button(t, QStringLiteral("btnCalculoDifal"), QStringLiteral("Calcular"));
-        g->addWidget(btnCalculoDifal, 3, 4);
-    }
-    // ---- Previdência: the contribution box and the types on top, the principal and the
-    // additional retention on pages of their own, the total below
-    {
-        TabSheet* t = w.component<platform::ui::TabSheet>("TSPrevidencia");
-        QGridLayout* gt = grade(t);
-        pnlPrevClient = new Panel(t, QStringLiteral("pnlPrevClient"));
-        QGridLayout* g = new QGridLayout(pnlPrevClient);
-        g->setContentsMargins(0, 0, 0, 0);
-        chkPossuiContribuicao = caixa(pnlPrevClient, "chkPossuiContribuicao", "Possui Retenção da Contribuição Previdenciária",
-                                      "PREV_POSSUI_CONTRIBUICAO");
-        g->addWidget(chkPossuiContribuicao, 0, 0, 1, 4);
-        campo(pnlPrevClient, g, 1, 0, "Tipo Imposto", edtTipoImposto, "edtTipoImposto", "CODIGO_TIPO_IMPOSTO",
-              &btnTipoImposto, "btnTipoImposto");
-        txtTipoImposto = textoDb(pnlPrevClient, "txtTipoImposto", "DESCRICAO_TIPO_IMPOSTO");
-        g->addWidget(txtTipoImposto, 2, 1, 1, 2);
-        campo(pnlPrevClient, g, 1, 3, "Tipo Serviço", edtTipoServico, "edtTipoServico", "CODIGO_TIPO_SERVICO",
-              &btnTipoServico, "btnTipoServico");
-        txtTipoServico = textoDb(pnlPrevClient, "txtTipoServico", "DESCRICAO_TIPO_SERVICO");
-        g->addWidget(txtTipoServico, 2, 4, 1, 2);
-        gt->addWidget(pnlPrevClient, 0, 0, 1, 10);
+    TabSheet* st = w.component<TabSheet>("TSICMSST");
+    FormBuilder(st, grade(st), ds).add({
+        groupBox("GBAproveitamentoCreditoICMSST", "Aproveitamento de Crédito",            {2, 0, 1, 3}).to(GBAproveitamentoCreditoICMSST).grid({
+            label ("",                          "Base Cálculo",                           {0, 0}),
+            dbEdit("DbEdtBaseCalculoAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST",  80,   {1, 0}).to(DbEdtBaseCalculoAproveitamentoICMSST).disabled(),
+            label ("",                          "Valor",                                  {0, 1}),
+            dbEdit("DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST",               80,   {1, 1}).to(DbEdtValorAproveitamentoICMSST).disabled(),
+        }, -1),
+        groupBox("GBSemAproveitamentoCreditoICMSST", "Sem Aproveitamento de Crédito",     {3, 0, 1, 4}).to(GBSemAproveitamentoCreditoICMSST).grid({
+            label ("",                          "Base Cálculo",                           {0, 0}),
+            dbEdit("DbEdtBaseCalculoSAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST_RETIDO", 80, {1, 0}).to(DbEdtBaseCalculoSAproveitamentoICMSST).disabled(),
+            label ("",                          "Alíquota",                               {0, 1}),
+            dbEdit("DbEdtAliquotaSAproveitamentoICMSST", "ALIQUOTA_ICMS_ST_RETIDO", 80,   {1, 1}).to(DbEdtAliquotaSAproveitamentoICMSST).disabled(),
+            label ("",                          "Alíquota Redução",                       {0, 2}),
+            dbEdit("DbEdtAliquotaRedSAproveitamentoICMSST", "ALIQUOTA_RED_ICMS_ST_RETIDO", 80, {1, 2}).to(DbEdtAliquotaRedSAproveitamentoICMSST).disabled(),
+            label ("",                          "Valor",                                  {0, 3}),
+            dbEdit("DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO",       80,   {1, 3}).to(DbEdtValorSAproveitamentoICMSST).disabled(),
+        }, -1),
+    });
+    auto* formato = w.component<DBLookupComboBox>("DBLCBFormatoICMSST");
+    formato->setListSource(m_dsFormatos.get());
+    formato->setKeyField(QStringLiteral("CODIGO"));
+    formato->setListField(QStringLiteral("DESCRICAO"));
+    w.component<DBEdit>("DbEdtAliquotaAproveitamentoICMSST")->setEnabled(false);
+    w.component<DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")->setEnabled(false);
 
-        pgcPrevidencia = new PageControl(t, QStringLiteral("pgcPrevidencia"));
-        tbPrincipal = pgcPrevidencia->addPage(QStringLiteral("tbPrincipal"), QStringLiteral("Retenção Principal"));
-        tbAdicional = pgcPrevidencia->addPage(QStringLiteral("tbAdicional"), QStringLiteral("Retenção Adicional"));
-        gt->addWidget(pgcPrevidencia, 1, 0, 1, 10);
-        {
-            QGridLayout* gp = new QGridLayout(tbPrincipal);
-            campo(tbPrincipal, gp, 0, 0, "Base Retenção", edtPrevBaseCalculo, "edtPrevBaseCalculo", "PREV_BASE_CALCULO");
-            campo(tbPrincipal, gp, 0, 1, "Alíquota", edtPrincipalAliq, "edtPrincipalAliq", "PREV_ALIQUOTA");
-            campo(tbPrincipal, gp, 0, 2, "Retenção Apurada (+)", edtPrincipalRetApurada, "edtPrincipalRetApurada",
-                  "PREV_RETENCAO_PRINCIPAL");
-            chkLiberaRetencaoPrincipal = caixa(tbPrincipal, "chkLiberaRetencaoPrincipal", "", "LIBERA_RETENCAO_PRINCIPAL");
-            gp->addWidget(chkLiberaRetencaoPrincipal, 2, 2);
-            campo(tbPrincipal, gp, 0, 3, "Ret. Subcontratados (-)", edtPrincipalSub, "edtPrincipalSub",
-                  "PREV_RETENCAO_SUBCONTRATADO");
-            campo(tbPrincipal, gp, 0, 4, "Não Retidos por Processos (-)", edtPrincipalRetido, "edtPrincipalRetido",
-                  "PREV_VALOR_PROCESSO_PRINCIPAL");
-            lblPrevProcessoPrincipal = new Label(tbPrincipal, QStringLiteral("lblPrevProcessoPrincipal"), QStringLiteral("Detalhes"));
-            gp->addWidget(lblPrevProcessoPrincipal, 2, 4);
-            campo(tbPrincipal, gp, 0, 5, "TOTAL   = ", edtPrincipalTotal, "edtPrincipalTotal", "PREV_TOTAL_PRINCIPAL");
-            gp->setRowStretch(3, 1);
-            gp->setColumnStretch(6, 1);
-        }
-        {
-            QGridLayout* ga = new QGridLayout(tbAdicional);
-            campo(tbAdicional, ga, 0, 0, "15 anos", edt15Anos, "edt15Anos", "PREV_BASE_15_ANOS");
-            campo(tbAdicional, ga, 0, 1, "20 anos", edt20anos, "edt20anos", "PREV_BASE_20_ANOS");
-            campo(tbAdicional, ga, 0, 2, "25 anos", edt25Anos, "edt25Anos", "PREV_BASE_25_ANOS");
-            campo(tbAdicional, ga, 2, 0, "Alíq. 15 anos", edtAliq15Anos, "edtAliq15Anos", "PREV_ALIQUOTA_15_ANOS");
-            campo(tbAdicional, ga, 2, 1, "Alíq. 20 anos", edtAliq20Anos, "edtAliq20Anos", "PREV_ALIQUOTA_20_ANOS");
-            campo(tbAdicional, ga, 2, 2, "Alíq. 25 anos", edtAliq25Anos, "edtAliq25Anos", "PREV_ALIQUOTA_25_ANOS");
-            campo(tbAdicional, ga, 0, 3, "Retenção Apurada (+)", edtAdicionalApurada, "edtAdicionalApurada",
-                  "PREV_RETENCAO_ADICIONAL");
-            chkLiberaRetencaoAdicional = caixa(tbAdicional, "chkLiberaRetencaoAdicional", "", "LIBERA_RETENCAO_ADICIONAL");
-            ga->addWidget(chkLiberaRetencaoAdicional, 2, 3);
-            campo(tbAdicional, ga, 0, 4, "Não Retido por Processo (-)", edtValorProcessoAdicional,
-                  "edtValorProcessoAdicional", "PREV_VALOR_PROCESSO_ADICIONAL");
-            lblPrevProcessoAdicional = new Label(tbAdicional, QStringLiteral("lblPrevProcessoAdicional"), QStringLiteral("Detalhes"));
-            ga->addWidget(lblPrevProcessoAdicional, 2, 4);
-            campo(tbAdicional, ga, 0, 5, "TOTAL    =", edtAdicionalTotal, "edtAdicionalTotal", "PREV_TOTAL_ADICIONAL");
-            ga->setRowStretch(4, 1);
-            ga->setColumnStretch(6, 1);
-        }
-        pnlTotalPrev = new Panel(t, QStringLiteral("pnlTotalPrev"));
-        QGridLayout* gtot = new QGridLayout(pnlTotalPrev);
-        gtot->setContentsMargins(0, 0, 0, 0);
-        campo(pnlTotalPrev, gtot, 0, 0, "Total Retenção", edtTotalGeralPrevidencia, "edtTotalGeralPrevidencia",
-              "PREV_TOTAL_GERAL");
-        gtot->setColumnStretch(1, 1);
-        gt->addWidget(pnlTotalPrev, 2, 0, 1, 10);
-        for (DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
-                          edtTotalGeralPrevidencia})
-            e->setReadOnly(true);
-        // tag 1: the controls that follow the contribution box in colour and read-only state
-        for (QWidget* c : {static_cast<QWidget*>(edtTipoImposto), static_cast<QWidget*>(edtTipoServico),
-                           static_cast<QWidget*>(btnTipoImposto), static_cast<QWidget*>(btnTipoServico),
-                           static_cast<QWidget*>(edtPrevBaseCalculo), static_cast<QWidget*>(edt15Anos),
-                           static_cast<QWidget*>(edt20anos), static_cast<QWidget*>(edt25Anos),
-                           static_cast<QWidget*>(edtPrincipalSub), static_cast<QWidget*>(lblPrevProcessoPrincipal),
-                           static_cast<QWidget*>(lblPrevProcessoAdicional)})
-            DefineTag(c, 1);
-    }
+}
+
+// IPI, PIS/COFINS, ISS, IVA and DIFAL.
+void TributacaoItem::MontaPaginasImpostos()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = w.Itens().DS_Item_Entrada();
+    const auto grade = gradeDaPaginaTributacao;
+    TabSheet* ipi = w.component<TabSheet>("TSIPI");
+    FormBuilder(ipi, grade(ipi), ds).add({
+        dbText("DBText13",                      "DESCRICAO_SITUACAO_IPI",                 {2, 0, 1, 3}).to(DBText13),
+        label ("",                              "Base Cálculo",                           {3, 0}),
+        dbEdit("DBEdit47",                      "BASE_CALCULO_IPI",                 80,   {4, 0}).to(DBEdit47),
+        label ("",                              "Valor Imposto",                          {3, 1}),
+        dbEdit("DBEdit48",                      "VALOR_IPI_NFE",                    80,   {4, 1}).to(DBEdit48),
+    });
+    w.component<DBCheckBox>("chkLiberadoIPI")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+
+    // ---- PIS/COFINS
+    TabSheet* pis = w.component<TabSheet>("TSPISCOFINS");
+    FormBuilder(pis, grade(pis), ds).add({
+        dbText("DBText14",                      "DESCRICAO_BASE_CREDITO",                 {4, 0, 1, 2}).to(DBText14),
+        dbText("DBText15",                      "DESCRICAO_TIPO_CREDITO",                 {5, 0, 1, 2}).to(DBText15),
+        dbText("DBText16",                      "DESCRICAO_SITUACAO_PIS_COFINS",          {6, 0, 1, 3}).to(DBText16),
+        label ("",                              "Base PIS",                               {7, 0}),
+        dbEdit("DBEdit52",                      "BASE_CALCULO_PIS",                 80,   {8, 0}).to(DBEdit52),
+        label ("",                              "Base COFINS",                            {7, 1}),
+        dbEdit("Edt_BaseCalculoCofins",         "BASE_CALCULO_COFINS",              80,   {8, 1}).to(Edt_BaseCalculoCofins),
+        label ("",                              "Valor PIS",                              {7, 3}),
+        dbEdit("DBEdit56",                      "VALOR_PIS_NFE",                    80,   {8, 3}).to(DBEdit56),
+        label ("",                              "Valor COFINS",                           {7, 4}),
+        dbEdit("DBEdit57",                      "VALOR_COFINS_NFE",                 80,   {8, 4}).to(DBEdit57),
+    });
+    w.component<DBCheckBox>("chkLiberadoPIS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+    w.component<DBCheckBox>("chkLiberadoCOFINS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+
+    // ---- ISS
+    TabSheet* iss = w.component<TabSheet>("TSISS");
+    FormBuilder(iss, grade(iss), ds).add({
+        label ("",                              "Base Cálculo",                           {1, 0}),
+        dbEdit("DBEdit58",                      "BASE_CALCULO_ISS",                 80,   {2, 0}).to(DBEdit58),
+        label ("",                              "Alíquota",                               {1, 1}),
+        dbEdit("DBEdit59",                      "ALIQUOTA_ISS",                     80,   {2, 1}).to(DBEdit59),
+        label ("",                              "Valor Imposto",                          {1, 2}),
+        dbEdit("DBEdit60",                      "VALOR_ISS",                        80,   {2, 2}).to(DBEdit60),
+    });
+    w.component<DBCheckBox>("chkLiberadoISS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
+
+    // ---- IVA
+    TabSheet* iva = w.component<TabSheet>("TSIVA");
+    FormBuilder(iva, grade(iva), ds).add({
+        label ("",                              "Rubro",                                  {0, 0}),
+        cells(Arrange::Row, {1, 0}, {
+            dbEdit("DBEditRubro",               "CODIGO_SITUACAO_TRIBUTARIA",       80,   boxed()).to(DBEditRubro),
+            search("B_Rubro",                                                             boxed()).to(B_Rubro),
+        }),
+        dbText("DBText20",                      "DESCRICAO_SITUACAO_TRIBUTARIA",          {1, 1, 1, 3}).to(DBText20),
+        label ("",                              "Alíquota",                               {2, 0}),
+        dbEdit("DBEditAliquotaIVA",             "ICMS",                             80,   {3, 0}).to(DBEditAliquotaIVA),
+        label ("",                              "Base Cálculo",                           {2, 1}),
+        dbEdit("DBEditBaseIVA",                 "BASE_CALCULO_ICMS",                80,   {3, 1}).to(DBEditBaseIVA),
+        label ("",                              "Valor Imposto",                          {2, 2}),
+        dbEdit("DBEditImpostoIVA",              "VALOR_ICMS_NFE",                   80,   {3, 2}).to(DBEditImpostoIVA),
+        label ("",                              "Inciso",                                 {4, 0}),
+        dbEdit("DBEditInciso",                  "IVA_INCISO",                       80,   {5, 0}).to(DBEditInciso),
+        label ("",                              "Casilla",                                {4, 1}),
+        dbEdit("DBEditCasilla",                 "IVA_CAIXA",                        80,   {5, 1}).to(DBEditCasilla),
+    });
+
+    // ---- DIFAL
+    TabSheet* difal = w.component<TabSheet>("tbDifal");
+    FormBuilder(difal, grade(difal), ds).add({
+        label ("",                              "Base Calc. UF Término",                  {0, 0}),
+        dbEdit("edtDifaBaseCalcUFTermino",      "DIFAL_BASE_ICMS_DESTINO",          80,   {1, 0}).to(edtDifaBaseCalcUFTermino),
+        label ("",                              "Alíquota UF Término",                    {0, 1}),
+        dbEdit("edtDifaAliquotaUFDestino",      "DIFAL_ALIQUOTA_ICMS_DESTINO",      80,   {1, 1}).to(edtDifaAliquotaUFDestino),
+        label ("",                              "Alíq. Redução UF Término",               {0, 2}),
+        dbEdit("edtAliquotaReducaoUfDest",      "DIFAL_ALIQUOTA_REDUCAO_DESTINO",   80,   {1, 2}).to(edtAliquotaReducaoUfDest),
+        label ("",                              "Percentual Partilha",                    {0, 3}),
+        dbEdit("edtDifaPercentualPartilha",     "DIFAL_PERCENTUAL_PARTILHA",        80,   {1, 3}).to(edtDifaPercentualPartilha),
+        label ("",                              "Alíquota InterEstadual",                 {0, 4}),
+        dbEdit("edtDifaAliquotaInterEstadual",  "DIFAL_ALIQUOTA_INTERESTADUAL",     80,   {1, 4}).to(edtDifaAliquotaInterEstadual),
+        label ("",                              "Valor ICMS Início",                      {2, 0}),
+        dbEdit("edtDifaValorICMSInicio",        "DIFAL_VALOR_ICMS_INICIO",          80,   {3, 0}).to(edtDifaValorICMSInicio),
+        label ("",                              "Valor ICMS Término",                     {2, 1}),
+        dbEdit("edtDifaValorICMSDestino",       "DIFAL_VALOR_ICMS_DESTINO",         80,   {3, 1}).to(edtDifaValorICMSDestino),
+        label ("",                              "% Combate Pobreza",                      {2, 2}),
+        dbEdit("edtDifaPercentualPobreza",      "DIFAL_PERCENTUAL_POBREZA",         80,   {3, 2}).to(edtDifaPercentualPobreza),
+        label ("",                              "Valor Combate Pobreza",                  {2, 3}),
+        dbEdit("edtDifaValorCombatePobreza",    "DIFAL_VALOR_COMBATE_POBREZA",      80,   {3, 3}).to(edtDifaValorCombatePobreza),
+        button("btnCalculoDifal",               "Calcular",                               {3, 4}).to(btnCalculoDifal),
+    });
+
+}
+
+// Previdência: the contribution box and the types on top, the principal and the additional
+// retention on pages of their own, the total below.
+void TributacaoItem::MontaPaginaPrevidencia()
+{
+    using namespace platform::ui;
+    using namespace platform::ui::form;
+    db::DataSource* ds = w.Itens().DS_Item_Entrada();
+    const auto grade = gradeDaPaginaTributacao;
+    const auto umOuZero = umOuZeroTributacao;
+    // A page of its own whose grid keeps the style's margins.
+    const auto gradeNova = [ds](QWidget* t) { return FormBuilder(t, new QGridLayout(t), ds); };
+    TabSheet* prev = w.component<TabSheet>("TSPrevidencia");
+    FormBuilder(prev, grade(prev), ds).add({
+        panel("pnlPrevClient",                                                            {0, 0, 1, 10}).to(pnlPrevClient).grid({
+            dbCheck("chkPossuiContribuicao",    "Possui Retenção da Contribuição Previdenciária", "PREV_POSSUI_CONTRIBUICAO", {0, 0, 1, 4})
+                .to(chkPossuiContribuicao).then(umOuZero),
+            label  ("",                         "Tipo Imposto",                           {1, 0}),
+            cells(Arrange::Row, {2, 0}, {
+                dbEdit("edtTipoImposto",        "CODIGO_TIPO_IMPOSTO",              80,   boxed()).to(edtTipoImposto),
+                search("btnTipoImposto",                                                  boxed()).to(btnTipoImposto),
+            }),
+            dbText ("txtTipoImposto",           "DESCRICAO_TIPO_IMPOSTO",                 {2, 1, 1, 2}).to(txtTipoImposto),
+            label  ("",                         "Tipo Serviço",                           {1, 3}),
+            cells(Arrange::Row, {2, 3}, {
+                dbEdit("edtTipoServico",        "CODIGO_TIPO_SERVICO",              80,   boxed()).to(edtTipoServico),
+                search("btnTipoServico",                                                  boxed()).to(btnTipoServico),
+            }),
+            dbText ("txtTipoServico",           "DESCRICAO_TIPO_SERVICO",                 {2, 4, 1, 2}).to(txtTipoServico),
+        }),
+        control<PageControl>("pgcPrevidencia",                                            {1, 0, 1, 10}).to(pgcPrevidencia),
+    });
+    tbPrincipal = pgcPrevidencia->addPage(QStringLiteral("tbPrincipal"), QStringLiteral("Retenção Principal"));
+    tbAdicional = pgcPrevidencia->addPage(QStringLiteral("tbAdicional"), QStringLiteral("Retenção Adicional"));
+    FormBuilder principal = gradeNova(tbPrincipal);
+    principal.add({
+        label  ("",                             "Base Retenção",                          {0, 0}),
+        dbEdit ("edtPrevBaseCalculo",           "PREV_BASE_CALCULO",                80,   {1, 0}).to(edtPrevBaseCalculo),
+        label  ("",                             "Alíquota",                               {0, 1}),
+        dbEdit ("edtPrincipalAliq",             "PREV_ALIQUOTA",                    80,   {1, 1}).to(edtPrincipalAliq),
+        label  ("",                             "Retenção Apurada (+)",                   {0, 2}),
+        dbEdit ("edtPrincipalRetApurada",       "PREV_RETENCAO_PRINCIPAL",          80,   {1, 2}).to(edtPrincipalRetApurada),
+        dbCheck("chkLiberaRetencaoPrincipal",   "", "LIBERA_RETENCAO_PRINCIPAL",          {2, 2}).to(chkLiberaRetencaoPrincipal).then(umOuZero),
+        label  ("",                             "Ret. Subcontratados (-)",                {0, 3}),
+        dbEdit ("edtPrincipalSub",              "PREV_RETENCAO_SUBCONTRATADO",      80,   {1, 3}).to(edtPrincipalSub),
+        label  ("",                             "Não Retidos por Processos (-)",          {0, 4}),
+        dbEdit ("edtPrincipalRetido",           "PREV_VALOR_PROCESSO_PRINCIPAL",    80,   {1, 4}).to(edtPrincipalRetido),
+        label  ("lblPrevProcessoPrincipal",     "Detalhes",                               {2, 4}).to(lblPrevProcessoPrincipal),
+        label  ("",                             "TOTAL   = ",                             {0, 5}),
+        dbEdit ("edtPrincipalTotal",            "PREV_TOTAL_PRINCIPAL",             80,   {1, 5}).to(edtPrincipalTotal),
+    });
+    grade(tbPrincipal)->setRowStretch(3, 1);
+    grade(tbPrincipal)->setColumnStretch(6, 1);
+    FormBuilder adicional = gradeNova(tbAdicional);
+    adicional.add({
+        label  ("",                             "15 anos",                                {0, 0}),
+        dbEdit ("edt15Anos",                    "PREV_BASE_15_ANOS",                80,   {1, 0}).to(edt15Anos),
+        label  ("",                             "20 anos",                                {0, 1}),
+        dbEdit ("edt20anos",                    "PREV_BASE_20_ANOS",                80,   {1, 1}).to(edt20anos),
+        label  ("",                             "25 anos",                                {0, 2}),
+        dbEdit ("edt25Anos",                    "PREV_BASE_25_ANOS",                80,   {1, 2}).to(edt25Anos),
+        label  ("",                             "Alíq. 15 anos",                          {2, 0}),
+        dbEdit ("edtAliq15Anos",                "PREV_ALIQUOTA_15_ANOS",            80,   {3, 0}).to(edtAliq15Anos),
+        label  ("",                             "Alíq. 20 anos",                          {2, 1}),
+        dbEdit ("edtAliq20Anos",                "PREV_ALIQUOTA_20_ANOS",            80,   {3, 1}).to(edtAliq20Anos),
+        label  ("",                             "Alíq. 25 anos",                          {2, 2}),
+        dbEdit ("edtAliq25Anos",                "PREV_ALIQUOTA_25_ANOS",            80,   {3, 2}).to(edtAliq25Anos),
+        label  ("",                             "Retenção Apurada (+)",                   {0, 3}),
+        dbEdit ("edtAdicionalApurada",          "PREV_RETENCAO_ADICIONAL",          80,   {1, 3}).to(edtAdicionalApurada),
+        dbCheck("chkLiberaRetencaoAdicional",   "", "LIBERA_RETENCAO_ADICIONAL",          {2, 3}).to(chkLiberaRetencaoAdicional).then(umOuZero),
+        label  ("",                             "Não Retido por Processo (-)",            {0, 4}),
+        dbEdit ("edtValorProcessoAdicional",    "PREV_VALOR_PROCESSO_ADICIONAL",    80,   {1, 4}).to(edtValorProcessoAdicional),
+        label  ("lblPrevProcessoAdicional",     "Detalhes",                               {2, 4}).to(lblPrevProcessoAdicional),
+        label  ("",                             "TOTAL    =",                             {0, 5}),
+        dbEdit ("edtAdicionalTotal",            "PREV_TOTAL_ADICIONAL",             80,   {1, 5}).to(edtAdicionalTotal),
+    });
+    grade(tbAdicional)->setRowStretch(4, 1);
+    grade(tbAdicional)->setColumnStretch(6, 1);
+    FormBuilder(prev, grade(prev), ds).add({
+        panel("pnlTotalPrev",                                                             {2, 0, 1, 10}).to(pnlTotalPrev).grid({
+            label ("",                          "Total Retenção",                         {0, 0}),
+            dbEdit("edtTotalGeralPrevidencia",  "PREV_TOTAL_GERAL",                 80,   {1, 0}).to(edtTotalGeralPrevidencia),
+        }),
+    });
+    grade(pnlTotalPrev)->setColumnStretch(1, 1);
+    for (DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
+                      edtTotalGeralPrevidencia})
+        e->setReadOnly(true);
+    // tag 1: the controls that follow the contribution box in colour and read-only state
+    for (QWidget* c : {static_cast<QWidget*>(edtTipoImposto), static_cast<QWidget*>(edtTipoServico),
+                       static_cast<QWidget*>(btnTipoImposto), static_cast<QWidget*>(btnTipoServico),
+                       static_cast<QWidget*>(edtPrevBaseCalculo), static_cast<QWidget*>(edt15Anos),
+                       static_cast<QWidget*>(edt20anos), static_cast<QWidget*>(edt25Anos),
+                       static_cast<QWidget*>(edtPrincipalSub), static_cast<QWidget*>(lblPrevProcessoPrincipal),
+                       static_cast<QWidget*>(lblPrevProcessoAdicional)})
+        DefineTag(c, 1);
 }
 
 void TributacaoItem::LigaEventos()

@@ -249,6 +249,9 @@ public:
 
 private:
     void MontaControles();
+    void MontaPaginasIcms();
+    void MontaPaginasImpostos();
+    void MontaPaginaPrevidencia();
     void LigaEventos();
     platform::db::Dataset& item() const;
     platform::db::Dataset& nota() const;

@@ -42,7 +42,7 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
                "  (SELECT NVL(SUM(IT.VALOR_ICMS), 0) FROM KORVA_NFE.ITEM_NOTA IT WHERE IT.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL\n"
                "    AND IT.ALIQUOTA_ICMS IN (5, 10)) VALOR_IVA,\n"
                "  %DATA_ROMANEIO% DATA_SAIDA_ROMANEIO,\n"
-               "  NULL DESC_MARCA_VEICULO, T.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSP, T.CGC CNPJ_TRANSP, NULL NOME_MOTORISTA,\n"
+               "  NULL DESC_MARCA_VEICULO, %TRANSP%.RAZAO_SOCIAL RAZAO_SOCIAL_TRANSP, %TRANSP%.CGC CNPJ_TRANSP, %MOTORISTA% NOME_MOTORISTA,\n"
                "  NULL RG_MOTORISTA, NULL ENDERECO_MOTORISTA, NULL PONTO_PARTIDA, NULL PONTO_CHEGADA,\n"
                "  'EMBARQUE No.: ' || %EMBARQUE% || ' Pedido: ' || P.NUMERO_PEDIDO || ' NF: ' || NF.NUMERO_DOCUMENTO RODAPE,\n"
                "  KORVA.EXTENSO_INGLES(NF.VALOR_TOTAL) VALOR_TOTAL_EXTENSO_INGLES,\n"
@@ -63,7 +63,8 @@ QString colunasFormulario(const QString& tipo, const QString& descCategoria, con
 
 // Two branches by the NF-e's TIPO_DOCUMENTO. Outgoing (1): the outgoing invoice
 // (korva_mat.nota_saida) the NF-e was made from, its sales order and the order's category,
-// whose ID_LAYOUT_NOTA_FISCAL names the form layout; the romaneio it was loaded on. Incoming
+// whose ID_LAYOUT_NOTA_FISCAL names the form layout; the romaneio it was loaded on, with its
+// exit date, carrier and driver. Incoming
 // (0): the incoming invoice the company issues an NF-e for (a return), its category's name
 // from korva_mat.categoria_nota_entrada, and the order and order category of the return's
 // occurrence bulletin (the first one when the invoice has several).
@@ -71,13 +72,19 @@ QString SqlNotaFiscalFormulario()
 {
     QString saida = colunasFormulario(QStringLiteral("Saída"), QStringLiteral("CP.DESCRICAO"), QStringLiteral("NULL"),
                                       QStringLiteral("'X'"), QStringLiteral("N.SEQUENCIAL_ROMANEIO"));
-    saida.replace(QStringLiteral("%BASE%"), QStringLiteral("NF.BASE_ICMS"))
+    // The load's carrier and driver when the invoice went on a romaneio, else the invoice's carrier.
+    saida.replace(QStringLiteral("%TRANSP%.RAZAO_SOCIAL"), QStringLiteral("NVL(TR.RAZAO_SOCIAL, T.RAZAO_SOCIAL)"))
+        .replace(QStringLiteral("%TRANSP%.CGC"), QStringLiteral("NVL(TR.CGC, T.CGC)"))
+        .replace(QStringLiteral("%MOTORISTA%"), QStringLiteral("M.NOME"))
+        .replace(QStringLiteral("%BASE%"), QStringLiteral("NF.BASE_ICMS"))
         .replace(QStringLiteral("%ICMS%"), QStringLiteral("NF.VALOR_ICMS"))
         .replace(QStringLiteral("%DATA_ROMANEIO%"), QStringLiteral("R.DATA_ROMANEIO"))
         .replace(QStringLiteral("N.OBSERVACOES_CORPO"), QStringLiteral("N.OBSERVACOES_CORPO OBSERVACOES_CORPO"));
     QString entrada = colunasFormulario(QStringLiteral("Entrada"), QStringLiteral("CAT.NOME_CATEGORIA"), QStringLiteral("'X'"),
                                         QStringLiteral("NULL"), QStringLiteral("NULL"));
-    entrada.replace(QStringLiteral("%BASE%"), QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)"))
+    entrada.replace(QStringLiteral("%TRANSP%"), QStringLiteral("T"))
+        .replace(QStringLiteral("%MOTORISTA%"), QStringLiteral("NULL"))
+        .replace(QStringLiteral("%BASE%"), QStringLiteral("KORVA_MAT.F_BASE_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)"))
         .replace(QStringLiteral("%ICMS%"), QStringLiteral("KORVA_MAT.F_VALOR_ICMS(N.SEQUENCIAL_NOTA_ENTRADA)"))
         .replace(QStringLiteral("%DATA_ROMANEIO%"), QStringLiteral("CAST(NULL AS DATE)"))
         .replace(QStringLiteral("N.OBSERVACOES_CORPO"), QStringLiteral("N.OBSERVACOES OBSERVACOES_CORPO"));
@@ -94,6 +101,8 @@ QString SqlNotaFiscalFormulario()
               "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA\n"
               "  LEFT JOIN KORVA_MAT.NATUREZA_OPERACAO NOP ON NOP.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
               "  LEFT JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
+              "  LEFT JOIN KORVA_VEN.TRANSPORTADORA TR ON TR.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
+              "  LEFT JOIN KORVA_VEN.MOTORISTA M ON M.CODIGO_MOTORISTA = R.CODIGO_MOTORISTA\n"
               "WHERE NF.ID_NOTA_FISCAL = :id_nota_fiscal AND NF.TIPO_DOCUMENTO = 1\n"
               "UNION ALL\n")
         + entrada

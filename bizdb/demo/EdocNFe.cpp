@@ -159,6 +159,32 @@ void edocNFe(platform::db::Connection& c)
                              " WHERE id_nota_fiscal = :1"),
               {idC});
 
+    // The NF-e in typing of card order 7101 (the checkout's demo order, R$ 3,080.00
+    // pre-authorised) on load list 7101: the load list's send checks the pre-authorisation
+    // (valid for 30 days from the demo's creation) and captures it once authorised.
+    {
+        const qint64 idCartao = c.scalar(QStringLiteral("SELECT korva_nfe.sq_nota_fiscal.NEXTVAL FROM dual")).toLongLong();
+        const QDate hoje = QDate::currentDate();
+        c.execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso,"
+                                 " situacao, forma_emissao, emitente, usuario_criacao, data_criacao, tipo_documento, data_emissao, serie,"
+                                 " numero_documento, especie, origem, id_entidade_dest, nome_dest, cnpj_dest, uf_dest, cidade_dest,"
+                                 " natureza_operacao, data_saida_entrada, id_modelo_documento_efd, valor_produtos, valor_total,"
+                                 " modalidade_frete) VALUES (:1, 1, 71010, :2, 'D', 1, 0, 'KORVA', SYSDATE, 1, :3, '1', 71010, 'NFE', 'F',"
+                                 " 201, 'MERCADO CENTRAL DE CARNES LTDA', '07526557000100', 'SP', 'SAO PAULO', 'VENDA DE PRODUCAO',"
+                                 " :3, 1, 2800, 2800, 9)"),
+                  {idCartao, chaveEmpresa1(hoje, 1, 71010, 1, 71017101), hoje});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio) VALUES (7101, 1, :1)"),
+                  {hoje});
+        c.execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
+                                 " sequencial_pedido, sequencial_romaneio, situacao, data_saida, valor_total, codigo_cliente, data_emissao,"
+                                 " id_nota_fiscal) VALUES (71010, 1, 71010, '1', 'NFE', 7101, 7101, 'A', :1, 2800, 201, :1, :2)"),
+                  {hoje, idCartao});
+        c.execute(QStringLiteral("INSERT INTO korva_ven.historico_transacao_cartao (id_historico_transacao_cartao, sequencial_pedido,"
+                                 " operacao, data, data_evento, vigencia_autorizacao, valor, status, bandeira, codigo_autorizacao) VALUES"
+                                 " (korva_ven.sq_historico_transacao_cartao.NEXTVAL, 7101, 'F', SYSDATE, SYSDATE, SYSDATE + 30, 3080, 7,"
+                                 " 'Visa', '004217')"));
+    }
+
     // The return of sale in processing: its number, series, key and one item.
     const QVariant devolucao = c.scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal WHERE situacao = 'P'"
                                                        " AND codigo_empresa = 1 AND chave_acesso IS NULL"));

@@ -1,6 +1,6 @@
 // Stored routines the incoming-invoice prints call: the nature of operation, the ICMS base
 // and value, the ICMS rate and the IPI value of an invoice (korva_mat.F_NATUREZA_OPERACAO,
-// NATUREZA_DEVOLUCAO, F_BASE_ICMS, F_VALOR_ICMS, F_ALIQUOTA_ICMS, F_VALOR_IPI), and the
+// F_BASE_ICMS, F_VALOR_ICMS, F_ALIQUOTA_ICMS, F_VALOR_IPI), and the
 // approval level of a purchase order (korva_mat.Tipo_Alcada, Sequencial_Alcada) that the
 // materials receipt reads; the amount in Spanish and English words (korva.extenso_espanhol,
 // korva.extenso_ingles) and the
@@ -179,20 +179,8 @@ void registerImpressaoNotaEntrada(Connection& conn)
                          [](RoutineCall& c) -> QVariant {
         return primeiroValor(c, itemPrincipal.arg(QStringLiteral("codigo_natureza_operacao")), {arg(c, 0)});
     });
-    // Rule: the code whose name the form prints: the nature of the invoice's main item; for a
-    // return (category DEVOLUCAO = 1) without items, the category's first nature of
-    // operation of kind 'D' when there is one. Null otherwise.
-    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.natureza_devolucao"), {}, true, false},
-                         [](RoutineCall& c) -> QVariant {
-        const QVariant v = primeiroValor(c, itemPrincipal.arg(QStringLiteral("codigo_natureza_operacao")), {arg(c, 0)});
-        if (v.isValid() && !v.isNull())
-            return v;
-        return primeiroValor(c, QStringLiteral(
-            "SELECT MIN(nop.codigo_natureza_operacao) FROM korva_mat.nota_entrada ne"
-            "  JOIN korva_mat.categoria_nota_entrada cat ON cat.sequencial_categoria_entrada = ne.sequencial_categoria_entrada"
-            "  JOIN korva_mat.natureza_operacao nop ON nop.tipo_natureza = 'D'"
-            " WHERE ne.sequencial_nota_entrada = :1 AND cat.devolucao = 1"), {arg(c, 0)});
-    });
+    // The code whose name the forms print, korva_mat.NATUREZA_DEVOLUCAO, is the NF-e text's
+    // routine (routines/EdocExportacao.cpp): one rule for both.
     // Rule: the ICMS base of an invoice is the sum of its items' BASE_CALCULO_ICMS; 0
     // without items.
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_mat.f_base_icms"), {}, true, false}, [](RoutineCall& c) -> QVariant {

@@ -359,20 +359,6 @@ BEGIN
     RETURN v;
 END $$;
 
--- korva_mat.natureza_devolucao: the main item's nature; for a return (category DEVOLUCAO = 1)
--- without items the first nature of operation of kind 'D'. Null otherwise.
-CREATE OR REPLACE FUNCTION public.korva_mat__natureza_devolucao(nota numeric) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE v numeric := public.korva_mat__f_natureza_operacao(nota);
-BEGIN
-    IF v IS NOT NULL THEN RETURN v; END IF;
-    SELECT MIN(nop.codigo_natureza_operacao) INTO v FROM korva_mat.nota_entrada ne
-      JOIN korva_mat.categoria_nota_entrada cat ON cat.sequencial_categoria_entrada = ne.sequencial_categoria_entrada
-      JOIN korva_mat.natureza_operacao nop ON nop.tipo_natureza = 'D'
-     WHERE ne.sequencial_nota_entrada = nota AND cat.devolucao = 1;
-    RETURN v;
-END $$;
-
 -- korva_mat.f_base_icms: the sum of the items' ICMS bases; 0 without items.
 CREATE OR REPLACE FUNCTION public.korva_mat__f_base_icms(nota numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$

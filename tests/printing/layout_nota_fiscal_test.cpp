@@ -233,8 +233,14 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
                                   " id_condicao_pagamento) VALUES (9101, 771, 1, 9101, 9101)"));
     conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, sequencial_categoria_pedido,"
                                   " id_condicao_pagamento) VALUES (9102, 772, 1, 9102, 9102)"));
-    // The outgoing NF-e 7650 of the demo, loaded on romaneio 55 for order 771, with items at 5 % and 10 %.
-    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9101, sequencial_romaneio = 55"
+    // The outgoing NF-e 7650 of the demo, loaded for order 771 on romaneio 9155 (its carrier and
+    // driver), with items at 5 % and 10 %.
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.motorista (codigo_motorista, nome) VALUES (9155, 'JOAO CARRETEIRO')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc)"
+                                  " VALUES (9155, 'TRANSPORTES DO ROMANEIO LTDA', '11444777000161')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, data_romaneio,"
+                                  " sequencial_transportadora, codigo_motorista) VALUES (9155, 1, DATE '2026-12-10', 9155, 9155)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_pedido = 9101, sequencial_romaneio = 9155"
                                   " WHERE sequencial_nota_saida = 7650"));
     conn().execute(QStringLiteral("INSERT INTO korva_nfe.item_nota (id_item_nota, id_nota_fiscal, numero_item, codigo_produto, descricao,"
                                   " unidade, quantidade, valor_unitario, valor_total, aliquota_icms, valor_icms)"
@@ -283,10 +289,13 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     saida.setSql(impressao::SqlNotaFiscalFormulario());
     saida.paramByName(QStringLiteral("id_nota_fiscal")).setAsFloat(7650);
     saida.open();
-    EXPECT_EQ(saida.fieldByName(QStringLiteral("RODAPE")).asString(), QStringLiteral("EMBARQUE No.: 55 Pedido: 771 NF: 1650"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("RODAPE")).asString(), QStringLiteral("EMBARQUE No.: 9155 Pedido: 771 NF: 1650"));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_5")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA_10")).asFloat(), 10);
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_IVA")).asFloat(), 20);
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("RAZAO_SOCIAL_TRANSP")).asString(), QStringLiteral("TRANSPORTES DO ROMANEIO LTDA"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("NOME_MOTORISTA")).asString(), QStringLiteral("JOAO CARRETEIRO"));
+    EXPECT_EQ(saida.fieldByName(QStringLiteral("DATA_SAIDA_ROMANEIO")).asDateTime().date(), QDate(2026, 12, 10));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO")).asString(), QStringLiteral("dieciocho mil cuatrocientos cincuenta"));
     EXPECT_EQ(saida.fieldByName(QStringLiteral("VALOR_TOTAL_EXTENSO_INGLES")).asString(),
               QStringLiteral("eighteen thousand four hundred fifty"));
@@ -296,7 +305,7 @@ TEST_F(LayoutNotaFiscal, ConsultaDaNotaTemOsDoisRamosComOLayoutDaCategoriaDoPedi
     const platform::report::Document doc = editor.PreparaVisualizacao(kModeloComNota, 7650)->run();
     ASSERT_FALSE(doc.pages.empty());
     const QString textos = doc.pages[0].texts().join(QLatin1Char('|'));
-    for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 55 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
+    for (const char* esperado : {"VENDA EM FORMULARIO", "EMBARQUE No.: 9155 Pedido: 771 NF: 1650", "TRASEIRO BOVINO", "SEBO BOVINO"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado << " in " << textos.toStdString();
 }
 
