@@ -393,33 +393,45 @@ const QString kSqlValePedagio = QStringLiteral(
     "  FROM KORVA_FIS.CTE_VALE_PEDAGIO P JOIN KORVA_FIS.CTE C ON C.ID_CTE = P.ID_CTE"
     " WHERE P.ID_CTE = :id_cte AND NVL(C.TIPO_CTE, 0) IN (0, 3) ORDER BY P.ID_CTE_VALE_PEDAGIO");
 
-// The issuer of the previous documents: the party named by EMISSOR_DOC_ANTERIOR_PAPEL, or
-// the CNPJ inside each previous key when no role is set.
+// The previous-document keys of a CT-e: those of its trip order when it was made from one,
+// else its own; empty keys are left out.
+const QString kDocAnterioresCTe = QStringLiteral(
+    "(SELECT D.ID_CTE, D.CHAVE_ACESSO, D.ID_CTE_DOCANTERIOR ORDEM FROM KORVA_FIS.CTE_DOCANTERIOR D"
+    "   JOIN KORVA_FIS.CTE X ON X.ID_CTE = D.ID_CTE WHERE D.ID_CTE = :id_cte AND X.ID_CTE_VIAGEM_PEDIDO IS NULL"
+    "  UNION ALL SELECT X.ID_CTE, V.CHAVE_ACESSO, V.ID_VIAGEM_PEDIDO_DOCANTERIOR FROM KORVA_FIS.VIAGEM_PEDIDO_DOCANTERIOR V"
+    "   JOIN KORVA_FIS.CTE X ON X.ID_CTE_VIAGEM_PEDIDO = V.ID_CTE_VIAGEM_PEDIDO WHERE X.ID_CTE = :id_cte) A");
+
+// The issuer of the previous documents: the party named by EMISSOR_DOC_ANTERIOR_PAPEL (of the
+// trip order, or of the CT-e without one), or the CNPJ inside each previous key when no role
+// is set (with the entity of that CNPJ).
 const QString kSqlDocAnteriorEmissor = QStringLiteral(
-    "SELECT DISTINCT CASE WHEN C.EMISSOR_DOC_ANTERIOR_PAPEL IS NULL OR C.EMISSOR_DOC_ANTERIOR_PAPEL NOT IN (0, 1, 2, 3, 4)"
+    "SELECT DISTINCT CASE WHEN R.PAPEL IS NULL OR R.PAPEL NOT IN (0, 1, 2, 3, 4)"
     "            THEN SUBSTR(A.CHAVE_ACESSO, 7, 14)"
     "            ELSE KORVA.SO_NUMERO(E.CPF_CNPJ) END CNPJ_284,"
     "       NVL(E.INSCRICAO_ESTADUAL, EK.INSCRICAO_ESTADUAL) IE_286, NVL(E.UF, EK.UF) UF_287, NVL(E.NOME, EK.NOME) xNome_288,"
     "       0 chave /* Chave - Não gera tag */"
-    "  FROM KORVA_FIS.CTE C JOIN KORVA_FIS.CTE_DOCANTERIOR A ON A.ID_CTE = C.ID_CTE"
-    "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CASE C.EMISSOR_DOC_ANTERIOR_PAPEL WHEN 0 THEN C.ID_ENTIDADE_REMETENTE"
+    "  FROM KORVA_FIS.CTE C JOIN ") + kDocAnterioresCTe + QStringLiteral(" ON A.ID_CTE = C.ID_CTE"
+    "  JOIN (SELECT X.ID_CTE, CASE WHEN X.ID_CTE_VIAGEM_PEDIDO IS NULL THEN X.EMISSOR_DOC_ANTERIOR_PAPEL"
+    "               ELSE VP.EMISSOR_DOC_ANTERIOR_PAPEL END PAPEL"
+    "          FROM KORVA_FIS.CTE X LEFT JOIN KORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE_VIAGEM_PEDIDO = X.ID_CTE_VIAGEM_PEDIDO"
+    "         WHERE X.ID_CTE = :id_cte) R ON R.ID_CTE = C.ID_CTE"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = CASE R.PAPEL WHEN 0 THEN C.ID_ENTIDADE_REMETENTE"
     "       WHEN 1 THEN C.ID_ENTIDADE_EXPEDIDOR WHEN 2 THEN C.ID_ENTIDADE_RECEBEDOR WHEN 3 THEN C.ID_ENTIDADE_DESTINATARIO"
     "       WHEN 4 THEN C.ID_ENTIDADE_TOMADOR END"
-    "  LEFT JOIN KORVA_VEN.ENTIDADE EK ON C.EMISSOR_DOC_ANTERIOR_PAPEL IS NULL"
-    "       AND KORVA.SO_NUMERO(EK.CPF_CNPJ) = SUBSTR(A.CHAVE_ACESSO, 7, 14)"
+    "  LEFT JOIN KORVA_VEN.ENTIDADE EK ON R.PAPEL IS NULL AND KORVA.SO_NUMERO(EK.CPF_CNPJ) = SUBSTR(A.CHAVE_ACESSO, 7, 14)"
     " WHERE C.ID_CTE = :id_cte AND TRIM(A.CHAVE_ACESSO) IS NOT NULL AND NVL(C.TIPO_SERVICO, 0) NOT IN (3, 4)");
 
 const QString kSqlDocAnterior = QStringLiteral(
-    "SELECT A.CHAVE_ACESSO chCTe_1410, A.ID_CTE_DOCANTERIOR chave /* Chave - Não gera tag */"
-    "  FROM KORVA_FIS.CTE_DOCANTERIOR A JOIN KORVA_FIS.CTE C ON C.ID_CTE = A.ID_CTE"
-    " WHERE A.ID_CTE = :id_cte AND TRIM(A.CHAVE_ACESSO) IS NOT NULL AND NVL(C.TIPO_SERVICO, 0) NOT IN (3, 4)"
-    " ORDER BY A.ID_CTE_DOCANTERIOR");
+    "SELECT A.CHAVE_ACESSO chCTe_1410, A.ORDEM chave /* Chave - Não gera tag */"
+    "  FROM KORVA_FIS.CTE C JOIN ") + kDocAnterioresCTe + QStringLiteral(" ON A.ID_CTE = C.ID_CTE"
+    " WHERE C.ID_CTE = :id_cte AND TRIM(A.CHAVE_ACESSO) IS NOT NULL AND NVL(C.TIPO_SERVICO, 0) NOT IN (3, 4)"
+    " ORDER BY A.ORDEM");
 
 const QString kSqlMultimodal = QStringLiteral(
-    "SELECT A.CHAVE_ACESSO ChCTeMultimodal_1415, A.ID_CTE_DOCANTERIOR chave /* Chave - Não gera tag */"
-    "  FROM KORVA_FIS.CTE_DOCANTERIOR A JOIN KORVA_FIS.CTE C ON C.ID_CTE = A.ID_CTE"
-    " WHERE A.ID_CTE = :id_cte AND TRIM(A.CHAVE_ACESSO) IS NOT NULL AND NVL(C.TIPO_SERVICO, 0) = 4"
-    " ORDER BY A.ID_CTE_DOCANTERIOR");
+    "SELECT A.CHAVE_ACESSO ChCTeMultimodal_1415, A.ORDEM chave /* Chave - Não gera tag */"
+    "  FROM KORVA_FIS.CTE C JOIN ") + kDocAnterioresCTe + QStringLiteral(" ON A.ID_CTE = C.ID_CTE"
+    " WHERE C.ID_CTE = :id_cte AND TRIM(A.CHAVE_ACESSO) IS NOT NULL AND NVL(C.TIPO_SERVICO, 0) = 4"
+    " ORDER BY A.ORDEM");
 
 // Vehicles, tractor units first; the old layout writes them whole, the new ones as a
 // plate observation. Owner data only for a vehicle of another owner ('T').

@@ -227,6 +227,13 @@ public:
     void gerenciarViagem();
     bool abaCTeAtiva();
     platform::db::Query& selecionarCTe();
+    // The ticked rows of the CT-e list or of the trip list into key 1 (nothing is cleared).
+    void marcarCTeSelecionados();
+    void marcarCTeViagemSelecionados();
+    // 1 when the CT-e's category marks it issued by another system (0 without category).
+    int retornaDocumentoEmitidoForaSistema(double id_cte);
+    // One document consulted by key at the manager: a CT-e on the CT-e pages, else an NF-e.
+    TRetornoManager consultarDocumento(const QString& chave, double id);
     platform::db::Query& Q_CTeSelecionado();
     void remarcarSelecaoCTe(platform::db::Dataset& conjunto);
     void habilitaBotoesPorEspecieCTe();

@@ -256,19 +256,57 @@ db::Query& TF_eDoc::Q_CTeSelecionado()
 
 // ---------------------------------------------------------------- selection
 
+namespace {
+
+// The ticked rows of a CT-e list under key 1, in row order; the list keeps its row.
+void marcaCTeDaLista(db::Query& lista)
+{
+    if (!lista.active())
+        return;
+    const db::Bookmark marca = lista.bookmark();
+    for (lista.first(); !lista.eof(); lista.next())
+        if (lista.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
+            InsereClausulaIn(1, lista.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+    if (lista.bookmarkValid(marca))
+        lista.gotoBookmark(marca);
+}
+
+} // namespace
+
+void TF_eDoc::marcarCTeSelecionados()
+{
+    marcaCTeDaLista(d->Q_Cte);
+}
+
+void TF_eDoc::marcarCTeViagemSelecionados()
+{
+    marcaCTeDaLista(d->Q_Viagem);
+}
+
+int TF_eDoc::retornaDocumentoEmitidoForaSistema(double id_cte)
+{
+    return db::mainConnection()
+        .scalar(QStringLiteral("SELECT NVL(MAX(K.DOCUMENTO_EMITIDO_FORA_SISTEMA), 0) FROM KORVA_FIS.CTE C"
+                               "  JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :1"),
+                {id_cte})
+        .toInt();
+}
+
+TRetornoManager TF_eDoc::consultarDocumento(const QString& chave, double id)
+{
+    if (abaCTeAtiva())
+        return consultarCTe(chave, id);
+    return consultarNFePorChave(chave, id);
+}
+
 db::Query& TF_eDoc::selecionarCTe()
 {
     Private& p = *d;
     LimpaClausulaIn(1);
-    db::Query& lista = p.TabSheetCTe->tabVisible() ? p.Q_Cte : p.Q_Viagem;
-    if (lista.active()) {
-        const db::Bookmark marca = lista.bookmark();
-        for (lista.first(); !lista.eof(); lista.next())
-            if (lista.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
-                InsereClausulaIn(1, lista.fieldByName(QStringLiteral("ID_CTE")).asFloat());
-        if (lista.bookmarkValid(marca))
-            lista.gotoBookmark(marca);
-    }
+    if (p.TabSheetCTe->tabVisible())
+        marcarCTeSelecionados();
+    else
+        marcarCTeViagemSelecionados();
     p.Q_CTeSelecionado.close();
     p.Q_CTeSelecionado.open();
     p.Q_CTeSelecionado.first();

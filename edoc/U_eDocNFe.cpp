@@ -218,7 +218,7 @@ TRetornoManager TF_eDoc::verificarRetornoContingencia(int id, const QString& cha
         const bool registrou = edoc::registroContingencia(modo, resposta);
         TRetornoManager r;
         if (consultarPelaChave)
-            r = consultarNFePorChave(chave, id);
+            r = consultarDocumento(chave, id);
         else
             edoc::lerRetornoConsulta(resposta, d->delimitador, id, edoc::AbaRetorno::NFe, r);
         r.id_documento = id;

@@ -83,8 +83,16 @@ int main(int argc, char** argv)
                          : platform::db::isServerAddress(opt.database) ? opt.database
                                                                         : QFileInfo(opt.database).absoluteFilePath();
     HostDatabase db;
-    if (!db.open(file))
+    if (!db.openProvingLater(file))
         return fail(db.error());
+    // The module loads and starts while the login is proven (neither touches the database);
+    // a login that does not prove is what the run reports, before any module error.
+    ModuleLoader module;
+    const bool moduleReady = module.load(ModuleLoader::defaultPath()) && module.init();
+    if (!db.finishLogin())
+        return fail(db.error());
+    if (!moduleReady)
+        return fail(module.error());
     if (!db.companyAllowed(opt.company))
         return fail(QStringLiteral("--company %1: Empresa não permitida ou não cadastrada!").arg(opt.company));
 
@@ -92,12 +100,6 @@ int main(int argc, char** argv)
     // connection steps on a handle it adopts.
     bizdb::setSessionCompany(db.connection(), opt.company);
     db.connection().session().language = opt.language;
-
-    ModuleLoader module;
-    if (!module.load(ModuleLoader::defaultPath()))
-        return fail(module.error());
-    if (!module.init())
-        return fail(module.error());
 
     {
         HandOver h = db.handOver();

@@ -5,9 +5,11 @@
 
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "edoc/NFeTexto.h"
 #include "edoc/U_CupomPDV.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/U_eDocSetaChaveNFSe.h"
 #include "edoc/U_eDocValidaNumeroNota.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/OperacoesDocumentos.h"
@@ -96,6 +98,15 @@ void AbreJanelaDocumentos(const QString& janela, const QString& argumento)
         }
         std::fflush(stdout);
         F_ExportacaoProdutosExpedidos = nullptr;
+        return;
+    }
+    if (janela == u"seta-chave-nfse") {
+        // The key of a rejected NFS-e, for the session company.
+        TF_eDocSetaChaveNFSe f(nullptr, EmpresaAtual().toDouble());
+        f.edNFSe->setText(argumento.trimmed());
+        const bool ok = f.showModal() == platform::ui::ModalResult::Ok;
+        std::printf("%s\n", ok ? "Chave aplicada." : "Chave não aplicada.");
+        std::fflush(stdout);
         return;
     }
     if (janela == u"valida-numero-nota") {

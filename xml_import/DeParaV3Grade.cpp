@@ -133,7 +133,7 @@ std::optional<Material> leMaterial(const QString& codigo, const QString& unidade
         QStringLiteral("SELECT m.nome, m.codigo_unidade_medida,"
                        "       (SELECT MIN(c.unidade_medida_conversao) FROM korva_mat.conversao_unidade c"
                        "          JOIN korva_mat.unidade_medida u ON u.codigo_unidade_medida = c.unidade_medida_conversao"
-                       "         WHERE c.codigo_material = m.codigo_material AND u.codigo_unidade_medida = :1) unidade_documento"
+                       "         WHERE c.codigo_material = :2 AND u.codigo_unidade_medida = :1) unidade_documento"
                        "  FROM korva_mat.v_material m WHERE m.codigo_material = :2 AND m.situacao = 'D'"),
         {unidadeDocumento, codigo});
     if (!l)

@@ -859,7 +859,9 @@ CREATE TABLE korva_fis.cte_carta_frete (
 CREATE TABLE korva_fis.cte_viagem_pedido (
   id_cte_viagem_pedido NUMBER(10) PRIMARY KEY,
   id_cte_viagem        NUMBER(10) NOT NULL,
-  id_cte               NUMBER(10) NOT NULL
+  id_cte               NUMBER(10) NOT NULL,
+  -- The party that issued the order's previous documents (0 sender .. 4 payer).
+  emissor_doc_anterior_papel NUMBER(1)
 );
 
 -- ============================================================ impressao_nota_entrada
@@ -1036,6 +1038,14 @@ CREATE TABLE korva_fis.cte_docanterior (
   id_cte_docanterior NUMBER(10) PRIMARY KEY,
   id_cte             NUMBER(10) NOT NULL,
   chave_acesso       VARCHAR2(44)
+);
+
+-- The previous documents of a trip order: a CT-e made from the order
+-- (korva_fis.cte.id_cte_viagem_pedido) carries these instead of its own.
+CREATE TABLE korva_fis.viagem_pedido_docanterior (
+  id_viagem_pedido_docanterior NUMBER(10) PRIMARY KEY,
+  id_cte_viagem_pedido         NUMBER(10) NOT NULL,
+  chave_acesso                 VARCHAR2(44)
 );
 
 -- Insurers: BO_ENVIAR_AVERBACAO_PENDENTE 1 resends pending endorsement cancellations for

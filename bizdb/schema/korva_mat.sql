@@ -659,13 +659,20 @@ CREATE TABLE korva_mat.unidade_medida (
 
 -- The units a material may be bought in, with their factor into the stock unit: the
 -- purchase units of korva_mat.material_unidade_compra and the stock unit itself (factor 1).
+-- The rows of a UNION, written as UNION ALL without the purchase unit that repeats the stock
+-- unit's row: each part has no repeated rows of its own (one stock unit per material, one
+-- row per material and purchase unit), and a lookup of one material and unit then reads
+-- that material's rows by their keys instead of building the whole union each time.
 CREATE VIEW korva_mat.conversao_unidade AS
   SELECT m.codigo_material, m.codigo_unidade_medida unidade_medida_conversao, 1 fator_conversao
     FROM korva_mat.material m
    WHERE m.codigo_unidade_medida IS NOT NULL
-  UNION
+  UNION ALL
   SELECT u.codigo_material, u.codigo_unidade_medida unidade_medida_conversao, u.fator_conversao
-    FROM korva_mat.material_unidade_compra u;
+    FROM korva_mat.material_unidade_compra u
+   WHERE NOT EXISTS (SELECT 1 FROM korva_mat.material r
+                      WHERE r.codigo_material = u.codigo_material
+                        AND r.codigo_unidade_medida = u.codigo_unidade_medida AND u.fator_conversao = 1);
 
 -- The supplier's own code of a material.
 CREATE TABLE korva_mat.material_fornecedor (

@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Errors.h"
+#include "platform/db/PasswordDigest.h"
 #include "platform/db/Server.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -206,8 +208,40 @@ HostDatabase::~HostDatabase() = default;
 
 platform::db::Connection& HostDatabase::connection() { return *m_connection; }
 
-bool HostDatabase::open(const QString& address)
+bool HostDatabase::open(const QString& address) { return openProvingLater(address) && finishLogin(); }
+
+bool HostDatabase::finishLogin()
 {
+    if (!m_connection)
+        return false;
+    if (!m_pendingLogin)
+        return true;
+    const auto proof = std::exchange(m_pendingLogin, {});
+    try {
+        if (!proof()) {
+            m_error = QStringLiteral("o usuário %1 e a senha da configuração da instalação não conferem").arg(m_user);
+            m_connection.reset();
+            return false;
+        }
+        platform::db::SessionState& s = m_connection->session();
+        s.user = m_user;
+        s.uid = m_connection->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {m_user}).toLongLong();
+    } catch (const platform::db::Error& e) {
+        m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(m_file, withoutPath(e.message(), m_file));
+        m_connection.reset();
+        return false;
+    } catch (const std::exception& e) {
+        m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2")
+                      .arg(m_file, withoutPath(QString::fromUtf8(e.what()), m_file));
+        m_connection.reset();
+        return false;
+    }
+    return true;
+}
+
+bool HostDatabase::openProvingLater(const QString& address)
+{
+    m_pendingLogin = {};
     // A server address is shown without a password it may carry (it is refused anyway).
     const QString file = platform::db::isServerAddress(address) ? platform::db::addressForDisplay(address) : address;
     m_file = file;
@@ -258,14 +292,10 @@ bool HostDatabase::open(const QString& address)
         }
         m_connection = bizdb::open(file);
       }
-        if (!m_password.isEmpty() && !m_connection->proveLogin(m_user, m_password)) {
-            m_error = QStringLiteral("o usuário %1 e a senha da configuração da instalação não conferem").arg(m_user);
-            m_connection.reset();
-            return false;
-        }
-        platform::db::SessionState& s = m_connection->session();
-        s.user = m_user;
-        s.uid = m_connection->scalar(QStringLiteral("SELECT user_id FROM ora_user WHERE name = :1"), {m_user}).toLongLong();
+        // The proof (a slow derivation) runs on its own thread; without a password the
+        // session's user is the installation's, as before.
+        m_pendingLogin = m_password.isEmpty() ? std::function<bool()>([] { return true; })
+                                              : platform::db::startLoginProof(*m_connection, m_user, m_password);
     } catch (const platform::db::Error& e) {
         m_error = QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(file, withoutPath(e.message(), file));
         m_connection.reset();

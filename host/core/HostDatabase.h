@@ -4,6 +4,7 @@
 #include "host/core/HostSession.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace platform::db { class Connection; }
@@ -22,6 +23,11 @@ public:
     // refused and left as it was, with no side file created next to it. The session's user is the installation's USER_NAME setting
     // (else the demo database's user); its PASSWORD setting, when given, must prove.
     bool open(const QString& file);
+    // open() whose login proof goes on while the caller loads what needs no login: the
+    // database is open on return, its user not yet proven; finishLogin() waits for the proof
+    // and must succeed before the connection is used for the session.
+    bool openProvingLater(const QString& file);
+    bool finishLogin();
     QString error() const { return m_error; }
     bool created() const { return m_created; }
 
@@ -38,4 +44,5 @@ private:
     QString m_password;
     QString m_error;
     bool m_created = false;
+    std::function<bool()> m_pendingLogin;
 };

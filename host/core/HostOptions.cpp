@@ -106,6 +106,12 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
             if (!err && !QRegularExpression(QStringLiteral("^[0-9]+:[0-9]+$")).match(out.documentArgument.trimmed()).hasMatch())
                 err = QStringLiteral("%1 precisa de ORIGEM:DESTINO (os SEQUENCIAL_PEDIDO), não \"%2\"").arg(a, out.documentArgument);
         }
+        else if (a == "--seta-chave-nfse") {
+            out.documentWindow = QStringLiteral("seta-chave-nfse");
+            err = value(out.documentArgument);
+            if (!err && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(out.documentArgument.trimmed()).hasMatch())
+                err = QStringLiteral("--seta-chave-nfse precisa do número do RPS, não \"%1\"").arg(out.documentArgument);
+        }
         else if (a == "--valida-numero-nota") {
             out.documentWindow = QStringLiteral("valida-numero-nota");
             err = value(out.documentArgument);
@@ -143,7 +149,7 @@ QString hostUsage()
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
         "                [--layouts-nota-fiscal]\n"
         "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D] [--cupom ID]\n"
-        "                [--valida-numero-nota N]\n"
+        "                [--valida-numero-nota N] [--seta-chave-nfse RPS]\n"
         "  --database ARQUIVO    banco de dados embutido (criado com os dados de demonstração\n"
         "                        quando não existe), ou postgresql://usuário@servidor[:porta]/banco,\n"
         "                        um banco num servidor criado por scripts/create-server-db.sh\n"
@@ -194,7 +200,9 @@ QString hostUsage()
         "  --cupom ID            abre o cupom ID_CUPOM do ponto de venda com sua fita e um botão por\n"
         "                        operação de NFC-e e CF-e SAT\n"
         "  --valida-numero-nota N  abre a confirmação do número da primeira nota dos formulários\n"
-        "                        pré-numerados, esperando N, e imprime se foi confirmado\n");
+        "                        pré-numerados, esperando N, e imprime se foi confirmado\n"
+        "  --seta-chave-nfse RPS abre a chave da NFS-e do RPS rejeitado, gravada no banco do Manager\n"
+        "                        NFS-e da configuração EDOC_NFSE_BANCO\n");
 }
 
 bool displayAvailable()

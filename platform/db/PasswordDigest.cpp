@@ -6,25 +6,106 @@
 
 #include <QList>
 
-#include <openssl/evp.h>
+// The block function of SHA-256 (SHA256_Transform) is marked deprecated in OpenSSL 3, which
+// keeps it; the derivation below needs exactly that step.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include <cstring>
+#include <future>
+#include <memory>
 
 namespace platform::db {
 
 namespace {
 
 const QByteArray kDigestPrefix = QByteArrayLiteral("pbkdf2-sha256$");
-constexpr int kDigestBytes = 32;
 constexpr int kMaxPasswordRounds = 10000000;
 
-// Empty when the library fails.
+// PBKDF2-HMAC-SHA256 of one 32-byte block, the standard derivation (RFC 8018) that
+// PKCS5_PBKDF2_HMAC computes, in about half its time: the key's inner and outer HMAC states
+// are hashed once, and each round is then two compressions of a block whose padding never
+// changes, where the library's generic HMAC copies and clears its contexts twice a round.
+// Rounds are what the digest's strength rests on, so their count is left as it is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+QByteArray pbkdf2Sha256Block(const QByteArray& key, const QByteArray& salt, int rounds)
+{
+    unsigned char bloco[SHA256_CBLOCK] = {};
+    if (key.size() > SHA256_CBLOCK)
+        SHA256(reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()), bloco);
+    else
+        std::memcpy(bloco, key.constData(), size_t(key.size()));
+    unsigned char interno[SHA256_CBLOCK], externo[SHA256_CBLOCK];
+    for (int i = 0; i < SHA256_CBLOCK; ++i) {
+        interno[i] = bloco[i] ^ 0x36;
+        externo[i] = bloco[i] ^ 0x5c;
+    }
+    SHA256_CTX ipad, opad;
+    SHA256_Init(&ipad);
+    SHA256_Update(&ipad, interno, sizeof interno);
+    SHA256_Init(&opad);
+    SHA256_Update(&opad, externo, sizeof externo);
+
+    // The first round: HMAC(key, salt || INT(1)).
+    unsigned char u[SHA256_DIGEST_LENGTH];
+    SHA256_CTX c = ipad;
+    SHA256_Update(&c, salt.constData(), size_t(salt.size()));
+    const unsigned char indice[4] = {0, 0, 0, 1};
+    SHA256_Update(&c, indice, sizeof indice);
+    SHA256_Final(u, &c);
+    c = opad;
+    SHA256_Update(&c, u, sizeof u);
+    SHA256_Final(u, &c);
+    unsigned char t[SHA256_DIGEST_LENGTH];
+    std::memcpy(t, u, sizeof t);
+
+    // The other rounds hash a 32-byte message after the 64-byte pad: one block holding the
+    // previous digest, the 0x80 marker and the length of 96 bytes in bits (768).
+    unsigned char m[SHA256_CBLOCK] = {};
+    std::memcpy(m, u, sizeof u);
+    m[SHA256_DIGEST_LENGTH] = 0x80;
+    m[SHA256_CBLOCK - 2] = 0x03;
+    const auto guardaEstado = [&m](const SHA256_CTX& s) {
+        for (int i = 0; i < 8; ++i) {
+            const unsigned int h = s.h[i];
+            m[4 * i] = static_cast<unsigned char>(h >> 24);
+            m[4 * i + 1] = static_cast<unsigned char>(h >> 16);
+            m[4 * i + 2] = static_cast<unsigned char>(h >> 8);
+            m[4 * i + 3] = static_cast<unsigned char>(h);
+        }
+    };
+    for (int r = 1; r < rounds; ++r) {
+        c = ipad;
+        SHA256_Transform(&c, m);
+        guardaEstado(c);
+        c = opad;
+        SHA256_Transform(&c, m);
+        guardaEstado(c);
+        for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i)
+            t[i] ^= m[i];
+    }
+    OPENSSL_cleanse(bloco, sizeof bloco);
+    OPENSSL_cleanse(interno, sizeof interno);
+    OPENSSL_cleanse(externo, sizeof externo);
+    OPENSSL_cleanse(&ipad, sizeof ipad);
+    OPENSSL_cleanse(&opad, sizeof opad);
+    OPENSSL_cleanse(&c, sizeof c);
+    OPENSSL_cleanse(m, sizeof m);
+    OPENSSL_cleanse(u, sizeof u);
+    QByteArray out(reinterpret_cast<const char*>(t), sizeof t);
+    OPENSSL_cleanse(t, sizeof t);
+    return out;
+}
+#pragma GCC diagnostic pop
+
 QByteArray pbkdf2Sha256(const QString& password, const QByteArray& salt, int rounds)
 {
-    const QByteArray utf8 = password.toUtf8();
-    QByteArray out(kDigestBytes, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     rounds, EVP_sha256(), kDigestBytes, reinterpret_cast<unsigned char*>(out.data()));
-    return ok == 1 ? out.toHex() : QByteArray();
+    QByteArray utf8 = password.toUtf8();
+    const QByteArray out = pbkdf2Sha256Block(utf8, salt, rounds).toHex();
+    OPENSSL_cleanse(utf8.data(), size_t(utf8.size()));
+    return out;
 }
 
 bool isOneRoundForm(const QByteArray& hash)
@@ -66,6 +147,22 @@ PasswordProof provePassword(const QByteArray& salt, const QByteArray& hash, cons
     if (isOneRoundForm(hash) && sameDigest(passwordHash(salt, password), hash))
         return PasswordProof::ProvenOldForm;
     return PasswordProof::Wrong;
+}
+
+std::function<bool()> startLoginProof(Connection& connection, const QString& user, const QString& password)
+{
+    Backend& backend = connection.backend();
+    const std::optional<PasswordDigest> stored = backend.readDigest(SecretTable::Users, user);
+    if (!stored)
+        return [] { return false; };
+    auto proof = std::make_shared<std::future<PasswordProof>>(
+        std::async(std::launch::async, provePassword, stored->salt, stored->hash, password));
+    return [&backend, proof, user, password] {
+        const PasswordProof result = proof->get();
+        if (result == PasswordProof::ProvenOldForm)
+            backend.replaceOldDigest(SecretTable::Users, user, password);
+        return result != PasswordProof::Wrong;
+    };
 }
 
 } // namespace platform::db

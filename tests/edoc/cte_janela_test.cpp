@@ -214,6 +214,18 @@ TEST_F(GerenciadorCTe, RecusasDaSelecao)
     EXPECT_EQ(envios(), 0);
 }
 
+TEST_F(GerenciadorCTe, CTeEmitidoForaDoSistemaPelaCategoria)
+{
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.categoria_cte (id_categoria_cte, descricao, documento_emitido_fora_sistema)"
+                                  " VALUES (7790, 'CT-e de outro emissor', 1)"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = 7790 WHERE id_cte = 7702"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_categoria_cte = NULL WHERE id_cte = 7703"));
+    TF_eDoc j;
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7702), 1);
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7701), 0);
+    EXPECT_EQ(j.retornaDocumentoEmitidoForaSistema(7703), 0) << "without category";
+}
+
 TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
 {
     abre([&](TF_eDoc& j) {
@@ -285,7 +297,7 @@ TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia
             conn().execute(QStringLiteral("UPDATE korva_fis.cte SET forma_emissao = :1 WHERE id_cte = 7701"), {c.formaEmissao7701});
             marca(j, c.marcados);
             tui::dialogs().expect(c.tipo, c.mensagem.toStdString().c_str());
-            j.imprimirCTe();
+            j.btnImprimeClick();
             QStringList impressas;
             for (const QString& q : manager.impressoes().mid(antes)) {
                 for (const char* campo : {"Url=2", "Impressora=&", "ModoImpressao=impressora", "quantidade=1"})
@@ -319,7 +331,7 @@ TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferenci
                 relatorios[r.name] << pg.texts();
         };
         marca(j, {7701, 7702, 7703});
-        j.previewCTe();
+        j.btnPreviewClick();
         ASSERT_EQ(abertos.size(), 1);
         EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(QLatin1String("Dactes")));
         QFile f(abertos.first());

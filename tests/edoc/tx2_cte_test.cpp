@@ -10,6 +10,7 @@
 #include "platform/db/Errors.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,57 @@ TEST_F(TX2CTeTest, SubstitutoLevaDocumentosDoTomadorRetiradaEPartilhaDoICMS)
     EXPECT_EQ(valor(l, "refCTeAnu_465"), chave7702);
     for (const char* k : {"refNFe_454", "cnpj_456", "dEmi_462", "vBCUFFim_676", "pICMSUFFim_677", "cnpj_217", "cnpj_145"})
         EXPECT_EQ(valor(l, QString::fromLatin1(k)), x) << k;
+}
+
+TEST_F(TX2CTeTest, DocumentosAnterioresDoCTeOuDoPedidoDaViagemComSeuEmissor)
+{
+    // A key issued by entity 7705 (CNPJ in characters 7 to 20) and one by the sender.
+    const QString k7705 = QStringLiteral("50261244555666000181570010000099991000099990");
+    const QString kRemetente = QStringLiteral("50261212345678000276570010000088881000088880");
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_docanterior (id_cte_docanterior, id_cte, chave_acesso) VALUES (1, 7701, :1)"), {k7705});
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_docanterior (id_cte_docanterior, id_cte, chave_acesso) VALUES (2, 7701, ' ')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte, emissor_doc_anterior_papel)"
+                                  " VALUES (7790, 7711, 7701, 0)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.viagem_pedido_docanterior (id_viagem_pedido_docanterior, id_cte_viagem_pedido, chave_acesso)"
+                                  " VALUES (1, 7790, :1)"), {kRemetente});
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.viagem_pedido_docanterior (id_viagem_pedido_docanterior, id_cte_viagem_pedido, chave_acesso)"
+                                  " VALUES (2, 7790, :1)"), {k7705});
+    struct Caso {
+        const char* nome;
+        QVariant papel, pedido;
+        int tipoServico;
+        QStringList blocos;        // after the groups of the documents and the values
+        const char* cnpj;
+        const char* ie;
+        QStringList chaves;
+    };
+    const QString x = QStringLiteral("<ausente>");
+    const Caso casos[] = {
+        {"no role: the key's CNPJ and its entity", QVariant(), QVariant(), 0, {"emiDocAnt", "idDocAntEle"}, "44555666000181", "284112233", {k7705}},
+        {"the sender issued them", 0, QVariant(), 0, {"emiDocAnt", "idDocAntEle"}, "12345678000276", "283456789", {k7705}},
+        {"a role outside 0-4: the key's CNPJ", 7, QVariant(), 0, {"emiDocAnt", "idDocAntEle"}, "44555666000181", nullptr, {k7705}},
+        {"made from a trip order: its keys and its issuer", 3, 7790, 0, {"emiDocAnt", "idDocAntEle", "idDocAntEle"}, "12345678000276",
+         "283456789", {kRemetente, k7705}},
+        {"multimodal: keys only", 0, QVariant(), 4, {"infCTeMultimodal"}, nullptr, nullptr, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET emissor_doc_anterior_papel = :1, id_cte_viagem_pedido = :2, tipo_servico = :3"
+                                      " WHERE id_cte = 7701"),
+                       {c.papel, c.pedido, c.tipoServico});
+        const QStringList l = gera();
+        QStringList b = blocos(l).filter(QRegularExpression(QStringLiteral("DocAnt|Multimodal")));
+        EXPECT_EQ(b, c.blocos);
+        EXPECT_EQ(valor(l, "CNPJ_284"), c.cnpj ? QString::fromLatin1(c.cnpj) : x);
+        EXPECT_EQ(valor(l, "IE_286"), c.ie ? QString::fromLatin1(c.ie) : x);
+        QStringList chaves;
+        for (const QString& linha : l)
+            if (linha.startsWith(QLatin1String("CHCTE_1410=")))
+                chaves << linha.mid(11);
+        EXPECT_EQ(chaves, c.chaves) << "the empty key is left out";
+        if (c.tipoServico == 4)
+            EXPECT_EQ(valor(l, "ChCTeMultimodal_1415"), k7705);
+    }
 }
 
 TEST_F(TX2CTeTest, LoteSoTemCabecalhoForaDoLeiaute400)

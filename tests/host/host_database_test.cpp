@@ -51,6 +51,43 @@ TEST(HostDatabase, SessionUidIsTheUsersOwnId)
     }
 }
 
+// The login proven while the host goes on: the session has no user until the proof ends,
+// a wrong password closes the database with the settings' message, and a right one gives
+// the user and its id, as open() does.
+TEST(HostDatabase, LoginProvenLaterGivesTheSameAnswersAsOpen)
+{
+    korva::test::TempDir dir;
+    const QString arquivo = dir.file("korva.db");
+    {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", "senha-certa");
+        HostDatabase db;
+        ASSERT_TRUE(db.open(arquivo)) << db.error().toStdString();
+    }
+    struct Caso {
+        const char* senha;
+        bool prova;
+    };
+    for (const Caso& c : {Caso{"senha-certa", true}, Caso{"senha-errada", false}, Caso{"senha-certa", true}}) {
+        Ambiente ambiente;
+        ambiente.define("KORVA_USER_NAME", "OPERADOR");
+        ambiente.define("KORVA_PASSWORD", c.senha);
+        HostDatabase db;
+        ASSERT_TRUE(db.openProvingLater(arquivo)) << db.error().toStdString();
+        EXPECT_TRUE(db.connection().session().user.isEmpty()) << c.senha;
+        EXPECT_EQ(db.finishLogin(), c.prova) << c.senha;
+        if (c.prova) {
+            EXPECT_EQ(db.connection().session().user, QStringLiteral("OPERADOR"));
+            EXPECT_EQ(db.connection().session().uid, 2);
+        } else {
+            EXPECT_TRUE(db.error().contains(QStringLiteral("não conferem"))) << db.error().toStdString();
+            EXPECT_FALSE(db.error().contains(QStringLiteral("senha-errada")));
+            EXPECT_FALSE(db.finishLogin()) << "the database stays closed";
+        }
+    }
+}
+
 // A creation killed half way leaves its temporary database and side files beside the
 // database; the next start clears them, whether it creates the database or opens it, and
 // leaves other files of the folder alone.

@@ -15,6 +15,7 @@
 #include "platform/report/Template.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -391,4 +392,41 @@ TEST_F(LayoutNotaFiscal, ComprovanteDeRetencaoComTitulosEParametrosDaEmpresa)
     const QStringList textos = doc.pages[0].texts();
     EXPECT_TRUE(textos.contains(QStringLiteral("4148/1, 4148/2"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("trescientos")));
+}
+
+// The three sources of the form layouts answer the same on the server database as on the file
+// (the union of the NF-e branches, the amounts in words, the receipt's titles).
+TEST(ConsultasFormularioServidor, AsTresFontesDosLayoutsDaoOMesmoNosDoisBancos)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::BizDb arquivo;
+    korva::test::ServerDb servidor;
+    auto pg = servidor.open();
+    const qint64 entrada = arquivo.connection().scalar(QStringLiteral(
+        "SELECT MIN(nf.id_nota_fiscal) FROM korva_nfe.nota_fiscal nf"
+        " JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = nf.sequencial_nota WHERE nf.tipo_documento = 0")).toLongLong();
+    const auto comId = [](QString sql, const QString& parametro, qint64 id) { return sql.replace(parametro, QString::number(id)); };
+    const QString nota = QStringLiteral(
+        "SELECT COUNT(*) || ';' || MAX(TIPO) || ';' || MAX(DESC_CATEGORIA) || ';' || MAX(NVL(TO_CHAR(ID_LAYOUT_NOTA_FISCAL), '-'))"
+        " || ';' || MAX(CONDICAO_VENDA) || ';' || MAX(RODAPE) || ';' || MAX(VALOR_TOTAL_EXTENSO) || ';' || MAX(VALOR_TOTAL_EXTENSO_INGLES)"
+        " || ';' || MAX(TOTAL_PRODUTOS) || ';' || MAX(BASE_CALCULO_ICMS) || ';' || MAX(CNPJ_CPF_DEST) || ';' || MAX(ENTRADA)"
+        " || ';' || MAX(SAIDA) || ';' || MAX(VALOR_IVA) FROM (%1) X");
+    const QString itens = QStringLiteral(
+        "SELECT COUNT(*) || ';' || MAX(TOTAL_IVA_ISENTAS) || ';' || MAX(TOTAL_IVA_10) || ';' || MAX(QUANTIDADE_TOTAL)"
+        " || ';' || MIN(SITUACAO_TRIBUTARIA) || ';' || MIN(TOTAL_ITEM) FROM (%1) X");
+    const QString comprovante = QStringLiteral(
+        "SELECT MAX(TITULOS) || ';' || MAX(VALOR_TOTAL_RETIDO) || ';' || MAX(VALOR_TOTAL_EXTENSO) || ';' || MAX(NUMERO_TIMBRADO)"
+        " || ';' || MAX(RAZAO_SOCIAL_FORNECEDOR) FROM (%1) X");
+    const QString casos[] = {
+        nota.arg(comId(impressao::SqlNotaFiscalFormulario(), QStringLiteral(":id_nota_fiscal"), 7650)),
+        nota.arg(comId(impressao::SqlNotaFiscalFormulario(), QStringLiteral(":id_nota_fiscal"), entrada)),
+        itens.arg(comId(impressao::SqlItemNotaFormulario(), QStringLiteral(":id_nota_fiscal"), entrada)),
+        comprovante.arg(comId(impressao::SqlComprovanteRetencaoFormulario(), QStringLiteral(":ID_RELACIONAMENTO_RETENCAO_IVA"), 1)),
+    };
+    for (const QString& sql : casos) {
+        const QString noArquivo = arquivo.connection().scalar(sql).toString();
+        EXPECT_FALSE(noArquivo.isEmpty()) << sql.toStdString();
+        EXPECT_EQ(pg->scalar(sql).toString().toStdString(), noArquivo.toStdString()) << sql.toStdString();
+    }
 }

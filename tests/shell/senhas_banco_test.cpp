@@ -107,4 +107,34 @@ TEST(SenhasDoBanco, DigestosForaDaFormaNaoProvamNada)
               PasswordProof::ProvenOldForm);
 }
 
+// The derivation is PBKDF2-HMAC-SHA256 as the standard defines it, so that a digest stored
+// by any version (or by another program) proves its password: known derivations, among them
+// a password longer than the hash block, which HMAC hashes first, and an empty one.
+TEST(SenhasDoBanco, DerivacoesConhecidasDoPadraoProvam)
+{
+    struct Caso {
+        QString senha;
+        QByteArray sal;
+        int rodadas;
+        QByteArray derivado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("passwd"), "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        {QStringLiteral("Password"), "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
+        {QStringLiteral("senha com acentuação e mais de sessenta e quatro bytes, que a HMAC resume antes"), salAntigo, 1000,
+         "86d3a3dd1baf890255efe5cb5e5895eeb27ed0a607bb3d30193bb4f3837e2f8f"},
+        {QString(), salAntigo, 2, "130a2f3b6ee4aa769e6c02ae1c092bd21ff5b5d47ac956dc0508042e411f052b"},
+        {QString(64, u'x'), "sal", 3, "5e334960c4b310cae35e1a7f6591c9581e73f2418bb97920c36b8ceab53be4fe"},
+    };
+    for (const Caso& c : casos) {
+        const QByteArray hash = "pbkdf2-sha256$" + QByteArray::number(c.rodadas) + '$' + c.derivado;
+        EXPECT_EQ(platform::db::provePassword(c.sal, hash, c.senha), PasswordProof::Proven) << c.derivado.toStdString();
+        QByteArray outro = hash;
+        outro.back() = outro.back() == '0' ? '1' : '0';
+        EXPECT_EQ(platform::db::provePassword(c.sal, outro, c.senha), PasswordProof::Wrong) << c.derivado.toStdString();
+        const QByteArray outrasRodadas = "pbkdf2-sha256$" + QByteArray::number(c.rodadas + 1) + '$' + c.derivado;
+        EXPECT_EQ(platform::db::provePassword(c.sal, outrasRodadas, c.senha), PasswordProof::Wrong) << c.derivado.toStdString();
+    }
+}
+
 } // namespace
