@@ -171,7 +171,7 @@ QString consultaCabecalho(TipoNFeTexto t)
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::A)
         c << QStringLiteral("NVL(TO_CHAR(N.TIPO_CONDICAO), '0') indPag");
     else if (t == TipoNFeTexto::FE)
-        c << QStringLiteral("NVL(TO_CHAR(N.FORMA_PAGAMENTO), '2') indPag");
+        c << QStringLiteral("NVL(TO_CHAR(RG.FORMA_PAGAMENTO), '2') indPag");   // of the cattle receipt
     else
         c << QStringLiteral("'0' indPag");
     if (t == TipoNFeTexto::ES || t == TipoNFeTexto::EC)
@@ -337,6 +337,8 @@ QString consultaCabecalho(TipoNFeTexto t)
     else if (t == TipoNFeTexto::ES)
         c << QStringLiteral("NVL(TRANSLATE(NVL(T.PLACA_VEICULO, N.PLACA_VEICULO), 'A- .', 'A'), ' ') placa")
           << QStringLiteral("NVL(NVL(T.UF_PLACA, N.UF_PLACA), ' ') UF_placa");
+    else if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("NVL(TRANSLATE(RG.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(RG.UF_PLACA, ' ') UF_placa");
     else
         c << QStringLiteral("NVL(TRANSLATE(N.PLACA_VEICULO, 'A- .', 'A'), ' ') placa") << QStringLiteral("NVL(N.UF_PLACA, ' ') UF_placa");
     c << QStringLiteral("' ' RNTC") << QStringLiteral("' ' nVol");
@@ -359,9 +361,17 @@ QString consultaCabecalho(TipoNFeTexto t)
     c
       << QStringLiteral("%1 marca").arg(s && t != TipoNFeTexto::DE ? QStringLiteral("NVL(N.MARCA, ' ')") : QStringLiteral("' '"));
     const QString exibePeso = s ? QStringLiteral("P.EXIBE_PESO_NFE_SAIDA") : QStringLiteral("P.EXIBE_PESO_NFE_ENTRADA");
-    for (const auto& [col, nome] : {std::pair{"N.PESO_LIQUIDO", "pesoL"}, std::pair{"N.PESO_BRUTO", "pesoB"}})
+    // A cattle purchase weighs by its receipts' gate weighings (net: gross less tare), else by
+    // the entry's weights.
+    const QString pesagens = QStringLiteral("(SELECT SUM(%2) FROM korva_pec.recebimento_gado RW JOIN korva_pec.pesagem PW ON PW.ID_PESAGEM = RW.ID_PESAGEM"
+                                            " WHERE RW.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_ANIMAL)");
+    const QString pesoLiquido = t == TipoNFeTexto::FE ? QStringLiteral("NVL(%1, N.PESO_LIQUIDO)").arg(pesagens.arg(QStringLiteral("PW.PESO_BRUTO - NVL(PW.PESO_TARA, 0)")))
+                                                      : QStringLiteral("N.PESO_LIQUIDO");
+    const QString pesoBruto = t == TipoNFeTexto::FE ? QStringLiteral("NVL(%1, N.PESO_BRUTO)").arg(pesagens.arg(QStringLiteral("PW.PESO_BRUTO")))
+                                                    : QStringLiteral("N.PESO_BRUTO");
+    for (const auto& [col, nome] : {std::pair{pesoLiquido, "pesoL"}, std::pair{pesoBruto, "pesoB"}})
         c << QStringLiteral("CASE WHEN NVL(%1, 1) = 0 OR %2 IS NULL THEN ' ' ELSE TO_CHAR(ROUND(%2, NVL(P.CASA_DECIMAL_PESO_NFE, 3)), 'FM999999999990.000') END %3")
-                 .arg(exibePeso, QString::fromLatin1(col), QString::fromLatin1(nome));
+                 .arg(exibePeso, col, QString::fromLatin1(nome));
     c << QStringLiteral("%1 nLacre").arg(t == TipoNFeTexto::F ? QStringLiteral("NVL(N.NUMERO_LACRE, ' ')") : QStringLiteral("' '"));
 
     const QString obs = s ? QStringLiteral("N.OBSERVACOES_CORPO") : QStringLiteral("N.OBSERVACOES");
@@ -482,10 +492,14 @@ QString consultaCabecalho(TipoNFeTexto t)
         from = QStringLiteral(" FROM korva_mat.nota_entrada N") + comum
             + (t == TipoNFeTexto::FE ? QStringLiteral(" LEFT JOIN korva_pec.acerto AC ON AC.ID_ACERTO = N.ID_ACERTO"
                                                       " LEFT JOIN korva_pec.pecuarista PEC ON PEC.ID_ENTIDADE = D.ID_ENTIDADE"
-                                                      " LEFT JOIN korva_pec.parametros_gado PG ON PG.CODIGO_EMPRESA = N.CODIGO_EMPRESA")
+                                                      " LEFT JOIN korva_pec.parametros_gado PG ON PG.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                                      // the purchase order's first cattle receipt: payment, carrier, plate
+                                                      " LEFT JOIN korva_pec.recebimento_gado RG ON RG.ID_RECEBIMENTO_GADO = (SELECT MIN(R1.ID_RECEBIMENTO_GADO)"
+                                                      "   FROM korva_pec.recebimento_gado R1 WHERE R1.ID_ORDEM_COMPRA_GADO = N.ID_ORDEM_COMPRA_ANIMAL)")
                                      : QString())
             + QStringLiteral(" LEFT JOIN korva_mat.categoria_nota_entrada CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
-                             " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA");
+                             " LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = %1")
+                  .arg(t == TipoNFeTexto::FE ? QStringLiteral("RG.SEQUENCIAL_TRANSPORTADORA") : QStringLiteral("N.SEQUENCIAL_TRANSPORTADORA"));
     }
     // An invoice whose company or recipient has no city (its postal code names none) has
     // no NF-e: the result window lists it.

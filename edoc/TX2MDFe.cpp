@@ -128,7 +128,7 @@ const QString kSqlCT = sqlDocumentosDescarga(
     QStringLiteral("D.NUMERO_DOCUMENTO nCT_52, D.SERIE serie_53, TO_CHAR(D.DATA_EMISSAO, 'YYYY-MM-DD') dEmi_55,"
                    " REPLACE(TO_CHAR(D.VALOR_TOTAL_CARGA), ',', '.') vCarga_56"),
     QString(), 2);
-const QString kSqlNFe = sqlDocumentosDescarga(
+const QString kSqlMdfeNFe = sqlDocumentosDescarga(
     QStringLiteral("NVL(N.CHAVE_ACESSO, D.CHAVE_ACESSO) chNFe_58,"
                    " CASE WHEN N.FORMA_EMISSAO = 5 THEN N.CHAVE_ACESSO_CONTINGENCIA END SegCodBarra_59"),
     QStringLiteral(" LEFT JOIN KORVA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"), 3);
@@ -200,7 +200,7 @@ QString sqlReboque()
     return ramos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 15");
 }
 
-const QString kSqlValePedagio = QStringLiteral(
+const QString kSqlMdfeValePedagio = QStringLiteral(
     "SELECT P.VALE_PEDAGIO_FORNECEDOR_CNPJ CNPJForn_rodo_25, P.VALE_PEDAGIO_RESPONSAVEL_CNPJ CNPJPg_rodo_26,"
     "       P.VALE_PEDAGIO_NUM_COMPROVANTE nCompra_rodo_27, ") + valorMDFe(QStringLiteral("P.VALOR")) + QStringLiteral(" vValePed_rodo_71,"
     "       CASE WHEN :NT_2021_001 = 1 THEN P.TIPO END tpValePed_rodo_212, P.ID_MDFE_VALE_PEDAGIO chave"
@@ -217,7 +217,7 @@ const QString kSqlContratante = QStringLiteral(
     "   AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.MDFE_VALE_PEDAGIO P WHERE P.ID_MDFE = K.ID_MDFE)"
     " ORDER BY K.ID_MDFE_CONTRATANTE");
 
-const QString kSqlSeguro = QStringLiteral(
+const QString kSqlMdfeSeguro = QStringLiteral(
     "SELECT CASE S.RESPONSAVEL_SEGURO WHEN 4 THEN '1' WHEN 5 THEN '2' ELSE TO_CHAR(S.RESPONSAVEL_SEGURO) END respSeg_153,"
     "       S.CNPJ_RESPONSAVEL CNPJ_154, S.NOME_SEGURADORA xSeg_156, S.CNPJ_SEGURADORA CNPJ_157, S.NUMERO_APOLICE nApol_158,"
     "       S.ID_MDFE_SEGURO id_mdfe_seguro"
@@ -315,10 +315,10 @@ void setarTX2MDFe(double id, const QStringList& linhas)
 struct GeradorTX2MDFe::Private {
     db::Query Q_TagsMDFe{sqlTagsMDFe()}, Q_TagsMDFeMunicipioCarregamento{kSqlMunicipioCarregamento},
         Q_TagsMDFePercurso{kSqlPercurso}, Q_TagsMunicipioDescarga{kSqlMunicipioDescarga}, Q_TagsMDFeCTe{kSqlCTe},
-        Q_TagsMDFeCT{kSqlCT}, Q_TagsMDFeNFe{kSqlNFe}, Q_TagsMDFeNF{kSqlNF}, Q_TagsMDFeLacre{kSqlLacre},
+        Q_TagsMDFeCT{kSqlCT}, Q_TagsMDFeNFe{kSqlMdfeNFe}, Q_TagsMDFeNF{kSqlNF}, Q_TagsMDFeLacre{kSqlLacre},
         Q_TagsMDFeModalRodoviario{sqlModalRodoviario()}, Q_TagsMDFeCiotRodoviario{kSqlCiot}, Q_TagsMDFeCondutor{kSqlCondutor},
-        Q_TagsMDFeReboque{sqlReboque()}, Q_TagsMDFeValePedagio{kSqlValePedagio}, Q_TagsMDFeContratante{kSqlContratante},
-        Q_TagsMDFeSeguro{kSqlSeguro}, Q_TagsMDFeAverbacao{kSqlAverbacao}, Q_TagsMDFeInfPag{sqlInfPag()}, Q_TagsMDFeComp{kSqlComp},
+        Q_TagsMDFeReboque{sqlReboque()}, Q_TagsMDFeValePedagio{kSqlMdfeValePedagio}, Q_TagsMDFeContratante{kSqlContratante},
+        Q_TagsMDFeSeguro{kSqlMdfeSeguro}, Q_TagsMDFeAverbacao{kSqlAverbacao}, Q_TagsMDFeInfPag{sqlInfPag()}, Q_TagsMDFeComp{kSqlComp},
         Q_TagsMDFeInfPrazo{kSqlInfPrazo};
 
     // Every row of the query as one block.

@@ -3,6 +3,8 @@
 // processing, and the service status.
 #include "edoc/U_eDocPrivate.h"
 
+#include "edoc/EmailDocumento.h"
+
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Errors.h"
@@ -461,6 +463,15 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
         const edoc::TX2NFe r = p.gerador.gera(nfe.id_nota, par, &parcial);
         nfe.NFe = r.linhas;
         nfe.chave_acesso = r.chaveAcesso;
+        // The billing addresses ride in the document, before its closing SALVAR, so that the
+        // manager mails the authorised NF-e.
+        const QStringList emails = edoc::camposEmailNFe(nfe.id_nota);
+        const qsizetype salvar = nfe.NFe.lastIndexOf(QStringLiteral("SALVAR"));
+        if (!emails.isEmpty() && salvar >= 0) {
+            for (qsizetype i = 0; i < emails.size(); ++i)
+                nfe.NFe.insert(salvar + i, emails[i]);
+            edoc::gravarTX2NFe(nfe.id_nota, nfe.NFe);
+        }
     } catch (...) {
         nfe.NFe = parcial.linhas;
         throw;

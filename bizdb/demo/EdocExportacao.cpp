@@ -313,6 +313,11 @@ void edocExportacao(platform::db::Connection& c)
         "INSERT INTO korva_ven.grupo_icms (id_grupo_icms, descricao, observacao) VALUES (9602, 'GADO EM PE', 'ICMS diferido na compra de gado para abate')",
         "INSERT INTO korva_pec.parametros_gado (codigo_empresa, descricao_funrural, funrural_pessoa_fisica) VALUES (2, 'FUNRURAL', 1.5)",
         "INSERT INTO korva_pec.parametros_gado_natureza (codigo_empresa, codigo_natureza_operacao, id_grupo_icms) VALUES (2, 91101, 9602)",
+        // The cattle arrived on one truck of the load's carrier, weighed at the gate.
+        "INSERT INTO korva_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total, data_emissao) VALUES (9601, 5000, DATE '2026-12-02')",
+        "INSERT INTO korva_pec.pesagem (id_pesagem, peso_bruto, peso_tara) VALUES (9601, 18420, 13180)",
+        "INSERT INTO korva_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, data_emissao, forma_pagamento,"
+        " sequencial_transportadora, placa_veiculo, uf_placa, id_pesagem) VALUES (9601, 9601, DATE '2026-12-04', 1, 9601, 'QBB-2E45', 'MT', 9601)",
     };
     for (const char* l : textoNFe)
         c.execute(QString::fromUtf8(l));

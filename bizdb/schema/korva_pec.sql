@@ -201,3 +201,11 @@ CREATE TABLE korva_pec.parametros_gado_natureza (
   codigo_natureza_operacao NUMBER(10) NOT NULL,
   id_grupo_icms            NUMBER(10) NOT NULL
 );
+
+-- What a cattle receipt gives the purchase's NF-e: the payment indicator (0 cash, 1 term,
+-- 2 other), the carrier with its plate, and the gate weighing of the truck.
+ALTER TABLE korva_pec.recebimento_gado ADD (forma_pagamento NUMBER(1));
+ALTER TABLE korva_pec.recebimento_gado ADD (sequencial_transportadora NUMBER(10));
+ALTER TABLE korva_pec.recebimento_gado ADD (placa_veiculo VARCHAR2(10));
+ALTER TABLE korva_pec.recebimento_gado ADD (uf_placa VARCHAR2(2));
+ALTER TABLE korva_pec.recebimento_gado ADD (id_pesagem NUMBER(10));

@@ -5,6 +5,7 @@
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "edoc/EmailDocumento.h"
 #include "edoc/U_eDoc.h"
 
 #include "platform/db/Connection.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Form.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -247,6 +249,54 @@ TEST_F(EmailXmlNFe, ExportaXmlSubstituiSoQuandoOManagerDevolve)
         j.btnExportaClick();
     });
     EXPECT_EQ(pedidos("/ManagerAPIWeb/nfe/xml").size(), antes);
+}
+
+// The e-mail lines of the TX2 document by the addresses the recipient and the carrier have.
+TEST_F(EmailXmlNFe, LinhasDeEmailDoTX2PorEnderecosDoDestinatarioEDaTransportadora)
+{
+    const qint64 id = idNFe("D");
+    const QVariant entidade = coluna(id, "id_entidade_dest");
+    const QString numero = coluna(id, "numero_documento").toString();
+    conn().execute(QStringLiteral("DELETE FROM korva_ven.entidade_email WHERE id_entidade = :1"), {entidade});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, id_entidade)"
+                                  " VALUES (95601, 'TRANSPORTES PANTANEIRA LTDA', 95601)"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET sequencial_transportadora = 95601 WHERE id_nota_fiscal = :1"), {id});
+    auto email = [&](int n, const QVariant& ent, const QString& endereco) {
+        conn().execute(QStringLiteral("INSERT INTO korva_ven.entidade_email (id_entidade_email, id_entidade, tipo_mail, email)"
+                                      " VALUES (:1, :2, 'FA', :3)"),
+                       {n, ent, endereco});
+    };
+    const QString assunto = QStringLiteral("Assunto=NOTA FISCAL ELETRÔNICA : ") + numero;
+    const QString texto = QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
+
+    EXPECT_TRUE(edoc::camposEmailNFe(double(id)).isEmpty()) << "no address, no line";
+
+    email(95611, 95601, QStringLiteral("frete@pantaneira.com.br"));
+    EXPECT_EQ(edoc::camposEmailNFe(double(id)),
+              (QStringList{QStringLiteral("EmailDestinatario=frete@pantaneira.com.br"), assunto, texto, QStringLiteral("AnexaPDF=1")}));
+
+    email(95612, entidade, QStringLiteral("compras@cliente.com.br"));
+    email(95613, entidade, QStringLiteral("fiscal@cliente.com.br\r\nSALVAR"));
+    EXPECT_EQ(edoc::camposEmailNFe(double(id)),
+              (QStringList{QStringLiteral("EmailDestinatario=compras@cliente.com.br,fiscal@cliente.com.brSALVAR"),
+                           QStringLiteral("EmailCCo=frete@pantaneira.com.br"), assunto, texto, QStringLiteral("AnexaPDF=1")}))
+        << "a line break inside an address never starts a TX2 line";
+    EXPECT_EQ(edoc::camposEmailNFSe(double(id)),
+              (QStringList{QStringLiteral("EmailDestinatario=compras@cliente.com.br;fiscal@cliente.com.brSALVAR"),
+                           QStringLiteral("EmailCCo=frete@pantaneira.com.br"),
+                           QStringLiteral("Assunto=NOTA FISCAL DE SERVICO ELETRONICA : ") + numero,
+                           QStringLiteral("Texto=Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ")}));
+
+    // The send carries them just before the document's closing SALVAR.
+    abre(id, [&](TF_eDoc& j) { j.btnEnviaClick(); });
+    ASSERT_FALSE(manager.lotes().isEmpty());
+    const QStringList lote = manager.lotes().last().split(QRegularExpression(QStringLiteral("\r?\n")));
+    const qsizetype salvar = lote.lastIndexOf(QStringLiteral("SALVAR"));
+    ASSERT_GE(salvar, 4);
+    EXPECT_EQ(lote.mid(salvar - 5, 5),
+              (QStringList{QStringLiteral("EmailDestinatario=compras@cliente.com.br,fiscal@cliente.com.brSALVAR"),
+                           QStringLiteral("EmailCCo=frete@pantaneira.com.br"), assunto, texto, QStringLiteral("AnexaPDF=1")}))
+        << manager.lotes().last().toStdString();
 }
 
 } // namespace
