@@ -154,6 +154,7 @@ QString consultaCabecalho(TipoNFeTexto t)
     const QString chave = QStringLiteral("KORVA_MAT.CHAVE_ACESSO_NFE(%1, %2)").arg(seq, kind);
     const QString numero = s ? QStringLiteral("N.NOTA_SAIDA") : QStringLiteral("N.NOTA_ENTRADA");
     const QString estrangeiro = QStringLiteral("D.TIPO_PESSOA = 'E'");
+    const QString compraExterior = QStringLiteral("NVL(N.UF, ' ') = 'EX'");
     QStringList c;
     c << QStringLiteral("NVL(TRIM(P.VERSAO_XML_NFE), ' ') versao")
       << QStringLiteral("'NFe' || %1 id").arg(chave)
@@ -253,13 +254,20 @@ QString consultaCabecalho(TipoNFeTexto t)
       << QStringLiteral("' ' xCpldest")
       << QStringLiteral("NVL(%1, ' ') xBairrodest").arg(fazenda(fazendaComoEmpresa ? QStringLiteral("'Sem bairro'") : QStringLiteral("PRP.BAIRRO"),
                                                                 QStringLiteral("D.BAIRRO")))
-      << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMundest").arg(estrangeiro)
-      << QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CD.NOME, D.CIDADE)), ' ') END xMundest").arg(estrangeiro)
-      << QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro)
+      << QStringLiteral("CASE WHEN %1 THEN '9999999' ELSE NVL(TO_CHAR(CD.CODIGO_IBGE), ' ') END cMundest").arg(t == TipoNFeTexto::FE ? compraExterior : estrangeiro)
+      << (t == TipoNFeTexto::FE
+              // A purchase from abroad (the entry's state "EX"): "EXTERIOR" and the supplier's state.
+              ? QStringLiteral("CASE WHEN %1 THEN 'EXTERIOR' ELSE NVL(INITCAP(NVL(CD.NOME, D.CIDADE)), ' ') END xMundest").arg(compraExterior)
+              : QStringLiteral("CASE WHEN %1 THEN INITCAP('EXTERIOR') ELSE NVL(INITCAP(NVL(CD.NOME, D.CIDADE)), ' ') END xMundest").arg(estrangeiro))
+      << (t == TipoNFeTexto::FE ? QStringLiteral("CASE WHEN %1 THEN NVL(D.UF, ' ') ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(compraExterior)
+                                : QStringLiteral("CASE WHEN %1 THEN 'EX' ELSE NVL(NVL(CD.UF, D.UF), ' ') END UFdest").arg(estrangeiro))
       << QStringLiteral("NVL(REPLACE(%1, '-', ''), ' ') CEPdest").arg(fazenda(QStringLiteral("PRP.CEP"), QStringLiteral("D.CEP")));
     if (t == TipoNFeTexto::F || t == TipoNFeTexto::DS)
         c << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN '1058' ELSE TO_CHAR(D.PAIS) END cPaisdest")
           << QStringLiteral("CASE WHEN NVL(D.PAIS, -1) = -1 THEN 'BRASIL' ELSE NVL(UPPER(D.NOME_PAIS), ' ') END xPaisdest");
+    else if (t == TipoNFeTexto::FE)
+        c << QStringLiteral("CASE WHEN %1 THEN NVL(TO_CHAR(D.PAIS), ' ') ELSE '1058' END cPaisdest").arg(compraExterior)
+          << QStringLiteral("CASE WHEN %1 THEN NVL(UPPER(D.NOME_PAIS), ' ') ELSE 'BRASIL' END xPaisdest").arg(compraExterior);
     else
         c << QStringLiteral("'1058' cPaisdest") << QStringLiteral("'BRASIL' xPaisdest");
     c << QStringLiteral("%1 fonedest").arg(fone(fazenda(QStringLiteral("PRP.TELEFONE"), QStringLiteral("D.FONE"))));
@@ -459,7 +467,8 @@ QString consultaCabecalho(TipoNFeTexto t)
                          " C.CODIGO_PAIS_BACEN PAIS, C.NOME_PAIS, C.SUFRAMA, C.VALIDADE_SUFRAMA, C.ID_ENTIDADE FROM korva_fin.cliente C) D ON D.CODIGO = N.CODIGO_CLIENTE")
         : QStringLiteral("LEFT JOIN (SELECT F.CODIGO_FORNECEDOR CODIGO, NVL(EN.NOME, F.RAZAO_SOCIAL) NOME, NVL(EN.TIPO_PESSOA, 'J') TIPO_PESSOA,"
                          " NVL(EN.CPF_CNPJ, F.CGC) DOC, EN.INSCRICAO_ESTADUAL IE, EN.ENDERECO, EN.NUMERO, EN.BAIRRO, EN.CEP, EN.FONE,"
-                         " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, CAST(NULL AS NUMBER(5)) PAIS, CAST(NULL AS VARCHAR2(60)) NOME_PAIS,"
+                         " NVL(EN.UF, F.UF) UF, NVL(EN.CIDADE_NFE, EN.CIDADE) CIDADE, EN.CODIGO_PAIS PAIS,"
+                         " (SELECT PA.NOME FROM korva_fis.pais PA WHERE PA.CODIGO_PAIS = EN.CODIGO_PAIS) NOME_PAIS,"
                          " CAST(NULL AS VARCHAR2(20)) SUFRAMA, CAST(NULL AS DATE) VALIDADE_SUFRAMA, F.ID_ENTIDADE"
                          " FROM korva_mat.fornecedor F LEFT JOIN korva_ven.entidade EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE) D ON D.CODIGO = N.CODIGO_FORNECEDOR");
     const QString comum = QStringLiteral(
@@ -471,7 +480,9 @@ QString consultaCabecalho(TipoNFeTexto t)
         " LEFT JOIN korva_pec.propriedade_rural PRP ON PRP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL%2"
         " LEFT JOIN korva_fin.cep CPD ON CPD.CEP = REPLACE(CASE WHEN PRP.ID_PROPRIEDADE_RURAL IS NOT NULL THEN PRP.CEP ELSE D.CEP END, '-', '')"
         " LEFT JOIN korva_fin.cidade CD ON CD.CODIGO_CIDADE = CPD.CODIGO_CIDADE")
-        .arg(destino, fazendaComoEmpresa ? QStringLiteral(" AND E.RAMO_ATIVIDADE = 'AGRI'") : QString());
+        .arg(destino, fazendaComoEmpresa     ? QStringLiteral(" AND E.RAMO_ATIVIDADE = 'AGRI'")
+                      : t == TipoNFeTexto::FE ? QStringLiteral(" AND NVL(N.UF, ' ') <> 'EX'")
+                                              : QString());
     if (s) {
         from = QStringLiteral(" FROM korva_mat.nota_saida N") + comum;
         if (t == TipoNFeTexto::F)
@@ -504,7 +515,8 @@ QString consultaCabecalho(TipoNFeTexto t)
     // An invoice whose company or recipient has no city (its postal code names none) has
     // no NF-e: the result window lists it.
     QString where = QStringLiteral(" WHERE %1 IN (SELECT NUMERO FROM korva.clausula_in WHERE CHAVE = 1)"
-                                   " AND CE.CODIGO_CIDADE IS NOT NULL AND (D.TIPO_PESSOA = 'E' OR CD.CODIGO_CIDADE IS NOT NULL)").arg(seq);
+                                   " AND CE.CODIGO_CIDADE IS NOT NULL AND (D.TIPO_PESSOA = 'E' OR CD.CODIGO_CIDADE IS NOT NULL%2)")
+                        .arg(seq, t == TipoNFeTexto::FE ? QStringLiteral(" OR ") + compraExterior : QString());
     if (t == TipoNFeTexto::F)
         where += QStringLiteral(" AND (NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) = 2 OR NVL(CP.GERA_DOC_SEM_VALIDADE_FISCAL, 0) = 0)");
     QString ordem;

@@ -12,7 +12,7 @@
 //   AbaFrete* AbaFrete::DoEditor(const TF_Nota_Entrada_Detalhe_Novo& e) { return AbasPorEditor<AbaFrete>::Do(e); }
 //   AbaFrete::AbaFrete(TF_Nota_Entrada_Detalhe_Novo& e) : m_e(e) { AbasPorEditor<AbaFrete>::Entra(e, this); ... }
 //   AbaFrete::~AbaFrete() { AbasPorEditor<AbaFrete>::Sai(m_e); }
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include "platform/db/Dataset.h"
 
@@ -35,7 +35,7 @@ void RegistraAbaUmaVez()
     if (registrada)
         return;
     registrada = true;
-    TF_Nota_Entrada_Detalhe_Novo::RegistraAba(
+    RegistraAbaNotaEntrada(
         [](TF_Nota_Entrada_Detalhe_Novo& e) -> std::unique_ptr<AbaNotaEntrada> { return std::make_unique<Aba>(e); });
 }
 
@@ -68,9 +68,4 @@ std::vector<platform::ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e
 
 // The editor's save of its header row h (its checks, then the write), the row put in edit
 // first and left in edit again for the tab's rows.
-inline void SalvaCabecalho(TF_Nota_Entrada_Detalhe_Novo& e, platform::db::Dataset& h)
-{
-    h.edit();   // nothing when it is in edit already
-    e.Grava();
-    h.edit();
-}
+void SalvaCabecalho(TF_Nota_Entrada_Detalhe_Novo& e, platform::db::Dataset& h);

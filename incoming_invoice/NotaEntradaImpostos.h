@@ -8,7 +8,7 @@
 // invoice's save.
 //
 // RegistraImpostosNotaEntrada() makes every invoice editor created afterwards carry the tab.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

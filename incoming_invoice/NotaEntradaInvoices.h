@@ -6,7 +6,7 @@
 // and warns when it passes the invoice total.
 //
 // RegistraInvoicesNotaEntrada() makes every invoice editor created afterwards carry the tab.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

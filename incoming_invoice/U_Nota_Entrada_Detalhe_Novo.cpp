@@ -190,6 +190,14 @@ struct TF_Nota_Entrada_Detalhe_Novo::Private {
 };
 
 void TF_Nota_Entrada_Detalhe_Novo::RegistraAba(FabricaAba fabrica) { fabricas().push_back(std::move(fabrica)); }
+void RegistraAbaNotaEntrada(FabricaAba fabrica) { TF_Nota_Entrada_Detalhe_Novo::RegistraAba(std::move(fabrica)); }
+
+void SalvaCabecalho(TF_Nota_Entrada_Detalhe_Novo& e, db::Dataset& h)
+{
+    h.edit();   // nothing when it is in edit already
+    e.Grava();
+    h.edit();
+}
 
 std::vector<ui::MenuItem*> MenuDaGrade(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* grade, const char* nomeMenu,
                                        std::initializer_list<EntradaMenuGrade> entradas)

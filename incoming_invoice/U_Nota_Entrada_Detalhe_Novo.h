@@ -11,6 +11,7 @@
 // header, the locking by status, the category and model rules and the import modes.
 #include "shell/C_DetailGrid2.h"
 
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaRegistro.h"
 
@@ -39,39 +40,6 @@ class TabSheet;
 class MenuItem;
 } // namespace platform::ui
 
-class TF_Nota_Entrada_Detalhe_Novo;
-// The list's settings of its chosen company that the editor reads.
-struct ParametrosListaNotas {
-    QString vCalculoFaturamento;           // "METODO_M": a category may ask the auxiliary stock quantity
-    bool v_AprovacaoTituloPagar = false;   // leaving an invoice with divergences asks nothing
-    int utiliza_nfe = 0;                   // 1: an own invoice is numbered by the NF-e numbering
-};
-
-// A tab of a detail feature. The window calls these at its own steps; a tab that needs a
-// saved invoice key saves the header through the window first.
-class AbaNotaEntrada {
-public:
-    virtual ~AbaNotaEntrada() = default;
-    virtual void FormShow() {}                      // the window shows an invoice
-    virtual void PageControl1Change() {}            // the user changed the main tab
-    virtual void ativaDesativaTela(bool /*Ativa*/) {}   // the window locks or unlocks
-    // The invoice has rows of this tab that fix its identity (items, titles).
-    virtual bool FixaIdentidade() const { return false; }
-    // The window is about to close with its questions (PerguntasAoFechar): false keeps it
-    // open, the tab having asked the user.
-    virtual bool FormCloseQuery() { return true; }
-    virtual void FormClose() {}
-    // The items' shares, values or tax rows were written again outside the tab (header
-    // recalculation, tax rows rebuilt): a tab showing them reads them again.
-    virtual void NotaRecalculada() {}
-    // The invoice's items were written outside the items tab (a bulletin linked): the items
-    // tab reads them again, with vSelecao set while it does.
-    virtual void ItensAlterados() {}
-    // The invoice's automatic tax rows were rebuilt (nota_entrada::GeraTributacaoEditor): a
-    // tab showing them reads them again.
-    virtual void TributacaoGerada() {}
-};
-using FabricaAba = std::function<std::unique_ptr<AbaNotaEntrada>(TF_Nota_Entrada_Detalhe_Novo&)>;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
 public:

@@ -1,4 +1,5 @@
 #include "invoice_items/ItensNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoice_items/ImportacaoItem.h"
 #include "invoice_items/AlinhamentoGrade.h"
 

@@ -6,7 +6,7 @@
 // modify an item, and the item editor itself, made once with the invoice editor.
 //
 // RegistraItensNotaEntrada() makes every invoice editor created afterwards carry the tab.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include <QVariant>
 #include <memory>

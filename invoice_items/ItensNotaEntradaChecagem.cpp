@@ -7,6 +7,7 @@
 // with the silent abort; the item stays in edit with the user's values. In a Multi-CTe batch
 // import the checks marked so raise "Multi CTe importado com inconsistências." instead.
 #include "invoice_items/ItensNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "invoice_items/LoteValidadeItem.h"
 #include "invoice_items/PatrimonioItem.h"

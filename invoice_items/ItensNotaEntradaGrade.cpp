@@ -2,6 +2,7 @@
 // search by code or description, and what follows the save or the deletion of an item (the
 // item written at once, the invoice values and the automatic tax rows rebuilt).
 #include "invoice_items/ItensNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 

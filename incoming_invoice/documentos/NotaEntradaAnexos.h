@@ -8,7 +8,7 @@
 // system or shell gives a meaning) with read/write rights for the user only, so that no
 // stored name can reach outside that folder and no attached program or script can be run;
 // the desktop's viewer for the file's type opens it.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

@@ -4,7 +4,7 @@
 // linked to the invoice, whose products value goes into the invoice's products total, and
 // the financial treatment of the return ("Regra Financeira": refund or offset). The editor
 // shows the group for categories with SOLICITAR_BOLETIM_OCORRENCIA 1.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

@@ -1,4 +1,5 @@
 #include "incoming_invoice/documentos/NotaEntradaDocumentosRelacionados.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/documentos/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"

@@ -5,7 +5,7 @@
 // ('I'). The kind of documents is chosen once per invoice (locked while relations exist);
 // rows are typed in TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo and checked here
 // before they are saved.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

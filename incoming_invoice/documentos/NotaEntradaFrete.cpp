@@ -1,4 +1,5 @@
 #include "incoming_invoice/documentos/NotaEntradaFrete.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/documentos/U_Nota_Entrada_Frete_Novo.h"

@@ -3,7 +3,7 @@
 // goods invoices a freight invoice carries (korva_mat.frete_nota_entrada), linked through
 // TF_Nota_Entrada_Frete_Novo. AbaTransporte completes the lower tab "Transporte": the
 // NF-e freight modality, the transport modality and the transporter with their lookups.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

@@ -3,7 +3,7 @@
 // history of the assets its items charged (korva_mat.historico_nota_equipamento), added,
 // changed and deleted through TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo. The
 // editor shows the tab for categories with INFORMAR_EQUIPAMENTO_ITEM 1.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

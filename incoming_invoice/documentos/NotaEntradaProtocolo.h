@@ -4,7 +4,7 @@
 // korva_mat.vencimentos_nota), in due-date order, three receipts to an A4 page with a dashed
 // cut line between them. The editor's "Protocolo" button and menu item show it in the
 // preview window, from which it is printed.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/report/DatasetPipeline.h"
 #include "platform/report/Report.h"

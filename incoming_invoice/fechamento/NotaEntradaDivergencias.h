@@ -3,7 +3,7 @@
 // divergence rows, the settlement's justification and the workflow rows), the list of
 // pending divergences shown after a classification found some, and the justification
 // dialog of a settlement.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "shell/C_Filter.h"
 #include "shell/C_Form.h"
 

@@ -16,7 +16,7 @@
 // divergence rows, the titles' observation, the return lots, the reception stamps) to the
 // commit of the save: a refusal or a failure on the way, the webhook's included, leaves the
 // database as it was.
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // own titles and the advances offset against it, added, changed and deleted through the
 // payable-title list and editor (payables/U_Titulo_Pagar.h), so that their rights and
 // checks apply. Registered once at start-up with AbaTitulosPagar::Registra().
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

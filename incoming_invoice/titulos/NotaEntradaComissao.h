@@ -6,7 +6,7 @@
 // category decides which link the header shows; a closing belongs to the invoice's
 // supplier (the same entity), was closed after the process started and is tied to no
 // other invoice. Registered once at start-up with AbaComissaoNota::Registra().
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 namespace platform::ui {
 class DBEdit;

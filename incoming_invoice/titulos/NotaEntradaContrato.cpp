@@ -1,4 +1,5 @@
 #include "incoming_invoice/titulos/NotaEntradaContrato.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 

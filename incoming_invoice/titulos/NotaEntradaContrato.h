@@ -6,7 +6,7 @@
 // (VENCIMENTO_PARCELA) are columns of the list's invoice row; the searches offer only
 // contracts with a pending value and instalments that are open and tied to no other invoice.
 // Registered once at start-up with AbaContratoDespesa::Registra().
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include <memory>
 

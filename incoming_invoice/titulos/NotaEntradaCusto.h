@@ -8,7 +8,7 @@
 // invoice's entry date, the titles can only be made once the whole value is distributed.
 // Also the searches of the header's commitment and cost object on the tab "Contábil".
 // Registered once at start-up with AbaCustoNota::Registra().
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

@@ -1,4 +1,5 @@
 #include "incoming_invoice/titulos/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"

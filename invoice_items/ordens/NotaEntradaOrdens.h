@@ -9,7 +9,7 @@
 //   that the supplier charges with the invoice.
 // Every link is written as soon as it is added or removed; the header is saved before each
 // addition so that a new invoice has its key. Registered once with AbaOrdensNota::Registra().
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

@@ -1,4 +1,5 @@
 #include "invoice_items/ordens/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "invoice_items/ordens/NotaEntradaOrdens.h"
 #include "invoice_items/ItensNotaEntrada.h"

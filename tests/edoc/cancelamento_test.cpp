@@ -131,6 +131,39 @@ TEST_F(CancelamentoNFe, CancelaAAutorizadaComProtocoloEJustificativaCodificada)
         }
 }
 
+// An MDF-e that carries the NF-e and is neither in typing nor cancelled refuses the
+// cancellation before anything is sent; one in typing or cancelled does not.
+TEST_F(CancelamentoNFe, MDFeQueLevaANotaImpedeOCancelamento)
+{
+    struct Caso {
+        const char* situacaoMDFe;
+        const char* recusa;   // nullptr: cancelled
+    };
+    const QList<Caso> casos{{"A", "Autorizada"}, {"E", "Encerrada"}, {"D", nullptr}, {"C", nullptr}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacaoMDFe);
+        const qint64 id = autorizada();
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_mdfe = :1 WHERE id_mdfe = 5801"),
+                       {QString::fromLatin1(c.situacaoMDFe)});
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe_documento SET id_nota_fiscal = :1 WHERE id_mdfe_documento = 5801"), {id});
+        const int antes = cancelamentosPedidos();
+        abre(id, [&](TF_eDoc& j) {
+            tui::dialogs().expect(MsgKind::Confirmation, "Deseja realmente Cancelar").answer(ModalResult::Yes);
+            justifica(kJustificativa);
+            if (c.recusa)
+                tui::dialogs().expect(MsgKind::Warning,
+                                      QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                                          + QString::fromUtf8(c.recusa) + QStringLiteral("\"!"));
+            j.btnCancelaClick();
+        });
+        delete F_eDoc;
+        EXPECT_EQ(coluna(id, "situacao").toString(), c.recusa ? "A" : "C");
+        EXPECT_EQ(cancelamentosPedidos() - antes, c.recusa ? 0 : 1);
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A', protocolo_cancelamento = NULL WHERE id_nota_fiscal = :1"),
+                       {id});
+    }
+}
+
 // The recipient's cancellation XML is stored with C; a reply without the end of procCancNFe
 // stores none (no cut piece of it) and names the missing XML, the cancellation standing.
 TEST_F(CancelamentoNFe, XmlDeCancelamentoDoDestinatarioGravadoSoInteiro)
