@@ -556,6 +556,8 @@ void TF_eDoc::gerenciarRomaneio()
         p.BtnCancelaFormulario->setEnabled(false);
     }
     carregarModosNFe();
+    // The load's manifests on the MDF-e page beside it.
+    verificaMDFeRomaneioViagem(int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()), 0);
     showModal();
     if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
         p.Q_Romaneio.edit();
@@ -736,6 +738,8 @@ void TF_eDoc::btnEnviaClick()
     exigeProcessoComControle(*this, QStringLiteral("o Envio do Documento Fiscal"));
     BotoesNFeDesabilitados desabilitados(*this);
     enviarFacade();
+    if (d->TabSheetRomaneio->tabVisible())
+        EnviarEmailTransportadora(selecionarNFe());
 }
 
 void TF_eDoc::btnResolveClick()

@@ -321,6 +321,12 @@ public:
     void exportarXmlMDFe(const QString& chave, const QString& caminho);
     void previewMDFe();
     void cancelarMDFeFacade();
+    // The carrier e-mail of the loads of the authorised NF-e of the selection (U_eDocTransportadora.cpp):
+    // one queued notification per carrier address and e-mail of at most ten invoices.
+    void EnviarEmailTransportadora(platform::db::Query& notas);
+    // The MDF-e page beside a load's or a trip's tab when that load (its master) or trip has manifests.
+    void verificaMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
     void reenviarEmailMDFeFacade();
     void exportarXmlMDFeFacade();
     // True when a manifest that lists the NF-e (id_cte 0) or the CT-e (id_nota_fiscal 0) is

@@ -59,6 +59,8 @@ struct BotoesEmailXmlDesabilitados {
 void TF_eDoc::btnReenviaClick()
 {
     reenviarEmailFacade();
+    if (d->TabSheetRomaneio->tabVisible())
+        EnviarEmailTransportadora(selecionarNFe());
 }
 
 void TF_eDoc::btnExportaClick()

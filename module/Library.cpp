@@ -290,9 +290,9 @@ void AbreGerenciadorEDoc(const QString& documento)
     }
     const bool varios = tipo == QLatin1String("cte") || tipo == QLatin1String("mdfe");
     const bool valido = !ids.isEmpty() && (varios || ids.size() == 1)
-                        && (tipo == QLatin1String("nfe") || varios || tipo == QLatin1String("viagem"));
+                        && (tipo == QLatin1String("nfe") || varios || tipo == QLatin1String("viagem") || tipo == QLatin1String("romaneio"));
     if (!valido)
-        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...], viagem:ID ou mdfe:ID[,ID...], não \"%1\"").arg(documento));
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...], viagem:ID, mdfe:ID[,ID...] ou romaneio:ID, não \"%1\"").arg(documento));
     F_eDoc = new TF_eDoc(nullptr);
     struct Libera {
         ~Libera()
@@ -307,6 +307,7 @@ void AbreGerenciadorEDoc(const QString& documento)
         F_eDoc->gerenciarNFe(ids.first());
         return;
     }
+    // romaneio:ID: the load's NF-e (key 14) on the load page, with its manifests beside it.
     const int chave = tipo == QLatin1String("cte") ? 15 : tipo == QLatin1String("mdfe") ? 16 : 14;
     LimpaClausulaIn(chave);
     for (int id : ids)
@@ -315,6 +316,8 @@ void AbreGerenciadorEDoc(const QString& documento)
         F_eDoc->gerenciarCTe();
     else if (tipo == QLatin1String("mdfe"))
         F_eDoc->gerenciarMDFe();
+    else if (tipo == QLatin1String("romaneio"))
+        F_eDoc->gerenciarRomaneio();
     else
         F_eDoc->gerenciarViagem();
     LimpaClausulaIn(chave);

@@ -36,6 +36,8 @@ TEST(HostOptions, OpensThePrintingWindowsWithTheirArguments)
     HostOptions e;
     ASSERT_FALSE(parseHostOptions({"--edoc", "mdfe:5801,5802"}, e).has_value());
     EXPECT_EQ(e.edoc, "mdfe:5801,5802");
+    ASSERT_FALSE(parseHostOptions({"--edoc", "romaneio:5001"}, e).has_value());
+    EXPECT_EQ(e.edoc, "romaneio:5001");
 }
 
 TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
