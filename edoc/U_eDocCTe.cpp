@@ -233,6 +233,9 @@ void TF_eDoc::abreCTe(bool viagem)
     VerificaVencimentoCertificado(QStringLiteral("cte"));
     carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     carregarModosCTe();
+    // The trip's manifests on the MDF-e page beside it.
+    if (viagem)
+        verificaMDFeRomaneioViagem(0, int(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()));
     p.Panel1->setVisible(true);
     p.pnlGerenciador->setVisible(true);
     p.Pnl_Impressao->setVisible(false);
