@@ -5,6 +5,7 @@
 #include "platform/db/Server.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 namespace bizdb {
@@ -300,7 +301,10 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         conn->rollback();
         throw;
     }
-    demo::escreveDocumentosXmlDemo(path);
+    // Beside the file; a server's demo has no folder of its own: the current one. (The
+    // address read as a path made a folder "postgresql:/user@host:port/" there.)
+    demo::escreveDocumentosXmlDemo(platform::db::isServerAddress(path) ? QDir::current().filePath(QStringLiteral("servidor"))
+                                                                     : path);
 }
 
 } // namespace bizdb

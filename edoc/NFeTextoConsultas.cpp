@@ -582,7 +582,9 @@ QString consultaItens(TipoNFeTexto t)
           << QStringLiteral("' ' infAdProd")
           << (gado ? QStringLiteral("NVL(I.CPROD, ' ') cProd") : QStringLiteral("TO_CHAR(I.CODIGO_MATERIAL) cProd"))
           << QStringLiteral("' ' cEAN")
-          << (gado ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd") : QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd"))
+          << (gado                     ? QStringLiteral("SUBSTR(NVL(I.XPROD, ' '), 1, 120) xProd")
+              : t == TipoNFeTexto::ES ? QStringLiteral("SUBSTR(NVL(I.DETALHES, NVL(M.DESCRICAO, ' ')), 1, 120) xProd")   // the item's details first
+                                      : QStringLiteral("SUBSTR(NVL(M.DESCRICAO, ' '), 1, 120) xProd"))
           << QStringLiteral("%1 NCM").arg(t == TipoNFeTexto::DS || ec ? QStringLiteral("' '")
                                                                  : QStringLiteral("NVL(LPAD(REPLACE(CF.CODIGO_NCM, '.', ''), 8, '0'), ' ')"));
         cstIcms = QStringLiteral("I.CODIGO_SITUACAO_TRIBUTARIA");

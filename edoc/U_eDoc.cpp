@@ -222,9 +222,8 @@ void TF_eDoc::criaControles()
     p.btnTermoCompromisso = botao(p.Panel1, l1, "btnTermoCompromisso", "Termo Compromisso");
     p.btnObservacoesRomaneio = botao(p.Panel1, l1, "btnObservacoesRomaneio", "Observações");
     p.btnObservacoesCompraGado = botao(p.Panel1, l1, "btnObservacoesCompraGado", "Observações");
-    // The roads of these buttons come with their own work (printing, mail and export,
-    // documents, certificates, receipts, monitoring, observations): until then
-    // they stay hidden.
+    // Hidden until a page shows them (receipts: the NF-e and load-list pages) or their road
+    // comes (documents, certificates, monitoring, observations).
     for (ui::SpeedButton* b : {p.btnDocumentos, p.BtnCertificados, p.btnComprovante, p.BtnMonitoramento,
                                p.btnTermoCompromisso, p.btnObservacoesRomaneio, p.btnObservacoesCompraGado})
         b->setVisible(false);

@@ -29,7 +29,8 @@ QString sqlCartaFrete(int chave)
                "          JOIN KORVA_VEN.ENTIDADE S ON S.ID_ENTIDADE = V.SUBCONTRATADO_ID_ENTIDADE WHERE VP.ID_CTE = C.ID_CTE) SUBCONTRATADO,"
                "       (SELECT MIN(V.PLACA) FROM KORVA_FIS.CTE_VEICULO V WHERE V.ID_CTE = C.ID_CTE) PLACA,"
                "       C.PRODUTO_PREDOMINANTE CARGA, C.VALOR_TOTAL_CARGA, C.VALOR_PRESTACAO_SERVICO_TOTAL, F.VALOR_SUBCONTRATACAO,"
-               "       (SELECT SUM(S.VALOR_CARGA) FROM KORVA_FIS.CTE_SEGURO S WHERE S.ID_CTE = C.ID_CTE) VALOR_SEGURO, C.ID_CTE"
+               "       (SELECT SUM(S.VALOR_CARGA) FROM KORVA_FIS.CTE_SEGURO S WHERE S.ID_CTE = C.ID_CTE) VALOR_SEGURO,"
+               "       F.VALOR_PEDAGIO, F.VALOR_INSS, F.VALOR_SEST_SENAT, F.VALOR_IRRF, C.ID_CTE"
                "  FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE C ON C.ID_CTE = F.ID_CTE"
                "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
                "  LEFT JOIN KORVA_VEN.ENTIDADE T ON T.ID_ENTIDADE = CASE C.TOMADOR_PAPEL WHEN 0 THEN C.ID_ENTIDADE_REMETENTE"
@@ -51,7 +52,7 @@ void montaCartaFrete(rp::Report& r, rp::Pipeline* pipeline)
     r.setPipeline(QStringLiteral("DS_CartaFrete"), pipeline);
     r.data.pipeline = QStringLiteral("DS_CartaFrete");
     rp::Band& b = r.data.detail;
-    b.height = 120;
+    b.height = 150;
     b.add(rp::Element::label(QStringLiteral("L_Titulo"), QStringLiteral("CARTA FRETE"), {0, 0, 120, 8})).font = {QStringLiteral("Arial"), 14, true};
     b.add(rp::Element::label(QStringLiteral("L_Numero"), QStringLiteral("Nº"), {125, 0, 8, 8}));
     b.add(rp::Element::dataText(QStringLiteral("NUMERO_CARTA"), QStringLiteral("NUMERO_CARTA"), {133, 0, 57, 8})).font.bold = true;
@@ -68,6 +69,8 @@ void montaCartaFrete(rp::Report& r, rp::Pipeline* pipeline)
         {"Placa", "PLACA", nullptr},                 {"Carga", "CARGA", nullptr},
         {"Valor da Carga", "VALOR_TOTAL_CARGA", "#,0.00"}, {"Valor do Frete", "VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"},
         {"Valor Subcontratação", "VALOR_SUBCONTRATACAO", "#,0.00"}, {"Valor do Seguro", "VALOR_SEGURO", "#,0.00"},
+        {"Pedágio", "VALOR_PEDAGIO", "#,0.00"},      {"INSS", "VALOR_INSS", "#,0.00"},
+        {"SEST/SENAT", "VALOR_SEST_SENAT", "#,0.00"}, {"IRRF", "VALOR_IRRF", "#,0.00"},
     };
     double y = 12;
     for (const Campo& c : campos) {

@@ -320,6 +320,7 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
     rp::Band& resumo = r.summary;
     resumo.name = QStringLiteral("ppSummaryBand5");
     resumo.height = 20;
+    resumo.newPage = true;   // a page of its own, when there is traceability
     rp::Element& logo = resumo.add(rp::Element::picture(QStringLiteral("ppImage1SbrCompRast"), {0, 0, 30, 12}, rp::ImageFit::KeepAspect));
     rotuloComprovante(resumo, "L_Rastreabilidade", QStringLiteral("RASTREABILIDADE"), {35, 0, 100, 6}).font = {QStringLiteral("Arial"), 10, true};
     rp::Element& lista = resumo.add(rp::Element::label(QStringLiteral("ppMemoRastreabilidade"), QString(), {0, 13, 194, 5}));
@@ -348,9 +349,9 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza)
             } catch (const std::exception&) {
             }
         }
-        // The payment receipt closes the last page only without traceability and when the
-        // company prints it.
-        rodape.visible = linhasRastreio.isEmpty() && reciboPagamento;
+        // The report's last page carries the payment receipt only without traceability and
+        // when the company prints it.
+        rodape.printOnLastPage = linhasRastreio.isEmpty() && reciboPagamento;
     };
     exibeRelatorio(r, Visualiza);
 }

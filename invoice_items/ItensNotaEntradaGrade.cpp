@@ -427,7 +427,6 @@ void ItensNotaEntrada::atualizaDadosCustoMedioUnitario()
     }
     if (!deriva)
         return;
-    AbreItens();
     Editor.solicita_boletim_ocorrencia = 0;
     TF_Nota_Entrada_Detalhe_Item_Novo& e = ItemEditor();
     // The unit cost changes no value the invoice's totals and tax rows are made of: the first

@@ -246,6 +246,10 @@ struct TF_Titulo_Pagar_Detalhe_Modalidade::Private {
         QVariant fornecedor;
     };
     std::optional<AtualizacaoFornecedor> atualizaFornecedor;
+    // The paying bank's edit and the tool buttons of the top panel.
+    ui::DBEdit* DBEdit2 = nullptr;
+    ui::SpeedButton* B_AtualizaCadForn = nullptr;
+    ui::SpeedButton* B_Leitor = nullptr;
 
     Private(db::DataSource& m, db::DataSource* t) : dsMod(m), dsTitulo(t) {}
 };
@@ -258,12 +262,39 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
       d(std::make_unique<Private>(DS_Titulo_Modalidade, DS_TituloPagar))
 {
     setCaption(QStringLiteral("Modalidade de Pagamento"));
+    MontaTopo();
+    MontaAbasBanco();
+    MontaControlesNomeados();
+    MontaPaginasBoleto();
+    MontaPaginasTributo();
+    MontaControlesPix();
+    MontaFormasLancamento();
+    MontaContaBanrisul();
+    MontaCodigosPagamento();
+    MontaPesquisasBanco();
+    MontaPesquisasGpsUnibanco();
+    MontaBotoesBoleto();
+    MontaControlesFormas();
+    PreparaLeitorETabelas();
+    LigaEventos();
+    // The pages keep their controls at the top.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<ui::TabSheet*>(w))
+            if (auto* v = qobject_cast<QVBoxLayout*>(p->layout())) v->addStretch(1);
+    finishCreate();
+    resize(980, 660);
+}
+
+
+// The top panel: the paying bank and the tool buttons of this editor; the observation and
+// the Itaú payer panels.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaTopo()
+{
     db::DataSource* ds = &d->dsMod;
     QWidget* cli = Cliente();
-
     // Top panel: the paying bank and the tool buttons of this editor.
     QWidget* topo = novoPainel(cli, QStringLiteral("pnlBanco"));
-    auto* DBEdit2 = novoEdit(topo, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_BANCO_MODALIDADE"), QStringLiteral("Banco"));
+    d->DBEdit2 = novoEdit(topo, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_BANCO_MODALIDADE"), QStringLiteral("Banco"));
     auto* DBText2 = new ui::DBText(topo, QStringLiteral("DBText2"));
     DBText2->setDataSource(ds);
     DBText2->setDataField(QStringLiteral("BANCO_MODALIDADE"));
@@ -272,9 +303,9 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     SpeedButton6->setToolTip(QStringLiteral("Pesquisa Banco"));
     auto* SpeedButton7 = new ui::SpeedButton(topo, QStringLiteral("SpeedButton7"), QStringLiteral("+"));
     SpeedButton7->setToolTip(QStringLiteral("Cadastrar Bancos"));
-    auto* B_AtualizaCadForn = new ui::SpeedButton(topo, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"));
+    auto* B_AtualizaCadForn = d->B_AtualizaCadForn = new ui::SpeedButton(topo, QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"));
     B_AtualizaCadForn->setToolTip(QStringLiteral("Atualizar dados de conta corrente no cadastro do fornecedor"));
-    auto* B_Leitor = new ui::SpeedButton(topo, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"));
+    auto* B_Leitor = d->B_Leitor = new ui::SpeedButton(topo, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"));
     B_Leitor->setToolTip(QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
     for (QWidget* w : {static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(SpeedButton7),
                        static_cast<QWidget*>(B_AtualizaCadForn), static_cast<QWidget*>(B_Leitor)})
@@ -283,7 +314,13 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     if (d->dsTitulo) novoEdit(pnlObservacao, QStringLiteral("dbeObservacaoPagfor"), d->dsTitulo, QStringLiteral("OBSERVACAO_PAGFOR"), QStringLiteral("Observação"));
     QWidget* pnlPagadorItau = novoPainel(cli, QStringLiteral("pnlPagadorItau"));
     novoEdit(pnlPagadorItau, QStringLiteral("dbeRazaoPagadorItau"), ds, QStringLiteral("RAZAO_SOCIAL_PAGADOR"), QStringLiteral("Pagador"));
+}
 
+// The bank tabs and their pages, scrolling inside the window.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaAbasBanco()
+{
+    db::DataSource* ds = &d->dsMod;
+    QWidget* cli = Cliente();
     // The bank tabs and their pages.
     // The bank tabs scroll inside the window: a page with many panels never makes the window
     // taller than the screen.
@@ -320,8 +357,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         }
     }
     PageControl1->OnChange = [this] { MostraFormaLancamento(); };
-    MontaControlesNomeados();
+}
 
+// The boleto pages: payee bank, barcode type, layout, barcode edit and the field grid.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasBoleto()
+{
+    db::DataSource* ds = &d->dsMod;
     // Boleto pages.
     d->Q_Grid.addFieldDef(QStringLiteral("DESCRICAO_CAMPO"), FieldKind::Text, 60);
     d->Q_Grid.addFieldDef(QStringLiteral("VALOR_CAMPO"), FieldKind::Text, 60);
@@ -378,7 +419,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         pagina->layout()->addWidget(grade);
         ui::setTabStop(grade, false);
     }
+}
 
+// The tax-with-barcode pages: layout, barcode, typed-line blocks, dates and value.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasTributo()
+{
+    db::DataSource* ds = &d->dsMod;
     // Tax-with-barcode pages.
     for (const PaginaTributo& t : kTributos) {
         auto* pagina = findComponent<ui::TabSheet>(QString::fromLatin1(t.pagina));
@@ -407,7 +453,13 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         pagina->layout()->addWidget(pag);
         novoEdit(pagina, QString::fromLatin1(t.valor), ds, QStringLiteral("VALOR"))->setReadOnly(true);
     }
+}
 
+// The PIX controls of Itaú, Bradesco CNAB 240, Sofisa and Banrisul, the DOC purposes and the
+// clearing houses.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesPix()
+{
+    db::DataSource* ds = &d->dsMod;
     // PIX controls of Itaú, Bradesco CNAB 240, Sofisa and Banrisul.
     struct PixControles {
         const char* pagina;
@@ -486,7 +538,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             pagina->layout()->addWidget(g);
         }
     }
+}
 
+// The launch-form combos: a fixed list, or the bank's own (Banrisul, Sofisa, Sicoob).
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaFormasLancamento()
+{
+    db::DataSource* ds = &d->dsMod;
     // Launch-form combos of the banks with a fixed list.
     for (const ComboBanco& c : kCombos()) {
         const QString chave = QString::fromLatin1(c.chave);
@@ -527,7 +584,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             });
         });
     }
+}
 
+// Banrisul's payee account, locked while a PIX key type is chosen; the payee-bank exits.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaContaBanrisul()
+{
+    db::DataSource* ds = &d->dsMod;
     // Banrisul's payee account, locked while a PIX key type is chosen.
     {
         QWidget* credito = findComponent<ui::TabSheet>(QStringLiteral("tabBanrisulContaCorrente"));
@@ -554,7 +616,12 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             component<QWidget>(QStringLiteral("btnBanrisulBancoFornecedor"))->setEnabled(!travado);
         };
     }
+}
 
+// The payment code of the tax pages (korva_rh.parametro_pagamento_inss).
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCodigosPagamento()
+{
+    db::DataSource* ds = &d->dsMod;
     // The payment code of the tax pages (korva_rh.parametro_pagamento_inss).
     struct CodigoPagamento {
         const char* pagina;   // its page, or the panel it lives in
@@ -582,12 +649,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
         descricao->setDataField(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"));
         pagina->layout()->addWidget(descricao);
     }
+}
 
-    MontaPesquisasBanco();
-    MontaPesquisasGpsUnibanco();
-    MontaBotoesBoleto();
-    MontaControlesFormas();
-
+// The barcode reader's queries and events; the constant tables of the searches.
+void TF_Titulo_Pagar_Detalhe_Modalidade::PreparaLeitorETabelas()
+{
     // Reader.
     d->Q_ParametroPerifericos.sql().add(QStringLiteral(
         "SELECT /*PRG #6018 */ * FROM korva_pcp.parametro_balanca WHERE codigo_empresa = :codigo_empresa AND estacao = :estacao"));
@@ -604,10 +670,14 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     for (const auto& f : filiais)
         SQL_FilialCitiBank += QStringLiteral(" UNION ALL SELECT '%1', '%2' FROM DUAL").arg(QString::fromUtf8(f[0]), QString::fromUtf8(f[1]));
     SQL_TipoDocUnb = SqlCodigosGps();
+}
 
+// The window's own events, the save and tool buttons, and the supplier update on commit.
+void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos()
+{
     // Handlers.
-    FirstTabField = DBEdit2;
-    DBEdit2->OnExit = [this] { DBEdit2Exit(); };
+    FirstTabField = d->DBEdit2;
+    d->DBEdit2->OnExit = [this] { DBEdit2Exit(); };
     OnShow = [this] { FormShow(); };
     const auto fechaBase = OnClose;
     OnClose = [this, fechaBase](ui::CloseAction& a) {
@@ -620,8 +690,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
     };
     QObject::disconnect(B_Grava, &QAbstractButton::clicked, nullptr, nullptr);
     AoClicar(B_Grava, this, [this] { B_GravaClick(); });
-    AoClicar(B_AtualizaCadForn, this, [this] { B_AtualizaCadFornClick(); });
-    AoClicar(B_Leitor, this, [this] { B_LeitorClick(); });
+    AoClicar(d->B_AtualizaCadForn, this, [this] { B_AtualizaCadFornClick(); });
+    AoClicar(d->B_Leitor, this, [this] { B_LeitorClick(); });
     OnCommit = [this](bool exclusao) {
         if (exclusao || !d->atualizaFornecedor) return;
         // The supplier's account or key goes with the instruction, in its transaction.
@@ -657,12 +727,6 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(QWidget* 
             db::abort();
         }
     };
-    // The pages keep their controls at the top.
-    for (QWidget* w : findChildren<QWidget*>())
-        if (auto* p = dynamic_cast<ui::TabSheet*>(w))
-            if (auto* v = qobject_cast<QVBoxLayout*>(p->layout())) v->addStretch(1);
-    finishCreate();
-    resize(980, 660);
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade()

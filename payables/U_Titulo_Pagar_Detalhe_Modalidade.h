@@ -144,6 +144,17 @@ private:
     // account-type and payment-type groups of the PIX pages (`finalidades`: the bank's DOC
     // purposes, Banrisul's list).
     void MontaControlesNomeados();
+    // The construction's steps, in their order.
+    void MontaTopo();
+    void MontaAbasBanco();
+    void MontaPaginasBoleto();
+    void MontaPaginasTributo();
+    void MontaControlesPix();
+    void MontaFormasLancamento();
+    void MontaContaBanrisul();
+    void MontaCodigosPagamento();
+    void PreparaLeitorETabelas();
+    void LigaEventos();
     void MontaGruposPix(platform::db::DataSource* finalidades);
     void MontaPesquisasBanco();
     // The Unibanco tribute page's GPS code and document-type edits with their searches.

@@ -2,8 +2,9 @@
 // the last 60 days: about 3,000 rows, and all 200,000 rows) opened into a Query and read
 // field by field, against the same statement (the text the layer sends, with its values)
 // through PQexecParams reading every value; and the same work on the embedded file beside
-// it, against the raw SQLite C API. Median of 5 runs with the spread; the ratios are the
-// layer's time over the raw time of the same engine (targets: at most 1.5 for the list).
+// it, against the raw SQLite C API. 7 pairs of runs (the layer and the baseline one after the
+// other, in turns first); printed: each side's median with its spread and the median of the
+// pairs' ratios with its spread (targets: at most 1.5 for the list).
 // Needs KORVA_PG_URL (a server the benchmark may create a schema on); without it only the
 // file's figures are printed.
 #include "bench/Medida.h"
@@ -13,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -24,7 +28,7 @@ using namespace platform::db;
 namespace {
 
 constexpr int kNotas = 200000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 const char* const kList =
     "SELECT N.SEQUENCIAL, N.NUMERO, N.EMISSAO, N.FORNECEDOR, N.VALOR, N.SITUACAO FROM S.NOTA N"
@@ -64,15 +68,48 @@ double readQuery(Database& db, const QString& sql, bool filtered, const QDateTim
 }
 
 struct Figures {
-    bench::Medida layer, raw;
+    bench::Medida layer, raw, ratio;
     int rows = 0;
 };
 
+// The layer and the baseline in pairs, one right after the other and in turns first, so that
+// a change of the shared machine's load between them weighs on both sides alike: the median
+// of each side and the median (with the spread) of the pairs' ratios.
+void measurePairs(Figures& f, const std::function<void()>& layer, const std::function<void()>& raw)
+{
+    auto time = [](const std::function<void()>& work) {
+        const auto a = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+    };
+    std::vector<double> l, r, q;
+    for (int i = 0; i < kRuns; ++i) {
+        double tl, tr;
+        if (i % 2 == 0) {
+            tl = time(layer);
+            tr = time(raw);
+        } else {
+            tr = time(raw);
+            tl = time(layer);
+        }
+        l.push_back(tl);
+        r.push_back(tr);
+        q.push_back(tl / tr);
+    }
+    auto summary = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return bench::Medida{v[v.size() / 2], v.front(), v.back()};
+    };
+    f.layer = summary(l);
+    f.raw = summary(r);
+    f.ratio = summary(q);
+}
+
 void print(const char* what, const Figures& f)
 {
-    std::printf("%-34s %7d rows  layer %8.1f ms [%7.1f-%7.1f]  raw %8.1f ms [%7.1f-%7.1f]  ratio %.2f\n", what, f.rows,
-                f.layer.mediana, f.layer.menor, f.layer.maior, f.raw.mediana, f.raw.menor, f.raw.maior,
-                f.layer.mediana / f.raw.mediana);
+    std::printf("%-30s %7d rows  layer %7.1f ms [%6.1f-%6.1f]  raw %7.1f ms [%6.1f-%6.1f]  ratio %.2f [%.2f-%.2f]\n",
+                what, f.rows, f.layer.mediana, f.layer.menor, f.layer.maior, f.raw.mediana, f.raw.menor, f.raw.maior,
+                f.ratio.mediana, f.ratio.menor, f.ratio.maior);
 }
 
 // ---- the server
@@ -148,8 +185,7 @@ void serverFigures(const QString& url)
             std::fprintf(stderr, "PostgreSQL: the layer read %d rows and raw libpq %d\n", layerRows, f.rows);
             std::exit(1);
         }
-        f.layer = bench::mede(kRuns, [&] { readQuery(db, sql, filtered, start); });
-        f.raw = bench::mede(kRuns, [&] { readRawServer(raw, sent, values, types, nullptr); });
+        measurePairs(f, [&] { readQuery(db, sql, filtered, start); }, [&] { readRawServer(raw, sent, values, types, nullptr); });
         print(filtered ? "PostgreSQL: list (60 days)" : "PostgreSQL: all invoices", f);
     }
     db.close();
@@ -217,8 +253,7 @@ void fileFigures()
             std::fprintf(stderr, "SQLite: the layer read %d rows and the C API %d\n", layerRows, f.rows);
             std::exit(1);
         }
-        f.layer = bench::mede(kRuns, [&] { readQuery(db, sql, filtered, start); });
-        f.raw = bench::mede(kRuns, [&] { readRawFile(h, raw, filtered, startDays, nullptr); });
+        measurePairs(f, [&] { readQuery(db, sql, filtered, start); }, [&] { readRawFile(h, raw, filtered, startDays, nullptr); });
         print(filtered ? "SQLite: list (60 days)" : "SQLite: all invoices", f);
     }
     db.close();

@@ -123,8 +123,8 @@ void edocCTe(platform::db::Connection& c)
                                  " 'AP-2026-0771', :2, 98500, :3)"),
                   {id, id == 7702 ? QVariant(QStringLiteral("AV77020001")) : QVariant(), id == 7702 ? QStringLiteral("A") : QStringLiteral("P")});
     // The authorised CT-e's freight letter (never printed yet); CT-e 7704 travels on trip 7711.
-    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao)"
-                             " VALUES (7702, 7702, 0)"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao, valor_pedagio,"
+                             " valor_inss, valor_sest_senat, valor_irrf) VALUES (7702, 7702, 0, 100, 0, 0, 0)"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
 
     // CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor

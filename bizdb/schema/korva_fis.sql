@@ -846,7 +846,12 @@ CREATE TABLE korva_fis.cte_viagem_abastecimento (
 CREATE TABLE korva_fis.cte_carta_frete (
   sequencial_carta_frete  NUMBER(10) PRIMARY KEY,
   id_cte                  NUMBER(10) NOT NULL,
-  valor_subcontratacao    NUMBER(15,2) DEFAULT 0
+  valor_subcontratacao    NUMBER(15,2) DEFAULT 0,
+  -- What the letter withholds from the subcontractor and the toll it carries.
+  valor_pedagio           NUMBER(15,2),
+  valor_inss              NUMBER(15,2),
+  valor_sest_senat        NUMBER(15,2),
+  valor_irrf              NUMBER(15,2)
 );
 
 -- ============================================================ documentos_modelo

@@ -1,5 +1,7 @@
 #include "platform/db/DataSource.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace platform::db {
@@ -87,13 +89,22 @@ void DataSource::forward(const DataChange& change)
             onDataChange(*this, nullptr);
         break;
     }
-    // A listener may disconnect itself (or another) while hearing.
-    const auto listeners = m_listeners;
-    for (const auto& [id, listener] : listeners) {
-        const bool still = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                       [id = id](const auto& l) { return l.first == id; });
-        if (still)
-            listener(change);
+    // A listener may disconnect itself (or another) while hearing, and one connected while
+    // hearing hears from the next change on: the ids of those listening now are taken first,
+    // and each is found again before it hears. The list stays in the order of its ids
+    // (connect appends a larger one), so finding one is a binary search: a window's data
+    // source has hundreds of bound controls, and every field written tells each of them.
+    QVarLengthArray<int, 128> ids;
+    ids.reserve(qsizetype(m_listeners.size()));
+    for (const auto& l : m_listeners)
+        ids.append(l.first);
+    for (const int id : ids) {
+        const auto it = std::lower_bound(m_listeners.begin(), m_listeners.end(), id,
+                                         [](const auto& l, int wanted) { return l.first < wanted; });
+        if (it == m_listeners.end() || it->first != id)
+            continue;
+        const Listener listener = it->second;   // the list may change while it runs
+        listener(change);
     }
 }
 

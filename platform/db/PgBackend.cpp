@@ -15,10 +15,13 @@
 #include "platform/db/DialectTokens.h"
 #include "platform/db/LocalDate.h"
 #include "platform/db/PgSupport.h"
+#include "platform/db/RawCells.h"
+#include "platform/db/Server.h"
 #include "platform/db/StoredRows.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
@@ -213,6 +216,20 @@ Param paramOf(const QVariant& v)
     return p;
 }
 
+// The type a NULL of that kind is sent with (0: the server infers it, as for a text).
+Oid nullParamType(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer: return kInt8;
+    case FieldKind::Float:
+    case FieldKind::Decimal: return kNumeric;
+    case FieldKind::Date:
+    case FieldKind::DateTime: return kTimestamp;
+    case FieldKind::Blob: return kBytea;
+    default: return 0;
+    }
+}
+
 // Which $n a statement names (1-based), so that an unnamed one gets a type.
 std::vector<bool> namedParams(const QString& sql, size_t count)
 {
@@ -268,25 +285,49 @@ QString declaredTypeOf(Oid type, int mod)
     }
 }
 
-QDateTime parseTimestamp(const char* s, int n)
+// yyyy-mm-dd[ hh:mi:ss[.ffffff]] as a Julian day and the milliseconds of the day; false
+// for a text of another form (a year of five digits, BC).
+bool parseTimestampParts(const char* s, int n, qint64* julianDay, int* msOfDay)
 {
-    // yyyy-mm-dd[ hh:mi:ss[.ffffff]]
     auto num = [&](int from, int len) {
         int v = 0;
         for (int i = from; i < from + len && i < n; ++i) v = v * 10 + (s[i] - '0');
         return v;
     };
-    if (n < 10) return {};
+    if (n < 10) return false;
     const QDate date(num(0, 4), num(5, 2), num(8, 2));
     int ms = 0;
     if (n >= 19) ms = ((num(11, 2) * 60 + num(14, 2)) * 60 + num(17, 2)) * 1000;
     if (n >= 21 && s[19] == '.') ms += num(20, std::min(3, n - 20)) * (n - 20 >= 3 ? 1 : n - 20 == 2 ? 10 : 100);
-    return localDateTime(date.toJulianDay(), ms);
+    *julianDay = date.toJulianDay();
+    *msOfDay = ms;
+    return date.isValid();
+}
+
+QDateTime parseTimestamp(const char* s, int n)
+{
+    qint64 jd = 0;
+    int ms = 0;
+    if (n < 10) return {};
+    parseTimestampParts(s, n, &jd, &ms);
+    return localDateTime(jd, ms);
+}
+
+// The stored day number of a server timestamp (days since 1899-12-30 on the wall clock), as
+// toDays() of the date the statement's value() gives.
+bool timestampDays(const char* s, int n, double* days)
+{
+    constexpr qint64 kPgEpochJulian = 2415019;   // 1899-12-30
+    qint64 jd = 0;
+    int ms = 0;
+    if (!parseTimestampParts(s, n, &jd, &ms)) return false;
+    *days = double(jd - kPgEpochJulian) + double(ms) / 86400000.0;
+    return true;
 }
 
 class PgBackend;
 
-class PgStatement final : public Statement {
+class PgStatement final : public Statement, public RawCells {
 public:
     PgStatement(PgBackend* d, std::shared_ptr<const Translation> t) : d(d), m_tr(std::move(t))
     {
@@ -301,11 +342,13 @@ public:
         QString n = name.startsWith(u':') ? name.mid(1) : name;
         return int(m_tr->params.indexOf(n.toUpper()));
     }
-    void bind(int index, const QVariant& value, FieldKind, ParamDirection) override
+    void bind(int index, const QVariant& value, FieldKind kind, ParamDirection) override
     {
         if (index < 0 || index >= parameterCount())
             throw Error(QStringLiteral("Parâmetro %1 fora da faixa").arg(index + 1), sql());
         m_values[size_t(index)] = value;
+        if (m_bindKinds.size() < m_values.size()) m_bindKinds.resize(m_values.size(), FieldKind::Unknown);
+        m_bindKinds[size_t(index)] = kind;
     }
 
     void execute() override;
@@ -388,6 +431,21 @@ public:
         if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return value(col).toString();
         return QString::fromUtf8(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col));
     }
+    const char* rawText(int col, int* length) const override
+    {
+        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return nullptr;
+        const Oid t = PQftype(m_result.r, col);
+        if (t == kTimestamp || t == kDate || t == kTimestampTz || t == kBytea) return nullptr;
+        *length = PQgetlength(m_result.r, m_row, col);
+        return PQgetvalue(m_result.r, m_row, col);
+    }
+    bool asDays(int col, double* days) const override
+    {
+        if (m_rows || !m_onRow || PQgetisnull(m_result.r, m_row, col)) return false;
+        const Oid t = PQftype(m_result.r, col);
+        if (t != kTimestamp && t != kDate && t != kTimestampTz) return false;
+        return timestampDays(PQgetvalue(m_result.r, m_row, col), PQgetlength(m_result.r, m_row, col), days);
+    }
     QVariant outValue(int index) const override
     {
         if (index < 0 || size_t(index) >= m_outs.size()) return {};
@@ -400,6 +458,7 @@ private:
     PgBackend* d;
     std::shared_ptr<const Translation> m_tr;
     std::vector<QVariant> m_values;
+    std::vector<FieldKind> m_bindKinds;   // the kinds given at bind: a NULL travels typed
     std::vector<QVariant> m_outs;
     Result m_result;
     const Step* m_step = nullptr;
@@ -447,6 +506,45 @@ public:
     QChar syncedDecimal, syncedGroup;
     QString syncedWindow;
     QVariantHash syncedPackage;
+    // A benchmark's recorder of what is sent (Server.h), and what the statements being sent are for.
+    std::function<void(const SentStatement&)> recorder;
+    SentStatement::Purpose sending = SentStatement::Purpose::Work;
+    struct Sending {
+        PgBackend& b;
+        SentStatement::Purpose before;
+        Sending(PgBackend& backend, SentStatement::Purpose p) : b(backend), before(backend.sending) { b.sending = p; }
+        ~Sending() { b.sending = before; }
+    };
+    using SentClock = std::chrono::steady_clock;
+
+    void recordSent(PGconn* c, const QByteArray& sql, const std::vector<Param>& params, const std::vector<Oid>& types,
+                    SentClock::time_point since, SentStatement::Purpose purpose, const PGresult* result)
+    {
+        SentStatement sent;
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        sent.failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        sent.connection = c == side ? 1 : 0;
+        sent.purpose = purpose;
+        sent.sql = sql;
+        for (size_t i = 0; i < params.size(); ++i) {
+            sent.values.push_back(params[i].text);
+            sent.isNull.push_back(params[i].null);
+            sent.types.push_back(types[i]);
+        }
+        sent.milliseconds = std::chrono::duration<double, std::milli>(SentClock::now() - since).count();
+        recorder(sent);
+    }
+    // PQexec of a command, recorded when a recorder listens.
+    PGresult* sendCommand(PGconn* c, const char* sql)
+    {
+        if (!recorder) return PQexec(c, sql);
+        const auto since = SentClock::now();
+        PGresult* r = PQexec(c, sql);
+        const bool undo = std::strncmp(sql, "SAVEPOINT ", 10) == 0 || std::strncmp(sql, "RELEASE ", 8) == 0
+                          || std::strncmp(sql, "ROLLBACK TO ", 12) == 0;
+        recordSent(c, QByteArray(sql), {}, {}, since, undo ? SentStatement::Purpose::Undo : sending, r);
+        return r;
+    }
 
     ~PgBackend() override
     {
@@ -490,14 +588,15 @@ public:
     // A command without values and without rows; throws the mapped error.
     void command(PGconn* c, const QString& sql)
     {
-        Result r(PQexec(c, sql.toUtf8().constData()));
+        const QByteArray text = sql.toUtf8();
+        Result r(sendCommand(c, text.constData()));
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), sql);
     }
-    void quietly(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+    void quietly(PGconn* c, const char* sql) { PQclear(sendCommand(c, sql)); }
 
     Result exec(PGconn* c, const QString& sql, const std::vector<QVariant>& values, const QString& shown,
-                int resultFormat = 0)
+                int resultFormat = 0, const std::vector<FieldKind>* kinds = nullptr)
     {
         const std::vector<bool> used = namedParams(sql, values.size());
         size_t count = 0;
@@ -508,11 +607,16 @@ public:
         std::vector<Oid> types(count);
         for (size_t i = 0; i < count; ++i) {
             params[i] = paramOf(values[i]);
+            // A NULL of a number, date or bytes parameter goes with its type: the server
+            // cannot tell the type of "$1 IS NULL OR col = $1" from the NULL alone.
+            if (params[i].null && kinds && i < kinds->size()) params[i].type = nullParamType((*kinds)[i]);
             texts[i] = params[i].null ? nullptr : params[i].text.constData();
             types[i] = used[i + 1] ? params[i].type : (params[i].type ? params[i].type : Oid(kText));
         }
         const QByteArray u = sql.toUtf8();
+        const auto since = recorder ? SentClock::now() : SentClock::time_point();
         Result r(PQexecParams(c, u.constData(), int(count), types.data(), texts.data(), nullptr, nullptr, resultFormat));
+        if (recorder) recordSent(c, u, params, types, since, sending, r.r);
         const ExecStatusType s = r.r ? PQresultStatus(r.r) : PGRES_FATAL_ERROR;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw Error(mapError(r.r, sql, c), shown);
         return r;
@@ -520,14 +624,15 @@ public:
 
     // Runs one statement of the main connection; inside a transaction under a savepoint of
     // its own, so that a failure undoes it alone.
-    Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown)
+    Result statement(const QString& sql, const std::vector<QVariant>& values, const QString& shown,
+                     const std::vector<FieldKind>* kinds = nullptr)
     {
         reconnectIfLost();
         syncSession();
-        if (!serverInTransaction()) return exec(conn, sql, values, shown);
+        if (!serverInTransaction()) return exec(conn, sql, values, shown, 0, kinds);
         quietly(conn, "SAVEPOINT ora_stmt");
         try {
-            Result r = exec(conn, sql, values, shown);
+            Result r = exec(conn, sql, values, shown, 0, kinds);
             quietly(conn, "RELEASE ora_stmt");
             return r;
         } catch (...) {
@@ -555,6 +660,7 @@ public:
 
     void setUpSession(PGconn* c)
     {
+        Sending purpose(*this, SentStatement::Purpose::Session);
         command(c, QStringLiteral("SET search_path = public, korva_ora, pg_catalog; SET datestyle = ISO, DMY;"
                                   " SET client_encoding = 'UTF8'; SET standard_conforming_strings = on"));
     }
@@ -566,6 +672,7 @@ public:
             && syncedDecimal == session.decimalSeparator && syncedGroup == session.groupSeparator
             && syncedWindow == session.window && syncedPackage == session.packageState)
             return;
+        Sending purpose(*this, SentStatement::Purpose::Session);
         syncPackageState();
         exec(conn,
              QStringLiteral("SELECT set_config('korva.user', COALESCE($1::text, ''), false), set_config('korva.uid', $2::text, false),"
@@ -636,7 +743,7 @@ public:
     void commit() override
     {
         if (!explicitTx) return;
-        Result r(PQexec(conn, "COMMIT"));
+        Result r(sendCommand(conn, "COMMIT"));
         explicitTx = false;
         if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) throw Error(mapError(r.r, QStringLiteral("COMMIT"), conn), QStringLiteral("COMMIT"));
     }
@@ -771,6 +878,7 @@ public:
                                            " WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"
                                            " ORDER BY a.attnum");
         try {
+            Sending purpose(*this, SentStatement::Purpose::Catalog);
             Result r = exec(conn, sql, {identifier(table)}, sql);
             for (int i = 0; i < PQntuples(r.r); ++i)
                 cols.emplace_back(QString::fromUtf8(PQgetvalue(r.r, i, 0)).toUpper(),
@@ -814,7 +922,7 @@ public:
 
 Result PgStatement::run(const QString& sql)
 {
-    return d->statement(sql, m_values, m_tr->safeSql);
+    return d->statement(sql, m_values, m_tr->safeSql, &m_bindKinds);
 }
 
 std::vector<QVariant> PgStatement::evaluate(const QString& selectSql)
@@ -832,12 +940,6 @@ void PgStatement::execute()
     m_changes = 0;
     m_step = nullptr;
     m_kinds.clear();
-    if (!m_tr->rowSequenceIds.empty()) {
-        QStringList patterns;
-        for (int id : m_tr->rowSequenceIds) patterns << QStringLiteral("name LIKE 'korva.rs%1\\_%%'").arg(id);
-        d->statement(QStringLiteral("SELECT set_config(name, '0', false) FROM pg_settings WHERE ") + patterns.join(QLatin1String(" OR ")),
-                     {}, m_tr->safeSql);
-    }
     const auto& steps = m_tr->steps;
     bool query = !m_tr->block && !steps.empty() && steps.back().kind == StepKind::Sql;
     for (size_t i = 0; query && i + 1 < steps.size(); ++i)
@@ -1146,6 +1248,13 @@ void runServerScript(Connection& c, const QString& serverSql)
         }
     }
     pg->schemaChanged();
+}
+
+void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record)
+{
+    auto* pg = dynamic_cast<PgBackend*>(&c.backend());
+    if (!pg) throw Error(QStringLiteral("A conexão não é de um servidor PostgreSQL"));
+    pg->recorder = std::move(record);
 }
 
 QByteArray postgresStatement(Connection& c, const QString& oracleSql)

@@ -55,19 +55,23 @@ WHEN object_not_in_prerequisite_state THEN
     RAISE EXCEPTION 'ORA-08002: a sequência %.CURRVAL ainda não foi definida nesta sessão', upper(seq);
 END $$;
 -- One value per row however often the row names the sequence: the first of `mentions`
--- mentions takes the next value, the others give it again (the count starts anew at every
--- run of the statement: the connection resets korva.rs<id>).
+-- mentions takes the next value, the others give it again. The count starts anew at every
+-- run of the statement: it is kept with the run's statement_timestamp() (the time the
+-- statement's message arrived), so that no statement has to reset it first.
 CREATE OR REPLACE FUNCTION korva_ora.ora_rowseq(seq TEXT, mentions INT, id INT) RETURNS BIGINT
     LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
     key TEXT := 'korva.rs' || id || '_' || md5(seq);
-    taken BIGINT := korva_ora.setting(key, '0')::bigint;
+    run TEXT := statement_timestamp()::text;
+    state TEXT := korva_ora.setting(key, '');
+    taken BIGINT := 0;
     v BIGINT;
 BEGIN
+    IF split_part(state, '/', 1) = run THEN taken := split_part(state, '/', 2)::bigint; END IF;
     IF taken % greatest(mentions, 1) = 0 THEN v := korva_ora.ora_nextval(seq);
     ELSE v := korva_ora.ora_currval(seq);
     END IF;
-    PERFORM set_config(key, (taken + 1)::text, false);
+    PERFORM set_config(key, run || '/' || (taken + 1)::text, false);
     RETURN v;
 END $$;
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/OracleDate.h"
+#include "platform/db/RawCells.h"
 
 #include <sqlite3.h>
 
@@ -137,20 +138,47 @@ void RowStore::append(Statement& st)
     std::uint64_t* cells = c.values.get() + offset(row);
     std::uint8_t* tags = c.tags.get() + offset(row);
     sqlite3_stmt* h = st.currentRowHandle();
+    const RawCells* raw = h ? nullptr : dynamic_cast<const RawCells*>(&st);
     for (int col = 0; col < m_columns; ++col) {
         std::uint64_t& slot = cells[col];
         std::uint8_t& tag = tags[col];
         slot = 0;
         tag = std::uint8_t(Cell::Null);
         if (!h) {
-            // Rows a routine yielded: the statement's own values.
+            // Rows of the server or a routine: the statement's own values, packed where the
+            // statement gives them without a QVariant.
             if (st.isNull(col))
                 continue;
             QVariant v;
             switch (m_modes[size_t(col)]) {
-            case Mode::Integer: v = QVariant(qlonglong(st.asInt64(col))); break;
-            case Mode::Real: v = QVariant(st.asDouble(col)); break;
-            case Mode::Text: v = QVariant(st.asString(col)); break;
+            case Mode::Integer:
+                slot = std::uint64_t(st.asInt64(col));
+                tag = std::uint8_t(Cell::Integer);
+                continue;
+            case Mode::Real:
+                slot = bitsOf(st.asDouble(col));
+                tag = std::uint8_t(Cell::Real);
+                continue;
+            case Mode::Text: {
+                int n = 0;
+                if (const char* p = raw ? raw->rawText(col, &n) : nullptr) {
+                    slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(storeText(p, std::uint32_t(n))));
+                    tag = std::uint8_t(Cell::Text);
+                    continue;
+                }
+                v = QVariant(st.asString(col));
+                break;
+            }
+            case Mode::Date: {
+                double days = 0;
+                if (raw && raw->asDays(col, &days)) {
+                    slot = bitsOf(days);
+                    tag = std::uint8_t(Cell::Days);
+                    continue;
+                }
+                v = st.value(col);
+                break;
+            }
             default: v = st.value(col); break;
             }
             slot = m_variants.size();

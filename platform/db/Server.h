@@ -4,6 +4,9 @@
 // on the embedded file; see docs/db.md, "The server backend".
 #include "platform/db/Connection.h"
 
+#include <functional>
+#include <vector>
+
 namespace platform::db {
 
 // "postgresql://user@host[:port]/database" (or "postgres://..."): an address of a server,
@@ -26,5 +29,31 @@ void runServerScript(Connection& c, const QString& serverSql);
 // The text the server receives for an Oracle statement (its last step), for benchmarks and
 // diagnosis. Throws Error on a connection that is not a server's.
 QByteArray postgresStatement(Connection& c, const QString& oracleSql);
+
+// One statement as the server received it, once it answered: on the main connection (0) or
+// the autonomous one (1), its text, its values as sent (a null value: isNull) and their type
+// oids (0: the server infers it), what it was for and how long the server took to answer it
+// (the round trip, in milliseconds).
+struct SentStatement {
+    enum class Purpose {
+        Work,      // the caller's statements and transactions (reads, writes, BEGIN, COMMIT)
+        Session,   // the session's settings the server's functions read (user, company, ...)
+        Catalog,   // the layer's look-ups of column types and of its support objects
+        Undo,      // the savepoints that undo one failed statement alone
+    };
+    int connection = 0;
+    Purpose purpose = Purpose::Work;
+    QByteArray sql;
+    std::vector<QByteArray> values;
+    std::vector<bool> isNull;
+    std::vector<unsigned int> types;
+    double milliseconds = 0;
+    bool failed = false;   // the server refused it (a failure the caller handles)
+};
+
+// Hands every statement the connection sends from now on to `record`, for a benchmark that
+// replays the same work through raw libpq and tells the server's time from the program's.
+// An empty function stops. Throws Error on a connection that is not a server's.
+void recordServerStatements(Connection& c, std::function<void(const SentStatement&)> record);
 
 } // namespace platform::db

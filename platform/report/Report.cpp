@@ -541,6 +541,13 @@ void Layouter::printFlow(Band& band, Pipeline* pipeline)
     Prepared prepared = prepare(band, pipeline);
     if (!prepared.visible)
         return;
+    if (band.newPage && pageHasContent()) {
+        finishPage(false);
+        startPage();
+        prepared = prepare(band, pipeline);
+        if (!prepared.visible)
+            return;
+    }
     if (m_y + prepared.height > m_bottom + kEpsilon) {
         const double fresh = m_bottom - m_contentTop;
         if (prepared.height <= fresh + kEpsilon || pageHasContent()) {

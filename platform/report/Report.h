@@ -110,6 +110,7 @@ public:
     bool visible = true;
     bool printOnFirstPage = true; // page header
     bool printOnLastPage = true;  // page footer
+    bool newPage = false;         // starts a new page when the page holds content already
     QColor background;
     bool borderTop = false;
     bool borderBottom = false;

@@ -198,6 +198,7 @@ public:
         b.visible = boolean(*it, path, "visible", true);
         b.printOnFirstPage = boolean(*it, path, "printOnFirstPage", true);
         b.printOnLastPage = boolean(*it, path, "printOnLastPage", true);
+        b.newPage = boolean(*it, path, "newPage", false);
         b.background = color(*it, path, "background", QColor());
         b.borderTop = boolean(*it, path, "borderTop", false);
         b.borderBottom = boolean(*it, path, "borderBottom", false);
@@ -333,6 +334,8 @@ Json bandJson(const Band& b)
         j["printOnFirstPage"] = false;
     if (!b.printOnLastPage)
         j["printOnLastPage"] = false;
+    if (b.newPage)
+        j["newPage"] = true;
     if (b.background.isValid())
         j["background"] = b.background.name().toStdString();
     if (b.borderTop)
@@ -447,7 +450,7 @@ QByteArray saveTemplate(const Report& r)
         {"title", &r.title}, {"pageHeader", &r.pageHeader}, {"columnHeader", &r.columnHeader},
         {"summary", &r.summary}, {"pageFooter", &r.pageFooter}};
     for (const auto& [key, band] : named)
-        if (!band->isEmpty() || !band->printOnFirstPage || !band->printOnLastPage)
+        if (!band->isEmpty() || !band->printOnFirstPage || !band->printOnLastPage || band->newPage)
             bands[key] = bandJson(*band);
     root["bands"] = std::move(bands);
     root["data"] = levelJson(r.data);

@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QFontMetrics>
+#include <QHash>
 #include <QStyle>
 #include <QKeyEvent>
 #include <QMenu>
@@ -224,16 +225,29 @@ void Grid::columnsChanged()
     rebuildRows();
 }
 
+// The width of a caption in a header's font. Rows are rebuilt on every change of a grid's
+// dataset, hidden grids too, and measuring a text shapes it anew each time: each caption is
+// measured once per font.
+static int gridCaptionWidth(const QFont& font, const QString& caption)
+{
+    static QHash<QString, int> larguras;
+    const QString chave = font.key() + QChar(u'\x1f') + caption;
+    auto it = larguras.constFind(chave);
+    if (it == larguras.constEnd())
+        it = larguras.insert(chave, QFontMetrics(font).horizontalAdvance(caption));
+    return it.value();
+}
+
 void Grid::layoutColumns()
 {
-    const QFontMetrics fm(m_view->horizontalHeader()->font());
+    const QFont fonte = m_view->horizontalHeader()->font();
     const QStyle* st = m_view->horizontalHeader()->style();
     const int margens = st->pixelMetric(QStyle::PM_HeaderMarkSize) + 4 * st->pixelMetric(QStyle::PM_HeaderMargin) + 8;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const GridColumn* c = m_model->columnAt(i);
         int w = c->width;
         if (w == GridColumn::kDefaultWidth && !c->caption.isEmpty())
-            w = std::max(w, fm.horizontalAdvance(c->caption) + margens);
+            w = std::max(w, gridCaptionWidth(fonte, c->caption) + margens);
         m_view->setColumnWidth(i, w);
     }
     m_bandHeader->setVisible(!m_bands.empty());

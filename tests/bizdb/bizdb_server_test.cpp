@@ -441,7 +441,7 @@ TEST(ServerDatabase, TheSecondOfTwoSavesOfOneRowIsToldItChanged)
     second.type(QStringLiteral("da estação B"));
     first.save(dbA);
     const QString changed = errorOf([&] { second.save(dbB); });
-    EXPECT_TRUE(changed.contains(QStringLiteral("0 linhas afetadas"))) << changed.toStdString();
+    EXPECT_TRUE(changed.contains(QStringLiteral("alterado ou excluído por outro usuário"))) << changed.toStdString();
     EXPECT_EQ(second.q.updateStatus(), platform::db::UpdateStatus::Modified);
     EXPECT_EQ(b->scalar(QStringLiteral("SELECT observacoes FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 9")).toString(),
               QStringLiteral("da estação A"));

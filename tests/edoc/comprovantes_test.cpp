@@ -114,7 +114,7 @@ TEST_F(ComprovantesNFe, VinteESeteLinhasSaoTresPaginasDeDuasViasComTotaisNaUltim
     EXPECT_EQ(saidas[0].nome, "ppComprovante");
     EXPECT_TRUE(saidas[0].visualiza);
     const platform::report::Document& doc = saidas[0].doc;
-    ASSERT_EQ(doc.pageCount(), 3);
+    ASSERT_EQ(doc.pageCount(), 4) << "three pages of receipts, then the traceability";
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i + 1);
         const QStringList t = doc.pages[i].texts();
@@ -130,15 +130,36 @@ TEST_F(ComprovantesNFe, VinteESeteLinhasSaoTresPaginasDeDuasViasComTotaisNaUltim
         EXPECT_EQ(linhas, i < 2 ? 26 : 2) << "13 lines a copy, one on the last";
         EXPECT_EQ(t.count("SUPERMERCADOS PANTANAL LTDA"), 2) << "the customer on both copies";
     }
-    const QStringList ultima = doc.pages[2].texts();
-    EXPECT_TRUE(ultima.contains("3.078,00")) << ultima.join(u'|').toStdString();
-    EXPECT_TRUE(doc.pages[0].texts().contains(
-        "Recebemos de SUPERMERCADOS PANTANAL LTDA (33444555000172) a importância de R$ 3.078,00"))
-        << doc.pages[0].texts().join(u'|').toStdString();
-    EXPECT_TRUE(ultima.filter(QStringLiteral("SIF 1234")).size() == 1) << "the traceability of the order's boxes";
-    EXPECT_FALSE(ultima.filter(QStringLiteral("Recebemos de")).size()) << "with traceability the last page has no payment receipt";
+    EXPECT_TRUE(doc.pages[2].texts().contains("3.078,00")) << doc.pages[2].texts().join(u'|').toStdString();
+    const QString recibo = QStringLiteral("Recebemos de SUPERMERCADOS PANTANAL LTDA (33444555000172) a importância de R$ 3.078,00");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(doc.pages[i].texts().contains(recibo)) << i;
+    const QStringList rastreio = doc.pages[3].texts();
+    EXPECT_EQ(rastreio.filter(QStringLiteral("SIF 1234")).size(), 1) << "the traceability of the order's boxes";
+    EXPECT_FALSE(rastreio.contains(recibo)) << "the traceability page has no payment receipt";
+    EXPECT_FALSE(rastreio.contains("1a. Via"));
     EXPECT_EQ(conn().scalar(QStringLiteral("SELECT MAX(numero) FROM korva.clausula_in WHERE chave = 13")).toInt(), 7741)
         << "the printed receipts' order";
+}
+
+TEST_F(ComprovantesNFe, SemRastreabilidadeAUltimaPaginaSoTemReciboQuandoAEmpresaImprime)
+{
+    conn().execute(QStringLiteral("DELETE FROM korva_pcp.lote_entrada WHERE id_item_pedido_lote IN (7741, 7742)"));
+    for (int recibo : {0, 1}) {
+        SCOPED_TRACE(recibo);
+        saidas.clear();
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET imprime_recibo_pgto_entrega = :1 WHERE codigo_empresa = 1"), {recibo});
+        abreNFe(7741, [&](TF_eDoc& j) {
+            escolhe(true, false, false);
+            j.btnComprovanteClick();
+        });
+        delete F_eDoc;
+        ASSERT_EQ(saidas.size(), 1u);
+        const platform::report::Document& doc = saidas[0].doc;
+        ASSERT_EQ(doc.pageCount(), 3);
+        EXPECT_EQ(doc.pages[0].texts().filter(QStringLiteral("Recebemos de")).size(), 1);
+        EXPECT_EQ(doc.pages[2].texts().filter(QStringLiteral("Recebemos de")).size(), recibo);
+    }
 }
 
 TEST_F(ComprovantesNFe, SoOsElegiveisSaoImpressosEAMensagemDizQuais)

@@ -246,10 +246,13 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
     abre([&](TF_eDoc& j) {
         int paginas = 0;
         bool falha = true;
+        QStringList textos;
         j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) {
             if (falha)
                 throw platform::db::Error(QStringLiteral("Impressora indisponível"));
-            paginas += r.run().pageCount();
+            const platform::report::Document doc = r.run();
+            paginas += doc.pageCount();
+            textos = doc.pages.at(0).texts();
         };
         marca(j, {7701, 7702});
         tui::dialogs().expect(MsgKind::Warning, "O CT-e 7701 Não esta com situação Autorizada! Por favor Verifique.");
@@ -259,6 +262,7 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
         marca(j, {7702});
         j.imprimeCartaFrete(true);
         EXPECT_EQ(paginas, 1);
+        EXPECT_TRUE(textos.contains("Pedágio") && textos.contains("100,00")) << "the toll the letter carries";
         EXPECT_EQ(impressoes(), 1);
         marca(j, {7702});
         tui::dialogs().expect(MsgKind::Confirmation, "Deseja imprimir a 2ª via?").answer(ModalResult::Yes);

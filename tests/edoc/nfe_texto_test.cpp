@@ -239,6 +239,10 @@ TEST_F(NFeTextoTest, StatementRulesOverChangedRows)
          {"UPDATE korva_ven.entidade SET codigo_pais = 5860, cep = NULL WHERE id_entidade = 9601",
           "UPDATE korva_mat.nota_entrada SET uf = 'EX', id_propriedade_rural = 9601 WHERE codigo_empresa = 2 AND nota_entrada = 8805"},
          "FE", -8805, "E05|AVENIDA PAULISTA|900| |BELA VISTA|9999999|EXTERIOR|SP| |5860|PARAGUAI|", true},
+        {"a supply item is described by its details before its material",
+         {"UPDATE korva_mat.item_entrada SET detalhes = 'SACO SOB MEDIDA 40X60 AZUL' WHERE codigo_material = 9601 AND sequencial_nota_entrada ="
+          " (SELECT sequencial_nota_entrada FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8801)"},
+         "ES", -8801, "I|9601| |SACO SOB MEDIDA 40X60 AZUL|39232190|", true},
         {"a farm with a CNPJ is the milk's company recipient",
          {"UPDATE korva_pec.propriedade_rural SET cnpj = '12.345.678/0001-95' WHERE id_propriedade_rural = 9601"},
          "EC", -8806, "E02|12345678000195|", true},

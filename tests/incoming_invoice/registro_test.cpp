@@ -5,8 +5,10 @@
 #include "incoming_invoice/NotaEntradaRegistro.h"
 
 #include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/bizdb/ServerDb.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -28,8 +30,11 @@ struct Notas {
     EstadoGravacao estado;
     double empresaLista = 1;
 
-    explicit Notas(double sequencial = -1)
+    // banco: the named database of another workstation (default: "Data_Base").
+    explicit Notas(double sequencial = -1, const QString& banco = QString())
     {
+        if (!banco.isEmpty())
+            q.setDatabaseName(banco);
         q.setSql(SQLNotaEntrada());
         MontaUpdNotaEntrada(upd);
         q.setUpdateObject(&upd);
@@ -516,4 +521,71 @@ TEST_F(RegistroNotaBanco, EmitenteDaChaveEhOFornecedorOuAPropriedadeRural)
             tui::dialogs().expect(MsgKind::Warning, "Divergencia entre Chave de Acesso e Informação Digitada na Nota");
         EXPECT_EQ(n.grava(), c.passa);
     }
+}
+
+namespace {
+
+// Two workstations on the demo invoices: the first saves invoice 1, then the second saves its
+// own reading of invoice 1 (refused, its changes kept) and its reading of invoice 2 (saved).
+// `a` is the connection of "Data_Base", `b` another one to the same database.
+void doisPostosNaMesmaNota(platform::db::Connection& a, platform::db::Connection& b)
+{
+    platform::db::Database segunda(QStringLiteral("Estacao_B"));
+    segunda.adopt(&b);
+    Notas primeiro(1), outro(1, segunda.alias()), outraNota(2, segunda.alias());
+    ASSERT_EQ(outro.q.recordCount(), 1);
+    const QString serieAntes = a.scalar(QStringLiteral("SELECT serie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1")).toString();
+
+    notaDePapel(primeiro);
+    primeiro.f("OBSERVACOES").setAsString(QStringLiteral("conferida pela estação A"));
+    ASSERT_TRUE(primeiro.grava());
+
+    notaDePapel(outro);
+    outro.f("SERIE").setAsString(QStringLiteral("Z"));
+    QString erro;
+    try {
+        outro.grava();
+    } catch (const platform::db::ChangedByAnotherUser& e) {
+        erro = e.message();
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O registro foi alterado por outro usuário depois de lido (campo OBSERVACOES)")))
+        << erro.toStdString();
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_FALSE(b.inTransaction());
+    EXPECT_TRUE(outro.q.updatesPending());
+    EXPECT_EQ(outro.f("SERIE").asString(), QStringLiteral("Z"));
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT observacoes || '/' || serie FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada = 1"))
+                  .toString(),
+              QStringLiteral("conferida pela estação A/") + serieAntes);
+
+    // Another invoice of the same workstation is no conflict; nor is the first's next save.
+    notaDePapel(outraNota);
+    outraNota.f("OBSERVACOES").setAsString(QStringLiteral("da estação B"));
+    EXPECT_TRUE(outraNota.grava());
+    primeiro.q.edit();
+    primeiro.f("OBSERVACOES").setAsString(QStringLiteral("conferida de novo"));
+    EXPECT_TRUE(primeiro.grava());
+    segunda.close();
+}
+
+} // namespace
+
+TEST_F(RegistroNotaBanco, DuasEstacoesGravandoAMesmaNotaNoArquivo)
+{
+    auto b = bizdb.openAnother();
+    b->session() = conn().session();
+    doisPostosNaMesmaNota(conn(), *b);
+}
+
+TEST(RegistroNotaServidor, DuasEstacoesGravandoAMesmaNotaNoServidor)
+{
+    if (!korva::test::ServerDb::available())
+        GTEST_SKIP() << korva::test::ServerDb::skipReason();
+    korva::test::ServerDb servidor;
+    auto a = servidor.open();
+    auto b = servidor.open();
+    platform::db::Database principal(QStringLiteral("Data_Base"));
+    principal.adopt(a.get());
+    doisPostosNaMesmaNota(*a, *b);
+    principal.close();
 }

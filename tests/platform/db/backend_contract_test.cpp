@@ -4,7 +4,10 @@
 // one is needed, in KORVA_PG_PASSWORD); without it they are skipped. Each process works in a
 // schema of its own, dropped at the end.
 #include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Server.h"
+#include "platform/db/UpdateSql.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -231,6 +234,16 @@ TEST_P(BackendContract, SequencesAndAutonomousWritesOutliveARollback)
     // One value per row however often the row names it.
     conn->execute(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) SELECT 1, S.SEQ_NOTA.NEXTVAL, S.SEQ_NOTA.NEXTVAL FROM DUAL"));
     EXPECT_EQ(text("SELECT COUNT(*) FROM S.ITEM WHERE ITEM = QTDE"), QStringLiteral("1"));
+    // Each row of each run its own value: two rows, run twice (the count restarts every run).
+    auto twice = conn->prepare(t("INSERT INTO S.ITEM (NOTA, ITEM, QTDE) SELECT 2, S.SEQ_NOTA.NEXTVAL, S.SEQ_NOTA.NEXTVAL"
+                                 " FROM S.NOTA WHERE ID IN (1, 2)"));
+    for (int run = 0; run < 2; ++run) {
+        twice->execute();
+        twice->reset();
+    }
+    EXPECT_EQ(text("SELECT COUNT(*) || '/' || COUNT(DISTINCT ITEM) || '/' || (MAX(ITEM) - MIN(ITEM)) FROM S.ITEM"
+                   " WHERE NOTA = 2 AND ITEM = QTDE"),
+              QStringLiteral("4/4/15"));
 }
 
 TEST_P(BackendContract, TwoWorkstationsLockingTheSameRow)
@@ -258,6 +271,203 @@ TEST_P(BackendContract, LoginsAndRoles)
     EXPECT_TRUE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("segredo")));
     EXPECT_FALSE(conn->proveLogin(QStringLiteral("MARIA"), QStringLiteral("errada")));
     EXPECT_FALSE(conn->proveLogin(QStringLiteral("NINGUEM"), QStringLiteral("segredo")));
+}
+
+// A query keeps the rows packed; what it gives back is what the statement gives, cell by cell.
+TEST_P(BackendContract, AQueryReadsWhatTheStatementReads)
+{
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (4, 'Ção ü', 123456789012.25,"
+                    " TO_DATE('29/02/2024 23:59:58', 'DD/MM/YYYY HH24:MI:SS'))"));
+    conn->execute(t("INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (5, ' ', 3, DATE '1899-12-30')"));
+    const char* sql = "SELECT ID, NOME, VALOR, DATA, NOME || '/' || ID JUNTO, DATA + 1 AMANHA FROM S.NOTA ORDER BY ID";
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    q.setDatabaseName(db.alias());
+    q.setSql(t(sql));
+    q.open();
+    auto st = conn->prepare(t(sql));
+    st->execute();
+    int rows = 0;
+    for (q.first(); !q.eof(); q.next(), ++rows) {
+        ASSERT_TRUE(st->next());
+        for (int c = 0; c < st->columnCount(); ++c) {
+            SCOPED_TRACE(QStringLiteral("linha %1, coluna %2").arg(rows).arg(st->columnName(c)).toStdString());
+            const Field& f = q.fieldByName(st->columnName(c));
+            EXPECT_EQ(f.isNull(), st->isNull(c));
+            EXPECT_EQ(f.value(), st->value(c));
+            EXPECT_EQ(f.asString(), q.fieldByName(st->columnName(c)).asString());
+        }
+    }
+    EXPECT_FALSE(st->next());
+    EXPECT_EQ(rows, 5);
+    q.locate(QStringLiteral("ID"), 4);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ção ü"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR")).asFloat(), 123456789012.25);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("AMANHA")).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 58)));
+    q.close();
+    db.close();
+}
+
+// A parameter given no value but a kind (a list's optional filter): "all rows" on both
+// engines, never a server that cannot tell the NULL's type.
+TEST_P(BackendContract, ANullParameterOfAKnownKindFiltersNothing)
+{
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    struct Case {
+        FieldKind kind;
+        const char* column;
+    };
+    for (const Case& c : {Case{FieldKind::Float, "ID"}, Case{FieldKind::Integer, "VALOR"}, Case{FieldKind::DateTime, "DATA"}}) {
+        SCOPED_TRACE(c.column);
+        Query q;
+        q.setDatabaseName(db.alias());
+        q.setSql(t("SELECT ID FROM S.NOTA WHERE (:P IS NULL OR %1 = :P) ORDER BY ID").arg(QString::fromLatin1(c.column)));
+        q.paramByName(QStringLiteral("P")).setKind(c.kind);
+        q.paramByName(QStringLiteral("P")).clear();
+        q.open();
+        EXPECT_EQ(q.recordCount(), 3);
+        q.close();
+    }
+    db.close();
+}
+
+// Two workstations read one invoice; the first saves. What the second's save does depends on
+// what the first changed: another user's change is never overwritten in silence.
+TEST_P(BackendContract, ASaveOverAChangeOfAnotherUserIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* otherUser;   // what the first workstation wrote meanwhile (nothing: "")
+        bool refused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ninguém mexeu", "", false, ""},
+        {"o mesmo campo", "UPDATE S.NOTA SET VALOR = 99 WHERE ID = 1", true, "alterado por outro usuário depois de lido (campo VALOR)"},
+        {"outro campo que a gravação escreve", "UPDATE S.NOTA SET NOME = 'Outro' WHERE ID = 1", true, "(campo NOME)"},
+        {"o mesmo valor que esta gravação escreve", "UPDATE S.NOTA SET VALOR = 20 WHERE ID = 1", false, ""},
+        {"um campo que a gravação não escreve", "UPDATE S.NOTA SET DATA = DATE '2025-01-01' WHERE ID = 1", false, ""},
+        {"a nota excluída", "BEGIN DELETE FROM S.ITEM WHERE NOTA = 1; DELETE FROM S.NOTA WHERE ID = 1; END;", true,
+         "excluído por outro usuário"},
+    };
+    auto other = open();
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->execute(t("BEGIN DELETE FROM S.ITEM WHERE NOTA = 1; DELETE FROM S.NOTA WHERE ID = 1;"
+                        " INSERT INTO S.NOTA (ID, NOME, VALOR, DATA) VALUES (1, 'Alfa', 10.5, DATE '2024-03-31'); END;"));
+        Query q;
+        UpdateSql up;
+        q.setDatabaseName(db.alias());
+        q.setSql(t("SELECT ID, NOME, VALOR, DATA FROM S.NOTA WHERE ID = 1"));
+        up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID"));
+        up.checkSQL().setText(t("SELECT NOME, VALOR FROM S.NOTA WHERE ID = :OLD_ID FOR UPDATE"));
+        q.setUpdateObject(&up);
+        q.setCachedUpdates(true);
+        q.open();
+        if (*c.otherUser) other->execute(t(c.otherUser));
+        q.edit();
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20);
+        QString error;
+        try {
+            q.applyUpdates();
+            q.commitUpdates();
+        } catch (const ChangedByAnotherUser& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(!error.isEmpty(), c.refused) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_FALSE(conn->inTransaction());
+        if (c.refused) {
+            // Nothing written, and the change stays pending for the user.
+            EXPECT_TRUE(q.updatesPending());
+            if (QString::fromUtf8(c.otherUser).startsWith(QLatin1String("UPDATE"))) {
+                EXPECT_NE(text("SELECT VALOR FROM S.NOTA WHERE ID = 1"), QStringLiteral("20"));
+            }
+        } else {
+            EXPECT_EQ(text("SELECT VALOR FROM S.NOTA WHERE ID = 1"), QStringLiteral("20"));
+        }
+        q.close();
+    }
+    db.close();
+}
+
+// The window saves the same invoice again: what the columns did to its last values (a
+// NUMBER(15,2) rounds, a DATE drops the milliseconds) is no other user's change.
+TEST_P(BackendContract, SavingTheSameRowAgainIsNoConflict)
+{
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    UpdateSql up;
+    q.setDatabaseName(db.alias());
+    q.setSql(t("SELECT ID, NOME, VALOR, DATA FROM S.NOTA WHERE ID = 1"));
+    up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = :NOME, VALOR = :VALOR, DATA = :DATA WHERE ID = :OLD_ID"));
+    up.checkSQL().setText(t("SELECT NOME, VALOR, DATA FROM S.NOTA WHERE ID = :OLD_ID FOR UPDATE"));
+    q.setUpdateObject(&up);
+    q.setCachedUpdates(true);
+    q.open();
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        q.edit();
+        q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Nome %1").arg(save));
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(20.004 + save);
+        q.fieldByName(QStringLiteral("DATA")).setAsDateTime(QDateTime(QDate(2024, 5, 2), QTime(10, 11, 12, 987)));
+        EXPECT_NO_THROW(q.applyUpdates());
+        q.commitUpdates();
+    }
+    EXPECT_EQ(text("SELECT NOME || '/' || VALOR FROM S.NOTA WHERE ID = 1"), QStringLiteral("Nome 2/22"));
+    q.close();
+    db.close();
+}
+
+// On the server the check locks the row: a second save waits for the first and then sees its
+// change, instead of both reading the old row and the last one winning.
+TEST_P(BackendContract, TwoSavesAtOnceOnTheServerOneWaitsAndIsRefused)
+{
+    if (GetParam() == Engine::Sqlite) GTEST_SKIP() << "o arquivo embutido tranca o banco inteiro na transação";
+    auto other = open();
+    Database first(QStringLiteral("Primeira_%1").arg(getpid())), second(QStringLiteral("Segunda_%1").arg(getpid()));
+    first.adopt(conn.get());
+    second.adopt(other.get());
+    auto editor = [&](Database& db, Query& q, UpdateSql& up, double valor) {
+        q.setDatabaseName(db.alias());
+        q.setSql(t("SELECT ID, NOME, VALOR FROM S.NOTA WHERE ID = 1"));
+        up.modifySQL().setText(t("UPDATE S.NOTA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID"));
+        up.checkSQL().setText(t("SELECT NOME, VALOR FROM S.NOTA WHERE ID = :OLD_ID FOR UPDATE"));
+        q.setUpdateObject(&up);
+        q.setCachedUpdates(true);
+        q.open();
+        q.edit();
+        q.fieldByName(QStringLiteral("VALOR")).setAsFloat(valor);
+    };
+    Query q1, q2;
+    UpdateSql up1, up2;
+    editor(first, q1, up1, 30);
+    editor(second, q2, up2, 40);
+    first.startTransaction();
+    q1.applyUpdates();   // holds the row until the commit
+    QString secondError;
+    std::thread secondSave([&] {
+        try {
+            q2.applyUpdates();
+        } catch (const Error& e) {
+            secondError = e.message();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first.commit();
+    secondSave.join();
+    EXPECT_TRUE(secondError.contains(QStringLiteral("alterado por outro usuário"))) << secondError.toStdString();
+    EXPECT_EQ(text("SELECT VALOR FROM S.NOTA WHERE ID = 1"), QStringLiteral("30"));
+    q1.close();
+    q2.close();
+    first.close();
+    second.close();
 }
 
 // No server needed: the address is refused before any connection is tried.

@@ -196,6 +196,32 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, ReportOnEmpty, ::testing::Values(
     EmptyCase{OnEmpty::NoPages, 0, {}},
     EmptyCase{OnEmpty::PageWithBands, 1, {"CABECALHO", "TITULO", "RESUMO", "1"}}));
 
+TEST(ReportLayout, ABandOnANewPageBreaksOnlyWhenItPrints)
+{
+    struct Caso {
+        bool visivel;
+        int paginas;
+    };
+    for (const Caso c : {Caso{true, 2}, Caso{false, 1}}) {
+        SCOPED_TRACE(c.visivel);
+        MemoryPipeline rows = namesPipeline(3);
+        Report r = simpleListing(rows);
+        r.summary.newPage = true;
+        r.summary.beforePrint = [&](Band& b) { b.visible = c.visivel; };
+        const Document doc = r.run();
+        ASSERT_EQ(doc.pageCount(), c.paginas);
+        if (c.visivel) {
+            EXPECT_FALSE(doc.pages[0].texts().contains("RESUMO"));
+            EXPECT_EQ(doc.pages[1].texts(), (QStringList{"CABECALHO", "RESUMO", "2"})) << "alone on its page, with the page bands";
+        }
+    }
+    MemoryPipeline vazio({"NOME"}, {});
+    Report r = simpleListing(vazio);
+    r.onEmpty = OnEmpty::PageWithBands;
+    r.summary.newPage = true;
+    EXPECT_EQ(r.run().pageCount(), 1) << "a page that holds only its page bands is reused";
+}
+
 TEST(ReportDevices, AReportWithoutPagesCannotBecomeAPdf)
 {
     korva::test::TempDir dir;
