@@ -144,6 +144,14 @@ private:
     // account-type and payment-type groups of the PIX pages (`finalidades`: the bank's DOC
     // purposes, Banrisul's list).
     void MontaControlesNomeados();
+    // Its parts, each over the instruction's data source.
+    void MontaContasFavorecido(platform::db::DataSource* ds);
+    void MontaServicosECamaras(platform::db::DataSource* ds);
+    void MontaPagamentoFgts(platform::db::DataSource* ds);
+    void MontaPaginasImposto(platform::db::DataSource* ds);
+    void MontaPaginasVeiculo(platform::db::DataSource* ds);
+    void MontaReferenciasTributo(platform::db::DataSource* ds);
+    void MontaContaPagfor(platform::db::DataSource* ds);
     // The construction's steps, in their order.
     void MontaTopo();
     void MontaAbasBanco();

@@ -186,54 +186,69 @@ const char* const kCamposConta[4] = {"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCI
                                      "DIGITO_CONTA_FORNECEDOR"};
 const char* const kRotulosConta[4] = {"Agência", "Dígito", "Conta Corrente", "Dígito"};
 
+// A named label appended to the layout of `pai`.
+ui::Label* rotuloNomeadoModalidade(QWidget* pai, const QString& nome, const QString& texto)
+{
+    auto* l = new ui::Label(pai, nome, texto);
+    pai->layout()->addWidget(l);
+    return l;
+}
+
 } // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
 {
     db::DataSource* ds = component<ui::DBEdit>(QStringLiteral("DBEdit2"))->dataSource();
-    auto pagina = [this](const char* nome) { return paginaOuPainel(*this, nome); };
-    auto rotulo = [](QWidget* pai, const QString& nome, const QString& texto) {
-        auto* l = new ui::Label(pai, nome, texto);
-        pai->layout()->addWidget(l);
-        return l;
-    };
+    MontaContasFavorecido(ds);
+    MontaServicosECamaras(ds);
+    MontaPagamentoFgts(ds);
+    MontaPaginasImposto(ds);
+    MontaPaginasVeiculo(ds);
+    MontaReferenciasTributo(ds);
+    MontaContaPagfor(ds);
+}
 
-    // The payee's account of the credit pages, each edit with its label.
+// The payee's account of the credit pages, each edit with its label.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaContasFavorecido(db::DataSource* ds)
+{
     for (const ContaCredito& c : kContas) {
-        QWidget* p = pagina(c.pagina);
+        QWidget* p = paginaOuPainel(*this, c.pagina);
         if (!p) continue;
         QWidget* linha = painelLinha(p, QStringLiteral("pnlConta") + QString::fromLatin1(c.pagina));
         for (int k = 0; k < 4; ++k) {
-            rotulo(linha, QString::fromLatin1(c.rotulos[k]), QString::fromUtf8(kRotulosConta[k]));
+            rotuloNomeadoModalidade(linha, QString::fromLatin1(c.rotulos[k]), QString::fromUtf8(kRotulosConta[k]));
             const QString nome = *c.edits[k] ? QString::fromLatin1(c.edits[k])
                                               : QString::fromLatin1(kCamposConta[k]) + QLatin1Char('_') + QString::fromLatin1(c.pagina);
             editNomeado(linha, nome, ds, kCamposConta[k]);
         }
     }
+}
 
-    // Service types and clearing houses of the credit and bills pages.
-    if (QWidget* p = pagina("TabCreditoCCBB")) {
+// Service types and clearing houses of the credit and bills pages.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaServicosECamaras(db::DataSource* ds)
+{
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCBB")) {
         QWidget* pn = painelLinha(p, QStringLiteral("pnlTipoServPagBB"));
         grupoNomeado(pn, "rgTipoServicoBB", "Tipo Serviço", ds, "FINALIDADE_DOC",
                      {{"20", "Pagamento Fornecedores"}, {"30", "Pagamento Salários"}, {"98", "Pagamentos Diversos"}});
     }
-    if (QWidget* p = pagina("TabCreditoCCItau")) grupoNomeado(p, "rgTipoServicoItau", "Tipo Serviço", ds, "FINALIDADE_DOC", kServicoItau);
-    if (QWidget* p = pagina("TabCreditoCCBradesco"))
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCItau")) grupoNomeado(p, "rgTipoServicoItau", "Tipo Serviço", ds, "FINALIDADE_DOC", kServicoItau);
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCBradesco"))
         grupoNomeado(p, "rgTipoServicoBradesco", "Tipo Serviço", ds, "FINALIDADE_DOC", kServicoBradesco);
     const std::pair<const char*, const char*> boletos[] = {{"TabDupBancariaBB", "rgTipoServicoDupBB"},
                                                            {"TabDupBancariaReal", "rgTipoServicoDupReal"},
                                                            {"TabDupBancariaItau", "rgTipoServicoDupItau"},
                                                            {"TabDupBancariaBradesco", "rgTipoServicoDupBradesco"}};
     for (const auto& [nomePagina, nomeGrupo] : boletos)
-        if (QWidget* p = pagina(nomePagina)) grupoNomeado(p, nomeGrupo, "Tipo Serviço", ds, "FINALIDADE_DOC", kServicoBoleto);
-    if (QWidget* p = pagina("TabCreditoCCUnb")) {
+        if (QWidget* p = paginaOuPainel(*this, nomePagina)) grupoNomeado(p, nomeGrupo, "Tipo Serviço", ds, "FINALIDADE_DOC", kServicoBoleto);
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCUnb")) {
         grupoNomeado(p, "rgCamaraCompensacaoUnb", "Câmara de Compensação", ds, "CODIGO_COMPENSACAO",
                      {{"5", "DOC"}, {"7", "TED"}, {"8", "TED Especial"}});
         grupoNomeado(p, "rgTipoServicoUnb", "Tipo Serviço", ds, "FINALIDADE_DOC",
                      {{"01", "Crédito em Conta Corrente"}, {"05", "Pagamento de Fornecedores"}, {"06", "Pagamento de Salários"},
                       {"07", "Pagamento de Títulos"}, {"10", "Ordem de Pagamento"}, {"11", "Cheque Administrativo"}});
     }
-    if (QWidget* p = pagina("TabCreditoCCSantander")) {
+    if (QWidget* p = paginaOuPainel(*this, "TabCreditoCCSantander")) {
         grupoNomeado(painelLinha(p, QStringLiteral("pnlTipoContaSantander")), "rgTipoContaSantander", "Tipo Conta", ds, "TIPO_CONTA",
                      {{"1", "Conta Corrente"}, {"2", "Conta Poupança"}});
         grupoNomeado(painelLinha(p, QStringLiteral("pnlCamaraCompensacaoSantander")), "rgCamaraCompensacaoSantander",
@@ -242,14 +257,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
         grupoNomeado(painelLinha(p, QStringLiteral("pnlTipoServicoSantander")), "rgTipoServicoSantander", "Tipo Serviço", ds,
                      "FINALIDADE_DOC", {{"20", "Pagamento Fornecedores"}, {"30", "Pagamento Salários"}, {"98", "Pagamentos Diversos"}});
     }
+}
 
-    // "Pagamento de FGTS": Banco do Brasil and Real on their bills pages, Sicoob, Sofisa and
-    // Banrisul on their pages of taxes with barcode.
+// "Pagamento de FGTS": Banco do Brasil and Real on their bills pages, Sicoob, Sofisa and
+// Banrisul on their pages of taxes with barcode.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPagamentoFgts(db::DataSource* ds)
+{
     for (const auto& [nomePagina, nome] : {std::pair{"TabDupBancariaBB", "ckPagFGTSBB"}, std::pair{"TabDupBancariaReal", "ckPagFGTSReal"},
                                            std::pair{"TbSContasTributosComCodigoBarrasSicoob", "CkBPgtoFGTSSicoob"},
                                            std::pair{"tabSofisaContasTributosComCodigoBarras", "cxDBCheckBox1"},
                                            std::pair{"tabBanrisulContasTributosComCodigoBarras", "cxDBCheckBox2"}}) {
-        QWidget* p = pagina(nomePagina);
+        QWidget* p = paginaOuPainel(*this, nomePagina);
         if (!p) continue;
         auto* ck = new ui::DBCheckBox(p, QString::fromLatin1(nome), QStringLiteral("Pagamento de FGTS"));
         ck->valueChecked = QStringLiteral("1");
@@ -259,19 +277,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
         p->layout()->addWidget(ck);
         ck->OnClick = [this] { PagamentoFgtsChange(); };
     }
+}
 
-    // The tax pages: period, FGTS, the panels of each role and the service type.
+// The tax pages: period, FGTS, the panels of each role and the service type.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasImposto(db::DataSource* ds)
+{
     for (const PaginaImposto& t : kImpostos) {
-        QWidget* p = pagina(t.pagina);
+        QWidget* p = paginaOuPainel(*this, t.pagina);
         if (!p) continue;
         const QString sufixo = QString::fromLatin1(t.sufixo);
         QWidget* exercicio = painelLinha(p, QString::fromLatin1(t.exercicio));
-        rotulo(exercicio, QString::fromLatin1(t.rotuloExercicio), QStringLiteral("Exercício (MMAAAA)"));
+        rotuloNomeadoModalidade(exercicio, QString::fromLatin1(t.rotuloExercicio), QStringLiteral("Exercício (MMAAAA)"));
         editNomeado(exercicio, QStringLiteral("dbeExercicio") + sufixo, ds, "EXERCICIO");
         QWidget* fgts = painelLinha(p, QStringLiteral("pnlFGTS") + sufixo);
-        rotulo(fgts, {}, QStringLiteral("Identificação do FGTS"));
+        rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Identificação do FGTS"));
         editNomeado(fgts, QStringLiteral("dbeIdFgts") + sufixo, ds, "ID_FGTS");
-        rotulo(fgts, {}, QStringLiteral("Lacre Conectividade Social"));
+        rotuloNomeadoModalidade(fgts, {}, QStringLiteral("Lacre Conectividade Social"));
         editNomeado(fgts, QStringLiteral("dbeLacre") + sufixo, ds, "NUMERO_LACRE_CONECT_SOCIAL");
         editNomeado(fgts, QStringLiteral("dbeDigitoLacre") + sufixo, ds, "DIGITO_LACRE_CONECT_SOCIAL")->setMaxLength(2);
         const QStringList papeis = QString::fromLatin1(t.papeis).split(u' ');
@@ -279,12 +300,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
             const QString prefixo = QString::fromLatin1(papel.prefixo);
             if (!papeis.contains(prefixo)) continue;
             QWidget* pn = painelLinha(p, prefixo + sufixo);
-            rotulo(pn, {}, QString::fromUtf8(papel.legenda));
+            rotuloNomeadoModalidade(pn, {}, QString::fromUtf8(papel.legenda));
             editNomeado(pn, QStringLiteral("dbe") + prefixo.mid(3) + sufixo, ds, papel.campo);
         }
         if (*t.referencia[0]) {
             QWidget* pn = painelLinha(p, QStringLiteral("pnlReferencia") + sufixo);
-            rotulo(pn, QString::fromLatin1(t.referencia[0]), QStringLiteral("Nº Referência (Tributo)"));
+            rotuloNomeadoModalidade(pn, QString::fromLatin1(t.referencia[0]), QStringLiteral("Nº Referência (Tributo)"));
             editNomeado(pn, QString::fromLatin1(t.referencia[1]), ds, "NUMERO_REFERENCIA_TRIBUTO");
         }
         QWidget* servico = painelLinha(p, QStringLiteral("pnlTipoServicoTributo") + sufixo);
@@ -294,17 +315,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
     }
     // The payment code of Itaú's and Bradesco's tax pages lives in its own panel.
     for (const char* nome : {"TabTributoItau", "TabTributoBradesco"})
-        if (QWidget* p = pagina(nome))
+        if (QWidget* p = paginaOuPainel(*this, nome))
             painelLinha(p, QString::fromLatin1(nome) == QLatin1String("TabTributoItau") ? QStringLiteral("pnlCodigoPagamento")
                                                                                          : QStringLiteral("pnlCodigoPagamentoBradesco"));
-    if (QWidget* p = pagina("TabTributoUnb")) {
+    if (QWidget* p = paginaOuPainel(*this, "TabTributoUnb")) {
         QWidget* pn = painelLinha(p, QStringLiteral("pnlTipoDocumentoTribUnb"));
-        rotulo(pn, {}, QStringLiteral("Tipo Documento"));
+        rotuloNomeadoModalidade(pn, {}, QStringLiteral("Tipo Documento"));
         editNomeado(pn, QStringLiteral("dbeTipoDocUnb"), ds, "TIPO_DOCUMENTO");
     }
     // The contributor of every tax page: kind, revenue code, identification and name.
     for (const ContribuintePagina& c : kContribuintes) {
-        QWidget* p = pagina(c.pagina);
+        QWidget* p = paginaOuPainel(*this, c.pagina);
         if (!p) continue;
         const QString sufixo = QString::fromLatin1(c.sufixo);
         QWidget* pn = painelLinha(p, QStringLiteral("pnlContribuinte") + sufixo);
@@ -312,17 +333,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
         grupoNomeado(pn, grupo.constData(), "Tipo Contribuinte", ds, "TIPO_CONTRIBUINTE", tiposContribuinte(c.cnpjUm));
         QWidget* dados = painelLinha(p, QStringLiteral("pnlDadosContribuinte") + sufixo);
         if (c.codigoReceita) {
-            rotulo(dados, {}, QStringLiteral("Código Receita (Tributo)"));
+            rotuloNomeadoModalidade(dados, {}, QStringLiteral("Código Receita (Tributo)"));
             editNomeado(dados, QStringLiteral("dbeCodReceita") + sufixo, ds, "CODIGO_RECEITA_TRIBUTO");
         }
-        rotulo(dados, {}, QStringLiteral("Identificação do Contribuinte"));
+        rotuloNomeadoModalidade(dados, {}, QStringLiteral("Identificação do Contribuinte"));
         editNomeado(dados, QStringLiteral("dbeIdContribuinte") + sufixo, ds, "ID_CONTRIBUINTE");
-        rotulo(dados, {}, QStringLiteral("Nome do Contribuinte"));
+        rotuloNomeadoModalidade(dados, {}, QStringLiteral("Nome do Contribuinte"));
         editNomeado(dados, QStringLiteral("dbeNomeContribuinte") + sufixo, ds, "NOME_CONTRIBUINTE");
     }
+}
 
-    // The vehicle-tax pages: period, vehicle and place; the instalment where the bank has one
-    // (Itaú and Bradesco also pay the DPVAT), Santander's new RENAVAM.
+// The vehicle-tax pages: period, vehicle and place; the instalment where the bank has one
+// (Itaú and Bradesco also pay the DPVAT), Santander's new RENAVAM.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaPaginasVeiculo(db::DataSource* ds)
+{
     struct Ipva {
         const char* pagina;
         const char* sufixo;
@@ -335,7 +359,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
                           {"TabIpvaSantander", "Santander", false, false, true},
                           {"TabIpvaBradeco", "Bradesco", true, true, false}};
     for (const Ipva& v : ipvas) {
-        QWidget* p = pagina(v.pagina);
+        QWidget* p = paginaOuPainel(*this, v.pagina);
         if (!p) continue;
         const QString sufixo = QString::fromLatin1(v.sufixo);
         QWidget* veiculo = painelLinha(p, QStringLiteral("pnlVeiculoIpva") + sufixo);
@@ -344,11 +368,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
                                 {"UF", "UF", "UNIDADE_FEDERATIVA"}, {"Código Município", "Municipio", "CODIGO_MUNICIPIO"},
                                 {"Placa", "Placa", "PLACA"}};
         for (const Campo& c : campos) {
-            rotulo(veiculo, {}, QString::fromUtf8(c.legenda));
+            rotuloNomeadoModalidade(veiculo, {}, QString::fromUtf8(c.legenda));
             editNomeado(veiculo, QStringLiteral("dbeIpva") + QString::fromLatin1(c.nome) + sufixo, ds, c.campo);
         }
         if (v.novoRenavam) {
-            rotulo(veiculo, {}, QStringLiteral("Novo Renavam"));
+            rotuloNomeadoModalidade(veiculo, {}, QStringLiteral("Novo Renavam"));
             editNomeado(veiculo, QStringLiteral("dbeIpvaNovoRenavam") + sufixo, ds, "NOVO_RENAVAM");
         }
         if (v.parcela) {
@@ -359,8 +383,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
                          "NUMERO_PARCELA_NOTIFICACAO", parcelas);
         }
     }
+}
 
-    // The tax pages of Banrisul, Sofisa and Sicoob: reference and period.
+// The tax pages of Banrisul, Sofisa and Sicoob: reference and period.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaReferenciasTributo(db::DataSource* ds)
+{
     struct ImpostoLista {
         const char* pagina;
         const char* referencia[2];
@@ -374,25 +401,28 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesNomeados()
         {"TbSTributoSicoob", {"Label310", "DBEdit189"}, {"LblExercicioSicoob", "DBEditExercicioSicoob"}},
     };
     for (const ImpostoLista& t : listas) {
-        QWidget* p = pagina(t.pagina);
+        QWidget* p = paginaOuPainel(*this, t.pagina);
         if (!p) continue;
         QWidget* ref = painelLinha(p, QStringLiteral("pnlReferencia") + QString::fromLatin1(t.pagina));
-        rotulo(ref, QString::fromLatin1(t.referencia[0]), QStringLiteral("Nº Referência (Tributo)"));
+        rotuloNomeadoModalidade(ref, QString::fromLatin1(t.referencia[0]), QStringLiteral("Nº Referência (Tributo)"));
         editNomeado(ref, QString::fromLatin1(t.referencia[1]), ds, "NUMERO_REFERENCIA_TRIBUTO");
         QWidget* ex = painelLinha(p, QStringLiteral("pnlExercicio") + QString::fromLatin1(t.pagina));
-        rotulo(ex, QString::fromLatin1(t.exercicio[0]), QStringLiteral("Exercício (MMAAAA)"));
+        rotuloNomeadoModalidade(ex, QString::fromLatin1(t.exercicio[0]), QStringLiteral("Exercício (MMAAAA)"));
         editNomeado(ex, QString::fromLatin1(t.exercicio[1]), ds, "EXERCICIO");
     }
+}
 
-    // Bradesco Pagfor: the payee's account type of a DOC/TED, and the DDA title's bank.
-    if (QWidget* p = pagina("TabSheet_doc"))
+// Bradesco Pagfor: the payee's account type of a DOC/TED, and the DDA title's bank.
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaContaPagfor(db::DataSource* ds)
+{
+    if (QWidget* p = paginaOuPainel(*this, "TabSheet_doc"))
         grupoNomeado(p, "AdrockDBRadioGroup1", "Tipo Conta", ds, "TIPO_CONTA",
                      {{"01", "Conta Corrente Individual"}, {"02", "Conta Poupança Individual"},
                       {"03", "Conta Depósito Judicial / Consignação Individual"}, {"11", "Conta Corrente Conjunta"},
                       {"12", "Conta Poupança Conjunta"}, {"13", "Conta Depósito Judicial / Consignação Conjunta"}});
-    if (QWidget* p = pagina("TabDDA")) {
+    if (QWidget* p = paginaOuPainel(*this, "TabDDA")) {
         QWidget* pn = painelLinha(p, QStringLiteral("Panel14"));
-        rotulo(pn, {}, QStringLiteral("Banco"));
+        rotuloNomeadoModalidade(pn, {}, QStringLiteral("Banco"));
         auto* nome = new ui::DBText(pn, QStringLiteral("DBTextBancoDDA"));
         nome->setDataSource(ds);
         nome->setDataField(QStringLiteral("BANCO_CREDITO"));
