@@ -319,7 +319,11 @@ struct GeradorTX2MDFe::Private {
         Q_TagsMDFeModalRodoviario{sqlModalRodoviario()}, Q_TagsMDFeCiotRodoviario{kSqlCiot}, Q_TagsMDFeCondutor{kSqlCondutor},
         Q_TagsMDFeReboque{sqlReboque()}, Q_TagsMDFeValePedagio{kSqlMdfeValePedagio}, Q_TagsMDFeContratante{kSqlContratante},
         Q_TagsMDFeSeguro{kSqlMdfeSeguro}, Q_TagsMDFeAverbacao{kSqlAverbacao}, Q_TagsMDFeInfPag{sqlInfPag()}, Q_TagsMDFeComp{kSqlComp},
-        Q_TagsMDFeInfPrazo{kSqlInfPrazo};
+        Q_TagsMDFeInfPrazo{kSqlInfPrazo},
+        Q_EmpresaModeloMDFe{QStringLiteral("SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM KORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE")},
+        // The note's date for the company's model in the environment (production 'P').
+        Q_VigenciaNotaTecnicaMDFe{QStringLiteral("SELECT korva_pdv.datavigencianotatecnica(:CODTECNICO, :VERSAO, :EMPRESA, :MODELO_DOCUMENTO,"
+                                                 " :AMBIENTE) AS DATA_VIGENCIA FROM DUAL")};
 
     // Every row of the query as one block.
     static void blocos(QStringList& lista, db::Query& q, const QString& abre, const QString& fecha)
@@ -355,16 +359,24 @@ GeradorTX2MDFe::~GeradorTX2MDFe() = default;
 QDateTime GeradorTX2MDFe::retornaVigenciaNotaTecnicaMDFe(const QString& codigo, const QString& versao, double id)
 {
     const QDateTime inicio(QDate(2021, 1, 1), QTime(0, 0));
-    db::Connection& c = db::mainConnection();
-    db::Query q(QStringLiteral("SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM KORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE"));
+    db::Query& q = d->Q_EmpresaModeloMDFe;
+    FechaMDFe f{q};
+    q.close();
     q.paramByName(QStringLiteral("ID_MDFE")).setAsFloat(id);
     q.open();
     if (q.isEmpty())
         return inicio;
     const QString letra = ambiente.trimmed().isEmpty() ? QStringLiteral("P") : ambiente.trimmed().left(1).toUpper();
-    const QDateTime data = dataVigenciaMDFe(c.scalar(QStringLiteral("SELECT korva_pdv.datavigencianotatecnica(:1, :2, :3, :4, :5) FROM DUAL"),
-                                                     {codigo, versao, q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
-                                                      q.fieldByName(QStringLiteral("MODELO")).asString(), letra}));
+    db::Query& v = d->Q_VigenciaNotaTecnicaMDFe;
+    FechaMDFe g{v};
+    v.close();
+    v.paramByName(QStringLiteral("CODTECNICO")).setAsString(codigo);
+    v.paramByName(QStringLiteral("VERSAO")).setAsString(versao);
+    v.paramByName(QStringLiteral("EMPRESA")).setValue(q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    v.paramByName(QStringLiteral("MODELO_DOCUMENTO")).setAsString(q.fieldByName(QStringLiteral("MODELO")).asString());
+    v.paramByName(QStringLiteral("AMBIENTE")).setAsString(letra);
+    v.open();
+    const QDateTime data = v.isEmpty() ? QDateTime() : dataVigenciaMDFe(v.fieldByName(QStringLiteral("DATA_VIGENCIA")).value());
     return data.isValid() ? data : inicio;
 }
 

@@ -556,6 +556,8 @@ void TF_eDoc::gerenciarRomaneio()
         p.BtnCancelaFormulario->setEnabled(false);
     }
     carregarModosNFe();
+    // The load's manifests on the MDF-e page beside it.
+    verificaMDFeRomaneioViagem(int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()), 0);
     showModal();
     if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
         p.Q_Romaneio.edit();
@@ -626,6 +628,10 @@ void paraCadaLinha(ui::Grid* g, db::Dataset& q, const QString& chave, const std:
 void TF_eDoc::b_SelecionarTodosClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        marcarTodosMDFe(1);
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;   // the CT-e, trip and MDF-e lists come with their pages
@@ -661,6 +667,10 @@ void TF_eDoc::b_SelecionarTodosClick()
 void TF_eDoc::b_DesmarcarTodosClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        marcarTodosMDFe(0);
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;
@@ -680,6 +690,10 @@ void TF_eDoc::b_DesmarcarTodosClick()
 void TF_eDoc::b_InverterSelecaoClick()
 {
     Private& p = *d;
+    if (paginaMDFeAtiva()) {
+        inverterSelecaoMDFe();
+        return;
+    }
     ui::TabSheet* a = p.PageControl1->activePage();
     if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
         return;
@@ -724,6 +738,8 @@ void TF_eDoc::btnEnviaClick()
     exigeProcessoComControle(*this, QStringLiteral("o Envio do Documento Fiscal"));
     BotoesNFeDesabilitados desabilitados(*this);
     enviarFacade();
+    if (d->TabSheetRomaneio->tabVisible())
+        EnviarEmailTransportadora(selecionarNFe());
 }
 
 void TF_eDoc::btnResolveClick()

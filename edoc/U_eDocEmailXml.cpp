@@ -59,6 +59,8 @@ struct BotoesEmailXmlDesabilitados {
 void TF_eDoc::btnReenviaClick()
 {
     reenviarEmailFacade();
+    if (d->TabSheetRomaneio->tabVisible())
+        EnviarEmailTransportadora(selecionarNFe());
 }
 
 void TF_eDoc::btnExportaClick()
@@ -94,6 +96,10 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 
 void TF_eDoc::reenviarEmailFacade()
 {
+    if (paginaMDFeAtiva()) {
+        reenviarEmailMDFeFacade();
+        return;
+    }
     BotoesEmailXmlDesabilitados botoes(*this);
     verificaSelecaoReenviarEmail(selecionarNFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"), ui::Buttons::YesNo)
@@ -163,6 +169,10 @@ void TF_eDoc::reenviarEmailNFe(const QString& chave, const QString& nome_destina
 
 void TF_eDoc::exportarXmlFacade()
 {
+    if (paginaMDFeAtiva()) {
+        exportarXmlMDFeFacade();
+        return;
+    }
     BotoesEmailXmlDesabilitados botoes(*this);
     verificaSelecaoExportaXml(selecionarNFe());
     if (ui::dialogs().confirm(QStringLiteral("Deseja realmente Exportar o XML?"), ui::Buttons::YesNo) != ui::ModalResult::Yes)

@@ -13,6 +13,10 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
+    if (paginaMDFeAtiva()) {
+        enviarMDFe(selecionarMDFe());
+        return;
+    }
     if (abaCTeAtiva()) {
         enviarCTe(selecionarCTe());
         return;
@@ -22,6 +26,10 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
+    if (paginaMDFeAtiva()) {
+        resolverMDFe(selecionarMDFe());
+        return;
+    }
     if (abaCTeAtiva()) {
         resolverCTeSelecionados(selecionarCTe());
         return;
@@ -35,7 +43,9 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (abaCTeAtiva())
+        if (paginaMDFeAtiva())
+            consultarStatusMDFe();
+        else if (abaCTeAtiva())
             consultarStatusServicoCTe();
         else
             consultarStatusServico();
@@ -48,6 +58,10 @@ void TF_eDoc::atualizarStatusFacade()
 
 void TF_eDoc::alterarModoFacade()
 {
+    if (paginaMDFeAtiva()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
+        return;
+    }
     if (abaCTeAtiva()) {
         alterarModoCTe(d->comboModo->currentText());
         return;
@@ -63,6 +77,10 @@ void TF_eDoc::cancelarFacade()
         TF_eDoc* j;
         ~Reabilita() { j->habilitaBotoesNFe(true); }
     } reabilita{this};
+    if (paginaMDFeAtiva()) {
+        cancelarMDFeFacade();
+        return;
+    }
     if (abaCTeAtiva()) {
         try {
             habilitaBotoesNFe(false);

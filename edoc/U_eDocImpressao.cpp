@@ -216,6 +216,10 @@ QString TF_eDoc::baixarPdfNFe(const QString& chave)
 void TF_eDoc::previewFacade()
 {
     try {
+        if (paginaMDFeAtiva()) {
+            previewMDFe();
+            return;
+        }
         if (abaCTeAtiva()) {
             previewCTe();
             return;

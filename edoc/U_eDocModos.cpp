@@ -82,7 +82,7 @@ void TF_eDoc::comboModoChange()
 void TF_eDoc::comboModoCloseUp()
 {
     Private& p = *d;
-    if (!vPermiteContigenciaFSDA && p.comboModo->currentIndex() == 1) {
+    if (!vPermiteContigenciaFSDA && !paginaMDFeAtiva() && p.comboModo->currentIndex() == 1) {
         p.comboModo->setCurrentIndex(0);
         ui::dialogs().warning(QStringLiteral("O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais."));
         return;

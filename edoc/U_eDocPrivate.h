@@ -79,6 +79,7 @@ struct TF_eDoc::Private {
     edoc::GeradorTX2CTe geradorCTe;
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
+    std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
     // The DACTE conference reports: the header prints counted, the logo loaded once per run.
     int contadorDacte = 0;
     bool logoDacteCarregado = false;

@@ -276,7 +276,8 @@ QString TextoParaImportar(const QString& documento)
 void AbreGerenciadorEDoc(const QString& documento)
 {
     const QString tipo = documento.section(u':', 0, 0).trimmed().toLower();
-    // nfe:ID, cte:ID[,ID...] (key 15, the CT-e tab) or viagem:ID (key 14, the trip tab).
+    // nfe:ID, cte:ID[,ID...] (key 15, the CT-e tab), viagem:ID (key 14, the trip tab) or
+    // mdfe:ID[,ID...] (key 16, the MDF-e tab).
     QList<int> ids;
     for (const QString& parte : documento.section(u':', 1).split(u',')) {
         bool ok = false;
@@ -287,10 +288,11 @@ void AbreGerenciadorEDoc(const QString& documento)
         }
         ids << id;
     }
-    const bool valido = !ids.isEmpty() && (tipo == QLatin1String("cte") || ids.size() == 1)
-                        && (tipo == QLatin1String("nfe") || tipo == QLatin1String("cte") || tipo == QLatin1String("viagem"));
+    const bool varios = tipo == QLatin1String("cte") || tipo == QLatin1String("mdfe");
+    const bool valido = !ids.isEmpty() && (varios || ids.size() == 1)
+                        && (tipo == QLatin1String("nfe") || varios || tipo == QLatin1String("viagem") || tipo == QLatin1String("romaneio"));
     if (!valido)
-        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...] ou viagem:ID, não \"%1\"").arg(documento));
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...], viagem:ID, mdfe:ID[,ID...] ou romaneio:ID, não \"%1\"").arg(documento));
     F_eDoc = new TF_eDoc(nullptr);
     struct Libera {
         ~Libera()
@@ -305,12 +307,17 @@ void AbreGerenciadorEDoc(const QString& documento)
         F_eDoc->gerenciarNFe(ids.first());
         return;
     }
-    const int chave = tipo == QLatin1String("cte") ? 15 : 14;
+    // romaneio:ID: the load's NF-e (key 14) on the load page, with its manifests beside it.
+    const int chave = tipo == QLatin1String("cte") ? 15 : tipo == QLatin1String("mdfe") ? 16 : 14;
     LimpaClausulaIn(chave);
     for (int id : ids)
         InsereClausulaIn(chave, id);
     if (tipo == QLatin1String("cte"))
         F_eDoc->gerenciarCTe();
+    else if (tipo == QLatin1String("mdfe"))
+        F_eDoc->gerenciarMDFe();
+    else if (tipo == QLatin1String("romaneio"))
+        F_eDoc->gerenciarRomaneio();
     else
         F_eDoc->gerenciarViagem();
     LimpaClausulaIn(chave);

@@ -6,8 +6,8 @@
 // load 5001's two authorised NF-e 15001 and 15002 unloaded in SAO PAULO, vehicle HTK2B45
 // with a trailer, driver MARIA, insurance with an endorsement, a freight payment in two
 // instalments) → "Envia" → the demo manager authorises it (green "MDFe: 5801 : Resultado"
-// line); manifest 5802 (authorised, with CT-e 7702) → "Encerra" closes it, "Condutor" adds a
-// second driver. Carrier 1 is told by e-mail (text 58) which NF-e travel on load 5001.
+// line); manifest 5802 (authorised, with CT-e 7702) → "Encerra" closes it, "Incluir Condutor"
+// adds driver 58 (JOSE CARLOS PEREIRA, of the drivers' function 58). Carrier 1 is told by e-mail (text 58) which NF-e travel on load 5001.
 #include "bizdb/demo/Demo.h"
 
 #include <QDate>
@@ -121,6 +121,13 @@ void edocMDFe(platform::db::Connection& c)
         " VALUES ('2021.002', '1.02', '58', DATE '2021-10-04', DATE '2021-08-02')",
         "INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"
         " VALUES ('2022.001', '1', '58', DATE '2023-04-03', DATE '2023-02-01')",
+        // the drivers a manifest may add: the employees of function 58
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, codigo_entidade) VALUES"
+        " (5801, 'JOSE CARLOS PEREIRA', 'F', '39053344705', 'MS', 'CAMPO GRANDE', 1, 5801)",
+        "INSERT INTO korva_rh.funcionario (codigo_funcionario, nome, id_entidade, codigo_empresa, ativo, codigo_funcao) VALUES"
+        " (58, 'JOSE CARLOS PEREIRA', 5801, 1, 1, 58)",
+        "UPDATE korva_rh.funcionario SET codigo_funcao = 58 WHERE codigo_funcionario = 2",
+        "UPDATE korva.config_korva SET codigo_funcao_motorista = 58",
         "UPDATE korva_fis.empresa SET mail_faturamento_saida = 'faturamento@valeverde.com.br' WHERE codigo_empresa = 1",
     };
     for (const char* l : linhas)

@@ -276,3 +276,7 @@ CREATE TABLE korva.parametros_usuario_2via (
 -- The price table (korva_ven.item_tabela_preco) whose prices are the tax-guide ("pauta
 -- fiscal") prices the sale invoices' NF-e text names when an item is sold below them.
 ALTER TABLE korva.config_korva ADD (tabela_pauta NUMBER(10));
+
+-- ============================================================ edoc_mdfe
+-- The employees' function of the drivers (korva_rh.funcionario.codigo_funcao).
+ALTER TABLE korva.config_korva ADD codigo_funcao_motorista NUMBER(5);

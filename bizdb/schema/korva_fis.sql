@@ -1339,13 +1339,15 @@ CREATE TABLE korva_fis.mdfe_lacre (
   lacre         VARCHAR2(20)
 );
 
--- The drivers; one added after the authorisation is an accepted driver-inclusion event.
+-- The drivers; one added after the authorisation is an accepted driver-inclusion event,
+-- numbered by SEQUENCIA_EVENTO (1, 2, ... per manifest; null for the drivers typed before).
 CREATE TABLE korva_fis.mdfe_motorista (
   id_mdfe_motorista NUMBER(10) PRIMARY KEY,
   id_mdfe           NUMBER(10) NOT NULL,
   id_entidade       NUMBER(10),
   nome              VARCHAR2(100),
-  cpf               VARCHAR2(14)
+  cpf               VARCHAR2(14),
+  sequencia_evento  NUMBER(3)
 );
 
 CREATE SEQUENCE korva_fis.sq_mdfe_motorista START WITH 1000;

@@ -35,3 +35,8 @@ CREATE TABLE korva_rh.parametro_pagamento_inss (
   codigo                       NUMBER(6) NOT NULL,
   descricao                    VARCHAR2(400)
 );
+
+-- ============================================================ edoc_mdfe
+-- The employee's function; the drivers a manifest may add are the employees of the
+-- installation's driver function (korva.config_korva.codigo_funcao_motorista).
+ALTER TABLE korva_rh.funcionario ADD codigo_funcao NUMBER(5);

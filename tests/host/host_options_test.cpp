@@ -33,6 +33,11 @@ TEST(HostOptions, OpensThePrintingWindowsWithTheirArguments)
     HostOptions l;
     ASSERT_FALSE(parseHostOptions({"--layouts-nota-fiscal"}, l).has_value());
     EXPECT_EQ(l.documentWindow, "layouts-nota-fiscal");
+    HostOptions e;
+    ASSERT_FALSE(parseHostOptions({"--edoc", "mdfe:5801,5802"}, e).has_value());
+    EXPECT_EQ(e.edoc, "mdfe:5801,5802");
+    ASSERT_FALSE(parseHostOptions({"--edoc", "romaneio:5001"}, e).has_value());
+    EXPECT_EQ(e.edoc, "romaneio:5001");
 }
 
 TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
@@ -54,6 +59,8 @@ TEST(HostOptions, RefusesBadInputWithTheOptionNamed)
         {{"--layout", "ex_imprime_nota_entrada_velmora"}, "--layout, --output e --queue precisam de --print-invoice N"},
         {{"--documentos-cte"}, "--documentos-cte precisa de um valor"},
         {{"--certificado"}, "--certificado precisa de um valor"},
+        {{"--edoc", "mdfe:"}, "mdfe:ID[,ID...] (ID_MDFE)"},
+        {{"--edoc", "mdfe:5801,x"}, "mdfe:ID[,ID...] (ID_MDFE)"},
     };
     for (const auto& c : cases) {
         HostOptions o;

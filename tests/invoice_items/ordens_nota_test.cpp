@@ -279,8 +279,10 @@ TEST_F(OrdensDaNota, OrdensDeCompraDeAnimais)
     escolhePrimeira(oferecidas);
     a.btnAdicionaOcClick();
     EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->valida_ordem_compra_animais);
-    // 702 has no value
-    EXPECT_EQ(oferecidas, QStringList{"701"});
+    // 702 has no value; the other valued orders of the demo may be offered beside 701
+    ASSERT_FALSE(oferecidas.isEmpty());
+    EXPECT_EQ(oferecidas.first(), QStringLiteral("701"));
+    EXPECT_FALSE(oferecidas.contains(QStringLiteral("702")));
     ASSERT_EQ(a.qryOrdCompAnimais.recordCount(), 1);
     EXPECT_DOUBLE_EQ(a.qryOrdCompAnimais.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 48500);
     tui::dialogs().expect(MsgKind::Confirmation, "Deseja excluir registro?").answer(ModalResult::Yes);

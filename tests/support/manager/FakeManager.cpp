@@ -1,4 +1,5 @@
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/FakeManagerMDFe.h"
 
 #include "platform/report/Document.h"
 #include "platform/report/Render.h"
@@ -81,6 +82,7 @@ struct FakeManager::Private {
     std::map<QString, std::deque<RespostaManager>> roteiro;
     QList<RequisicaoManager> requisicoes;
     FakeManager* dono = nullptr;
+    std::unique_ptr<FakeMDFe> mdfe;
 
     bool autentica(RequisicaoManager& r) const
     {
@@ -380,6 +382,8 @@ struct FakeManager::Private {
             // A document the server holds: its DANFE, drawn as a PDF page.
             if (const DocumentoManager* held = doc(operacao.section(u'.', 0, 0)))
                 return RespostaManager{200, danfe(*held), false};
+            if (const std::optional<DocumentoManager> manifesto = mdfe->comoDocumento(operacao.section(u'.', 0, 0)))
+                return RespostaManager{200, danfe(*manifesto), false};
             return RespostaManager{200, pdfDeTeste("cupom " + operacao.toUtf8()), false};
         }
         if (tipo == QLatin1String("printmanager"))
@@ -629,6 +633,12 @@ struct FakeManager::Private {
             if (tratada)
                 return n;
         }
+        if (tipo == QLatin1String("mdfe")) {
+            bool tratada = false;
+            RespostaManager n = mdfe->responde(r, operacao, tratada);
+            if (tratada)
+                return n;
+        }
         if (tipo == QLatin1String("cte")) {
             bool tratada = false;
             RespostaManager n = cte(r, operacao, tratada);
@@ -737,6 +747,7 @@ FakeManager::FakeManager() : FakeManager(0) {}
 FakeManager::FakeManager(int porta) : d(std::make_unique<Private>(porta))
 {
     d->dono = this;
+    d->mdfe = std::make_unique<FakeMDFe>(*this);
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };
     d->servidor.server().Get(R"(/.*)", atende);
     // Posts are read whole by the fake itself: the HTTP layer refuses form bodies above
@@ -755,6 +766,8 @@ FakeManager::FakeManager(int porta) : d(std::make_unique<Private>(porta))
 }
 
 FakeManager::~FakeManager() = default;
+
+FakeMDFe& FakeManager::mdfe() { return *d->mdfe; }
 
 QString FakeManager::host() const { return QStringLiteral("127.0.0.1"); }
 QString FakeManager::porta() const { return QString::number(d->servidor.port()); }

@@ -27,6 +27,8 @@
 
 namespace korva::test {
 
+class FakeMDFe;
+
 struct CredencialManager {
     QString cnpj, grupo, usuario, senha;
 };
@@ -112,6 +114,9 @@ public:
     QString satStatusCancelamento = QStringLiteral("07000");
     QStringList textosSat() const;     // the SAT's TX2 texts received, decoded
     QStringList impressoes() const;    // the print requests' queries
+
+    // ---- the MDF-e road ("/mdfe/..."): tests/support/manager/FakeManagerMDFe.h
+    FakeMDFe& mdfe();
 
     QList<RequisicaoManager> requisicoes() const;
     QList<DocumentoManager> documentos() const;

@@ -11,6 +11,7 @@
 // an NF-e in processing is held as received (a resolve authorises it), an authorised one
 // with its protocol and XML, a cancelled one as cancelled.
 #include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/FakeManagerMDFe.h"
 #include "tests/support/soap/FakeAverbacao.h"
 
 #include "bizdb/BizDb.h"
@@ -155,6 +156,33 @@ int main(int argc, char** argv)
             return std::nullopt;
         }
         return d;
+    };
+    // A manifest of the company the server does not hold yet: an authorised, closed or
+    // cancelled one as the database has it; one in processing as received.
+    manager->mdfe().desconhecido = [&](const QString& chave) -> std::optional<korva::test::ManifestoManager> {
+        platform::db::Connection* c = abre();
+        if (!c)
+            return std::nullopt;
+        const QString sql = QStringLiteral("SELECT %1 FROM korva_fis.mdfe WHERE chave_acesso = :1");
+        const QString situacao = c->scalar(sql.arg(QStringLiteral("situacao_mdfe")), {chave}).toString();
+        korva::test::ManifestoManager m;
+        m.chave = chave;
+        m.numero = c->scalar(sql.arg(QStringLiteral("TO_CHAR(numero_mdfe)")), {chave}).toString();
+        m.serie = c->scalar(sql.arg(QStringLiteral("TO_CHAR(serie)")), {chave}).toString();
+        m.protocolo = c->scalar(sql.arg(QStringLiteral("numero_protocolo")), {chave}).toString();
+        m.dataAutorizacao = c->scalar(sql.arg(QStringLiteral("TO_CHAR(data_autorizacao, 'DD/MM/YYYY HH24:MI:SS')")), {chave}).toString();
+        if (situacao == QLatin1String("A") || situacao == QLatin1String("E") || situacao == QLatin1String("C")) {
+            m.situacao = situacao == QLatin1String("A") ? QStringLiteral("AUTORIZADA")
+                         : situacao == QLatin1String("E") ? QStringLiteral("ENCERRADA") : QStringLiteral("CANCELADA");
+            m.xml = c->scalar(sql.arg(QStringLiteral("arquivo_mdfe")), {chave}).toString();
+        } else if (situacao == QLatin1String("P")) {
+            m.situacao = QStringLiteral("ENVIADA");
+            m.cstat = QStringLiteral("103");
+            m.motivo = QStringLiteral("Lote recebido com sucesso");
+        } else {
+            return std::nullopt;
+        }
+        return m;
     };
     // The insurer's endorsement service beside it, on the next port: korva-host reaches it
     // with KORVA_AVERBACAO_ATM_HOST set to the address printed.
