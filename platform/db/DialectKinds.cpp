@@ -261,8 +261,8 @@ FieldKind Translator::inferKind(const Nodes& item)
 }
 
 // The declared kind of a column reference ("col", "alias.col", "schema.table" quoted then
-// ".col"): through the alias or the tables of the select it stands in, else the first table
-// of the statement that has such a column.
+// ".col"): through the alias or the tables of the select it stands in, else the tables of the
+// statement that have such a column, when they agree.
 FieldKind Translator::columnReferenceKind(const Nodes& item)
 {
     const QString column = item.back().tok.text;
@@ -281,11 +281,17 @@ FieldKind Translator::columnReferenceKind(const Nodes& item)
             if (k != FieldKind::Unknown) return k;
         }
     }
+    // Else every table of the statement that has such a column must agree on its kind: a column
+    // of a derived table, named in two tables of different kinds, stays unknown rather than
+    // taking the kind of whichever table the set happens to give first.
+    FieldKind found = FieldKind::Unknown;
     for (const QString& t : std::as_const(m_tables)) {
         const FieldKind k = kindOfDeclaredType(m_ctx.columnType(t, column));
-        if (k != FieldKind::Unknown) return k;
+        if (k == FieldKind::Unknown) continue;
+        if (found != FieldKind::Unknown && k != found) return FieldKind::Unknown;
+        found = k;
     }
-    return FieldKind::Unknown;
+    return found;
 }
 
 // The tables a select (one arm) reads at its own level, with their aliases.

@@ -270,6 +270,23 @@ TEST_F(Dialect, ColumnKindsFollowTheDeclaredTypeAlsoThroughViewsAndSubqueries)
     EXPECT_EQ(sized->columnSize(0), 40);
 }
 
+// A column of a derived table named in two tables of different kinds takes no kind from
+// either, so an expression over it is typed by its own values the same way in every process.
+TEST_F(Dialect, DerivedTableColumnNamedByTwoTablesOfDifferentKindsIsTypedByTheExpression)
+{
+    conn->execute(QStringLiteral("CREATE TABLE korva_mat.numero_inteiro (numero NUMBER(10))"));
+    conn->execute(QStringLiteral("CREATE TABLE korva_mat.numero_texto (numero VARCHAR2(10 CHAR))"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.numero_inteiro VALUES (7)"));
+    conn->execute(QStringLiteral("INSERT INTO korva_mat.numero_texto VALUES (NULL)"));
+    auto st = conn->prepare(QStringLiteral(
+        "SELECT NVL(CASE WHEN I.numero > 0 THEN D.numero ELSE 'X' END, 'SN') n FROM korva_mat.numero_inteiro I,"
+        " (SELECT numero FROM korva_mat.numero_texto) D"));
+    st->execute();
+    EXPECT_EQ(st->columnKind(0), FieldKind::Text);
+    ASSERT_TRUE(st->next());
+    EXPECT_EQ(st->value(0).toString(), QStringLiteral("SN"));
+}
+
 // A compound select is typed from all its arms, never from the first row read: a money
 // column whose first row is a whole number keeps the cents of the rows after it.
 TEST_F(Dialect, CompoundSelectColumnsAreTypedFromEveryArm)
