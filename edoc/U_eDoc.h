@@ -265,6 +265,8 @@ public:
     void cancelarCTe(const QString& chave, double id_cte, const QString& numero);
     void gerenciaCancelamentoCTe(platform::db::Query& ctes);
     void Q_CteAfterOpen(platform::db::Dataset& q);
+    // A row of another trip on the trip page: that trip's manifests on the MDF-e page.
+    void Q_ViagemAfterScroll();
 
     // ---- MDF-e road (U_eDocMDFe.cpp): the MDF-e page on the manifests the caller stored
     // under key 16 of KORVA.CLAUSULA_IN (closed for typing), its list, status and modes,

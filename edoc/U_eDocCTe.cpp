@@ -43,20 +43,28 @@ const QString kSqlCTeAvulso = QStringLiteral("SELECT") + kColunasListaCTe + QStr
                                   " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 15) AND NVL(C.FECHADO, 0) = 1"
                                   " ORDER BY C.NUMERO_DOCUMENTO");
 
-// The trip tab: the closed CT-e of the trips under key 14, through the trips' orders.
-const QString kSqlViagemCTe = QStringLiteral("SELECT") + kColunasListaCTe + QStringLiteral(", VP.ID_CTE_VIAGEM"
-                                                                                                    " FROM KORVA_FIS.CTE C"
-                                                                                                    " JOIN KORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = C.ID_CTE")
-                              + kJuncoesListaCTe + QStringLiteral(
-                                  " WHERE VP.ID_CTE_VIAGEM IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14)"
-                                  "   AND NVL(C.FECHADO, 0) = 1 ORDER BY 3, C.SERIE, C.NUMERO_DOCUMENTO");
+// The trip tab: the closed CT-e of the trips under key 14, reached through a trip's orders or
+// naming the trip themselves, whose company has the CNPJ of the trip's issuer.
+const QString kSqlViagemCTe =
+    QStringLiteral("SELECT") + kColunasListaCTe
+    + QStringLiteral(", VC.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C"
+                     "  JOIN (SELECT VP.ID_CTE, VP.ID_CTE_VIAGEM FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP"
+                     "        UNION SELECT C2.ID_CTE, C2.ID_CTE_VIAGEM FROM KORVA_FIS.CTE C2 WHERE C2.ID_CTE_VIAGEM IS NOT NULL) VC"
+                     "    ON VC.ID_CTE = C.ID_CTE"
+                     "  JOIN KORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VC.ID_CTE_VIAGEM"
+                     "  JOIN KORVA_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.ID_EMITENTE")
+    + kJuncoesListaCTe
+    + QStringLiteral(" WHERE VC.ID_CTE_VIAGEM IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14)"
+                     "   AND NVL(C.FECHADO, 0) = 1 AND KORVA.SO_NUMERO(E.CGC) = KORVA.SO_NUMERO(EV.CPF_CNPJ)"
+                     " ORDER BY 3, C.SERIE, C.NUMERO_DOCUMENTO");
 
 const QString kSqlCTeSelecionado = QStringLiteral(
     "SELECT C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, NVL(C.ESPECIE, 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,"
     "       C.CHAVE_ACESSO, NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO, NVL(C.FECHADO, 0) FECHADO, C.ID_ENTIDADE_TOMADOR,"
     "       NVL(K.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,"
     "       (SELECT MIN(F.SEQUENCIAL_CARTA_FRETE) FROM KORVA_FIS.CTE_CARTA_FRETE F WHERE F.ID_CTE = C.ID_CTE) SEQUENCIAL_CARTA_FRETE,"
-    "       (SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE) ID_CTE_VIAGEM,"
+    "       NVL((SELECT MIN(VP.ID_CTE_VIAGEM) FROM KORVA_FIS.CTE_VIAGEM_PEDIDO VP WHERE VP.ID_CTE = C.ID_CTE), C.ID_CTE_VIAGEM)"
+    "       ID_CTE_VIAGEM,"
     "       CASE WHEN EXISTS (SELECT 1 FROM KORVA_FIS.CTE_CARTA_FRETE F JOIN KORVA_FIS.CTE_CARTA_FRETE_EMISSAO I"
     "            ON I.SEQUENCIAL_CARTA_FRETE = F.SEQUENCIAL_CARTA_FRETE WHERE F.ID_CTE = C.ID_CTE) THEN 1 ELSE 0 END IMPRESSA"
     "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
@@ -159,6 +167,12 @@ void TF_eDoc::criaAbasCTe()
     p.Q_Cte.setSql(kSqlCTeAvulso);
     p.Q_Viagem.setSql(kSqlViagemCTe);
     p.Q_CTeSelecionado.setSql(kSqlCTeSelecionado);
+    // Moving to a row of another trip shows that trip's manifests on the MDF-e page; walking
+    // the rows to collect the ticked ones is no move.
+    p.Q_Viagem.afterScroll = [this](db::Dataset& q) {
+        if (!q.controlsDisabled())
+            ui::firewall([&] { Q_ViagemAfterScroll(); });
+    };
     for (db::Query* q : {&p.Q_Cte, &p.Q_Viagem}) {
         q->setCachedUpdates(true);
         // A row ticked or unticked by the user: the toolbar follows the ticked CT-e's species.
@@ -233,13 +247,27 @@ void TF_eDoc::abreCTe(bool viagem)
     VerificaVencimentoCertificado(QStringLiteral("cte"));
     carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     carregarModosCTe();
-    // The trip's manifests on the MDF-e page beside it.
+    // The first trip's manifests on the MDF-e page beside it (opening the list has shown
+    // them already, unless its row named no trip).
     if (viagem)
-        verificaMDFeRomaneioViagem(0, int(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()));
+        Q_ViagemAfterScroll();
     p.Panel1->setVisible(true);
     p.pnlGerenciador->setVisible(true);
     p.Pnl_Impressao->setVisible(false);
     showModal();
+}
+
+void TF_eDoc::Q_ViagemAfterScroll()
+{
+    Private& p = *d;
+    // The load page lists its own trips' CT-e with its own manifests.
+    if (p.TabSheetRomaneio->tabVisible() || !p.Q_Viagem.active() || p.Q_Viagem.isEmpty())
+        return;
+    const int viagem = int(p.Q_Viagem.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
+    if (viagem == p.v_sequencial_viagem_selecionada)
+        return;
+    p.v_sequencial_viagem_selecionada = viagem;
+    verificaMDFeRomaneioViagem(0, viagem);
 }
 
 void TF_eDoc::gerenciarCTe()
@@ -267,6 +295,11 @@ void marcaCTeDaLista(db::Query& lista)
     if (!lista.active())
         return;
     const db::Bookmark marca = lista.bookmark();
+    lista.disableControls();
+    struct Reativa {
+        db::Query& q;
+        ~Reativa() { q.enableControls(); }
+    } reativa{lista};
     for (lista.first(); !lista.eof(); lista.next())
         if (lista.fieldByName(QStringLiteral("SEL")).asString() == QLatin1String("1"))
             InsereClausulaIn(1, lista.fieldByName(QStringLiteral("ID_CTE")).asFloat());

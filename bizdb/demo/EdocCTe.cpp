@@ -6,8 +6,10 @@
 // demo manager authorises it (green "Resultado" line) and the insurer's endorsement follows;
 // CT-e 7702 is authorised with its freight letter and endorsed insurance; 7703 is a paper
 // CT ("Conhecimento manual") that only prints. `--edoc viagem:7711` opens trip 7711 with its
-// CT-e 7704 in typing. CT-e 7705 (older layout) replaces 7702 for another payer: the
-// substitute's payer documents, a pick-up place and the destination state's ICMS share.
+// CT-e 7704 (by its order) and 7706 (named on the CT-e) in typing; company 2's CT-e 7707 on
+// the same trip is of another issuer and stays out. CT-e 7705 (older layout) replaces 7702
+// for another payer: the substitute's payer documents, a pick-up place and the destination
+// state's ICMS share.
 #include "bizdb/demo/Demo.h"
 
 #include <QDate>
@@ -61,7 +63,8 @@ void edocCTe(platform::db::Connection& c)
         " nome_resp_tecnico = 'SUPORTE KORVA', email_resp_tecnico = 'suporte@valeverde.com.br', fone_resp_tecnico = '6733334444'"
         " WHERE codigo_empresa = 1",
         "INSERT INTO korva.parametros_usuario_2via (username, permite_2via_carta_frete) VALUES ('KORVA', 1)",
-        "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao) VALUES (7711, TRUNC(SYSDATE), 0)",
+        // Trip 7711, issued by the company's own carrier entity (its CNPJ).
+        "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, id_emitente) VALUES (7711, TRUNC(SYSDATE), 0, 7602)",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));
@@ -72,7 +75,8 @@ void edocCTe(platform::db::Connection& c)
         int categoria;
         const char* especie;
     };
-    const CTeDemo ctes[] = {{7701, 7701, "D", 1, "CTe"}, {7702, 7702, "A", 1, "CTe"}, {7703, 7703, "D", 2, "CT"}, {7704, 7704, "D", 1, "CTe"}};
+    const CTeDemo ctes[] = {{7701, 7701, "D", 1, "CTe"}, {7702, 7702, "A", 1, "CTe"}, {7703, 7703, "D", 2, "CT"}, {7704, 7704, "D", 1, "CTe"},
+                            {7706, 7706, "D", 1, "CTe"}};
     for (const CTeDemo& d : ctes) {
         c.execute(QStringLiteral(
                       "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
@@ -126,6 +130,15 @@ void edocCTe(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao, valor_pedagio,"
                              " valor_inss, valor_sest_senat, valor_irrf) VALUES (7702, 7702, 0, 100, 0, 0, 0)"));
     c.execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (7711, 7711, 7704)"));
+    // CT-e 7706 travels on trip 7711 without an order; CT-e 7707, of company 2, names the same
+    // trip but another issuer, so the trip page leaves it out.
+    c.execute(QStringLiteral("UPDATE korva_fis.cte SET id_cte_viagem = 7711 WHERE id_cte = 7706"));
+    c.execute(QStringLiteral("INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao,"
+                             " chave_acesso, valor_prestacao_servico_total, valor_total_carga, situacao, id_entidade_remetente,"
+                             " id_entidade_destinatario, id_entidade_tomador, fechado, versao_modal, id_categoria_cte, id_cte_viagem)"
+                             " VALUES (7707, 2, 'CTe', 1, 7707, TRUNC(SYSDATE), :1, 1200, 64000, 'D', 7701, 7702, 7701, 1, '4.00', 1, 7711)"),
+              {completaChaveAcesso(QStringLiteral("51") + hoje.toString(QStringLiteral("yyMM")) + QStringLiteral("98765432000198")
+                                   + QStringLiteral("57001000007707100004107"))});
 
     // CT-e 7705 (older layout, typing): it replaces CT-e 7702 for another payer, a contributor
     // whose own NF-e and paper invoice it names; the load is picked up at the payer's

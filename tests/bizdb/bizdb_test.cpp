@@ -91,8 +91,8 @@ const TableCase kTables[] = {
     {"korva.modelo_documento_parametro", "id_modelo_documento, id_modelo_documento_query, nome, label, tipo, valor_default, "
                                          "tamanho, ordem, pesquisa_descricao, parametro_interno"},
     {"korva_ven.documentos_transportadora", "codigo_empresa, id_entidade, id_modelo_documento"},
-    {"korva_fis.cte", "id_cte, tipo_cte, forma_emissao, tomador_papel, id_entidade_recebedor, id_cte_substituido, situacao"},
-    {"korva_fis.cte_viagem", "id_cte_viagem, subcontratacao, subcontratado_id_entidade"},
+    {"korva_fis.cte", "id_cte, tipo_cte, forma_emissao, tomador_papel, id_entidade_recebedor, id_cte_substituido, situacao, id_cte_viagem"},
+    {"korva_fis.cte_viagem", "id_cte_viagem, subcontratacao, subcontratado_id_entidade, id_emitente"},
     {"korva_fis.cte_viagem_pedido", "id_cte_viagem, id_cte"},
     {"korva_mat.item_nota_servico", "sequencial_nota_saida, codigo_produto, descricao, unidade, quantidade, peso"},
     {"korva_ven.produto", "codigo_produto, descricao_certificado, especie_volume, comestivel"},

@@ -526,38 +526,117 @@ TEST_F(GerenciadorCTe, RespostasDaAverbacao)
     }
 }
 
+// The trip page lists the closed CT-e of the trip, reached through its orders or naming the
+// trip themselves, of a company with the CNPJ of the trip's issuer, each once.
+TEST_F(GerenciadorCTe, ListaDaViagemPelosPedidosOuPelaCTeDoEmitenteDaViagem)
+{
+    using platform::ui::MsgKind;
+    struct Caso {
+        const char* descricao;
+        int empresa7704;        // CT-e 7704 is on trip 7711 through its order
+        qint64 viagemNa7704;    // the trip CT-e 7704 names itself (0 none)
+        qint64 viagemNa7706;    // the trip CT-e 7706 names (the demo: 7711)
+        int fechada7706;
+        int empresa7707;        // CT-e 7707 names trip 7711 (the demo: company 2)
+        qint64 emitenteViagem;  // the trip's issuer entity (7602 has company 1's CNPJ)
+        QList<qint64> listados; // empty: the warning and no window
+    };
+    const Caso casos[] = {
+        {"the demo: by its order and named on the CT-e; company 2's left out", 1, 0, 7711, 1, 2, 7602, {7704, 7706}},
+        {"named on the CT-e and by its order: listed once", 1, 7711, 7711, 1, 2, 7602, {7704, 7706}},
+        {"a CT-e naming the trip of a company with the issuer's CNPJ", 1, 0, 7711, 1, 1, 7602, {7704, 7706, 7707}},
+        {"by its order but of another issuer", 2, 0, 7711, 1, 2, 7602, {7706}},
+        {"a CT-e naming another trip", 1, 0, 7799, 1, 2, 7602, {7704}},
+        {"a CT-e naming the trip still open for typing", 1, 0, 7711, 0, 2, 7602, {7704}},
+        {"a trip issued by an entity of another CNPJ", 1, 0, 7711, 1, 1, 7601, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        auto viagem = [](qint64 v) { return v ? QVariant(v) : QVariant(); };
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET codigo_empresa = :1, id_cte_viagem = :2 WHERE id_cte = 7704"),
+                       {c.empresa7704, viagem(c.viagemNa7704)});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_cte_viagem = :1, fechado = :2 WHERE id_cte = 7706"),
+                       {viagem(c.viagemNa7706), c.fechada7706});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte SET codigo_empresa = :1 WHERE id_cte = 7707"), {c.empresa7707});
+        conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem SET id_emitente = :1 WHERE id_cte_viagem = 7711"), {c.emitenteViagem});
+        LimpaClausulaIn(14);
+        InsereClausulaIn(14, 7711);
+        F_eDoc = new TF_eDoc(nullptr);
+        bool mostrada = false;
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            mostrada = true;
+            platform::db::Query& q = j.retornaQueryAtiva();
+            QList<qint64> listados;
+            for (q.first(); !q.eof(); q.next()) {
+                listados << q.fieldByName(QStringLiteral("ID_CTE")).asInteger();
+                EXPECT_EQ(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 7711);
+            }
+            EXPECT_EQ(listados, c.listados);
+            return ModalResult::Cancel;
+        });
+        if (c.listados.isEmpty())
+            tui::dialogs().expect(MsgKind::Warning, "Nenhum documento eletrônico a ser gerenciado");
+        F_eDoc->gerenciarViagem();
+        EXPECT_EQ(mostrada, !c.listados.isEmpty());
+        delete F_eDoc;
+    }
+}
+
 // The trip page shows the trip's manifests closed for typing on the MDF-e page beside it;
 // the load manifests of the demo never join them, and the trip page stays the one in front.
+// Moving to the row of another trip (CT-e 7706 on trip 7712) shows that trip's manifests;
+// walking the rows to collect the ticked ones, or a move while the load page is shown, does not.
 TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
 {
     using platform::ui::MsgKind;
     using platform::ui::PageControl;
     using platform::ui::TabSheet;
+    enum Movimento { Parada, ParaOutraViagem, PercorreMarcados, ParaOutraViagemComRomaneio };
     struct Caso {
         const char* descricao;
-        qint64 viagem;          // the trip under key 14
+        qint64 viagem;          // the trip under key 14 (with trip 7712)
         const char* fechamento; // of manifest 5711
         qint64 viagemManifesto; // the trip manifest 5711 belongs to
+        Movimento movimento;    // on the trip list, from its first row (CT-e 7704)
         QList<qint64> listados; // the MDF-e page's rows; empty: the page stays hidden
     };
     const Caso casos[] = {
-        {"the demo trip and its manifest closed for typing", 7711, "F", 7711, {5711}},
-        {"a manifest still open for typing", 7711, "A", 7711, {}},
-        {"a manifest of another trip", 7711, "F", 7799, {}},
-        {"a trip without manifests", 7711, "F", 0, {}},
+        {"the demo trip and its manifest closed for typing", 7711, "F", 7711, Parada, {5711}},
+        {"a manifest still open for typing", 7711, "A", 7711, Parada, {}},
+        {"a manifest of another trip", 7711, "F", 7799, Parada, {}},
+        {"a trip without manifests", 7711, "F", 0, Parada, {}},
+        {"moving to the row of the trip with the manifest", 7711, "F", 7712, ParaOutraViagem, {5711}},
+        {"walking the rows to collect the ticked ones", 7711, "F", 7712, PercorreMarcados, {}},
+        {"moving while the load page is shown", 7711, "F", 7712, ParaOutraViagemComRomaneio, {}},
     };
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, id_emitente)"
+                                  " VALUES (7712, TRUNC(SYSDATE), 0, 7602)"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_cte_viagem = 7712 WHERE id_cte = 7706"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.descricao);
         conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_fechamento = :1, id_cte_viagem = :2 WHERE id_mdfe = 5711"),
                        {QString::fromLatin1(c.fechamento), c.viagemManifesto ? QVariant(c.viagemManifesto) : QVariant()});
         LimpaClausulaIn(14);
         InsereClausulaIn(14, double(c.viagem));
+        InsereClausulaIn(14, 7712);
         F_eDoc = new TF_eDoc(nullptr);
         bool mostrada = false;
         tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
             auto& j = static_cast<TF_eDoc&>(f);
             mostrada = true;
             EXPECT_TRUE(j.abaCTeAtiva()) << "the trip page stays in front";
+            platform::db::Query& viagens = j.retornaQueryAtiva();
+            EXPECT_EQ(viagens.fieldByName(QStringLiteral("ID_CTE")).asInteger(), 7704);
+            if (c.movimento == ParaOutraViagemComRomaneio)
+                j.component<TabSheet>(QStringLiteral("TabSheetRomaneio"))->setTabVisible(true);
+            if (c.movimento == PercorreMarcados) {
+                EXPECT_EQ(j.selecionarCTe().recordCount(), 2);
+                EXPECT_EQ(viagens.fieldByName(QStringLiteral("ID_CTE")).asInteger(), 7704) << "the list keeps its row";
+            } else if (c.movimento != Parada) {
+                viagens.next();
+                EXPECT_EQ(viagens.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 7712);
+            }
             auto* mdfe = j.component<TabSheet>(QStringLiteral("TabSheetMDFe"));
             EXPECT_EQ(mdfe->tabVisible(), !c.listados.isEmpty());
             j.component<PageControl>(QStringLiteral("PageControl1"))->setActivePage(mdfe);
