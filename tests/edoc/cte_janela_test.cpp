@@ -563,20 +563,21 @@ TEST_F(GerenciadorCTe, ListaDaViagemPelosPedidosOuPelaCTeDoEmitenteDaViagem)
         InsereClausulaIn(14, 7711);
         F_eDoc = new TF_eDoc(nullptr);
         bool mostrada = false;
-        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
-            auto& j = static_cast<TF_eDoc&>(f);
-            mostrada = true;
-            platform::db::Query& q = j.retornaQueryAtiva();
-            QList<qint64> listados;
-            for (q.first(); !q.eof(); q.next()) {
-                listados << q.fieldByName(QStringLiteral("ID_CTE")).asInteger();
-                EXPECT_EQ(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 7711);
-            }
-            EXPECT_EQ(listados, c.listados);
-            return ModalResult::Cancel;
-        });
         if (c.listados.isEmpty())
             tui::dialogs().expect(MsgKind::Warning, "Nenhum documento eletrônico a ser gerenciado");
+        else
+            tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+                auto& j = static_cast<TF_eDoc&>(f);
+                mostrada = true;
+                platform::db::Query& q = j.retornaQueryAtiva();
+                QList<qint64> listados;
+                for (q.first(); !q.eof(); q.next()) {
+                    listados << q.fieldByName(QStringLiteral("ID_CTE")).asInteger();
+                    EXPECT_EQ(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 7711);
+                }
+                EXPECT_EQ(listados, c.listados);
+                return ModalResult::Cancel;
+            });
         F_eDoc->gerenciarViagem();
         EXPECT_EQ(mostrada, !c.listados.isEmpty());
         delete F_eDoc;
