@@ -1090,7 +1090,7 @@ void PgStatement::runCall(const Step& step)
         if (r.info.params[i] != ParamDirection::In && step.argBind[i] < 0)
             throw Error(QStringLiteral("O argumento %1 de %2 é de saída e precisa ser uma variável").arg(i + 1).arg(step.routine.toUpper()),
                         sql());
-    RoutineCall call{*d->q, args, {}, {}};
+    RoutineCall call{*d->q, args, {}, {}, {}};
     try {
         r.fn(call);
     } catch (const Error& e) {
@@ -1122,7 +1122,7 @@ void PgStatement::materialize(const Step& step)
         throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), sql());
     std::vector<QVariant> args;
     if (!step.sql.isEmpty()) args = evaluate(step.sql);
-    RoutineCall call{*d->q, args, {}, {}};
+    RoutineCall call{*d->q, args, {}, {}, {}};
     try {
         (*it)->fn(call);
     } catch (const Error& e) {
@@ -1147,6 +1147,19 @@ void PgStatement::materialize(const Step& step)
             default: break;
             }
             break;
+        }
+        // The routine's own kinds first: with no row every column would be a text, and a
+        // comparison with a number or TO_CHAR of it would fail on the server.
+        switch (size_t(c) < call.kinds.size() ? call.kinds[size_t(c)] : FieldKind::Unknown) {
+        case FieldKind::Integer: type = QStringLiteral("NUMERIC(18)"); break;
+        case FieldKind::Float:
+        case FieldKind::Decimal: type = QStringLiteral("NUMERIC"); break;
+        case FieldKind::Date:
+        case FieldKind::DateTime: type = QStringLiteral("TIMESTAMP(0)"); break;
+        case FieldKind::Blob: type = QStringLiteral("BYTEA"); break;
+        case FieldKind::Clob: type = QStringLiteral("TEXT"); break;
+        case FieldKind::Text: type = QStringLiteral("VARCHAR(4000)"); break;
+        case FieldKind::Unknown: break;
         }
         defs << dialect::quoteIdentifier(call.columns[c].toLower()) + u' ' + type;
         marks << QStringLiteral("$%1").arg(c + 1);
