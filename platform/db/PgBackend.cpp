@@ -390,6 +390,8 @@ public:
     {
         if (m_rows) return m_rows->columns.value(col);
         if (!m_result.r) return {};
+        if (m_step && size_t(col) < m_step->longNames.size() && !m_step->longNames[size_t(col)].isEmpty())
+            return m_step->longNames[size_t(col)];
         const QString n = QString::fromUtf8(PQfname(m_result.r, col));
         // Unquoted names are folded to lower case by the server; Oracle's are upper case.
         return n == n.toLower() ? n.toUpper() : n;

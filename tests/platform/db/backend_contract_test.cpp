@@ -346,6 +346,62 @@ TEST_P(BackendContract, TheRowsOfARoutineAreReadLikeATable)
     }
 }
 
+// A computed column without alias is named by its text, however long: the server keeps only
+// 63 bytes of a name, so a long one was cut there and fieldByName of its text failed, and two
+// that differ only after those bytes came back with one name.
+TEST_P(BackendContract, LongComputedColumnsKeepTheirWholeText)
+{
+    struct Case {
+        const char* expression;
+        const char* name;
+        const char* value;   // of note 1
+    };
+    const Case cases[] = {
+        {"NVL(NOME, 'sem nome informado pelo usuário') || ' / ' || TO_CHAR(VALOR, 'FM9G990D00')",
+         "NVL(NOME,'sem nome informado pelo usuário')||' / '||TO_CHAR(VALOR,'FM9G990D00')", "Alfa / 10,50"},
+        // The same first 63 bytes as the one before.
+        {"NVL(NOME, 'sem nome informado pelo usuário') || ' / ' || TO_CHAR(VALOR, 'FM9G990D000')",
+         "NVL(NOME,'sem nome informado pelo usuário')||' / '||TO_CHAR(VALOR,'FM9G990D000')", "Alfa / 10,500"},
+        // 61 characters, 68 bytes.
+        {"DECODE(NOME, 'Alfa', 'Ação', 'Beta', 'Atenção é', 'Não é nenhuma')",
+         "DECODE(NOME,'Alfa','Ação','Beta','Atenção é','Não é nenhuma')", "Ação"},
+        {"NVL(NOME, '-')", "NVL(NOME,'-')", "Alfa"},
+    };
+    QStringList columns{QStringLiteral("ID")};
+    for (const Case& c : cases) columns << QString::fromUtf8(c.expression);
+    const QString sql = t("SELECT %1 FROM S.NOTA WHERE ID = 1").arg(columns.join(QLatin1String(", ")));
+
+    auto st = conn->prepare(sql);
+    st->execute();
+    ASSERT_TRUE(st->next());
+    ASSERT_EQ(st->columnCount(), int(std::size(cases)) + 1);
+    EXPECT_EQ(st->columnName(0), QStringLiteral("ID"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].expression);
+        EXPECT_EQ(st->columnName(int(i) + 1), QString::fromUtf8(cases[i].name));
+        EXPECT_EQ(st->asString(int(i) + 1), QString::fromUtf8(cases[i].value));
+    }
+    st.reset();
+
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    q.setDatabaseName(db.alias());
+    q.setSql(sql);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        try {
+            EXPECT_EQ(q.fieldByName(QString::fromUtf8(c.name)).asString(), QString::fromUtf8(c.value));
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    q.close();
+    db.close();
+}
+
 // A query keeps the rows packed; what it gives back is what the statement gives, cell by cell.
 TEST_P(BackendContract, AQueryReadsWhatTheStatementReads)
 {
