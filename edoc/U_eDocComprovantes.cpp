@@ -3,6 +3,7 @@
 // NF-e, its totals, followed by the slaughter traceability of the orders; and the stub list.
 // Also the button of the pending EPEC documents.
 #include "edoc/U_eDocPrivate.h"
+#include "edoc/U_eDocContingenciaEPEC.h"
 #include "edoc/U_eDoc_Impressao_Comprovantes.h"
 
 #include "shell/U_KORVA.h"
@@ -414,4 +415,6 @@ void TF_eDoc::btnContingenciaClick()
     }
     if (abreContingenciaEPEC)
         abreContingenciaEPEC(*this);
+    else
+        TF_eDocContingenciaEPEC::abre(*this);
 }

@@ -211,6 +211,22 @@ void edocNFe(platform::db::Connection& c)
                                  " '1202', 'KG', 1, :2, :2, 'KG', 1, 0, '000', '01', '01')"),
                   {devolucao, valor});
     }
+
+    // An NF-e issued in EPEC contingency and still in processing: the pending-EPEC list of the
+    // manager ("Normal" mode) lists it, marked, and "Transmitir" resolves it at the manager.
+    {
+        const qint64 idEpec = c.scalar(QStringLiteral("SELECT korva_nfe.sq_nota_fiscal.NEXTVAL FROM dual")).toLongLong();
+        const QDate hoje = QDate::currentDate();
+        c.execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, chave_acesso,"
+                                 " situacao, forma_emissao, emitente, usuario_criacao, data_criacao, tipo_documento, data_emissao, serie,"
+                                 " numero_documento, especie, origem, id_entidade_dest, nome_dest, cnpj_dest, uf_dest, cidade_dest,"
+                                 " natureza_operacao, data_saida_entrada, id_modelo_documento_efd, valor_produtos, valor_total,"
+                                 " modalidade_frete, justificativa_contingencia, data_contingencia)"
+                                 " VALUES (:1, 1, 71050, :2, 'P', 4, 0, 'KORVA', SYSDATE, 1, :3, '1', 71050, 'NFE', 'F',"
+                                 " 201, 'MERCADO CENTRAL DE CARNES LTDA', '07526557000100', 'SP', 'SAO PAULO', 'VENDA DE PRODUCAO',"
+                                 " :3, 1, 1450, 1450, 9, 'Falha de comunicacao com a SEFAZ autorizadora', SYSDATE)"),
+                  {idEpec, chaveEmpresa1(hoje, 1, 71050, 4, 71057105), hoje});
+    }
 }
 
 } // namespace bizdb::demo

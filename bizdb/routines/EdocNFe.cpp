@@ -72,6 +72,39 @@ void registerEdocNFe(Connection& conn)
         return QVariant();
     });
 
+    // Rule: an NF-e regenerated from its origin (sequencial_nota, origin, 1) loses its stored
+    // TX2, so the next transmission builds it from the invoice again; only a document not
+    // authorised, cancelled or denied may be regenerated.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.gerar_nfe"),
+                                     {ParamDirection::In, ParamDirection::In, ParamDirection::In}, false, false},
+                         [](RoutineCall& call) {
+        Connection& c = call.connection;
+        const QVariant situacao = c.scalar(QStringLiteral("SELECT NVL(situacao, ' ') FROM korva_nfe.nota_fiscal"
+                                                          " WHERE sequencial_nota = :1 AND NVL(origem, ' ') = NVL(:2, ' ')"),
+                                           {arg(call, 0), arg(call, 1)});
+        if (!situacao.isValid() || situacao.isNull())
+            throw Error(QStringLiteral("ORA-20120: NF-e da nota %1 (origem %2) não encontrada.")
+                            .arg(arg(call, 0).toString(), arg(call, 1).toString()));
+        if (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("G")}.contains(situacao.toString()))
+            throw Error(QStringLiteral("ORA-20121: Uma NF-e autorizada, cancelada ou denegada não pode ser regerada."));
+        c.execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET arquivo_tx2 = NULL"
+                                 " WHERE sequencial_nota = :1 AND NVL(origem, ' ') = NVL(:2, ' ')"),
+                  {arg(call, 0), arg(call, 1)});
+        return QVariant();
+    });
+
+    // Rule: one item of a regenerated NF-e (item id, origin, 1); an unknown origin is refused.
+    conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_item_nota.gerar_item_nfe"),
+                                     {ParamDirection::In, ParamDirection::In, ParamDirection::In}, false, false},
+                         [](RoutineCall& call) {
+        static const QStringList origens{QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("ES"), QStringLiteral("FEA"),
+                                         QStringLiteral("FEM"), QStringLiteral("FE"), QStringLiteral("DS"), QStringLiteral("DE")};
+        if (!origens.contains(arg(call, 1).toString().trimmed()))
+            throw Error(QStringLiteral("ORA-20122: Origem %1 desconhecida para o item %2.")
+                            .arg(arg(call, 1).toString(), arg(call, 0).toString()));
+        return QVariant();
+    });
+
     // Rule: a denial marks the NF-e G and the incoming invoice it belongs to as denied (R).
     conn.registerRoutine(RoutineInfo{QStringLiteral("korva_nfe.pkg_nota_fiscal.denegar_nfe_facade"),
                                      {ParamDirection::In}, false, false},

@@ -1,0 +1,53 @@
+#pragma once
+// TF_eDocContingenciaEPEC ("Documentos em Contingência EPEC não Autorizados"): the company's
+// NF-e issued in EPEC contingency that are still in processing or refused, transmitted again
+// through the document manager's resolve. "&Transmitir" and "&Grava" resolve the marked rows;
+// "&Resolver" first regenerates the marked NF-e from their origin. The documents handled stay
+// listed (key 2 of KORVA.CLAUSULA_IN) after their situation changes, so the outcome shows.
+//
+//     TF_eDocContingenciaEPEC lista(F_eDoc);
+//     lista.showModal();
+//
+// The manager opens it from its pending-EPEC button in the normal mode only.
+#include "shell/C_DetailGrid5.h"
+
+#include <memory>
+
+class TF_eDoc;
+
+namespace platform::db { class Query; }
+namespace platform::ui { class Grid; class Label; class ResultPanel; }
+
+class TF_eDocContingenciaEPEC : public TF_DetailGrid5 {
+public:
+    explicit TF_eDocContingenciaEPEC(TF_eDoc* gerenciador);
+    ~TF_eDocContingenciaEPEC() override;
+
+    // Opens the list modally over the manager.
+    static void abre(TF_eDoc& gerenciador);
+
+    // Handlers (also driven by tests).
+    void FormShow();
+    void b_localizaClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void B_GravaClick();      // transmit the marked rows
+    void b_ResolverClick();   // regenerate the marked rows, then transmit
+    void btnExportaRomaneioExcelClick();
+
+    platform::db::Query& Q_Nota();
+    platform::ui::ResultPanel* RichProgresso() const;
+    QString textoEnviados() const;     // "n / total"
+    QString textoAutorizados() const;
+    QString textoErros() const;
+
+    // The NF-e's data rebuilt from its origin (invoice and items) in one transaction, with
+    // replication mode on; a database error is raised with its message.
+    static void regerarNFe(int id_nota_fiscal);
+
+private:
+    void processar(bool regerar);
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,194 @@
+// The list of the NF-e in EPEC contingency not yet authorised, over the manager opened on the
+// demo database against the loopback manager: which documents are listed, the marks, the
+// transmission through the resolve with its counters, the documents handled kept in the
+// list, and the regeneration before the transmission.
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDocContingenciaEPEC.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ResultPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using korva::test::DocumentoManager;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+
+namespace {
+
+class ContingenciaEPEC : public korva::test::BizDbTest {
+protected:
+    korva::test::FakeManager manager;
+    QList<qint64> ids;   // three EPEC NF-e in processing, in number order
+
+    void SetUp() override
+    {
+        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
+                       {manager.porta()});
+        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+                        QStringLiteral("senha-de-teste")});
+        // Documents already in EPEC elsewhere in the demo stay out of the counts.
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_emissao = 1 WHERE forma_emissao = 4"));
+        for (int i = 0; i < 3; ++i) {
+            const qint64 id = 910501 + i;
+            const QString chave = QStringLiteral("4126121234567800019555001%1").arg(id, 19, 10, QLatin1Char('0'));
+            conn().execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, origem,"
+                                          " chave_acesso, situacao, forma_emissao, tipo_documento, serie, numero_documento, nome_dest,"
+                                          " valor_total, arquivo_tx2, usuario_criacao, data_criacao)"
+                                          " VALUES (:1, 1, :2, 'F', :3, 'P', 4, 1, '1', :4, 'Frigorífico Teste', 100, 'TX2 antigo',"
+                                          " 'DEMO', SYSDATE)"),
+                           {id, id, chave, 9105010 + i});
+            DocumentoManager doc{chave, QStringLiteral("AUTORIZADA"), QStringLiteral("100"), QStringLiteral("Autorizado o uso da NF-e"),
+                                 QString::number(9105010 + i), QStringLiteral("1"), QStringLiteral("<nfeProc>%1</nfeProc>").arg(id)};
+            doc.protocolo = QStringLiteral("14126000091050%1").arg(i);
+            doc.dataAutorizacao = QStringLiteral("17/12/2026 10:00:00");
+            manager.documento(doc);
+            ids << id;
+        }
+    }
+    void TearDown() override
+    {
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        qunsetenv("KORVA_EDOC_SENHA");
+    }
+    QVariant coluna(qint64 id, const char* c)
+    {
+        return conn().scalar(QStringLiteral("SELECT %1 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1").arg(QLatin1String(c)), {id});
+    }
+    // The manager opened on the first EPEC document, the list created over it.
+    void abre(const std::function<void(TF_eDoc&, TF_eDocContingenciaEPEC&)>& acao)
+    {
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& gerenciador = static_cast<TF_eDoc&>(f);
+            TF_eDocContingenciaEPEC lista(&gerenciador);
+            lista.FormShow();
+            acao(gerenciador, lista);
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarNFe(int(ids.first()));
+    }
+    static void marca(TF_eDocContingenciaEPEC& l, const QList<qint64>& marcadas)
+    {
+        platform::db::Query& q = l.Q_Nota();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(marcadas.contains(q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger()));
+            q.post();
+        }
+    }
+    static QList<qint64> marcadas(TF_eDocContingenciaEPEC& l)
+    {
+        QList<qint64> r;
+        platform::db::Query& q = l.Q_Nota();
+        for (q.first(); !q.eof(); q.next())
+            if (q.fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+                r << q.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
+        return r;
+    }
+    int resolvidas() const
+    {
+        int n = 0;
+        for (const auto& r : manager.requisicoes())
+            n += r.caminho == QLatin1String("/ManagerAPIWeb/nfe/resolve") || r.caminho == QLatin1String("/ManagerAPIWeb/nfe/consulta");
+        return n;
+    }
+};
+
+TEST_F(ContingenciaEPEC, ListaCorrentesEMarcasVoltamAoPadraoAntesDeInverter)
+{
+    abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+        EXPECT_EQ(l.Q_Nota().recordCount(), 3);
+        EXPECT_EQ(l.textoEnviados(), "0 / 3");
+        EXPECT_EQ(l.textoErros(), "3") << "in processing counts as an error still";
+        EXPECT_EQ(l.textoAutorizados(), "0");
+        EXPECT_EQ(marcadas(l), ids) << "every document in processing comes marked";
+        marca(l, {ids[1]});
+        l.b_InverterSelecaoClick();
+        EXPECT_TRUE(marcadas(l).isEmpty()) << "the invert starts again from the query's marks";
+        l.b_SelecionarTodosClick();
+        EXPECT_EQ(marcadas(l), ids);
+        l.b_DesmarcarTodosClick();
+        EXPECT_TRUE(marcadas(l).isEmpty());
+    });
+}
+
+TEST_F(ContingenciaEPEC, TransmissaoResolveOsListadosEMantemOsMarcados)
+{
+    const struct {
+        const char* nome;
+        QList<int> marcadas;   // indexes into ids
+        bool resolve;
+    } casos[] = {
+        {"nenhuma marcada: o aviso do gerenciador, nada resolvido", {}, false},
+        {"uma marcada: todas resolvidas, a marcada segue listada", {1}, true},
+    };
+    for (const auto& c : casos) {
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal BETWEEN 910501 AND 910503"));
+        QList<qint64> escolha;
+        for (int i : c.marcadas)
+            escolha << ids[i];
+        abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+            marca(l, escolha);
+            if (!c.resolve)
+                tui::dialogs().expect(MsgKind::Warning, "Atenção! Selecione uma nota para prosseguir! ");
+            l.B_GravaClick();
+            const auto& linhas = l.RichProgresso()->lines();
+            ASSERT_FALSE(linhas.empty()) << c.nome;
+            EXPECT_EQ(linhas.back().text, "Processo Concluído") << c.nome << l.RichProgresso()->toPlainText().toStdString();
+            if (!c.resolve)
+                return;
+            EXPECT_EQ(l.textoEnviados(), "3 / 3") << l.RichProgresso()->toPlainText().toStdString() << c.nome << ": the counter is capped at the list's size";
+            l.b_localizaClick();
+            ASSERT_EQ(l.Q_Nota().recordCount(), 1) << l.RichProgresso()->toPlainText().toStdString() << c.nome << ": only the marked one is kept in the list";
+            EXPECT_EQ(l.Q_Nota().fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger(), escolha.first()) << c.nome;
+            EXPECT_EQ(l.textoAutorizados(), "1") << c.nome;
+            EXPECT_EQ(l.textoErros(), "0") << c.nome;
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        for (qint64 id : ids)
+            EXPECT_EQ(coluna(id, "situacao").toString(), c.resolve ? "A" : "P") << c.nome << " " << id;
+        EXPECT_EQ(resolvidas() > 0, c.resolve) << c.nome;
+    }
+}
+
+TEST_F(ContingenciaEPEC, ResolverRegeraSoAsMarcadas)
+{
+    abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+        marca(l, {ids[0]});
+        l.b_ResolverClick();
+    });
+    EXPECT_TRUE(coluna(ids[0], "arquivo_tx2").isNull()) << "regenerated: its text is built again";
+    EXPECT_EQ(coluna(ids[1], "arquivo_tx2").toString(), "TX2 antigo");
+    EXPECT_EQ(coluna(ids[0], "situacao").toString(), "A");
+}
+
+TEST_F(ContingenciaEPEC, RegeracaoRecusadaInterrompeAntesDeQualquerPedido)
+{
+    abre([&](TF_eDoc&, TF_eDocContingenciaEPEC& l) {
+        marca(l, {ids[0], ids[2]});
+        // Authorised by another station after the list was opened: it may not be regenerated.
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = :1"), {ids[2]});
+        EXPECT_THROW(l.b_ResolverClick(), platform::db::Error);
+        EXPECT_TRUE(l.component<platform::ui::SpeedButton>(QStringLiteral("b_Resolver"))->isEnabled()) << "the buttons come back";
+        EXPECT_TRUE(l.component<platform::ui::SpeedButton>(QStringLiteral("B_Grava"))->isEnabled());
+    });
+    EXPECT_EQ(resolvidas(), 0);
+    EXPECT_EQ(coluna(ids[2], "arquivo_tx2").toString(), "TX2 antigo");
+    EXPECT_EQ(coluna(ids[1], "situacao").toString(), "P");
+}
+
+} // namespace
