@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -623,6 +624,61 @@ TEST_F(GerenciadorCTe, RespostasDaAverbacao)
         EXPECT_EQ(seguro(7704, "situacao_averbacao").toString(), c.estado);
         delete F_eDoc;
     }
+}
+
+// The trip page shows the trip's manifests closed for typing on the MDF-e page beside it;
+// the load manifests of the demo never join them, and the trip page stays the one in front.
+TEST_F(GerenciadorCTe, PaginaMDFeAoLadoDaViagemComManifestos)
+{
+    using platform::ui::MsgKind;
+    using platform::ui::PageControl;
+    using platform::ui::TabSheet;
+    struct Caso {
+        const char* descricao;
+        qint64 viagem;          // the trip under key 14
+        const char* fechamento; // of manifest 5711
+        qint64 viagemManifesto; // the trip manifest 5711 belongs to
+        QList<qint64> listados; // the MDF-e page's rows; empty: the page stays hidden
+    };
+    const Caso casos[] = {
+        {"the demo trip and its manifest closed for typing", 7711, "F", 7711, {5711}},
+        {"a manifest still open for typing", 7711, "A", 7711, {}},
+        {"a manifest of another trip", 7711, "F", 7799, {}},
+        {"a trip without manifests", 7711, "F", 0, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET situacao_fechamento = :1, id_cte_viagem = :2 WHERE id_mdfe = 5711"),
+                       {QString::fromLatin1(c.fechamento), c.viagemManifesto ? QVariant(c.viagemManifesto) : QVariant()});
+        LimpaClausulaIn(14);
+        InsereClausulaIn(14, double(c.viagem));
+        F_eDoc = new TF_eDoc(nullptr);
+        bool mostrada = false;
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            auto& j = static_cast<TF_eDoc&>(f);
+            mostrada = true;
+            EXPECT_TRUE(j.abaCTeAtiva()) << "the trip page stays in front";
+            auto* mdfe = j.component<TabSheet>(QStringLiteral("TabSheetMDFe"));
+            EXPECT_EQ(mdfe->tabVisible(), !c.listados.isEmpty());
+            j.component<PageControl>(QStringLiteral("PageControl1"))->setActivePage(mdfe);
+            platform::db::Query& q = j.retornaQueryAtiva();
+            QList<qint64> listados;
+            if (q.active())
+                for (q.first(); !q.eof(); q.next())
+                    listados << q.fieldByName(QStringLiteral("ID_MDFE")).asInteger();
+            EXPECT_EQ(listados, c.listados);
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarViagem();
+        EXPECT_TRUE(mostrada);
+        delete F_eDoc;
+    }
+    // A trip without closed CT-e: the warning, and the window is not shown.
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 7799);
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::dialogs().expect(MsgKind::Warning, "Nenhum documento eletrônico a ser gerenciado");
+    F_eDoc->gerenciarViagem();
 }
 
 } // namespace
