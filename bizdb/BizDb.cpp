@@ -73,7 +73,7 @@ void registerRoutines(Connection& conn)
 namespace {
 
 // Raised with every change of server/rotinas.sql (its function korva_rotinas_versao).
-constexpr int kServerRoutinesVersion = 12;
+constexpr int kServerRoutinesVersion = 13;
 
 QString serverRoutinesSql()
 {

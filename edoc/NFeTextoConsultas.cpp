@@ -423,7 +423,8 @@ QString consultaCabecalho(TipoNFeTexto t)
     case TipoNFeTexto::FE: {
         // The settlement's ICMS at origin and advance, the withholdings credited on the tax
         // lines (5 IRRF, 6 INSS, 11 CSLL), the producer invoices of the purchase ("NFP n. 301
-        // e 302 de 03/12/2026; ") and the observations.
+        // e 302 de 03/12/2026; ", " ENTRADA PARCIAL" before the "; " when the settlement settles
+        // a single slaughter batch that is not whole) and the observations.
         const auto retencao = [&](const char* nome, int tipo) {
             const QString soma = QStringLiteral("(SELECT SUM(TE.IMPOSTO_CREDITADO) FROM korva_mat.tributacao_entrada TE WHERE TE.SEQUENCIAL_NOTA_ENTRADA = %1"
                                                 " AND TE.CODIGO_TIPO_IMPOSTO = %2)").arg(seq).arg(tipo);
@@ -440,7 +441,10 @@ QString consultaCabecalho(TipoNFeTexto t)
                        " || NVL((SELECT 'NFP n. ' || CASE WHEN COUNT(*) = 1 THEN TO_CHAR(MIN(NP.NUMERO))"
                        "                                  WHEN COUNT(*) = 2 THEN MIN(NP.NUMERO) || ' e ' || MAX(NP.NUMERO)"
                        "                                  ELSE MIN(NP.NUMERO) || ' a ' || MAX(NP.NUMERO) END"
-                       "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY') || '; '"
+                       "          || ' de ' || TO_CHAR(MAX(NP.DATA_EMISSAO), 'DD/MM/YYYY')"
+                       "          || NVL((SELECT CASE WHEN COUNT(*) = 1 AND MIN(NVL(LA.LOTE_INTEIRO, 1)) = 0 THEN ' ENTRADA PARCIAL' END"
+                       "                    FROM korva_pec.acerto_lote_abate AL LEFT JOIN korva_pec.lote_abate LA ON LA.ID_LOTE_ABATE = AL.ID_LOTE_ABATE"
+                       "                   WHERE AL.ID_ACERTO = N.ID_ACERTO), '') || '; '"
                        "     FROM korva_pec.nfp_ordem_compra NP WHERE NP.ID_ORDEM_COMPRA_ANIMAL = N.ID_ORDEM_COMPRA_ANIMAL"
                        "      AND (N.ID_PROPRIEDADE_RURAL IS NULL OR NP.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL) HAVING COUNT(*) > 0), '')"
                        " || CASE WHEN N.OBSERVACOES IS NOT NULL THEN TRIM(N.OBSERVACOES) || '. ' ELSE '' END infCpl");

@@ -38,13 +38,13 @@ const QString kJuncoesListaCTe = QStringLiteral(
 
 // The CT-e tab: the closed CT-e under key 15; those in P or D of a category sent to the
 // manager start ticked.
-const QString kSqlCTeAvulso = QStringLiteral("SELECT /*9113*/") + kColunasListaCTe + QStringLiteral(" FROM KORVA_FIS.CTE C")
+const QString kSqlCTeAvulso = QStringLiteral("SELECT") + kColunasListaCTe + QStringLiteral(" FROM KORVA_FIS.CTE C")
                               + kJuncoesListaCTe + QStringLiteral(
                                   " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 15) AND NVL(C.FECHADO, 0) = 1"
                                   " ORDER BY C.NUMERO_DOCUMENTO");
 
 // The trip tab: the closed CT-e of the trips under key 14, through the trips' orders.
-const QString kSqlViagemCTe = QStringLiteral("SELECT /*9113*/") + kColunasListaCTe + QStringLiteral(", VP.ID_CTE_VIAGEM"
+const QString kSqlViagemCTe = QStringLiteral("SELECT") + kColunasListaCTe + QStringLiteral(", VP.ID_CTE_VIAGEM"
                                                                                                     " FROM KORVA_FIS.CTE C"
                                                                                                     " JOIN KORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = C.ID_CTE")
                               + kJuncoesListaCTe + QStringLiteral(
@@ -52,7 +52,7 @@ const QString kSqlViagemCTe = QStringLiteral("SELECT /*9113*/") + kColunasListaC
                                   "   AND NVL(C.FECHADO, 0) = 1 ORDER BY 3, C.SERIE, C.NUMERO_DOCUMENTO");
 
 const QString kSqlCTeSelecionado = QStringLiteral(
-    "SELECT /*9113*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, NVL(C.ESPECIE, 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,"
+    "SELECT C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, NVL(C.ESPECIE, 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,"
     "       C.CHAVE_ACESSO, NVL(C.FORMA_EMISSAO, 1) FORMA_EMISSAO, NVL(C.FECHADO, 0) FECHADO, C.ID_ENTIDADE_TOMADOR,"
     "       NVL(K.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA,"
     "       (SELECT MIN(F.SEQUENCIAL_CARTA_FRETE) FROM KORVA_FIS.CTE_CARTA_FRETE F WHERE F.ID_CTE = C.ID_CTE) SEQUENCIAL_CARTA_FRETE,"
@@ -233,6 +233,9 @@ void TF_eDoc::abreCTe(bool viagem)
     VerificaVencimentoCertificado(QStringLiteral("cte"));
     carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
     carregarModosCTe();
+    // The trip's manifests on the MDF-e page beside it.
+    if (viagem)
+        verificaMDFeRomaneioViagem(0, int(q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger()));
     p.Panel1->setVisible(true);
     p.pnlGerenciador->setVisible(true);
     p.Pnl_Impressao->setVisible(false);

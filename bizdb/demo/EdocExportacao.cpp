@@ -293,6 +293,10 @@ void edocExportacao(platform::db::Connection& c)
         " SELECT 96052, sequencial_nota_entrada, 6, 1, 91101, 5000, 1.5, 75, 'M', 0 FROM korva_mat.nota_entrada WHERE codigo_empresa = 2 AND nota_entrada = 8805",
         "INSERT INTO korva_pec.acerto (id_acerto, data_acerto, id_ordem_compra_gado, valor_adiantamento, valor_icms_origem)"
         " VALUES (9601, DATE '2026-12-05', 9601, 500, 120)",
+        // The purchase's cattle were slaughtered in one whole batch, which the settlement settles.
+        "INSERT INTO korva_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, data, sequencia, lote_inteiro)"
+        " VALUES (9601, 9601, DATE '2026-12-04', 1, 1)",
+        "INSERT INTO korva_pec.acerto_lote_abate (id_acerto, id_lote_abate) VALUES (9601, 9601)",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 12 WHERE id_nota_fiscal_produtor = 9601",
         "UPDATE korva_pec.nfp_ordem_compra SET aliquota_icms = 7 WHERE id_nota_fiscal_produtor = 9602",
         // The PIS and COFINS of the stand-alone sale and the PIS credited on the supply entry

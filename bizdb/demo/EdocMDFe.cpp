@@ -8,6 +8,8 @@
 // instalments) → "Envia" → the demo manager authorises it (green "MDFe: 5801 : Resultado"
 // line); manifest 5802 (authorised, with CT-e 7702) → "Encerra" closes it, "Incluir Condutor"
 // adds driver 58 (JOSE CARLOS PEREIRA, of the drivers' function 58). Carrier 1 is told by e-mail (text 58) which NF-e travel on load 5001.
+// `korva-host --edoc viagem:7711` → the trip page, with the MDF-e page beside it listing the
+// trip's manifest 5711 (in typing, of the trip's CT-e 7704).
 #include "bizdb/demo/Demo.h"
 
 #include <QDate>
@@ -129,6 +131,20 @@ void edocMDFe(platform::db::Connection& c)
         "UPDATE korva_rh.funcionario SET codigo_funcao = 58 WHERE codigo_funcionario = 2",
         "UPDATE korva.config_korva SET codigo_funcao_motorista = 58",
         "UPDATE korva_fis.empresa SET mail_faturamento_saida = 'faturamento@valeverde.com.br' WHERE codigo_empresa = 1",
+        // trip 7601 (CT-e 7601 and 7602): its truck burning diesel, issued by the Dourados
+        // branch, driven by employee 58, and a second fuelling order that fills the tank
+        "INSERT INTO korva_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, codigo_material) VALUES"
+        " (5811, 'RTM5F81', 'A', 1021)",
+        "UPDATE korva_fis.cte SET id_categoria_cte = 1 WHERE id_cte IN (7601, 7602)",
+        "UPDATE korva_fis.cte_viagem SET codigo_veiculo = 5811, id_emitente = 7701 WHERE id_cte_viagem = 7601",
+        "INSERT INTO korva_fis.cte_viagem_motorista (id_cte_viagem_motorista, id_cte_viagem, codigo_funcionario) VALUES (5811, 7601, 58)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, codigo_entidade) VALUES"
+        " (5811, 'MARCOS ANTONIO RIBEIRO', 'F', '52998224725', 'MS', 'DOURADOS', 1, 5811)",
+        "UPDATE korva_mat.fornecedor SET cidade = 'DOURADOS' WHERE codigo_fornecedor = 7601",
+        "UPDATE korva_fis.cte_viagem_abastecimento SET quantidade = 300, id_entidade_gerente = 5811"
+        " WHERE id_cte_viagem_abastecimento = 7601",
+        "INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento, id_cte_viagem,"
+        " codigo_fornecedor, completar_tanque, id_entidade_gerente) VALUES (5811, 7602, 7601, 7601, 1, 5811)",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));
@@ -137,6 +153,27 @@ void edocMDFe(platform::db::Connection& c)
                                  " data_vencimento, valor_contrato) VALUES (:1, 5801, :2, 2400)"),
                   {5801 + i, hoje.addDays(15 * (i + 1))});
     c.execute(QStringLiteral("UPDATE korva_fis.mdfe_documento SET chave_acesso = :1 WHERE id_mdfe_documento = 5803"), {cte7702});
+
+    // Trip 7711's manifest 5711, closed for typing and in typing, of the trip's CT-e 7704
+    // (also in typing): the MDF-e page shows it beside the trip.
+    const QString chave5711 = chaveEmpresa1MDFe(hoje, "58", 1, 5711, 5711);
+    const QString cte7704 = c.scalar(QStringLiteral("SELECT chave_acesso FROM korva_fis.cte WHERE id_cte = 7704")).toString();
+    c.execute(colunas, {5711, 5711, chave5711, QStringLiteral("D"), agora, 1, 0, 1850, 4200,
+                        QStringLiteral("Carga da viagem 7711."), QVariant(), QVariant(), QVariant(), QVariant()});
+    c.execute(QStringLiteral("UPDATE korva_fis.mdfe SET id_cte_viagem = 7711 WHERE id_mdfe = 5711"));
+    const char* const viagem[] = {
+        "INSERT INTO korva_fis.mdfe_local_carregamento (id_mdfe_local_carregamento, id_mdfe, municipio_codigo, municipio_nome)"
+        " VALUES (5711, 5711, 5002704, 'CAMPO GRANDE')",
+        "INSERT INTO korva_fis.mdfe_documento (id_mdfe_documento, id_mdfe, modelo_tipo, id_cte, municipio_descarregamento_id,"
+        " valor_total_carga) VALUES (5711, 5711, 1, 7704, 3550308, 1850)",
+        "INSERT INTO korva_fis.mdfe_veiculo (id_mdfe_veiculo, id_mdfe, ordem, codigo, placa, tara, capacidade_kg, capacidade_m3,"
+        " outro_proprietario, tipo_rodado, tipo_carroceria, uf) VALUES (5711, 5711, 1, '58', 'HTK2B45', 9200, 24000, 90, 0, '03', '02', 'MS')",
+        "INSERT INTO korva_fis.mdfe_motorista (id_mdfe_motorista, id_mdfe, id_entidade, nome, cpf) VALUES"
+        " (5711, 5711, 2, 'MARIA APARECIDA DOS SANTOS', '11144477735')",
+    };
+    for (const char* l : viagem)
+        c.execute(QString::fromUtf8(l));
+    c.execute(QStringLiteral("UPDATE korva_fis.mdfe_documento SET chave_acesso = :1 WHERE id_mdfe_documento = 5711"), {cte7704});
 }
 
 } // namespace bizdb::demo

@@ -187,6 +187,17 @@ ALTER TABLE korva_pec.especie_gado ADD (id_classificacao_fiscal NUMBER(10));
 ALTER TABLE korva_pec.pecuarista ADD (destaca_funrural NUMBER(1) DEFAULT 0);
 ALTER TABLE korva_pec.acerto ADD (valor_funrural NUMBER(15,2) DEFAULT 0);
 
+-- Slaughter batches and their settlement: a batch is whole (1) when it holds all the cattle
+-- of its purchase order, not whole (0) when the order's cattle went to more than one batch;
+-- a settlement names the batches it settles. The purchase's NF-e of a settlement of one
+-- batch that is not whole is a partial entry ("ENTRADA PARCIAL").
+ALTER TABLE korva_pec.lote_abate ADD (lote_inteiro NUMBER(1) DEFAULT 1);
+
+CREATE TABLE korva_pec.acerto_lote_abate (
+  id_acerto     NUMBER(10) NOT NULL,
+  id_lote_abate NUMBER(10) NOT NULL
+);
+
 -- A company's cattle-purchase parameters: the FUNRURAL text and the individuals' rate the
 -- NF-e writes with it, and per nature of operation the ICMS group whose observation the
 -- purchase's NF-e carries.

@@ -198,6 +198,53 @@ BEGIN
                 WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'I' THEN 'Inutilizada' ELSE NULL END;
 END $$;
 
+-- korva_fis.pkg_mdfe.descricao_situacao: the wording of a manifest's situation letter; null
+-- for any other letter.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mdfe__descricao_situacao(situacao text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE upper(btrim(COALESCE(situacao, ''))) WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento'
+                WHEN 'A' THEN 'Autorizada' WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'E' THEN 'Encerrada' END;
+END $$;
+
+-- A whole number as the workstation reads a code: a number rounded, a text of digits (an
+-- optional sign, blanks around) as written, any other text 0.
+CREATE OR REPLACE FUNCTION public.korva_codigo_inteiro(v numeric) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$ SELECT round(v)::bigint $$;
+CREATE OR REPLACE FUNCTION public.korva_codigo_inteiro(v text) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL WHEN btrim(v) ~ '^[+-]?[0-9]{1,18}$' THEN btrim(v)::bigint ELSE 0 END
+$$;
+
+-- korva_fis.pkg_mdfe.descricao_forma_emissao: the wording of a manifest's emission form
+-- (1 normal, 2 contingency); null for none or any other.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mdfe__descricao_forma_emissao(forma numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE public.korva_codigo_inteiro(forma) WHEN 1 THEN 'Normal' WHEN 2 THEN 'Contingência' END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mdfe__descricao_forma_emissao(forma text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE public.korva_codigo_inteiro(forma) WHEN 1 THEN 'Normal' WHEN 2 THEN 'Contingência' END;
+END $$;
+
+-- korva_fis.pkg_mdfe.descricao_tipo_emitente: the wording of a manifest's issuer type (1 a
+-- transport provider, 2 own cargo, 3 a provider of a consolidated CT-e); null for none or
+-- any other.
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mdfe__descricao_tipo_emitente(tipo numeric) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN CASE public.korva_codigo_inteiro(tipo) WHEN 1 THEN 'Prestador de serviço de transporte'
+                WHEN 2 THEN 'Transportador de Carga Própria'
+                WHEN 3 THEN 'Prestador de serviço de transporte que emitirá CT-e Globalizado' END;
+END $$;
+CREATE OR REPLACE FUNCTION public.korva_fis__pkg_mdfe__descricao_tipo_emitente(tipo text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    RETURN public.korva_fis__pkg_mdfe__descricao_tipo_emitente(public.korva_codigo_inteiro(tipo)::numeric);
+END $$;
+
 -- korva_fis.pkg_conta_contabil.possui_filhos: 1 when the company's chart holds an account
 -- whose number starts with the given account's number followed by a dot, else 0.
 CREATE OR REPLACE FUNCTION public.korva_fis__pkg_conta_contabil__possui_filhos(empresa numeric, conta text) RETURNS numeric
@@ -1194,4 +1241,4 @@ CREATE OR REPLACE VIEW public.all_tab_columns AS
 
 -- The version of these routines in this database: raised with every change of this file.
 CREATE OR REPLACE FUNCTION public.korva_rotinas_versao() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 12 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 13 $$;

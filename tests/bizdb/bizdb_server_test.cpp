@@ -243,6 +243,27 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
          " || '|' || korva.extenso_ingles(40.5) || '|' || NVL(korva.extenso_ingles(NULL), 'nulo')"
          " || '|' || korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante(1)"
          " || '|' || NVL(korva_fis.pkg_comprovante_retencao_iva.retorna_titulos_comprovante(99), 'nulo') FROM dual"},
+        // The MDF-e page's list: its wordings over the manifests of the view it reads.
+        {"KORVA", "", 1,
+         "SELECT COUNT(*) || ';' || LISTAGG(V.ID_MDFE || ' ' || V.NUMERO_MDFE || ' ' || V.SITUACAO_MDFE || ' '"
+         " || SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(V.SITUACAO_MDFE), 1, 100) || '/'"
+         " || SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(NVL(V.FORMA_EMISSAO, 1)), 1, 100) || '/'"
+         " || SUBSTR(KORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(V.TIPO_EMITENTE), 1, 100) || ' ' || V.EMITENTE_CNPJ || ' '"
+         " || V.EMITENTE_NOME || ' ' || V.VEICULO1_PLACA || ' ' || TO_CHAR(V.TOTAL_VALOR_MERCADORIA_TRANSP) || ' '"
+         " || (NVL(V.TOTAL_QUANTIDADE_CTE, 0) + NVL(V.TOTAL_QUANTIDADE_CT, 0) + NVL(V.TOTAL_QUANTIDADE_NFE, 0)"
+         " + NVL(V.TOTAL_QUANTIDADE_NF, 0)) || ' ' || V.SITUACAO_FECHAMENTO, ',') WITHIN GROUP (ORDER BY V.ID_MDFE)"
+         " FROM KORVA_FIS.V_MDFE V"},
+        {"KORVA", "", 1,
+         "SELECT korva_fis.pkg_mdfe.descricao_situacao('D') || ',' || korva_fis.pkg_mdfe.descricao_situacao('P') || ','"
+         " || korva_fis.pkg_mdfe.descricao_situacao('A') || ',' || korva_fis.pkg_mdfe.descricao_situacao('G') || ','"
+         " || korva_fis.pkg_mdfe.descricao_situacao('C') || ',' || korva_fis.pkg_mdfe.descricao_situacao(' e ') || ','"
+         " || NVL(korva_fis.pkg_mdfe.descricao_situacao('I'), 'nula') || ',' || NVL(korva_fis.pkg_mdfe.descricao_situacao(NULL), 'nula')"
+         " || ';' || korva_fis.pkg_mdfe.descricao_forma_emissao(1) || ',' || korva_fis.pkg_mdfe.descricao_forma_emissao('2') || ','"
+         " || NVL(korva_fis.pkg_mdfe.descricao_forma_emissao(3), 'nula') || ',' || NVL(korva_fis.pkg_mdfe.descricao_forma_emissao(NULL), 'nula')"
+         " || ',' || NVL(korva_fis.pkg_mdfe.descricao_forma_emissao('x'), 'nula')"
+         " || ';' || korva_fis.pkg_mdfe.descricao_tipo_emitente(1) || ',' || korva_fis.pkg_mdfe.descricao_tipo_emitente(2) || ','"
+         " || korva_fis.pkg_mdfe.descricao_tipo_emitente('3') || ',' || NVL(korva_fis.pkg_mdfe.descricao_tipo_emitente(0), 'nula') || ','"
+         " || NVL(korva_fis.pkg_mdfe.descricao_tipo_emitente(NULL), 'nula') FROM dual"},
     };
     for (const Case& k : cases) {
         for (Connection* c : {pg.get(), &file.connection()}) {
@@ -263,6 +284,36 @@ TEST(ServerDatabase, DemoRowsAreTheFilesAndTheRoutinesInsideSqlAgree)
         c->execute(QStringLiteral("BEGIN korva.pkg_korva.set_empresa(2); END;"));
         EXPECT_EQ(c->scalar(QStringLiteral("SELECT korva.pkg_korva.get_empresa FROM dual")).toInt(), 2);
     }
+}
+
+TEST(ServerDatabase, AFreightLettersIncomingInvoiceIsWrittenOnceOnEitherEngine)
+{
+    SKIP_WITHOUT_SERVER();
+    korva::test::BizDb file;
+    ServerDb server;
+    auto pg = server.open();
+    const QString notas = QStringLiteral(
+        "SELECT COUNT(*) || ';' || MIN(n.nota_entrada) || ';' || MIN(n.situacao) || ';' || TO_CHAR(SUM(n.valor_total))"
+        " || ';' || MIN(n.codigo_empresa) || ';' || SUM(CASE WHEN n.data_entrada = TRUNC(SYSDATE) THEN 1 ELSE 0 END)"
+        "  FROM korva_mat.nota_entrada n JOIN korva_fis.cte_carta_frete f ON f.sequencial_carta_frete = n.sequencial_carta_frete"
+        " WHERE f.id_cte = 7601");
+    QString noArquivo;
+    for (Connection* c : {&file.connection(), pg.get()}) {
+        const int antes = c->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt();
+        // A second call finds the letter's invoice and adds nothing.
+        for (int vez = 0; vez < 2; ++vez)
+            c->execute(QStringLiteral("BEGIN korva_fis.pkg_cte.gerar_nota_entrada_carta_frete(7601); END;"));
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), antes + 1);
+        const QString escrita = c->scalar(notas).toString();
+        if (c == &file.connection())
+            noArquivo = escrita;
+        else
+            EXPECT_EQ(escrita.toStdString(), noArquivo.toStdString());
+        const QString erro = errorOf([&] { c->execute(QStringLiteral("BEGIN korva_fis.pkg_cte.gerar_nota_entrada_carta_frete(-5); END;")); });
+        EXPECT_TRUE(erro.contains(QStringLiteral("CT-e -5 não encontrado"))) << erro.toStdString();
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada")).toInt(), antes + 1);
+    }
+    EXPECT_TRUE(noArquivo.startsWith(QLatin1String("1;7601;D;2400;"))) << noArquivo.toStdString();
 }
 
 TEST(ServerDatabase, TwoWorkstationsOnOneInvoice)
