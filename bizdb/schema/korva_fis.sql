@@ -942,10 +942,9 @@ CREATE TABLE korva_fis.parametro_comprovante_retencao (
 CREATE SEQUENCE korva_fis.sq_cte_numero_lote START WITH 1;
 
 -- A CT-e issued for a trip without one of the trip's orders names the trip itself
--- (ID_CTE_VIAGEM); the trip's issuer is an entity (ID_EMITENTE), and the trip page lists only
--- the trip's CT-e of a company with that entity's CNPJ.
+-- (ID_CTE_VIAGEM); the trip page lists only the trip's CT-e of a company with the CNPJ of
+-- the trip's issuer (korva_fis.cte_viagem.id_emitente).
 ALTER TABLE korva_fis.cte ADD id_cte_viagem NUMBER(10);
-ALTER TABLE korva_fis.cte_viagem ADD id_emitente NUMBER(10);
 
 -- CT-e categories: DOCUMENTO_MANUAL 1 for a paper document typed after the fact (species
 -- "CT", never sent), DOCUMENTO_EMITIDO_FORA_SISTEMA 1 when another system issued it.
