@@ -350,6 +350,14 @@ public:
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
+    // ---- fuelling orders (U_eDocAbastecimento.cpp): prints (true) or previews (false) the
+    // fuelling orders of the trips of the ticked CT-e, one page per order.
+    void previewAbastecimentoViagem(bool p_imprimir);
+    // The printer output and the preview of the orders (empty: the default printer without a
+    // dialog, and the preview window).
+    std::function<void(platform::report::Report&)> imprimeAbastecimentoNaImpressora;
+    std::function<void(platform::report::Report&)> previewAbastecimento;
+
     // ---- DACTE (U_eDocDacte.cpp): the print and preview of the ticked CT-e. The server
     // prints (or renders as PDF) the authorised, cancelled and contingency CT-e; preview shows
     // the others in the conference reports (DACTE for conference; a paper CT its own).

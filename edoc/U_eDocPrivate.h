@@ -16,6 +16,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/PageControl.h"
 
+#include <QImage>
 #include <QTimer>
 
 namespace edoc::janela {
@@ -80,6 +81,9 @@ struct TF_eDoc::Private {
     platform::db::Query Q_CTeSelecionado;
     QString delimitador = QStringLiteral("|");
     std::shared_ptr<PaginaMDFe> mdfe;   // the MDF-e page's own state (U_eDocMDFe.cpp)
+    // The fuelling orders' logo: read the first time they print in this window, then kept.
+    bool logoAbastecimentoLido = false;
+    QImage logoAbastecimento;
     // The DACTE conference reports: the header prints counted, the logo loaded once per run.
     int contadorDacte = 0;
     bool logoDacteCarregado = false;

@@ -131,6 +131,20 @@ void edocMDFe(platform::db::Connection& c)
         "UPDATE korva_rh.funcionario SET codigo_funcao = 58 WHERE codigo_funcionario = 2",
         "UPDATE korva.config_korva SET codigo_funcao_motorista = 58",
         "UPDATE korva_fis.empresa SET mail_faturamento_saida = 'faturamento@valeverde.com.br' WHERE codigo_empresa = 1",
+        // trip 7601 (CT-e 7601 and 7602): its truck burning diesel, issued by the Dourados
+        // branch, driven by employee 58, and a second fuelling order that fills the tank
+        "INSERT INTO korva_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, codigo_material) VALUES"
+        " (5811, 'RTM5F81', 'A', 1021)",
+        "UPDATE korva_fis.cte SET id_categoria_cte = 1 WHERE id_cte IN (7601, 7602)",
+        "UPDATE korva_fis.cte_viagem SET codigo_veiculo = 5811, id_emitente = 7701 WHERE id_cte_viagem = 7601",
+        "INSERT INTO korva_fis.cte_viagem_motorista (id_cte_viagem_motorista, id_cte_viagem, codigo_funcionario) VALUES (5811, 7601, 58)",
+        "INSERT INTO korva_ven.entidade (id_entidade, nome, tipo_pessoa, cpf_cnpj, uf, cidade, ativa, codigo_entidade) VALUES"
+        " (5811, 'MARCOS ANTONIO RIBEIRO', 'F', '52998224725', 'MS', 'DOURADOS', 1, 5811)",
+        "UPDATE korva_mat.fornecedor SET cidade = 'DOURADOS' WHERE codigo_fornecedor = 7601",
+        "UPDATE korva_fis.cte_viagem_abastecimento SET quantidade = 300, id_entidade_gerente = 5811"
+        " WHERE id_cte_viagem_abastecimento = 7601",
+        "INSERT INTO korva_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, codigo_ordem_abastecimento, id_cte_viagem,"
+        " codigo_fornecedor, completar_tanque, id_entidade_gerente) VALUES (5811, 7602, 7601, 7601, 1, 5811)",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));

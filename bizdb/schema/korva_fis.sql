@@ -830,16 +830,32 @@ CREATE TABLE korva_fis.cte_viagem (
   data_emissao   DATE,
   -- A trip subcontracted to a carrier (an entity with a carrier record).
   subcontratacao            NUMBER(1) DEFAULT 0,
-  subcontratado_id_entidade NUMBER(10)
+  subcontratado_id_entidade NUMBER(10),
+  -- The truck (korva_fro.equipamento) and the issuing entity the fuelling orders name.
+  codigo_veiculo            NUMBER(10),
+  id_emitente               NUMBER(10)
 );
 
+-- A fuelling order: the station fills QUANTIDADE litres, or the whole tank when
+-- COMPLETAR_TANQUE is 1; the manager who authorises it signs the printed order.
 CREATE TABLE korva_fis.cte_viagem_abastecimento (
   id_cte_viagem_abastecimento  NUMBER(10) PRIMARY KEY,
   codigo_ordem_abastecimento   NUMBER(10) NOT NULL,
   id_cte_viagem                NUMBER(10),
   codigo_fornecedor            NUMBER(10),
   data_cancelamento            DATE,
-  sequencial_nota_entrada      NUMBER(10)
+  sequencial_nota_entrada      NUMBER(10),
+  usuario_cancelamento         VARCHAR2(30),
+  quantidade                   NUMBER(15,3),
+  completar_tanque             NUMBER(1) DEFAULT 0,
+  id_entidade_gerente          NUMBER(10)
+);
+
+-- The drivers of a trip (employees of korva_rh.funcionario); the first row is the main one.
+CREATE TABLE korva_fis.cte_viagem_motorista (
+  id_cte_viagem_motorista NUMBER(10) PRIMARY KEY,
+  id_cte_viagem           NUMBER(10) NOT NULL,
+  codigo_funcionario      NUMBER(10)
 );
 
 -- The freight letter an invoice pays: the subcontracted part of a CT-e.

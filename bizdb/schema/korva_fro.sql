@@ -12,13 +12,14 @@ CREATE TABLE korva_fro.parametro_empresa (
   codigo_grupo_combustivel    NUMBER(5)
 );
 
--- EQUIPAMENTO: a vehicle or machine of the fleet, the asset it is (ID_BEM), its plate and
--- ATIVO_INATIVO 'A' active, 'I' inactive.
+-- EQUIPAMENTO: a vehicle or machine of the fleet, the asset it is (ID_BEM), its plate,
+-- ATIVO_INATIVO 'A' active, 'I' inactive, and the fuel it burns (CODIGO_MATERIAL).
 CREATE TABLE korva_fro.equipamento (
   codigo_equipamento  NUMBER(10) PRIMARY KEY,
   id_bem              NUMBER(10),
   numero_placa        VARCHAR2(8),
-  ativo_inativo       VARCHAR2(1) DEFAULT 'A'
+  ativo_inativo       VARCHAR2(1) DEFAULT 'A',
+  codigo_material     NUMBER(10)
 );
 
 CREATE INDEX korva_fro.ix_equipamento_bem ON korva_fro.equipamento (id_bem);

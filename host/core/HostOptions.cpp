@@ -170,7 +170,7 @@ QString hostUsage()
         "                        precisa ser um arquivo comum de até 50 MB\n"
         "  --edoc nfe:ID         abre o Gerenciador e-Doc na NF-e cujo ID_NOTA_FISCAL é ID\n"
         "  --edoc cte:ID,...     abre o Gerenciador e-Doc na aba CTe com os CT-e (ID_CTE) dados\n"
-        "  --edoc viagem:ID      abre o Gerenciador e-Doc na aba Viagem com os CT-e da viagem\n"
+        "  --edoc viagem:ID      abre o Gerenciador e-Doc na aba Viagem com os CT-e da viagem, com a aba MDFe ao lado quando há manifestos\n"
         "  --edoc mdfe:ID,...    abre o Gerenciador e-Doc na aba MDFe com os manifestos (ID_MDFE) dados\n"
         "  --edoc romaneio:ID    abre o Gerenciador e-Doc nas NF-e do romaneio, com a aba MDFe ao lado quando há manifestos\n"
         "                        (o manager de demonstração: korva-manager-demo)\n"

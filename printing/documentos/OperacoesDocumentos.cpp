@@ -49,12 +49,16 @@ void RegistraOperacoesDocumentos()
         f.showModal();
     };
     TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
-    // The freight letter of the transport documents is the document manager's own print.
+    // The freight letter and the fuelling orders of the transport documents are the document
+    // manager's own prints.
     RegistraDocumentosGerenciadorEDoc({[](bool imprime) {
                                            if (F_eDoc)
                                                F_eDoc->imprimeCartaFrete(imprime);
                                        },
-                                       DocumentosGerenciadorRegistrados().previewAbastecimentoViagem});
+                                       [](bool imprime) {
+                                           if (F_eDoc)
+                                               F_eDoc->previewAbastecimentoViagem(imprime);
+                                       }});
     TF_eDoc::abreCertificado = [](const TF_eDoc::NotaCertificado& n) {
         AbreCertificadoNotaSaida(n.sequencial_nota, n.cidade, n.nome_empresa);
     };

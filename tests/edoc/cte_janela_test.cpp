@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -272,6 +274,104 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
         EXPECT_EQ(impressoes(), 2);
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
     });
+}
+
+// Trip 7601 of the demo carries CT-e 7601 and 7602 and two fuelling orders of station 7601:
+// 7601 of 300 litres and 7602 that fills the tank.
+TEST_F(GerenciadorCTe, OrdensDeAbastecimentoDaViagemUmaPaginaPorOrdem)
+{
+    using platform::ui::MsgKind;
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET fechado = 1 WHERE id_cte IN (7601, 7602)"));
+    // A second driver row after the first: the first one still drives.
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem_motorista (id_cte_viagem_motorista, id_cte_viagem, codigo_funcionario)"
+                                  " VALUES (5812, 7601, 90)"));
+    abre(
+        [&](TF_eDoc& j) {
+            std::vector<platform::report::Document> impressos;
+            j.imprimeAbastecimentoNaImpressora = [&](platform::report::Report& r) { impressos.push_back(r.run()); };
+            marca(j, {7601});
+            j.previewAbastecimentoViagem(true);
+            ASSERT_EQ(impressos.size(), 1u);
+            const platform::report::Document& doc = impressos.front();
+            ASSERT_EQ(doc.pageCount(), 2);
+            EXPECT_DOUBLE_EQ(doc.pages[0].height, 148.5);
+            const QStringList primeira = doc.pages[0].texts(), segunda = doc.pages[1].texts();
+            for (const char* t : {"ORDEM DE ABASTECIMENTO", "07601", "AUTO POSTO SERRA AZUL LTDA", "DOURADOS - MS", "RTM5F81",
+                                  "JOSE CARLOS PEREIRA", "390.533.447-05", "300 LITROS", "OLEO DIESEL S10",
+                                  "FRIGORIFICO VALE VERDE LTDA - FILIAL DOURADOS", "Motorista: JOSE CARLOS PEREIRA",
+                                  "CPF: 390.533.447-05", "MARCOS ANTONIO RIBEIRO",
+                                  "CNPJ: 12.345.678/0002-76 Insc. Estadual: 283456789",
+                                  "RODOVIA BR 163, KM 256, ZONA RURAL, DOURADOS - MS."})
+                EXPECT_TRUE(primeira.contains(QString::fromUtf8(t))) << t << "\n" << primeira.join('|').toStdString();
+            EXPECT_TRUE(segunda.contains(QStringLiteral("07602")) && segunda.contains(QStringLiteral("COMPLETAR O TANQUE")))
+                << segunda.join('|').toStdString();
+            auto divisoria = [](const platform::report::Page& p) {
+                return std::count_if(p.items.begin(), p.items.end(), [](const auto& i) { return i.element == QLatin1String("Divisoria"); });
+            };
+            EXPECT_EQ(divisoria(doc.pages[0]), 1) << "the first order shows the cut";
+            EXPECT_EQ(divisoria(doc.pages[1]), 0) << "the second does not";
+
+            // The preview gets the same orders; a failing preview gives the toolbar back.
+            int previstos = 0;
+            j.previewAbastecimento = [&](platform::report::Report& r) {
+                previstos = r.run().pageCount();
+                throw platform::db::Error(QStringLiteral("Visualização indisponível"));
+            };
+            marca(j, {7601});
+            EXPECT_THROW(j.previewAbastecimentoViagem(false), platform::db::Error);
+            EXPECT_EQ(previstos, 2);
+            EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnImprime"))->isEnabled());
+
+            // Orders that do not print, each on its own: then the last one leaves nothing.
+            struct Caso {
+                const char* oque;
+                const char* faz;
+                const char* desfaz;
+                QStringList restam;
+            };
+            const Caso casos[] = {
+                {"cancelada pela data", "UPDATE korva_fis.cte_viagem_abastecimento SET data_cancelamento = SYSDATE WHERE codigo_ordem_abastecimento = 7601",
+                 "UPDATE korva_fis.cte_viagem_abastecimento SET data_cancelamento = NULL", {QStringLiteral("07602")}},
+                {"cancelada pelo usuário", "UPDATE korva_fis.cte_viagem_abastecimento SET usuario_cancelamento = 'KORVA' WHERE codigo_ordem_abastecimento = 7602",
+                 "UPDATE korva_fis.cte_viagem_abastecimento SET usuario_cancelamento = NULL", {QStringLiteral("07601")}},
+                {"já na nota de entrada", "UPDATE korva_fis.cte_viagem_abastecimento SET sequencial_nota_entrada = 1 WHERE codigo_ordem_abastecimento = 7601",
+                 "UPDATE korva_fis.cte_viagem_abastecimento SET sequencial_nota_entrada = NULL WHERE codigo_ordem_abastecimento = 7601",
+                 {QStringLiteral("07602")}},
+                {"CT-e de documento manual", "UPDATE korva_fis.cte SET id_categoria_cte = 2 WHERE id_cte = 7601",
+                 "UPDATE korva_fis.cte SET id_categoria_cte = 1 WHERE id_cte = 7601", {}},
+            };
+            for (const Caso& c : casos) {
+                conn().execute(QString::fromUtf8(c.faz));
+                impressos.clear();
+                marca(j, {7601});
+                if (c.restam.isEmpty())
+                    tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Não foi Encontrado Dados para a Impressão!"));
+                j.previewAbastecimentoViagem(true);
+                QStringList numeros;
+                for (const auto& d : impressos)
+                    for (const auto& p : d.pages)
+                        numeros << p.find(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO"))->text;
+                EXPECT_EQ(numeros, c.restam) << c.oque;
+                conn().execute(QString::fromUtf8(c.desfaz));
+            }
+
+            // The driver row of the lowest id drives, whatever its employee's number.
+            conn().execute(QStringLiteral("UPDATE korva_fis.cte_viagem_motorista SET id_cte_viagem_motorista = 5800 WHERE id_cte_viagem_motorista = 5812"));
+            impressos.clear();
+            marca(j, {7601});
+            j.previewAbastecimentoViagem(true);
+            ASSERT_EQ(impressos.size(), 1u);
+            EXPECT_TRUE(impressos.front().pages[0].texts().contains(QStringLiteral("JOAO CARLOS PEREIRA")));
+
+            // A selection that fails stops with its error: no "no data" warning in its place,
+            // nothing printed.
+            impressos.clear();
+            marca(j, {7601});
+            conn().execute(QStringLiteral("DROP TABLE korva_fis.cte_carta_frete_emissao"));
+            EXPECT_THROW(j.previewAbastecimentoViagem(true), platform::db::Error);
+            EXPECT_TRUE(impressos.empty());
+        },
+        {7601, 7602});
 }
 
 TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia)
