@@ -103,7 +103,10 @@ void linhas(RoutineCall& c, const char* sql)
     auto st = c.connection.prepare(QString::fromUtf8(sql));
     st->bind(0, arg(c, 0));
     st->execute();
-    for (int i = 0; i < st->columnCount(); ++i) c.columns << st->columnName(i);
+    for (int i = 0; i < st->columnCount(); ++i) {
+        c.columns << st->columnName(i);
+        c.kinds.push_back(st->columnKind(i));
+    }
     while (st->next()) {
         std::vector<QVariant> linha;
         for (int i = 0; i < st->columnCount(); ++i) linha.push_back(st->value(i));
@@ -190,7 +193,7 @@ void registerNotaEntradaFechamento(Connection& conn)
                         emissao.toString(QStringLiteral("dd/MM/yyyy")), entrada.toString(QStringLiteral("dd/MM/yyyy")));
         if (modelo == QLatin1String("55") && (chave.size() != 44 || chave.contains(QRegularExpression(QStringLiteral("\\D")))))
             divergencia(db, nota, "A", "CH", QStringLiteral("NF-e sem chave de acesso válida"), chave, QString());
-        RoutineCall recepcao{db, c.args, {}, {}};
+        RoutineCall recepcao{db, c.args, {}, {}, {}};
         linhasRecepcaoFisica(recepcao);
         const int material = int(recepcao.columns.indexOf(QStringLiteral("CODIGO_MATERIAL")));
         const int pesoNota = int(recepcao.columns.indexOf(QStringLiteral("PESO_NOTA")));

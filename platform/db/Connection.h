@@ -87,6 +87,9 @@ struct RoutineCall {
     std::vector<QVariant>& args;
     QStringList columns;
     std::vector<std::vector<QVariant>> rows;
+    // The kinds of the columns, when the routine knows them (Unknown, or none: taken from the
+    // values): a result with no row still has typed columns to compare and format.
+    std::vector<FieldKind> kinds;
 };
 using Routine = std::function<QVariant(RoutineCall&)>;
 

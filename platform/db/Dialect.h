@@ -51,6 +51,9 @@ struct Step {
     // Sql SELECT: kind hints per result column. A compound select's come from all its arms
     // and widen the declared types, which SQLite takes from the first arm only.
     std::vector<FieldKind> kinds;
+    // Sql SELECT for a server: per result column, Oracle's name of a computed column longer
+    // than the server keeps (the statement names it with a short alias); empty otherwise.
+    std::vector<QString> longNames;
     QString name;                       // SetRole: role; sequences: lower-case name;
                                         // Materialize: the temp table
     QString secret;                     // SetRole: the password (never logged or cached)

@@ -16,7 +16,7 @@ void Translator::sqlStep(Nodes nodes, bool ddl)
     s.kind = StepKind::Sql;
     s.ddl = ddl;
     if (!ddl) {
-        applyExpressionNames(nodes);
+        applyExpressionNames(nodes, s.longNames);
         s.kinds = kindHints(nodes);
         // A server's column types keep the rules themselves.
         if (m_ctx.target() == Target::Sqlite) applyColumnRules(nodes);
@@ -103,7 +103,10 @@ void Translator::collectExpressionNames(const std::vector<Token>& toks)
     }
 }
 
-void Translator::applyExpressionNames(Nodes& nodes)
+// The longest name a PostgreSQL server keeps (NAMEDATALEN - 1 bytes); a longer one is cut.
+constexpr qsizetype kServerNameBytes = 63;
+
+void Translator::applyExpressionNames(Nodes& nodes, std::vector<QString>& longNames)
 {
     if (m_exprNames.empty()) return;
     std::vector<QString> names;
@@ -120,8 +123,14 @@ void Translator::applyExpressionNames(Nodes& nodes)
     bool any = false;
     for (size_t k = 0; k < items.size(); ++k) {
         if (names[k].isEmpty()) continue;
+        QString label = names[k];
+        if (m_ctx.target() == Target::Postgres && label.toUtf8().size() > kServerNameBytes) {
+            longNames.resize(items.size());
+            longNames[k] = label;
+            label = QStringLiteral("ora$col%1").arg(k + 1);
+        }
         items[k].push_back(word(QStringLiteral("AS")));
-        items[k].push_back(Node{Token{Token::Quoted, names[k]}, false, {}});
+        items[k].push_back(Node{Token{Token::Quoted, label}, false, {}});
         any = true;
     }
     if (!any) return;

@@ -117,7 +117,9 @@ private:
     QStringList m_armTables;                  // tables of the select whose kinds are being found
     QHash<QString, QString> m_armAliases;     // and their aliases (upper case)
     void collectExpressionNames(const std::vector<Token>& toks);
-    void applyExpressionNames(Nodes& nodes);
+    // Puts Oracle's names on the computed columns; a name the server would cut (longer than
+    // its 63 bytes) gets a short alias there, and the whole name goes into longNames.
+    void applyExpressionNames(Nodes& nodes, std::vector<QString>& longNames);
     std::vector<QString> m_exprNames;   // per top-level select item: Oracle's name, or empty
     bool isDateExpr(const Nodes& nodes);
     FieldKind inferKind(const Nodes& nodes);

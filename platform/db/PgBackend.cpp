@@ -390,6 +390,8 @@ public:
     {
         if (m_rows) return m_rows->columns.value(col);
         if (!m_result.r) return {};
+        if (m_step && size_t(col) < m_step->longNames.size() && !m_step->longNames[size_t(col)].isEmpty())
+            return m_step->longNames[size_t(col)];
         const QString n = QString::fromUtf8(PQfname(m_result.r, col));
         // Unquoted names are folded to lower case by the server; Oracle's are upper case.
         return n == n.toLower() ? n.toUpper() : n;
@@ -1090,7 +1092,7 @@ void PgStatement::runCall(const Step& step)
         if (r.info.params[i] != ParamDirection::In && step.argBind[i] < 0)
             throw Error(QStringLiteral("O argumento %1 de %2 é de saída e precisa ser uma variável").arg(i + 1).arg(step.routine.toUpper()),
                         sql());
-    RoutineCall call{*d->q, args, {}, {}};
+    RoutineCall call{*d->q, args, {}, {}, {}};
     try {
         r.fn(call);
     } catch (const Error& e) {
@@ -1122,7 +1124,7 @@ void PgStatement::materialize(const Step& step)
         throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), sql());
     std::vector<QVariant> args;
     if (!step.sql.isEmpty()) args = evaluate(step.sql);
-    RoutineCall call{*d->q, args, {}, {}};
+    RoutineCall call{*d->q, args, {}, {}, {}};
     try {
         (*it)->fn(call);
     } catch (const Error& e) {
@@ -1147,6 +1149,19 @@ void PgStatement::materialize(const Step& step)
             default: break;
             }
             break;
+        }
+        // The routine's own kinds first: with no row every column would be a text, and a
+        // comparison with a number or TO_CHAR of it would fail on the server.
+        switch (size_t(c) < call.kinds.size() ? call.kinds[size_t(c)] : FieldKind::Unknown) {
+        case FieldKind::Integer: type = QStringLiteral("NUMERIC(18)"); break;
+        case FieldKind::Float:
+        case FieldKind::Decimal: type = QStringLiteral("NUMERIC"); break;
+        case FieldKind::Date:
+        case FieldKind::DateTime: type = QStringLiteral("TIMESTAMP(0)"); break;
+        case FieldKind::Blob: type = QStringLiteral("BYTEA"); break;
+        case FieldKind::Clob: type = QStringLiteral("TEXT"); break;
+        case FieldKind::Text: type = QStringLiteral("VARCHAR(4000)"); break;
+        case FieldKind::Unknown: break;
         }
         defs << dialect::quoteIdentifier(call.columns[c].toLower()) + u' ' + type;
         marks << QStringLiteral("$%1").arg(c + 1);

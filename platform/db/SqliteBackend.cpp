@@ -695,7 +695,7 @@ static void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     std::vector<QVariant> args;
     args.reserve(size_t(argc));
     for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
-    RoutineCall call{*r->connection, args, {}, {}};
+    RoutineCall call{*r->connection, args, {}, {}, {}};
     try {
         setResult(ctx, r->fn(call));
     } catch (const Error& e) {

@@ -219,7 +219,7 @@ private:
                                 .arg(i + 1)
                                 .arg(step.routine.toUpper()),
                             shownSql());
-        RoutineCall call{m_conn, args, {}, {}};
+        RoutineCall call{m_conn, args, {}, {}, {}};
         try {
             r.fn(call);
         } catch (const Error& e) {
@@ -476,7 +476,7 @@ void StatementImpl::materialize(const Step& step)
         throw Error(QStringLiteral("Rotina %1 não existe no banco de dados").arg(step.routine.toUpper()), shownSql());
     std::vector<QVariant> args;
     if (!step.sql.isEmpty()) args = evaluate(step.sql);
-    RoutineCall call{m_conn, args, {}, {}};
+    RoutineCall call{m_conn, args, {}, {}, {}};
     try {
         (*it)->fn(call);
     } catch (const Error& e) {
@@ -503,6 +503,17 @@ void StatementImpl::materialize(const Step& step)
             default: break;
             }
             break;
+        }
+        switch (size_t(c) < call.kinds.size() ? call.kinds[size_t(c)] : FieldKind::Unknown) {
+        case FieldKind::Integer: type = QStringLiteral("NUMBER(18)"); break;
+        case FieldKind::Float:
+        case FieldKind::Decimal: type = QStringLiteral("NUMBER"); break;
+        case FieldKind::Date:
+        case FieldKind::DateTime: type = QStringLiteral("DATE"); break;
+        case FieldKind::Blob: type = QStringLiteral("BLOB"); break;
+        case FieldKind::Clob: type = QStringLiteral("CLOB"); break;
+        case FieldKind::Text: type = QStringLiteral("VARCHAR2(4000)"); break;
+        case FieldKind::Unknown: break;
         }
         defs << dialect::quoteIdentifier(call.columns[c]) + u' ' + type;
         marks << QStringLiteral("?%1").arg(c + 1);

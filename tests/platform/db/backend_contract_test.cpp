@@ -273,6 +273,135 @@ TEST_P(BackendContract, LoginsAndRoles)
     EXPECT_FALSE(conn->proveLogin(QStringLiteral("NINGUEM"), QStringLiteral("segredo")));
 }
 
+// TABLE(routine(args)) in a FROM: the rows a routine registered in C++ yields, read like a
+// table on both engines (joined, filtered, typed, run again with other values), also when the
+// routine yields no row, as a list with nothing to show does.
+TEST_P(BackendContract, TheRowsOfARoutineAreReadLikeATable)
+{
+    conn->registerRoutine({schema.toLower() + QStringLiteral(".pkg_contrato.parcelas"), {}, true, false}, [](RoutineCall& c) {
+        c.columns = {QStringLiteral("NOTA"), QStringLiteral("PARCELA"), QStringLiteral("VALOR"), QStringLiteral("VENCIMENTO"),
+                     QStringLiteral("OBS")};
+        c.kinds = {FieldKind::Integer, FieldKind::Integer, FieldKind::Decimal, FieldKind::DateTime, FieldKind::Text};
+        const qint64 nota = c.args.at(0).toLongLong();
+        const qint64 parcelas = c.args.at(1).toLongLong();
+        for (qint64 i = 1; i <= parcelas; ++i)
+            c.rows.push_back({QVariant(nota), QVariant(i), QVariant(10.5 * double(i)),
+                              QVariant(QDateTime(QDate(2024, 1, 31).addMonths(int(i)), QTime(0, 0))),
+                              i == 1 ? QVariant() : QVariant(QStringLiteral("parcela %1").arg(i))});
+        return QVariant();
+    });
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(*) || '/' || SUM(P.VALOR) FROM TABLE(S.PKG_CONTRATO.PARCELAS(1, 3)) P", "3/63"},
+        {"SELECT LISTAGG(N.NOME || ':' || P.PARCELA, ';') WITHIN GROUP (ORDER BY P.PARCELA DESC)"
+         " FROM S.NOTA N, TABLE(S.PKG_CONTRATO.PARCELAS(:1 + 1, 2)) P WHERE P.NOTA = N.ID",
+         "Beta:2;Beta:1"},
+        {"SELECT TO_CHAR(P.VENCIMENTO, 'DD/MM/YYYY') || ' ' || TO_CHAR(P.VALOR, 'FM990D00') || ' ' || NVL(P.OBS, '-')"
+         " FROM TABLE(S.PKG_CONTRATO.PARCELAS(1, 3)) P WHERE P.PARCELA = 2",
+         "31/03/2024 21,00 parcela 2"},
+        {"SELECT COUNT(*) FROM TABLE(S.PKG_CONTRATO.PARCELAS(1, 3)) P WHERE P.OBS IS NULL AND P.VENCIMENTO < DATE '2024-03-01'", "1"},
+        // No row: the columns still compare with numbers, dates and texts.
+        {"SELECT COUNT(*) FROM S.NOTA N, TABLE(S.PKG_CONTRATO.PARCELAS(1, 0)) P"
+         " WHERE P.NOTA = N.ID AND P.VALOR > 0 AND P.VENCIMENTO > N.DATA AND P.OBS <> N.NOME",
+         "0"},
+        {"SELECT NVL(MAX(TO_CHAR(P.VALOR, 'FM990D00') || TO_CHAR(P.VENCIMENTO, 'DD/MM/YYYY')), 'nenhuma')"
+         " FROM TABLE(S.PKG_CONTRATO.PARCELAS(1, 0)) P",
+         "nenhuma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::vector<QVariant> values;
+        if (QByteArray(c.sql).contains(":1")) values.push_back(1);
+        try {
+            EXPECT_EQ(text(c.sql, values), QString::fromUtf8(c.expected));
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    // The same statement again with other values reads the routine's new rows, named and typed alike.
+    auto st = conn->prepare(t("SELECT * FROM TABLE(S.PKG_CONTRATO.PARCELAS(:1, :2)) ORDER BY 2"));
+    for (int run : {2, 0, 4}) {
+        SCOPED_TRACE(run);
+        st->bind(0, 7);
+        st->bind(1, run);
+        st->execute();
+        ASSERT_EQ(st->columnCount(), 5);
+        EXPECT_EQ(st->columnName(0), QStringLiteral("NOTA"));
+        EXPECT_EQ(st->columnName(3), QStringLiteral("VENCIMENTO"));
+        int rows = 0;
+        while (st->next()) {
+            ++rows;
+            EXPECT_EQ(st->columnKind(1), FieldKind::Integer);
+            EXPECT_EQ(st->columnKind(3), FieldKind::DateTime);
+            EXPECT_EQ(st->asInt64(0), 7);
+            EXPECT_EQ(st->asInt64(1), rows);
+            EXPECT_DOUBLE_EQ(st->asDouble(2), 10.5 * rows);
+            EXPECT_EQ(st->value(3).toDateTime(), QDateTime(QDate(2024, 1, 31).addMonths(rows), QTime(0, 0)));
+        }
+        EXPECT_EQ(rows, run);
+        st->reset();
+    }
+}
+
+// A computed column without alias is named by its text, however long: the server keeps only
+// 63 bytes of a name, so a long one was cut there and fieldByName of its text failed, and two
+// that differ only after those bytes came back with one name.
+TEST_P(BackendContract, LongComputedColumnsKeepTheirWholeText)
+{
+    struct Case {
+        const char* expression;
+        const char* name;
+        const char* value;   // of note 1
+    };
+    const Case cases[] = {
+        {"NVL(NOME, 'sem nome informado pelo usuário') || ' / ' || TO_CHAR(VALOR, 'FM9G990D00')",
+         "NVL(NOME,'sem nome informado pelo usuário')||' / '||TO_CHAR(VALOR,'FM9G990D00')", "Alfa / 10,50"},
+        // The same first 63 bytes as the one before.
+        {"NVL(NOME, 'sem nome informado pelo usuário') || ' / ' || TO_CHAR(VALOR, 'FM9G990D000')",
+         "NVL(NOME,'sem nome informado pelo usuário')||' / '||TO_CHAR(VALOR,'FM9G990D000')", "Alfa / 10,500"},
+        // 61 characters, 68 bytes.
+        {"DECODE(NOME, 'Alfa', 'Ação', 'Beta', 'Atenção é', 'Não é nenhuma')",
+         "DECODE(NOME,'Alfa','Ação','Beta','Atenção é','Não é nenhuma')", "Ação"},
+        {"NVL(NOME, '-')", "NVL(NOME,'-')", "Alfa"},
+    };
+    QStringList columns{QStringLiteral("ID")};
+    for (const Case& c : cases) columns << QString::fromUtf8(c.expression);
+    const QString sql = t("SELECT %1 FROM S.NOTA WHERE ID = 1").arg(columns.join(QLatin1String(", ")));
+
+    auto st = conn->prepare(sql);
+    st->execute();
+    ASSERT_TRUE(st->next());
+    ASSERT_EQ(st->columnCount(), int(std::size(cases)) + 1);
+    EXPECT_EQ(st->columnName(0), QStringLiteral("ID"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].expression);
+        EXPECT_EQ(st->columnName(int(i) + 1), QString::fromUtf8(cases[i].name));
+        EXPECT_EQ(st->asString(int(i) + 1), QString::fromUtf8(cases[i].value));
+    }
+    st.reset();
+
+    Database db(QStringLiteral("Contrato_%1").arg(getpid()));
+    db.adopt(conn.get());
+    Query q;
+    q.setDatabaseName(db.alias());
+    q.setSql(sql);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        try {
+            EXPECT_EQ(q.fieldByName(QString::fromUtf8(c.name)).asString(), QString::fromUtf8(c.value));
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    q.close();
+    db.close();
+}
+
 // A query keeps the rows packed; what it gives back is what the statement gives, cell by cell.
 TEST_P(BackendContract, AQueryReadsWhatTheStatementReads)
 {
