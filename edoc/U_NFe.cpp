@@ -111,6 +111,8 @@ void TF_NFe::Private::montaRelatorio()
     cab.add(rp::Element::dataText(QStringLiteral("ENDERECO_REMETENTE"), QStringLiteral("ENDERECO_REMETENTE"), {32, 9, 110, 5})).font.pointSize = 10;
     cab.add(rp::Element::dataText(QStringLiteral("MUNICIPIO_EMIT"), QStringLiteral("ENDERECO_MUNICIPIO"), {32, 14, 110, 5})).font.pointSize = 10;
     cab.add(rp::Element::dataText(QStringLiteral("FONE_EMITENTE"), QStringLiteral("FONE_EMITENTE"), {32, 19, 110, 5})).font.pointSize = 10;
+    for (const char* nome : {"FANTASIA_EMIT", "ENDERECO_REMETENTE", "MUNICIPIO_EMIT", "FONE_EMITENTE"})
+        cab.find(QString::fromLatin1(nome))->align = rp::Align::Center;
     cab.add(rp::Element::label(QStringLiteral("L_Saida"), QStringLiteral("Saída: 1"), {146, 2, 25, 4}));
     cab.add(rp::Element::label(QStringLiteral("L_Entrada"), QStringLiteral("Entrada: 2"), {146, 7, 25, 4}));
     cab.add(rp::Element::dataText(QStringLiteral("TIPO_NOTA"), QStringLiteral("TIPO_NOTA"), {172, 4, 8, 5}));

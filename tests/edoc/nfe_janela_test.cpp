@@ -165,6 +165,8 @@ TEST_F(NFeJanelaTest, CheckPrintCarriesTheRecipientTheCarrierAndTheVolumes)
                 || textos.contains(QStringLiteral("OUTROS")));
     EXPECT_TRUE(std::any_of(textos.begin(), textos.end(), [](const QString& t) { return t.contains(QStringLiteral("11.222.333")); }))
         << "the carrier's CNPJ formatted";
+    for (const char* nome : {"FANTASIA_EMIT", "ENDERECO_REMETENTE", "MUNICIPIO_EMIT", "FONE_EMITENTE"})
+        EXPECT_EQ(f.Relatorio().pageHeader.find(QString::fromLatin1(nome))->align, platform::report::Align::Center) << nome << " centred";
 }
 
 TEST_F(NFeJanelaTest, NothingFoundGoesStraightToTheListWithoutTheWritingStep)
