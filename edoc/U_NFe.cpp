@@ -214,10 +214,15 @@ void TF_NFe::Private::montaRelatorio()
         {"Qtd.", "QUANTIDADE", 103, 14, "#,##0.0000"}, {"Vlr. Unit.", "VALOR_UNITARIO_NUMERICO", 117, 15, "#,####0.0000"},
         {"Vlr. Total", "TOTAL_ITEM", 132, 15, "#,##0.00"}, {"BC. ICMS", "BASE_CALCULO_ICMS", 147, 14, "#,##0.00"},
         {"Vlr. ICMS", "VALOR_ICMS", 161, 12, "#,##0.00"}, {"Vlr. IPI", "VALOR_IPI", 173, 10, "#,##0.00"},
-        {"Aliq. ICMS", "ALIQUOTA_ICMS", 183, 7, "#,##0.00"}, {"Aliq. IPI", "ALIQUOTA_IPI", 190, 7, "#,##0.00"}};
+        {"Aliq.\nICMS", "ALIQUOTA_ICMS", 183, 7, "#,##0.00"}, {"Aliq.\nIPI", "ALIQUOTA_IPI", 190, 7, "#,##0.00"}};
     itens.detail.height = 4;
     for (const Coluna& c : colunas) {
-        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 4, c.w, 4})).font.pointSize = 5;
+        // A caption of two lines ("Aliq." over the tax) is two labels, one above the other.
+        const QStringList linhas = QString::fromUtf8(c.titulo).split(u'\n');
+        const double altura = 4.0 / linhas.size();
+        for (int k = 0; k < linhas.size(); ++k)
+            itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo) + (k ? QStringLiteral("_%1").arg(k + 1) : QString()),
+                                                linhas[k], {c.x, 4 + k * altura, c.w, altura})).font.pointSize = 5;
         itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
                                                QString::fromLatin1(c.formato))).font.pointSize = 7;
     }

@@ -156,11 +156,12 @@ TEST_F(NFeJanelaTest, CheckPrintCarriesTheRecipientTheCarrierAndTheVolumes)
     const char* const esperados[] = {
         "ENDEREÇO", "BAIRRO/ DISTRITO", "CEP", "FONE/FAX", "INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO", "RAZÂO SOCIAL", "CODIGO ANTT",
         "PLACA DO VEICULO", "CNPJ / CPF", "INSCRIÇÂO ESTADUAL", "QUANTIDADE", "ESPECIE", "MARCA", "NUMERAÇÂO", "PESO BRUTO",
-        "PESO LIQUIDO", "Serviço",
+        "PESO LIQUIDO", "Serviço", "Aliq.", "ICMS", "IPI",
         "RUA DAS PALMEIRAS,77", "JARDIM AMERICA", "79000-100", "6733334444", "TRANSPORTES CONFERENCIA LTDA", "AVENIDA BRASIL 900",
         "DOURADOS", "283456789"};
     for (const char* e : esperados)
         EXPECT_TRUE(textos.contains(QString::fromUtf8(e))) << e;
+    EXPECT_FALSE(textos.contains(QStringLiteral("Aliq. ICMS"))) << "the rate captions stand on two lines";
     EXPECT_TRUE(textos.contains(QStringLiteral("PAGAMENTO A VISTA")) || textos.contains(QStringLiteral("PAGAMENTO A PRAZO"))
                 || textos.contains(QStringLiteral("OUTROS")));
     EXPECT_TRUE(std::any_of(textos.begin(), textos.end(), [](const QString& t) { return t.contains(QStringLiteral("11.222.333")); }))
