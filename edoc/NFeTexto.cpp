@@ -484,7 +484,7 @@ ResultadoNFeTexto GeradorNFeTexto::gera(const std::vector<qint64>& sequenciais, 
         }
     }
 
-    if (etapa)
+    if (etapa && !nf.isEmpty())   // nothing found: straight to the list of what was not generated
         etapa(EtapaNFeTexto::Gravando);
     if (texto && !copias.empty()) {
         resultado.notasGeradas = int(copias.size());

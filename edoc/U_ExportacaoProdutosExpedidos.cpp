@@ -31,7 +31,6 @@ namespace {
 
 struct TF_ExportacaoProdutosExpedidos::Private {
     TF_ExportacaoProdutosExpedidos* self = nullptr;
-    ui::SpeedButton* B_Sair = nullptr;
     ui::TNumEdit* nedtPedOrigem = nullptr;
     ui::TNumEdit* nedtPedDestino = nullptr;
     ui::TNumEdit* Edt_ItemOrigem = nullptr;
@@ -125,7 +124,13 @@ struct TF_ExportacaoProdutosExpedidos::Private {
         }
         if (!semItens)
             return false;
-        // A destination without items: the product by its code alone.
+        // A destination without items: the product by its code alone. An order with items
+        // but none of that product has no such item.
+        db::Query itens(QStringLiteral("SELECT COUNT(*) FROM korva_ven.item_pedido WHERE SEQUENCIAL_PEDIDO = :pedido"));
+        itens.paramByName(QStringLiteral("pedido")).setAsFloat(pedido);
+        itens.open();
+        if (itens.field(0).asInteger() > 0)
+            return false;
         db::Query p(QStringLiteral("SELECT DESCRICAO FROM korva_ven.produto WHERE :codigo = 0 OR CODIGO_PRODUTO = :codigo"));
         p.paramByName(QStringLiteral("codigo")).setAsFloat(codigo);
         p.open();
@@ -212,21 +217,19 @@ struct TF_ExportacaoProdutosExpedidos::Private {
 };
 
 TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
-    : Form(owner, QStringLiteral("F_ExportacaoProdutosExpedidos")), d(std::make_unique<Private>())
+    : TF_Single_Form(owner, QStringLiteral("F_ExportacaoProdutosExpedidos")), d(std::make_unique<Private>())
 {
     d->self = this;
     setCaption(QStringLiteral("Exportação de Produtos Expedidos"));
-    auto* layout = new QVBoxLayout(this);
-    d->B_Sair = new ui::SpeedButton(this, QStringLiteral("B_Sair"), QStringLiteral("Sair"));
-    d->B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-    layout->addWidget(d->B_Sair, 0, Qt::AlignLeft);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
     auto* corpo = new QHBoxLayout;
-    layout->addLayout(corpo, 1);
+    static_cast<QVBoxLayout*>(Cliente()->layout())->addLayout(corpo, 1);
 
     auto grupo = [&](const QString& titulo, const char* painel, ui::TNumEdit*& pedido, const char* nPedido, ui::Button*& psq, const char* nPsq,
                      ui::Label*& cliente, const char* nCliente, ui::TNumEdit*& item, const char* nItem, ui::Button*& psqItem, const char* nPsqItem,
                      ui::Label*& descricao, const char* nDescricao, ui::Grid*& grade, const char* nGrade, db::DataSource* ds) {
-        auto* g = new ui::GroupBox(this, QString(), titulo);
+        auto* g = new ui::GroupBox(Cliente(), QString(), titulo);
         auto* gl = new QVBoxLayout(g);
         auto* p = new ui::Panel(g, QString::fromLatin1(painel));
         auto* pl = new QGridLayout(p);
@@ -253,7 +256,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
                            d->lblPedidoOrigem, "lblPedidoOrigem", d->Edt_ItemOrigem, "Edt_ItemOrigem", d->b_item_origem, "b_item_origem",
                            d->lb_ItemOrigem, "lb_ItemOrigem", d->cxGridOrigem, "cxGridOrigem", &d->DS_Origem), 1);
     d->Panel3 = component<ui::Panel>(QStringLiteral("Panel3"));
-    d->Panel5 = new ui::Panel(this, QStringLiteral("Panel5"));
+    d->Panel5 = new ui::Panel(Cliente(), QStringLiteral("Panel5"));
     auto* botoes = new QVBoxLayout(d->Panel5);
     d->btnOrigemDestino = new ui::Button(d->Panel5, QStringLiteral("btnOrigemDestino"), QStringLiteral(">"));
     d->btnOrigemDestinoTodos = new ui::Button(d->Panel5, QStringLiteral("btnOrigemDestinoTodos"), QStringLiteral(">>"));
@@ -276,7 +279,6 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* owner)
     d->nedtPedDestino->OnExit = [this] { nedtPedDestinoExit(); };
     d->Edt_ItemOrigem->OnExit = [this] { Edt_ItemOrigemExit(); };
     d->Edt_ItemDestino->OnExit = [this] { Edt_ItemDestinoExit(); };
-    connect(d->B_Sair, &QToolButton::clicked, this, [this] { ui::firewall([&] { closeForm(); }); });
     connect(d->btnOrigemDestino, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnOrigemDestinoClick(); }); });
     connect(d->btnOrigemDestinoTodos, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnOrigemDestinoTodosClick(); }); });
     connect(d->btnDestinoOrigem, &QPushButton::clicked, this, [this] { ui::firewall([&] { btnDestinoOrigemClick(); }); });
@@ -384,6 +386,7 @@ bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(do
 
 void TF_ExportacaoProdutosExpedidos::FormShow()
 {
+    TF_Single_Form::FormShow();
     for (ui::Button* b : {d->btnOrigemDestino, d->btnOrigemDestinoTodos, d->btnDestinoOrigem, d->btnDestinoOrigemTodos})
         b->setEnabled(false);
     if (d->nedtPedOrigem->Value() != 0) {

@@ -9,11 +9,11 @@
 //     F_ExportacaoProdutosExpedidos->SetarPedidoOrigemDestino(origem, destino);   // modal
 //     const bool terminou = F_ExportacaoProdutosExpedidos->vFinalizadaTransferencia;
 //     delete F_ExportacaoProdutosExpedidos;
-#include "platform/ui/Form.h"
+#include "shell/C_Form.h"
 
 #include <memory>
 
-class TF_ExportacaoProdutosExpedidos : public platform::ui::Form {
+class TF_ExportacaoProdutosExpedidos : public TF_Single_Form {
 public:
     explicit TF_ExportacaoProdutosExpedidos(QWidget* owner = nullptr);
     ~TF_ExportacaoProdutosExpedidos() override;

@@ -32,7 +32,9 @@ const QString kSqlRelatorio = QStringLiteral(
     " KORVA.FORMATA_CNPJ(V.CNPJ_DEST) CNPJ_CPF_DESTINATARIO,"
     " V.CEP_EMIT || ' ' || V.MUNICIPIO_EMIT || ' ' || V.UF_EMIT ENDERECO_MUNICIPIO,"
     " V.ENDERECO_EMIT || ', ' || V.NUMERO_EMIT || '  ' || V.BAIRRO_EMIT ENDERECO_REMETENTE,"
+    " V.ENDERECO_DEST || ',' || V.NUMERO_DEST ENDERECO_DESTINATARIO, KORVA.FORMATA_CNPJ(V.CNPJ_TRANS) CPF_CNPJ_TRANSPORTADORA,"
     " TO_CHAR(SYSDATE, 'HH24:MI') HORA_SAIDA,"
+    " CASE V.FORMA_PAGAMENTO WHEN 0 THEN 'PAGAMENTO A VISTA' WHEN 1 THEN 'PAGAMENTO A PRAZO' ELSE 'OUTROS' END DESCRICAO_FATURAMENTO,"
     " CASE WHEN V.MODALIDADE_FRETE = 0 THEN 1 WHEN V.MODALIDADE_FRETE = 1 THEN 2 ELSE V.MODALIDADE_FRETE END MODALIDADE_FRETES"
     " FROM korva_nfe.vw_nfe_conferencia V WHERE V.ID_NOTA IN (SELECT NUMERO FROM korva.clausula_in WHERE CHAVE = 2)"
     " ORDER BY V.ID_NOTA_FISCAL");
@@ -109,6 +111,8 @@ void TF_NFe::Private::montaRelatorio()
     cab.add(rp::Element::dataText(QStringLiteral("ENDERECO_REMETENTE"), QStringLiteral("ENDERECO_REMETENTE"), {32, 9, 110, 5})).font.pointSize = 10;
     cab.add(rp::Element::dataText(QStringLiteral("MUNICIPIO_EMIT"), QStringLiteral("ENDERECO_MUNICIPIO"), {32, 14, 110, 5})).font.pointSize = 10;
     cab.add(rp::Element::dataText(QStringLiteral("FONE_EMITENTE"), QStringLiteral("FONE_EMITENTE"), {32, 19, 110, 5})).font.pointSize = 10;
+    for (const char* nome : {"FANTASIA_EMIT", "ENDERECO_REMETENTE", "MUNICIPIO_EMIT", "FONE_EMITENTE"})
+        cab.find(QString::fromLatin1(nome))->align = rp::Align::Center;
     cab.add(rp::Element::label(QStringLiteral("L_Saida"), QStringLiteral("Saída: 1"), {146, 2, 25, 4}));
     cab.add(rp::Element::label(QStringLiteral("L_Entrada"), QStringLiteral("Entrada: 2"), {146, 7, 25, 4}));
     cab.add(rp::Element::dataText(QStringLiteral("TIPO_NOTA"), QStringLiteral("TIPO_NOTA"), {172, 4, 8, 5}));
@@ -121,17 +125,23 @@ void TF_NFe::Private::montaRelatorio()
     g.field = QStringLiteral("ID_NOTA_FISCAL");
     g.startNewPage = true;
     rp::Band& gh = g.header;
-    gh.height = 62;
+    gh.height = 88;
     gh.add(rp::Element::label(QStringLiteral("L_Dest"), QStringLiteral("Destinatário/Remetente"), {0, 0, 80, 4})).font.bold = true;
     caixa(gh, QStringLiteral("NOME_DEST"), QStringLiteral("NOME/RAZÂO SOCIAL"), QStringLiteral("NOME_DEST"), {0, 4, 120, 7});
     caixa(gh, QStringLiteral("CNPJ_CPF_DESTINATARIO"), QStringLiteral("CNPJ/CPF"), QStringLiteral("CNPJ_CPF_DESTINATARIO"), {120, 4, 45, 7});
     caixa(gh, QStringLiteral("DATA_EMISSAO_NOTA"), QStringLiteral("DATA DA EMISSÂO"), QStringLiteral("DATA_EMISSAO_NOTA"), {165, 4, 32, 7}, QStringLiteral("dd/mm/yyyy"));
-    caixa(gh, QStringLiteral("MUNICIPIO_DEST"), QStringLiteral("MINICIPIO"), QStringLiteral("MUNICIPIO_DEST"), {0, 11, 90, 7});
-    caixa(gh, QStringLiteral("UF_DEST"), QStringLiteral("UF"), QStringLiteral("UF_DEST"), {90, 11, 15, 7});
-    caixa(gh, QStringLiteral("INSCRICAO_ESTADUAL_DEST"), QStringLiteral("INSCRIÇÃO ESTADUAL"), QStringLiteral("INSCRICAO_ESTADUAL_DEST"), {105, 11, 45, 7});
-    caixa(gh, QStringLiteral("HORA_SAIDA"), QStringLiteral("HORA DE SAÍDA"), QStringLiteral("HORA_SAIDA"), {150, 11, 15, 7});
+    caixa(gh, QStringLiteral("ENDERECO_DESTINATARIO"), QStringLiteral("ENDEREÇO"), QStringLiteral("ENDERECO_DESTINATARIO"), {0, 11, 90, 7});
+    caixa(gh, QStringLiteral("BAIRRO_DEST"), QStringLiteral("BAIRRO/ DISTRITO"), QStringLiteral("BAIRRO_DEST"), {90, 11, 45, 7});
+    caixa(gh, QStringLiteral("CEP_DEST"), QStringLiteral("CEP"), QStringLiteral("CEP_DEST"), {135, 11, 30, 7});
     caixa(gh, QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), QStringLiteral("DATA DE SAÍDA/ENTRADA"), QStringLiteral("DATA_SAIDA_ENTRADA_NOTA"), {165, 11, 32, 7}, QStringLiteral("dd/mm/yyyy"));
-    gh.add(rp::Element::label(QStringLiteral("L_Imposto"), QStringLiteral("Cálculo do Imposto"), {0, 20, 80, 4})).font.bold = true;
+    caixa(gh, QStringLiteral("MUNICIPIO_DEST"), QStringLiteral("MINICIPIO"), QStringLiteral("MUNICIPIO_DEST"), {0, 18, 70, 7});
+    caixa(gh, QStringLiteral("TELEFONE_DEST"), QStringLiteral("FONE/FAX"), QStringLiteral("TELEFONE_DEST"), {70, 18, 35, 7});
+    caixa(gh, QStringLiteral("UF_DEST"), QStringLiteral("UF"), QStringLiteral("UF_DEST"), {105, 18, 12, 7});
+    caixa(gh, QStringLiteral("INSCRICAO_ESTADUAL_DEST"), QStringLiteral("INSCRIÇÃO ESTADUAL"), QStringLiteral("INSCRICAO_ESTADUAL_DEST"), {117, 18, 48, 7});
+    caixa(gh, QStringLiteral("HORA_SAIDA"), QStringLiteral("HORA DE SAÍDA"), QStringLiteral("HORA_SAIDA"), {165, 18, 32, 7});
+    gh.add(rp::Element::dataText(QStringLiteral("DESCRICAO_FATURAMENTO"), QStringLiteral("DESCRICAO_FATURAMENTO"), {0, 26, 60, 4})).font.pointSize = 7;
+    caixa(gh, QStringLiteral("IEST"), QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO"), QStringLiteral("IEST"), {117, 25, 80, 7});
+    gh.add(rp::Element::label(QStringLiteral("L_Imposto"), QStringLiteral("Cálculo do Imposto"), {0, 33, 80, 4})).font.bold = true;
     const char* const impostos[][3] = {
         {"BASE_CALCULO_ICMS", "BASE DE CALCULO ICMS", "BASE_CALCULO_ICMS"}, {"VALOR_ICMS", "VALOR DO ICMS", "VALOR_ICMS"},
         {"BASE_CALCULO_ICMS_ST", "BASE DE CALCULO DE ICMS SUBSTITUIÇÂO", "BASE_CALCULO_ICMS_ST"},
@@ -141,10 +151,37 @@ void TF_NFe::Private::montaRelatorio()
         {"VALOR_IPI", "VALOR IPI", "VALOR_IPI"}, {"VALOR_TOTAL", "VALOR TOTAL DA NOTA", "VALOR_TOTAL"}};
     for (int i = 0; i < 11; ++i)
         caixa(gh, QString::fromUtf8(impostos[i][0]), QString::fromUtf8(impostos[i][1]), QString::fromUtf8(impostos[i][2]),
-              {double(i % 6) * 32.8, 24.0 + double(i / 6) * 7, 32.8, 7}, QStringLiteral("#,##0.00"));
-    gh.add(rp::Element::label(QStringLiteral("L_Transp"), QStringLiteral("Transportador / Volumes Transportados"), {0, 40, 80, 4})).font.bold = true;
-    caixa(gh, QStringLiteral("MODALIDADE_FRETES"), QStringLiteral("FRETE POR CONTA  1-Emitente  2-Destinatario"), QStringLiteral("MODALIDADE_FRETES"), {0, 44, 60, 7});
-    gh.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura"), {0, 53, 30, 4})).font.bold = true;
+              {double(i % 6) * 32.8, 37.0 + double(i / 6) * 7, 32.8, 7}, QStringLiteral("#,##0.00"));
+    gh.add(rp::Element::label(QStringLiteral("L_Transp"), QStringLiteral("Transportador / Volumes Transportados"), {0, 52, 80, 4})).font.bold = true;
+    struct Caixa { const char* nome; const char* titulo; const char* campo; double x, y, w; const char* formato; };
+    const Caixa transporte[] = {
+        {"XNOME_TRANS", "RAZÂO SOCIAL", "XNOME_TRANS", 0, 56, 70, ""},
+        {"MODALIDADE_FRETES", "FRETE POR CONTA  1-Emitente  2-Destinatario", "MODALIDADE_FRETES", 70, 56, 40, ""},
+        {"CODIGO_ANTT", "CODIGO ANTT", "", 110, 56, 20, ""},
+        {"PLACA", "PLACA DO VEICULO", "PLACA", 130, 56, 22, ""},
+        {"UF_PLACA", "UF", "UF_PLACA", 152, 56, 10, ""},
+        {"CPF_CNPJ_TRANSPORTADORA", "CNPJ / CPF", "CPF_CNPJ_TRANSPORTADORA", 162, 56, 35, ""},
+        {"XENDER_TRANS", "ENDEREÇO", "XENDER_TRANS", 0, 63, 80, ""},
+        {"XMUN_TRANS", "", "XMUN_TRANS", 80, 63, 60, ""},
+        {"UF", "UF", "UF", 140, 63, 12, ""},
+        {"IE_TRANS", "INSCRIÇÂO ESTADUAL", "IE_TRANS", 152, 63, 45, ""},
+        {"QUANTIDADE_VOLUMES", "QUANTIDADE", "QUANTIDADE_VOLUMES", 0, 70, 30, "#,##0"},
+        {"ESPECIE_VOLUMES", "ESPECIE", "ESPECIE_VOLUMES", 30, 70, 35, ""},
+        {"MARCA", "MARCA", "MARCA", 65, 70, 35, ""},
+        {"NUMERACAO", "NUMERAÇÂO", "NUMERO_DOCUMENTO", 100, 70, 33, ""},
+        {"PESO_BRUTO", "PESO BRUTO", "PESO_BRUTO", 133, 70, 32, "#,##0.000"},
+        {"PESO_LIQUIDO", "PESO LIQUIDO", "PESO_LIQUIDO", 165, 70, 32, "#,##0.000"}};
+    for (const Caixa& c : transporte) {
+        const QRectF mm{c.x, c.y, c.w, 7};
+        if (*c.campo)
+            caixa(gh, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo), QString::fromLatin1(c.campo), mm, QString::fromLatin1(c.formato));
+        else {   // a box with its caption only
+            gh.add(rp::Element::rect(QString::fromLatin1(c.nome) + QStringLiteral("_Caixa"), mm));
+            gh.add(rp::Element::label(QString::fromLatin1(c.nome) + QStringLiteral("_Titulo"), QString::fromUtf8(c.titulo),
+                                      {mm.x() + 0.8, mm.y() + 0.3, mm.width() - 1.6, 2.5})).font.pointSize = 5;
+        }
+    }
+    gh.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura"), {0, 79, 30, 4})).font.bold = true;
     // ppGroupHeaderBand2BeforePrint: the instalments of this NF-e.
     gh.beforePrint = [this](rp::Band&) { reabreDetalhe(Q_RelatorioFatura); };
     r.data.groups.push_back(std::move(g));
@@ -155,6 +192,10 @@ void TF_NFe::Private::montaRelatorio()
 
     rp::DataLevel fatura;
     fatura.pipeline = QStringLiteral("Q_RelatorioFatura");
+    fatura.header.height = 4;
+    fatura.header.add(rp::Element::label(QStringLiteral("L_NDUP"), QStringLiteral("Fatura"), {0, 0, 30, 4})).font.pointSize = 5;
+    fatura.header.add(rp::Element::label(QStringLiteral("L_DATA_VENCIMENTO"), QStringLiteral("Data Vencimento"), {32, 0, 25, 4})).font.pointSize = 5;
+    fatura.header.add(rp::Element::label(QStringLiteral("L_VDUP"), QStringLiteral("Valor"), {60, 0, 30, 4})).font.pointSize = 5;
     fatura.detail.height = 4;
     fatura.detail.add(rp::Element::dataText(QStringLiteral("NDUP"), QStringLiteral("NDUP"), {0, 0, 30, 4})).font.pointSize = 7;
     fatura.detail.add(rp::Element::dataText(QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA_VENCIMENTO"), {32, 0, 25, 4}, QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
@@ -165,6 +206,7 @@ void TF_NFe::Private::montaRelatorio()
     itens.pipeline = QStringLiteral("Q_RelatorioItens");
     itens.header.height = 8;
     itens.header.add(rp::Element::label(QStringLiteral("L_Produtos"), QStringLiteral("Dados do Produto/Serviço"), {0, 0, 80, 4})).font.bold = true;
+    itens.header.add(rp::Element::label(QStringLiteral("L_Servico"), QStringLiteral("Serviço"), {150, 0, 47, 4})).font.bold = true;
     struct Coluna { const char* titulo; const char* campo; double x, w; const char* formato; };
     const Coluna colunas[] = {
         {"Cod. Prod.", "CODIGO_PRODUTO", 0, 16, ""}, {"Descriçao do Produto/Serviço", "DESCRICAO", 16, 50, ""}, {"NCM/SH", "NCM", 66, 14, ""},
@@ -172,10 +214,15 @@ void TF_NFe::Private::montaRelatorio()
         {"Qtd.", "QUANTIDADE", 103, 14, "#,##0.0000"}, {"Vlr. Unit.", "VALOR_UNITARIO_NUMERICO", 117, 15, "#,####0.0000"},
         {"Vlr. Total", "TOTAL_ITEM", 132, 15, "#,##0.00"}, {"BC. ICMS", "BASE_CALCULO_ICMS", 147, 14, "#,##0.00"},
         {"Vlr. ICMS", "VALOR_ICMS", 161, 12, "#,##0.00"}, {"Vlr. IPI", "VALOR_IPI", 173, 10, "#,##0.00"},
-        {"Aliq. ICMS", "ALIQUOTA_ICMS", 183, 7, "#,##0.00"}, {"Aliq. IPI", "ALIQUOTA_IPI", 190, 7, "#,##0.00"}};
+        {"Aliq.\nICMS", "ALIQUOTA_ICMS", 183, 7, "#,##0.00"}, {"Aliq.\nIPI", "ALIQUOTA_IPI", 190, 7, "#,##0.00"}};
     itens.detail.height = 4;
     for (const Coluna& c : colunas) {
-        itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), {c.x, 4, c.w, 4})).font.pointSize = 5;
+        // A caption of two lines ("Aliq." over the tax) is two labels, one above the other.
+        const QStringList linhas = QString::fromUtf8(c.titulo).split(u'\n');
+        const double altura = 4.0 / linhas.size();
+        for (int k = 0; k < linhas.size(); ++k)
+            itens.header.add(rp::Element::label(QStringLiteral("L_") + QString::fromLatin1(c.campo) + (k ? QStringLiteral("_%1").arg(k + 1) : QString()),
+                                                linhas[k], {c.x, 4 + k * altura, c.w, altura})).font.pointSize = 5;
         itens.detail.add(rp::Element::dataText(QString::fromLatin1(c.campo), QString::fromLatin1(c.campo), {c.x, 0, c.w, 4},
                                                QString::fromLatin1(c.formato))).font.pointSize = 7;
     }

@@ -249,9 +249,23 @@ SELECT n.id_nota_fiscal id_nota, n.id_nota_fiscal, NVL(n.tipo_documento, 1) tipo
        n.data_emissao data_emissao_nota, n.data_saida_entrada data_saida_entrada_nota, n.natureza_operacao,
        n.base_icms base_calculo_icms, n.valor_icms, 0 base_calculo_icms_st, 0 valor_icms_st, n.valor_produtos total_produtos,
        n.valor_frete, 0 valor_seguro, n.valor_desconto, 0 despesas_acessorias, 0 valor_ipi, n.valor_total,
-       n.modalidade_frete, n.informacoes_complementares, ' ' informacoes_adicionais_fisco
+       n.modalidade_frete, n.informacoes_complementares, ' ' informacoes_adicionais_fisco,
+       -- The recipient's address (its entity), the payment form of the outgoing invoice
+       -- (0 cash, 1 instalments, 2 other), the carrier and the volumes of the invoice the
+       -- NF-e was issued for (korva_mat.nota_saida for an outgoing NF-e, nota_entrada else).
+       ed.endereco endereco_dest, ed.numero numero_dest, ed.bairro bairro_dest, ed.cep cep_dest, ed.fone telefone_dest,
+       ' ' iest, NVL(s.tipo_condicao, 0) forma_pagamento,
+       t.razao_social xnome_trans, KORVA.SO_NUMERO(t.cgc) cnpj_trans, t.inscricao_estadual ie_trans,
+       t.endereco xender_trans, t.cidade xmun_trans, t.uf,
+       NVL(s.placa_veiculo, ne.placa_veiculo) placa, NVL(s.uf_placa, ne.uf_placa) uf_placa,
+       NVL(s.quantidade_volumes, ne.quantidade_volumes) quantidade_volumes, NVL(s.especie_volumes, ne.especie_volumes) especie_volumes,
+       s.marca, NVL(s.peso_bruto, ne.peso_bruto) peso_bruto, NVL(s.peso_liquido, ne.peso_liquido) peso_liquido
   FROM korva_nfe.nota_fiscal n
-  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa;
+  JOIN korva_fis.empresa e ON e.codigo_empresa = n.codigo_empresa
+  LEFT JOIN korva_ven.entidade ed ON ed.id_entidade = n.id_entidade_dest
+  LEFT JOIN korva_ven.transportadora t ON t.sequencial_transportadora = n.sequencial_transportadora
+  LEFT JOIN korva_mat.nota_saida s ON s.sequencial_nota_saida = n.sequencial_nota AND NVL(n.tipo_documento, 1) = 1
+  LEFT JOIN korva_mat.nota_entrada ne ON ne.sequencial_nota_entrada = n.sequencial_nota AND n.tipo_documento = 0;
 
 CREATE VIEW korva_nfe.vw_item_nfe2 AS
 SELECT i.id_nota_fiscal, i.numero_item, i.codigo_produto, i.descricao, i.ncm, i.cst_icms, i.cfop, i.unidade unidade_medida,

@@ -10,6 +10,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/NumEdit.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 namespace tui = korva::test::ui;
@@ -85,6 +87,49 @@ TEST_F(ExportacaoExpedidosTest, EqualOrdersAndABilledDestinationAreRefused)
     origem->setValue(9613);
     tui::dialogs().expect(MsgKind::Error, "Pedido Inexistente ou já Faturado!");
     EXPECT_THROW(f.nedtPedOrigemExit(), platform::db::Abort);
+}
+
+TEST_F(ExportacaoExpedidosTest, TheDestinationItemIsAnItemOfTheOrderUnlessTheOrderHasNone)
+{
+    // An order still without items (its items come with the replacement's billing).
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao, situacao)"
+                                  " VALUES (9699, 5099, 2, 9601, DATE '2026-12-07', 'A')"));
+    struct Caso {
+        int pedido;
+        int codigo;
+        const char* rotulo;   // nullptr: refused with "Item Pedido inexistente!"
+    };
+    const Caso casos[] = {
+        {9612, 1101, "PICANHA BOVINA RESFRIADA"},
+        {9612, 0, "<Todos>"},
+        {9612, 1103, nullptr},   // a product the order does not hold: no item to take the boxes
+        {9699, 1103, "KIT CHURRASCO PICANHA"},
+        {9699, 4242, nullptr},   // no such product
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.pedido << " / " << c.codigo);
+        TF_ExportacaoProdutosExpedidos f;
+        f.component<platform::ui::TNumEdit>(QStringLiteral("nedtPedDestino"))->setValue(c.pedido);
+        f.component<platform::ui::TNumEdit>(QStringLiteral("Edt_ItemDestino"))->setValue(c.codigo);
+        if (c.rotulo) {
+            f.Edt_ItemDestinoExit();
+            EXPECT_EQ(f.component<platform::ui::Label>(QStringLiteral("Lb_ItemDestino"))->text(), QString::fromUtf8(c.rotulo));
+        } else {
+            tui::dialogs().expect(MsgKind::Error, "Item Pedido inexistente!");
+            EXPECT_THROW(f.Edt_ItemDestinoExit(), platform::db::Abort);
+            EXPECT_TRUE(f.component<platform::ui::Label>(QStringLiteral("Lb_ItemDestino"))->text().isEmpty());
+        }
+    }
+}
+
+TEST_F(ExportacaoExpedidosTest, TheWindowShowsMaximizedAndEscClosesIt)
+{
+    TF_ExportacaoProdutosExpedidos f;
+    EXPECT_TRUE(f.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f.component<QWidget>(QStringLiteral("B_Sair"))->toolTip(), QStringLiteral("Fechar a tela"));
+    auto* sair = f.component<QAction>(QStringLiteral("Sair1"));
+    ASSERT_NE(sair, nullptr);
+    EXPECT_EQ(sair->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
 } // namespace

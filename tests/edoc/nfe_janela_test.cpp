@@ -137,4 +137,56 @@ TEST_F(NFeJanelaTest, CheckPrintHasAPagePerMarkedNFeAndNoneWithoutThem)
     EXPECT_TRUE(doc.pages[1].texts().contains(QStringLiteral("Dados Adicionais")) || doc.pages.back().texts().contains(QStringLiteral("Dados Adicionais")));
 }
 
+TEST_F(NFeJanelaTest, CheckPrintCarriesTheRecipientTheCarrierAndTheVolumes)
+{
+    const qint64 id = conn().scalar(QStringLiteral("SELECT MIN(id_nota_fiscal) FROM korva_nfe.nota_fiscal")).toLongLong();
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.entidade (id_entidade, nome, endereco, numero, bairro, cep, fone)"
+                                  " VALUES (96991, 'DESTINO CONFERENCIA', 'RUA DAS PALMEIRAS', '77', 'JARDIM AMERICA', '79000-100', '6733334444')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.transportadora (sequencial_transportadora, razao_social, cgc, inscricao_estadual, endereco, cidade, uf)"
+                                  " VALUES (96991, 'TRANSPORTES CONFERENCIA LTDA', '11222333000181', '283456789', 'AVENIDA BRASIL 900', 'DOURADOS', 'MS')"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET id_entidade_dest = 96991, sequencial_transportadora = 96991 WHERE id_nota_fiscal = :1"), {id});
+    TF_NFe f;
+    LimpaClausulaIn(2);
+    InsereClausulaIn(2, id);
+    const platform::report::Document doc = f.Relatorio().run();
+    ASSERT_GE(doc.pageCount(), 1);
+    const QStringList textos = doc.pages[0].texts();
+    // The captions of every box of the recipient, the carrier and the instalments, and the
+    // values the view brings for them.
+    const char* const esperados[] = {
+        "ENDEREÇO", "BAIRRO/ DISTRITO", "CEP", "FONE/FAX", "INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO", "RAZÂO SOCIAL", "CODIGO ANTT",
+        "PLACA DO VEICULO", "CNPJ / CPF", "INSCRIÇÂO ESTADUAL", "QUANTIDADE", "ESPECIE", "MARCA", "NUMERAÇÂO", "PESO BRUTO",
+        "PESO LIQUIDO", "Serviço", "Aliq.", "ICMS", "IPI",
+        "RUA DAS PALMEIRAS,77", "JARDIM AMERICA", "79000-100", "6733334444", "TRANSPORTES CONFERENCIA LTDA", "AVENIDA BRASIL 900",
+        "DOURADOS", "283456789"};
+    for (const char* e : esperados)
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(e))) << e;
+    EXPECT_FALSE(textos.contains(QStringLiteral("Aliq. ICMS"))) << "the rate captions stand on two lines";
+    EXPECT_TRUE(textos.contains(QStringLiteral("PAGAMENTO A VISTA")) || textos.contains(QStringLiteral("PAGAMENTO A PRAZO"))
+                || textos.contains(QStringLiteral("OUTROS")));
+    EXPECT_TRUE(std::any_of(textos.begin(), textos.end(), [](const QString& t) { return t.contains(QStringLiteral("11.222.333")); }))
+        << "the carrier's CNPJ formatted";
+    for (const char* nome : {"FANTASIA_EMIT", "ENDERECO_REMETENTE", "MUNICIPIO_EMIT", "FONE_EMITENTE"})
+        EXPECT_EQ(f.Relatorio().pageHeader.find(QString::fromLatin1(nome))->align, platform::report::Align::Center) << nome << " centred";
+}
+
+TEST_F(NFeJanelaTest, NothingFoundGoesStraightToTheListWithoutTheWritingStep)
+{
+    TNronf notas{};
+    notas[0] = int(entrada(8802));   // its supplier has no city: the header statement returns nothing
+    int linhas = -1;
+    tui::modal().when(QStringLiteral("F_NFe_Msg"), [&](platform::ui::Form& f) {
+        linhas = f.findChild<QTableWidget*>(QStringLiteral("StringGrid1"))->rowCount();
+        return ModalResult::Ok;
+    });
+    F_NFe = new TF_NFe(nullptr);
+    F_NFe->gerarNFe(notas, 1, QStringLiteral("ES"), -1, 1);
+    EXPECT_FALSE(F_NFe->component<platform::ui::Label>(QStringLiteral("lblBuscandoNFs"))->isHidden());
+    EXPECT_TRUE(F_NFe->component<platform::ui::Label>(QStringLiteral("lblMontandoNFe"))->isHidden());
+    EXPECT_TRUE(F_NFe->component<platform::ui::Label>(QStringLiteral("lblGravandoNFe"))->isHidden());
+    delete F_NFe;
+    EXPECT_EQ(linhas, 1);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace
