@@ -887,17 +887,8 @@ TRetornoManager TF_eDoc::resolverCTe(int id_cte, const QString& chave, const QSt
                 // SEFAZ may have authorised it meanwhile: the situation is asked again and
                 // written only when it is known; otherwise it stays in processing.
                 exibirLog(mensagem, ResultColor::Red);
-                TRetornoManager depois;
-                try {
-                    depois = consultarCTe(chave, id_cte);
-                } catch (const db::Abort&) {
-                    throw;
-                } catch (const std::exception&) {
-                    throw std::runtime_error(mensagem.toStdString());
-                }
-                if (pendenteCTe(depois.situacao))
-                    throw std::runtime_error(mensagem.toStdString());
-                r = depois;
+                r = situacaoAposResolveRecusado(
+                    mensagem, [&] { return consultarCTe(chave, id_cte); }, [](const QString& s) { return pendenteCTe(s); });
             }
             // Resolved: the server's verdict is consulted again.
             if (resolvido)

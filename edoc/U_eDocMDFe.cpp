@@ -705,17 +705,8 @@ TRetornoManager TF_eDoc::resolveMDFe(int id_mdfe, const QString& chave, const QS
                 // The tax authority may have answered meanwhile: the situation is asked again
                 // and written only when known; otherwise the manifest stays in processing.
                 exibirLog(mensagem, ResultColor::Red);
-                TRetornoManager depois;
-                try {
-                    depois = consultarMDFe(chave, id_mdfe);
-                } catch (const db::Abort&) {
-                    throw;
-                } catch (const std::exception&) {
-                    throw std::runtime_error(mensagem.toStdString());
-                }
-                if (pendenteMDFe(depois.situacao))
-                    throw std::runtime_error(mensagem.toStdString());
-                r = depois;
+                r = situacaoAposResolveRecusado(
+                    mensagem, [&] { return consultarMDFe(chave, id_mdfe); }, [](const QString& s) { return pendenteMDFe(s); });
             }
             if (resolvido)
                 r = consultarMDFe(chave, id_mdfe);

@@ -353,17 +353,8 @@ TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave)
                 // SEFAZ may have authorised it meanwhile: the situation is asked again and
                 // written only when it is known; otherwise it stays in processing.
                 exibirLog(mensagem, ResultColor::Red);
-                TRetornoManager depois;
-                try {
-                    depois = consultarNFePorChave(chave, id);
-                } catch (const db::Abort&) {
-                    throw;
-                } catch (const std::exception&) {
-                    throw std::runtime_error(mensagem.toStdString());
-                }
-                if (pendente(depois.situacao))
-                    throw std::runtime_error(mensagem.toStdString());
-                r = depois;
+                r = situacaoAposResolveRecusado(
+                    mensagem, [&] { return consultarNFePorChave(chave, id); }, [](const QString& s) { return pendente(s); });
                 exibirLog(QStringLiteral("Processando retorno..."));
                 atualizarSituacaoNFe(r, true);
                 exibirRetornoDocumento(r, QStringLiteral("NFe"));

@@ -19,12 +19,33 @@
 #include <QImage>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace edoc::janela {
 
 namespace db = platform::db;
 namespace ui = platform::ui;
 
 inline const QString kCr = QStringLiteral("\r");
+
+// After the manager refused a resolve: the document's situation is asked again, as the tax
+// authority may have answered meanwhile. A known verdict is returned; a consult that fails,
+// or one that finds the document still pending, raises the refusal itself.
+template <class Consulta, class Pendente>
+TRetornoManager situacaoAposResolveRecusado(const QString& recusa, Consulta consulta, Pendente pendente)
+{
+    TRetornoManager depois;
+    try {
+        depois = consulta();
+    } catch (const db::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        throw std::runtime_error(recusa.toStdString());
+    }
+    if (pendente(depois.situacao))
+        throw std::runtime_error(recusa.toStdString());
+    return depois;
+}
 
 } // namespace edoc::janela
 
