@@ -1,6 +1,7 @@
 #include "xml_import/mde/ConsultaSefazChave.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "connectors/WS_MDE.h"
 #include "shell/C_Comum.h"
