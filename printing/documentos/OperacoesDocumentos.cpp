@@ -42,6 +42,15 @@ void AbreDocumentosTransporte()
     f.showModal();
 }
 
+void ImprimeTermoCompromisso(double idModelo, const QString& romaneios)
+{
+    // The printer and its parameter list live for this call only, also when it fails.
+    TF_ImprimeDocumento f;
+    platform::db::Params parametros;
+    parametros.add(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsString(romaneios);
+    f.ImprimeDocumentoSemTela(idModelo, parametros, f.B_Visualiza);
+}
+
 void RegistraOperacoesDocumentos()
 {
     TF_Nota_Entrada_Novo::OperacaoDocumentos = [](TF_Nota_Entrada_Novo& lista) {
@@ -49,6 +58,7 @@ void RegistraOperacoesDocumentos()
         f.showModal();
     };
     TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
+    TF_eDoc::imprimeTermoCompromisso = [](double idModelo, const QString& romaneios) { ImprimeTermoCompromisso(idModelo, romaneios); };
     // The freight letter and the fuelling orders of the transport documents are the document
     // manager's own prints.
     RegistraDocumentosGerenciadorEDoc({[](bool imprime) {
