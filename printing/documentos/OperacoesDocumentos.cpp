@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
