@@ -5,6 +5,8 @@
 #include "invoice_items/TributacaoItem.h"
 #include "invoice_items/TributacaoItem_p.h"
 
+#include "invoice_items/BasesImpostosItem.h"
+
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
@@ -19,7 +21,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
-#include "platform/text/Rounding.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DbControls.h"
 #include "platform/ui/Firewall.h"
@@ -36,8 +37,6 @@ namespace {
 
 const QColor corJanela(Qt::white);
 const QColor corInativa(240, 240, 240);
-
-double r2(double v) { return text::roundHalfEvenBinary(v, 2); }
 
 // The rows the situation check reads, one query each; a code without a row reads as 0.
 struct Situacoes {
@@ -882,45 +881,13 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         poe("CODIGO_TIPO_TRIBUTACAO", s.icmsTipo);
         RecalculaDiferencialAliquota();
     }
-    const double E = semCiap ? num("DESPESAS_ACESSORIAS") : 0;
-    const double D = semCiap ? num("DESCONTO_NOTA") : 0;
-    const double Dc = ignoraDesconto ? 0 : D;
-    const double G = num("VALOR_MERCADORIA"), F = num("VALOR_FRETE");
-    // Every computed tax value is rounded to the cent like the ICMS.
-    if (s.ipiTipo == 1) {
-        if (f.atualiza_base_ipi)
-            poe("BASE_CALCULO_IPI", r2(G + E - Dc + F));
-        if (f.atualiza_valor_ipi)
-            poe("VALOR_IPI_NFE", r2(num("BASE_CALCULO_IPI") * num("IPI") / 100));
-    } else {
-        poe("IPI", 0);
-        if (f.atualiza_base_ipi)
-            poe("BASE_CALCULO_IPI", r2(G + E - Dc + num("VALOR_IPI") + F));
-        if (f.atualiza_valor_ipi)
-            poe("VALOR_IPI_NFE", 0);
-    }
-    if (f.atualiza_base_pis_cofins && numNota("CATEGORIA_NOTA_COMPLEMENTO") == 0) {
-        poe("BASE_CALCULO_PIS", r2(G + E - D + F));
-        poe("BASE_CALCULO_COFINS", r2(G + E - D + F));
-    }
-    if (num("VALOR_ICMS_DESTACADO_NFE") > 0)
-        AplicaExcecaoBasePisCofins(G, E, D, F);
-    if (s.pisTipo == 1 || s.pisTipo == 3) {
-        if (f.atualiza_valor_pis)
-            poe("VALOR_PIS_NFE", r2(num("BASE_CALCULO_PIS") * num("ALIQUOTA_PERCENTUAL_PIS") / 100));
-        if (f.atualiza_valor_cofins) {
-            if (num("VALOR_ICMS_DESTACADO_NFE") == 0)
-                poe("BASE_CALCULO_COFINS", num("BASE_CALCULO_PIS"));
-            poe("VALOR_COFINS_NFE", r2(num("BASE_CALCULO_COFINS") * num("ALIQUOTA_PERCENTUAL_COFINS") / 100));
-        }
-    } else {
-        for (const char* c : {"ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"})
-            poe(c, 0);
-    }
-    if (f.atualiza_base_iss)
-        poe("BASE_CALCULO_ISS", r2(G + E - Dc));
-    if (f.atualiza_valor_iss)
-        poe("VALOR_ISS", r2(num("BASE_CALCULO_ISS") * num("ALIQUOTA_ISS") / 100));
+    ParcelasNotaItem parcelas;
+    parcelas.despesas = semCiap ? num("DESPESAS_ACESSORIAS") : 0;
+    parcelas.desconto = semCiap ? num("DESCONTO_NOTA") : 0;
+    parcelas.ignoraDesconto = ignoraDesconto;
+    parcelas.notaComplemento = numNota("CATEGORIA_NOTA_COMPLEMENTO") != 0;
+    AplicaBasesImpostosItem(item(), {s.ipiTipo, s.pisTipo}, f, parcelas,
+                            [this](double G, double E, double D, double F) { AplicaExcecaoBasePisCofins(G, E, D, F); });
     if ((w.sit_trib_Old != w.sit_trib_New || w.sit_trib_pis_cofins_old != w.sit_trib_pis_cofins_new
          || w.sitTribIPIOld != w.sitTribIPINew)
         && !automatico) {
