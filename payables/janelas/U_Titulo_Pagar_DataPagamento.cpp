@@ -19,6 +19,8 @@
 #include <QLayout>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 using namespace platform::report;
@@ -237,14 +239,94 @@ QString TF_Titulo_Pagar_DataPagamento::MontaRecibo(const QString& layout, double
     return porFornecedor.contains(layout) ? montaPorFornecedor(layout, titulo) : montaPorTitulo(titulo);
 }
 
-QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout, double titulo)
-{
-    const bool doDia = layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D");
-    const QDate data = DataDoRecibo();
-    db::Connection& c = conexao();
-    const QVariant empresaTitulo = c.scalar(QStringLiteral("SELECT CODIGO_EMPRESA FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {titulo});
-    const Empresa empresa = leEmpresa(empresaTitulo);
+namespace {
 
+// The receipts of the chosen titles per supplier or client (per title for payment runs),
+// layouts B to F: their rows for the receipt's pipeline, read from the database with no
+// window.
+class ReciboPorFornecedor {
+public:
+    ReciboPorFornecedor(db::Connection& c, const QString& layout, const QDate& data, bool porTransacao)
+        : m_c(c), m_layout(layout), m_data(data), m_porTransacao(porTransacao),
+          m_doDia(layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D"))
+    {
+    }
+
+    // The rows of every receipt; empty when made, else the refusal (the first receipt states
+    // no payment).
+    QString monta(double titulo);
+
+    static const QStringList& campos()
+    {
+        static const QStringList c = {"EMPRESA", "FILIAL", "ENDERECO_EMPRESA", "FONE_EMPRESA", "INSCRICAO_EMPRESA", "CNPJ_EMPRESA",
+                                      "FIRMA", "VALOR_RECEBIDO", "EXTENSO", "REFERENTE", "TITULOS", "EMISSOES", "VENCIMENTOS",
+                                      "PAGAMENTOS", "OBSERVACOES", "FECHAMENTO", "LOCAL_DATA", "NOME", "ENDERECO", "CIDADE",
+                                      "DOCUMENTO"};
+        return c;
+    }
+
+    std::vector<QVariantList> linhas;
+    std::optional<double> valorDoDia;   // layouts C and D: what the last receipt's day paid
+
+private:
+    struct Fornecedor {
+        QString nome, endereco, cidade, cnpj;
+        QStringList titulos, emissoes, vencimentos, chaves;
+        bool liquidada = true;
+    };
+    struct Pagamento {
+        QDate data, baixa;
+        double valor = 0;
+        QString documento, banco, nomeBanco, descricao, numero, observacao, cifra;
+        int tipo = 0, qtd = 0, ordem = 0;
+    };
+
+    void leFornecedores();
+    double pagoDe(const QString& chaves) const;
+    std::vector<Pagamento> pagamentosDe(const QString& chaves) const;
+    QVariantList linha(const Fornecedor& f, const QString& chaves, double pago, const std::vector<Pagamento>& lidos);
+    QVariant parametroData() const { return m_data.isValid() ? QVariant(m_data.startOfDay()) : QVariant(); }
+    // The occurrences that abated the titles by a number they carry.
+    static QString redutoras(const QString& chaves)
+    {
+        return QStringLiteral(
+                   " FROM korva_fin.historico_ocorrencia H JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
+                   " WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1) AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N'"
+                   " AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'")
+            .arg(chaves);
+    }
+
+    db::Connection& m_c;
+    const QString m_layout;
+    const QDate m_data;
+    const bool m_porTransacao;
+    const bool m_doDia;
+    Empresa m_empresa;
+    std::map<double, Fornecedor> m_fornecedores;
+    std::vector<double> m_ordem;
+};
+
+QString ReciboPorFornecedor::monta(double titulo)
+{
+    m_empresa = leEmpresa(m_c.scalar(QStringLiteral("SELECT CODIGO_EMPRESA FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {titulo}));
+    leFornecedores();
+    const QString numeroAtual = m_c.scalar(QStringLiteral("SELECT NUMERO_TITULO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {titulo}).toString();
+    if (m_ordem.empty()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
+    for (double codigo : m_ordem) {
+        const Fornecedor& f = m_fornecedores[codigo];
+        const QString chaves = f.chaves.join(QLatin1Char(','));   // whole numbers read from the titles
+        const double pago = pagoDe(chaves);
+        // The first receipt must state a payment; the others print what their titles had.
+        if (pago <= 0 && codigo == m_ordem.front()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
+        linhas.push_back(linha(f, chaves, pago, pagamentosDe(chaves)));
+    }
+    return {};
+}
+
+// The chosen titles grouped by supplier (or client), in the order of the query; one group per
+// title for the payment runs.
+void ReciboPorFornecedor::leFornecedores()
+{
     db::Query t;
     t.setSql(QStringLiteral(
         "SELECT T.SEQUENCIAL_TITULO_PAGAR, NVL(T.CODIGO_FORNECEDOR, T.CODIGO_CLIENTE) CODIGO, NVL(F.RAZAO_SOCIAL, L.RAZAO_SOCIAL) RAZAO_SOCIAL,"
@@ -253,26 +335,16 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         " LEFT JOIN korva_mat.fornecedor F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
         " LEFT JOIN korva_fin.cliente L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE WHERE %1%2 ORDER BY 2, 1 /*PRG #4043*/")
                  .arg(kTitulosEscolhidos,
-                      doDia ? QStringLiteral(" AND (EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-                                             " AND TRUNC(P.DATA_PAGAMENTO) = :DATA) OR EXISTS (SELECT 1 FROM korva_fin.pagamento_fatura F"
-                                             " WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND TRUNC(F.DATA_PAGAMENTO) = :DATA))")
-                            : QString()));
-    if (doDia) t.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
+                      m_doDia ? QStringLiteral(" AND (EXISTS (SELECT 1 FROM korva_fin.pagamento_titulo P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                                               " AND TRUNC(P.DATA_PAGAMENTO) = :DATA) OR EXISTS (SELECT 1 FROM korva_fin.pagamento_fatura F"
+                                               " WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND TRUNC(F.DATA_PAGAMENTO) = :DATA))")
+                              : QString()));
+    if (m_doDia) t.paramByName(QStringLiteral("DATA")).setValue(parametroData());
     t.open();
-
-    struct Fornecedor {
-        QString nome, endereco, cidade, cnpj;
-        QStringList titulos, emissoes, vencimentos, chaves;
-        bool liquidada = true;
-    };
-    // One receipt per supplier (or client); per title for the payment runs.
-    const bool porTransacao = v_lista_valor_liquidado != QLatin1String("N");
-    std::map<double, Fornecedor> fornecedores;
-    std::vector<double> ordem;
     for (t.first(); !t.eof(); t.next()) {
-        const double codigo = t.fieldByName(porTransacao ? QStringLiteral("SEQUENCIAL_TITULO_PAGAR") : QStringLiteral("CODIGO")).asFloat();
-        if (!fornecedores.count(codigo)) ordem.push_back(codigo);
-        Fornecedor& f = fornecedores[codigo];
+        const double codigo = t.fieldByName(m_porTransacao ? QStringLiteral("SEQUENCIAL_TITULO_PAGAR") : QStringLiteral("CODIGO")).asFloat();
+        if (!m_fornecedores.count(codigo)) m_ordem.push_back(codigo);
+        Fornecedor& f = m_fornecedores[codigo];
         f.nome = t.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
         const QString numero = t.fieldByName(QStringLiteral("NUMERO")).asString();
         f.endereco = t.fieldByName(QStringLiteral("ENDERECO")).asString() + (numero.isEmpty() ? QString() : QStringLiteral(", ") + numero);
@@ -284,146 +356,148 @@ QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout,
         f.chaves << QString::number(qint64(t.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat()));
         if (t.fieldByName(QStringLiteral("DATA_BAIXA")).isNull()) f.liquidada = false;
     }
-    const QString numeroAtual = c.scalar(QStringLiteral("SELECT NUMERO_TITULO FROM korva_fin.titulo_pagar WHERE SEQUENCIAL_TITULO_PAGAR = :1"), {titulo}).toString();
-    if (ordem.empty()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
+}
 
-    const QStringList campos = {"EMPRESA", "FILIAL", "ENDERECO_EMPRESA", "FONE_EMPRESA", "INSCRICAO_EMPRESA", "CNPJ_EMPRESA", "FIRMA",
-                                "VALOR_RECEBIDO", "EXTENSO", "REFERENTE", "TITULOS", "EMISSOES", "VENCIMENTOS", "PAGAMENTOS",
-                                "OBSERVACOES", "FECHAMENTO", "LOCAL_DATA", "NOME", "ENDERECO", "CIDADE", "DOCUMENTO"};
-    std::vector<QVariantList> linhas;
-    for (double codigo : ordem) {
-        const Fornecedor& f = fornecedores[codigo];
-        const QString chaves = f.chaves.join(QLatin1Char(','));   // whole numbers read from the titles
-        // Paid: the titles' payments (of the runs only, for a run's receipt) and, with the flag
-        // "N", the abatements their occurrences gave.
-        double pago = 0;
-        for (const char* tabela : kTabelasPagamento)
-            pago += c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)%3")
-                                 .arg(QLatin1String(tabela), chaves, porTransacao ? kPagamentoDasTransacoes : QString())).toDouble();
-        // The occurrences that abated the titles by a number they carry.
-        const QString redutoras = QStringLiteral(
-            " FROM korva_fin.historico_ocorrencia H JOIN korva_fin.ocorrencia_pagar O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
-            " WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1) AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N'"
-            " AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'").arg(chaves);
-        if (!porTransacao) pago += c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0)") + redutoras).toDouble();
-        // The first receipt must state a payment; the others print what their titles had.
-        if (pago <= 0 && codigo == ordem.front()) return QStringLiteral("Não existe pagamento para o título %1!").arg(numeroAtual);
+// Paid: the titles' payments (of the runs only, for a run's receipt) and, with the flag "N",
+// the abatements their occurrences gave.
+double ReciboPorFornecedor::pagoDe(const QString& chaves) const
+{
+    double pago = 0;
+    for (const char* tabela : kTabelasPagamento)
+        pago += m_c.scalar(QStringLiteral("SELECT NVL(SUM(P.VALOR), 0) FROM %1 P WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%2)%3")
+                               .arg(QLatin1String(tabela), chaves, m_porTransacao ? kPagamentoDasTransacoes : QString())).toDouble();
+    if (!m_porTransacao) pago += m_c.scalar(QStringLiteral("SELECT NVL(SUM(TO_NUMBER(H.COMPLEMENTO)), 0)") + redutoras(chaves)).toDouble();
+    return pago;
+}
 
-        // The payments of the day (C, D) or all of them (F), one line each, in date order.
-        struct Pagamento {
-            QDate data, baixa;
-            double valor = 0;
-            QString documento, banco, nomeBanco, descricao, numero, observacao, cifra;
-            int tipo = 0, qtd = 0, ordem = 0;
-        };
-        std::vector<Pagamento> lidos;
-        const QString qtdBaixas = QStringLiteral(
-            "(SELECT COUNT(*) FROM korva_fin.pagamento_titulo P2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P2.CODIGO_TIPO_BAIXA"
-            "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1)"
-            " + (SELECT COUNT(*) FROM korva_fin.pagamento_fatura F2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = F2.CODIGO_TIPO_BAIXA"
-            "  WHERE F2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1) QTD_BAIXAS").arg(kTiposPagamento);
-        for (int fatura = 0; fatura < 2; ++fatura) {
-            db::Query p;
-            p.setSql(QStringLiteral(
-                "SELECT P.DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR, %4 DOCUMENTO, %5 CODIGO_BANCO, %6 NOME, TB.CODIGO_TIPO_BAIXA, TB.DESCRICAO,"
-                " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR, %2"
-                " FROM %7 P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
-                " JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA%8"
-                " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
-                " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
-                " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %3%9 ORDER BY P.DATA_PAGAMENTO /*PRG #4044*/")
-                         .arg(chaves, qtdBaixas, kTiposPagamento,
-                              fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO") : QStringLiteral("P.DOCUMENTO"),
-                              fatura ? QStringLiteral("CAST(NULL AS NUMBER(5))") : QStringLiteral("NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
-                              fatura ? QStringLiteral("CAST(NULL AS VARCHAR2(60))") : QStringLiteral("B.NOME"),
-                              QLatin1String(kTabelasPagamento[fatura]),
-                              // a direct payment's bank: its own, else that of the account its bank movement moved
-                              fatura ? QString()
-                                     : QStringLiteral(" LEFT JOIN korva_fin.movimento_bancario M ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO"
-                                                      " LEFT JOIN korva_fin.conta_corrente CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
-                                                      " LEFT JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
-                                                      " LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
-                              doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA")
-                                    : porTransacao ? kPagamentoDasTransacoes : QString()));
-            if (doDia) p.paramByName(QStringLiteral("DATA")).setValue(data.isValid() ? QVariant(data.startOfDay()) : QVariant());
-            p.open();
-            for (p.first(); !p.eof(); p.next()) {
-                auto s = [&p](const char* campo) { return p.fieldByName(QString::fromLatin1(campo)).asString(); };
-                Pagamento pg;
-                pg.data = p.fieldByName(QStringLiteral("DATA_PAGAMENTO")).asDateTime().date();
-                pg.baixa = p.fieldByName(QStringLiteral("DATA_BAIXA")).asDateTime().date();
-                pg.valor = p.fieldByName(QStringLiteral("VALOR")).asFloat();
-                pg.documento = s("DOCUMENTO");
-                pg.banco = s("CODIGO_BANCO");
-                pg.nomeBanco = s("NOME");
-                pg.descricao = s("DESCRICAO");
-                pg.numero = s("NUMERO_TITULO");
-                pg.observacao = s("OBSERVACAO");
-                pg.cifra = s("CIFRA");
-                pg.tipo = p.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asInteger();
-                pg.qtd = p.fieldByName(QStringLiteral("QTD_BAIXAS")).asInteger();
-                pg.ordem = int(lidos.size());
-                lidos.push_back(pg);
-            }
+// The payments of the day (C, D) or all of them (F), one line each, in date order.
+std::vector<ReciboPorFornecedor::Pagamento> ReciboPorFornecedor::pagamentosDe(const QString& chaves) const
+{
+    std::vector<Pagamento> lidos;
+    const QString qtdBaixas = QStringLiteral(
+        "(SELECT COUNT(*) FROM korva_fin.pagamento_titulo P2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P2.CODIGO_TIPO_BAIXA"
+        "  WHERE P2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1)"
+        " + (SELECT COUNT(*) FROM korva_fin.pagamento_fatura F2 JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = F2.CODIGO_TIPO_BAIXA"
+        "  WHERE F2.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND %1) QTD_BAIXAS").arg(kTiposPagamento);
+    for (int fatura = 0; fatura < 2; ++fatura) {
+        db::Query p;
+        p.setSql(QStringLiteral(
+            "SELECT P.DATA_PAGAMENTO, T.DATA_BAIXA, P.VALOR, %4 DOCUMENTO, %5 CODIGO_BANCO, %6 NOME, TB.CODIGO_TIPO_BAIXA, TB.DESCRICAO,"
+            " T.NUMERO_TITULO, P.OBSERVACAO, I.CIFRA, P.SEQUENCIAL_TITULO_PAGAR, %2"
+            " FROM %7 P JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR"
+            " JOIN korva_fin.tipo_baixa TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA%8"
+            " LEFT JOIN korva_fin.especie_titulo E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+            " LEFT JOIN korva_fin.indice I ON I.CODIGO_INDICE = T.CODIGO_INDICE"
+            " WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %3%9 ORDER BY P.DATA_PAGAMENTO /*PRG #4044*/")
+                     .arg(chaves, qtdBaixas, kTiposPagamento,
+                          fatura ? QStringLiteral("'(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO") : QStringLiteral("P.DOCUMENTO"),
+                          fatura ? QStringLiteral("CAST(NULL AS NUMBER(5))") : QStringLiteral("NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
+                          fatura ? QStringLiteral("CAST(NULL AS VARCHAR2(60))") : QStringLiteral("B.NOME"),
+                          QLatin1String(kTabelasPagamento[fatura]),
+                          // a direct payment's bank: its own, else that of the account its bank movement moved
+                          fatura ? QString()
+                                 : QStringLiteral(" LEFT JOIN korva_fin.movimento_bancario M ON M.SEQUENCIAL_MOVIMENTO = P.SEQUENCIAL_MOVIMENTO"
+                                                  " LEFT JOIN korva_fin.conta_corrente CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
+                                                  " LEFT JOIN korva_fin.agencia AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
+                                                  " LEFT JOIN korva_fin.banco B ON B.CODIGO_BANCO = NVL(P.CODIGO_BANCO, AG.CODIGO_BANCO)"),
+                          m_doDia ? QStringLiteral(" AND TRUNC(P.DATA_PAGAMENTO) = :DATA")
+                                  : m_porTransacao ? kPagamentoDasTransacoes : QString()));
+        if (m_doDia) p.paramByName(QStringLiteral("DATA")).setValue(parametroData());
+        p.open();
+        for (p.first(); !p.eof(); p.next()) {
+            auto s = [&p](const char* campo) { return p.fieldByName(QString::fromLatin1(campo)).asString(); };
+            Pagamento pg;
+            pg.data = p.fieldByName(QStringLiteral("DATA_PAGAMENTO")).asDateTime().date();
+            pg.baixa = p.fieldByName(QStringLiteral("DATA_BAIXA")).asDateTime().date();
+            pg.valor = p.fieldByName(QStringLiteral("VALOR")).asFloat();
+            pg.documento = s("DOCUMENTO");
+            pg.banco = s("CODIGO_BANCO");
+            pg.nomeBanco = s("NOME");
+            pg.descricao = s("DESCRICAO");
+            pg.numero = s("NUMERO_TITULO");
+            pg.observacao = s("OBSERVACAO");
+            pg.cifra = s("CIFRA");
+            pg.tipo = p.fieldByName(QStringLiteral("CODIGO_TIPO_BAIXA")).asInteger();
+            pg.qtd = p.fieldByName(QStringLiteral("QTD_BAIXAS")).asInteger();
+            pg.ordem = int(lidos.size());
+            lidos.push_back(pg);
         }
-        // Layout F's payment forms also list the abatements counted as paid ("(OCOR.)").
-        if (layout == QLatin1String("LAYOUT_F") && !porTransacao) {
-            db::Query o;
-            o.setSql(QStringLiteral("SELECT H.DATA, TO_NUMBER(H.COMPLEMENTO) VALOR, O.DESCRICAO") + redutoras + QStringLiteral(" ORDER BY H.DATA"));
-            o.open();
-            for (o.first(); !o.eof(); o.next()) {
-                Pagamento pg;
-                pg.data = o.fieldByName(QStringLiteral("DATA")).asDateTime().date();
-                pg.valor = o.fieldByName(QStringLiteral("VALOR")).asFloat();
-                pg.descricao = o.fieldByName(QStringLiteral("DESCRICAO")).asString();
-                pg.documento = QStringLiteral("(OCOR.)");
-                pg.ordem = int(lidos.size());
-                lidos.push_back(pg);
-            }
-        }
-        std::stable_sort(lidos.begin(), lidos.end(), [](const Pagamento& a, const Pagamento& b) { return a.data < b.data; });
-        QStringList pagamentos, observacoes;
-        QString referencia = doDia ? QString() : QStringLiteral("referente ao pagamento do(s):");
-        double totalDia = 0;
-        QString tituloAnterior;
-        int n = 0;
-        const int limite = layout == QLatin1String("LAYOUT_C") ? 4 : 1 << 30;
-        for (const Pagamento& pg : lidos) {
-            if (n == 0 && doDia) referencia = TextoReferencia(pg.qtd, pg.baixa == pg.data);
-            totalDia += pg.valor;
-            // A statement payment moved no bank: its line names none.
-            const QString banco = pg.banco.isEmpty() ? QString() : QStringLiteral(" do Banco %1 - %2").arg(pg.banco, pg.nomeBanco);
-            QString descricao = pg.descricao + (pg.tipo == 29 ? banco : QStringLiteral(" Nº ") + pg.documento + banco);
-            if (pg.qtd > 1) descricao += QStringLiteral(" no valor de ") + pg.cifra + text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor);
-            if (layout == QLatin1String("LAYOUT_F"))
-                descricao = QStringLiteral("Tipo: %1Documento: %2Data: %3  Valor : %4")
-                                .arg(pg.descricao.leftJustified(30), pg.documento.leftJustified(35),
-                                     pg.data.toString(QStringLiteral("dd/MM/yyyy")), text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor));
-            if (n < limite) pagamentos << descricao;
-            if (!pg.observacao.isEmpty() && observacoes.size() < 4) {
-                observacoes << (pg.numero != tituloAnterior ? QStringLiteral("Título No. %1: ").arg(pg.numero) : QStringLiteral("  ")) + pg.observacao;
-                tituloAnterior = pg.numero;
-            }
-            ++n;
-        }
-        if (doDia) v_valor_titulo = totalDia;
-        // The words spell the amount the receipt states, also when only part of the titles'
-        // value was paid; a run's receipt spells the title's liquid value in the runs.
-        const double recebido = doDia ? v_valor_titulo : pago;
-        const double porExtenso = doDia || !porTransacao ? recebido : c.scalar(kLiquidoDasTransacoes.arg(chaves)).toDouble();
-        const QString fechamento = layout == QLatin1String("LAYOUT_F") && !f.liquidada
-                                       ? QStringLiteral("Por ser verdade, firmo o presente recibo. ")
-                                       : QStringLiteral("Por ser verdade, firmo o presente recibo, dando ampla, geral e irrevogável quitação,"
-                                                        " nada mais tendo a receber. ");
-        const QString cidade = layout == QLatin1String("LAYOUT_F") ? empresa.cidade + QStringLiteral(" - ") + empresa.uf : empresa.cidade;
-        linhas.push_back({empresa.razao, empresa.filial, empresa.endereco, empresa.fone, empresa.inscricao, empresa.cnpj, empresa.razao,
-                          valorTexto(recebido), extenso(porExtenso), referencia, f.titulos.join(QStringLiteral(", ")),
-                          f.emissoes.join(QStringLiteral(", ")), f.vencimentos.join(QStringLiteral(", ")), pagamentos.join(QLatin1Char('\n')),
-                          observacoes.join(QLatin1Char('\n')), fechamento,
-                          cidade + QStringLiteral(", ") + DataPorExtenso(data.isValid() ? data : QDate::currentDate()), f.nome, f.endereco,
-                          f.cidade, f.cnpj});
     }
-    ppRecibo.setRows(campos, linhas);
+    // Layout F's payment forms also list the abatements counted as paid ("(OCOR.)").
+    if (m_layout == QLatin1String("LAYOUT_F") && !m_porTransacao) {
+        db::Query o;
+        o.setSql(QStringLiteral("SELECT H.DATA, TO_NUMBER(H.COMPLEMENTO) VALOR, O.DESCRICAO") + redutoras(chaves) + QStringLiteral(" ORDER BY H.DATA"));
+        o.open();
+        for (o.first(); !o.eof(); o.next()) {
+            Pagamento pg;
+            pg.data = o.fieldByName(QStringLiteral("DATA")).asDateTime().date();
+            pg.valor = o.fieldByName(QStringLiteral("VALOR")).asFloat();
+            pg.descricao = o.fieldByName(QStringLiteral("DESCRICAO")).asString();
+            pg.documento = QStringLiteral("(OCOR.)");
+            pg.ordem = int(lidos.size());
+            lidos.push_back(pg);
+        }
+    }
+    std::stable_sort(lidos.begin(), lidos.end(), [](const Pagamento& a, const Pagamento& b) { return a.data < b.data; });
+    return lidos;
+}
+
+// One receipt's row: the company, the amount and its words, the titles, the payment lines and
+// observations, the closing sentence, the place and date, the supplier.
+QVariantList ReciboPorFornecedor::linha(const Fornecedor& f, const QString& chaves, double pago, const std::vector<Pagamento>& lidos)
+{
+    QStringList pagamentos, observacoes;
+    QString referencia = m_doDia ? QString() : QStringLiteral("referente ao pagamento do(s):");
+    double totalDia = 0;
+    QString tituloAnterior;
+    int n = 0;
+    const int limite = m_layout == QLatin1String("LAYOUT_C") ? 4 : 1 << 30;
+    for (const Pagamento& pg : lidos) {
+        if (n == 0 && m_doDia) referencia = TF_Titulo_Pagar_DataPagamento::TextoReferencia(pg.qtd, pg.baixa == pg.data);
+        totalDia += pg.valor;
+        // A statement payment moved no bank: its line names none.
+        const QString banco = pg.banco.isEmpty() ? QString() : QStringLiteral(" do Banco %1 - %2").arg(pg.banco, pg.nomeBanco);
+        QString descricao = pg.descricao + (pg.tipo == 29 ? banco : QStringLiteral(" Nº ") + pg.documento + banco);
+        if (pg.qtd > 1) descricao += QStringLiteral(" no valor de ") + pg.cifra + text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor);
+        if (m_layout == QLatin1String("LAYOUT_F"))
+            descricao = QStringLiteral("Tipo: %1Documento: %2Data: %3  Valor : %4")
+                            .arg(pg.descricao.leftJustified(30), pg.documento.leftJustified(35),
+                                 pg.data.toString(QStringLiteral("dd/MM/yyyy")), text::FormatFloat(QStringLiteral("#,##0.00"), pg.valor));
+        if (n < limite) pagamentos << descricao;
+        if (!pg.observacao.isEmpty() && observacoes.size() < 4) {
+            observacoes << (pg.numero != tituloAnterior ? QStringLiteral("Título No. %1: ").arg(pg.numero) : QStringLiteral("  ")) + pg.observacao;
+            tituloAnterior = pg.numero;
+        }
+        ++n;
+    }
+    if (m_doDia) valorDoDia = totalDia;
+    // The words spell the amount the receipt states, also when only part of the titles'
+    // value was paid; a run's receipt spells the title's liquid value in the runs.
+    const double recebido = m_doDia ? totalDia : pago;
+    const double porExtenso = m_doDia || !m_porTransacao ? recebido : m_c.scalar(kLiquidoDasTransacoes.arg(chaves)).toDouble();
+    const QString fechamento = m_layout == QLatin1String("LAYOUT_F") && !f.liquidada
+                                   ? QStringLiteral("Por ser verdade, firmo o presente recibo. ")
+                                   : QStringLiteral("Por ser verdade, firmo o presente recibo, dando ampla, geral e irrevogável quitação,"
+                                                    " nada mais tendo a receber. ");
+    const Empresa& e = m_empresa;
+    const QString cidade = m_layout == QLatin1String("LAYOUT_F") ? e.cidade + QStringLiteral(" - ") + e.uf : e.cidade;
+    return {e.razao, e.filial, e.endereco, e.fone, e.inscricao, e.cnpj, e.razao,
+            valorTexto(recebido), extenso(porExtenso), referencia, f.titulos.join(QStringLiteral(", ")),
+            f.emissoes.join(QStringLiteral(", ")), f.vencimentos.join(QStringLiteral(", ")), pagamentos.join(QLatin1Char('\n')),
+            observacoes.join(QLatin1Char('\n')), fechamento,
+            cidade + QStringLiteral(", ") + TF_Titulo_Pagar_DataPagamento::DataPorExtenso(m_data.isValid() ? m_data : QDate::currentDate()),
+            f.nome, f.endereco, f.cidade, f.cnpj};
+}
+
+} // namespace
+
+QString TF_Titulo_Pagar_DataPagamento::montaPorFornecedor(const QString& layout, double titulo)
+{
+    ReciboPorFornecedor recibo(conexao(), layout, DataDoRecibo(), v_lista_valor_liquidado != QLatin1String("N"));
+    const QString recusa = recibo.monta(titulo);
+    if (recibo.valorDoDia) v_valor_titulo = *recibo.valorDoDia;
+    if (!recusa.isEmpty()) return recusa;
+    ppRecibo.setRows(ReciboPorFornecedor::campos(), recibo.linhas);
     Band& d = Recibo.data.detail;
     const bool duasVias = layout != QLatin1String("LAYOUT_D");
     d.height = duasVias ? 275 : 137;
