@@ -83,6 +83,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
 {
     setCaption(QStringLiteral("Gerenciador e-Doc"));
     criaControles();
+    criaMenuChaveAcesso();
     ligaEventos();
     ligaCancelamento();
     finishCreate();
@@ -593,16 +594,16 @@ void TF_eDoc::FormShow()
     p.pnlAlerta->setVisible(false);
     p.pnlAlerta->setEnabled(false);
     consultarModoManager();
-    exibeBotaoCertificados();
+    aplicaBotoesExibicao();
+    carregarPreferenciasImpressao();
     p.btnImprimeNota->setEnabled(true);
-    p.BtnMonitoramento->setVisible(false);
     HabilitarControleContingenciaEPEC(true);
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
     db::Query& ativa = retornaQueryAtiva();
     vPermiteContigenciaFSDA = permiteContingenciaFSDA(
         ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    aplicaEstiloComboModo();
     desabilitarItemCombo(1, true);
-    carregarPreferenciasImpressao();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QTimer>
 
 #include <stdexcept>
@@ -65,6 +66,7 @@ struct TF_eDoc::Private {
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::DBText* DBText4 = nullptr;
+    QMenu* ppChaveAcesso = nullptr;   // the access key's copy menu
 
     // ---- operations panel
     platform::ui::Panel *Panel1 = nullptr, *Panel4 = nullptr, *Pnl_Impressao = nullptr, *pnlGerenciador = nullptr;
