@@ -85,6 +85,7 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
     criaControles();
     criaMenuChaveAcesso();
     ligaEventos();
+    ligaViagemRomaneio();
     ligaCancelamento();
     finishCreate();
 }
@@ -557,8 +558,10 @@ void TF_eDoc::gerenciarRomaneio()
         p.BtnCancelaFormulario->setEnabled(false);
     }
     carregarModosNFe();
-    // The load's manifests on the MDF-e page beside it.
-    verificaMDFeRomaneioViagem(int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()), 0);
+    // The load's trip and manifests on the pages beside it.
+    p.v_sequencial_romaneio_selecionado = int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
+    verificarViagemRomaneio(p.v_sequencial_romaneio_selecionado);
+    verificaMDFeRomaneioViagem(p.v_sequencial_romaneio_selecionado, 0);
     showModal();
     if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
         p.Q_Romaneio.edit();

@@ -91,6 +91,13 @@ public:
     void DBText4Click();
     void aplicaEstiloComboModo();
     void aplicaBotoesExibicao();
+    // ---- a load list's trip (U_eDocRomaneioViagem.cpp): the CT-e issued for the load's NF-e
+    // put the trip page beside the load list (at opening and on moving to another load's row);
+    // changing page sets the manager up for the trip's CT-e or the load's NF-e.
+    void Q_RomaneioAfterScroll();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void configurarAbaAtiva();
 
     // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
     void FormCreate();
@@ -462,6 +469,7 @@ public:
 private:
     void criaControles();
     void criaMenuChaveAcesso();
+    void ligaViagemRomaneio();
     void criaAbasCTe();
     void abreCTe(bool viagem);
     void ligaCancelamento();

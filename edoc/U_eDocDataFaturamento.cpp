@@ -69,7 +69,9 @@ void TF_eDoc::validarDataFaturamentoRomaneio()
     db::Query& q = d->Q_Romaneio;
     if (!q.active() || q.isEmpty())
         return;
+    // The walk is the program's: the page does not follow it, and the row comes back.
     const int linha = q.recNo();
+    q.disableControls();
     struct VoltaLinha {
         db::Query& q;
         int linha;
@@ -77,6 +79,7 @@ void TF_eDoc::validarDataFaturamentoRomaneio()
         {
             if (q.active() && linha > 0 && linha <= q.recordCount())
                 q.setRecNo(linha);
+            q.enableControls();
         }
     } volta{q, linha};
     // Invoices in a contingency form are not held to the billing day.

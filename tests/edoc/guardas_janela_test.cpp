@@ -13,6 +13,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Form.h"
 
 #include <QAbstractItemView>
@@ -421,6 +422,58 @@ TEST_F(GuardasGerenciador, BotoesDeCadaPaginaAoAbrir)
     // Monitoring on only with the integration layout 'R'.
     conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET layout_integracao = 'X' WHERE codigo_empresa = 1"));
     abre(idNFe("D"), [&](TF_eDoc& j) { EXPECT_FALSE(visivel(j, "BtnMonitoramento")); }, liga);
+}
+
+TEST_F(GuardasGerenciador, ViagemDoRomaneioAoLadoEAoMudarDePagina)
+{
+    // Load list 9101 with two NF-e; 9102 with one of its own and no CT-e.
+    romaneio({{1, 0}, {1, 0}});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (9102, 1)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET sequencial_romaneio = 9102 WHERE id_nota_fiscal = 71901"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (14, 9102)"));
+    auto visivel = [&](TF_eDoc& j, const char* nome) { return platform::ui::visibleFlag(controle<QWidget>(j, nome)); };
+    abreRomaneio([&](TF_eDoc& j) { EXPECT_FALSE(controle<platform::ui::TabSheet>(j, "TabSheetViagem")->tabVisible()) << "no CT-e yet"; });
+
+    // A closed CT-e of trip 9191 carries NF-e 71900 of load list 9101.
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao) VALUES (9191, TRUNC(SYSDATE))"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte (id_cte, codigo_empresa, serie, numero_documento, data_emissao, situacao,"
+                                  " fechado, id_cte_viagem, especie) VALUES (9191, 1, '1', 9191, TRUNC(SYSDATE), 'D', 1, 9191, 'CTe')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_documento (id_cte_documento, id_cte, modelo, nfe_chave_acesso)"
+                                  " SELECT 9191, 9191, 55, chave_acesso FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 71900"));
+    conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 14"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (14, 9101)"));
+    conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (14, 9102)"));
+    abreRomaneio([&](TF_eDoc& j) {
+        auto* viagem = controle<platform::ui::TabSheet>(j, "TabSheetViagem");
+        auto* paginas = controle<platform::ui::PageControl>(j, "PageControl1");
+        ASSERT_EQ(j.Q_Romaneio().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger(), 9101);
+        EXPECT_TRUE(viagem->tabVisible());
+        // A row of the other load: its (missing) trip; back: the trip again.
+        ASSERT_TRUE(j.Q_Romaneio().locate(QStringLiteral("SEQUENCIAL_ROMANEIO"), 9102));
+        EXPECT_FALSE(viagem->tabVisible());
+        ASSERT_TRUE(j.Q_Romaneio().locate(QStringLiteral("SEQUENCIAL_ROMANEIO"), 9101));
+        EXPECT_TRUE(viagem->tabVisible());
+
+        // On the trip page the manager works on the trip's CT-e.
+        const int antes = int(manager.requisicoes().size());
+        paginas->setActivePage(viagem);
+        j.configurarAbaAtiva();
+        EXPECT_EQ(j.retornaQueryAtiva().recordCount(), 1);
+        EXPECT_EQ(j.retornaQueryAtiva().fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 9191);
+        EXPECT_EQ(controle<QLabel>(j, "LblDanfeDacte")->text(), "DACTE");
+        EXPECT_FALSE(visivel(j, "btnComprovante"));
+        EXPECT_FALSE(visivel(j, "btnTermoCompromisso"));
+        bool statusCTe = false;
+        for (int i = antes; i < manager.requisicoes().size(); ++i)
+            statusCTe = statusCTe || manager.requisicoes().at(i).caminho.contains(QStringLiteral("/cte/"));
+        EXPECT_TRUE(statusCTe) << "the CT-e's status and modes";
+        // Back on the load list: the NF-e again.
+        paginas->setActivePage(controle<platform::ui::TabSheet>(j, "TabSheetRomaneio"));
+        j.configurarAbaAtiva();
+        EXPECT_EQ(controle<QLabel>(j, "LblDanfeDacte")->text(), "DANFE");
+        EXPECT_TRUE(visivel(j, "btnComprovante"));
+        EXPECT_EQ(controle<QComboBox>(j, "comboModo")->itemText(0), "Normal");
+    });
 }
 
 } // namespace
