@@ -392,8 +392,8 @@ TEST_F(GuardasGerenciador, BotoesDeCadaPaginaAoAbrir)
     romaneio({{1, 0}});
     abreRomaneio([&](TF_eDoc& j) {
         EXPECT_FALSE(visivel(j, "btnDocumentos"));
-        EXPECT_FALSE(visivel(j, "btnTermoCompromisso"));
         EXPECT_FALSE(visivel(j, "BtnMonitoramento"));
+        EXPECT_TRUE(visivel(j, "btnTermoCompromisso")) << "the commitment term's road is built";
     });
     // With them: the load list offers documents and the commitment term; monitoring follows
     // the company's setting.
