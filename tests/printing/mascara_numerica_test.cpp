@@ -17,7 +17,7 @@ namespace {
 
 const char* const kMascarasDosLeiautes[] = {
     "###,###,##0.00", "##,###,##0.00", "000000", "00#.###", "#0.0", ",##0.0000", "##0.00",
-    "0", "#", "000,000", "0.##0", "#.#", "0.0.0", "#,#0,0.00", "0.", "##0.000000",
+    "0", "#", "000,000", "0.##0", "#.#", "0.0.0", "#,#0,0.00", "0.", "##0.000000", "0.000000000000000000000000",
 };
 
 // Values where rounding, carrying, grouping and the sign are decided.
@@ -26,7 +26,8 @@ const double kValores[] = {
     9.995, 99.995, 999.9999, 999999.995, 9999999.9999, 12.0, 100.5, 20135.5, 2412.0, -1234.5, -0.4,
     123456789.125, 1e15, 999999999999999.0, 123456789012345678.0, 1e20, 1e-7, 5e-5, 0.00050000001,
     1.0 / 3.0, 2.0 / 3.0, 0.1 + 0.2, 1e300, -1e300, std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::max(),
+    std::numeric_limits<double>::max(), 9999999999999.99, 99999999999999.9, 10000000000000.01, 4503599627370495.5,
+    0.1, 0.7, 1.15, 1.25, 1.35, 8.325, 1234567.8949999999,
 };
 
 } // namespace
@@ -73,7 +74,7 @@ TEST(MascaraNumerica, ValoresQueNaoSaoNumerosComoFormatFloat)
 // Masks with literals, sections or no integer placeholder stay with FormatFloat.
 TEST(MascaraNumerica, OutrasMascarasFicamComFormatFloat)
 {
-    for (const char* m : {"", "'R$' #,##0.00", "\"R$\"0.00", "0.00;(0.00)", "0;-0;zero", ".00", "0%", "#0.0 kg", "00-000"})
+    for (const char* m : {"", "'R$' #,##0.00", "0.0000000000000000000000000000000", "\"R$\"0.00", "0.00;(0.00)", "0;-0;zero", ".00", "0%", "#0.0 kg", "00-000"})
         EXPECT_FALSE(impressao::MascaraNumerica::compila(QString::fromLatin1(m))) << m;
 }
 
