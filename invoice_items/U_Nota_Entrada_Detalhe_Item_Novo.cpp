@@ -1,4 +1,5 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/DadosMaterialItem.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/DistribuicaoItem.h"
@@ -1861,54 +1862,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     }
     if (SituacaoMaterial(mat.asString()) == u"B")
         ui::dialogs().information(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"));
-    // The material's data
-    const auto m = primeiraLinha(
-        QStringLiteral("SELECT M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,"
-                       " CF.CODIGO_NCM, KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM,"
-                       " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO C"
-                       "   ON C.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
-                       "   THEN 1 ELSE 0 END POSSUI_COMPOSICAO,"
-                       // the descriptions of the material's product on the invoice's return bulletin
-                       " (SELECT MIN(P.DESCRICAO_EXPORTACAO) FROM KORVA_MAT.NOTA_ENTRADA N"
-                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
-                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
-                       "      ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
-                       "    JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
-                       "   WHERE N.SEQUENCIAL_NOTA_ENTRADA = :2 AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
-                       "     AND EXISTS (SELECT 1 FROM KORVA_VEN.CONTAINER_PRODUTO CP"
-                       "                  WHERE CP.NUMERO_PEDIDO = B.NUMERO_PEDIDO"
-                       "                    AND CP.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO)) DESC_EXPORTACAO,"
-                       " (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_MAT.NOTA_ENTRADA N"
-                       "    JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
-                       "      ON BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV"
-                       "    JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
-                       "   WHERE N.SEQUENCIAL_NOTA_ENTRADA = :2 AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)"
-                       "   DESCRICAO_FATURAMENTO"
-                       " FROM KORVA_MAT.MATERIAL M"
-                       " LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL"
-                       " WHERE M.CODIGO_MATERIAL = :1"),
-        {mat.value(), campo("SEQUENCIAL_NOTA_ENTRADA").value()});
-    if (m) {
-        const auto& r = *m;
-        // With a return bulletin on the invoice the item takes the product's export description
-        // (loaded in a container of the bulletin's order), else its billing description.
+    // The material's data; with a return bulletin on the invoice its product's descriptions
+    {
         db::Query& bo = m_itens.Q_BO();
         const bool boletim = bo.active() && !bo.isEmpty()
                              && bo.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).asFloat() > 0;
-        const auto preenchido = [](const QVariant& v) { return !v.isNull() && !v.toString().trimmed().isEmpty(); };
-        campo("NOME_MATERIAL").setValue(boletim && preenchido(r[7])   ? r[7]
-                                        : boletim && preenchido(r[8]) ? r[8]
-                                                                       : r[0]);
-        campo("UNIDADE_ENTRADA").setValue(r[1]);
-        campo("DESC_UNIDADE_ENTRADA")
-            .setValue(BuscaValor(QStringLiteral("KORVA_MAT.UNIDADE_MEDIDA"), QStringLiteral("DESCRICAO"),
-                                 QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QString(), r[1].toString()));
-        campo("DESTACA_IPI_BASE_CALCULO_ICMS").setValue(r[2]);
-        campo("ID_CLASSIFICACAO_FISCAL").setValue(r[3]);
-        campo("CODIGO_NCM").setValue(r[4]);
-        campo("NCM").setValue(r[5]);
-        campo("POSSUI_COMPOSICAO").setValue(r[6]);
-        campo("QUANTIDADE_CAIXA").displayFormat = r[6].toInt() != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
+        CompletaDadosMaterial(item, mat.value(), boletim);
     }
     // IVA mode
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860) {
@@ -1950,47 +1909,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::EntradaMaterial()
     const QVariant empresa = valorNota(Nota(), "CODIGO_EMPRESA");
     // The warehouse of a new item
     if (insere && mat.asFloat() != 0) {
-        const auto alm = primeiraLinha(
-            QStringLiteral("SELECT NVL(M.CODIGO_ALMOXARIFADO, -1) CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M"
-                           " JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO"
-                           " WHERE M.CODIGO_MATERIAL = :1 AND (A.CODIGO_EMPRESA = :2 OR A.CODIGO_EMPRESA IS NULL)"),
-            {mat.value(), empresa});
-        QVariant codigo;
-        if (alm) {
-            if ((*alm)[0].toDouble() != -1)
-                codigo = (*alm)[0];
-        } else {
-            codigo = db::mainConnection().scalar(
-                QStringLiteral("SELECT NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO) FROM KORVA_MAT.ESTOQUE E"
-                               "   JOIN KORVA_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO"
-                               "  WHERE E.CODIGO_MATERIAL = :1 AND E.ATIVO = '1'"
-                               "    AND (A.CODIGO_EMPRESA = :2 OR A.CODIGO_EMPRESA IS NULL)),"
-                               " (SELECT M.CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :1))"
-                               " FROM DUAL"),
-                {mat.value(), empresa});
-            if (db::isNull(codigo)) {
-                ui::dialogs().error(QStringLiteral("Este material não possui almoxarifado !"));
-                ui::focusControl(d->DBEdit1);
-                db::abort();
-            }
+        const AlmoxarifadoItem almoxarifado = AlmoxarifadoDoItem(mat.value(), empresa);
+        if (almoxarifado.falta) {
+            ui::dialogs().error(QStringLiteral("Este material não possui almoxarifado !"));
+            ui::focusControl(d->DBEdit1);
+            db::abort();
         }
-        if (!db::isNull(codigo)) {
-            campo("CODIGO_ALMOXARIFADO").setValue(codigo);
+        if (!db::isNull(almoxarifado.codigo)) {
+            campo("CODIGO_ALMOXARIFADO").setValue(almoxarifado.codigo);
             DBEdit11Exit();
         }
     }
     // The automatic cost discount of a new item
-    if (insere) {
-        const auto desc = primeiraLinha(
-            QStringLiteral("SELECT NVL((SELECT MAX(P.SUBSTITUICAO_PIS_COFINS) FROM KORVA_VEN.PRODUTO P"
-                           "   JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
-                           "  WHERE P.CODIGO_MATERIAL = :1 AND P.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA), 0),"
-                           " PM.DESCONTO_AUTOMATICO_CUSTO, PM.PERCENTUAL_DESCONTO_CUSTO"
-                           " FROM KORVA_MAT.PARAMETRO_MATERIAIS PM WHERE PM.CODIGO_EMPRESA = :2"),
-            {mat.value(), empresa});
-        if (desc && (*desc)[1].toInt() == 1)
-            campo("PERCENTUAL_DESCONTO").setValue((*desc)[0].toInt() != 0 ? QVariant(0) : (*desc)[2]);
-    }
+    if (insere)
+        if (const std::optional<QVariant> desconto = DescontoAutomaticoCusto(mat.value(), empresa))
+            campo("PERCENTUAL_DESCONTO").setValue(*desconto);
     // Batches and direct application
     if (item.isEditing() && valorNota(Nota(), "TRANSFERENCIA").toInt() == 0) {
         const auto lote = primeiraLinha(QStringLiteral("SELECT UTILIZA_LOTE_VALIDADE, TIPO_MATERIAL FROM KORVA_MAT.MATERIAL"
