@@ -40,12 +40,14 @@ const QString kSqlRomaneioEnvioXMLMonitoramento = QStringLiteral(
     "                                    AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1))"
     " ORDER BY R.SEQUENCIAL_ROMANEIO");
 
-// The loads of the issued outgoing invoices of the NF-e under key 1 to traceability clients.
+// The loads of the issued outgoing invoices of the NF-e under key 1 to traceability clients
+// (the invoice's client, else its order's).
 const QString kSqlRomaneioXMLSafeTrace = QStringLiteral(
     "SELECT DISTINCT S.SEQUENCIAL_ROMANEIO"
     "  FROM KORVA_MAT.NOTA_SAIDA S"
     "  JOIN KORVA_NFE.NOTA_FISCAL N ON N.SEQUENCIAL_NOTA = S.SEQUENCIAL_NOTA_SAIDA AND NVL(N.TIPO_DOCUMENTO, 1) = 1"
-    "  JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+    "  LEFT JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+    "  JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(S.CODIGO_CLIENTE, P.CODIGO_CLIENTE)"
     " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
     "   AND S.SITUACAO = 'I' AND NVL(C.ATIVO_SAFE_TRACE, 0) = 1 AND S.SEQUENCIAL_ROMANEIO IS NOT NULL"
     " ORDER BY S.SEQUENCIAL_ROMANEIO");
