@@ -161,6 +161,8 @@ public:
     // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
+    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
+    int vImprimeCancelamento = 0;
 
     // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
     void btnReenviaClick();
@@ -337,7 +339,8 @@ public:
     // The employee search of the driver inclusion (its code, or Null); empty: the global
     // search over the employees of the driver function.
     std::function<QVariant()> pesquisaCondutorMDFe;
-    // The observation dialog of a manifest in typing; empty: the button does nothing more.
+    // The observation dialog of a manifest in typing; empty: TF_eDocObservacao on the first
+    // ticked manifest.
     std::function<void(double id_mdfe)> observacaoMDFe;
     // The download of a DAMDFE from the manager's host, and the opening of the merged PDF
     // (empty: the HTTP layer and AbreArquivo).
@@ -351,6 +354,17 @@ public:
     void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- the load page's prints (U_eDocRomaneioImpressao.cpp): the commitment term of the
+    // loads of the ticked NF-e, through the document model of the company's sales parameters
+    // (ID_DOCUMENTO_TERMO_COMPROMISSO), and the load list as a spreadsheet.
+    void btnTermoCompromissoClick();
+    void btnExportaRomaneioExcelClick();
+    // The loads of the ticked rows of the load grid, one a line (CR LF), in load order.
+    QString romaneiosTermoCompromisso();
+    // The document-model printer, window-less, on the model with SEQUENCIAL_ROMANEIO = the
+    // loads; set at start-up by the printing library.
+    static inline std::function<void(double id_modelo, const QString& romaneios)> imprimeTermoCompromisso;
 
     // ---- fuelling orders (U_eDocAbastecimento.cpp): prints (true) or previews (false) the
     // fuelling orders of the trips of the ticked CT-e, one page per order.
@@ -424,6 +438,34 @@ public:
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
+
+    // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
+    // the selected invoices printed on their order category's form layout after the user
+    // confirmed the first form's number, each marked printed (A, "Impressa") once printed;
+    // the cancellation of printed invoices in full ("Integral") or of the form ("Formulário").
+    void btnImprimeNotaClick();
+    void imprimirFormularioNota(platform::db::Query& notas);
+    bool validarSelecaoImpressao();
+    void AtribuiPropriedadesImpressora();
+    // Raises "Problemas ao setar a situação da Nota para Impressa! " and the reason.
+    void setarSituacaoNotaImpressa(double id_nota_fiscal);
+    void BtnCancelaIntegralClick();
+    void BtnCancelaFormularioClick();
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    // What the printing library gives the panel at start-up: the custom paper form of the
+    // print job ("Custom", 18 by 18 cm), and the invoice and item queries (by :id_nota_fiscal)
+    // the stored layouts read through "RBpp_NotaFiscal" and "RBpp_ItemNota". Unset: "Imprime"
+    // refuses with a message.
+    struct FormularioNotaFiscal {
+        std::function<void()> atribuiPropriedadesImpressora;
+        std::function<QString()> sqlNotaFiscal, sqlItemNota;
+    };
+    static inline FormularioNotaFiscal formularioNotaFiscal;
+    // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
+    // system's default).
+    std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
 
     // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
     // for the point-of-sale program that owns this window
