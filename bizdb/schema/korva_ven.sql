@@ -887,6 +887,14 @@ ALTER TABLE korva_ven.transportadora ADD (
   id_auto_texto               NUMBER(10)
 );
 
+-- The freight letters of a transport firm's CT-e (the firm is the CT-e's issuer entity,
+-- SEQUENCIAL_TRANSPORTADORA): RETIRAR_CABECALHO_CARTA_FRETE 1 prints the issuer's header only
+-- on the letters that carry a CIOT.
+ALTER TABLE korva_ven.parametros ADD (
+  sequencial_transportadora      NUMBER(10),
+  retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0
+);
+
 -- ============================================================ edoc_romaneio
 -- What the document manager reads of a load's orders and carriers around an NF-e send: the
 -- order category's payment intermediary and export kind, the carrier's trip monitoring and
