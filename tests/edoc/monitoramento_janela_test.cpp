@@ -25,6 +25,7 @@
 
 namespace tui = korva::test::ui;
 using platform::ui::ModalResult;
+using platform::ui::MsgKind;
 using platform::ui::ResultColor;
 
 namespace {
@@ -191,6 +192,23 @@ TEST_F(MonitoramentoNFe, EnvioDaViagemPelasRegrasDoRomaneio)
     }
 }
 
+TEST_F(MonitoramentoNFe, BotaoMonitoramentoPedeConfirmacao)
+{
+    for (ModalResult resposta : {ModalResult::No, ModalResult::Yes}) {
+        const int antes = servico.envios();
+        abre([&](TF_eDoc& j) {
+            auto* botao = j.component<QWidget>(QStringLiteral("BtnMonitoramento"));
+            EXPECT_TRUE(botao->isVisibleTo(&j)) << "company 1 monitors its trips";
+            tui::dialogs().expect(MsgKind::Confirmation, "Confirma o envio do XML Viagem para Monitoramento?").answer(resposta);
+            j.BtnMonitoramentoClick();
+        });
+        EXPECT_EQ(servico.envios() - antes, resposta == ModalResult::Yes ? 1 : 0);
+    }
+    // Without the company's switch the button is hidden.
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
+    abre([&](TF_eDoc& j) { EXPECT_FALSE(j.component<QWidget>(QStringLiteral("BtnMonitoramento"))->isVisibleTo(&j)); });
+}
+
 TEST_F(MonitoramentoNFe, RecusaDoServicoELinhaVermelhaESegueOutroRomaneio)
 {
     servico.responde(0, "Placa nao cadastrada");
@@ -343,6 +361,14 @@ TEST_F(ConfiguracoesManager, UnidadeTributadaPelosItensOuPelaInstalacaoDoAjuste)
         manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/modo"), QStringList{QStringLiteral("EXCEPTION|EspdManException|Modo invalido")});
         EXPECT_ANY_THROW(j.setarImprimirUnidadeTributada());
     });
+}
+
+TEST_F(ConfiguracoesManager, AmbienteDoStatusDaNFCe)
+{
+    for (const char* ambiente : {"Homologação", "Produção"}) {
+        manager.ambiente = QString::fromUtf8(ambiente);
+        abre([&](TF_eDoc& j) { EXPECT_EQ(j.ambienteStatusNFCeManager().left(1), QString::fromUtf8(ambiente).left(1)); });
+    }
 }
 
 TEST_F(ConfiguracoesManager, NumeracaoAutomaticaSoDosTiposDoManager)
