@@ -425,6 +425,28 @@ public:
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
 
+    // ---- undo billing (U_eDocDesfazerFaturamento.cpp): "Desfazer Faturamento" on the load
+    // list undoes the billing of each ticked order in its own transaction (rows done before
+    // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
+    void btnDesfazerClick();
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // Refuses (warning, silent abort) an empty selection, or a document that is neither in
+    // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
+    void verificaSelecaoFaturamento(platform::db::Query& selecao);
+    void Q_RomaneioAfterOpen(platform::db::Dataset& q);
+    int v_sequencial_romaneio_selecionado = 0;
+    // The load road's steps inside each order's undo, set by that road; empty: skipped.
+    // reclassificacao(load, "D") posts the stock reclassification (raises on a refusal);
+    // possuiControleICMSST / devolveControleICMSST give the withheld ICMS-ST units of an
+    // outgoing invoice back to their incoming items and delete its control rows.
+    struct PassosDesfazerFaturamento {
+        std::function<void(const QString& romaneio, const QString& operacao)> reclassificacao;
+        std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;
+        std::function<void(double sequencial_nota_saida)> devolveControleICMSST;
+    };
+    PassosDesfazerFaturamento passosDesfazerFaturamento;
+
     // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
     // for the point-of-sale program that owns this window
     edoc::OperacoesPDV& pdv();
@@ -448,6 +470,7 @@ public:
 private:
     void criaControles();
     void criaAbasCTe();
+    void criaDesfazerFaturamento();
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;

@@ -162,5 +162,7 @@ void edocCTe(platform::db::Connection& c);
 // Company 1's manifests of its loads (5801 in typing over load 5001's NF-e, 5802
 // authorised), and the carrier e-mail of load 5001.
 void edocMDFe(platform::db::Connection& c);
+// Load 5621 whose billing can be undone: an order in typing, one authorised, a redelivery.
+void edocFaturamento(platform::db::Connection& c);
 
 } // namespace bizdb::demo

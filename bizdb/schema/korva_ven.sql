@@ -886,3 +886,15 @@ ALTER TABLE korva_ven.transportadora ADD (
   enviar_email_transportadora NUMBER(1) DEFAULT 0,
   id_auto_texto               NUMBER(10)
 );
+
+-- ============================================================ edoc_faturamento
+-- An order delivered again on a later load with the outgoing invoice of its first billing
+-- (the invoice stays on its own load): the load list shows it as a redelivery ("Sim"), and
+-- undoing the billing of such a row takes the order off the later load only.
+CREATE TABLE korva_ven.romaneio_reentrega (
+  sequencial_romaneio   NUMBER(10) NOT NULL,
+  sequencial_pedido     NUMBER(10) NOT NULL,
+  sequencial_nota_saida NUMBER(10) NOT NULL,
+  data_reentrega        DATE,
+  PRIMARY KEY (sequencial_romaneio, sequencial_pedido)
+);
