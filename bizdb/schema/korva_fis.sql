@@ -1523,3 +1523,12 @@ SELECT m.*, SUBSTR(m.chave_acesso, 44, 1) chave_acesso_digito,
   LEFT JOIN korva_fis.mdfe_veiculo v2 ON v2.id_mdfe = m.id_mdfe AND v2.ordem = 2
   LEFT JOIN korva_fis.mdfe_veiculo v3 ON v3.id_mdfe = m.id_mdfe AND v3.ordem = 3
   LEFT JOIN korva_fis.mdfe_veiculo v4 ON v4.id_mdfe = m.id_mdfe AND v4.ordem = 4;
+
+-- ============================================================ edoc_faturamento
+-- The receivable titles of a CT-e's freight: a settled one (DATA_BAIXA) keeps the CT-e from
+-- being cancelled.
+CREATE TABLE korva_fis.cte_titulo_receber (
+  id_cte                    NUMBER(10) NOT NULL,
+  sequencial_titulo_receber NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_cte, sequencial_titulo_receber)
+);
