@@ -288,9 +288,9 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocExportacao(*conn);
         demo::edocCTe(*conn);
         demo::edocMDFe(*conn);
-        demo::edocFaturamento(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
+        demo::edocFaturamento(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);
         createUser(*conn, QStringLiteral("OPERADOR"), 2, logins.operadorPassword);
         demo::supervisor(*conn, logins.supervisorPassword);

@@ -3,6 +3,8 @@
 // order 5622 billed by the authorised NF-e 56220 (refused: it must be cancelled first) and
 // order 5623 of load 5620 redelivered on load 5621 with its authorised NF-e 56230.
 //
+// Company 1's carrier entity 7602 issues CT-e (the CT-e voiding dialog's issuer).
+//
 // Road: korva-host --edoc romaneio:5621 → tick 56210 → "Desfazer Faturamento" → Yes; the load
 // asks about its unticked redelivery, then "Processamento Concluído!" and the row is gone.
 #include "bizdb/demo/Demo.h"
@@ -64,6 +66,8 @@ void edocFaturamento(platform::db::Connection& c)
     c.execute(QStringLiteral("INSERT INTO korva_ven.romaneio_reentrega (sequencial_romaneio, sequencial_pedido, sequencial_nota_saida,"
                              " data_reentrega) VALUES (5621, 5623, 56230, :1)"),
               {hoje});
+    // Company 1's own entity issues its CT-e: the CT-e voiding dialog proposes it.
+    c.execute(QStringLiteral("UPDATE korva_ven.transportadora SET gerar_conhecimento_transporte = 1 WHERE sequencial_transportadora = 7602"));
 }
 
 } // namespace bizdb::demo

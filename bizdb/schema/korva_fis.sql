@@ -1532,3 +1532,20 @@ CREATE TABLE korva_fis.cte_titulo_receber (
   sequencial_titulo_receber NUMBER(10) NOT NULL,
   PRIMARY KEY (id_cte, sequencial_titulo_receber)
 );
+
+-- A voided range of CT-e numbers of an issuing carrier (the company's own entity), stored
+-- once the manager confirms it with the authority's protocol.
+CREATE TABLE korva_fis.cte_inutilizacao (
+  id_cte_inutilizacao NUMBER(10) PRIMARY KEY,
+  codigo_empresa      NUMBER(5),
+  id_entidade_emit    NUMBER(10) NOT NULL,
+  serie               VARCHAR2(5),
+  numero_inicial      NUMBER(10),
+  numero_final        NUMBER(10),
+  motivo              VARCHAR2(255),
+  numero_protocolo    VARCHAR2(30),
+  data_criacao        DATE,
+  usuario_criacao     VARCHAR2(30)
+);
+
+CREATE SEQUENCE korva_fis.sq_cte_inutilizacao START WITH 1000;

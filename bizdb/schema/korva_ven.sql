@@ -898,3 +898,7 @@ CREATE TABLE korva_ven.romaneio_reentrega (
   data_reentrega        DATE,
   PRIMARY KEY (sequencial_romaneio, sequencial_pedido)
 );
+
+-- GERAR_CONHECIMENTO_TRANSPORTE 1: the carrier issues CT-e (the company's own entity as a
+-- carrier); the CT-e voiding dialog offers only these as issuers.
+ALTER TABLE korva_ven.transportadora ADD (gerar_conhecimento_transporte NUMBER(1) DEFAULT 0);
