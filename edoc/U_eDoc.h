@@ -84,6 +84,20 @@ public:
     void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
+    // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access
+    // key opens its copy menu (ppChaveAcesso); the mode combo draws FS-DA unavailable while
+    // the company does not allow it; the buttons of the visible page (a button whose road
+    // answers no click stays hidden).
+    void DBText4Click();
+    void aplicaEstiloComboModo();
+    void aplicaBotoesExibicao();
+    // ---- a load list's trip (U_eDocRomaneioViagem.cpp): the CT-e issued for the load's NF-e
+    // put the trip page beside the load list (at opening and on moving to another load's row);
+    // changing page sets the manager up for the trip's CT-e or the load's NF-e.
+    void Q_RomaneioAfterScroll();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void configurarAbaAtiva();
 
     // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
     void FormCreate();
@@ -98,6 +112,13 @@ public:
     bool VerificaBO(int id_nfe);
     bool titulosReceberBaixados();
     QString impressoraEDocSelecionada();
+    // ---- billing-date control (U_eDocDataFaturamento.cpp): the reason an open, closed or
+    // missing billing day (korva_fis.controle_data_faturamento, "dd/mm/yyyy") refuses an
+    // invoice's exit date, empty when it is that day; the check shows it and aborts silently.
+    static QString recusaDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    static void validarDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
+    // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
@@ -161,6 +182,8 @@ public:
     // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
+    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
+    int vImprimeCancelamento = 0;
 
     // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
     void btnReenviaClick();
@@ -346,10 +369,17 @@ public:
     std::function<void(const QString& arquivo)> abreArquivoMDFe;
 
     // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
-    // letters of the ticked CT-e; a letter printed before goes the second-copy road.
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
+    // "Sem Valor" copy, or for the users of korva.parametros_usuario_2via a counted copy when
+    // "Modo Rascunho." is cleared. A letter printed on paper is recorded once it printed.
     void imprimeCartaFrete(bool p_imprimir);
-    void reimprimirCartaFrete(platform::db::Query& impressas, bool p_imprimir);
-    void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
+    void confirmarReimpressaoCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirOuVisualizarCartaFrete(platform::db::Query& cartas, bool p_imprimir, bool semValor);
+    void registrarImpressaoCartaFrete(double sequencial_carta_frete);
+    // The incoming invoices of the letters of the last print run (korva_fis.pkg_cte.
+    // gerar_nota_entrada_carta_frete): every letter first printed, and every letter printed
+    // before that has no incoming invoice yet. Run after the transport documents.
+    void geraNotaEntradaCartaFrete();
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
@@ -437,6 +467,33 @@ public:
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
 
+    // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
+    // the selected invoices printed on their order category's form layout after the user
+    // confirmed the first form's number, each marked printed (A, "Impressa") once printed;
+    // the cancellation of printed invoices in full ("Integral") or of the form ("Formulário").
+    void btnImprimeNotaClick();
+    void imprimirFormularioNota(platform::db::Query& notas);
+    bool validarSelecaoImpressao();
+    void AtribuiPropriedadesImpressora();
+    // Raises "Problemas ao setar a situação da Nota para Impressa! " and the reason.
+    void setarSituacaoNotaImpressa(double id_nota_fiscal);
+    void BtnCancelaIntegralClick();
+    void BtnCancelaFormularioClick();
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    // What the printing library gives the panel at start-up: the custom paper form of the
+    // print job ("Custom", 18 by 18 cm), and the invoice and item queries (by :id_nota_fiscal)
+    // the stored layouts read through "RBpp_NotaFiscal" and "RBpp_ItemNota". Unset: "Imprime"
+    // refuses with a message.
+    struct FormularioNotaFiscal {
+        std::function<void()> atribuiPropriedadesImpressora;
+        std::function<QString()> sqlNotaFiscal, sqlItemNota;
+    };
+    static inline FormularioNotaFiscal formularioNotaFiscal;
+    // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
+    // system's default).
+    std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
     // ---- undo billing (U_eDocDesfazerFaturamento.cpp): "Desfazer Faturamento" on the load
     // list undoes the billing of each ticked order in its own transaction (rows done before
     // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
@@ -481,6 +538,8 @@ public:
 
 private:
     void criaControles();
+    void criaMenuChaveAcesso();
+    void ligaViagemRomaneio();
     void criaAbasCTe();
     void criaDesfazerFaturamento();
     void abreCTe(bool viagem);
