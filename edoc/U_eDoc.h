@@ -504,7 +504,6 @@ public:
     // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
     void verificaSelecaoFaturamento(platform::db::Query& selecao);
     void Q_RomaneioAfterOpen(platform::db::Dataset& q);
-    int v_sequencial_romaneio_selecionado = 0;
     // The load road's steps inside each order's undo, set by that road; empty: skipped.
     // reclassificacao(load, "D") posts the stock reclassification (raises on a refusal);
     // possuiControleICMSST / devolveControleICMSST give the withheld ICMS-ST units of an

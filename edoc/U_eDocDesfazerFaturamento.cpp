@@ -56,7 +56,7 @@ void TF_eDoc::Q_RomaneioAfterOpen(db::Dataset& q)
         f->displayFormat = QStringLiteral("#,0.00");
     if (db::Field* f = q.findField(QStringLiteral("PESO_BRUTO")))
         f->displayFormat = QStringLiteral("#,0.000");
-    v_sequencial_romaneio_selecionado
+    d->v_sequencial_romaneio_selecionado
         = q.isEmpty() ? 0 : int(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
 }
 
@@ -194,9 +194,9 @@ void TF_eDoc::btnDesfazerFaturamentoCTeClick()
 
 void TF_eDoc::desfazerFaturamentoCTe(int id_viagem, int id_cte)
 {
-    // A CT-e of the trips of a load list (the load page beside the trip page) is undone off
-    // whatever trip holds it; a CT-e of a trip page off that trip.
-    const bool doRomaneio = d->TabSheetRomaneio->tabVisible();
+    // A CT-e of the trips of a load list (the load list has trips) is undone off whatever trip
+    // holds it; a CT-e of a trip page off that trip.
+    const bool doRomaneio = d->v_sequencial_romaneio_viagem != 0;
     db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
     db::TransactionIfNone tx(banco);
     if (doRomaneio)

@@ -91,7 +91,6 @@ TEST_F(DesfazerFaturamento, ListaDoRomaneioComReentrega)
         q.first();
         EXPECT_EQ(q.fieldByName(QStringLiteral("PESO_BRUTO")).displayText(), "412,300");
         EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayText(), "1.840,50");
-        EXPECT_EQ(j.v_sequencial_romaneio_selecionado, 5621);
     });
 }
 
