@@ -504,10 +504,10 @@ public:
     // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
     void verificaSelecaoFaturamento(platform::db::Query& selecao);
     void Q_RomaneioAfterOpen(platform::db::Dataset& q);
-    // The load road's steps inside each order's undo, set by that road; empty: skipped.
-    // reclassificacao(load, "D") posts the stock reclassification (raises on a refusal);
-    // possuiControleICMSST / devolveControleICMSST give the withheld ICMS-ST units of an
-    // outgoing invoice back to their incoming items and delete its control rows.
+    // The load road's steps inside each order's undo, replaceable (tests); empty: the load
+    // road's own (postarReclassificacaoDesfazer with "D", which raises on a refusal; the
+    // invoice's korva_ven.controle_icmsst_retido rows, atualizarUnidadesICMSSTRetido and
+    // excluirControleICMSSTRetido).
     struct PassosDesfazerFaturamento {
         std::function<void(const QString& romaneio, const QString& operacao)> reclassificacao;
         std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;

@@ -31,6 +31,15 @@ QVariant valorOuNuloFaturamento(db::Dataset& q, const QString& campo)
     return f ? f->value() : QVariant();
 }
 
+// The outgoing invoice has rows of withheld ICMS-ST units.
+bool possuiControleICMSSTFaturamento(double sequencial_nota_saida)
+{
+    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :nota"));
+    q.paramByName(QStringLiteral("nota")).setAsFloat(sequencial_nota_saida);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
+
 } // namespace
 
 void TF_eDoc::criaDesfazerFaturamento()
@@ -141,14 +150,22 @@ void TF_eDoc::btnDesfazerClick()
                                          {l.romaneio, l.pedido});
             // The withheld ICMS-ST units the invoice used go back to their incoming items; the
             // row's own invoice is asked (not the first row's).
-            if (!l.reentrega && passosDesfazerFaturamento.possuiControleICMSST
-                && passosDesfazerFaturamento.possuiControleICMSST(l.notaSaida)
-                && passosDesfazerFaturamento.devolveControleICMSST)
-                passosDesfazerFaturamento.devolveControleICMSST(l.notaSaida);
+            const PassosDesfazerFaturamento& passos = passosDesfazerFaturamento;
+            if (!l.reentrega
+                && (passos.possuiControleICMSST ? passos.possuiControleICMSST(l.notaSaida) : possuiControleICMSSTFaturamento(l.notaSaida))) {
+                if (passos.devolveControleICMSST) {
+                    passos.devolveControleICMSST(l.notaSaida);
+                } else {
+                    atualizarUnidadesICMSSTRetido(QString::number(l.notaSaida, 'f', 0));
+                    excluirControleICMSSTRetido(l.notaSaida);
+                }
+            }
             // The stock reclassification goes out once the database side is done, so a refusal
             // there posts nothing; a failed post rolls the undo back.
-            if (passosDesfazerFaturamento.reclassificacao)
-                passosDesfazerFaturamento.reclassificacao(l.romaneio.toString(), QStringLiteral("D"));
+            if (passos.reclassificacao)
+                passos.reclassificacao(l.romaneio.toString(), QStringLiteral("D"));
+            else
+                postarReclassificacaoDesfazer(l.romaneio.toString(), QStringLiteral("D"));
             tx.commit();
         } catch (...) {
             habilitaBotoesNFe(true, true);

@@ -243,6 +243,35 @@ TEST_P(PassosDoRomaneio, NaTransacaoDoPedido)
 INSTANTIATE_TEST_SUITE_P(Reclassificacao, PassosDoRomaneio, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "recusada" : "aceita"; });
 
+// The load road's own steps: two undoable rows, only the second one's invoice used withheld
+// ICMS-ST units; its control rows go (the first row's answer does not decide for it), the other
+// invoices' rows stay.
+TEST_F(DesfazerFaturamento, ControleICMSSTDaPropriaNota)
+{
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'C' WHERE numero_documento = 56220"));
+    const QVariant entrada = conn().scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_ven.controle_icmsst_retido"));
+    ASSERT_FALSE(entrada.isNull()) << "the demo's withheld ICMS-ST rows";
+    const QVariant material = conn().scalar(QStringLiteral("SELECT MIN(codigo_material) FROM korva_ven.controle_icmsst_retido"
+                                                           " WHERE sequencial_nota_entrada = :1"),
+                                            {entrada});
+    const qint64 outras = conta(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_icmsst_retido"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.controle_icmsst_retido (id_controle_icmsst_retido, sequencial_nota_entrada,"
+                                  " sequencial_nota_saida, codigo_material, unidades_utilizadas, unidades_disponiveis)"
+                                  " VALUES (56220, :1, 56220, :2, 5, 0)"),
+                   {entrada, material});
+    abreRomaneio({56210, 56220}, [&](TF_eDoc& j) {
+        tui::dialogs().expect(MsgKind::Confirmation, "Deseja desfazer o faturamento").answer(ModalResult::Yes);
+        tui::dialogs().expect(MsgKind::Confirmation, "possui pedidos de Reentrega").answer(ModalResult::Yes);
+        tui::dialogs().expect(MsgKind::Information, "Processamento Concluído!");
+        j.btnDesfazerClick();
+    });
+    EXPECT_EQ(notasSaida(56210) + notasSaida(56220), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_icmsst_retido WHERE sequencial_nota_saida = 56220")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_ven.controle_icmsst_retido")), outras);
+    // The cancelled NF-e stays as the fiscal record of its number.
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM korva_nfe.nota_fiscal WHERE numero_documento = 56220")), 1);
+}
+
 // The trip page's CT-e: one in typing leaves the trip, open for typing again; an authorised one
 // is refused before anything is asked.
 TEST_F(DesfazerFaturamento, CTeDaViagem)
