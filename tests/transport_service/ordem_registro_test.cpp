@@ -2,12 +2,17 @@
 // namespace and XML name answers the first record registered under that name, so the place of
 // each record is part of what the service's clients see.
 #include "transport_service/TransportService.h"
+#include "transport_service/WSCargas.h"
+#include "transport_service/WSCTe.h"
+#include "transport_service/WSMDFe.h"
+#include "transport_service/WSNFe.h"
 
 #include "platform/soap/Registry.h"
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace platform::soap;
@@ -284,4 +289,61 @@ TEST(TransportServiceOrdem, CTeRegistraOsTiposEmQuatroGrupos)
         inicio += g.registros;
     }
     EXPECT_EQ(inicio, tipos.size());
+}
+
+namespace {
+
+// Every class, array and enumeration a value of type `t` can hold, through its properties.
+void alcancaveis(const ValueType* t, std::set<const ClassInfo*>& classes, std::set<const ValueType*>& outros)
+{
+    while (t && t->inner)
+        t = t->inner;
+    if (!t)
+        return;
+    if (t->kind == Kind::Object) {
+        const ClassInfo* c = t->objectClass();
+        if (!c || !classes.insert(c).second)
+            return;
+        for (const ClassInfo* k = c; k && k != &TRemotable::staticClassInfo(); k = k->base)
+            for (const Field& f : k->fields)
+                alcancaveis(f.type, classes, outros);
+    } else if (t->kind == Kind::Array || t->kind == Kind::Enumeration) {
+        if (outros.insert(t).second)
+            alcancaveis(t->item, classes, outros);
+    }
+}
+
+} // namespace
+
+// Whatever an operation sends or receives, down to the last nested record, is registered: the
+// serializer never meets a type of these modules it cannot name.
+TEST(TransportServiceOrdem, TudoOQueUmaOperacaoAlcancaEstaRegistrado)
+{
+    struct Caso {
+        const char* modulo;
+        const InterfaceInfo& (*info)();
+    };
+    const Caso casos[] = {
+        {"WSCargas", WSCargas::ICargas_Info},
+        {"WSNFe", WSNFe::INFe_Info},
+        {"WSCTe", WSCTe::ICTe_Info},
+        {"WSMDFe", WSMDFe::IMDFe_Info},
+    };
+    transport_service::InicializaModulos();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modulo);
+        std::set<const ClassInfo*> classes;
+        std::set<const ValueType*> outros;
+        for (const OperationDecl& op : c.info().operations) {
+            for (const ParamDecl& p : op.params)
+                alcancaveis(p.type, classes, outros);
+            alcancaveis(op.result, classes, outros);
+        }
+        const Registry& r = registry(QString::fromLatin1(c.modulo));
+        EXPECT_GT(classes.size(), 10u);
+        for (const ClassInfo* k : classes)
+            EXPECT_TRUE(r.xmlNameOf(*k)) << k->name;
+        for (const ValueType* t : outros)
+            EXPECT_TRUE(r.xmlNameOf(*t)) << int(t->kind);
+    }
 }
