@@ -209,6 +209,39 @@ TEST_F(MonitoramentoNFe, BotaoMonitoramentoPedeConfirmacao)
     abre([&](TF_eDoc& j) { EXPECT_FALSE(j.component<QWidget>(QStringLiteral("BtnMonitoramento"))->isVisibleTo(&j)); });
 }
 
+TEST_F(MonitoramentoNFe, EnvioDoRomaneioLevaViagemERastreabilidade)
+{
+    // Both invoices' NF-e in typing, ticked on the load page and sent.
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL"
+                                  " WHERE id_nota_fiscal IN (58001, 58002)"));
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 5001);
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        platform::db::Query& q = j.retornaQueryAtiva();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            q.post();
+        }
+        j.btnEnviaClick();
+        const QStringList l = linhas(j);
+        EXPECT_TRUE(l.contains(linha(ResultColor::Black, QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: 5001"))))
+            << l.join(u'\n').toStdString();
+        EXPECT_TRUE(l.contains(linha(ResultColor::Green, QStringLiteral("4711 - Viagem importada"))));
+        EXPECT_TRUE(l.contains(linha(ResultColor::Black, QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: 5001"))));
+        EXPECT_FALSE(l.filter(QStringLiteral("Falha ao enviar o XML da Safe Trace do Romaneio: 5001")).isEmpty());
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    delete F_eDoc;
+    EXPECT_EQ(servico.envios(), 1);
+    EXPECT_EQ(status(5001), "A");
+    // The traceability failure left the load pending with its e-mail queued.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_ven.safetrace WHERE sequencial_romaneio = 5001")).toString(), "P");
+}
+
 TEST_F(MonitoramentoNFe, RecusaDoServicoELinhaVermelhaESegueOutroRomaneio)
 {
     servico.responde(0, "Placa nao cadastrada");
