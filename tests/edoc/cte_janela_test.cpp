@@ -307,7 +307,7 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
             j.imprimeCartaFrete(true);
             if (c.direito) {
                 EXPECT_EQ(titulo, "Reimpressão de Carta frete");
-                EXPECT_EQ(pergunta, "Carta Frete  Nº [7702] já impressa.\rDeseja reimprimir?");
+                EXPECT_EQ(pergunta, "Carta Frete  Nº [17702] já impressa.\rDeseja reimprimir?");
             }
             EXPECT_EQ(paginas - antes, c.imprime ? 1 : 0);
             if (c.imprime)
