@@ -203,6 +203,11 @@ void edocMDFe(platform::db::Connection& c)
         "INSERT INTO korva_fis.cte_motorista (id_cte_motorista, id_cte, nome, cpf) VALUES (5851, 5851, 'JOSE CARLOS PEREIRA', '390.533.447-05')",
         "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao, valor_pedagio, valor_inss,"
         " valor_sest_senat, valor_irrf, valor_adiantamento) VALUES (5851, 5851, 2400, 120, 0, 0, 0, 800)",
+        // Its trip 5851, subcontracted to the same outside firm, offers the letter among the
+        // transport documents.
+        "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, subcontratado_id_entidade)"
+        " VALUES (5851, TRUNC(SYSDATE), 1, 7601)",
+        "INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (5851, 5851, 5851)",
         "UPDATE korva_ven.parametros SET sequencial_transportadora = 7601, retirar_cabecalho_carta_frete = 1 WHERE codigo_empresa = 1",
     };
     for (const char* l : cartaCiot)
