@@ -84,6 +84,20 @@ public:
     void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
+    // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access
+    // key opens its copy menu (ppChaveAcesso); the mode combo draws FS-DA unavailable while
+    // the company does not allow it; the buttons of the visible page (a button whose road
+    // answers no click stays hidden).
+    void DBText4Click();
+    void aplicaEstiloComboModo();
+    void aplicaBotoesExibicao();
+    // ---- a load list's trip (U_eDocRomaneioViagem.cpp): the CT-e issued for the load's NF-e
+    // put the trip page beside the load list (at opening and on moving to another load's row);
+    // changing page sets the manager up for the trip's CT-e or the load's NF-e.
+    void Q_RomaneioAfterScroll();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void configurarAbaAtiva();
 
     // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
     void FormCreate();
@@ -98,6 +112,13 @@ public:
     bool VerificaBO(int id_nfe);
     bool titulosReceberBaixados();
     QString impressoraEDocSelecionada();
+    // ---- billing-date control (U_eDocDataFaturamento.cpp): the reason an open, closed or
+    // missing billing day (korva_fis.controle_data_faturamento, "dd/mm/yyyy") refuses an
+    // invoice's exit date, empty when it is that day; the check shows it and aborts silently.
+    static QString recusaDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    static void validarDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
+    // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
@@ -348,10 +369,17 @@ public:
     std::function<void(const QString& arquivo)> abreArquivoMDFe;
 
     // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
-    // letters of the ticked CT-e; a letter printed before goes the second-copy road.
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
+    // "Sem Valor" copy, or for the users of korva.parametros_usuario_2via a counted copy when
+    // "Modo Rascunho." is cleared. A letter printed on paper is recorded once it printed.
     void imprimeCartaFrete(bool p_imprimir);
-    void reimprimirCartaFrete(platform::db::Query& impressas, bool p_imprimir);
-    void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
+    void confirmarReimpressaoCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirOuVisualizarCartaFrete(platform::db::Query& cartas, bool p_imprimir, bool semValor);
+    void registrarImpressaoCartaFrete(double sequencial_carta_frete);
+    // The incoming invoices of the letters of the last print run (korva_fis.pkg_cte.
+    // gerar_nota_entrada_carta_frete): every letter first printed, and every letter printed
+    // before that has no incoming invoice yet. Run after the transport documents.
+    void geraNotaEntradaCartaFrete();
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 
@@ -523,6 +551,8 @@ public:
 
 private:
     void criaControles();
+    void criaMenuChaveAcesso();
+    void ligaViagemRomaneio();
     void criaAbasCTe();
     void abreCTe(bool viagem);
     void ligaCancelamento();
