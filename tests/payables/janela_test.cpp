@@ -993,6 +993,25 @@ TEST_F(EditorModalidade, FormaEscolhidaGravaSeusEfeitosENomeDoFavorecidoEhPessoa
     }
 }
 
+// HSBC: leaving the payee's CPF/CNPJ gives an instruction without purpose the purpose 20 and
+// keeps one already chosen; the Pagfor DOC's account-type group holds the layout's six types.
+TEST_F(EditorModalidade, CpfCnpjDoFavorecidoHsbcEContaDoPagfor)
+{
+    nova(399, "01");
+    auto* e = w<ui::DBEdit>("DBEdit5");
+    EXPECT_EQ(e->dataField(), "CNPJ_CPF_FAVORECIDO");
+    struct Caso { const char* antes; const char* depois; };
+    for (const Caso& c : {Caso{"", "20"}, Caso{"  ", "20"}, Caso{"22", "22"}}) {
+        SCOPED_TRACE(c.antes);
+        f("FINALIDADE_DOC").setAsString(c.antes);
+        e->OnExit();
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.depois);
+    }
+    q().cancel();
+    EXPECT_EQ(w<ui::DBRadioGroup>("AdrockDBRadioGroup1")->values(), (QStringList{"01", "02", "03", "11", "12", "13"}));
+    EXPECT_EQ(w<ui::DBRadioGroup>("AdrockDBRadioGroup1")->dataField(), "TIPO_CONTA");
+}
+
 // Bradesco Pagfor: each launch form shows its own controls; the DOC/TED titularity picks the
 // purpose group, and leaving the groups and the balance time fills their defaults.
 TEST_F(EditorModalidade, FormasDoPagforMostramSeusControles)

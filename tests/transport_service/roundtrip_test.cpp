@@ -478,3 +478,42 @@ TEST(TransportServiceFio, ImagemDoCanhotoEmBase64)
     EXPECT_STREQ(x.at("Envelope/Body/EnviarStreamImagemCanhoto/imagem").text().get(),
                  QByteArray("\x89PNG\r\n", 6).toBase64().constData());
 }
+
+// A record's enumeration never assigned holds the list's first value and is not written; once
+// assigned, the first value too travels by name; read back, only the elements that came count
+// as assigned.
+TEST(TransportServiceFio, EnumeracaoNaoAtribuidaNaoViaja)
+{
+    Servico s;
+    struct Caso {
+        bool atribui;
+        const char* escrito;   // nullptr: no element
+    };
+    for (const Caso& c : {Caso{false, nullptr}, Caso{true, "Todos"}}) {
+        SCOPED_TRACE(c.atribui);
+        auto r = std::make_unique<WSMDFe::RetornoOfMDFeUBGeyIFJ2>();
+        auto m = std::make_unique<WSMDFe::MDFe2>();
+        EXPECT_EQ(*m->StatusMDFe, WSMDFe::StatusMDFe::Todos);
+        EXPECT_FALSE(m->StatusMDFe.specified());
+        if (c.atribui)
+            m->StatusMDFe = WSMDFe::StatusMDFe::Todos;
+        m->Numero = 7;
+        r->Objeto = std::move(m);
+        s.responde(WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", r);
+        RemoteInterface rio = s.rio();
+        auto lido = call<std::unique_ptr<WSMDFe::RetornoOfMDFeUBGeyIFJ2>>(
+            rio, WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", 1, WSMDFe::TipoDocumentoRetorno::XML);
+        ASSERT_TRUE(lido && lido->Objeto.value());
+        EXPECT_EQ(lido->Objeto.value()->StatusMDFe.specified(), c.atribui);
+        EXPECT_EQ(*lido->Objeto.value()->StatusMDFe, WSMDFe::StatusMDFe::Todos);
+        EXPECT_FALSE(lido->Objeto.value()->Serie.specified());
+        std::lock_guard lock(s.mutex);
+        const Xml y(s.resposta);
+        const pugi::xml_node e =
+            y.at("Envelope/Body/BuscarMDFePorProtocoloResponse/BuscarMDFePorProtocoloResult/Objeto/StatusMDFe");
+        if (c.escrito)
+            EXPECT_STREQ(e.text().get(), c.escrito);
+        else
+            EXPECT_FALSE(e);
+    }
+}
