@@ -1164,3 +1164,7 @@ ALTER TABLE korva_fin.cliente ADD (validade_suframa DATE);
 ALTER TABLE korva_fin.local_entrega ADD (cep VARCHAR2(9));
 ALTER TABLE korva_fin.especie_comissao ADD (composicao VARCHAR2(1));
 ALTER TABLE korva_fin.representante ADD (sequencial_especie_comissao NUMBER(10));
+
+-- ============================================================ edoc_grupos_nfe
+-- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
+ALTER TABLE korva_fin.especie_cobranca ADD (cnpj_credenciadora VARCHAR2(18));
