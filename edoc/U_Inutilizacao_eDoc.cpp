@@ -188,6 +188,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
 
 void TF_eDoc::btnInutilizaClick()
 {
+    limpaLog();
     TF_Inutilizacao_eDoc dialogo(this);
     dialogo.showModal();
 }
