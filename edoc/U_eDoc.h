@@ -120,6 +120,9 @@ public:
     // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
     // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
+    // True when the company keeps ICMS collection guides and the cattle purchase order has
+    // some: its settlement's entry NF-e cannot be cancelled.
+    bool exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
 
