@@ -6,7 +6,7 @@
 //
 // Only values that differ from what the row holds are written (null counts as 0), so a
 // consistent stored item is left unchanged.
-#include "invoice_items/TributacaoItem.h"
+#include "invoice_items/AtualizaSituacao.h"
 
 #include <functional>
 

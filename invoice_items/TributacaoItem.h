@@ -9,6 +9,8 @@
 // it places its controls on the editor's tax pages and works on the editor's item row.
 // Every handler writes only values that differ from what the row holds, so a consistent
 // stored item opens and closes unchanged.
+#include "invoice_items/AtualizaSituacao.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -35,22 +37,6 @@ class Panel;
 class SpeedButton;
 class TabSheet;
 } // namespace platform::ui
-
-// What a call of the situation check may overwrite (all false: only the situation's own
-// consequences, the shares of the invoice discount and expenses and the ICMS rate).
-struct AtualizaSituacao {
-    bool pergunta = false;
-    bool atualiza_base = false;             // the ICMS base, even when it is not 0
-    bool atualiza_valor_imposto = false;    // VALOR_ICMS_NFE
-    bool atualiza_base_ipi = false;
-    bool atualiza_valor_ipi = false;
-    bool atualiza_base_pis_cofins = false;
-    bool atualiza_base_iss = false;
-    bool atualiza_valor_pis = false;
-    bool atualiza_valor_cofins = false;     // and the COFINS base from the PIS base
-    bool atualiza_valor_iss = false;
-    bool atualiza_valor_desoneracao = false;
-};
 
 // The DIFAL tab's computation on plain numbers (rates in per cent). Base0 and Val0 are the
 // base and value the interstate-difference routines gave for the goods value.
