@@ -466,6 +466,10 @@ public:
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
+    // The papers of a document print only when it is authorised, or in typing or processing
+    // issued in contingency: walks the selection from its current row; warning and silent
+    // abort for any other document or for none.
+    void verificaSelecaoAutorizada(platform::db::Query& selecao);
 
     // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user
