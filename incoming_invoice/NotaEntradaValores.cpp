@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace platform;
+using registro::define;
 using registro::numero;
 
 namespace nota_entrada {
@@ -28,12 +29,6 @@ double campo(db::Dataset* h, const char* nome)
 {
     db::Field* f = h ? h->findField(QString::fromLatin1(nome)) : nullptr;
     return f ? numero(f->value()) : 0;
-}
-
-void define(db::Dataset* h, const char* nome, const QVariant& v)
-{
-    if (db::Field* f = h->findField(QString::fromLatin1(nome)))
-        f->setValue(v);
 }
 
 void editaCabecalho(db::Dataset* h)
