@@ -498,6 +498,61 @@ TEST_F(EditorNaJanela, AbaImpostosLeOsOutrosImpostosDeNovo)
     duploCliqueNaNota(kNota4148);
 }
 
+// The other-tax dialog of a closed or cancelled invoice only shows its row: no save, no new
+// row (buttons and menu items), no edit; the row cannot be deleted from the editor. On an open
+// invoice the row is edited, and the value typed by hand (the box ticked) gives way to rate
+// times base once the base changes.
+TEST_F(EditorNaJanela, OutroImpostoDaNotaFechadaSoSeConsulta)
+{
+    struct Caso { const char* situacao; bool editavel; };
+    for (const Caso caso : {Caso{"A", true}, Caso{"F", false}, Caso{"C", false}}) {
+        SCOPED_TRACE(caso.situacao);
+        conn().execute("UPDATE korva_mat.nota_entrada SET situacao = :1 WHERE sequencial_nota_entrada = :2", {caso.situacao, kNota4148});
+        conn().execute("DELETE FROM korva_mat.tributacao_entrada WHERE sequencial_tributacao_entrada = 990017");
+        conn().execute("INSERT INTO korva_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,"
+                       " codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, aliquota, imposto_creditado, destacado,"
+                       " liberado_imposto_creditado, origem)"
+                       " SELECT 990017, :1, MIN(codigo_tipo_imposto), 1, 100, 1.5, 1.5, 1, 0, 'M'"
+                       " FROM korva_fis.tipo_imposto WHERE codigo_tipo_imposto NOT IN (1, 2, 3, 4, 11)",
+                       {kNota4148});
+        bool abriu = false;
+        noEditor([&] {
+            ImpostosNotaEntrada* impostos = ImpostosNotaEntrada::De(e());
+            ASSERT_NE(impostos, nullptr);
+            mudaAba(e().component<platform::ui::TabSheet>("TabSheetImpostos"));
+            platform::db::Query& q = impostos->Q_Outra_Tributacao;
+            ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"), 990017));
+            EXPECT_EQ(impostos->b_del_tributacao->isEnabled(), caso.editavel);
+            tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"), [&](platform::ui::Form& f) {
+                abriu = true;
+                auto& d = static_cast<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo&>(f);
+                d.FormShow();
+                for (QObject* c : std::initializer_list<QObject*>{d.B_Grava, d.B_Novo, d.Grava1, d.Novo1, d.Adiciona1, d.Modifica1})
+                    EXPECT_EQ(c->property("enabled").toBool(), caso.editavel) << c->objectName().toStdString();
+                EXPECT_EQ(d.DBEdit1->isEnabled(), caso.editavel);
+                EXPECT_FALSE(d.DBEdit4->isEnabled()) << "the kind of a stored row stays";
+                if (caso.editavel) {
+                    d.chkLiberadoImposto->setChecked(true);
+                    d.chkLiberadoImpostoClick();
+                    EXPECT_FALSE(d.DBEdit3->isReadOnly());
+                    q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).setAsFloat(9);
+                    q.fieldByName(QStringLiteral("BASE_CALCULO")).setAsFloat(200);
+                    d.DBEdit1Exit();
+                    EXPECT_FALSE(d.chkLiberadoImposto->isChecked());
+                    EXPECT_NEAR(q.fieldByName(QStringLiteral("IMPOSTO_CREDITADO")).asFloat(), 3, 1e-9);
+                    q.cancel();
+                }
+                return ModalResult::Cancel;
+            });
+            const QRect celula = impostos->view_OutrosImpostos->view()->visualRect(
+                impostos->view_OutrosImpostos->view()->model()->index(q.recNo() - 1, 0));
+            QTest::mouseDClick(impostos->view_OutrosImpostos->view()->viewport(), Qt::LeftButton, {}, celula.center());
+        });
+        duploCliqueNaNota(kNota4148);
+        EXPECT_TRUE(abriu) << "a double click opens the row";
+    }
+}
+
 // Entering "I&tens" of an invoice without items, with GERAR_ITEM_ENTRADA 1, saves the header
 // and generates the items of its delivered purchase orders (4151 delivers OC-2026-505: five
 // gloves 1008); an invoice with items is left as it is.

@@ -421,6 +421,50 @@ TEST_F(EditorItem, LotesDiferentesDaQuantidadeImpedemFecharELotesVaziosSaoApagad
               1);
 }
 
+// In a Multi-CTe batch a lot total that differs from the item's quantity does not stop the
+// item: it is saved and the CT-e's batch row records the inconsistency; outside a batch the
+// save is refused with the message.
+TEST_F(EditorItem, LotesDiferentesNoLoteMultiCTeSoFicamNoLogDoCTe)
+{
+    conn().execute(QStringLiteral("UPDATE korva_mat.material SET utiliza_lote_validade = 'S' WHERE codigo_material = 1002"));
+    const QString chave = QStringLiteral("41260100000000000000570010000010031000010039");
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_entrada SET chave_acesso_nfe = :1 WHERE codigo_empresa = 1 AND nota_entrada = 4103"),
+                   {chave});
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.item_multicte (id_item_multicte, codigo_empresa, cte_chave_acesso,"
+                                  " protocolo_integracao) VALUES (9103, 1, :1, 9103)"),
+                   {chave});
+    abreNota(numeroNota(4103));
+    const double seq = f("SEQUENCIAL_ITEM_ENTRADA").asFloat();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.lote_validade (id_lote_validade, sequencial_item_entrada, quantidade)"
+                                  " VALUES (1, :1, 60)"),
+                   {seq});
+    const QString log = QStringLiteral("SELECT cte_log_erros FROM korva_ven.item_multicte WHERE id_item_multicte = 9103");
+    const QString observacao = QStringLiteral("SELECT observacao_local_bem FROM korva_mat.item_entrada WHERE sequencial_item_entrada = :1");
+    struct Caso { bool lote; const char* observacao; bool gravado; };
+    for (const Caso caso : {Caso{false, "FORA DO LOTE", false}, Caso{true, "NO LOTE", true}}) {
+        SCOPED_TRACE(caso.observacao);
+        if (caso.lote)
+            nota_entrada::IniciaMultiCTeEmLote();
+        naJanela(
+            false,
+            [&](Janela& j) {
+                f("OBSERVACAO_LOCAL_BEM").setAsString(QString::fromLatin1(caso.observacao));
+                if (!caso.lote)
+                    tui::dialogs().expect(MsgKind::Error, "Quantidade da Nota divergente da Quantidade do Lote!");
+                j.B_Grava->click();
+                EXPECT_TRUE(tui::dialogs().allAnswered());
+                semMudancas(j);
+                conn().execute(QStringLiteral("UPDATE korva_mat.lote_validade SET quantidade = 100 WHERE id_lote_validade = 1"));
+            },
+            std::nullopt);
+        nota_entrada::EncerraMultiCTeEmLote();
+        conn().execute(QStringLiteral("UPDATE korva_mat.lote_validade SET quantidade = 60 WHERE id_lote_validade = 1"));
+        EXPECT_EQ(conn().scalar(observacao, {seq}).toString() == QString::fromLatin1(caso.observacao), caso.gravado);
+        EXPECT_EQ(conn().scalar(log).toString(),
+                  caso.lote ? QStringLiteral("Multi CTe importado com inconsistências.") : QString());
+    }
+}
+
 TEST(EditorItemArredondamento, RedondaValoresVaiAoParEmemoriaERedondaAoBanco)
 {
     EXPECT_DOUBLE_EQ(TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(0.125, 2), 0.12);
