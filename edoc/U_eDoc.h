@@ -120,6 +120,9 @@ public:
     // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
     // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
+    // True when the company keeps ICMS collection guides and the cattle purchase order has
+    // some: its settlement's entry NF-e cannot be cancelled.
+    bool exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
 
@@ -494,6 +497,26 @@ public:
     // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
     // system's default).
     std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
+    // ---- undo billing (U_eDocDesfazerFaturamento.cpp): "Desfazer Faturamento" on the load
+    // list undoes the billing of each ticked order in its own transaction (rows done before
+    // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
+    void btnDesfazerClick();
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // Refuses (warning, silent abort) an empty selection, or a document that is neither in
+    // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
+    void verificaSelecaoFaturamento(platform::db::Query& selecao);
+    void Q_RomaneioAfterOpen(platform::db::Dataset& q);
+    // The load road's steps inside each order's undo, replaceable (tests); empty: the load
+    // road's own (postarReclassificacaoDesfazer with "D", which raises on a refusal; the
+    // invoice's korva_ven.controle_icmsst_retido rows, atualizarUnidadesICMSSTRetido and
+    // excluirControleICMSSTRetido).
+    struct PassosDesfazerFaturamento {
+        std::function<void(const QString& romaneio, const QString& operacao)> reclassificacao;
+        std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;
+        std::function<void(double sequencial_nota_saida)> devolveControleICMSST;
+    };
+    PassosDesfazerFaturamento passosDesfazerFaturamento;
 
     // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
     // for the point-of-sale program that owns this window
@@ -554,6 +577,7 @@ private:
     void criaMenuChaveAcesso();
     void ligaViagemRomaneio();
     void criaAbasCTe();
+    void criaDesfazerFaturamento();
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;
