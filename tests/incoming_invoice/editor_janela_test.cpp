@@ -28,6 +28,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +225,73 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
     EXPECT_EQ(q().fieldByName(QStringLiteral("NOTA_ENTRADA")).asInteger(), 778);
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString().isEmpty());
     EXPECT_FALSE(q().fieldByName(QStringLiteral("DESC_FORMA_EMISSAO")).asString().isEmpty());
+}
+
+// Leaving the category edit of a new invoice goes on to the first of the party's CNPJ, the
+// number, the document, the complement number and the origin invoice that takes the focus.
+TEST_F(EditorNaJanela, SairDaCategoriaVaiParaOFornecedorOuONumero)
+{
+    struct Caso { const char* nome; bool cnpjLivre; const char* foco; };
+    for (const Caso caso : {Caso{"cnpj livre", true, "DBEdtCNPJPessoa"}, Caso{"cnpj travado", false, "DBEdit4"}}) {
+        SCOPED_TRACE(caso.nome);
+        QString focado;
+        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+            f.showForm();
+            QCoreApplication::processEvents();
+            e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
+            auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+            categoria->setFocus();
+            categoria->selectAll();
+            tui::typeText(categoria, QStringLiteral("2"));
+            e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();   // the user leaves the category
+            QCoreApplication::processEvents();
+            if (QWidget* w = QApplication::focusWidget())
+                focado = w->objectName();
+            q().cancel();
+            f.closeForm();
+            return ModalResult::Cancel;
+        });
+        clica(lista->B_Novo);
+        EXPECT_EQ(focado, QString::fromLatin1(caso.foco));
+    }
+}
+
+// A freight category that fixes the freight type and the transport modality gives a new CT-e
+// both, the modality with its code and description as the transport tab shows them; applying
+// the rules again (a close or reopen) keeps what the user changed since.
+TEST_F(EditorNaJanela, CategoriaDeFreteFixaTipoEModalidadeDoTransporte)
+{
+    conn().execute("INSERT INTO korva_mat.modalidade_transporte (id_modalidade_transporte, codigo_modalidade_transporte,"
+                   " descricao, utiliza_placa) VALUES (91, '9', 'RODOVIARIO FRACIONADO', 1)");
+    conn().execute("UPDATE korva_mat.categoria_nota_entrada SET tipo_frete = 'C', id_modalidade_transporte = 91"
+                   " WHERE sequencial_categoria_entrada = 3");
+    bool aplicou = false;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        f.showForm();
+        QCoreApplication::processEvents();
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("3"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();
+        QCoreApplication::processEvents();
+        platform::db::Dataset& h = q();
+        EXPECT_EQ(h.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).asString(), QStringLiteral("57"));
+        EXPECT_TRUE(e().component<platform::ui::TabSheet>("tbsTransporte")->tabVisible());
+        EXPECT_EQ(h.fieldByName(QStringLiteral("TIPO_FRETE")).asString(), QStringLiteral("C"));
+        EXPECT_EQ(h.fieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).asInteger(), 91);
+        EXPECT_EQ(h.fieldByName(QStringLiteral("CODIGO_MODALIDADE_TRANSPORTE")).asString(), QStringLiteral("9"));
+        EXPECT_EQ(h.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE_TRANSP")).asString(), QStringLiteral("RODOVIARIO FRACIONADO"));
+        h.fieldByName(QStringLiteral("TIPO_FRETE")).setAsString(QStringLiteral("F"));
+        e().AplicaRegrasTransporteModelo();
+        EXPECT_EQ(h.fieldByName(QStringLiteral("TIPO_FRETE")).asString(), QStringLiteral("F")) << "the user's freight type stays";
+        aplicou = true;
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_TRUE(aplicou);
 }
 
 TEST_F(EditorNaJanela, AdvertenciasDoFechamentoAparecemNaListaDeDivergencias)
