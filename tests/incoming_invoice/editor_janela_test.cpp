@@ -229,32 +229,36 @@ TEST_F(EditorNaJanela, GravaDeNotaNovaChecaOCabecalhoEGravaEAListaMostraALinha)
 
 // Leaving the category edit of a new invoice goes on to the first of the party's CNPJ, the
 // number, the document, the complement number and the origin invoice that takes the focus.
-TEST_F(EditorNaJanela, SairDaCategoriaVaiParaOFornecedorOuONumero)
+struct SaidaCategoria { const char* nome; bool cnpjLivre; const char* foco; };
+class SaidaDaCategoria : public EditorNaJanela, public ::testing::WithParamInterface<SaidaCategoria> {};
+
+TEST_P(SaidaDaCategoria, VaiParaOFornecedorOuONumero)
 {
-    struct Caso { const char* nome; bool cnpjLivre; const char* foco; };
-    for (const Caso caso : {Caso{"cnpj livre", true, "DBEdtCNPJPessoa"}, Caso{"cnpj travado", false, "DBEdit4"}}) {
-        SCOPED_TRACE(caso.nome);
-        QString focado;
-        tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
-            f.showForm();
-            QCoreApplication::processEvents();
-            e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
-            auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
-            categoria->setFocus();
-            categoria->selectAll();
-            tui::typeText(categoria, QStringLiteral("2"));
-            e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();   // the user leaves the category
-            QCoreApplication::processEvents();
-            if (QWidget* w = QApplication::focusWidget())
-                focado = w->objectName();
-            q().cancel();
-            f.closeForm();
-            return ModalResult::Cancel;
-        });
-        clica(lista->B_Novo);
-        EXPECT_EQ(focado, QString::fromLatin1(caso.foco));
-    }
+    const SaidaCategoria caso = GetParam();
+    QString focado;
+    tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](platform::ui::Form& f) {
+        tui::showActive(&f);
+        e().component<platform::ui::DBEdit>("DBEdtCNPJPessoa")->setEnabled(caso.cnpjLivre);
+        auto* categoria = e().component<platform::ui::DBEdit>("DBEdit28");
+        categoria->setFocus();
+        categoria->selectAll();
+        tui::typeText(categoria, QStringLiteral("2"));
+        e().component<platform::ui::DBEdit>("DBEdit3")->setFocus();   // the user leaves the category
+        QCoreApplication::processEvents();
+        for (QWidget* w = QApplication::focusWidget(); w && focado.isEmpty(); w = w->parentWidget())
+            focado = w->objectName();   // the edit itself, or the edit around its inner line
+        q().cancel();
+        f.closeForm();
+        return ModalResult::Cancel;
+    });
+    clica(lista->B_Novo);
+    EXPECT_EQ(focado, QString::fromLatin1(caso.foco));
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, SaidaDaCategoria,
+                         ::testing::Values(SaidaCategoria{"CnpjLivre", true, "DBEdtCNPJPessoa"},
+                                           SaidaCategoria{"CnpjTravado", false, "DBEdit4"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 // A freight category that fixes the freight type and the transport modality gives a new CT-e
 // both, the modality with its code and description as the transport tab shows them; applying
