@@ -290,6 +290,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocMDFe(*conn);
         demo::edocRomaneio(*conn);
         demo::edocFormulario(*conn);
+        demo::edocNFSe(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);
