@@ -581,6 +581,10 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricos()
                                     {{"SEQUENCIAL_TITULO_PAGAR", "Chave"}, {"NUMERO_TITULO", "Número Título"}, {"VALOR_TITULO", "Valor Título"},
                                      {"DATA_BAIXA", "Data Baixa"}, {"RAZAO_SOCIAL", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}});
     adiantamentos->column(QStringLiteral("VALOR_PAGO"))->footer = {ui::GridSummary::Sum, QStringLiteral(",0.00;-,0.00")};
+    // "Total Pago" beside the sum of the paid values.
+    ui::GridColumn* rotuloTotal = adiantamentos->column(QStringLiteral("RAZAO_SOCIAL"));
+    rotuloTotal->footer = {ui::GridSummary::Count, QString()};
+    rotuloTotal->onGetFooterText = [](ui::GridColumn&, const QVariant&, QString& texto) { texto = QStringLiteral("Total Pago"); };
     adiantamentos->setFooterVisible(true);
     layoutDe(d->tabTitulosAdiantamento)->addWidget(adiantamentos);
 

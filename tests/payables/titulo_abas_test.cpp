@@ -123,6 +123,9 @@ TEST_F(AbasTitulo, AbasComLinhasSoQuandoOTituloTem)
     EXPECT_EQ(e().Q_HistoricoCancelamento.recordCount(), 1);
     EXPECT_EQ(e().Q_HistoricoCancelamentoPagFor.fieldByName(QStringLiteral("RETORNO")).asString(), QStringLiteral("Rejeitado"));
     EXPECT_DOUBLE_EQ(e().Q_TitulosAdiantamento.fieldByName(QStringLiteral("VALOR_PAGO")).asFloat(), 300);
+    auto* adiantamentos = e().component<platform::ui::Grid>("DBGridTitulosAdiantamento");
+    EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("RAZAO_SOCIAL"))), QStringLiteral("Total Pago"));
+    EXPECT_EQ(adiantamentos->footerText(adiantamentos->column(QStringLiteral("VALOR_PAGO"))), QStringLiteral("300,00"));
 }
 
 // The compensation of supplier 161's advances: ADT-0043 (2,000.00; receivable RES-0043 of
