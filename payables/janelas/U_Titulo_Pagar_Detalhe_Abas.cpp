@@ -254,6 +254,8 @@ void TF_Titulo_Pagar_Detalhe::montaHistoricoPagamento()
         if (!s.selected) s.text = row.value(QStringLiteral("ESTORNO")).toInt() == 1 ? QColor(Qt::red) : QColor(Qt::black);
     };
     layoutDe(d->TabSheet3)->addWidget(d->DBGrid1);
+    payables::apoio::menuDaGrade(this, d->DBGrid1, QStringLiteral("PopupMenuHistorico"),
+                                 {{"MenuItem6", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), d->b_imprimir}});
     // The strip of the currency panels (placed by position, see ajustaPaineisMoeda).
     d->pPaineisMoeda = new QWidget(d->TabSheet3);
     d->pPaineisMoeda->setObjectName(QStringLiteral("pPaineisMoeda"));

@@ -693,6 +693,11 @@ TEST_F(AbasTitulo, EncargosEDescontosExclusivosAoSairDosCampos)
     tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");
     e().DBDateEdit4Exit();
     EXPECT_TRUE(f("DATA_DESCONTO").isNull());
+    // Leaving the fine makes the same check.
+    f("DATA_DESCONTO").setValue(f("DATA_VENCIMENTO").asDateTime().addDays(1));
+    tui::dialogs().expect(MsgKind::Information, "A Data Limite para o Desconto não pode ser maior que a Data de Vencimento");
+    e().component<platform::ui::DBEdit>("DBEdit8")->OnExit();
+    EXPECT_TRUE(f("DATA_DESCONTO").isNull());
     q().cancel();
 }
 
