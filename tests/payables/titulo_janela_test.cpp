@@ -504,7 +504,8 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
                           {"DBGrid3", "MenuItem2", QKeySequence(Qt::Key_Return)},
                           {"DBGrid3", "MenuItem3", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
                           {"DBGrid4", "Adiciona2", QKeySequence(Qt::Key_Insert)},
-                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)}};
+                          {"DBGrid4", "Exclui2", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                          {"DBGrid1", "MenuItem6", QKeySequence(Qt::CTRL | Qt::Key_P)}};
     auto acao = [&](const char* grade, const char* nome) -> QAction* {
         for (QAction* a : e().findComponent<QWidget>(QString::fromLatin1(grade))->actions())
             if (a->objectName() == QLatin1String(nome)) return a;
@@ -519,6 +520,11 @@ TEST_F(LinhasDeCusto, MenusDasGradesDoEditorPressionamSeusBotoes)
     auto* exclui = e().findComponent<QWidget>(QStringLiteral("SpeedButton3"));
     exclui->setEnabled(false);
     acao("DBGrid3", "MenuItem3")->trigger();   // no question asked
+    // The payment history's "Imprime" prints through its button: without rows, the refusal.
+    e().findComponent<QWidget>(QStringLiteral("b_imprimir"))->setEnabled(true);
+    tui::dialogs().expect(MsgKind::Information, "Não há Dados para Imprimir! ");
+    acao("DBGrid1", "MenuItem6")->trigger();
+    EXPECT_TRUE(tui::dialogs().allAnswered());
     // The daily discount's second label.
     EXPECT_EQ(e().findComponent<QLabel>(QStringLiteral("lblDescontoDiarioAteVencimento"))->text(), QStringLiteral("Até Vencimento"));
 }
