@@ -68,6 +68,7 @@ void registerRoutines(Connection& conn)
     routines::registerEdocExportacao(conn);
     routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);
+    routines::registerSupplierPay(conn);
 }
 
 namespace {

@@ -1584,3 +1584,8 @@ CREATE TABLE korva_mat.inutilizacao_nfe (
 );
 
 CREATE SEQUENCE korva_mat.sq_inutilizacao_nfe;
+
+-- ============================================================ boletos_nfe
+-- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
+-- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
+ALTER TABLE korva_mat.nota_saida ADD (id_especie_cobranca NUMBER(10));

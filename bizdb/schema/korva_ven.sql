@@ -886,3 +886,25 @@ ALTER TABLE korva_ven.transportadora ADD (
   enviar_email_transportadora NUMBER(1) DEFAULT 0,
   id_auto_texto               NUMBER(10)
 );
+
+-- ============================================================ supplier_pay
+-- The Supplier Pay financing scheme's side of orders and invoices (korva_ven.pkg_supplier_pay,
+-- bizdb/routines/SupplierPay.cpp). SUPPLIER_CODIGO_TRANSACAO: the scheme's transaction of an
+-- order, given at its pre-authorisation; an order without one was never financed.
+ALTER TABLE korva_ven.pedido ADD (supplier_codigo_transacao VARCHAR2(30));
+-- Each step the scheme accepted for an NF-e (ETAPA: the package procedure's name), in order.
+CREATE TABLE korva_ven.supplier_pay_etapa (
+  id_supplier_pay_etapa  NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal         NUMBER(10) NOT NULL,
+  etapa                  VARCHAR2(30) NOT NULL,
+  data                   DATE
+);
+CREATE SEQUENCE korva_ven.sq_supplier_pay_etapa;
+-- What the scheme refuses: a row makes the step ETAPA (a package procedure's name) of that
+-- NF-e fail with MENSAGEM. The scheme itself lives outside; the demo and the tests answer
+-- through this table.
+CREATE TABLE korva_ven.supplier_pay_recusa (
+  id_nota_fiscal  NUMBER(10) NOT NULL,
+  etapa           VARCHAR2(30) NOT NULL,
+  mensagem        VARCHAR2(400) NOT NULL
+);
