@@ -330,6 +330,8 @@ void TF_eDoc::ligaEventos()
     liga(p.btnImprime, &TF_eDoc::btnImprimeClick);
     liga(p.btnObservacoesRomaneio, &TF_eDoc::btnObservacoesRomaneioClick);
     liga(p.btnObservacoesCompraGado, &TF_eDoc::btnObservacoesCompraGadoClick);
+    liga(p.btnTermoCompromisso, &TF_eDoc::btnTermoCompromissoClick);
+    liga(p.btnExportaRomaneioExcel, &TF_eDoc::btnExportaRomaneioExcelClick);
     liga(p.btnPreview, &TF_eDoc::btnPreviewClick);
     liga(p.btnExporta, &TF_eDoc::btnExportaClick);
     liga(p.btnAtualizaStatus, &TF_eDoc::btnAtualizaStatusClick);
@@ -596,6 +598,7 @@ void TF_eDoc::FormShow()
     exibeBotaoCertificados();
     p.btnImprimeNota->setEnabled(true);
     p.BtnMonitoramento->setVisible(false);
+    p.btnTermoCompromisso->setVisible(p.TabSheetRomaneio->tabVisible());
     HabilitarControleContingenciaEPEC(true);
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
     db::Query& ativa = retornaQueryAtiva();

@@ -378,7 +378,8 @@ public:
     // The employee search of the driver inclusion (its code, or Null); empty: the global
     // search over the employees of the driver function.
     std::function<QVariant()> pesquisaCondutorMDFe;
-    // The observation dialog of a manifest in typing; empty: the button does nothing more.
+    // The observation dialog of a manifest in typing; empty: TF_eDocObservacao on the first
+    // ticked manifest.
     std::function<void(double id_mdfe)> observacaoMDFe;
     // The download of a DAMDFE from the manager's host, and the opening of the merged PDF
     // (empty: the HTTP layer and AbreArquivo).
@@ -392,6 +393,17 @@ public:
     void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
+
+    // ---- the load page's prints (U_eDocRomaneioImpressao.cpp): the commitment term of the
+    // loads of the ticked NF-e, through the document model of the company's sales parameters
+    // (ID_DOCUMENTO_TERMO_COMPROMISSO), and the load list as a spreadsheet.
+    void btnTermoCompromissoClick();
+    void btnExportaRomaneioExcelClick();
+    // The loads of the ticked rows of the load grid, one a line (CR LF), in load order.
+    QString romaneiosTermoCompromisso();
+    // The document-model printer, window-less, on the model with SEQUENCIAL_ROMANEIO = the
+    // loads; set at start-up by the printing library.
+    static inline std::function<void(double id_modelo, const QString& romaneios)> imprimeTermoCompromisso;
 
     // ---- fuelling orders (U_eDocAbastecimento.cpp): prints (true) or previews (false) the
     // fuelling orders of the trips of the ticked CT-e, one page per order.

@@ -4,6 +4,7 @@
 // authorised manifest (cancellation, closing, a further driver), the observations, the
 // e-mail to the parties of its documents, the XML export and the DAMDFE preview.
 #include "edoc/U_eDocPrivate.h"
+#include "edoc/U_eDocObservacao.h"
 
 #include "edoc/TX2CTe.h"
 #include "edoc/TX2MDFe.h"
@@ -1143,8 +1144,15 @@ void TF_eDoc::btnObservacaoMDFeClick()
         recusaMDFe(QStringLiteral("Selecione um mdfe para prosseguir!"));
     if (!numerosMDFe(selecao, [](const QString& s) { return s != QLatin1String("D"); }).isEmpty())
         recusaMDFe(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"));
-    if (observacaoMDFe)
-        observacaoMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+    const double id = selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat();
+    if (observacaoMDFe) {
+        observacaoMDFe(id);
+        return;
+    }
+    TF_eDocObservacao dialogo(this);
+    F_eDocObservacao = &dialogo;
+    dialogo.abreMDFe(id);
+    dialogo.showModal();
 }
 
 // ---------------------------------------------------------------- e-mail and XML

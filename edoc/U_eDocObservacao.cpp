@@ -29,7 +29,9 @@ const QString kSqlObservacoesEdoc = QStringLiteral(
     " UNION ALL SELECT 'ns' TIPO, NS.OBSERVACOES_CORPO OBSERVACOES, NS.ID_NOTA_FISCAL ID_DOCUMENTO"
     "  FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"
     " UNION ALL SELECT 'ct' TIPO, C.OBSERVACOES_GERAIS OBSERVACOES, C.ID_CTE ID_DOCUMENTO"
-    "  FROM KORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE");
+    "  FROM KORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE"
+    " UNION ALL SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES, M.ID_MDFE ID_DOCUMENTO"
+    "  FROM KORVA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE");
 
 // The statement and the question of each writer.
 struct EscritorObservacao {
@@ -47,6 +49,10 @@ const EscritorObservacao kObservacaoSaida{
 const EscritorObservacao kObservacaoCTe{
     "UPDATE KORVA_FIS.CTE SET OBSERVACOES_GERAIS = :observacoes WHERE ID_CTE = :id", "ID_CTE",
     "Atenção! Existe mais de uma CTe selecionada. Esta observação será aplicada em todas CTe´s selecionadas."};
+// The additional information the next TX2 of the manifest carries.
+const EscritorObservacao kObservacaoMDFe{
+    "UPDATE KORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :observacoes WHERE ID_MDFE = :id", "ID_MDFE",
+    "Atenção! Existe mais de uma MDFe selecionada. Esta observação será aplicada em todas MDFe´s selecionadas."};
 
 } // namespace
 
@@ -55,12 +61,13 @@ struct TF_eDocObservacao::Private {
     db::Query Q_Observacoes{kSqlObservacoesEdoc};
     ui::SpeedButton* B_Grava = nullptr;
     ui::Memo* DBMemo1 = nullptr;
-    bool porCTe = false;
+    bool porNFe = true;
 
-    void abre(double idNota, double idCte)
+    void abre(double idNota, double idCte, double idMdfe = 0)
     {
         Q_Observacoes.close();
-        for (auto [nome, valor] : {std::pair{QStringLiteral("ID_NOTA_FISCAL"), idNota}, std::pair{QStringLiteral("ID_CTE"), idCte}}) {
+        for (auto [nome, valor] : {std::pair{QStringLiteral("ID_NOTA_FISCAL"), idNota}, std::pair{QStringLiteral("ID_CTE"), idCte},
+                                   std::pair{QStringLiteral("ID_MDFE"), idMdfe}}) {
             if (valor > 0)
                 Q_Observacoes.paramByName(nome).setAsFloat(valor);
             else
@@ -132,14 +139,20 @@ TF_eDocObservacao::~TF_eDocObservacao()
 
 void TF_eDocObservacao::abreNFe(double id_nota_fiscal)
 {
-    d->porCTe = false;
+    d->porNFe = true;
     d->abre(id_nota_fiscal, 0);
 }
 
 void TF_eDocObservacao::abreCTe(double id_cte)
 {
-    d->porCTe = true;
+    d->porNFe = false;
     d->abre(0, id_cte);
+}
+
+void TF_eDocObservacao::abreMDFe(double id_mdfe)
+{
+    d->porNFe = false;
+    d->abre(0, 0, id_mdfe);
 }
 
 QString TF_eDocObservacao::tipo() const
@@ -153,7 +166,7 @@ void TF_eDocObservacao::FormShow()
     TF_Single_Form5::FormShow();
     // A cancelled NF-e keeps the text it was authorised with.
     bool cancelada = false;
-    if (!d->porCTe && d->gerenciador) {
+    if (d->porNFe && d->gerenciador) {
         db::Query& notas = d->gerenciador->selecionarNFe();
         cancelada = notas.active() && !notas.isEmpty()
                     && notas.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C");
@@ -177,6 +190,9 @@ bool TF_eDocObservacao::gravaObservacoes()
     const QString t = tipo();
     if (t == QLatin1String("ct"))
         return gravarObservacaoCTe(d->gerenciador->selecionarCTe());
+    // A manifest's text goes to the ticked manifests, not to the (empty) NF-e selection.
+    if (t == QLatin1String("mdf"))
+        return gravarObservacaoMDFe(d->gerenciador->selecionarMDFe());
     if (t == QLatin1String("ne"))
         return gravarObservacaoEntrada(d->gerenciador->selecionarNFe());
     if (t == QLatin1String("ns"))
@@ -198,6 +214,11 @@ bool TF_eDocObservacao::gravarObservacaoSaida(db::Query& notas)
 bool TF_eDocObservacao::gravarObservacaoCTe(db::Query& ctes)
 {
     return d->grava(kObservacaoCTe, ctes, false);
+}
+
+bool TF_eDocObservacao::gravarObservacaoMDFe(db::Query& manifestos)
+{
+    return d->grava(kObservacaoMDFe, manifestos, true);
 }
 
 // ---- the manager's entry points

@@ -1,7 +1,8 @@
 #pragma once
 // TF_eDocObservacao ("Observações"): the free observation text of the documents selected in
 // the document manager: the additional observations of an incoming invoice, the body
-// observations of an outgoing one, or the general observations of a CT-e. "&Grava" writes the
+// observations of an outgoing one, the general observations of a CT-e or the additional
+// information of a manifest (MDF-e). "&Grava" writes the
 // text to every selected document of that kind in one transaction (asking first when there
 // are several) and closes; a cancelled NF-e shows it read-only.
 //
@@ -23,7 +24,9 @@ public:
     // The observation of the NF-e (its incoming or outgoing invoice) or of the CT-e.
     void abreNFe(double id_nota_fiscal);
     void abreCTe(double id_cte);
-    // "ne", "ns" or "ct"; empty when the document has no invoice behind it.
+    // The additional information of a manifest in typing (korva_fis.mdfe).
+    void abreMDFe(double id_mdfe);
+    // "ne", "ns", "ct" or "mdf"; empty when the document has no invoice behind it.
     QString tipo() const;
 
     void FormShow();
@@ -35,6 +38,7 @@ public:
     bool gravarObservacaoEntrada(platform::db::Query& notas);
     bool gravarObservacaoSaida(platform::db::Query& notas);
     bool gravarObservacaoCTe(platform::db::Query& ctes);
+    bool gravarObservacaoMDFe(platform::db::Query& manifestos);
 
 private:
     struct Private;

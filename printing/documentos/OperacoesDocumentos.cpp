@@ -5,6 +5,7 @@
 #include "platform/db/Errors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
@@ -42,6 +43,15 @@ void AbreDocumentosTransporte()
     f.showModal();
 }
 
+void ImprimeTermoCompromisso(double idModelo, const QString& romaneios)
+{
+    // The printer and its parameter list live for this call only, also when it fails.
+    TF_ImprimeDocumento f;
+    platform::db::Params parametros;
+    parametros.add(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsString(romaneios);
+    f.ImprimeDocumentoSemTela(idModelo, parametros, f.B_Visualiza);
+}
+
 void RegistraOperacoesDocumentos()
 {
     TF_Nota_Entrada_Novo::OperacaoDocumentos = [](TF_Nota_Entrada_Novo& lista) {
@@ -49,6 +59,7 @@ void RegistraOperacoesDocumentos()
         f.showModal();
     };
     TF_eDoc::abreDocumentosTransporte = [] { AbreDocumentosTransporte(); };
+    TF_eDoc::imprimeTermoCompromisso = [](double idModelo, const QString& romaneios) { ImprimeTermoCompromisso(idModelo, romaneios); };
     // The freight letter and the fuelling orders of the transport documents are the document
     // manager's own prints.
     RegistraDocumentosGerenciadorEDoc({[](bool imprime) {

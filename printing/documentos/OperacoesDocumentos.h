@@ -18,4 +18,8 @@ void AbreCertificadoNotaSaida(double sequencialNotaSaida, const QString& cidade 
 // The CT-e transport-document printer on the CT-e under key 16 of korva.clausula_in, modal.
 void AbreDocumentosTransporte();
 
+// The commitment term of the document manager's load page: model `idModelo` printed
+// window-less through the preview road, with SEQUENCIAL_ROMANEIO = the loads, one a line.
+void ImprimeTermoCompromisso(double idModelo, const QString& romaneios);
+
 } // namespace documentos

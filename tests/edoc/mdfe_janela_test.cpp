@@ -233,6 +233,33 @@ TEST_F(GerenciadorMDFe, RecusasQueNaoEnviamNada)
     EXPECT_EQ(coluna(5801, "situacao_mdfe").toString(), "D") << "nothing built, nothing in processing";
 }
 
+// The observations of a manifest in typing are its additional information, written to the
+// ticked manifests (not to the empty NF-e selection of this page); a ticked manifest of any
+// other situation refuses the dialog.
+TEST_F(GerenciadorMDFe, ObservacoesDoManifestoEmDigitacao)
+{
+    const QVariant antes5802 = coluna(5802, "informacao_complementar");
+    abre([&](TF_eDoc& j) {
+        marca(j, {5801, 5802});
+        tui::dialogs().expect(MsgKind::Warning, "Somente é permitido alterar observações de MDFe em digitaçao!");
+        EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
+        marca(j, {});
+        tui::dialogs().expect(MsgKind::Warning, "Selecione um mdfe para prosseguir!");
+        EXPECT_THROW(j.btnObservacaoMDFeClick(), platform::db::Abort);
+        marca(j, {5801});
+        tui::modal().when(QStringLiteral("F_eDocObservacao"), [](platform::ui::Form& f) {
+            auto* memo = f.component<platform::ui::Memo>(QStringLiteral("DBMemo1"));
+            EXPECT_FALSE(memo->isReadOnly());
+            memo->setPlainText(QStringLiteral("Carga refrigerada\nManter a -18 graus"));
+            f.component<platform::ui::SpeedButton>(QStringLiteral("B_Grava"))->click();
+            return ModalResult::Ok;
+        });
+        j.btnObservacaoMDFeClick();
+    });
+    EXPECT_EQ(coluna(5801, "informacao_complementar").toString(), "Carga refrigerada\r\nManter a -18 graus\r\n");
+    EXPECT_EQ(coluna(5802, "informacao_complementar"), antes5802) << "an authorised manifest keeps its text";
+}
+
 TEST_F(GerenciadorMDFe, CargaComNFeNaoAutorizadaRecusaQualquerManifestoMarcado)
 {
     // A second manifest of the same load ticked first: the check reads every ticked one.
