@@ -289,6 +289,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::edocCTe(*conn);
         demo::edocMDFe(*conn);
         demo::boletosNFe(*conn);
+        demo::edocFormulario(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         createUser(*conn, QStringLiteral("KORVA"), 1, logins.korvaPassword);

@@ -28,7 +28,8 @@ const QString kSqlNFe = QStringLiteral(
     "       N.TIPO_DOCUMENTO, N.DATA_EMISSAO, N.SERIE, N.NUMERO_DOCUMENTO, N.ESPECIE, N.ORIGEM, N.ID_ENTIDADE_DEST, N.NOME_DEST,"
     "       N.VALOR_TOTAL, N.USUARIO_CRIACAO, N.USUARIO_CANCELAMENTO, N.JUSTIFICATIVA, N.NUMERO_PROTOCOLO, V.CNPJ_EMIT,"
     "       CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,"
-    "       SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
+    "       CASE WHEN N.SITUACAO = 'A' AND NVL(PV.UTILIZA_NFE, 0) <> 1 THEN 'Impressa'"
+    "            ELSE SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) END SITUACAO_NOTA,"
     "       SUBSTR(KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(N.FORMA_EMISSAO, 1)), 1, 100) MODO,"
     "       CASE WHEN N.NUMERO_PROTOCOLO IS NOT NULL"
     "            THEN N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') END PROTOCOLO,"
@@ -37,6 +38,7 @@ const QString kSqlNFe = QStringLiteral(
     "            PROTOCOLO_CANCELAMENTO,"
     "       KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
     "  FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_NFE.VW_NFE2 V ON V.ID_NFE = N.ID_NOTA_FISCAL"
+    "  LEFT JOIN KORVA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal AND (V.VISUALIZAR = 1 OR :codigo_pais = 5860)");
 
 // The grid columns of the NF-e lists (purchase order, load list).
@@ -338,6 +340,9 @@ void TF_eDoc::ligaEventos()
     liga(p.BtnCertificados, &TF_eDoc::BtnCertificadosClick);
     liga(p.btnComprovante, &TF_eDoc::btnComprovanteClick);
     liga(p.btnComprovantePy, &TF_eDoc::btnComprovanteClick);
+    liga(p.btnImprimeNota, &TF_eDoc::btnImprimeNotaClick);
+    liga(p.BtnCancelaIntegral, &TF_eDoc::BtnCancelaIntegralClick);
+    liga(p.BtnCancelaFormulario, &TF_eDoc::BtnCancelaFormularioClick);
     liga(p.btnContingencia, &TF_eDoc::btnContingenciaClick);
     liga(p.b_SelecionarTodos, &TF_eDoc::b_SelecionarTodosClick);
     liga(p.b_DesmarcarTodos, &TF_eDoc::b_DesmarcarTodosClick);

@@ -164,6 +164,8 @@ public:
     // then consults it CANCELADA; otherwise it is rolled back and the NF-e stays A.
     void cancelarNFeAutorizada(const QString& chave, double id_nota_fiscal);
     QString mensagemCancelamento;
+    // The reprint choice the print panel hands the reason dialog (0 "Integral", 1 "Formulário").
+    int vImprimeCancelamento = 0;
 
     // ---- mail and XML export of NF-e (U_eDocEmailXml.cpp)
     void btnReenviaClick();
@@ -477,6 +479,34 @@ public:
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
+
+    // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
+    // the selected invoices printed on their order category's form layout after the user
+    // confirmed the first form's number, each marked printed (A, "Impressa") once printed;
+    // the cancellation of printed invoices in full ("Integral") or of the form ("Formulário").
+    void btnImprimeNotaClick();
+    void imprimirFormularioNota(platform::db::Query& notas);
+    bool validarSelecaoImpressao();
+    void AtribuiPropriedadesImpressora();
+    // Raises "Problemas ao setar a situação da Nota para Impressa! " and the reason.
+    void setarSituacaoNotaImpressa(double id_nota_fiscal);
+    void BtnCancelaIntegralClick();
+    void BtnCancelaFormularioClick();
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    // What the printing library gives the panel at start-up: the custom paper form of the
+    // print job ("Custom", 18 by 18 cm), and the invoice and item queries (by :id_nota_fiscal)
+    // the stored layouts read through "RBpp_NotaFiscal" and "RBpp_ItemNota". Unset: "Imprime"
+    // refuses with a message.
+    struct FormularioNotaFiscal {
+        std::function<void()> atribuiPropriedadesImpressora;
+        std::function<QString()> sqlNotaFiscal, sqlItemNota;
+    };
+    static inline FormularioNotaFiscal formularioNotaFiscal;
+    // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
+    // system's default).
+    std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
 
     // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
     // for the point-of-sale program that owns this window

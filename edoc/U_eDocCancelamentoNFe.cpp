@@ -18,6 +18,7 @@ void TF_eDoc::ligaCancelamento()
 {
     dialogoCancelamento = [this](const QString&) {
         TF_eDocCancelamento dialogo(this);
+        dialogo.imprime = vImprimeCancelamento;
         dialogo.showModal();
         return vDadosCancelamento;
     };

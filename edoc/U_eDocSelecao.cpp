@@ -153,10 +153,17 @@ void TF_eDoc::gerenciaCancelamento(db::Query& notas)
     dadosCancelamento(dialogoCancelamento(vTipoDocumentoCancelamento));
     if (!vDadosCancelamento.confirmado)
         return;
-    consultarStatusServico();
-    for (notas.first(); !notas.eof(); notas.next())
-        cancelarNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
-                    notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+    // A company that issues no NF-e cancels its printed invoices without the manager.
+    const bool utilizaNFe = p.Q_ParametrosVendas.isEmpty() || p.Q_ParametrosVendas.fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
+    if (utilizaNFe)
+        consultarStatusServico();
+    for (notas.first(); !notas.eof(); notas.next()) {
+        if (utilizaNFe)
+            cancelarNFe(notas.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
+                        notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        else
+            cancelarNotaImpressa(notas.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+    }
     remarcarSelecao(notas);
 }
 

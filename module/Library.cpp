@@ -1,6 +1,7 @@
 #include "module/Library.h"
 
 #include "printing/OperacoesImpressaoLista.h"
+#include "printing/FormularioGerenciador.h"
 #include "printing/documentos/OperacoesDocumentos.h"
 
 #include "shell/C_EntryGridComum.h"
@@ -114,6 +115,7 @@ void Inicializa()
     ConsultaSefazChave::Registra();
     RegistraAbasDocumentos();
     impressao::RegistraOperacoesLista();
+    impressao::RegistraFormularioGerenciador();
     documentos::RegistraOperacoesDocumentos();
     transport_service::InicializaModulos();
     // The short date format of the module's format settings is "dd/mm/yyyy" already
