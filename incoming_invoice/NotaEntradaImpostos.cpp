@@ -4,6 +4,7 @@
 #include "incoming_invoice/AbasNotaEntrada.h"
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/CamposRegistro.h"
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
@@ -28,22 +29,12 @@
 #include <QFormLayout>
 
 using namespace platform;
+using registro::texto;
+using registro::numero;
 
 namespace {
 
 
-double numero(const db::Dataset* d, const char* nome)
-{
-    db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
-    if (!f || f->isNull() || f->asString().isEmpty())
-        return 0;
-    return f->asFloat();
-}
-QString texto(const db::Dataset* d, const char* nome)
-{
-    db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
-    return f && !f->isNull() ? f->asString().trimmed() : QString();
-}
 void define(db::Dataset& d, const char* nome, const QVariant& v) { d.fieldByName(QString::fromLatin1(nome)).setValue(v); }
 
 // The rows of the tax grid: ICMS (IVA for a company of country 5860), IPI, PIS, COFINS and,

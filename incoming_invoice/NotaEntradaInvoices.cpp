@@ -3,6 +3,7 @@
 
 #include "incoming_invoice/AbasNotaEntrada.h"
 
+#include "shell/CamposRegistro.h"
 #include "shell/C_PesquisaGlobal2.h"
 #include "shell/C_PesquisaGlobal5.h"
 #include "shell/U_KORVA.h"
@@ -22,15 +23,10 @@
 #include <cmath>
 
 using namespace platform;
+using registro::numero;
 
 namespace {
 
-
-double numeroDe(const db::Dataset* d, const char* nome)
-{
-    db::Field* f = d ? d->findField(QString::fromLatin1(nome)) : nullptr;
-    return f && !f->isNull() && !f->asString().isEmpty() ? f->asFloat() : 0;
-}
 
 } // namespace
 
@@ -118,7 +114,7 @@ void InvoicesNotaEntrada::AbreLinks()
 {
     Q_NotaEntradaInvoice.close();
     Q_NotaEntradaInvoice.paramByName(QStringLiteral("sequencial_nota_entrada"))
-        .setAsFloat(numeroDe(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+        .setAsFloat(numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
     Q_NotaEntradaInvoice.open();
 }
 
@@ -149,7 +145,7 @@ void InvoicesNotaEntrada::cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick
 void InvoicesNotaEntrada::Q_NotaEntradaInvoiceAfterInsert()
 {
     db::Query& q = Q_NotaEntradaInvoice;
-    q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(numeroDe(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
+    q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(numero(Editor.Cabecalho(), "SEQUENCIAL_NOTA_ENTRADA"));
     q.fieldByName(QStringLiteral("ID_NOTA_ENTRADA_INVOICE"))
         .setAsFloat(ProximoSequencial(QStringLiteral("korva_mat.sq_nota_entrada_invoice")));
 }
@@ -162,7 +158,7 @@ void InvoicesNotaEntrada::Q_NotaEntradaInvoiceBeforePost()
     const QVariant repetida = db::mainConnection().scalar(
         QStringLiteral(" select 1 from korva_mat.nota_entrada_invoice nei where nei.sequencial_nota_entrada = :1"
                        " and nei.id_invoice = :2 and nei.id_nota_entrada_invoice <> :3"),
-        {numeroDe(&q, "SEQUENCIAL_NOTA_ENTRADA"), numeroDe(&q, "ID_INVOICE"), numeroDe(&q, "ID_NOTA_ENTRADA_INVOICE")});
+        {numero(&q, "SEQUENCIAL_NOTA_ENTRADA"), numero(&q, "ID_INVOICE"), numero(&q, "ID_NOTA_ENTRADA_INVOICE")});
     if (db::isNull(repetida))
         return;
     ui::dialogs().warning(QStringLiteral("Operação não permitida ! Selecione uma invoice que não esteja relacionada para esta"
@@ -182,7 +178,7 @@ void InvoicesNotaEntrada::GravaPendencias()
 void InvoicesNotaEntrada::TotalDasDespesas(const QVariant& soma)
 {
     valor_total_invoice = soma;
-    const double total = numeroDe(Editor.Cabecalho(), "VALOR_TOTAL");
+    const double total = numero(Editor.Cabecalho(), "VALOR_TOTAL");
     const double despesas = db::isNull(soma) ? 0 : soma.toDouble();
     if (despesas > 0 && despesas > total) {
         ui::dialogs().error(QStringLiteral("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! "));
@@ -235,7 +231,7 @@ bool InvoicesNotaEntrada::FormCloseQuery()
     const auto* aba = Editor.component<platform::ui::TabSheet>("TabInvoice");
     if (!aba || !aba->tabVisible() || db::isBlank(valor_total_invoice))
         return true;
-    if (std::abs(valor_total_invoice.toDouble() - numeroDe(Editor.Cabecalho(), "VALOR_TOTAL")) < 0.005)
+    if (std::abs(valor_total_invoice.toDouble() - numero(Editor.Cabecalho(), "VALOR_TOTAL")) < 0.005)
         return true;
     return ui::dialogs().confirm(QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota!"
                                                 " Deseja continuar?"),

@@ -2,6 +2,7 @@
 
 #include "incoming_invoice/NotaEntradaCabecalho.h"
 
+#include "shell/CamposRegistro.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
@@ -20,6 +21,9 @@ namespace nota_entrada {
 using platform::db::Dataset;
 using platform::ui::dialogs;
 using platform::ui::MsgKind;
+using registro::texto;
+using registro::numero;
+using registro::define;
 
 namespace {
 
@@ -33,23 +37,6 @@ QVariant campo(Dataset& q, const char* nome)
 {
     const platform::db::Field* f = q.findField(QString::fromLatin1(nome));
     return f ? f->value() : QVariant();
-}
-
-QString texto(Dataset& q, const char* nome)
-{
-    return campo(q, nome).toString().trimmed();
-}
-
-double numero(Dataset& q, const char* nome)
-{
-    const QVariant v = campo(q, nome);
-    return platform::db::isNull(v) ? 0 : v.toDouble();
-}
-
-void define(Dataset& q, const char* nome, const QVariant& valor)
-{
-    if (platform::db::Field* f = q.findField(QString::fromLatin1(nome)))
-        f->setValue(valor);
 }
 
 [[noreturn]] void recusa(MsgKind tipo, const QString& mensagem, const QString& titulo = {})

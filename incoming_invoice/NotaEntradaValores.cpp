@@ -2,6 +2,7 @@
 
 #include "incoming_invoice/ModosImportacao.h"
 #include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "shell/CamposRegistro.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
@@ -16,13 +17,12 @@
 #include <vector>
 
 using namespace platform;
+using registro::numero;
 
 namespace nota_entrada {
 
 namespace {
 
-
-double numero(const QVariant& v) { return db::isNull(v) || v.toString().isEmpty() ? 0 : v.toDouble(); }
 
 double campo(db::Dataset* h, const char* nome)
 {

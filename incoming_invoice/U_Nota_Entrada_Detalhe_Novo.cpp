@@ -6,6 +6,7 @@
 #include "incoming_invoice/NotaEntradaValores.h"
 #include "incoming_invoice/U_Nota_Entrada_Novo.h"
 
+#include "shell/CamposRegistro.h"
 #include "shell/C_Comum.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/C_PesquisaGlobal5.h"
@@ -39,6 +40,11 @@ TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
 
 using namespace platform;
 using namespace nota_entrada;
+using registro::campo;
+using registro::valor;
+using registro::texto;
+using registro::numero;
+using registro::define;
 
 namespace {
 
@@ -591,36 +597,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventos()
 
 namespace {
 
-db::Field* campo(db::Dataset* d, const char* nome) { return d ? d->findField(QString::fromLatin1(nome)) : nullptr; }
-
-QVariant valor(db::Dataset* d, const char* nome)
-{
-    const db::Field* f = campo(d, nome);
-    return f ? f->value() : QVariant();
-}
-
-QString texto(db::Dataset* d, const char* nome)
-{
-    const QVariant v = valor(d, nome);
-    return db::isNull(v) ? QString() : v.toString().trimmed();
-}
-
 // The list's settings as they stand; the defaults for an editor no list owns.
 ParametrosListaNotas parametrosListaDoEditor(const TF_Nota_Entrada_Detalhe_Novo& e)
 {
     return e.ParametrosLista ? e.ParametrosLista() : ParametrosListaNotas{};
-}
-
-double numero(db::Dataset* d, const char* nome)
-{
-    const QVariant v = valor(d, nome);
-    return platform::db::isBlank(v) ? 0 : v.toDouble();
-}
-
-void define(db::Dataset* d, const char* nome, const QVariant& v)
-{
-    if (db::Field* f = campo(d, nome))
-        f->setValue(v);
 }
 
 bool emEdicao(db::Dataset* d) { return d && d->isEditing(); }

@@ -15,6 +15,7 @@
 #include "invoice_items/U_Valida_Item_Entrada.h"
 
 #include "incoming_invoice/ModosImportacao.h"
+#include "shell/CamposRegistro.h"
 #include "shell/U_KORVA.h"
 
 #include "platform/db/Connection.h"
@@ -31,25 +32,17 @@
 #include <cmath>
 
 using namespace platform;
+using registro::valor;
+using registro::texto;
+using registro::numero;
+using registro::define;
 
 namespace {
 
 
 const QString textoLote = QStringLiteral("Multi CTe importado com inconsistências.");
 
-QVariant valor(db::Dataset& d, const char* nome)
-{
-    db::Field* f = d.findField(QString::fromLatin1(nome));
-    return f ? f->value() : QVariant();
-}
 bool nulo(db::Dataset& d, const char* nome) { return db::isNull(valor(d, nome)) || valor(d, nome).toString().isEmpty(); }
-double numeroCampo(db::Dataset& d, const char* nome) { return nulo(d, nome) ? 0 : valor(d, nome).toDouble(); }
-QString texto(db::Dataset& d, const char* nome) { return nulo(d, nome) ? QString() : valor(d, nome).toString().trimmed(); }
-void define(db::Dataset& d, const char* nome, const QVariant& v)
-{
-    if (db::Field* f = d.findField(QString::fromLatin1(nome)))
-        f->setValue(v);
-}
 
 // The failed check: its message (or, in a Multi-CTe batch, the batch error when the check
 // is marked so), the focus on the field in question, and the silent abort.
@@ -93,7 +86,7 @@ Categoria categoriaDa(db::Dataset& nota)
 // Brazil: the country code of the tax register (1058) or the ISO code 55.
 bool notaBrasileira(db::Dataset& nota)
 {
-    const double pais = numeroCampo(nota, "CODIGO_PAIS");
+    const double pais = numero(nota, "CODIGO_PAIS");
     return pais == 55 || pais == 1058;
 }
 
@@ -145,17 +138,17 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     db::Dataset& nota = *Editor.Cabecalho();
     const Categoria cat = categoriaDa(nota);
     // Stock quantity
-    if (numeroCampo(item, "QUANTIDADE_UND") <= 0 && (Editor.Estoque || Editor.obriga_ordem_compra != 0 || Editor.contrato_despesa != 0)
+    if (numero(item, "QUANTIDADE_UND") <= 0 && (Editor.Estoque || Editor.obriga_ordem_compra != 0 || Editor.contrato_despesa != 0)
         && cat.notaComplemento == 0 && cat.transferenciaIcms == 0)
         erro(QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator"
                             " de conversão(Cadastro do Material) da unidade de medida informada!"),
              j.component<platform::ui::DBEdit>("DBEdit13"), true);
     // The tax codes of a Brazilian invoice
     if (notaBrasileira(nota)) {
-        const double cfop = numeroCampo(item, "CODIGO_NATUREZA_OPERACAO");
+        const double cfop = numero(item, "CODIGO_NATUREZA_OPERACAO");
         if (!nota_entrada::ImportacaoMultiCTeEmLote() && !::ValidaCFOPEntrada(cfop))
             db::abort();
-        const double diferido = numeroCampo(item, "ICMS_DIFERIDO");
+        const double diferido = numero(item, "ICMS_DIFERIDO");
         if (diferido > 100)
             recusa(ui::MsgKind::Error,
                    QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
@@ -167,11 +160,11 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                    j.component<platform::ui::DBEdit>("edtIcmsDiferido"), true, QStringLiteral("Atenção"));
         if (!nulo(item, "CODIGO_BASE_CREDITO")
             && !::ValidaBaseCredito(item.findField(QStringLiteral("DESC_BASE_CREDITO")), cfop,
-                                    numeroCampo(item, "CODIGO_BASE_CREDITO")))
+                                    numero(item, "CODIGO_BASE_CREDITO")))
             db::abort();
         if (!nulo(item, "CODIGO_TIPO_CREDITO")
             && !::ValidaTipoCredito(item.findField(QStringLiteral("DESC_TIPO_CREDITO")), cfop,
-                                    numeroCampo(item, "CODIGO_TIPO_CREDITO")))
+                                    numero(item, "CODIGO_TIPO_CREDITO")))
             db::abort();
         if (!::ValidaSituacaoICMS(texto(item, "CODIGO_SITUACAO_TRIBUTARIA"), true, j.component<platform::ui::DBEdit>("DBEdit4"),
                                   Editor.NFE_transferenciaICMS ? 1 : 0, j.component<platform::ui::DBEdit>("DBEdit44"), nullptr,
@@ -181,7 +174,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             || !::ValidaSituacaoPISCOFINS(texto(item, "SITUACAO_TRIBUTARIA_PIS"), true, j.component<platform::ui::DBEdit>("DBEdit53"),
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_PIS_NFE"), j.component<platform::ui::DBEdit>("DBEdit54"),
                                           editDoCampo(j, DS_Item_Entrada(), "VALOR_COFINS_NFE"), nullptr, nullptr)
-            || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numeroCampo(nota, "CODIGO_FORNECEDOR")))
+            || !::ValidaPisCofinsPessoaFisica(texto(item, "SITUACAO_TRIBUTARIA_PIS"), numero(nota, "CODIGO_FORNECEDOR")))
             db::abort();
     }
     // The CIAP instalments of an asset item add up to its credit
@@ -206,7 +199,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
                         texto(item, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false, false,
                         false, false, false);
     // Cost distribution
-    if ((cat.objetoCusto == 1 || numeroCampo(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
+    if ((cat.objetoCusto == 1 || numero(item, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
         if (!item.isEditing())
             item.edit();
         db::abort();
@@ -234,13 +227,13 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", false},
         };
         for (const Exigido& x : exigidos)
-            if (nulo(item, x.campo) || (x.zeroFalta && numeroCampo(item, x.campo) == 0)) {
+            if (nulo(item, x.campo) || (x.zeroFalta && numero(item, x.campo) == 0)) {
                 mostraAba(j.component<platform::ui::TabSheet>("TS_Importacao"));
                 aviso(QString::fromUtf8(x.mensagem));
             }
     }
     // A negative unit cost
-    if (numeroCampo(item, "VALOR_UNITARIO") < 0)
+    if (numero(item, "VALOR_UNITARIO") < 0)
         aviso(QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de"
                              " desconto do item não está maior que o Total de Produtos/Serviços!"),
               nullptr, true);
@@ -262,17 +255,17 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         Editor.quebraPeso = int(st->asDouble(0));
     }
     // CIAP
-    if (numeroCampo(item, "GERAR_CIAP_BEM") != 1) {
+    if (numero(item, "GERAR_CIAP_BEM") != 1) {
         define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
     } else if (j.controle_patrimonial == 1) {
         const QString op = j.vOperacaoControlePatrimonial;
         if (op == u"A" || op == u"R") {
             define(item, "VALOR_ORIGINAL_CIAP_BEM", valor(item, "VALOR_BASE_CIAP_BEM"));
         } else if (op == u"T") {
-            if (numeroCampo(item, "VALOR_ORIGINAL_CIAP_BEM") == 0)
+            if (numero(item, "VALOR_ORIGINAL_CIAP_BEM") == 0)
                 erro(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), nullptr, true);
-            if (numeroCampo(item, "NUMERO_PARCELA_CIAP_BEM") < 48
-                && numeroCampo(item, "VALOR_BASE_CIAP_BEM") >= numeroCampo(item, "VALOR_ORIGINAL_CIAP_BEM")) {
+            if (numero(item, "NUMERO_PARCELA_CIAP_BEM") < 48
+                && numero(item, "VALOR_BASE_CIAP_BEM") >= numero(item, "VALOR_ORIGINAL_CIAP_BEM")) {
                 define(item, "VALOR_ORIGINAL_CIAP_BEM", 0);
                 erro(QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a"
                                     " Quantidade de Parcelas é menor que 48. Por Favor Verifique!"),
@@ -281,7 +274,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         }
     }
     // Book observations
-    if (numeroCampo(item, "IMPRIME_OBS_LIVROS") == 1
+    if (numero(item, "IMPRIME_OBS_LIVROS") == 1
         && (nulo(item, "IMPRIME_OBS_CST_ICMS_NOTA") || nulo(item, "IMPRIME_OBS_ALIQUOTA_ICMS")
             || nulo(item, "IMPRIME_OBS_ALIQUOTA_REDUCAO") || nulo(item, "IMPRIME_OBS_BASE_CALCULO_ICMS")
             || nulo(item, "IMPRIME_OBS_VALOR_ICMS")))
@@ -297,7 +290,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
             embarque.open();
             exige = !embarque.isEmpty();
         }
-        if (exige && numeroCampo(item, "QUANTIDADE_CAIXA") <= 0) {
+        if (exige && numero(item, "QUANTIDADE_CAIXA") <= 0) {
             if (Editor.solicita_boletim_ocorrencia == 1)
                 erro(QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da"
                                     " Devolução informado neste Item do B.O. não estiver configurado como Quebra de"
@@ -306,8 +299,8 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         }
     }
     // Warehouse
-    const QString almoxarifado = ValidaAlmoxarifado(numeroCampo(item, "CODIGO_MATERIAL"), numeroCampo(nota, "CODIGO_EMPRESA"),
-                                                    numeroCampo(item, "CODIGO_ALMOXARIFADO"));
+    const QString almoxarifado = ValidaAlmoxarifado(numero(item, "CODIGO_MATERIAL"), numero(nota, "CODIGO_EMPRESA"),
+                                                    numero(item, "CODIGO_ALMOXARIFADO"));
     if (almoxarifado.isEmpty())
         db::abort();
     define(item, "NOME_ALMOXARIFADO", almoxarifado);
@@ -317,7 +310,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         aviso(QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"));
     // Remittance invoice
     if (Editor.vRealizaApontamentoRetornoNotaRemessa == 1) {
-        if (numeroCampo(item, "SEQUENCIAL_NOTA_SAIDA") == 0)
+        if (numero(item, "SEQUENCIAL_NOTA_SAIDA") == 0)
             erro(QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar"
                                 " apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o"
                                 " preenchimento da Nota Remessa!"),
@@ -332,7 +325,7 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
     if (zeroNulo(cfop.oldValue()) != zeroNulo(cfop.value()) && zeroNulo(dief.oldValue()) == zeroNulo(dief.value()))
         define(item, "OPERACAO_ST_DIEF",
                BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), cfop.asString(),
-                                   numeroCampo(item, "VALOR_ICMS_ST") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO")));
+                                   numero(item, "VALOR_ICMS_ST") + numero(item, "VALOR_ICMS_ST_RETIDO")));
     // ICMS situation and its reduction
     if (!nulo(item, "CODIGO_SITUACAO_TRIBUTARIA")) {
         auto st = db::mainConnection().prepare(QStringLiteral("SELECT NVL(codigo_tipo_reducao, 0) FROM korva_fis.situacao_tributaria"
@@ -341,14 +334,14 @@ void ItensNotaEntrada::Q_Item_EntradaBeforePost()
         st->execute();
         if (!st->next())
             erro(QStringLiteral("Código Situação Tributária ICMS inválido!"), j.component<platform::ui::DBEdit>("DBEdit20"), true);
-        if (st->asDouble(0) > 0 && numeroCampo(item, "REDUCAO_ICMS") == 0)
+        if (st->asDouble(0) > 0 && numero(item, "REDUCAO_ICMS") == 0)
             erro(QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar"
                                 " a Aliquota de Redução."),
                  j.component<platform::ui::DBEdit>("DBEdit16"), true);
     }
     // Double DIFAL base
-    if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numeroCampo(item, "DIFERENCIAL_ALIQUOTA") > 0
-        && numeroCampo(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
+    if (texto(nota, "FORMA_CALCULO_DIFAL") == u"D" && numero(item, "DIFERENCIAL_ALIQUOTA") > 0
+        && numero(item, "ALIQUOTA_ICMS_INTERNO") <= 0)
         erro(QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente"
                             " ao Diferencial de Alíquota."),
              j.component<platform::ui::DBEdit>("DBEdit37"), true);
@@ -362,7 +355,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     // Stock quantity
     const double convertida = c.scalar(QStringLiteral("SELECT korva_mat.pkg_conta_corrente_estoque.quantidade_convertida("
                                                       ":1, :2, :3) FROM DUAL"),
-                                       {valor(item, "CODIGO_MATERIAL"), numeroCampo(item, "QUANTIDADE_UND"),
+                                       {valor(item, "CODIGO_MATERIAL"), numero(item, "QUANTIDADE_UND"),
                                         valor(item, "UNIDADE_ENTRADA")})
                                   .toDouble();
     define(item, "QUANTIDADE", convertida <= 0 ? valor(item, "QUANTIDADE_CONVERSAO") : QVariant(convertida));
@@ -370,7 +363,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     // counts 10) by the item editor's lot total
     if (texto(item, "UTILIZA_LOTE_VALIDADE") == u"S" && item.state() == db::DatasetState::Edit && !j.ClickAdiciona) {
         const double lotes = j.Lotes().Total();
-        if (std::abs(lotes - numeroCampo(item, "QUANTIDADE_UND")) > 1e-9) {
+        if (std::abs(lotes - numero(item, "QUANTIDADE_UND")) > 1e-9) {
             // In a Multi-CTe batch the difference does not stop the item: the batch's row
             // records that the CT-e came in with inconsistencies.
             if (!nota_entrada::ImportacaoMultiCTeEmLote())
@@ -397,7 +390,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
                      {texto(item, "CODIGO_SITUACAO_TRIBUTARIA")})
                 .toDouble();
         const auto exigeSt = [&](const char* campo, const char* mensagem, QWidget* foco) {
-            if (numeroCampo(item, campo) == 0) {
+            if (numero(item, campo) == 0) {
                 mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QString::fromUtf8(mensagem), foco);
             }
@@ -414,24 +407,24 @@ void ItensNotaEntrada::BeforePostItemEntrada()
             define(item, "BASE_CALCULO_ICMS_ST", 0);
             define(item, "ALIQUOTA_ICMS_ST", 0);
             define(item, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
-            const double formato = numeroCampo(item, "FORMATO_ICMS_ST_RETIDO");
+            const double formato = numero(item, "FORMATO_ICMS_ST_RETIDO");
             const bool semFormato = nulo(item, "FORMATO_ICMS_ST_RETIDO");
             if (formato == 2 || nulo(item, "VALOR_ICMS_ST"))
                 define(item, "VALOR_ICMS_ST", 0);
             QWidget* foco = j.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST");
-            if (numeroCampo(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
+            if (numero(item, "VALOR_ICMS_ST") > 0 && (semFormato || formato < 1 || formato > 2)) {
                 mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é"
                                     " Obrigatório Informar o Formato!"),
                      foco);
             }
-            if (formato == 2 && (numeroCampo(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numeroCampo(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
+            if (formato == 2 && (numero(item, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || numero(item, "ALIQUOTA_ICMS_ST_RETIDO") == 0)) {
                 mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da"
                                     " Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!"),
                      foco);
             }
-            if (!semFormato && formato >= 1 && formato <= 2 && numeroCampo(item, "VALOR_ICMS_ST_RETIDO") == 0) {
+            if (!semFormato && formato >= 1 && formato <= 2 && numero(item, "VALOR_ICMS_ST_RETIDO") == 0) {
                 mostraAba(j.component<platform::ui::TabSheet>("TSICMSST"));
                 erro(QStringLiteral("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório"
                                     " Informar o valor de ICMS ST!"),
@@ -442,7 +435,7 @@ void ItensNotaEntrada::BeforePostItemEntrada()
     define(item, "SITUACAO_TRIBUTARIA_COFINS", valor(item, "SITUACAO_TRIBUTARIA_PIS"));
     define(item, "ALIQUOTA_PIS", valor(item, "ALIQUOTA_PERCENTUAL_PIS"));
     define(item, "ALIQUOTA_COFINS", valor(item, "ALIQUOTA_PERCENTUAL_COFINS"));
-    if (numeroCampo(item, "VALOR_ICMS_DESTACADO_NFE") == 0)
+    if (numero(item, "VALOR_ICMS_DESTACADO_NFE") == 0)
         define(item, "BASE_CALCULO_COFINS", valor(item, "BASE_CALCULO_PIS"));
 }
 
@@ -470,28 +463,28 @@ bool ItensNotaEntrada::Verifica_RateioItem()
         ui::dialogs().warning(QStringLiteral("O total do rateio custo ( %1 ) não confere com o \r\nvalor da nota ( %2 ) !")
                                   .arg(distrib, item_));
     };
-    if (numeroCampo(item, "VALOR_MERCADORIA") == 0) {
+    if (numero(item, "VALOR_MERCADORIA") == 0) {
         if (objetos.active() && !objetos.isEmpty())
             mensagemR1(text::FormatFloat(formato, distribuido), QStringLiteral("0,00"));
         return true;
     }
-    double montante = numeroCampo(item, "VALOR_TOTAL");
-    if (numeroCampo(nota, "DESCONTOS") > 0 && numeroCampo(nota, "TOTAL_PRODUTOS") + numeroCampo(nota, "VALOR_SERVICO") > 0)
-        montante -= numeroCampo(item, "DESCONTO_NOTA");
-    montante += numeroCampo(item, "VALOR_FRETE") + numeroCampo(item, "DESPESAS_ACESSORIAS") + numeroCampo(item, "VALOR_ICMS_ST_RETIDO");
+    double montante = numero(item, "VALOR_TOTAL");
+    if (numero(nota, "DESCONTOS") > 0 && numero(nota, "TOTAL_PRODUTOS") + numero(nota, "VALOR_SERVICO") > 0)
+        montante -= numero(item, "DESCONTO_NOTA");
+    montante += numero(item, "VALOR_FRETE") + numero(item, "DESPESAS_ACESSORIAS") + numero(item, "VALOR_ICMS_ST_RETIDO");
     // Compared as the texts the user sees (cents)
-    const QString textoItem = numeroCampo(item, "VALOR_TOTAL") != 0 ? text::FormatFloat(formato, montante) : QString();
+    const QString textoItem = numero(item, "VALOR_TOTAL") != 0 ? text::FormatFloat(formato, montante) : QString();
     const QString textoDistribuicao = text::FormatFloat(formato, distribuido);
     if (textoItem != textoDistribuicao) {
         mensagemR1(textoDistribuicao, textoItem);
         return true;
     }
     // Maintenance-order quantity
-    if (numeroCampo(item, "QUANTIDADE_CONVERSAO") != quantidadeOs && numeroCampo(nota, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1
+    if (numero(item, "QUANTIDADE_CONVERSAO") != quantidadeOs && numero(nota, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1
         && texto(nota, "SITUACAO") != u"F") {
         ui::dialogs().error(QStringLiteral("A quantidade ( %1 ) da ordem de serviço na distribuição não confere com a \r\n"
                                            "quantidade do item ( %2 ) ! Por Favor verifique!")
-                                .arg(QString::number(quantidadeOs), QString::number(numeroCampo(item, "QUANTIDADE_CONVERSAO"))));
+                                .arg(QString::number(quantidadeOs), QString::number(numero(item, "QUANTIDADE_CONVERSAO"))));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "incoming_invoice/NotaEntradaValores.h"
+#include "shell/CamposRegistro.h"
 #include "shell/C_Comum.h"
 #include "shell/U_KORVA.h"
 
@@ -26,18 +27,10 @@
 #include <QMenu>
 
 using namespace platform;
+using registro::numero;
 
 namespace {
 
-
-double numero(db::Dataset& d, const char* nome)
-{
-    db::Field* f = d.findField(QString::fromLatin1(nome));
-    if (!f)
-        return 0;
-    const QVariant v = f->value();
-    return db::isNull(v) || v.toString().isEmpty() ? 0 : v.toDouble();
-}
 
 // The invoice's header row.
 double chave(TF_Nota_Entrada_Detalhe_Novo& e)

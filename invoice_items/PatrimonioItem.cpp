@@ -98,6 +98,60 @@ struct PatrimonioItem::Private {
     db::DataSource DS_SeriePlaca;
     db::UpdateSql UPD_SeriePlaca;
     bool montando = false;
+    platform::ui::PageControl* pcPatrimonio = nullptr;
+    platform::ui::TabSheet* TabSheet2 = nullptr;       // "Geral"
+    platform::ui::TabSheet* TabSheet4 = nullptr;       // "Depreciação"
+    platform::ui::TabSheet* TabSheet5 = nullptr;       // "Localização"
+    platform::ui::TabSheet* TabSheet6 = nullptr;       // "Complemento"
+    platform::ui::TabSheet* TabSheet7 = nullptr;       // "Agregado"
+    platform::ui::TabSheet* TabSheetSerie = nullptr;   // "Série e Placa (Registro)"
+    platform::ui::TabSheet* TabSheetCiap = nullptr;    // "CIAP"
+    platform::ui::PageControl* pcLocalizacao = nullptr;
+    platform::ui::TabSheet* TabSheet8 = nullptr;       // "Geral"
+    platform::ui::TabSheet* TabSheet9 = nullptr;       // "Objeto Custo"
+    platform::ui::DBEdit* DBEdit34 = nullptr;          // first asset code
+    platform::ui::DBEdit* DBEdit29 = nullptr;          // asset received back
+    platform::ui::SpeedButton* SpeedButton8 = nullptr;
+    platform::ui::DBEdit* DBEdit21 = nullptr;          // description
+    platform::ui::Panel* PnlPatrimonioGeral = nullptr;
+    platform::ui::DBEdit* DBEdit22 = nullptr;          // category
+    platform::ui::SpeedButton* SpeedButton3 = nullptr;
+    platform::ui::DBEdit* DBEdit25 = nullptr;          // brand
+    platform::ui::SpeedButton* B_Marca = nullptr;
+    platform::ui::DBEdit* DBEdit24 = nullptr;          // model
+    platform::ui::SpeedButton* SpeedButton4 = nullptr;
+    platform::ui::Panel* PnlPatrimonioDepreciacao = nullptr;
+    platform::ui::DBEdit* DBEdit26 = nullptr;          // depreciation base
+    platform::ui::DBEdit* DBEdit31 = nullptr;          // rate
+    platform::ui::DBEdit* DBEdit27 = nullptr;          // useful life
+    platform::ui::DBEdit* DBEdit32 = nullptr;          // accumulated depreciation
+    platform::ui::Label* lbDepreciacaoAcumulada = nullptr;
+    platform::ui::Panel* PnlLocalizacaoObjetoGeral = nullptr;
+    platform::ui::DBEdit* DBEdit23 = nullptr;          // cost object
+    platform::ui::SpeedButton* SpeedButton7 = nullptr;
+    platform::ui::DBEdit* DBEdit28 = nullptr;          // place
+    platform::ui::SpeedButton* SpeedButton5 = nullptr;
+    platform::ui::DBEdit* DBEdit33 = nullptr;          // person responsible
+    platform::ui::SpeedButton* SpeedButton6 = nullptr;
+    platform::ui::DBMemo* DBMemo3 = nullptr;           // place notes
+    platform::ui::DBMemo* DBMemo2 = nullptr;           // complement
+    platform::ui::DBEdit* DBEdit35 = nullptr;          // aggregated asset
+    platform::ui::SpeedButton* SpeedButton9 = nullptr;
+    platform::ui::Grid* cxGrid1 = nullptr;             // locations
+    platform::ui::SpeedButton* b_AdicionaHistorico = nullptr;
+    platform::ui::SpeedButton* b_ExcluiHistorico = nullptr;
+    // The locations grid's menu: "Adiciona" (Insert) and "Exclui" (Ctrl+Del), open with the buttons.
+    QMenu* PopupMenu4 = nullptr;
+    platform::ui::MenuItem *AdicionaLocalizacao1 = nullptr, *ExcluiLocalizacao1 = nullptr;
+    platform::ui::Grid* dbgSeriePlaca = nullptr;
+    platform::ui::Panel* PnlPatrimonioCiap = nullptr;
+    platform::ui::DBCheckBox* cbGerarCIAP = nullptr;
+    platform::ui::DBEdit* DBValorCredito = nullptr;
+    QComboBox* cbNumeroParcela = nullptr;
+    platform::ui::Edit* edtValorParcela = nullptr;
+    platform::ui::DBEdit* dbeValorOriginalCiap = nullptr;
+    platform::ui::Button* bGerarParcelas = nullptr;
+    platform::ui::Grid* cxgCiap = nullptr;
 };
 
 PatrimonioItem::PatrimonioItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_janela(janela), d(std::make_unique<Private>())
@@ -167,6 +221,73 @@ PatrimonioItem::PatrimonioItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : m_ja
 
 PatrimonioItem::~PatrimonioItem() = default;
 
+QObject* PatrimonioItem::objetoControle(const QString& nome) const
+{
+    struct Controle {
+        const char* nome;
+        QObject* (*de)(const Private&);
+    };
+    static const Controle controles[] = {
+        {"pcPatrimonio", [](const Private& p) -> QObject* { return p.pcPatrimonio; }},
+        {"TabSheet2", [](const Private& p) -> QObject* { return p.TabSheet2; }},
+        {"TabSheet4", [](const Private& p) -> QObject* { return p.TabSheet4; }},
+        {"TabSheet5", [](const Private& p) -> QObject* { return p.TabSheet5; }},
+        {"TabSheet6", [](const Private& p) -> QObject* { return p.TabSheet6; }},
+        {"TabSheet7", [](const Private& p) -> QObject* { return p.TabSheet7; }},
+        {"TabSheetSerie", [](const Private& p) -> QObject* { return p.TabSheetSerie; }},
+        {"TabSheetCiap", [](const Private& p) -> QObject* { return p.TabSheetCiap; }},
+        {"pcLocalizacao", [](const Private& p) -> QObject* { return p.pcLocalizacao; }},
+        {"TabSheet8", [](const Private& p) -> QObject* { return p.TabSheet8; }},
+        {"TabSheet9", [](const Private& p) -> QObject* { return p.TabSheet9; }},
+        {"DBEdit34", [](const Private& p) -> QObject* { return p.DBEdit34; }},
+        {"DBEdit29", [](const Private& p) -> QObject* { return p.DBEdit29; }},
+        {"SpeedButton8", [](const Private& p) -> QObject* { return p.SpeedButton8; }},
+        {"DBEdit21", [](const Private& p) -> QObject* { return p.DBEdit21; }},
+        {"PnlPatrimonioGeral", [](const Private& p) -> QObject* { return p.PnlPatrimonioGeral; }},
+        {"DBEdit22", [](const Private& p) -> QObject* { return p.DBEdit22; }},
+        {"SpeedButton3", [](const Private& p) -> QObject* { return p.SpeedButton3; }},
+        {"DBEdit25", [](const Private& p) -> QObject* { return p.DBEdit25; }},
+        {"B_Marca", [](const Private& p) -> QObject* { return p.B_Marca; }},
+        {"DBEdit24", [](const Private& p) -> QObject* { return p.DBEdit24; }},
+        {"SpeedButton4", [](const Private& p) -> QObject* { return p.SpeedButton4; }},
+        {"PnlPatrimonioDepreciacao", [](const Private& p) -> QObject* { return p.PnlPatrimonioDepreciacao; }},
+        {"DBEdit26", [](const Private& p) -> QObject* { return p.DBEdit26; }},
+        {"DBEdit31", [](const Private& p) -> QObject* { return p.DBEdit31; }},
+        {"DBEdit27", [](const Private& p) -> QObject* { return p.DBEdit27; }},
+        {"DBEdit32", [](const Private& p) -> QObject* { return p.DBEdit32; }},
+        {"lbDepreciacaoAcumulada", [](const Private& p) -> QObject* { return p.lbDepreciacaoAcumulada; }},
+        {"PnlLocalizacaoObjetoGeral", [](const Private& p) -> QObject* { return p.PnlLocalizacaoObjetoGeral; }},
+        {"DBEdit23", [](const Private& p) -> QObject* { return p.DBEdit23; }},
+        {"SpeedButton7", [](const Private& p) -> QObject* { return p.SpeedButton7; }},
+        {"DBEdit28", [](const Private& p) -> QObject* { return p.DBEdit28; }},
+        {"SpeedButton5", [](const Private& p) -> QObject* { return p.SpeedButton5; }},
+        {"DBEdit33", [](const Private& p) -> QObject* { return p.DBEdit33; }},
+        {"SpeedButton6", [](const Private& p) -> QObject* { return p.SpeedButton6; }},
+        {"DBMemo3", [](const Private& p) -> QObject* { return p.DBMemo3; }},
+        {"DBMemo2", [](const Private& p) -> QObject* { return p.DBMemo2; }},
+        {"DBEdit35", [](const Private& p) -> QObject* { return p.DBEdit35; }},
+        {"SpeedButton9", [](const Private& p) -> QObject* { return p.SpeedButton9; }},
+        {"cxGrid1", [](const Private& p) -> QObject* { return p.cxGrid1; }},
+        {"b_AdicionaHistorico", [](const Private& p) -> QObject* { return p.b_AdicionaHistorico; }},
+        {"b_ExcluiHistorico", [](const Private& p) -> QObject* { return p.b_ExcluiHistorico; }},
+        {"PopupMenu4", [](const Private& p) -> QObject* { return p.PopupMenu4; }},
+        {"AdicionaLocalizacao1", [](const Private& p) -> QObject* { return p.AdicionaLocalizacao1; }},
+        {"ExcluiLocalizacao1", [](const Private& p) -> QObject* { return p.ExcluiLocalizacao1; }},
+        {"dbgSeriePlaca", [](const Private& p) -> QObject* { return p.dbgSeriePlaca; }},
+        {"PnlPatrimonioCiap", [](const Private& p) -> QObject* { return p.PnlPatrimonioCiap; }},
+        {"cbGerarCIAP", [](const Private& p) -> QObject* { return p.cbGerarCIAP; }},
+        {"DBValorCredito", [](const Private& p) -> QObject* { return p.DBValorCredito; }},
+        {"cbNumeroParcela", [](const Private& p) -> QObject* { return p.cbNumeroParcela; }},
+        {"edtValorParcela", [](const Private& p) -> QObject* { return p.edtValorParcela; }},
+        {"dbeValorOriginalCiap", [](const Private& p) -> QObject* { return p.dbeValorOriginalCiap; }},
+        {"bGerarParcelas", [](const Private& p) -> QObject* { return p.bGerarParcelas; }},
+        {"cxgCiap", [](const Private& p) -> QObject* { return p.cxgCiap; }},
+    };
+    for (const Controle& c : controles)
+        if (nome == QLatin1String(c.nome)) return c.de(*d);
+    return nullptr;
+}
+
 db::Query& PatrimonioItem::Q_Localizacao_Bem() { return d->Q_Localizacao_Bem; }
 db::Query& PatrimonioItem::Q_Bens() { return d->Q_Bens; }
 db::Query& PatrimonioItem::Q_CiapBem() { return d->Q_CiapBem; }
@@ -195,15 +316,15 @@ void PatrimonioItem::MontaControles()
 {
     using namespace platform::ui;
     TabSheet* aba = m_janela.component<platform::ui::TabSheet>("TS_Patrimonio");
-    pcPatrimonio = new PageControl(aba, QStringLiteral("pcPatrimonio"));
-    aba->layout()->addWidget(pcPatrimonio);
-    TabSheet2 = pcPatrimonio->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Geral"));
-    TabSheet4 = pcPatrimonio->addPage(QStringLiteral("TabSheet4"), QStringLiteral("Depreciação"));
-    TabSheet5 = pcPatrimonio->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Localização"));
-    TabSheet6 = pcPatrimonio->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Complemento"));
-    TabSheet7 = pcPatrimonio->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Agregado"));
-    TabSheetSerie = pcPatrimonio->addPage(QStringLiteral("TabSheetSerie"), QStringLiteral("Série e Placa (Registro)"));
-    TabSheetCiap = pcPatrimonio->addPage(QStringLiteral("TabSheetCiap"), QStringLiteral("CIAP"));
+    d->pcPatrimonio = new PageControl(aba, QStringLiteral("pcPatrimonio"));
+    aba->layout()->addWidget(d->pcPatrimonio);
+    d->TabSheet2 = d->pcPatrimonio->addPage(QStringLiteral("TabSheet2"), QStringLiteral("Geral"));
+    d->TabSheet4 = d->pcPatrimonio->addPage(QStringLiteral("TabSheet4"), QStringLiteral("Depreciação"));
+    d->TabSheet5 = d->pcPatrimonio->addPage(QStringLiteral("TabSheet5"), QStringLiteral("Localização"));
+    d->TabSheet6 = d->pcPatrimonio->addPage(QStringLiteral("TabSheet6"), QStringLiteral("Complemento"));
+    d->TabSheet7 = d->pcPatrimonio->addPage(QStringLiteral("TabSheet7"), QStringLiteral("Agregado"));
+    d->TabSheetSerie = d->pcPatrimonio->addPage(QStringLiteral("TabSheetSerie"), QStringLiteral("Série e Placa (Registro)"));
+    d->TabSheetCiap = d->pcPatrimonio->addPage(QStringLiteral("TabSheetCiap"), QStringLiteral("CIAP"));
     MontaGeralDepreciacao();
     MontaLocalizacao();
     MontaComplementoSerieCiap();
@@ -216,36 +337,36 @@ void PatrimonioItem::MontaGeralDepreciacao()
     using namespace platform::ui;
     using namespace platform::ui::form;
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
-    FormBuilder(TabSheet2, new QGridLayout(TabSheet2), ds).add({
+    FormBuilder(d->TabSheet2, new QGridLayout(d->TabSheet2), ds).add({
         //     name                    caption / field                width  row col span
         label ("",                     "Código Bem",                         {0, 0}),
-        dbEdit("DBEdit34",             "CODIGO_BEM_INICIAL",          90,    {0, 1}).to(DBEdit34),
-        dbEdit("DBEdit29",             "CODIGO_BEM",                  90,    {0, 2}).to(DBEdit29),
-        search("SpeedButton8",                                               {0, 3}).to(SpeedButton8),
+        dbEdit("DBEdit34",             "CODIGO_BEM_INICIAL",          90,    {0, 1}).to(d->DBEdit34),
+        dbEdit("DBEdit29",             "CODIGO_BEM",                  90,    {0, 2}).to(d->DBEdit29),
+        search("SpeedButton8",                                               {0, 3}).to(d->SpeedButton8),
         label ("",                     "Descrição",                          {1, 0}),
-        dbEdit("DBEdit21",             "DESCRICAO_BEM",               360,   {1, 1, 1, 4}).to(DBEdit21),
-        panel ("PnlPatrimonioGeral",                                         {2, 0, 1, 5}).to(PnlPatrimonioGeral).grid({
+        dbEdit("DBEdit21",             "DESCRICAO_BEM",               360,   {1, 1, 1, 4}).to(d->DBEdit21),
+        panel ("PnlPatrimonioGeral",                                         {2, 0, 1, 5}).to(d->PnlPatrimonioGeral).grid({
             label ("",                 "Categoria",                          {0, 0}),
-            dbEdit("DBEdit22",         "ID_CATEGORIA_BEM",            90,    {0, 1}).to(DBEdit22),
-            search("SpeedButton3",                                           {0, 2}).to(SpeedButton3),
+            dbEdit("DBEdit22",         "ID_CATEGORIA_BEM",            90,    {0, 1}).to(d->DBEdit22),
+            search("SpeedButton3",                                           {0, 2}).to(d->SpeedButton3),
             dbText("",                 "DESC_CATEGORIA",                     {0, 3}),
             label ("",                 "Marca",                              {1, 0}),
-            dbEdit("DBEdit25",         "CODIGO_MARCA_BEM",            90,    {1, 1}).to(DBEdit25),
-            search("B_Marca",                                                {1, 2}).to(B_Marca).hint(QStringLiteral("Pesquisa Objeto Custo")),
+            dbEdit("DBEdit25",         "CODIGO_MARCA_BEM",            90,    {1, 1}).to(d->DBEdit25),
+            search("B_Marca",                                                {1, 2}).to(d->B_Marca).hint(QStringLiteral("Pesquisa Objeto Custo")),
             dbText("",                 "DESC_MARCA_BEM",                     {1, 3}),
             label ("",                 "Modelo",                             {2, 0}),
-            dbEdit("DBEdit24",         "CODIGO_MODELO_BEM",           90,    {2, 1}).to(DBEdit24),
-            search("SpeedButton4",                                           {2, 2}).to(SpeedButton4),
+            dbEdit("DBEdit24",         "CODIGO_MODELO_BEM",           90,    {2, 1}).to(d->DBEdit24),
+            search("SpeedButton4",                                           {2, 2}).to(d->SpeedButton4),
             dbText("",                 "DESC_MODELO_BEM",                    {2, 3}),
         }, -1),
     });
-    FormBuilder(TabSheet4, new QVBoxLayout(TabSheet4), ds).add({
-        panel ("PnlPatrimonioDepreciacao",                                   boxed()).to(PnlPatrimonioDepreciacao).grid({
-            dbEdit("DBEdit26",         "VALOR_BASE_DEPRECIACAO_BEM",  90,    {0, 1}).to(DBEdit26),
-            dbEdit("DBEdit31",         "TAXA_DEPRECIACAO_BEM",        90,    {1, 1}).to(DBEdit31),
-            dbEdit("DBEdit27",         "VIDA_UTIL_BEM",               90,    {2, 1}).to(DBEdit27),
-            dbEdit("DBEdit32",         "VALOR_DEPRECIACAO_ACUMULADA", 90,    {3, 1}).to(DBEdit32),
-            label ("",                 "Depreciação Acumulada",              {3, 0}).to(lbDepreciacaoAcumulada),
+    FormBuilder(d->TabSheet4, new QVBoxLayout(d->TabSheet4), ds).add({
+        panel ("PnlPatrimonioDepreciacao",                                   boxed()).to(d->PnlPatrimonioDepreciacao).grid({
+            dbEdit("DBEdit26",         "VALOR_BASE_DEPRECIACAO_BEM",  90,    {0, 1}).to(d->DBEdit26),
+            dbEdit("DBEdit31",         "TAXA_DEPRECIACAO_BEM",        90,    {1, 1}).to(d->DBEdit31),
+            dbEdit("DBEdit27",         "VIDA_UTIL_BEM",               90,    {2, 1}).to(d->DBEdit27),
+            dbEdit("DBEdit32",         "VALOR_DEPRECIACAO_ACUMULADA", 90,    {3, 1}).to(d->DBEdit32),
+            label ("",                 "Depreciação Acumulada",              {3, 0}).to(d->lbDepreciacaoAcumulada),
             label ("",                 "Valor Base Depreciação",             {0, 0}),
             label ("",                 "Taxa Depreciação (%)",               {1, 0}),
             label ("",                 "Vida Útil (anos)",                   {2, 0}),
@@ -259,38 +380,38 @@ void PatrimonioItem::MontaLocalizacao()
     using namespace platform::ui;
     using namespace platform::ui::form;
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
-    auto* ll = new QVBoxLayout(TabSheet5);
-    pcLocalizacao = new PageControl(TabSheet5, QStringLiteral("pcLocalizacao"));
-    ll->addWidget(pcLocalizacao);
-    TabSheet8 = pcLocalizacao->addPage(QStringLiteral("TabSheet8"), QStringLiteral("Geral"));
-    TabSheet9 = pcLocalizacao->addPage(QStringLiteral("TabSheet9"), QStringLiteral("Objeto Custo"));
-    FormBuilder(TabSheet8, new QGridLayout(TabSheet8), ds).add({
-        panel ("PnlLocalizacaoObjetoGeral",                                  {0, 0, 1, 4}).to(PnlLocalizacaoObjetoGeral).grid({
+    auto* ll = new QVBoxLayout(d->TabSheet5);
+    d->pcLocalizacao = new PageControl(d->TabSheet5, QStringLiteral("pcLocalizacao"));
+    ll->addWidget(d->pcLocalizacao);
+    d->TabSheet8 = d->pcLocalizacao->addPage(QStringLiteral("TabSheet8"), QStringLiteral("Geral"));
+    d->TabSheet9 = d->pcLocalizacao->addPage(QStringLiteral("TabSheet9"), QStringLiteral("Objeto Custo"));
+    FormBuilder(d->TabSheet8, new QGridLayout(d->TabSheet8), ds).add({
+        panel ("PnlLocalizacaoObjetoGeral",                                  {0, 0, 1, 4}).to(d->PnlLocalizacaoObjetoGeral).grid({
             label ("",                 "Objeto Custo",                       {0, 0}),
-            dbEdit("DBEdit23",         "CODIGO_OBJETO_CUSTO_BEM",     90,    {0, 1}).to(DBEdit23),
-            search("SpeedButton7",                                           {0, 2}).to(SpeedButton7),
+            dbEdit("DBEdit23",         "CODIGO_OBJETO_CUSTO_BEM",     90,    {0, 1}).to(d->DBEdit23),
+            search("SpeedButton7",                                           {0, 2}).to(d->SpeedButton7),
             dbText("",                 "DESC_OBJETO_CUSTO",                  {0, 3}),
         }, -1),
         label ("",                     "Local",                              {1, 0}),
-        dbEdit("DBEdit28",             "ID_LOCAL_BEM",                90,    {1, 1}).to(DBEdit28),
-        search("SpeedButton5",                                               {1, 2}).to(SpeedButton5),
+        dbEdit("DBEdit28",             "ID_LOCAL_BEM",                90,    {1, 1}).to(d->DBEdit28),
+        search("SpeedButton5",                                               {1, 2}).to(d->SpeedButton5),
         dbText("",                     "DESC_LOCAL",                         {1, 3}),
         label ("",                     "Responsável",                        {2, 0}),
-        dbEdit("DBEdit33",             "RESPONSAVEL_BEM",             90,    {2, 1}).to(DBEdit33),
-        search("SpeedButton6",                                               {2, 2}).to(SpeedButton6),
-        dbMemo("DBMemo3",              "OBSERVACAO_LOCAL_BEM",               {3, 0, 1, 4}).to(DBMemo3),
+        dbEdit("DBEdit33",             "RESPONSAVEL_BEM",             90,    {2, 1}).to(d->DBEdit33),
+        search("SpeedButton6",                                               {2, 2}).to(d->SpeedButton6),
+        dbMemo("DBMemo3",              "OBSERVACAO_LOCAL_BEM",               {3, 0, 1, 4}).to(d->DBMemo3),
     });
-    auto* lo = new QVBoxLayout(TabSheet9);
+    auto* lo = new QVBoxLayout(d->TabSheet9);
     auto* barra = new QHBoxLayout;
-    b_AdicionaHistorico = new SpeedButton(TabSheet9, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
-    b_ExcluiHistorico = new SpeedButton(TabSheet9, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
-    barra->addWidget(b_AdicionaHistorico);
-    barra->addWidget(b_ExcluiHistorico);
+    d->b_AdicionaHistorico = new SpeedButton(d->TabSheet9, QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
+    d->b_ExcluiHistorico = new SpeedButton(d->TabSheet9, QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
+    barra->addWidget(d->b_AdicionaHistorico);
+    barra->addWidget(d->b_ExcluiHistorico);
     barra->addStretch();
     lo->addLayout(barra);
-    cxGrid1 = new Grid(TabSheet9, QStringLiteral("cxGrid1"));
-    cxGrid1->setDataSource(&d->DS_Localizacao_Bem);
-    GridColumn* objeto = cxGrid1->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"),
+    d->cxGrid1 = new Grid(d->TabSheet9, QStringLiteral("cxGrid1"));
+    d->cxGrid1->setDataSource(&d->DS_Localizacao_Bem);
+    GridColumn* objeto = d->cxGrid1->addColumn(QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto Custo"),
                                             GridColumn::ButtonEdit);
     objeto->onButtonClick = [this](GridColumn&) {
         if (!F_PesquisaGlobal2)
@@ -310,20 +431,20 @@ void PatrimonioItem::MontaLocalizacao()
             .setValue(BuscaValor(QStringLiteral("KORVA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
                                  QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("ATIVO = 1"), valor.toString()));
     };
-    cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->readOnly = true;
-    GridColumn* qtde = cxGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
+    d->cxGrid1->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"))->readOnly = true;
+    GridColumn* qtde = d->cxGrid1->addColumn(QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade"));
     qtde->footer = {GridSummary::Sum, QStringLiteral("0")};
-    AlinhaValoresDaGrade(*cxGrid1, {QStringLiteral("QUANTIDADE")});
-    lo->addWidget(cxGrid1);
-    PopupMenu4 = MenuJanela(&m_janela, QStringLiteral("PopupMenu4"));
-    cxGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AlinhaValoresDaGrade(*d->cxGrid1, {QStringLiteral("QUANTIDADE")});
+    lo->addWidget(d->cxGrid1);
+    d->PopupMenu4 = MenuJanela(&m_janela, QStringLiteral("PopupMenu4"));
+    d->cxGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     const std::tuple<MenuItem**, const char*, const char*, QKeySequence, SpeedButton*> menu[] = {
-        {&AdicionaLocalizacao1, "AdicionaLocalizacao1", "Adiciona", QKeySequence(Qt::Key_Insert), b_AdicionaHistorico},
-        {&ExcluiLocalizacao1, "ExcluiLocalizacao1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), b_ExcluiHistorico}};
+        {&d->AdicionaLocalizacao1, "AdicionaLocalizacao1", "Adiciona", QKeySequence(Qt::Key_Insert), d->b_AdicionaHistorico},
+        {&d->ExcluiLocalizacao1, "ExcluiLocalizacao1", "Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete), d->b_ExcluiHistorico}};
     for (const auto& [destino, nome, titulo, tecla, botao] : menu) {
-        MenuItem* m = ItemMenu(&m_janela, PopupMenu4, QString::fromLatin1(nome), QString::fromLatin1(titulo), tecla);
+        MenuItem* m = ItemMenu(&m_janela, d->PopupMenu4, QString::fromLatin1(nome), QString::fromLatin1(titulo), tecla);
         m_janela.removeAction(m);
-        cxGrid1->addAction(m);
+        d->cxGrid1->addAction(m);
         m->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         SpeedButton* b = botao;
         QObject::connect(m, &QAction::triggered, b, [b] { b->click(); });
@@ -342,59 +463,59 @@ void PatrimonioItem::MontaComplementoSerieCiap()
     using namespace platform::ui;
     using namespace platform::ui::form;
     db::DataSource* ds = m_janela.Itens().DS_Item_Entrada();
-    FormBuilder(TabSheet6, new QVBoxLayout(TabSheet6), ds).add({
-        dbMemo("DBMemo2",              "COMPLEMENTO_BEM",                    boxed()).to(DBMemo2),
+    FormBuilder(d->TabSheet6, new QVBoxLayout(d->TabSheet6), ds).add({
+        dbMemo("DBMemo2",              "COMPLEMENTO_BEM",                    boxed()).to(d->DBMemo2),
     });
-    FormBuilder(TabSheet7, new QGridLayout(TabSheet7), ds).add({
+    FormBuilder(d->TabSheet7, new QGridLayout(d->TabSheet7), ds).add({
         label ("",                     "Bem Agregado",                       {0, 0}),
-        dbEdit("DBEdit35",             "CODIGO_AGREGADO",             90,    {0, 1}).to(DBEdit35),
-        search("SpeedButton9",                                               {0, 2}).to(SpeedButton9),
+        dbEdit("DBEdit35",             "CODIGO_AGREGADO",             90,    {0, 1}).to(d->DBEdit35),
+        search("SpeedButton9",                                               {0, 2}).to(d->SpeedButton9),
         dbText("",                     "DESC_AGREGADO",                      {0, 3}),
     });
 
-    auto* sl = new QVBoxLayout(TabSheetSerie);
-    dbgSeriePlaca = new Grid(TabSheetSerie, QStringLiteral("dbgSeriePlaca"));
-    dbgSeriePlaca->setDataSource(&d->DS_SeriePlaca);
-    dbgSeriePlaca->addColumn(QStringLiteral("SEQ"), QStringLiteral("Seq"))->readOnly = true;
-    dbgSeriePlaca->addColumn(QStringLiteral("CODIGO_BEM"), QStringLiteral("Código Bem"))->readOnly = true;
-    dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série"));
-    dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_PLACA_REGISTRO"), QStringLiteral("Número Placa (Registro)"));
-    dbgSeriePlaca->columnsChanged();
-    sl->addWidget(dbgSeriePlaca);
+    auto* sl = new QVBoxLayout(d->TabSheetSerie);
+    d->dbgSeriePlaca = new Grid(d->TabSheetSerie, QStringLiteral("dbgSeriePlaca"));
+    d->dbgSeriePlaca->setDataSource(&d->DS_SeriePlaca);
+    d->dbgSeriePlaca->addColumn(QStringLiteral("SEQ"), QStringLiteral("Seq"))->readOnly = true;
+    d->dbgSeriePlaca->addColumn(QStringLiteral("CODIGO_BEM"), QStringLiteral("Código Bem"))->readOnly = true;
+    d->dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_SERIE"), QStringLiteral("Número de Série"));
+    d->dbgSeriePlaca->addColumn(QStringLiteral("NUMERO_PLACA_REGISTRO"), QStringLiteral("Número Placa (Registro)"));
+    d->dbgSeriePlaca->columnsChanged();
+    sl->addWidget(d->dbgSeriePlaca);
 
-    auto* cil = new QVBoxLayout(TabSheetCiap);
-    FormBuilder(TabSheetCiap, cil, ds).add({
-        panel ("PnlPatrimonioCiap",                                          boxed()).to(PnlPatrimonioCiap).grid({
-            dbCheck("cbGerarCIAP",     "Gerar CIAP", "GERAR_CIAP_BEM",       {0, 0}).to(cbGerarCIAP).then([](DBCheckBox& c) {
+    auto* cil = new QVBoxLayout(d->TabSheetCiap);
+    FormBuilder(d->TabSheetCiap, cil, ds).add({
+        panel ("PnlPatrimonioCiap",                                          boxed()).to(d->PnlPatrimonioCiap).grid({
+            dbCheck("cbGerarCIAP",     "Gerar CIAP", "GERAR_CIAP_BEM",       {0, 0}).to(d->cbGerarCIAP).then([](DBCheckBox& c) {
                 c.valueChecked = QStringLiteral("1");
                 c.valueUnchecked = QStringLiteral("0");
             }),
             label  ("",                "Valor ICMS Unitário",                {1, 0}),
-            dbEdit ("DBValorCredito",  "VALOR_BASE_CIAP_BEM",         90,    {1, 1}).to(DBValorCredito),
+            dbEdit ("DBValorCredito",  "VALOR_BASE_CIAP_BEM",         90,    {1, 1}).to(d->DBValorCredito),
             label  ("",                "Nº Parcelas",                        {1, 2}),
             combo  ("cbNumeroParcela",                                0,     {1, 3}).then([this](ComboBox& c) {
-                cbNumeroParcela = &c;
+                d->cbNumeroParcela = &c;
                 c.addItem(QString());
                 for (int n = 1; n <= 48; ++n)
                     c.addItem(QString::number(n));
             }),
             label  ("",                "Valor Parcela",                      {1, 4}),
-            edit   ("edtValorParcela",                                0,     {1, 5}).to(edtValorParcela),
+            edit   ("edtValorParcela",                                0,     {1, 5}).to(d->edtValorParcela),
             label  ("",                "Valor Original CIAP",                {2, 0}),
-            dbEdit ("dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM",90,    {2, 1}).to(dbeValorOriginalCiap),
-            button ("bGerarParcelas",  "Gerar Parcelas",                     {2, 2}).to(bGerarParcelas),
+            dbEdit ("dbeValorOriginalCiap", "VALOR_ORIGINAL_CIAP_BEM",90,    {2, 1}).to(d->dbeValorOriginalCiap),
+            button ("bGerarParcelas",  "Gerar Parcelas",                     {2, 2}).to(d->bGerarParcelas),
         }, -1),
     });
-    cxgCiap = new Grid(TabSheetCiap, QStringLiteral("cxgCiap"));
-    cxgCiap->setDataSource(&d->DS_CiapBem);
-    cxgCiap->addColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"))->readOnly = true;
-    cxgCiap->addColumn(QStringLiteral("ANO"), QStringLiteral("Ano"))->readOnly = true;
-    cxgCiap->addColumn(QStringLiteral("MES"), QStringLiteral("Mês"))->readOnly = true;
-    GridColumn* valor = cxgCiap->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"));
+    d->cxgCiap = new Grid(d->TabSheetCiap, QStringLiteral("cxgCiap"));
+    d->cxgCiap->setDataSource(&d->DS_CiapBem);
+    d->cxgCiap->addColumn(QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela"))->readOnly = true;
+    d->cxgCiap->addColumn(QStringLiteral("ANO"), QStringLiteral("Ano"))->readOnly = true;
+    d->cxgCiap->addColumn(QStringLiteral("MES"), QStringLiteral("Mês"))->readOnly = true;
+    GridColumn* valor = d->cxgCiap->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"));
     valor->displayFormat = QStringLiteral("R$ ,0.000;-R$ ,0.000");
     valor->footer = {GridSummary::Sum, QStringLiteral("R$ ,0.000;-R$ ,0.000")};
-    AlinhaValoresDaGrade(*cxgCiap, {QStringLiteral("NUMERO_PARCELA"), QStringLiteral("ANO"), QStringLiteral("MES")});
-    cil->addWidget(cxgCiap);
+    AlinhaValoresDaGrade(*d->cxgCiap, {QStringLiteral("NUMERO_PARCELA"), QStringLiteral("ANO"), QStringLiteral("MES")});
+    cil->addWidget(d->cxgCiap);
     d->Q_CiapBem.beforeInsert = [](db::Dataset&) { throw db::Abort(); };
     d->Q_CiapBem.beforeDelete = [](db::Dataset&) { throw db::Abort(); };
 }
@@ -407,48 +528,48 @@ void PatrimonioItem::LigaEventos(platform::ui::TabSheet* aba)
     };
     // events
     aba->OnShow = [this] { ui::firewall([&] { TabSheet1Enter(); }); };
-    pcPatrimonio->OnChange = [this] { ui::firewall([&] { pcPatrimonioChange(); }); };
-    DBEdit34->OnEnter = [this] { DBEdit34Enter(); };
-    DBEdit34->OnExit = [this] { DBEdit34Exit(); };
-    DBEdit29->OnExit = [this] { DBEdit29Exit(); };
-    DBEdit22->OnExit = [this] { DBEdit22Exit(); };
-    DBEdit25->OnExit = [this] { DBEdit25Exit(); };
-    DBEdit24->OnExit = [this] { DBEdit24Exit(); };
-    DBEdit23->OnExit = [this] { DBEdit23Exit(); };
-    DBEdit28->OnExit = [this] { DBEdit28Exit(); };
-    DBEdit31->OnExit = [this] { DBEdit31Exit(); };
-    DBEdit35->OnExit = [this] { DBEdit35Exit(); };
-    DBValorCredito->OnEnter = [this] { DBValorCreditoEnter(); };
-    DBValorCredito->OnExit = [this] { DBValorCreditoExit(); };
-    DBEdit29->setSearchButton(SpeedButton8);
-    DBEdit22->setSearchButton(SpeedButton3);
-    DBEdit25->setSearchButton(B_Marca);
-    DBEdit24->setSearchButton(SpeedButton4);
-    DBEdit23->setSearchButton(SpeedButton7);
-    DBEdit28->setSearchButton(SpeedButton5);
-    DBEdit33->setSearchButton(SpeedButton6);
-    DBEdit35->setSearchButton(SpeedButton9);
-    clique(SpeedButton8, &PatrimonioItem::SpeedButton8Click);
-    clique(SpeedButton3, &PatrimonioItem::SpeedButton3Click);
-    clique(B_Marca, &PatrimonioItem::B_MarcaClick);
-    clique(SpeedButton4, &PatrimonioItem::SpeedButton4Click);
-    clique(SpeedButton7, &PatrimonioItem::SpeedButton7Click);
-    clique(SpeedButton5, &PatrimonioItem::SpeedButton5Click);
-    clique(SpeedButton6, &PatrimonioItem::SpeedButton6Click);
-    clique(SpeedButton9, &PatrimonioItem::SpeedButton9Click);
-    clique(b_AdicionaHistorico, &PatrimonioItem::b_AdicionaHistoricoClick);
-    clique(b_ExcluiHistorico, &PatrimonioItem::b_ExcluiHistoricoClick);
-    clique(bGerarParcelas, &PatrimonioItem::bGerarParcelasClick);
+    d->pcPatrimonio->OnChange = [this] { ui::firewall([&] { pcPatrimonioChange(); }); };
+    d->DBEdit34->OnEnter = [this] { DBEdit34Enter(); };
+    d->DBEdit34->OnExit = [this] { DBEdit34Exit(); };
+    d->DBEdit29->OnExit = [this] { DBEdit29Exit(); };
+    d->DBEdit22->OnExit = [this] { DBEdit22Exit(); };
+    d->DBEdit25->OnExit = [this] { DBEdit25Exit(); };
+    d->DBEdit24->OnExit = [this] { DBEdit24Exit(); };
+    d->DBEdit23->OnExit = [this] { DBEdit23Exit(); };
+    d->DBEdit28->OnExit = [this] { DBEdit28Exit(); };
+    d->DBEdit31->OnExit = [this] { DBEdit31Exit(); };
+    d->DBEdit35->OnExit = [this] { DBEdit35Exit(); };
+    d->DBValorCredito->OnEnter = [this] { DBValorCreditoEnter(); };
+    d->DBValorCredito->OnExit = [this] { DBValorCreditoExit(); };
+    d->DBEdit29->setSearchButton(d->SpeedButton8);
+    d->DBEdit22->setSearchButton(d->SpeedButton3);
+    d->DBEdit25->setSearchButton(d->B_Marca);
+    d->DBEdit24->setSearchButton(d->SpeedButton4);
+    d->DBEdit23->setSearchButton(d->SpeedButton7);
+    d->DBEdit28->setSearchButton(d->SpeedButton5);
+    d->DBEdit33->setSearchButton(d->SpeedButton6);
+    d->DBEdit35->setSearchButton(d->SpeedButton9);
+    clique(d->SpeedButton8, &PatrimonioItem::SpeedButton8Click);
+    clique(d->SpeedButton3, &PatrimonioItem::SpeedButton3Click);
+    clique(d->B_Marca, &PatrimonioItem::B_MarcaClick);
+    clique(d->SpeedButton4, &PatrimonioItem::SpeedButton4Click);
+    clique(d->SpeedButton7, &PatrimonioItem::SpeedButton7Click);
+    clique(d->SpeedButton5, &PatrimonioItem::SpeedButton5Click);
+    clique(d->SpeedButton6, &PatrimonioItem::SpeedButton6Click);
+    clique(d->SpeedButton9, &PatrimonioItem::SpeedButton9Click);
+    clique(d->b_AdicionaHistorico, &PatrimonioItem::b_AdicionaHistoricoClick);
+    clique(d->b_ExcluiHistorico, &PatrimonioItem::b_ExcluiHistoricoClick);
+    clique(d->bGerarParcelas, &PatrimonioItem::bGerarParcelasClick);
     // Only the user's click: a row shown or defaulted with the box unticked must not clear
     // (and commit away) the instalments of the item.
-    cbGerarCIAP->OnClick = [this] {
-        if (!d->montando && cbGerarCIAP->isUserClick())
+    d->cbGerarCIAP->OnClick = [this] {
+        if (!d->montando && d->cbGerarCIAP->isUserClick())
             cbGerarCIAPClick();
     };
-    QObject::connect(cbNumeroParcela, &QComboBox::currentIndexChanged, cbNumeroParcela,
+    QObject::connect(d->cbNumeroParcela, &QComboBox::currentIndexChanged, d->cbNumeroParcela,
                      [this] { ui::firewall([&] { cbNumeroParcelaChange(); }); });
     // The user's choice also settles the original value, as leaving the drop-down does.
-    QObject::connect(cbNumeroParcela, &QComboBox::activated, cbNumeroParcela,
+    QObject::connect(d->cbNumeroParcela, &QComboBox::activated, d->cbNumeroParcela,
                      [this] { ui::firewall([&] { cbNumeroParcelaExit(); }); });
 }
 
@@ -458,44 +579,44 @@ void PatrimonioItem::Prepara()
 {
     const QString op = m_janela.vOperacaoControlePatrimonial;
     const bool controle = m_janela.controle_patrimonial == 1;
-    TabSheet7->setTabVisible(controle);
-    TabSheet9->setTabVisible(controle);
+    d->TabSheet7->setTabVisible(controle);
+    d->TabSheet9->setTabVisible(controle);
     if (controle) {
         const bool geraBens = op == u"A" || op == u"T";
-        DBEdit34->setVisible(geraBens);
-        habilita(DBEdit34, platform::db::isBlank(Valor("CODIGO_BEM_INICIAL")));
-        DBEdit29->setVisible(!geraBens);
-        SpeedButton8->setVisible(!geraBens);
+        d->DBEdit34->setVisible(geraBens);
+        habilita(d->DBEdit34, platform::db::isBlank(Valor("CODIGO_BEM_INICIAL")));
+        d->DBEdit29->setVisible(!geraBens);
+        d->SpeedButton8->setVisible(!geraBens);
         if (!geraBens)
-            habilita(DBEdit29, platform::db::isBlank(Valor("CODIGO_BEM")));
-        DBEdit21->setReadOnly(!geraBens);
-        ui::setBackground(DBEdit21, geraBens ? QColor(Qt::white) : QColor(240, 240, 240));
-        PnlPatrimonioGeral->setVisible(geraBens);
-        TabSheet4->setTabVisible(geraBens);
-        PnlPatrimonioDepreciacao->setVisible(geraBens);
+            habilita(d->DBEdit29, platform::db::isBlank(Valor("CODIGO_BEM")));
+        d->DBEdit21->setReadOnly(!geraBens);
+        ui::setBackground(d->DBEdit21, geraBens ? QColor(Qt::white) : QColor(240, 240, 240));
+        d->PnlPatrimonioGeral->setVisible(geraBens);
+        d->TabSheet4->setTabVisible(geraBens);
+        d->PnlPatrimonioDepreciacao->setVisible(geraBens);
         const bool acumulada = op != u"A";
-        DBEdit32->setVisible(acumulada);
-        lbDepreciacaoAcumulada->setVisible(acumulada);
-        TabSheet7->setTabVisible(op == u"A" && Numero("QUANTIDADE_CONVERSAO") == 1);
-        TabSheet9->setTabVisible(geraBens);
-        PnlLocalizacaoObjetoGeral->setVisible(!geraBens);
-        DBEdit23->setEnabled(!geraBens);
-        SpeedButton7->setEnabled(!geraBens);
-        TabSheetSerie->setTabVisible(geraBens);
-        TabSheetCiap->setTabVisible(geraBens);
-        PnlPatrimonioCiap->setVisible(geraBens);
-        pcPatrimonio->setActivePageIndex(0);
+        d->DBEdit32->setVisible(acumulada);
+        d->lbDepreciacaoAcumulada->setVisible(acumulada);
+        d->TabSheet7->setTabVisible(op == u"A" && Numero("QUANTIDADE_CONVERSAO") == 1);
+        d->TabSheet9->setTabVisible(geraBens);
+        d->PnlLocalizacaoObjetoGeral->setVisible(!geraBens);
+        d->DBEdit23->setEnabled(!geraBens);
+        d->SpeedButton7->setEnabled(!geraBens);
+        d->TabSheetSerie->setTabVisible(geraBens);
+        d->TabSheetCiap->setTabVisible(geraBens);
+        d->PnlPatrimonioCiap->setVisible(geraBens);
+        d->pcPatrimonio->setActivePageIndex(0);
         if (geraBens) {
             if (Numero("CALCULAR_DEPRECIACAO") == 1) {
-                TabSheet4->setTabVisible(true);
+                d->TabSheet4->setTabVisible(true);
                 const double taxa = numero(BuscaValor(QStringLiteral("KORVA_FIS.CATEGORIA"), QStringLiteral("TAXA_DEPRECIACAO"),
                                                       QStringLiteral("ID_CATEGORIA"), QString(),
                                                       Valor("ID_CATEGORIA_BEM").toString()));
-                habilita(DBEdit27, taxa == 0);
-                habilita(DBEdit31, taxa == 0);
+                habilita(d->DBEdit27, taxa == 0);
+                habilita(d->DBEdit31, taxa == 0);
             } else {
-                TabSheet4->setTabVisible(false);
-                PnlPatrimonioDepreciacao->setVisible(false);
+                d->TabSheet4->setTabVisible(false);
+                d->PnlPatrimonioDepreciacao->setVisible(false);
             }
             d->montando = true;
             try {
@@ -518,18 +639,18 @@ void PatrimonioItem::Prepara()
     }
     if (item.state() != db::DatasetState::Insert)
         AbreSeriePlaca();
-    if (TabSheet9->tabVisible())
-        pcLocalizacao->setActivePage(TabSheet9);
+    if (d->TabSheet9->tabVisible())
+        d->pcLocalizacao->setActivePage(d->TabSheet9);
     db::Query& loc = d->Q_Localizacao_Bem;
     loc.close();
     loc.params()[0].setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
     loc.open();
     SomaLocalizacao();
     const bool travado = situacao(m_janela) == u"F" || situacao(m_janela) == u"O";
-    b_AdicionaHistorico->setEnabled(!travado);
-    b_ExcluiHistorico->setEnabled(!travado);
-    AdicionaLocalizacao1->setEnabled(!travado);
-    ExcluiLocalizacao1->setEnabled(!travado);
+    d->b_AdicionaHistorico->setEnabled(!travado);
+    d->b_ExcluiHistorico->setEnabled(!travado);
+    d->AdicionaLocalizacao1->setEnabled(!travado);
+    d->ExcluiLocalizacao1->setEnabled(!travado);
 }
 
 bool PatrimonioItem::Fecha()
@@ -537,7 +658,7 @@ bool PatrimonioItem::Fecha()
     if (!validaSomaParcelaCIAPBem())
         return false;
     // The locations of a stored item (a new one has none yet, nor assets to give them to).
-    if (m_janela.component<platform::ui::TabSheet>("TS_Patrimonio")->tabVisible() && TabSheet9->tabVisible() && Item().state() == db::DatasetState::Edit) {
+    if (m_janela.component<platform::ui::TabSheet>("TS_Patrimonio")->tabVisible() && d->TabSheet9->tabVisible() && Item().state() == db::DatasetState::Edit) {
         const QVariant compra = Valor("QUANTIDADE_CONVERSAO");
         if (!db::isNull(compra) && qtde_objeto != numero(compra)
             && ui::dialogs().confirm(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto"
@@ -592,8 +713,8 @@ void PatrimonioItem::SomaLocalizacao()
     qtde_objeto = soma;
     if (soma > 0 && soma > Numero("QUANTIDADE_CONVERSAO")) {
         ui::dialogs().error(QStringLiteral("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! "));
-        if (ui::canFocus(cxGrid1))
-            cxGrid1->setFocus();
+        if (ui::canFocus(d->cxGrid1))
+            d->cxGrid1->setFocus();
     }
 }
 
@@ -612,7 +733,7 @@ void PatrimonioItem::TabSheet1Enter()
 
 void PatrimonioItem::pcPatrimonioChange()
 {
-    if (pcPatrimonio->activePage() != TabSheetSerie)
+    if (d->pcPatrimonio->activePage() != d->TabSheetSerie)
         return;
     AbreSeriePlaca();
     if (m_janela.Q_SeriePlaca().isEmpty() && Editando()) {
@@ -620,7 +741,7 @@ void PatrimonioItem::pcPatrimonioChange()
             return;
         AbreSeriePlaca();
     }
-    dbgSeriePlaca->setReadOnly(situacao(m_janela) == u"F");
+    d->dbgSeriePlaca->setReadOnly(situacao(m_janela) == u"F");
 }
 
 void PatrimonioItem::AbreSeriePlaca()
@@ -642,9 +763,9 @@ void PatrimonioItem::AbreCiap()
     q.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(Valor("SEQUENCIAL_ITEM_ENTRADA"));
     q.open();
     // "Valor" is typed only for a transfer on an invoice not closed.
-    if (ui::GridColumn* c = cxgCiap->column(QStringLiteral("VALOR"))) {
+    if (ui::GridColumn* c = d->cxgCiap->column(QStringLiteral("VALOR"))) {
         c->readOnly = !(m_janela.vOperacaoControlePatrimonial == u"T" && situacao(m_janela) != u"F");
-        cxgCiap->columnsChanged();
+        d->cxgCiap->columnsChanged();
     }
 }
 
@@ -660,15 +781,15 @@ qint64 PatrimonioItem::ProximoCodigoBem()
 
 void PatrimonioItem::DBEdit34Enter()
 {
-    if (DBEdit34->text().trimmed().isEmpty() && Editando()) {
+    if (d->DBEdit34->text().trimmed().isEmpty() && Editando()) {
         Define("CODIGO_BEM_INICIAL", QString::number(ProximoCodigoBem()));
     }
-    m_janela.codBemNew = DBEdit34->text().trimmed();
+    m_janela.codBemNew = d->DBEdit34->text().trimmed();
 }
 
 void PatrimonioItem::DBEdit34Exit()
 {
-    m_janela.codBemNew = DBEdit34->text().trimmed();
+    m_janela.codBemNew = d->DBEdit34->text().trimmed();
     const int usados = db::mainConnection()
                            .scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :1"
                                                   " AND CODIGO_EMPRESA = :2 AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :3"),
@@ -676,8 +797,8 @@ void PatrimonioItem::DBEdit34Exit()
                            .toInt();
     if (usados > 0) {
         ui::dialogs().information(QStringLiteral("O Código do Bem informado já existe! Por favor verifique"));
-        if (ui::canFocus(DBEdit34))
-            DBEdit34->setFocus();
+        if (ui::canFocus(d->DBEdit34))
+            d->DBEdit34->setFocus();
         throw db::Abort();
     }
     if (m_janela.codBemNew != m_janela.codBemOld && Item().state() == db::DatasetState::Edit) {
@@ -733,17 +854,17 @@ void PatrimonioItem::DBEdit22Exit()
     Define("CALCULAR_DEPRECIACAO", calcular);
     st.reset();
     if (numero(calcular) != 1) {
-        TabSheet4->setTabVisible(false);
+        d->TabSheet4->setTabVisible(false);
         return;
     }
-    TabSheet4->setTabVisible(true);
-    PnlPatrimonioDepreciacao->setVisible(true);
+    d->TabSheet4->setTabVisible(true);
+    d->PnlPatrimonioDepreciacao->setVisible(true);
     if (taxa != 0) {
         Define("TAXA_DEPRECIACAO_BEM", taxa);
         Define("VIDA_UTIL_BEM", 100 / taxa);
     }
-    habilita(DBEdit27, taxa == 0);
-    habilita(DBEdit31, taxa == 0);
+    habilita(d->DBEdit27, taxa == 0);
+    habilita(d->DBEdit31, taxa == 0);
 }
 
 void PatrimonioItem::DBEdit31Exit()
@@ -837,8 +958,8 @@ void PatrimonioItem::CompletaMarcaModelo()
 void PatrimonioItem::LiberaCodigoBem()
 {
     const bool livre = platform::db::isBlank(Valor("CODIGO_BEM"));
-    habilita(DBEdit29, livre);
-    SpeedButton8->setEnabled(livre);
+    habilita(d->DBEdit29, livre);
+    d->SpeedButton8->setEnabled(livre);
     if (!platform::db::isBlank(Valor("ID_CATEGORIA_BEM")))
         Define("CALCULAR_DEPRECIACAO", BuscaValor(QStringLiteral("KORVA_FIS.CATEGORIA"), QStringLiteral("CALCULAR_DEPRECIACAO"),
                                                   QStringLiteral("ID_CATEGORIA"), QString(), Valor("ID_CATEGORIA_BEM").toString()));
@@ -893,7 +1014,7 @@ void PatrimonioItem::SpeedButton5Click()
 {
     // With the asset's own cost object open (a return from repair) the places of that cost
     // object; otherwise those of the item's location rows; places of no cost object always.
-    const QString filtro = DBEdit23->isEnabled()
+    const QString filtro = d->DBEdit23->isEnabled()
                                ? QStringLiteral("CODIGO_OBJETO_CUSTO = %1").arg(qlonglong(Numero("CODIGO_OBJETO_CUSTO_BEM")))
                                : QStringLiteral("CODIGO_OBJETO_CUSTO IN (SELECT CODIGO_OBJETO_CUSTO FROM KORVA_FIS.LOCALIZACAO_BEM"
                                                 " WHERE SEQUENCIAL_ITEM_ENTRADA = %1)")
@@ -914,18 +1035,18 @@ void PatrimonioItem::SpeedButton9Click()
 
 void PatrimonioItem::b_AdicionaHistoricoClick()
 {
-    if (!b_AdicionaHistorico->isEnabled())
+    if (!d->b_AdicionaHistorico->isEnabled())
         return;
     if (Editando())
         m_janela.GravaParaSubaba();
-    if (ui::canFocus(cxGrid1))
-        cxGrid1->setFocus();
+    if (ui::canFocus(d->cxGrid1))
+        d->cxGrid1->setFocus();
     d->Q_Localizacao_Bem.append();
 }
 
 void PatrimonioItem::b_ExcluiHistoricoClick()
 {
-    if (!b_ExcluiHistorico->isEnabled())
+    if (!d->b_ExcluiHistorico->isEnabled())
         return;
     if (Editando())
         m_janela.GravaParaSubaba();
@@ -984,8 +1105,8 @@ bool PatrimonioItem::GerarBem()
 {
     if (!OperacaoComBens())
         return true;
-    if (DBEdit21->text().trimmed().isEmpty() && DBEdit22->text().trimmed().isEmpty()
-        && DBEdit25->text().trimmed().isEmpty() && DBEdit24->text().trimmed().isEmpty() && !cbGerarCIAP->isChecked())
+    if (d->DBEdit21->text().trimmed().isEmpty() && d->DBEdit22->text().trimmed().isEmpty()
+        && d->DBEdit25->text().trimmed().isEmpty() && d->DBEdit24->text().trimmed().isEmpty() && !d->cbGerarCIAP->isChecked())
         return true;
     const QVariant item = Valor("SEQUENCIAL_ITEM_ENTRADA");
     try {
@@ -1071,11 +1192,11 @@ void PatrimonioItem::atualizaDadosBemPatrimonio()
 
 // ---------------------------------------------------------------- CIAP
 
-double PatrimonioItem::ValorParcela() const { return numero(edtValorParcela->text()); }
+double PatrimonioItem::ValorParcela() const { return numero(d->edtValorParcela->text()); }
 
 void PatrimonioItem::DefineValorParcela(double valor)
 {
-    edtValorParcela->setText(text::FormatFloat(QStringLiteral("0.000"), valor));
+    d->edtValorParcela->setText(text::FormatFloat(QStringLiteral("0.000"), valor));
 }
 
 void PatrimonioItem::RegrasCaixaCiap(bool montagem)
@@ -1084,24 +1205,24 @@ void PatrimonioItem::RegrasCaixaCiap(bool montagem)
     const bool transferencia = m_janela.vOperacaoControlePatrimonial == u"T";
     const bool marcado = Numero("GERAR_CIAP_BEM") == 1;
     if (marcado && item.isEditing()) {
-        for (QWidget* w : {static_cast<QWidget*>(DBValorCredito), static_cast<QWidget*>(dbeValorOriginalCiap),
-                           static_cast<QWidget*>(bGerarParcelas)})
+        for (QWidget* w : {static_cast<QWidget*>(d->DBValorCredito), static_cast<QWidget*>(d->dbeValorOriginalCiap),
+                           static_cast<QWidget*>(d->bGerarParcelas)})
             w->setVisible(true);
-        cxgCiap->setEnabled(true);
-        cbNumeroParcela->setVisible(transferencia);
-        edtValorParcela->setVisible(transferencia);
-        dbeValorOriginalCiap->setVisible(transferencia);
+        d->cxgCiap->setEnabled(true);
+        d->cbNumeroParcela->setVisible(transferencia);
+        d->edtValorParcela->setVisible(transferencia);
+        d->dbeValorOriginalCiap->setVisible(transferencia);
         if (!transferencia)
             Define("NUMERO_PARCELA_CIAP_BEM", 48);
         else
             Define("NUMERO_PARCELA_CIAP_BEM", QVariant());
         const int n = int(Numero("NUMERO_PARCELA_CIAP_BEM"));
-        cbNumeroParcela->setCurrentIndex(n >= 1 && n <= 48 ? n : 0);
+        d->cbNumeroParcela->setCurrentIndex(n >= 1 && n <= 48 ? n : 0);
         AbreCiap();
     } else {
-        for (QWidget* w : {static_cast<QWidget*>(DBValorCredito), static_cast<QWidget*>(dbeValorOriginalCiap),
-                           static_cast<QWidget*>(bGerarParcelas), static_cast<QWidget*>(cbNumeroParcela),
-                           static_cast<QWidget*>(edtValorParcela)})
+        for (QWidget* w : {static_cast<QWidget*>(d->DBValorCredito), static_cast<QWidget*>(d->dbeValorOriginalCiap),
+                           static_cast<QWidget*>(d->bGerarParcelas), static_cast<QWidget*>(d->cbNumeroParcela),
+                           static_cast<QWidget*>(d->edtValorParcela)})
             w->setVisible(false);
         DefineValorParcela(0);
         if (!montagem && LimpezaCiapArmada && item.isEditing()) {
@@ -1115,7 +1236,7 @@ void PatrimonioItem::RegrasCaixaCiap(bool montagem)
             excluirCiapItem(Numero("SEQUENCIAL_ITEM_ENTRADA"));
         }
         d->Q_CiapBem.close();
-        cxgCiap->setEnabled(false);
+        d->cxgCiap->setEnabled(false);
     }
     // Opening a stored item leaves its values as they are.
     if (item.isEditing() && !(montagem && item.state() == db::DatasetState::Edit))
@@ -1148,7 +1269,7 @@ void PatrimonioItem::DBValorCreditoExit()
 
 void PatrimonioItem::cbNumeroParcelaChange()
 {
-    const int n = cbNumeroParcela->currentIndex();
+    const int n = d->cbNumeroParcela->currentIndex();
     if (Editando() && n > 0)
         Define("NUMERO_PARCELA_CIAP_BEM", n);
     DefineValorParcela(n > 0 ? Numero("VALOR_BASE_CIAP_BEM") / n : 0);
@@ -1159,11 +1280,11 @@ void PatrimonioItem::cbNumeroParcelaExit()
     if (!Editando())
         return;
     if (Numero("NUMERO_PARCELA_CIAP_BEM") != 48) {
-        habilita(dbeValorOriginalCiap, true);
+        habilita(d->dbeValorOriginalCiap, true);
         if (Numero("VALOR_ORIGINAL_CIAP_BEM") == Numero("VALOR_BASE_CIAP_BEM"))
             Define("VALOR_ORIGINAL_CIAP_BEM", 0);
     } else {
-        habilita(dbeValorOriginalCiap, false);
+        habilita(d->dbeValorOriginalCiap, false);
         Define("VALOR_ORIGINAL_CIAP_BEM", Valor("VALOR_BASE_CIAP_BEM"));
     }
 }
@@ -1172,7 +1293,7 @@ void PatrimonioItem::bGerarParcelasClick()
 {
     if (!OperacaoComBens())
         return;
-    if (cbNumeroParcela->currentIndex() <= 0 && Numero("NUMERO_PARCELA_CIAP_BEM") <= 0) {
+    if (d->cbNumeroParcela->currentIndex() <= 0 && Numero("NUMERO_PARCELA_CIAP_BEM") <= 0) {
         ui::dialogs().error(QStringLiteral("O número de parcelas do CIAP deve ser informado. Por favor verifique!"));
         throw db::Abort();
     }
@@ -1183,7 +1304,7 @@ void PatrimonioItem::bGerarParcelasClick()
     if (!gravarItemSemEventos())
         throw db::Abort();
     double parcela = ValorParcela();
-    if (parcela == 0 || edtValorParcela->isHidden())
+    if (parcela == 0 || d->edtValorParcela->isHidden())
         parcela = Numero("VALOR_BASE_CIAP_BEM") / Numero("NUMERO_PARCELA_CIAP_BEM");
     db::mainConnection().execute(QStringLiteral("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA("
                                      ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA); END;"),

@@ -10,6 +10,7 @@
 // stored before it had any). Asset codes are numbered per company; they are checked and
 // taken inside the save's transaction, which holds the database's write lock, so two users
 // never get the same code.
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -113,60 +114,15 @@ public:
     // The next free asset code of the item's company.
     qint64 ProximoCodigoBem();
 
-    platform::ui::PageControl* pcPatrimonio = nullptr;
-    platform::ui::TabSheet* TabSheet2 = nullptr;       // "Geral"
-    platform::ui::TabSheet* TabSheet4 = nullptr;       // "Depreciação"
-    platform::ui::TabSheet* TabSheet5 = nullptr;       // "Localização"
-    platform::ui::TabSheet* TabSheet6 = nullptr;       // "Complemento"
-    platform::ui::TabSheet* TabSheet7 = nullptr;       // "Agregado"
-    platform::ui::TabSheet* TabSheetSerie = nullptr;   // "Série e Placa (Registro)"
-    platform::ui::TabSheet* TabSheetCiap = nullptr;    // "CIAP"
-    platform::ui::PageControl* pcLocalizacao = nullptr;
-    platform::ui::TabSheet* TabSheet8 = nullptr;       // "Geral"
-    platform::ui::TabSheet* TabSheet9 = nullptr;       // "Objeto Custo"
-    platform::ui::DBEdit* DBEdit34 = nullptr;          // first asset code
-    platform::ui::DBEdit* DBEdit29 = nullptr;          // asset received back
-    platform::ui::SpeedButton* SpeedButton8 = nullptr;
-    platform::ui::DBEdit* DBEdit21 = nullptr;          // description
-    platform::ui::Panel* PnlPatrimonioGeral = nullptr;
-    platform::ui::DBEdit* DBEdit22 = nullptr;          // category
-    platform::ui::SpeedButton* SpeedButton3 = nullptr;
-    platform::ui::DBEdit* DBEdit25 = nullptr;          // brand
-    platform::ui::SpeedButton* B_Marca = nullptr;
-    platform::ui::DBEdit* DBEdit24 = nullptr;          // model
-    platform::ui::SpeedButton* SpeedButton4 = nullptr;
-    platform::ui::Panel* PnlPatrimonioDepreciacao = nullptr;
-    platform::ui::DBEdit* DBEdit26 = nullptr;          // depreciation base
-    platform::ui::DBEdit* DBEdit31 = nullptr;          // rate
-    platform::ui::DBEdit* DBEdit27 = nullptr;          // useful life
-    platform::ui::DBEdit* DBEdit32 = nullptr;          // accumulated depreciation
-    platform::ui::Label* lbDepreciacaoAcumulada = nullptr;
-    platform::ui::Panel* PnlLocalizacaoObjetoGeral = nullptr;
-    platform::ui::DBEdit* DBEdit23 = nullptr;          // cost object
-    platform::ui::SpeedButton* SpeedButton7 = nullptr;
-    platform::ui::DBEdit* DBEdit28 = nullptr;          // place
-    platform::ui::SpeedButton* SpeedButton5 = nullptr;
-    platform::ui::DBEdit* DBEdit33 = nullptr;          // person responsible
-    platform::ui::SpeedButton* SpeedButton6 = nullptr;
-    platform::ui::DBMemo* DBMemo3 = nullptr;           // place notes
-    platform::ui::DBMemo* DBMemo2 = nullptr;           // complement
-    platform::ui::DBEdit* DBEdit35 = nullptr;          // aggregated asset
-    platform::ui::SpeedButton* SpeedButton9 = nullptr;
-    platform::ui::Grid* cxGrid1 = nullptr;             // locations
-    platform::ui::SpeedButton* b_AdicionaHistorico = nullptr;
-    platform::ui::SpeedButton* b_ExcluiHistorico = nullptr;
-    // The locations grid's menu: "Adiciona" (Insert) and "Exclui" (Ctrl+Del), open with the buttons.
-    QMenu* PopupMenu4 = nullptr;
-    platform::ui::MenuItem *AdicionaLocalizacao1 = nullptr, *ExcluiLocalizacao1 = nullptr;
-    platform::ui::Grid* dbgSeriePlaca = nullptr;
-    platform::ui::Panel* PnlPatrimonioCiap = nullptr;
-    platform::ui::DBCheckBox* cbGerarCIAP = nullptr;
-    platform::ui::DBEdit* DBValorCredito = nullptr;
-    QComboBox* cbNumeroParcela = nullptr;
-    platform::ui::Edit* edtValorParcela = nullptr;
-    platform::ui::DBEdit* dbeValorOriginalCiap = nullptr;
-    platform::ui::Button* bGerarParcelas = nullptr;
-    platform::ui::Grid* cxgCiap = nullptr;
+
+    // A control of this object by its name (the item editor and the tests reach them so),
+    // nullptr for a name it has not.
+    QObject* objetoControle(const QString& nome) const;
+    template <class T>
+    T* controle(const char* nome) const
+    {
+        return dynamic_cast<T*>(objetoControle(QString::fromLatin1(nome)));
+    }
 
 private:
     void MontaControles();

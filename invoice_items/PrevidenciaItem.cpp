@@ -3,6 +3,7 @@
 // korva_mat.pkg_item_entrada.calcular_impostos_previdencia), the release of each retention and
 // the totals.
 #include "invoice_items/TributacaoItem.h"
+#include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
@@ -50,22 +51,22 @@ void TributacaoItem::chkPossuiContribuicaoClick()
         return;
     if (w.Situacao() == u"F")
         return;
-    const bool marcada = chkPossuiContribuicao->isChecked();
+    const bool marcada = d->chkPossuiContribuicao->isChecked();
     poe("PREV_POSSUI_CONTRIBUICAO", marcada ? 1 : 0);
     HabilitaPrevidencia(marcada);
     if (marcada && num("PREV_BASE_CALCULO") == 0)
         poe("PREV_BASE_CALCULO", num("VALOR_MERCADORIA") + num("DESPESAS_ACESSORIAS")
-                                     - (cbNaoConsideraDesconto->isChecked() ? 0 : num("DESCONTO_NOTA")));
-    chkLiberaRetencaoPrincipal->setEnabled(marcada);
-    chkLiberaRetencaoAdicional->setEnabled(marcada);
+                                     - (d->cbNaoConsideraDesconto->isChecked() ? 0 : num("DESCONTO_NOTA")));
+    d->chkLiberaRetencaoPrincipal->setEnabled(marcada);
+    d->chkLiberaRetencaoAdicional->setEnabled(marcada);
 }
 
 void TributacaoItem::HabilitaPrevidencia(bool Habilita)
 {
     previdenciaHabilitada = Habilita;   // the buttons and links act only while it is set
     std::vector<QWidget*> controles;
-    for (QWidget* pai : {static_cast<QWidget*>(pnlPrevClient), static_cast<QWidget*>(pnlTotalPrev),
-                         static_cast<QWidget*>(tbPrincipal), static_cast<QWidget*>(tbAdicional)})
+    for (QWidget* pai : {static_cast<QWidget*>(d->pnlPrevClient), static_cast<QWidget*>(d->pnlTotalPrev),
+                         static_cast<QWidget*>(d->tbPrincipal), static_cast<QWidget*>(d->tbAdicional)})
         for (QWidget* c : pai->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             controles.push_back(c);
     for (QWidget* c : controles) {
@@ -80,8 +81,8 @@ void TributacaoItem::HabilitaPrevidencia(bool Habilita)
     }
     // the amounts not withheld and the totals are computed, never typed (opening the window's
     // areas for editing made them writable)
-    for (ui::DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
-                          edtTotalGeralPrevidencia})
+    for (ui::DBEdit* e : {d->edtPrincipalRetido, d->edtPrincipalTotal, d->edtValorProcessoAdicional, d->edtAdicionalTotal,
+                          d->edtTotalGeralPrevidencia})
         e->setReadOnly(true);
 }
 
@@ -102,9 +103,9 @@ void TributacaoItem::CalculaRetencaoPrevidencia()
     sp.execProc();
     if (!editando())
         return;
-    if (!chkLiberaRetencaoPrincipal->isChecked())
+    if (!d->chkLiberaRetencaoPrincipal->isChecked())
         poe("PREV_RETENCAO_PRINCIPAL", sp.paramByName(QStringLiteral("p_valor_principal")).asFloat());
-    if (!chkLiberaRetencaoAdicional->isChecked())
+    if (!d->chkLiberaRetencaoAdicional->isChecked())
         poe("PREV_RETENCAO_ADICIONAL", sp.paramByName(QStringLiteral("p_valor_adicional")).asFloat());
     TotalizaRetencaoPrevidencia();
 }
@@ -123,7 +124,7 @@ void TributacaoItem::TotalizaRetencaoPrevidencia()
 
 void TributacaoItem::btnTipoImpostoClick()
 {
-    if (!previdenciaHabilitada || !btnTipoImposto->isEnabled() || !F_PesquisaGlobal2)
+    if (!previdenciaHabilitada || !d->btnTipoImposto->isEnabled() || !F_PesquisaGlobal2)
         return;
     const QVariant codigo =
         F_PesquisaGlobal2->Open(QStringLiteral("SELECT \"Código\", \"Nome\" FROM (%1) ORDER BY 1")
@@ -146,7 +147,7 @@ void TributacaoItem::edtTipoImpostoExit()
         poeValor("DESCRICAO_TIPO_IMPOSTO", QVariant());
         ui::dialogs().warning(QStringLiteral("Código tipo imposto informado não foi encontrado.\r"
                                              " Verifique o cadastro de Tipo Imposto!"));
-        ui::focusControl(edtTipoImposto);
+        ui::focusControl(d->edtTipoImposto);
         return;
     }
     const QVariant descricao = st->value(1);
@@ -172,7 +173,7 @@ void TributacaoItem::edtTipoImpostoExit()
 
 void TributacaoItem::btnTipoServicoClick()
 {
-    if (!previdenciaHabilitada || !btnTipoServico->isEnabled() || !F_PesquisaGlobal2)
+    if (!previdenciaHabilitada || !d->btnTipoServico->isEnabled() || !F_PesquisaGlobal2)
         return;
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT CODIGO \"Código\", DESCRICAO \"Descrição\" FROM KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"
@@ -187,19 +188,19 @@ void TributacaoItem::edtTipoServicoExit()
         poeValor("DESCRICAO_TIPO_SERVICO", QVariant());
         return;
     }
-    const QVariant d = BuscaValor(QStringLiteral("KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"), QStringLiteral("DESCRICAO"),
+    const QVariant descricao = BuscaValor(QStringLiteral("KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS"), QStringLiteral("DESCRICAO"),
                                   QStringLiteral("CODIGO"), QString(), num("CODIGO_TIPO_SERVICO"));
-    poeValor("DESCRICAO_TIPO_SERVICO", d);
-    if (db::isNull(d)) {
+    poeValor("DESCRICAO_TIPO_SERVICO", descricao);
+    if (db::isNull(descricao)) {
         ui::dialogs().warning(QStringLiteral("Código tipo serviço informado não foi encontrado."));
-        ui::focusControl(edtTipoServico);
+        ui::focusControl(d->edtTipoServico);
     }
 }
 
 void TributacaoItem::tbPrevidenciaShow()
 {
     const bool diversas = num("PERMITIR_ALIQUOTAS_DIVERSAS") != 0;
-    for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos}) {
+    for (ui::DBEdit* e : {d->edtPrincipalAliq, d->edtAliq15Anos, d->edtAliq20Anos, d->edtAliq25Anos}) {
         e->setReadOnly(!diversas);
         ui::setBackground(e, diversas ? QColor(Qt::white) : corBotao);
     }
@@ -207,10 +208,10 @@ void TributacaoItem::tbPrevidenciaShow()
 
 void TributacaoItem::chkLiberaRetencaoClick(ui::CheckBox* Caixa)
 {
-    ui::DBEdit* e = Caixa == chkLiberaRetencaoPrincipal ? edtPrincipalRetApurada : edtAdicionalApurada;
+    ui::DBEdit* e = Caixa == d->chkLiberaRetencaoPrincipal ? d->edtPrincipalRetApurada : d->edtAdicionalApurada;
     const bool marcada = Caixa->isChecked();
     if (editando())
-        poe(Caixa == chkLiberaRetencaoPrincipal ? "LIBERA_RETENCAO_PRINCIPAL" : "LIBERA_RETENCAO_ADICIONAL",
+        poe(Caixa == d->chkLiberaRetencaoPrincipal ? "LIBERA_RETENCAO_PRINCIPAL" : "LIBERA_RETENCAO_ADICIONAL",
             marcada ? 1 : 0);
     e->setEnabled(marcada);
     e->setReadOnly(!marcada);

@@ -1,6 +1,7 @@
 // The interstate rate difference of an item: the group "Diferencial de Alíquota" of the tab
 // "ICMS" with the box "DIF (+)", and the tab "DIFAL" with its button "Calcular".
 #include "invoice_items/TributacaoItem.h"
+#include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -147,7 +148,7 @@ void TributacaoItem::CalculaDiferencialAliquota()
     double valor = 0, base = 0;
     CalculaBaseValorDifAliquota(forma, valor, base, num("VALOR_MERCADORIA"), num("DIFERENCIAL_ALIQUOTA"),
                                 num("ALIQUOTA_ESTADO_ORIGEM"), num("ALIQUOTA_ICMS_INTERNO"),
-                                CKLIBERABASEDIF->isChecked() ? 1 : 0, num("BASE_DIFERENCIAL_ALIQUOTA"));
+                                d->CKLIBERABASEDIF->isChecked() ? 1 : 0, num("BASE_DIFERENCIAL_ALIQUOTA"));
     poe("VALOR_DIFERENCIAL_ALIQUOTA", valor);
     poe("BASE_DIFERENCIAL_ALIQUOTA", base);
 }
@@ -186,14 +187,14 @@ void TributacaoItem::CKLIBERABASEDIFClick()
 {
     if (!editando())
         return;
-    poe("LIBERA_BASE_DIF_ALIQUOTA", CKLIBERABASEDIF->isChecked() ? 1 : 0);
-    if (CKLIBERABASEDIF->isChecked() && ui::canFocus(DBEditBASEDIFERENCIAL)) {
-        DBEditBASEDIFERENCIAL->setReadOnly(false);
-    } else if (ui::canFocus(DBEditBASEDIFERENCIAL)) {
+    poe("LIBERA_BASE_DIF_ALIQUOTA", d->CKLIBERABASEDIF->isChecked() ? 1 : 0);
+    if (d->CKLIBERABASEDIF->isChecked() && ui::canFocus(d->DBEditBASEDIFERENCIAL)) {
+        d->DBEditBASEDIFERENCIAL->setReadOnly(false);
+    } else if (ui::canFocus(d->DBEditBASEDIFERENCIAL)) {
         CalculaDiferencialAliquota();
-        DBEditBASEDIFERENCIAL->setReadOnly(true);
+        d->DBEditBASEDIFERENCIAL->setReadOnly(true);
     }
-    ::HabilitaCampoLiberado(DBEditBASEDIFERENCIAL, CKLIBERABASEDIF);
+    ::HabilitaCampoLiberado(d->DBEditBASEDIFERENCIAL, d->CKLIBERABASEDIF);
 }
 
 void TributacaoItem::cbxDifAliquotaClick()
@@ -236,8 +237,8 @@ void TributacaoItem::CalculaDifal()
                                     num("DIFAL_PERCENTUAL_POBREZA"), base0, val0);
         } catch (const db::Error& e) {
             ui::dialogs().warning(e.message());
-            if (ui::canFocus(edtDifaAliquotaUFDestino))
-                ui::focusControl(edtDifaAliquotaUFDestino);
+            if (ui::canFocus(d->edtDifaAliquotaUFDestino))
+                ui::focusControl(d->edtDifaAliquotaUFDestino);
             return;
         }
         poe("DIFAL_BASE_ICMS_DESTINO", r.baseDestino);
@@ -251,8 +252,8 @@ void TributacaoItem::CalculaDifal()
         poe(c, 0);
     if (!(D > 0)) {
         ui::dialogs().warning(QStringLiteral("A Alíquota UF Término não foi informada.\rPor Favor Verifique!"));
-        if (ui::canFocus(edtDifaAliquotaUFDestino))
-            ui::focusControl(edtDifaAliquotaUFDestino);
+        if (ui::canFocus(d->edtDifaAliquotaUFDestino))
+            ui::focusControl(d->edtDifaAliquotaUFDestino);
     }
 }
 

@@ -2,6 +2,7 @@
 // relief, stated ICMS, book observations), the stock-cost credit boxes, the discount box,
 // and the tabs "ICMS ST" and "IPI".
 #include "invoice_items/TributacaoItem.h"
+#include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -229,9 +230,9 @@ void TributacaoItem::DBEdit20Exit()
                                                   QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
                                                   QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
     if (w.Situacao() == u"F") {
-        dbCheckImprimeObsLivros->setEnabled(false);
+        d->dbCheckImprimeObsLivros->setEnabled(false);
     } else {
-        dbCheckImprimeObsLivros->setEnabled(!vHabilitaCheck);
+        d->dbCheckImprimeObsLivros->setEnabled(!vHabilitaCheck);
         if (mudou) {
             const int tipoAnterior = anterior.trimmed().isEmpty()
                                          ? -1
@@ -240,11 +241,11 @@ void TributacaoItem::DBEdit20Exit()
                                                               QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(),
                                                               anterior));
             if (tipoAnterior == -1)
-                HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+                HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
             else if (tipoAnterior != 1 && w.V_CodigoTipoTributacao == 1)
-                dbCheckImprimeObsLivros->setChecked(!vHabilitaCheck);
+                d->dbCheckImprimeObsLivros->setChecked(!vHabilitaCheck);
             else if (tipoAnterior == 1 && w.V_CodigoTipoTributacao != 1)
-                HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+                HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
         }
     }
     if (mudou)
@@ -329,7 +330,7 @@ void TributacaoItem::edtIcmsDiferidoExit()
 
 void TributacaoItem::Edt_AliquotaDesoneracaoExit()
 {
-    aliq_Desoneracao_New = valorEdit(Edt_AliquotaDesoneracao);
+    aliq_Desoneracao_New = valorEdit(d->Edt_AliquotaDesoneracao);
     if (aliq_Desoneracao_New != aliq_Desoneracao_Old)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao"));
     AtualizaSituacao f;
@@ -347,11 +348,11 @@ void TributacaoItem::Edt_ValorIcmsDestacadoNfeExit()
 void TributacaoItem::HabilitaDesoneracao()
 {
     const bool regime = inteiro(categoria("POSSUI_REGIME_ESPECIAL")) == 1;
-    Edt_AliquotaDesoneracao->setEnabled(regime);
-    ui::setBackground(Edt_AliquotaDesoneracao, regime ? QColor(Qt::white) : QColor(240, 240, 240));
+    d->Edt_AliquotaDesoneracao->setEnabled(regime);
+    ui::setBackground(d->Edt_AliquotaDesoneracao, regime ? QColor(Qt::white) : QColor(240, 240, 240));
     const bool valor = w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->isChecked();
-    Edt_ValorDesoneracao->setEnabled(valor);
-    ui::setBackground(Edt_ValorDesoneracao, valor ? QColor(Qt::white) : QColor(240, 240, 240));
+    d->Edt_ValorDesoneracao->setEnabled(valor);
+    ui::setBackground(d->Edt_ValorDesoneracao, valor ? QColor(Qt::white) : QColor(240, 240, 240));
     w.component<platform::ui::DBCheckBox>("chkLiberadaValorDesoneracao")->setEnabled(regime);
     if (!regime && editando()) {
         poe("VALOR_DESONERACAO", 0);
@@ -365,12 +366,12 @@ void TributacaoItem::HabilitaDesoneracao()
 
 void TributacaoItem::HabilitaObservacaoLivros(bool Habilita)
 {
-    for (ui::DBEdit* e : {DBEditCSTOBS, DBEditObsAliq, DBEditObsAliqRed, DBEditObsBase, DBEditObsValor})
+    for (ui::DBEdit* e : {d->DBEditCSTOBS, d->DBEditObsAliq, d->DBEditObsAliqRed, d->DBEditObsBase, d->DBEditObsValor})
         habilita(e, Habilita);
-    b_cst_obsicms->setEnabled(Habilita);
+    d->b_cst_obsicms->setEnabled(Habilita);
     if (Habilita)
         return;
-    DBText20ObsCst->clear();
+    d->DBText20ObsCst->clear();
     if (editando()) {
         for (const char* c : {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
                               "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS"})
@@ -392,9 +393,9 @@ void TributacaoItem::DBEditCSTOBSExit()
 
 void TributacaoItem::b_cst_obsicmsClick()
 {
-    if (!b_cst_obsicms->isEnabled() || !F_PesquisaGlobal2)
+    if (!d->b_cst_obsicms->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(DBEditCSTOBS);
+    ui::focusControl(d->DBEditCSTOBS);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
@@ -416,7 +417,7 @@ void TributacaoItem::cbNaoConsideraDescontoClick()
     for (ui::DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("chkLiberadaBaseICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoICMS"), w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"),
                               w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoISS")})
         ReiniciaLiberacao(b);
-    poe("NAO_CONSIDERA_DESCONTO", cbNaoConsideraDesconto->isChecked() ? 1 : 0);
+    poe("NAO_CONSIDERA_DESCONTO", d->cbNaoConsideraDesconto->isChecked() ? 1 : 0);
     AtualizaSituacao f;
     f.pergunta = f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi = true;
     f.atualiza_base_pis_cofins = f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins = true;
@@ -443,7 +444,7 @@ void TributacaoItem::PageControl4Change()
                            : pagina == w.component<platform::ui::TabSheet>("TSICMSST")    ? w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST")
                            : pagina == w.component<platform::ui::TabSheet>("TSIPI")       ? w.component<platform::ui::DBEdit>("DBEdit38")
                            : pagina == w.component<platform::ui::TabSheet>("TSPISCOFINS") ? w.component<platform::ui::DBEdit>("DBEdit51")
-                           : pagina == w.component<platform::ui::TabSheet>("TSISS")       ? DBEdit58
+                           : pagina == w.component<platform::ui::TabSheet>("TSISS")       ? d->DBEdit58
                                                      : nullptr;
     if (primeiro && w.isVisible() && ui::canFocus(primeiro))
         ui::focusControl(primeiro);
@@ -494,7 +495,7 @@ void TributacaoItem::DBEdit38Exit()
     const bool mudou = w.sitTribIPINew != w.sitTribIPIOld;
     if (mudou)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
-    if (!::ValidaSituacaoIPI(w.sitTribIPINew, false, w.component<platform::ui::DBEdit>("DBEdit5"), DBEdit48, w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")) && !pais5860()) {
+    if (!::ValidaSituacaoIPI(w.sitTribIPINew, false, w.component<platform::ui::DBEdit>("DBEdit5"), d->DBEdit48, w.component<platform::ui::DBCheckBox>("chkLiberadoIPI")) && !pais5860()) {
         w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSIPI"));
         ui::focusControl(w.component<platform::ui::DBEdit>("DBEdit38"));
         return;
@@ -522,7 +523,7 @@ void TributacaoItem::DBEdit5Exit()
 
 void TributacaoItem::DBEdit47Exit()
 {
-    base_ipi_New = valorEdit(DBEdit47);
+    base_ipi_New = valorEdit(d->DBEdit47);
     if (base_ipi_New != base_ipi_old)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoIPI"));
     AtualizaSituacao f;

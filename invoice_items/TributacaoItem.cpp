@@ -3,6 +3,7 @@
 // TributacaoIcms.cpp (CFOP, ICMS, ICMS ST, IPI), TributacaoPisCofins.cpp (PIS/COFINS, ISS,
 // IVA), TributacaoDifal.cpp (interstate difference) and PrevidenciaItem.cpp (withholding).
 #include "invoice_items/TributacaoItem.h"
+#include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/ItensNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -94,7 +95,7 @@ Situacoes LeSituacoes(const QString& icms, const QString& ipi, const QString& pi
 
 } // namespace
 
-TributacaoItem::TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : w(janela)
+TributacaoItem::TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : w(janela), d(std::make_unique<Private>())
 {
     m_formatos = std::make_unique<db::Query>();
     m_formatos->sql().add(QStringLiteral("SELECT /*PRG #1757*/ CAST(NULL AS NUMBER) CODIGO, ' ' DESCRICAO FROM DUAL"
@@ -106,6 +107,107 @@ TributacaoItem::TributacaoItem(TF_Nota_Entrada_Detalhe_Item_Novo& janela) : w(ja
 }
 
 TributacaoItem::~TributacaoItem() = default;
+
+QObject* TributacaoItem::objetoControle(const QString& nome) const
+{
+    struct Controle {
+        const char* nome;
+        QObject* (*de)(const Private&);
+    };
+    static const Controle controles[] = {
+        {"DBTextSituacaoIcms", [](const Private& p) -> QObject* { return p.DBTextSituacaoIcms; }},
+        {"Edt_AliquotaDesoneracao", [](const Private& p) -> QObject* { return p.Edt_AliquotaDesoneracao; }},
+        {"Edt_ValorDesoneracao", [](const Private& p) -> QObject* { return p.Edt_ValorDesoneracao; }},
+        {"cbNaoConsideraDesconto", [](const Private& p) -> QObject* { return p.cbNaoConsideraDesconto; }},
+        {"GPObsIcms", [](const Private& p) -> QObject* { return p.GPObsIcms; }},
+        {"dbCheckImprimeObsLivros", [](const Private& p) -> QObject* { return p.dbCheckImprimeObsLivros; }},
+        {"DBEditCSTOBS", [](const Private& p) -> QObject* { return p.DBEditCSTOBS; }},
+        {"b_cst_obsicms", [](const Private& p) -> QObject* { return p.b_cst_obsicms; }},
+        {"DBText20ObsCst", [](const Private& p) -> QObject* { return p.DBText20ObsCst; }},
+        {"DBEditObsAliq", [](const Private& p) -> QObject* { return p.DBEditObsAliq; }},
+        {"DBEditObsAliqRed", [](const Private& p) -> QObject* { return p.DBEditObsAliqRed; }},
+        {"DBEditObsBase", [](const Private& p) -> QObject* { return p.DBEditObsBase; }},
+        {"DBEditObsValor", [](const Private& p) -> QObject* { return p.DBEditObsValor; }},
+        {"GroupBox5", [](const Private& p) -> QObject* { return p.GroupBox5; }},
+        {"DBEditBASEDIFERENCIAL", [](const Private& p) -> QObject* { return p.DBEditBASEDIFERENCIAL; }},
+        {"CKLIBERABASEDIF", [](const Private& p) -> QObject* { return p.CKLIBERABASEDIF; }},
+        {"Edt_ValorDiferencialAliquota", [](const Private& p) -> QObject* { return p.Edt_ValorDiferencialAliquota; }},
+        {"GBAproveitamentoCreditoICMSST", [](const Private& p) -> QObject* { return p.GBAproveitamentoCreditoICMSST; }},
+        {"GBSemAproveitamentoCreditoICMSST", [](const Private& p) -> QObject* { return p.GBSemAproveitamentoCreditoICMSST; }},
+        {"DbEdtBaseCalculoAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtBaseCalculoAproveitamentoICMSST; }},
+        {"DbEdtValorAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtValorAproveitamentoICMSST; }},
+        {"DbEdtBaseCalculoSAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtBaseCalculoSAproveitamentoICMSST; }},
+        {"DbEdtAliquotaSAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtAliquotaSAproveitamentoICMSST; }},
+        {"DbEdtAliquotaRedSAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtAliquotaRedSAproveitamentoICMSST; }},
+        {"DbEdtValorSAproveitamentoICMSST", [](const Private& p) -> QObject* { return p.DbEdtValorSAproveitamentoICMSST; }},
+        {"DBText13", [](const Private& p) -> QObject* { return p.DBText13; }},
+        {"DBEdit47", [](const Private& p) -> QObject* { return p.DBEdit47; }},
+        {"DBEdit48", [](const Private& p) -> QObject* { return p.DBEdit48; }},
+        {"DBText14", [](const Private& p) -> QObject* { return p.DBText14; }},
+        {"DBText15", [](const Private& p) -> QObject* { return p.DBText15; }},
+        {"DBText16", [](const Private& p) -> QObject* { return p.DBText16; }},
+        {"DBEdit52", [](const Private& p) -> QObject* { return p.DBEdit52; }},
+        {"Edt_BaseCalculoCofins", [](const Private& p) -> QObject* { return p.Edt_BaseCalculoCofins; }},
+        {"DBEdit56", [](const Private& p) -> QObject* { return p.DBEdit56; }},
+        {"DBEdit57", [](const Private& p) -> QObject* { return p.DBEdit57; }},
+        {"DBEdit58", [](const Private& p) -> QObject* { return p.DBEdit58; }},
+        {"DBEdit59", [](const Private& p) -> QObject* { return p.DBEdit59; }},
+        {"DBEdit60", [](const Private& p) -> QObject* { return p.DBEdit60; }},
+        {"DBEditRubro", [](const Private& p) -> QObject* { return p.DBEditRubro; }},
+        {"B_Rubro", [](const Private& p) -> QObject* { return p.B_Rubro; }},
+        {"DBText20", [](const Private& p) -> QObject* { return p.DBText20; }},
+        {"DBEditAliquotaIVA", [](const Private& p) -> QObject* { return p.DBEditAliquotaIVA; }},
+        {"DBEditBaseIVA", [](const Private& p) -> QObject* { return p.DBEditBaseIVA; }},
+        {"DBEditImpostoIVA", [](const Private& p) -> QObject* { return p.DBEditImpostoIVA; }},
+        {"DBEditInciso", [](const Private& p) -> QObject* { return p.DBEditInciso; }},
+        {"DBEditCasilla", [](const Private& p) -> QObject* { return p.DBEditCasilla; }},
+        {"edtDifaBaseCalcUFTermino", [](const Private& p) -> QObject* { return p.edtDifaBaseCalcUFTermino; }},
+        {"edtDifaAliquotaUFDestino", [](const Private& p) -> QObject* { return p.edtDifaAliquotaUFDestino; }},
+        {"edtAliquotaReducaoUfDest", [](const Private& p) -> QObject* { return p.edtAliquotaReducaoUfDest; }},
+        {"edtDifaPercentualPartilha", [](const Private& p) -> QObject* { return p.edtDifaPercentualPartilha; }},
+        {"edtDifaAliquotaInterEstadual", [](const Private& p) -> QObject* { return p.edtDifaAliquotaInterEstadual; }},
+        {"edtDifaValorICMSInicio", [](const Private& p) -> QObject* { return p.edtDifaValorICMSInicio; }},
+        {"edtDifaValorICMSDestino", [](const Private& p) -> QObject* { return p.edtDifaValorICMSDestino; }},
+        {"edtDifaPercentualPobreza", [](const Private& p) -> QObject* { return p.edtDifaPercentualPobreza; }},
+        {"edtDifaValorCombatePobreza", [](const Private& p) -> QObject* { return p.edtDifaValorCombatePobreza; }},
+        {"btnCalculoDifal", [](const Private& p) -> QObject* { return p.btnCalculoDifal; }},
+        {"pnlPrevClient", [](const Private& p) -> QObject* { return p.pnlPrevClient; }},
+        {"pnlTotalPrev", [](const Private& p) -> QObject* { return p.pnlTotalPrev; }},
+        {"pgcPrevidencia", [](const Private& p) -> QObject* { return p.pgcPrevidencia; }},
+        {"tbPrincipal", [](const Private& p) -> QObject* { return p.tbPrincipal; }},
+        {"tbAdicional", [](const Private& p) -> QObject* { return p.tbAdicional; }},
+        {"chkPossuiContribuicao", [](const Private& p) -> QObject* { return p.chkPossuiContribuicao; }},
+        {"edtTipoImposto", [](const Private& p) -> QObject* { return p.edtTipoImposto; }},
+        {"edtTipoServico", [](const Private& p) -> QObject* { return p.edtTipoServico; }},
+        {"btnTipoImposto", [](const Private& p) -> QObject* { return p.btnTipoImposto; }},
+        {"btnTipoServico", [](const Private& p) -> QObject* { return p.btnTipoServico; }},
+        {"txtTipoImposto", [](const Private& p) -> QObject* { return p.txtTipoImposto; }},
+        {"txtTipoServico", [](const Private& p) -> QObject* { return p.txtTipoServico; }},
+        {"edtPrevBaseCalculo", [](const Private& p) -> QObject* { return p.edtPrevBaseCalculo; }},
+        {"edtPrincipalAliq", [](const Private& p) -> QObject* { return p.edtPrincipalAliq; }},
+        {"edtPrincipalRetApurada", [](const Private& p) -> QObject* { return p.edtPrincipalRetApurada; }},
+        {"edtPrincipalSub", [](const Private& p) -> QObject* { return p.edtPrincipalSub; }},
+        {"edtPrincipalRetido", [](const Private& p) -> QObject* { return p.edtPrincipalRetido; }},
+        {"edtPrincipalTotal", [](const Private& p) -> QObject* { return p.edtPrincipalTotal; }},
+        {"edt15Anos", [](const Private& p) -> QObject* { return p.edt15Anos; }},
+        {"edt20anos", [](const Private& p) -> QObject* { return p.edt20anos; }},
+        {"edt25Anos", [](const Private& p) -> QObject* { return p.edt25Anos; }},
+        {"edtAliq15Anos", [](const Private& p) -> QObject* { return p.edtAliq15Anos; }},
+        {"edtAliq20Anos", [](const Private& p) -> QObject* { return p.edtAliq20Anos; }},
+        {"edtAliq25Anos", [](const Private& p) -> QObject* { return p.edtAliq25Anos; }},
+        {"edtAdicionalApurada", [](const Private& p) -> QObject* { return p.edtAdicionalApurada; }},
+        {"edtValorProcessoAdicional", [](const Private& p) -> QObject* { return p.edtValorProcessoAdicional; }},
+        {"edtAdicionalTotal", [](const Private& p) -> QObject* { return p.edtAdicionalTotal; }},
+        {"edtTotalGeralPrevidencia", [](const Private& p) -> QObject* { return p.edtTotalGeralPrevidencia; }},
+        {"chkLiberaRetencaoPrincipal", [](const Private& p) -> QObject* { return p.chkLiberaRetencaoPrincipal; }},
+        {"chkLiberaRetencaoAdicional", [](const Private& p) -> QObject* { return p.chkLiberaRetencaoAdicional; }},
+        {"lblPrevProcessoPrincipal", [](const Private& p) -> QObject* { return p.lblPrevProcessoPrincipal; }},
+        {"lblPrevProcessoAdicional", [](const Private& p) -> QObject* { return p.lblPrevProcessoAdicional; }},
+    };
+    for (const Controle& c : controles)
+        if (nome == QLatin1String(c.nome)) return c.de(*d);
+    return nullptr;
+}
 
 db::Query& TributacaoItem::Q_FormatoICMSSTRetido() { return *m_formatos; }
 
@@ -249,37 +351,37 @@ void TributacaoItem::MontaPaginasIcms()
     TabSheet* icms = w.component<TabSheet>("TSICMS");
     FormBuilder(icms, grade(icms), ds).add({
         //     name                             caption / field                    width  row col span
-        dbText("DBTextSituacaoIcms",            "DESCRICAO_SITUACAO_TRIBUTARIA",          {5, 0, 1, 3}).to(DBTextSituacaoIcms),
+        dbText("DBTextSituacaoIcms",            "DESCRICAO_SITUACAO_TRIBUTARIA",          {5, 0, 1, 3}).to(d->DBTextSituacaoIcms),
         label ("",                              "Alíq. Desoneração",                      {6, 0}),
-        dbEdit("Edt_AliquotaDesoneracao",       "ALIQUOTA_DESONERACAO",             80,   {7, 0}).to(Edt_AliquotaDesoneracao),
+        dbEdit("Edt_AliquotaDesoneracao",       "ALIQUOTA_DESONERACAO",             80,   {7, 0}).to(d->Edt_AliquotaDesoneracao),
         label ("",                              "Valor Desoneração",                      {6, 1}),
-        dbEdit("Edt_ValorDesoneracao",          "VALOR_DESONERACAO",                80,   {7, 1}).to(Edt_ValorDesoneracao),
-        groupBox("GroupBox5",                   "Diferencial de Alíquota",                {6, 2, 2, 4}).to(GroupBox5).grid({
+        dbEdit("Edt_ValorDesoneracao",          "VALOR_DESONERACAO",                80,   {7, 1}).to(d->Edt_ValorDesoneracao),
+        groupBox("GroupBox5",                   "Diferencial de Alíquota",                {6, 2, 2, 4}).to(d->GroupBox5).grid({
             label  ("",                         "Base Cálculo",                           {0, 0}),
-            dbEdit ("DBEditBASEDIFERENCIAL",    "BASE_DIFERENCIAL_ALIQUOTA",        80,   {1, 0}).to(DBEditBASEDIFERENCIAL),
-            dbCheck("CKLIBERABASEDIF",          "",  "LIBERA_BASE_DIF_ALIQUOTA",          {1, 1}).to(CKLIBERABASEDIF).then(umOuZero)
+            dbEdit ("DBEditBASEDIFERENCIAL",    "BASE_DIFERENCIAL_ALIQUOTA",        80,   {1, 0}).to(d->DBEditBASEDIFERENCIAL),
+            dbCheck("CKLIBERABASEDIF",          "",  "LIBERA_BASE_DIF_ALIQUOTA",          {1, 1}).to(d->CKLIBERABASEDIF).then(umOuZero)
                 .hint(QStringLiteral("Alterar o valor da base de cálculo diferencial aliquota")),
             label  ("",                         "Valor Dif. Alíquota",                    {0, 2}),
-            dbEdit ("Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA",   80,   {1, 2}).to(Edt_ValorDiferencialAliquota)
+            dbEdit ("Edt_ValorDiferencialAliquota", "VALOR_DIFERENCIAL_ALIQUOTA",   80,   {1, 2}).to(d->Edt_ValorDiferencialAliquota)
                 .disabled(),
         }, -1),
-        groupBox("GPObsIcms",                   "CST Nota",                               {8, 0, 2, 6}).to(GPObsIcms).grid({
-            dbCheck("dbCheckImprimeObsLivros",  "Imprime na OBS. dos Livros", "IMPRIME_OBS_LIVROS", {0, 0, 1, 2}).to(dbCheckImprimeObsLivros)
+        groupBox("GPObsIcms",                   "CST Nota",                               {8, 0, 2, 6}).to(d->GPObsIcms).grid({
+            dbCheck("dbCheckImprimeObsLivros",  "Imprime na OBS. dos Livros", "IMPRIME_OBS_LIVROS", {0, 0, 1, 2}).to(d->dbCheckImprimeObsLivros)
                 .then(umOuZero).disabled(),
             label  ("",                         "CST",                                    {1, 0}),
             cells(Arrange::Row, {2, 0}, {
-                dbEdit("DBEditCSTOBS",          "IMPRIME_OBS_CST_ICMS_NOTA",        80,   boxed()).to(DBEditCSTOBS).disabled(),
-                search("b_cst_obsicms",                                                   boxed()).to(b_cst_obsicms).disabled(),
+                dbEdit("DBEditCSTOBS",          "IMPRIME_OBS_CST_ICMS_NOTA",        80,   boxed()).to(d->DBEditCSTOBS).disabled(),
+                search("b_cst_obsicms",                                                   boxed()).to(d->b_cst_obsicms).disabled(),
             }),
-            dbText ("DBText20ObsCst",           "DESC_CST_OBS_ICMS",                      {2, 1}).to(DBText20ObsCst),
+            dbText ("DBText20ObsCst",           "DESC_CST_OBS_ICMS",                      {2, 1}).to(d->DBText20ObsCst),
             label  ("",                         "Alíquota",                               {1, 2}),
-            dbEdit ("DBEditObsAliq",            "IMPRIME_OBS_ALIQUOTA_ICMS",        80,   {2, 2}).to(DBEditObsAliq).disabled(),
+            dbEdit ("DBEditObsAliq",            "IMPRIME_OBS_ALIQUOTA_ICMS",        80,   {2, 2}).to(d->DBEditObsAliq).disabled(),
             label  ("",                         "Alíq. Redução",                          {1, 3}),
-            dbEdit ("DBEditObsAliqRed",         "IMPRIME_OBS_ALIQUOTA_REDUCAO",     80,   {2, 3}).to(DBEditObsAliqRed).disabled(),
+            dbEdit ("DBEditObsAliqRed",         "IMPRIME_OBS_ALIQUOTA_REDUCAO",     80,   {2, 3}).to(d->DBEditObsAliqRed).disabled(),
             label  ("",                         "Base Cálculo",                           {1, 4}),
-            dbEdit ("DBEditObsBase",            "IMPRIME_OBS_BASE_CALCULO_ICMS",    80,   {2, 4}).to(DBEditObsBase).disabled(),
+            dbEdit ("DBEditObsBase",            "IMPRIME_OBS_BASE_CALCULO_ICMS",    80,   {2, 4}).to(d->DBEditObsBase).disabled(),
             label  ("",                         "Valor ICMS",                             {1, 5}),
-            dbEdit ("DBEditObsValor",           "IMPRIME_OBS_VALOR_ICMS",           80,   {2, 5}).to(DBEditObsValor).disabled(),
+            dbEdit ("DBEditObsValor",           "IMPRIME_OBS_VALOR_ICMS",           80,   {2, 5}).to(d->DBEditObsValor).disabled(),
         }, -1),
     });
     w.component<DBCheckBox>("chkLiberadaBaseICMS")->setToolTip(QStringLiteral("Alterar o valor da base de cálculo"));
@@ -290,28 +392,28 @@ void TributacaoItem::MontaPaginasIcms()
     GroupBox* cfop = w.component<GroupBox>("GroupBox1");
     FormBuilder(cfop, cfop->layout(), ds).add({
         dbCheck("cbNaoConsideraDesconto", "Não Considerar Desconto nos Impostos", "NAO_CONSIDERA_DESCONTO", boxed())
-            .to(cbNaoConsideraDesconto).then(umOuZero).unplaced(),
+            .to(d->cbNaoConsideraDesconto).then(umOuZero).unplaced(),
     });
-    static_cast<QBoxLayout*>(cfop->layout())->insertWidget(1, cbNaoConsideraDesconto);
+    static_cast<QBoxLayout*>(cfop->layout())->insertWidget(1, d->cbNaoConsideraDesconto);
 
     // ---- ICMS ST: credited and retained groups
     TabSheet* st = w.component<TabSheet>("TSICMSST");
     FormBuilder(st, grade(st), ds).add({
-        groupBox("GBAproveitamentoCreditoICMSST", "Aproveitamento de Crédito",            {2, 0, 1, 3}).to(GBAproveitamentoCreditoICMSST).grid({
+        groupBox("GBAproveitamentoCreditoICMSST", "Aproveitamento de Crédito",            {2, 0, 1, 3}).to(d->GBAproveitamentoCreditoICMSST).grid({
             label ("",                          "Base Cálculo",                           {0, 0}),
-            dbEdit("DbEdtBaseCalculoAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST",  80,   {1, 0}).to(DbEdtBaseCalculoAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtBaseCalculoAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST",  80,   {1, 0}).to(d->DbEdtBaseCalculoAproveitamentoICMSST).disabled(),
             label ("",                          "Valor",                                  {0, 1}),
-            dbEdit("DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST",               80,   {1, 1}).to(DbEdtValorAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST",               80,   {1, 1}).to(d->DbEdtValorAproveitamentoICMSST).disabled(),
         }, -1),
-        groupBox("GBSemAproveitamentoCreditoICMSST", "Sem Aproveitamento de Crédito",     {3, 0, 1, 4}).to(GBSemAproveitamentoCreditoICMSST).grid({
+        groupBox("GBSemAproveitamentoCreditoICMSST", "Sem Aproveitamento de Crédito",     {3, 0, 1, 4}).to(d->GBSemAproveitamentoCreditoICMSST).grid({
             label ("",                          "Base Cálculo",                           {0, 0}),
-            dbEdit("DbEdtBaseCalculoSAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST_RETIDO", 80, {1, 0}).to(DbEdtBaseCalculoSAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtBaseCalculoSAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST_RETIDO", 80, {1, 0}).to(d->DbEdtBaseCalculoSAproveitamentoICMSST).disabled(),
             label ("",                          "Alíquota",                               {0, 1}),
-            dbEdit("DbEdtAliquotaSAproveitamentoICMSST", "ALIQUOTA_ICMS_ST_RETIDO", 80,   {1, 1}).to(DbEdtAliquotaSAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtAliquotaSAproveitamentoICMSST", "ALIQUOTA_ICMS_ST_RETIDO", 80,   {1, 1}).to(d->DbEdtAliquotaSAproveitamentoICMSST).disabled(),
             label ("",                          "Alíquota Redução",                       {0, 2}),
-            dbEdit("DbEdtAliquotaRedSAproveitamentoICMSST", "ALIQUOTA_RED_ICMS_ST_RETIDO", 80, {1, 2}).to(DbEdtAliquotaRedSAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtAliquotaRedSAproveitamentoICMSST", "ALIQUOTA_RED_ICMS_ST_RETIDO", 80, {1, 2}).to(d->DbEdtAliquotaRedSAproveitamentoICMSST).disabled(),
             label ("",                          "Valor",                                  {0, 3}),
-            dbEdit("DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO",       80,   {1, 3}).to(DbEdtValorSAproveitamentoICMSST).disabled(),
+            dbEdit("DbEdtValorSAproveitamentoICMSST", "VALOR_ICMS_ST_RETIDO",       80,   {1, 3}).to(d->DbEdtValorSAproveitamentoICMSST).disabled(),
         }, -1),
     });
     auto* formato = w.component<DBLookupComboBox>("DBLCBFormatoICMSST");
@@ -332,28 +434,28 @@ void TributacaoItem::MontaPaginasImpostos()
     const auto grade = gradeDaPaginaTributacao;
     TabSheet* ipi = w.component<TabSheet>("TSIPI");
     FormBuilder(ipi, grade(ipi), ds).add({
-        dbText("DBText13",                      "DESCRICAO_SITUACAO_IPI",                 {2, 0, 1, 3}).to(DBText13),
+        dbText("DBText13",                      "DESCRICAO_SITUACAO_IPI",                 {2, 0, 1, 3}).to(d->DBText13),
         label ("",                              "Base Cálculo",                           {3, 0}),
-        dbEdit("DBEdit47",                      "BASE_CALCULO_IPI",                 80,   {4, 0}).to(DBEdit47),
+        dbEdit("DBEdit47",                      "BASE_CALCULO_IPI",                 80,   {4, 0}).to(d->DBEdit47),
         label ("",                              "Valor Imposto",                          {3, 1}),
-        dbEdit("DBEdit48",                      "VALOR_IPI_NFE",                    80,   {4, 1}).to(DBEdit48),
+        dbEdit("DBEdit48",                      "VALOR_IPI_NFE",                    80,   {4, 1}).to(d->DBEdit48),
     });
     w.component<DBCheckBox>("chkLiberadoIPI")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
 
     // ---- PIS/COFINS
     TabSheet* pis = w.component<TabSheet>("TSPISCOFINS");
     FormBuilder(pis, grade(pis), ds).add({
-        dbText("DBText14",                      "DESCRICAO_BASE_CREDITO",                 {4, 0, 1, 2}).to(DBText14),
-        dbText("DBText15",                      "DESCRICAO_TIPO_CREDITO",                 {5, 0, 1, 2}).to(DBText15),
-        dbText("DBText16",                      "DESCRICAO_SITUACAO_PIS_COFINS",          {6, 0, 1, 3}).to(DBText16),
+        dbText("DBText14",                      "DESCRICAO_BASE_CREDITO",                 {4, 0, 1, 2}).to(d->DBText14),
+        dbText("DBText15",                      "DESCRICAO_TIPO_CREDITO",                 {5, 0, 1, 2}).to(d->DBText15),
+        dbText("DBText16",                      "DESCRICAO_SITUACAO_PIS_COFINS",          {6, 0, 1, 3}).to(d->DBText16),
         label ("",                              "Base PIS",                               {7, 0}),
-        dbEdit("DBEdit52",                      "BASE_CALCULO_PIS",                 80,   {8, 0}).to(DBEdit52),
+        dbEdit("DBEdit52",                      "BASE_CALCULO_PIS",                 80,   {8, 0}).to(d->DBEdit52),
         label ("",                              "Base COFINS",                            {7, 1}),
-        dbEdit("Edt_BaseCalculoCofins",         "BASE_CALCULO_COFINS",              80,   {8, 1}).to(Edt_BaseCalculoCofins),
+        dbEdit("Edt_BaseCalculoCofins",         "BASE_CALCULO_COFINS",              80,   {8, 1}).to(d->Edt_BaseCalculoCofins),
         label ("",                              "Valor PIS",                              {7, 3}),
-        dbEdit("DBEdit56",                      "VALOR_PIS_NFE",                    80,   {8, 3}).to(DBEdit56),
+        dbEdit("DBEdit56",                      "VALOR_PIS_NFE",                    80,   {8, 3}).to(d->DBEdit56),
         label ("",                              "Valor COFINS",                           {7, 4}),
-        dbEdit("DBEdit57",                      "VALOR_COFINS_NFE",                 80,   {8, 4}).to(DBEdit57),
+        dbEdit("DBEdit57",                      "VALOR_COFINS_NFE",                 80,   {8, 4}).to(d->DBEdit57),
     });
     w.component<DBCheckBox>("chkLiberadoPIS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
     w.component<DBCheckBox>("chkLiberadoCOFINS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
@@ -362,11 +464,11 @@ void TributacaoItem::MontaPaginasImpostos()
     TabSheet* iss = w.component<TabSheet>("TSISS");
     FormBuilder(iss, grade(iss), ds).add({
         label ("",                              "Base Cálculo",                           {1, 0}),
-        dbEdit("DBEdit58",                      "BASE_CALCULO_ISS",                 80,   {2, 0}).to(DBEdit58),
+        dbEdit("DBEdit58",                      "BASE_CALCULO_ISS",                 80,   {2, 0}).to(d->DBEdit58),
         label ("",                              "Alíquota",                               {1, 1}),
-        dbEdit("DBEdit59",                      "ALIQUOTA_ISS",                     80,   {2, 1}).to(DBEdit59),
+        dbEdit("DBEdit59",                      "ALIQUOTA_ISS",                     80,   {2, 1}).to(d->DBEdit59),
         label ("",                              "Valor Imposto",                          {1, 2}),
-        dbEdit("DBEdit60",                      "VALOR_ISS",                        80,   {2, 2}).to(DBEdit60),
+        dbEdit("DBEdit60",                      "VALOR_ISS",                        80,   {2, 2}).to(d->DBEdit60),
     });
     w.component<DBCheckBox>("chkLiberadoISS")->setToolTip(QStringLiteral("Alterar o valor do imposto"));
 
@@ -375,44 +477,44 @@ void TributacaoItem::MontaPaginasImpostos()
     FormBuilder(iva, grade(iva), ds).add({
         label ("",                              "Rubro",                                  {0, 0}),
         cells(Arrange::Row, {1, 0}, {
-            dbEdit("DBEditRubro",               "CODIGO_SITUACAO_TRIBUTARIA",       80,   boxed()).to(DBEditRubro),
-            search("B_Rubro",                                                             boxed()).to(B_Rubro),
+            dbEdit("DBEditRubro",               "CODIGO_SITUACAO_TRIBUTARIA",       80,   boxed()).to(d->DBEditRubro),
+            search("B_Rubro",                                                             boxed()).to(d->B_Rubro),
         }),
-        dbText("DBText20",                      "DESCRICAO_SITUACAO_TRIBUTARIA",          {1, 1, 1, 3}).to(DBText20),
+        dbText("DBText20",                      "DESCRICAO_SITUACAO_TRIBUTARIA",          {1, 1, 1, 3}).to(d->DBText20),
         label ("",                              "Alíquota",                               {2, 0}),
-        dbEdit("DBEditAliquotaIVA",             "ICMS",                             80,   {3, 0}).to(DBEditAliquotaIVA),
+        dbEdit("DBEditAliquotaIVA",             "ICMS",                             80,   {3, 0}).to(d->DBEditAliquotaIVA),
         label ("",                              "Base Cálculo",                           {2, 1}),
-        dbEdit("DBEditBaseIVA",                 "BASE_CALCULO_ICMS",                80,   {3, 1}).to(DBEditBaseIVA),
+        dbEdit("DBEditBaseIVA",                 "BASE_CALCULO_ICMS",                80,   {3, 1}).to(d->DBEditBaseIVA),
         label ("",                              "Valor Imposto",                          {2, 2}),
-        dbEdit("DBEditImpostoIVA",              "VALOR_ICMS_NFE",                   80,   {3, 2}).to(DBEditImpostoIVA),
+        dbEdit("DBEditImpostoIVA",              "VALOR_ICMS_NFE",                   80,   {3, 2}).to(d->DBEditImpostoIVA),
         label ("",                              "Inciso",                                 {4, 0}),
-        dbEdit("DBEditInciso",                  "IVA_INCISO",                       80,   {5, 0}).to(DBEditInciso),
+        dbEdit("DBEditInciso",                  "IVA_INCISO",                       80,   {5, 0}).to(d->DBEditInciso),
         label ("",                              "Casilla",                                {4, 1}),
-        dbEdit("DBEditCasilla",                 "IVA_CAIXA",                        80,   {5, 1}).to(DBEditCasilla),
+        dbEdit("DBEditCasilla",                 "IVA_CAIXA",                        80,   {5, 1}).to(d->DBEditCasilla),
     });
 
     // ---- DIFAL
     TabSheet* difal = w.component<TabSheet>("tbDifal");
     FormBuilder(difal, grade(difal), ds).add({
         label ("",                              "Base Calc. UF Término",                  {0, 0}),
-        dbEdit("edtDifaBaseCalcUFTermino",      "DIFAL_BASE_ICMS_DESTINO",          80,   {1, 0}).to(edtDifaBaseCalcUFTermino),
+        dbEdit("edtDifaBaseCalcUFTermino",      "DIFAL_BASE_ICMS_DESTINO",          80,   {1, 0}).to(d->edtDifaBaseCalcUFTermino),
         label ("",                              "Alíquota UF Término",                    {0, 1}),
-        dbEdit("edtDifaAliquotaUFDestino",      "DIFAL_ALIQUOTA_ICMS_DESTINO",      80,   {1, 1}).to(edtDifaAliquotaUFDestino),
+        dbEdit("edtDifaAliquotaUFDestino",      "DIFAL_ALIQUOTA_ICMS_DESTINO",      80,   {1, 1}).to(d->edtDifaAliquotaUFDestino),
         label ("",                              "Alíq. Redução UF Término",               {0, 2}),
-        dbEdit("edtAliquotaReducaoUfDest",      "DIFAL_ALIQUOTA_REDUCAO_DESTINO",   80,   {1, 2}).to(edtAliquotaReducaoUfDest),
+        dbEdit("edtAliquotaReducaoUfDest",      "DIFAL_ALIQUOTA_REDUCAO_DESTINO",   80,   {1, 2}).to(d->edtAliquotaReducaoUfDest),
         label ("",                              "Percentual Partilha",                    {0, 3}),
-        dbEdit("edtDifaPercentualPartilha",     "DIFAL_PERCENTUAL_PARTILHA",        80,   {1, 3}).to(edtDifaPercentualPartilha),
+        dbEdit("edtDifaPercentualPartilha",     "DIFAL_PERCENTUAL_PARTILHA",        80,   {1, 3}).to(d->edtDifaPercentualPartilha),
         label ("",                              "Alíquota InterEstadual",                 {0, 4}),
-        dbEdit("edtDifaAliquotaInterEstadual",  "DIFAL_ALIQUOTA_INTERESTADUAL",     80,   {1, 4}).to(edtDifaAliquotaInterEstadual),
+        dbEdit("edtDifaAliquotaInterEstadual",  "DIFAL_ALIQUOTA_INTERESTADUAL",     80,   {1, 4}).to(d->edtDifaAliquotaInterEstadual),
         label ("",                              "Valor ICMS Início",                      {2, 0}),
-        dbEdit("edtDifaValorICMSInicio",        "DIFAL_VALOR_ICMS_INICIO",          80,   {3, 0}).to(edtDifaValorICMSInicio),
+        dbEdit("edtDifaValorICMSInicio",        "DIFAL_VALOR_ICMS_INICIO",          80,   {3, 0}).to(d->edtDifaValorICMSInicio),
         label ("",                              "Valor ICMS Término",                     {2, 1}),
-        dbEdit("edtDifaValorICMSDestino",       "DIFAL_VALOR_ICMS_DESTINO",         80,   {3, 1}).to(edtDifaValorICMSDestino),
+        dbEdit("edtDifaValorICMSDestino",       "DIFAL_VALOR_ICMS_DESTINO",         80,   {3, 1}).to(d->edtDifaValorICMSDestino),
         label ("",                              "% Combate Pobreza",                      {2, 2}),
-        dbEdit("edtDifaPercentualPobreza",      "DIFAL_PERCENTUAL_POBREZA",         80,   {3, 2}).to(edtDifaPercentualPobreza),
+        dbEdit("edtDifaPercentualPobreza",      "DIFAL_PERCENTUAL_POBREZA",         80,   {3, 2}).to(d->edtDifaPercentualPobreza),
         label ("",                              "Valor Combate Pobreza",                  {2, 3}),
-        dbEdit("edtDifaValorCombatePobreza",    "DIFAL_VALOR_COMBATE_POBREZA",      80,   {3, 3}).to(edtDifaValorCombatePobreza),
-        button("btnCalculoDifal",               "Calcular",                               {3, 4}).to(btnCalculoDifal),
+        dbEdit("edtDifaValorCombatePobreza",    "DIFAL_VALOR_COMBATE_POBREZA",      80,   {3, 3}).to(d->edtDifaValorCombatePobreza),
+        button("btnCalculoDifal",               "Calcular",                               {3, 4}).to(d->btnCalculoDifal),
     });
 
 }
@@ -430,87 +532,87 @@ void TributacaoItem::MontaPaginaPrevidencia()
     const auto gradeNova = [ds](QWidget* t) { return FormBuilder(t, new QGridLayout(t), ds); };
     TabSheet* prev = w.component<TabSheet>("TSPrevidencia");
     FormBuilder(prev, grade(prev), ds).add({
-        panel("pnlPrevClient",                                                            {0, 0, 1, 10}).to(pnlPrevClient).grid({
+        panel("pnlPrevClient",                                                            {0, 0, 1, 10}).to(d->pnlPrevClient).grid({
             dbCheck("chkPossuiContribuicao",    "Possui Retenção da Contribuição Previdenciária", "PREV_POSSUI_CONTRIBUICAO", {0, 0, 1, 4})
-                .to(chkPossuiContribuicao).then(umOuZero),
+                .to(d->chkPossuiContribuicao).then(umOuZero),
             label  ("",                         "Tipo Imposto",                           {1, 0}),
             cells(Arrange::Row, {2, 0}, {
-                dbEdit("edtTipoImposto",        "CODIGO_TIPO_IMPOSTO",              80,   boxed()).to(edtTipoImposto),
-                search("btnTipoImposto",                                                  boxed()).to(btnTipoImposto),
+                dbEdit("edtTipoImposto",        "CODIGO_TIPO_IMPOSTO",              80,   boxed()).to(d->edtTipoImposto),
+                search("btnTipoImposto",                                                  boxed()).to(d->btnTipoImposto),
             }),
-            dbText ("txtTipoImposto",           "DESCRICAO_TIPO_IMPOSTO",                 {2, 1, 1, 2}).to(txtTipoImposto),
+            dbText ("txtTipoImposto",           "DESCRICAO_TIPO_IMPOSTO",                 {2, 1, 1, 2}).to(d->txtTipoImposto),
             label  ("",                         "Tipo Serviço",                           {1, 3}),
             cells(Arrange::Row, {2, 3}, {
-                dbEdit("edtTipoServico",        "CODIGO_TIPO_SERVICO",              80,   boxed()).to(edtTipoServico),
-                search("btnTipoServico",                                                  boxed()).to(btnTipoServico),
+                dbEdit("edtTipoServico",        "CODIGO_TIPO_SERVICO",              80,   boxed()).to(d->edtTipoServico),
+                search("btnTipoServico",                                                  boxed()).to(d->btnTipoServico),
             }),
-            dbText ("txtTipoServico",           "DESCRICAO_TIPO_SERVICO",                 {2, 4, 1, 2}).to(txtTipoServico),
+            dbText ("txtTipoServico",           "DESCRICAO_TIPO_SERVICO",                 {2, 4, 1, 2}).to(d->txtTipoServico),
         }),
-        control<PageControl>("pgcPrevidencia",                                            {1, 0, 1, 10}).to(pgcPrevidencia),
+        control<PageControl>("pgcPrevidencia",                                            {1, 0, 1, 10}).to(d->pgcPrevidencia),
     });
-    tbPrincipal = pgcPrevidencia->addPage(QStringLiteral("tbPrincipal"), QStringLiteral("Retenção Principal"));
-    tbAdicional = pgcPrevidencia->addPage(QStringLiteral("tbAdicional"), QStringLiteral("Retenção Adicional"));
-    FormBuilder principal = gradeNova(tbPrincipal);
+    d->tbPrincipal = d->pgcPrevidencia->addPage(QStringLiteral("tbPrincipal"), QStringLiteral("Retenção Principal"));
+    d->tbAdicional = d->pgcPrevidencia->addPage(QStringLiteral("tbAdicional"), QStringLiteral("Retenção Adicional"));
+    FormBuilder principal = gradeNova(d->tbPrincipal);
     principal.add({
         label  ("",                             "Base Retenção",                          {0, 0}),
-        dbEdit ("edtPrevBaseCalculo",           "PREV_BASE_CALCULO",                80,   {1, 0}).to(edtPrevBaseCalculo),
+        dbEdit ("edtPrevBaseCalculo",           "PREV_BASE_CALCULO",                80,   {1, 0}).to(d->edtPrevBaseCalculo),
         label  ("",                             "Alíquota",                               {0, 1}),
-        dbEdit ("edtPrincipalAliq",             "PREV_ALIQUOTA",                    80,   {1, 1}).to(edtPrincipalAliq),
+        dbEdit ("edtPrincipalAliq",             "PREV_ALIQUOTA",                    80,   {1, 1}).to(d->edtPrincipalAliq),
         label  ("",                             "Retenção Apurada (+)",                   {0, 2}),
-        dbEdit ("edtPrincipalRetApurada",       "PREV_RETENCAO_PRINCIPAL",          80,   {1, 2}).to(edtPrincipalRetApurada),
-        dbCheck("chkLiberaRetencaoPrincipal",   "", "LIBERA_RETENCAO_PRINCIPAL",          {2, 2}).to(chkLiberaRetencaoPrincipal).then(umOuZero),
+        dbEdit ("edtPrincipalRetApurada",       "PREV_RETENCAO_PRINCIPAL",          80,   {1, 2}).to(d->edtPrincipalRetApurada),
+        dbCheck("chkLiberaRetencaoPrincipal",   "", "LIBERA_RETENCAO_PRINCIPAL",          {2, 2}).to(d->chkLiberaRetencaoPrincipal).then(umOuZero),
         label  ("",                             "Ret. Subcontratados (-)",                {0, 3}),
-        dbEdit ("edtPrincipalSub",              "PREV_RETENCAO_SUBCONTRATADO",      80,   {1, 3}).to(edtPrincipalSub),
+        dbEdit ("edtPrincipalSub",              "PREV_RETENCAO_SUBCONTRATADO",      80,   {1, 3}).to(d->edtPrincipalSub),
         label  ("",                             "Não Retidos por Processos (-)",          {0, 4}),
-        dbEdit ("edtPrincipalRetido",           "PREV_VALOR_PROCESSO_PRINCIPAL",    80,   {1, 4}).to(edtPrincipalRetido),
-        label  ("lblPrevProcessoPrincipal",     "Detalhes",                               {2, 4}).to(lblPrevProcessoPrincipal),
+        dbEdit ("edtPrincipalRetido",           "PREV_VALOR_PROCESSO_PRINCIPAL",    80,   {1, 4}).to(d->edtPrincipalRetido),
+        label  ("lblPrevProcessoPrincipal",     "Detalhes",                               {2, 4}).to(d->lblPrevProcessoPrincipal),
         label  ("",                             "TOTAL   = ",                             {0, 5}),
-        dbEdit ("edtPrincipalTotal",            "PREV_TOTAL_PRINCIPAL",             80,   {1, 5}).to(edtPrincipalTotal),
+        dbEdit ("edtPrincipalTotal",            "PREV_TOTAL_PRINCIPAL",             80,   {1, 5}).to(d->edtPrincipalTotal),
     });
-    grade(tbPrincipal)->setRowStretch(3, 1);
-    grade(tbPrincipal)->setColumnStretch(6, 1);
-    FormBuilder adicional = gradeNova(tbAdicional);
+    grade(d->tbPrincipal)->setRowStretch(3, 1);
+    grade(d->tbPrincipal)->setColumnStretch(6, 1);
+    FormBuilder adicional = gradeNova(d->tbAdicional);
     adicional.add({
         label  ("",                             "15 anos",                                {0, 0}),
-        dbEdit ("edt15Anos",                    "PREV_BASE_15_ANOS",                80,   {1, 0}).to(edt15Anos),
+        dbEdit ("edt15Anos",                    "PREV_BASE_15_ANOS",                80,   {1, 0}).to(d->edt15Anos),
         label  ("",                             "20 anos",                                {0, 1}),
-        dbEdit ("edt20anos",                    "PREV_BASE_20_ANOS",                80,   {1, 1}).to(edt20anos),
+        dbEdit ("edt20anos",                    "PREV_BASE_20_ANOS",                80,   {1, 1}).to(d->edt20anos),
         label  ("",                             "25 anos",                                {0, 2}),
-        dbEdit ("edt25Anos",                    "PREV_BASE_25_ANOS",                80,   {1, 2}).to(edt25Anos),
+        dbEdit ("edt25Anos",                    "PREV_BASE_25_ANOS",                80,   {1, 2}).to(d->edt25Anos),
         label  ("",                             "Alíq. 15 anos",                          {2, 0}),
-        dbEdit ("edtAliq15Anos",                "PREV_ALIQUOTA_15_ANOS",            80,   {3, 0}).to(edtAliq15Anos),
+        dbEdit ("edtAliq15Anos",                "PREV_ALIQUOTA_15_ANOS",            80,   {3, 0}).to(d->edtAliq15Anos),
         label  ("",                             "Alíq. 20 anos",                          {2, 1}),
-        dbEdit ("edtAliq20Anos",                "PREV_ALIQUOTA_20_ANOS",            80,   {3, 1}).to(edtAliq20Anos),
+        dbEdit ("edtAliq20Anos",                "PREV_ALIQUOTA_20_ANOS",            80,   {3, 1}).to(d->edtAliq20Anos),
         label  ("",                             "Alíq. 25 anos",                          {2, 2}),
-        dbEdit ("edtAliq25Anos",                "PREV_ALIQUOTA_25_ANOS",            80,   {3, 2}).to(edtAliq25Anos),
+        dbEdit ("edtAliq25Anos",                "PREV_ALIQUOTA_25_ANOS",            80,   {3, 2}).to(d->edtAliq25Anos),
         label  ("",                             "Retenção Apurada (+)",                   {0, 3}),
-        dbEdit ("edtAdicionalApurada",          "PREV_RETENCAO_ADICIONAL",          80,   {1, 3}).to(edtAdicionalApurada),
-        dbCheck("chkLiberaRetencaoAdicional",   "", "LIBERA_RETENCAO_ADICIONAL",          {2, 3}).to(chkLiberaRetencaoAdicional).then(umOuZero),
+        dbEdit ("edtAdicionalApurada",          "PREV_RETENCAO_ADICIONAL",          80,   {1, 3}).to(d->edtAdicionalApurada),
+        dbCheck("chkLiberaRetencaoAdicional",   "", "LIBERA_RETENCAO_ADICIONAL",          {2, 3}).to(d->chkLiberaRetencaoAdicional).then(umOuZero),
         label  ("",                             "Não Retido por Processo (-)",            {0, 4}),
-        dbEdit ("edtValorProcessoAdicional",    "PREV_VALOR_PROCESSO_ADICIONAL",    80,   {1, 4}).to(edtValorProcessoAdicional),
-        label  ("lblPrevProcessoAdicional",     "Detalhes",                               {2, 4}).to(lblPrevProcessoAdicional),
+        dbEdit ("edtValorProcessoAdicional",    "PREV_VALOR_PROCESSO_ADICIONAL",    80,   {1, 4}).to(d->edtValorProcessoAdicional),
+        label  ("lblPrevProcessoAdicional",     "Detalhes",                               {2, 4}).to(d->lblPrevProcessoAdicional),
         label  ("",                             "TOTAL    =",                             {0, 5}),
-        dbEdit ("edtAdicionalTotal",            "PREV_TOTAL_ADICIONAL",             80,   {1, 5}).to(edtAdicionalTotal),
+        dbEdit ("edtAdicionalTotal",            "PREV_TOTAL_ADICIONAL",             80,   {1, 5}).to(d->edtAdicionalTotal),
     });
-    grade(tbAdicional)->setRowStretch(4, 1);
-    grade(tbAdicional)->setColumnStretch(6, 1);
+    grade(d->tbAdicional)->setRowStretch(4, 1);
+    grade(d->tbAdicional)->setColumnStretch(6, 1);
     FormBuilder(prev, grade(prev), ds).add({
-        panel("pnlTotalPrev",                                                             {2, 0, 1, 10}).to(pnlTotalPrev).grid({
+        panel("pnlTotalPrev",                                                             {2, 0, 1, 10}).to(d->pnlTotalPrev).grid({
             label ("",                          "Total Retenção",                         {0, 0}),
-            dbEdit("edtTotalGeralPrevidencia",  "PREV_TOTAL_GERAL",                 80,   {1, 0}).to(edtTotalGeralPrevidencia),
+            dbEdit("edtTotalGeralPrevidencia",  "PREV_TOTAL_GERAL",                 80,   {1, 0}).to(d->edtTotalGeralPrevidencia),
         }),
     });
-    grade(pnlTotalPrev)->setColumnStretch(1, 1);
-    for (DBEdit* e : {edtPrincipalRetido, edtPrincipalTotal, edtValorProcessoAdicional, edtAdicionalTotal,
-                      edtTotalGeralPrevidencia})
+    grade(d->pnlTotalPrev)->setColumnStretch(1, 1);
+    for (DBEdit* e : {d->edtPrincipalRetido, d->edtPrincipalTotal, d->edtValorProcessoAdicional, d->edtAdicionalTotal,
+                      d->edtTotalGeralPrevidencia})
         e->setReadOnly(true);
     // tag 1: the controls that follow the contribution box in colour and read-only state
-    for (QWidget* c : {static_cast<QWidget*>(edtTipoImposto), static_cast<QWidget*>(edtTipoServico),
-                       static_cast<QWidget*>(btnTipoImposto), static_cast<QWidget*>(btnTipoServico),
-                       static_cast<QWidget*>(edtPrevBaseCalculo), static_cast<QWidget*>(edt15Anos),
-                       static_cast<QWidget*>(edt20anos), static_cast<QWidget*>(edt25Anos),
-                       static_cast<QWidget*>(edtPrincipalSub), static_cast<QWidget*>(lblPrevProcessoPrincipal),
-                       static_cast<QWidget*>(lblPrevProcessoAdicional)})
+    for (QWidget* c : {static_cast<QWidget*>(d->edtTipoImposto), static_cast<QWidget*>(d->edtTipoServico),
+                       static_cast<QWidget*>(d->btnTipoImposto), static_cast<QWidget*>(d->btnTipoServico),
+                       static_cast<QWidget*>(d->edtPrevBaseCalculo), static_cast<QWidget*>(d->edt15Anos),
+                       static_cast<QWidget*>(d->edt20anos), static_cast<QWidget*>(d->edt25Anos),
+                       static_cast<QWidget*>(d->edtPrincipalSub), static_cast<QWidget*>(d->lblPrevProcessoPrincipal),
+                       static_cast<QWidget*>(d->lblPrevProcessoAdicional)})
         DefineTag(c, 1);
 }
 
@@ -545,18 +647,18 @@ void TributacaoItem::LigaEventos()
     w.component<platform::ui::DBEdit>("DBEdit44")->OnEnter = [this] { valor_icms_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit44")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit44"), &TributacaoItem::DBEdit44Exit);
     saida(w.component<platform::ui::DBEdit>("edtIcmsDiferido"), &TributacaoItem::edtIcmsDiferidoExit);
-    Edt_AliquotaDesoneracao->OnEnter = [this] { aliq_Desoneracao_Old = valorEdit(Edt_AliquotaDesoneracao); };
-    saida(Edt_AliquotaDesoneracao, &TributacaoItem::Edt_AliquotaDesoneracaoExit);
+    d->Edt_AliquotaDesoneracao->OnEnter = [this] { aliq_Desoneracao_Old = valorEdit(d->Edt_AliquotaDesoneracao); };
+    saida(d->Edt_AliquotaDesoneracao, &TributacaoItem::Edt_AliquotaDesoneracaoExit);
     w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe")->OnEnter = [this] { Valor_Icms_Destacado_Nfe_Old = valorEdit(w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe")); };
     saida(w.component<platform::ui::DBEdit>("Edt_ValorIcmsDestacadoNfe"), &TributacaoItem::Edt_ValorIcmsDestacadoNfeExit);
-    saida(DBEditCSTOBS, &TributacaoItem::DBEditCSTOBSExit);
-    f3(DBEditCSTOBS, b_cst_obsicms);
-    clique(b_cst_obsicms, &TributacaoItem::b_cst_obsicmsClick);
-    dbCheckImprimeObsLivros->OnClick = [this] {
+    saida(d->DBEditCSTOBS, &TributacaoItem::DBEditCSTOBSExit);
+    f3(d->DBEditCSTOBS, d->b_cst_obsicms);
+    clique(d->b_cst_obsicms, &TributacaoItem::b_cst_obsicmsClick);
+    d->dbCheckImprimeObsLivros->OnClick = [this] {
         if (w.isVisible())
-            HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+            HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
     };
-    cbNaoConsideraDesconto->OnClick = [this] { cbNaoConsideraDescontoClick(); };
+    d->cbNaoConsideraDesconto->OnClick = [this] { cbNaoConsideraDescontoClick(); };
     for (DBCheckBox* b : {w.component<platform::ui::DBCheckBox>("cbIcms"), w.component<platform::ui::DBCheckBox>("cbIpi"), w.component<platform::ui::DBCheckBox>("cbPis"), w.component<platform::ui::DBCheckBox>("cbCofins"), w.component<platform::ui::DBCheckBox>("CBICMSST")})
         b->OnClick = [this, b] { CreditoClick(b); };
     w.component<platform::ui::PageControl>("PageControl4")->OnChange = [this] { PageControl4Change(); };
@@ -567,16 +669,16 @@ void TributacaoItem::LigaEventos()
     // ICMS ST and IPI
     QObject::connect(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), &QComboBox::activated, w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"),
                      [this] { ui::firewall([&] { DBLCBFormatoICMSSTCloseUp(); }); });
-    saida(DbEdtValorSAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
-    saida(DbEdtValorAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
+    saida(d->DbEdtValorSAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
+    saida(d->DbEdtValorAproveitamentoICMSST, &TributacaoItem::ValorIcmsStExit);
     w.component<platform::ui::DBEdit>("DBEdit38")->OnEnter = [this] { w.sitTribIPIOld = texto("SITUACAO_TRIBUTARIA_IPI"); };
     saida(w.component<platform::ui::DBEdit>("DBEdit38"), &TributacaoItem::DBEdit38Exit);
     f3(w.component<platform::ui::DBEdit>("DBEdit38"), w.component<platform::ui::SpeedButton>("SpeedButton11"));
     clique(w.component<platform::ui::SpeedButton>("SpeedButton11"), &TributacaoItem::SpeedButton11Click);
     w.component<platform::ui::DBEdit>("DBEdit5")->OnEnter = [this] { aliq_IPI_Old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit5")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit5"), &TributacaoItem::DBEdit5Exit);
-    DBEdit47->OnEnter = [this] { base_ipi_old = valorEdit(DBEdit47); };
-    saida(DBEdit47, &TributacaoItem::DBEdit47Exit);
+    d->DBEdit47->OnEnter = [this] { base_ipi_old = valorEdit(d->DBEdit47); };
+    saida(d->DBEdit47, &TributacaoItem::DBEdit47Exit);
     // PIS/COFINS and ISS
     f3(w.component<platform::ui::DBEdit>("DBEdit49"), w.component<platform::ui::SpeedButton>("b_base_credito"));
     clique(w.component<platform::ui::SpeedButton>("b_base_credito"), &TributacaoItem::b_base_creditoClick);
@@ -588,70 +690,70 @@ void TributacaoItem::LigaEventos()
     clique(w.component<platform::ui::SpeedButton>("b_sit_pis_cofins"), &TributacaoItem::b_sit_pis_cofinsClick);
     w.component<platform::ui::DBEdit>("DBEdit51")->OnEnter = [this] { DBEdit51Enter(); };
     saida(w.component<platform::ui::DBEdit>("DBEdit51"), &TributacaoItem::DBEdit51Exit);
-    DBEdit52->OnEnter = [this] { base_pis_cofins_old = valorEdit(DBEdit52); };
-    saida(DBEdit52, &TributacaoItem::DBEdit52Exit);
-    Edt_BaseCalculoCofins->OnEnter = [this] { Base_Calculo_Cofins_old = valorEdit(Edt_BaseCalculoCofins); };
-    saida(Edt_BaseCalculoCofins, &TributacaoItem::Edt_BaseCalculoCofinsExit);
+    d->DBEdit52->OnEnter = [this] { base_pis_cofins_old = valorEdit(d->DBEdit52); };
+    saida(d->DBEdit52, &TributacaoItem::DBEdit52Exit);
+    d->Edt_BaseCalculoCofins->OnEnter = [this] { Base_Calculo_Cofins_old = valorEdit(d->Edt_BaseCalculoCofins); };
+    saida(d->Edt_BaseCalculoCofins, &TributacaoItem::Edt_BaseCalculoCofinsExit);
     w.component<platform::ui::DBEdit>("DBEdit53")->OnEnter = [this] { aliq_pis_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit53")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit53"), &TributacaoItem::DBEdit53Exit);
     w.component<platform::ui::DBEdit>("DBEdit54")->OnEnter = [this] { aliq_cofins_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit54")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit54"), &TributacaoItem::DBEdit54Exit);
-    DBEdit58->OnEnter = [this] { base_iss_old = valorEdit(DBEdit58); };
-    saida(DBEdit58, &TributacaoItem::DBEdit58Exit);
-    DBEdit59->OnEnter = [this] { aliq_iss_old = valorEdit(DBEdit59); };
-    saida(DBEdit59, &TributacaoItem::DBEdit59Exit);
+    d->DBEdit58->OnEnter = [this] { base_iss_old = valorEdit(d->DBEdit58); };
+    saida(d->DBEdit58, &TributacaoItem::DBEdit58Exit);
+    d->DBEdit59->OnEnter = [this] { aliq_iss_old = valorEdit(d->DBEdit59); };
+    saida(d->DBEdit59, &TributacaoItem::DBEdit59Exit);
     // interstate difference
     w.component<platform::ui::DBEdit>("DBEdit37")->OnEnter = [this] { aliq_icms_interno_old = valorEdit(w.component<platform::ui::DBEdit>("DBEdit37")); };
     saida(w.component<platform::ui::DBEdit>("DBEdit37"), &TributacaoItem::DBEdit37Exit);
     w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem")->OnEnter = [this] { aliq_estado_origem_old = valorEdit(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem")); };
     saida(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"), &TributacaoItem::Edt_AliquotaEstadoOrigemExit);
-    saida(DBEditBASEDIFERENCIAL, &TributacaoItem::DBEditBASEDIFERENCIALExit);
+    saida(d->DBEditBASEDIFERENCIAL, &TributacaoItem::DBEditBASEDIFERENCIALExit);
     saida(w.component<platform::ui::DBEdit>("DBEdit45"), &TributacaoItem::DBEdit45Exit);
-    CKLIBERABASEDIF->OnClick = [this] { CKLIBERABASEDIFClick(); };
+    d->CKLIBERABASEDIF->OnClick = [this] { CKLIBERABASEDIFClick(); };
     w.component<platform::ui::DBCheckBox>("cbxDifAliquota")->OnClick = [this] { cbxDifAliquotaClick(); };
-    clique(btnCalculoDifal, &TributacaoItem::btnCalculoDifalClick);
-    saida(edtDifaValorCombatePobreza, &TributacaoItem::edtDifaValorCombatePobrezaExit);
+    clique(d->btnCalculoDifal, &TributacaoItem::btnCalculoDifalClick);
+    saida(d->edtDifaValorCombatePobreza, &TributacaoItem::edtDifaValorCombatePobrezaExit);
     // IVA
-    f3(DBEditRubro, B_Rubro);
-    clique(B_Rubro, &TributacaoItem::B_RubroClick);
-    DBEditRubro->OnEnter = [this] { DBEditRubroEnter(); };
-    saida(DBEditRubro, &TributacaoItem::DBEditRubroExit);
-    DBEditAliquotaIVA->OnEnter = [this] { aliq_Old = valorEdit(DBEditAliquotaIVA); };
-    saida(DBEditAliquotaIVA, &TributacaoItem::DBEditAliquotaIVAExit);
-    DBEditBaseIVA->OnEnter = [this] { base_Old = valorEdit(DBEditBaseIVA); };
-    saida(DBEditBaseIVA, &TributacaoItem::DBEditBaseIVAExit);
-    DBEditImpostoIVA->OnEnter = [this] { valor_icms_old = valorEdit(DBEditImpostoIVA); };
-    saida(DBEditImpostoIVA, &TributacaoItem::DBEditImpostoIVAExit);
+    f3(d->DBEditRubro, d->B_Rubro);
+    clique(d->B_Rubro, &TributacaoItem::B_RubroClick);
+    d->DBEditRubro->OnEnter = [this] { DBEditRubroEnter(); };
+    saida(d->DBEditRubro, &TributacaoItem::DBEditRubroExit);
+    d->DBEditAliquotaIVA->OnEnter = [this] { aliq_Old = valorEdit(d->DBEditAliquotaIVA); };
+    saida(d->DBEditAliquotaIVA, &TributacaoItem::DBEditAliquotaIVAExit);
+    d->DBEditBaseIVA->OnEnter = [this] { base_Old = valorEdit(d->DBEditBaseIVA); };
+    saida(d->DBEditBaseIVA, &TributacaoItem::DBEditBaseIVAExit);
+    d->DBEditImpostoIVA->OnEnter = [this] { valor_icms_old = valorEdit(d->DBEditImpostoIVA); };
+    saida(d->DBEditImpostoIVA, &TributacaoItem::DBEditImpostoIVAExit);
     // withholding
-    chkPossuiContribuicao->OnClick = [this] { chkPossuiContribuicaoClick(); };
-    f3(edtTipoImposto, btnTipoImposto);
-    f3(edtTipoServico, btnTipoServico);
-    saida(edtTipoImposto, &TributacaoItem::edtTipoImpostoExit);
-    saida(edtTipoServico, &TributacaoItem::edtTipoServicoExit);
-    for (DBEdit* e : {edtPrevBaseCalculo, edt15Anos, edt20anos, edt25Anos, edtPrincipalSub, edtPrincipalAliq,
-                      edtAliq15Anos, edtAliq20Anos, edtAliq25Anos})
+    d->chkPossuiContribuicao->OnClick = [this] { chkPossuiContribuicaoClick(); };
+    f3(d->edtTipoImposto, d->btnTipoImposto);
+    f3(d->edtTipoServico, d->btnTipoServico);
+    saida(d->edtTipoImposto, &TributacaoItem::edtTipoImpostoExit);
+    saida(d->edtTipoServico, &TributacaoItem::edtTipoServicoExit);
+    for (DBEdit* e : {d->edtPrevBaseCalculo, d->edt15Anos, d->edt20anos, d->edt25Anos, d->edtPrincipalSub, d->edtPrincipalAliq,
+                      d->edtAliq15Anos, d->edtAliq20Anos, d->edtAliq25Anos})
         saida(e, &TributacaoItem::CalculaRetencaoPrevidencia);
-    saida(edtPrincipalRetApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
-    saida(edtAdicionalApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
-    for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional}) {
+    saida(d->edtPrincipalRetApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
+    saida(d->edtAdicionalApurada, &TributacaoItem::TotalizaRetencaoPrevidencia);
+    for (ui::Label* l : {d->lblPrevProcessoPrincipal, d->lblPrevProcessoAdicional}) {
         l->setText(QStringLiteral("<a href=\"#\">Detalhes</a>"));
         QObject::connect(l, &QLabel::linkActivated, l, [this, l] {
             ui::firewall([&] {
-                if (l == lblPrevProcessoPrincipal)
+                if (l == d->lblPrevProcessoPrincipal)
                     AbreProcessosRetencao(0, "PREV_VALOR_PROCESSO_PRINCIPAL");
                 else
                     AbreProcessosRetencao(1, "PREV_VALOR_PROCESSO_ADICIONAL");
             });
         });
     }
-    clique(btnTipoImposto, &TributacaoItem::btnTipoImpostoClick);
-    clique(btnTipoServico, &TributacaoItem::btnTipoServicoClick);
-    chkLiberaRetencaoPrincipal->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoPrincipal); };
-    chkLiberaRetencaoAdicional->OnClick = [this] { chkLiberaRetencaoClick(chkLiberaRetencaoAdicional); };
+    clique(d->btnTipoImposto, &TributacaoItem::btnTipoImpostoClick);
+    clique(d->btnTipoServico, &TributacaoItem::btnTipoServicoClick);
+    d->chkLiberaRetencaoPrincipal->OnClick = [this] { chkLiberaRetencaoClick(d->chkLiberaRetencaoPrincipal); };
+    d->chkLiberaRetencaoAdicional->OnClick = [this] { chkLiberaRetencaoClick(d->chkLiberaRetencaoAdicional); };
     w.component<platform::ui::TabSheet>("TSPrevidencia")->OnShow = [this] { tbPrevidenciaShow(); };
     w.component<platform::ui::TabSheet>("tbDifal")->OnShow = [this] {
-        if (ui::canFocus(edtDifaBaseCalcUFTermino))
-            ui::focusControl(edtDifaBaseCalcUFTermino);
+        if (ui::canFocus(d->edtDifaBaseCalcUFTermino))
+            ui::focusControl(d->edtDifaBaseCalcUFTermino);
     };
 }
 
@@ -688,8 +790,8 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
     const bool fe = s.tipoNatureza == u"FE";
     if (!automatico) {
         if (fe) {
-            for (QWidget* c : {static_cast<QWidget*>(w.component<platform::ui::DBEdit>("DBEdit37")), static_cast<QWidget*>(DBEditBASEDIFERENCIAL),
-                               static_cast<QWidget*>(CKLIBERABASEDIF), static_cast<QWidget*>(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"))})
+            for (QWidget* c : {static_cast<QWidget*>(w.component<platform::ui::DBEdit>("DBEdit37")), static_cast<QWidget*>(d->DBEditBASEDIFERENCIAL),
+                               static_cast<QWidget*>(d->CKLIBERABASEDIF), static_cast<QWidget*>(w.component<platform::ui::DBEdit>("Edt_AliquotaEstadoOrigem"))})
                 habilita(c, true);
             habilita(w.component<platform::ui::DBEdit>("DBEdit45"), false);
         } else {
@@ -698,8 +800,8 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
                 habilita(c, false);
         }
     }
-    habilita(DBEditBASEDIFERENCIAL, fe);
-    habilita(CKLIBERABASEDIF, fe);
+    habilita(d->DBEditBASEDIFERENCIAL, fe);
+    habilita(d->CKLIBERABASEDIF, fe);
     if (!automatico) {
         if (s.icmsTipo != 1) {
             habilita(w.component<platform::ui::DBEdit>("DBEdit16"), false);
@@ -714,48 +816,48 @@ void TributacaoItem::verifica_situacao(const QString& situacao_icms, const QStri
         }
     }
     if (s.icmsSubstituicao == 1) {
-        GBAproveitamentoCreditoICMSST->setEnabled(true);
-        for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST})
+        d->GBAproveitamentoCreditoICMSST->setEnabled(true);
+        for (DBEdit* e : {d->DbEdtBaseCalculoAproveitamentoICMSST, d->DbEdtValorAproveitamentoICMSST})
             habilita(e, true);
         if (!automatico)
             for (DBEdit* e : {w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
                 habilita(e, true);
-        GBSemAproveitamentoCreditoICMSST->setEnabled(false);
+        d->GBSemAproveitamentoCreditoICMSST->setEnabled(false);
         habilita(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), false);
-        for (DBEdit* e : {DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
-                          DbEdtAliquotaRedSAproveitamentoICMSST, DbEdtValorSAproveitamentoICMSST})
+        for (DBEdit* e : {d->DbEdtBaseCalculoSAproveitamentoICMSST, d->DbEdtAliquotaSAproveitamentoICMSST,
+                          d->DbEdtAliquotaRedSAproveitamentoICMSST, d->DbEdtValorSAproveitamentoICMSST})
             habilita(e, false);
         poeValor("FORMATO_ICMS_ST_RETIDO", QVariant());
         for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
             poe(c, 0);
     } else {
-        GBAproveitamentoCreditoICMSST->setEnabled(false);
-        for (DBEdit* e : {DbEdtBaseCalculoAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST,
+        d->GBAproveitamentoCreditoICMSST->setEnabled(false);
+        for (DBEdit* e : {d->DbEdtBaseCalculoAproveitamentoICMSST, d->DbEdtValorAproveitamentoICMSST,
                           w.component<platform::ui::DBEdit>("DbEdtAliquotaAproveitamentoICMSST"), w.component<platform::ui::DBEdit>("DbEdtAliquotaRedAproveitamentoICMSST")})
             habilita(e, false);
         for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
             poe(c, 0);
-        GBSemAproveitamentoCreditoICMSST->setEnabled(true);
+        d->GBSemAproveitamentoCreditoICMSST->setEnabled(true);
         habilita(w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST"), !w.StatusFechado());
-        habilita(DbEdtValorSAproveitamentoICMSST, true);
+        habilita(d->DbEdtValorSAproveitamentoICMSST, true);
         const double formato = num("FORMATO_ICMS_ST_RETIDO");
         const bool digitado = formato == 1 || formato == 2;
-        for (DBEdit* e : {DbEdtBaseCalculoSAproveitamentoICMSST, DbEdtAliquotaSAproveitamentoICMSST,
-                          DbEdtAliquotaRedSAproveitamentoICMSST})
+        for (DBEdit* e : {d->DbEdtBaseCalculoSAproveitamentoICMSST, d->DbEdtAliquotaSAproveitamentoICMSST,
+                          d->DbEdtAliquotaRedSAproveitamentoICMSST})
             habilita(e, digitado);
         if (digitado) {
-            DbEdtValorSAproveitamentoICMSST->setDataField(QStringLiteral("VALOR_ICMS_ST_RETIDO"));
+            d->DbEdtValorSAproveitamentoICMSST->setDataField(QStringLiteral("VALOR_ICMS_ST_RETIDO"));
             if (num("VALOR_ICMS_ST_RETIDO") == 0)
                 poe("VALOR_ICMS_ST", 0);
         } else {
-            habilita(DbEdtValorSAproveitamentoICMSST, false);
+            habilita(d->DbEdtValorSAproveitamentoICMSST, false);
         }
     }
     HabilitaDiferimento(situacao_icms, w.component<platform::ui::DBEdit>("edtIcmsDiferido"),
                         num("ICMS_DIFERIDO") != 0 ? item().findField(QStringLiteral("ICMS_DIFERIDO")) : nullptr,
                         s.icmsDiferimento);
     const bool semCiap = numNota("CREDITO_CIAP") == 0;
-    const bool ignoraDesconto = cbNaoConsideraDesconto->isChecked();
+    const bool ignoraDesconto = d->cbNaoConsideraDesconto->isChecked();
     if (semCiap) {
         double icms = num("ICMS"), reducao = num("REDUCAO_ICMS"), base = num("BASE_CALCULO_ICMS");
         double descontoItem = 0, despesasItem = 0, valorIcms = num("VALOR_ICMS_NFE");
@@ -911,15 +1013,15 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
             coluna(Sender);
             w.component<platform::ui::DBEdit>("DBEdit5")->setReadOnly(true);
             ui::setBackground(w.component<platform::ui::DBEdit>("DBEdit5"), corInativa);
-            libera(DBEdit48, false);
+            libera(d->DBEdit48, false);
             return;
         }
         w.component<platform::ui::DBEdit>("DBEdit5")->setReadOnly(false);
-        ::ValidaSituacaoIPI(texto("SITUACAO_TRIBUTARIA_IPI"), false, w.component<platform::ui::DBEdit>("DBEdit5"), DBEdit48, Sender);
+        ::ValidaSituacaoIPI(texto("SITUACAO_TRIBUTARIA_IPI"), false, w.component<platform::ui::DBEdit>("DBEdit5"), d->DBEdit48, Sender);
         coluna(Sender);
         if (Sender->isChecked()) {
-            if (ui::canFocus(DBEdit48))
-                ui::focusControl(DBEdit48);
+            if (ui::canFocus(d->DBEdit48))
+                ui::focusControl(d->DBEdit48);
         } else if (doUsuario) {
             AtualizaSituacao f;
             f.atualiza_valor_ipi = true;
@@ -928,14 +1030,14 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
     } else if (campo == u"LIBERADO_VALOR_ISS1") {
         coluna(Sender);
         if (num("BASE_CALCULO_ISS") <= 0 || num("ALIQUOTA_ISS") <= 0) {
-            trava(Sender, DBEdit60);
+            trava(Sender, d->DBEdit60);
             return;
         }
-        DBEdit60->setReadOnly(false);
-        ::HabilitaLiberacaoISS(DBEdit58, DBEdit59, DBEdit60, Sender);
+        d->DBEdit60->setReadOnly(false);
+        ::HabilitaLiberacaoISS(d->DBEdit58, d->DBEdit59, d->DBEdit60, Sender);
         if (Sender->isChecked()) {
-            if (ui::canFocus(DBEdit60))
-                ui::focusControl(DBEdit60);
+            if (ui::canFocus(d->DBEdit60))
+                ui::focusControl(d->DBEdit60);
         } else if (doUsuario) {
             AtualizaSituacao f;
             f.atualiza_valor_iss = true;
@@ -945,19 +1047,19 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
         coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
         coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
         if (texto("SITUACAO_TRIBUTARIA_PIS").trimmed().isEmpty()) {
-            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), DBEdit56);
-            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), DBEdit57);
+            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), d->DBEdit56);
+            trava(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"), d->DBEdit57);
             return;
         }
-        DBEdit56->setReadOnly(false);
-        DBEdit57->setReadOnly(false);
-        ::ValidaSituacaoPISCOFINS(texto("SITUACAO_TRIBUTARIA_PIS"), false, w.component<platform::ui::DBEdit>("DBEdit53"), DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), DBEdit57,
+        d->DBEdit56->setReadOnly(false);
+        d->DBEdit57->setReadOnly(false);
+        ::ValidaSituacaoPISCOFINS(texto("SITUACAO_TRIBUTARIA_PIS"), false, w.component<platform::ui::DBEdit>("DBEdit53"), d->DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), d->DBEdit57,
                                   w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"), w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
         coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
         coluna(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
         const bool pis = Sender == w.component<platform::ui::DBCheckBox>("chkLiberadoPIS");
         if (Sender->isChecked()) {
-            ui::DBEdit* e = pis ? DBEdit56 : DBEdit57;
+            ui::DBEdit* e = pis ? d->DBEdit56 : d->DBEdit57;
             if (ui::canFocus(e))
                 ui::focusControl(e);
         } else if (doUsuario) {
@@ -968,22 +1070,22 @@ void TributacaoItem::chkLiberadoICMSClick(ui::DBCheckBox* Sender)
         }
     } else if (campo == u"LIBERA_VALOR_DESONERACAO1") {
         coluna(Sender);
-        ::HabilitaCampoLiberado(Edt_ValorDesoneracao, Sender);
+        ::HabilitaCampoLiberado(d->Edt_ValorDesoneracao, Sender);
         if (texto("CODIGO_SITUACAO_TRIBUTARIA").trimmed().isEmpty()) {
-            trava(Sender, Edt_ValorDesoneracao);
+            trava(Sender, d->Edt_ValorDesoneracao);
             return;
         }
-        Edt_ValorDesoneracao->setReadOnly(false);
+        d->Edt_ValorDesoneracao->setReadOnly(false);
         if (Sender->isChecked()) {
-            if (ui::canFocus(Edt_ValorDesoneracao))
-                ui::focusControl(Edt_ValorDesoneracao);
+            if (ui::canFocus(d->Edt_ValorDesoneracao))
+                ui::focusControl(d->Edt_ValorDesoneracao);
         } else if (doUsuario) {
             AtualizaSituacao f;
             f.atualiza_valor_desoneracao = true;
             VerificaSituacaoItem(f);
         }
-        Edt_ValorDesoneracao->setEnabled(Sender->isChecked());
-        libera(Edt_ValorDesoneracao, Sender->isChecked());
+        d->Edt_ValorDesoneracao->setEnabled(Sender->isChecked());
+        libera(d->Edt_ValorDesoneracao, Sender->isChecked());
     }
     w.ConfiguraImpostoEntradaAutomatico();
 }
@@ -1015,10 +1117,10 @@ void TributacaoItem::AbreJanela()
     w.component<platform::ui::DBLookupComboBox>("DBLCBFormatoICMSST")->reload();
     // the book observations of a stored item follow its box; a new item starts closed
     if (it.state() == db::DatasetState::Edit)
-        HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+        HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
     else
         HabilitaObservacaoLivros(false);
-    dbCheckImprimeObsLivros->setEnabled(w.Situacao() != u"F" && it.state() == db::DatasetState::Edit);
+    d->dbCheckImprimeObsLivros->setEnabled(w.Situacao() != u"F" && it.state() == db::DatasetState::Edit);
     HabilitaAbaDifal();
     HabilitaDesoneracao();
     // each release box once with its stored state
@@ -1034,23 +1136,23 @@ void TributacaoItem::AbreJanela()
         poe("ALIQUOTA_ESTADO_ORIGEM", num("ALIQUOTAESTADOORIGEM"));
     aliq_icms_interno_old = aliq_icms_interno_new = num("ALIQUOTA_ICMS_INTERNO");
     aliq_estado_origem_old = aliq_estado_origem_new = num("ALIQUOTA_ESTADO_ORIGEM");
-    Edt_ValorDiferencialAliquota->setEnabled(false);
-    ::HabilitaCampoLiberado(DBEditBASEDIFERENCIAL, CKLIBERABASEDIF);
+    d->Edt_ValorDiferencialAliquota->setEnabled(false);
+    ::HabilitaCampoLiberado(d->DBEditBASEDIFERENCIAL, d->CKLIBERABASEDIF);
     AtualizaDiferencialAliquota();
     // withholding: its totals, the principal retention's page in front
     TotalizaRetencaoPrevidencia();
-    pgcPrevidencia->setActivePage(tbPrincipal);
-    HabilitaPrevidencia(chkPossuiContribuicao->isChecked());
+    d->pgcPrevidencia->setActivePage(d->tbPrincipal);
+    HabilitaPrevidencia(d->chkPossuiContribuicao->isChecked());
     chkPossuiContribuicaoClick();
-    chkLiberaRetencaoPrincipal->setEnabled(chkPossuiContribuicao->isChecked());
-    chkLiberaRetencaoAdicional->setEnabled(chkPossuiContribuicao->isChecked());
-    for (ui::DBCheckBox* b : {chkLiberaRetencaoPrincipal, chkLiberaRetencaoAdicional}) {
-        ui::DBEdit* e = b == chkLiberaRetencaoPrincipal ? edtPrincipalRetApurada : edtAdicionalApurada;
+    d->chkLiberaRetencaoPrincipal->setEnabled(d->chkPossuiContribuicao->isChecked());
+    d->chkLiberaRetencaoAdicional->setEnabled(d->chkPossuiContribuicao->isChecked());
+    for (ui::DBCheckBox* b : {d->chkLiberaRetencaoPrincipal, d->chkLiberaRetencaoAdicional}) {
+        ui::DBEdit* e = b == d->chkLiberaRetencaoPrincipal ? d->edtPrincipalRetApurada : d->edtAdicionalApurada;
         e->setEnabled(b->isChecked());
         e->setReadOnly(!b->isChecked());
     }
     // a closed invoice or one awaiting analysis stores no process rows: the links stay closed
     if (w.Situacao() == u"F" || w.Situacao() == u"O")
-        for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional})
+        for (ui::Label* l : {d->lblPrevProcessoPrincipal, d->lblPrevProcessoAdicional})
             l->setEnabled(false);
 }

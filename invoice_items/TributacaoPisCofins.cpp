@@ -2,6 +2,7 @@
 // rates), the PIS/COFINS base exception of a supplier with a court order, the presumed credit
 // rate, and the tab "IVA" of a company of country 5860.
 #include "invoice_items/TributacaoItem.h"
+#include "invoice_items/TributacaoItem_p.h"
 
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Valida_Item_Entrada.h"
@@ -119,7 +120,7 @@ void TributacaoItem::DBEdit51Exit()
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     }
-    if (!::ValidaSituacaoPISCOFINS(codigo, false, w.component<platform::ui::DBEdit>("DBEdit53"), DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), DBEdit57, w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
+    if (!::ValidaSituacaoPISCOFINS(codigo, false, w.component<platform::ui::DBEdit>("DBEdit53"), d->DBEdit56, w.component<platform::ui::DBEdit>("DBEdit54"), d->DBEdit57, w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"),
                                    w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"))
         && !pais5860()) {
         w.component<platform::ui::PageControl>("PageControl4")->setActivePage(w.component<platform::ui::TabSheet>("TSPISCOFINS"));
@@ -174,7 +175,7 @@ void TributacaoItem::DBEdit51Exit()
 
 void TributacaoItem::DBEdit52Exit()
 {
-    base_pis_cofins_new = valorEdit(DBEdit52);
+    base_pis_cofins_new = valorEdit(d->DBEdit52);
     if (base_pis_cofins_new != base_pis_cofins_old) {
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoPIS"));
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
@@ -187,7 +188,7 @@ void TributacaoItem::DBEdit52Exit()
 
 void TributacaoItem::Edt_BaseCalculoCofinsExit()
 {
-    Base_Calculo_Cofins_new = valorEdit(Edt_BaseCalculoCofins);
+    Base_Calculo_Cofins_new = valorEdit(d->Edt_BaseCalculoCofins);
     if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoCOFINS"));
     AtualizaSituacao f;
@@ -220,7 +221,7 @@ void TributacaoItem::DBEdit54Exit()
 
 void TributacaoItem::DBEdit58Exit()
 {
-    base_iss_new = valorEdit(DBEdit58);
+    base_iss_new = valorEdit(d->DBEdit58);
     if (base_iss_new != base_iss_old)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoISS"));
     AtualizaSituacao f;
@@ -230,7 +231,7 @@ void TributacaoItem::DBEdit58Exit()
 
 void TributacaoItem::DBEdit59Exit()
 {
-    aliq_iss_new = valorEdit(DBEdit59);
+    aliq_iss_new = valorEdit(d->DBEdit59);
     if (aliq_iss_new != aliq_iss_old)
         ReiniciaLiberacao(w.component<platform::ui::DBCheckBox>("chkLiberadoISS"));
     AtualizaSituacao f;
@@ -302,9 +303,9 @@ double TributacaoItem::BuscaAliquotaPisCofins(db::Dataset* QueryItem, int Impost
 
 void TributacaoItem::B_RubroClick()
 {
-    if (!B_Rubro->isEnabled() || !F_PesquisaGlobal2)
+    if (!d->B_Rubro->isEnabled() || !F_PesquisaGlobal2)
         return;
-    ui::focusControl(DBEditRubro);
+    ui::focusControl(d->DBEditRubro);
     const QVariant codigo = F_PesquisaGlobal2->Open(
         QStringLiteral("SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
                        " FROM KORVA_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO"),
@@ -332,20 +333,20 @@ void TributacaoItem::DBEditRubroExit()
     w.sit_trib_New = codigo;
     const bool mudou = w.sit_trib_New != anterior;
     if (w.Situacao() == u"F") {
-        dbCheckImprimeObsLivros->setEnabled(false);
+        d->dbCheckImprimeObsLivros->setEnabled(false);
     } else {
-        dbCheckImprimeObsLivros->setEnabled(!DBEditAliquotaIVA->isEnabled());
+        d->dbCheckImprimeObsLivros->setEnabled(!d->DBEditAliquotaIVA->isEnabled());
         if (mudou) {
             if (anterior.trimmed().isEmpty())
-                HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+                HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
             else if (tipoDe(anterior) != 1 && tipoDe(codigo) == 1)
-                dbCheckImprimeObsLivros->setChecked(!DBEditAliquotaIVA->isEnabled());
+                d->dbCheckImprimeObsLivros->setChecked(!d->DBEditAliquotaIVA->isEnabled());
             else if (tipoDe(anterior) == 1 && tipoDe(codigo) != 1)
-                HabilitaObservacaoLivros(dbCheckImprimeObsLivros->isChecked());
+                HabilitaObservacaoLivros(d->dbCheckImprimeObsLivros->isChecked());
         }
     }
     AtualizaSituacao f;
-    if (mudou || ui::canFocus(DBEditInciso))
+    if (mudou || ui::canFocus(d->DBEditInciso))
         f.atualiza_base = f.atualiza_valor_imposto = true;
     VerificaSituacaoItem(f);
     w.Valor_Unitario();
@@ -354,7 +355,7 @@ void TributacaoItem::DBEditRubroExit()
 void TributacaoItem::DBEditAliquotaIVAExit()
 {
     w.Valor_Unitario();
-    aliq_New = valorEdit(DBEditAliquotaIVA);
+    aliq_New = valorEdit(d->DBEditAliquotaIVA);
     AtualizaSituacao f;
     if (aliq_New != aliq_Old)
         f.atualiza_base = f.atualiza_valor_imposto = true;
@@ -363,7 +364,7 @@ void TributacaoItem::DBEditAliquotaIVAExit()
 
 void TributacaoItem::DBEditBaseIVAExit()
 {
-    base_New = valorEdit(DBEditBaseIVA);
+    base_New = valorEdit(d->DBEditBaseIVA);
     AtualizaSituacao f;
     const bool mudou = base_New != base_Old;
     f.atualiza_valor_imposto = mudou;
@@ -374,7 +375,7 @@ void TributacaoItem::DBEditBaseIVAExit()
 
 void TributacaoItem::DBEditImpostoIVAExit()
 {
-    valor_icms_new = valorEdit(DBEditImpostoIVA);
+    valor_icms_new = valorEdit(d->DBEditImpostoIVA);
     if (valor_icms_new != valor_icms_old)
         poe("TRIBUTACAO_ALTERADA_MANUAL", 1);
 }

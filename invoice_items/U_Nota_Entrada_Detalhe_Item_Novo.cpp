@@ -1655,7 +1655,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit()
     const QString operacao = Q_Categoria().active() && !Q_Categoria().isEmpty()
                                  ? Q_Categoria().fieldByName(QStringLiteral("OPERACAO_CONTROLE_PATRIMONIAL")).asString()
                                  : QString();
-    d->patrimonio->TabSheet7->setTabVisible(ValorCampo("QUANTIDADE_CONVERSAO") == 1 && operacao.startsWith(u'A'));
+    d->patrimonio->controle<platform::ui::TabSheet>("TabSheet7")->setTabVisible(ValorCampo("QUANTIDADE_CONVERSAO") == 1 && operacao.startsWith(u'A'));
     quantidade_Old = quantidade_new;
 }
 

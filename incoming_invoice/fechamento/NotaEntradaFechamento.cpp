@@ -7,6 +7,7 @@
 #include "incoming_invoice/NotaEntradaValores.h"
 
 #include "connectors/Webhooks_API_Reclassificacao.h"
+#include "shell/CamposRegistro.h"
 #include "shell/U_KORVA.h"
 #include "shell/U_Login_Confirmacao.h"
 
@@ -27,6 +28,11 @@
 namespace db = platform::db;
 namespace ui = platform::ui;
 using namespace Qt::StringLiterals;
+using registro::campo;
+using registro::valor;
+using registro::texto;
+using registro::numero;
+using registro::define;
 
 namespace nota_entrada {
 
@@ -56,26 +62,6 @@ namespace {
 const QString kFechar = u"&Fechar Nota"_s;
 
 db::Database& banco() { return *db::Database::byAlias(u"Data_Base"_s); }
-db::Field* campo(db::Dataset* d, const char* nome) { return d ? d->findField(QString::fromLatin1(nome)) : nullptr; }
-QVariant valor(db::Dataset* d, const char* nome)
-{
-    const db::Field* f = campo(d, nome);
-    return f ? f->value() : QVariant();
-}
-QString texto(db::Dataset* d, const char* nome)
-{
-    const db::Field* f = campo(d, nome);
-    return f ? f->asString().trimmed() : QString();
-}
-double numero(db::Dataset* d, const char* nome)
-{
-    const db::Field* f = campo(d, nome);
-    return f ? f->asFloat() : 0;
-}
-void define(db::Dataset* d, const char* nome, const QVariant& v)
-{
-    if (db::Field* f = campo(d, nome)) f->setValue(v);
-}
 bool editando(db::Dataset* d) { return d && (d->state() == db::DatasetState::Edit || d->state() == db::DatasetState::Insert); }
 void edita(db::Dataset* d)
 {

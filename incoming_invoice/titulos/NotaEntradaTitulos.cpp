@@ -3,15 +3,16 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
+#include "shell/CamposRegistro.h"
 #include "shell/Rotinas.h"
 
 using platform::db::Connection;
+using registro::numero;
 
 namespace nota_entrada {
 
 namespace {
 
-double num(const QVariant& v) { return platform::db::isBlank(v) ? 0.0 : v.toDouble(); }
 double centavos(double v) { return ArredondaCasas(2, v); }
 
 } // namespace
@@ -24,8 +25,8 @@ double SaldoTitulos::valorTitulos() const
 SaldoTitulos SaldoParaTitulos(Connection& conn, qint64 nota)
 {
     SaldoTitulos s;
-    s.total = num(conn.scalar(QStringLiteral("SELECT VALOR_TOTAL FROM korva_mat.nota_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota}));
-    s.compensado = num(conn.scalar(QStringLiteral(
+    s.total = numero(conn.scalar(QStringLiteral("SELECT VALOR_TOTAL FROM korva_mat.nota_entrada WHERE SEQUENCIAL_NOTA_ENTRADA = :1"), {nota}));
+    s.compensado = numero(conn.scalar(QStringLiteral(
         "SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM korva_mat.vencimentos_nota VN"
         " JOIN korva_fin.titulo_pagar T ON T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR"
         " WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :1 AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"), {nota}));
@@ -38,7 +39,7 @@ SaldoTitulos SaldoParaTitulos(Connection& conn, qint64 nota)
         return s;
     }
     s.restante = s.total - s.compensado;
-    s.retido = num(conn.scalar(QStringLiteral(
+    s.retido = numero(conn.scalar(QStringLiteral(
         "SELECT NVL(SUM(TE.IMPOSTO_CREDITADO), 0) FROM korva_mat.tributacao_entrada TE"
         " JOIN korva_fis.tipo_imposto TI ON TI.CODIGO_TIPO_IMPOSTO = TE.CODIGO_TIPO_IMPOSTO"
         " WHERE TE.SEQUENCIAL_NOTA_ENTRADA = :1 AND TI.RETENCAO_FONTE = 1"
@@ -59,7 +60,7 @@ QVariant LocalCobrancaTitulos(Connection& conn, const QVariant& empresaAtual, co
 
 QVariant FornecedorDosTitulos(Connection& conn, const QVariant& fornecedor, const QVariant& cliente, QString* erro)
 {
-    if (!platform::db::isBlank(fornecedor) && num(fornecedor) != 0) return fornecedor;
+    if (!platform::db::isBlank(fornecedor) && numero(fornecedor) != 0) return fornecedor;
     const bool ehFornecedor = conn.scalar(QStringLiteral(
         "SELECT COUNT(*) FROM korva_fin.cliente C JOIN korva_ven.relacionamento_entidade R ON R.ID_ENTIDADE = C.ID_ENTIDADE"
         " JOIN korva_ven.tipo_entidade T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE"
@@ -89,11 +90,11 @@ RegraFrete LeRegraFrete(Connection& conn, qint64 nota)
     st->bind(0, nota);
     st->execute();
     while (st->next()) {
-        r.geraAutomatico = num(st->value(0)) != 0;
+        r.geraAutomatico = numero(st->value(0)) != 0;
         r.criterio = st->asString(4).trimmed().isEmpty() ? QStringLiteral("T") : st->asString(4).trimmed();
-        r.ultima = int(num(st->value(5)));
+        r.ultima = int(numero(st->value(5)));
         if (!st->isNull(1))
-            r.parcelas.append({int(num(st->value(1))), num(st->value(2)), int(num(st->value(3)))});
+            r.parcelas.append({int(numero(st->value(1))), numero(st->value(2)), int(numero(st->value(3)))});
     }
     return r;
 }
@@ -189,7 +190,7 @@ QString VinculaAdiantamentos(Connection& conn, qint64 nota, const QList<qint64>&
         if (!st->next()) continue;
         const bool liquidado = !st->isNull(0);
         const QString numero = st->asString(1);
-        const double aberto = num(st->value(2));
+        const double aberto = registro::numero(st->value(2));
         const QVariant fornecedor = st->value(3);
         st.reset();
         if (!liquidado)

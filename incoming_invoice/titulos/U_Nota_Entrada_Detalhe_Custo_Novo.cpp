@@ -5,6 +5,7 @@
 #include "incoming_invoice/NotaEntradaContasReferenciadas.h"
 #include "incoming_invoice/titulos/NotaEntradaCusto.h"
 
+#include "shell/CamposRegistro.h"
 #include "shell/C_PesquisaGlobal.h"
 #include "shell/U_KORVA.h"
 
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 
 using namespace platform;
+using registro::numero;
 
 namespace {
 
@@ -88,13 +90,6 @@ QString consultaConta()
                           " WHERE E.CODIGO_EMPENHO = :empenho AND ")
            + TF_Nota_Entrada_Detalhe_Custo_Novo::EscopoEmpresa(QStringLiteral("CC"))
            + QStringLiteral(" ORDER BY CASE WHEN CC.CONTA = TO_CHAR(E.CODIGO_CONTA_CONTABIL) THEN 0 ELSE 1 END");
-}
-
-double numero(const QVariant& v)
-{
-    bool ok = false;
-    const double n = v.toString().trimmed().toDouble(&ok);
-    return ok ? n : 0;
 }
 
 } // namespace

@@ -261,7 +261,6 @@ public:
     // aborts the post silently, the row staying in edit.
     void Q_Titulo_ModalidadeBeforePost();
     // The favoured party's CNPJ or CPF, when the setting validar_cnpj_cpf is 1.
-    void validaCnpjCpfFavorecido();
 
     // ---- occurrences and attachments
     void b_add_ocorrenciaClick();

@@ -294,11 +294,11 @@ TEST_F(SubabasItem, CategoriaDoBemDefineVidaUtil)
             f("VIDA_UTIL_BEM").setAsFloat(0);
             f("ID_CATEGORIA_BEM").setAsFloat(c.categoria);
             j.Patrimonio().DBEdit22Exit();
-            EXPECT_EQ(j.Patrimonio().TabSheet4->tabVisible(), c.depreciacao);
+            EXPECT_EQ(j.Patrimonio().controle<platform::ui::TabSheet>("TabSheet4")->tabVisible(), c.depreciacao);
             if (c.depreciacao) {
                 EXPECT_DOUBLE_EQ(f("TAXA_DEPRECIACAO_BEM").asFloat(), c.taxa);
                 EXPECT_DOUBLE_EQ(f("VIDA_UTIL_BEM").asFloat(), c.vida);
-                EXPECT_EQ(j.Patrimonio().DBEdit27->isEnabled(), c.editavel);
+                EXPECT_EQ(j.Patrimonio().controle<platform::ui::DBEdit>("DBEdit27")->isEnabled(), c.editavel);
             }
         }
         f("TAXA_DEPRECIACAO_BEM").setAsFloat(0);
@@ -427,7 +427,7 @@ TEST_F(SubabasItem, GerarParcelasRecusaSemNumeroOuSemCredito)
             tui::dialogs().expect(MsgKind::Error, "O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!");
             EXPECT_THROW(j.Patrimonio().bGerarParcelasClick(), platform::db::Abort);
             f("NUMERO_PARCELA_CIAP_BEM").clear();
-            j.Patrimonio().cbNumeroParcela->setCurrentIndex(0);
+            j.Patrimonio().controle<QComboBox>("cbNumeroParcela")->setCurrentIndex(0);
             tui::dialogs().expect(MsgKind::Error, "O número de parcelas do CIAP deve ser informado. Por favor verifique!");
             EXPECT_THROW(j.Patrimonio().bGerarParcelasClick(), platform::db::Abort);
             j.Cancela();
@@ -815,13 +815,13 @@ TEST_F(SubabasItem, MenuDasLocalizacoesSegueOsBotoes)
             false,
             [&](Janela& j) {
                 PatrimonioItem& p = j.Patrimonio();
-                ASSERT_NE(p.AdicionaLocalizacao1, nullptr);
-                EXPECT_EQ(p.AdicionaLocalizacao1->shortcut(), QKeySequence(Qt::Key_Insert));
-                EXPECT_EQ(p.ExcluiLocalizacao1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-                EXPECT_TRUE(p.cxGrid1->actions().contains(p.ExcluiLocalizacao1));
-                EXPECT_EQ(p.AdicionaLocalizacao1->isEnabled(), aberta);
-                EXPECT_EQ(p.ExcluiLocalizacao1->isEnabled(), aberta);
-                EXPECT_EQ(p.b_ExcluiHistorico->isEnabled(), aberta);
+                ASSERT_NE(p.controle<platform::ui::MenuItem>("AdicionaLocalizacao1"), nullptr);
+                EXPECT_EQ(p.controle<platform::ui::MenuItem>("AdicionaLocalizacao1")->shortcut(), QKeySequence(Qt::Key_Insert));
+                EXPECT_EQ(p.controle<platform::ui::MenuItem>("ExcluiLocalizacao1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+                EXPECT_TRUE(p.controle<platform::ui::Grid>("cxGrid1")->actions().contains(p.controle<platform::ui::MenuItem>("ExcluiLocalizacao1")));
+                EXPECT_EQ(p.controle<platform::ui::MenuItem>("AdicionaLocalizacao1")->isEnabled(), aberta);
+                EXPECT_EQ(p.controle<platform::ui::MenuItem>("ExcluiLocalizacao1")->isEnabled(), aberta);
+                EXPECT_EQ(p.controle<platform::ui::SpeedButton>("b_ExcluiHistorico")->isEnabled(), aberta);
                 semMudancas(j);
             },
             std::nullopt);
@@ -837,7 +837,7 @@ TEST_F(SubabasItem, PaginaAgregadoSegueAQuantidadeCompra)
     naJanela(
         false,
         [&](Janela& j) {
-            platform::ui::TabSheet* agregado = j.Patrimonio().TabSheet7;
+            platform::ui::TabSheet* agregado = j.Patrimonio().controle<platform::ui::TabSheet>("TabSheet7");
             EXPECT_FALSE(agregado->tabVisible()) << "two scales";
             for (const auto& [quantidade, visivel] : {std::pair{1.0, true}, std::pair{3.0, false}}) {
                 j.DBEdit13Enter();

@@ -158,8 +158,8 @@ TEST_F(EstradaDoItem, GradesDoItemTemTitulosEValoresADireita)
         {"itens", itens().view_ItensEntrada},
         {"distribuição", j.Distribuicao().cxGridDistribuicaoDBTableView1},
         {"lotes", j.Lotes().DBGrid2},
-        {"localizações", j.Patrimonio().cxGrid1},
-        {"CIAP", j.Patrimonio().cxgCiap},
+        {"localizações", j.Patrimonio().controle<platform::ui::Grid>("cxGrid1")},
+        {"CIAP", j.Patrimonio().controle<platform::ui::Grid>("cxgCiap")},
         {"adições", j.Importacao().cxGrid2},
     };
     const QStringList figuras = {"VALOR_MERCADORIA", "VALOR_IPI",  "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND",

@@ -106,9 +106,9 @@ TEST_F(EditorItem, NotaFechadaAbreTravadaESairDescartaAlteracoes)
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit3")->isReadOnly());
             EXPECT_TRUE(j.component<platform::ui::DBEdit>("DBEdit13")->isReadOnly());
             // no process rows and no trip expenses for a closed invoice, even with the contribution box ticked
-            EXPECT_TRUE(j.Tributacao->chkPossuiContribuicao->isChecked());
-            EXPECT_FALSE(j.Tributacao->lblPrevProcessoPrincipal->isEnabled());
-            EXPECT_FALSE(j.Tributacao->lblPrevProcessoAdicional->isEnabled());
+            EXPECT_TRUE(j.Tributacao->controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->isChecked());
+            EXPECT_FALSE(j.Tributacao->controle<platform::ui::Label>("lblPrevProcessoPrincipal")->isEnabled());
+            EXPECT_FALSE(j.Tributacao->controle<platform::ui::Label>("lblPrevProcessoAdicional")->isEnabled());
             EXPECT_FALSE(j.Distribuicao().btnDespesa->isEnabled());
             f("VALOR_UNITARIO_ITEM").setAsFloat(99);   // a change that "Sair" must drop
         },

@@ -179,8 +179,8 @@ TEST_P(SituacaoDoItem, AbreTravaEZeraOQueASituacaoPede)
             EXPECT_DOUBLE_EQ(f(coluna.c_str()).asFloat(), valor) << coluna;
         if (qstrcmp(c.icms, "10") == 0) {
             EXPECT_TRUE(f("FORMATO_ICMS_ST_RETIDO").isNull());
-            EXPECT_TRUE(t.DbEdtBaseCalculoAproveitamentoICMSST->isEnabled());
-            EXPECT_FALSE(t.DbEdtBaseCalculoSAproveitamentoICMSST->isEnabled());
+            EXPECT_TRUE(t.controle<platform::ui::DBEdit>("DbEdtBaseCalculoAproveitamentoICMSST")->isEnabled());
+            EXPECT_FALSE(t.controle<platform::ui::DBEdit>("DbEdtBaseCalculoSAproveitamentoICMSST")->isEnabled());
         }
         if (qstrcmp(c.icms, "40") == 0 && !c.fechada) {
             EXPECT_FALSE(j.component<platform::ui::DBEdit>("DBEdit16")->isEnabled());
@@ -227,10 +227,10 @@ struct Liberacao {
     bool fica;            // the box stays ticked
 };
 platform::ui::DBEdit* valorIcms(Janela& j, TributacaoItem&) { return j.component<platform::ui::DBEdit>("DBEdit44"); }
-platform::ui::DBEdit* valorIpi(Janela&, TributacaoItem& t) { return t.DBEdit48; }
-platform::ui::DBEdit* valorPis(Janela&, TributacaoItem& t) { return t.DBEdit56; }
-platform::ui::DBEdit* valorCofins(Janela&, TributacaoItem& t) { return t.DBEdit57; }
-platform::ui::DBEdit* valorIss(Janela&, TributacaoItem& t) { return t.DBEdit60; }
+platform::ui::DBEdit* valorIpi(Janela&, TributacaoItem& t) { return t.controle<platform::ui::DBEdit>("DBEdit48"); }
+platform::ui::DBEdit* valorPis(Janela&, TributacaoItem& t) { return t.controle<platform::ui::DBEdit>("DBEdit56"); }
+platform::ui::DBEdit* valorCofins(Janela&, TributacaoItem& t) { return t.controle<platform::ui::DBEdit>("DBEdit57"); }
+platform::ui::DBEdit* valorIss(Janela&, TributacaoItem& t) { return t.controle<platform::ui::DBEdit>("DBEdit60"); }
 const Liberacao kLiberacoes[] = {
     {"icms sem cst", "chkLiberadoICMS", "CODIGO_SITUACAO_TRIBUTARIA", valorIcms, false},
     {"icms com cst", "chkLiberadoICMS", nullptr, valorIcms, true},
@@ -376,14 +376,14 @@ TEST_F(Tributacao, IvaCalculaDeDentroDaBaseEMarcaAlteracaoManual)
         EXPECT_FALSE(j.component<platform::ui::TabSheet>("TSICMS")->tabVisible());
         EXPECT_TRUE(j.component<platform::ui::TabSheet>("TSIVA")->tabVisible());
         f("ICMS").setAsFloat(10);
-        t.DBEditBaseIVA->OnEnter();
+        t.controle<platform::ui::DBEdit>("DBEditBaseIVA")->OnEnter();
         f("BASE_CALCULO_ICMS").setAsFloat(1100);
         t.DBEditBaseIVAExit();
         EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 100);   // 1100 / ((100 + 10) / 10)
         EXPECT_EQ(f("TRIBUTACAO_ALTERADA_MANUAL").asInteger(), 1);
         // a typed value stays
         f("TRIBUTACAO_ALTERADA_MANUAL").setAsFloat(0);
-        t.DBEditImpostoIVA->OnEnter();
+        t.controle<platform::ui::DBEdit>("DBEditImpostoIVA")->OnEnter();
         f("VALOR_ICMS_NFE").setAsFloat(95);
         t.DBEditImpostoIVAExit();
         EXPECT_DOUBLE_EQ(f("VALOR_ICMS_NFE").asFloat(), 95);
@@ -489,16 +489,16 @@ TEST_F(Tributacao, RetencaoPrevidenciariaBaseAliquotaETotais)
         // the box takes goods + expenses - discount as the base, or without the discount
         f("DESPESAS_ACESSORIAS").setAsFloat(50);
         f("DESCONTO_NOTA").setAsFloat(30);
-        t.chkPossuiContribuicao->click();
+        t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
         EXPECT_DOUBLE_EQ(f("PREV_BASE_CALCULO").asFloat(), 1020);
-        EXPECT_TRUE(t.edtPrevBaseCalculo->isEnabled());
-        t.chkPossuiContribuicao->click();
-        EXPECT_FALSE(t.edtPrevBaseCalculo->isEnabled());
+        EXPECT_TRUE(t.controle<platform::ui::DBEdit>("edtPrevBaseCalculo")->isEnabled());
+        t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
+        EXPECT_FALSE(t.controle<platform::ui::DBEdit>("edtPrevBaseCalculo")->isEnabled());
         f("PREV_BASE_CALCULO").setAsFloat(0);
-        t.cbNaoConsideraDesconto->setChecked(true);   // recomputes the shares from the invoice
+        t.controle<platform::ui::DBCheckBox>("cbNaoConsideraDesconto")->setChecked(true);   // recomputes the shares from the invoice
         f("DESPESAS_ACESSORIAS").setAsFloat(50);
         f("DESCONTO_NOTA").setAsFloat(30);
-        t.chkPossuiContribuicao->click();
+        t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
         EXPECT_DOUBLE_EQ(f("PREV_BASE_CALCULO").asFloat(), 1050);
         // the tax type brings its rates: the principal one, or CPRB for a supplier on gross revenue
         for (double receitaBruta : {0.0, 1.0}) {
@@ -513,12 +513,12 @@ TEST_F(Tributacao, RetencaoPrevidenciariaBaseAliquotaETotais)
             EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), receitaBruta == 1 ? 35 : 110);
         }
         // a released principal retention survives a new base; unticking recomputes it
-        t.chkLiberaRetencaoPrincipal->click();
+        t.controle<platform::ui::DBCheckBox>("chkLiberaRetencaoPrincipal")->click();
         f("PREV_RETENCAO_PRINCIPAL").setAsFloat(99);
         f("PREV_BASE_CALCULO").setAsFloat(2000);
         t.CalculaRetencaoPrevidencia();
         EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), 99);
-        t.chkLiberaRetencaoPrincipal->click();
+        t.controle<platform::ui::DBCheckBox>("chkLiberaRetencaoPrincipal")->click();
         EXPECT_DOUBLE_EQ(f("PREV_RETENCAO_PRINCIPAL").asFloat(), 70);   // 2000 x 3.5 %
         // totals
         f("PREV_RETENCAO_PRINCIPAL").setAsFloat(110);
@@ -546,29 +546,29 @@ TEST_F(Tributacao, RetencaoAbreNaPaginaPrincipalComAsDuasRetencoesEmPaginas)
     for (int vez = 0; vez < 2; ++vez)
         naJanela([&](Janela& j, TributacaoItem& t) {
             j.component<platform::ui::PageControl>("PageControl4")->setActivePage(j.component<platform::ui::TabSheet>("TSPrevidencia"));
-            ASSERT_NE(t.pgcPrevidencia, nullptr);
-            EXPECT_EQ(t.pgcPrevidencia->activePage(), t.tbPrincipal) << "opening " << vez;
-            EXPECT_EQ(t.tbPrincipal->caption(), QStringLiteral("Retenção Principal"));
-            EXPECT_EQ(t.tbAdicional->caption(), QStringLiteral("Retenção Adicional"));
-            for (QWidget* c : {static_cast<QWidget*>(t.edtPrevBaseCalculo), static_cast<QWidget*>(t.edtPrincipalAliq),
-                               static_cast<QWidget*>(t.edtPrincipalRetApurada), static_cast<QWidget*>(t.edtPrincipalSub),
-                               static_cast<QWidget*>(t.edtPrincipalTotal)})
-                EXPECT_TRUE(t.tbPrincipal->isAncestorOf(c)) << c->objectName().toStdString();
-            for (QWidget* c : {static_cast<QWidget*>(t.edt15Anos), static_cast<QWidget*>(t.edtAliq25Anos),
-                               static_cast<QWidget*>(t.edtAdicionalApurada), static_cast<QWidget*>(t.edtAdicionalTotal)})
-                EXPECT_TRUE(t.tbAdicional->isAncestorOf(c)) << c->objectName().toStdString();
-            EXPECT_TRUE(t.pnlTotalPrev->isAncestorOf(t.edtTotalGeralPrevidencia));
-            EXPECT_TRUE(t.pnlPrevClient->isAncestorOf(t.edtTipoImposto));
+            ASSERT_NE(t.controle<platform::ui::PageControl>("pgcPrevidencia"), nullptr);
+            EXPECT_EQ(t.controle<platform::ui::PageControl>("pgcPrevidencia")->activePage(), t.controle<platform::ui::TabSheet>("tbPrincipal")) << "opening " << vez;
+            EXPECT_EQ(t.controle<platform::ui::TabSheet>("tbPrincipal")->caption(), QStringLiteral("Retenção Principal"));
+            EXPECT_EQ(t.controle<platform::ui::TabSheet>("tbAdicional")->caption(), QStringLiteral("Retenção Adicional"));
+            for (QWidget* c : {static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtPrevBaseCalculo")), static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtPrincipalAliq")),
+                               static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtPrincipalRetApurada")), static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtPrincipalSub")),
+                               static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtPrincipalTotal"))})
+                EXPECT_TRUE(t.controle<platform::ui::TabSheet>("tbPrincipal")->isAncestorOf(c)) << c->objectName().toStdString();
+            for (QWidget* c : {static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edt15Anos")), static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtAliq25Anos")),
+                               static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtAdicionalApurada")), static_cast<QWidget*>(t.controle<platform::ui::DBEdit>("edtAdicionalTotal"))})
+                EXPECT_TRUE(t.controle<platform::ui::TabSheet>("tbAdicional")->isAncestorOf(c)) << c->objectName().toStdString();
+            EXPECT_TRUE(t.controle<platform::ui::Panel>("pnlTotalPrev")->isAncestorOf(t.controle<platform::ui::DBEdit>("edtTotalGeralPrevidencia")));
+            EXPECT_TRUE(t.controle<platform::ui::Panel>("pnlPrevClient")->isAncestorOf(t.controle<platform::ui::DBEdit>("edtTipoImposto")));
             // the box follows the item: the stored item has no contribution, its controls closed
-            EXPECT_FALSE(t.edtPrevBaseCalculo->isEnabled());
-            EXPECT_FALSE(t.edt15Anos->isEnabled());
-            EXPECT_FALSE(t.edtTipoImposto->isEnabled());
-            t.chkPossuiContribuicao->click();
-            for (platform::ui::DBEdit* e : {t.edtPrevBaseCalculo, t.edt15Anos, t.edtTipoImposto, t.edtTotalGeralPrevidencia})
+            EXPECT_FALSE(t.controle<platform::ui::DBEdit>("edtPrevBaseCalculo")->isEnabled());
+            EXPECT_FALSE(t.controle<platform::ui::DBEdit>("edt15Anos")->isEnabled());
+            EXPECT_FALSE(t.controle<platform::ui::DBEdit>("edtTipoImposto")->isEnabled());
+            t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
+            for (platform::ui::DBEdit* e : {t.controle<platform::ui::DBEdit>("edtPrevBaseCalculo"), t.controle<platform::ui::DBEdit>("edt15Anos"), t.controle<platform::ui::DBEdit>("edtTipoImposto"), t.controle<platform::ui::DBEdit>("edtTotalGeralPrevidencia")})
                 EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
-            EXPECT_FALSE(t.edt15Anos->isReadOnly());
-            EXPECT_TRUE(t.edtTotalGeralPrevidencia->isReadOnly()) << "a total is never typed";
-            t.pgcPrevidencia->setActivePage(t.tbAdicional);   // the next opening is on the principal page again
+            EXPECT_FALSE(t.controle<platform::ui::DBEdit>("edt15Anos")->isReadOnly());
+            EXPECT_TRUE(t.controle<platform::ui::DBEdit>("edtTotalGeralPrevidencia")->isReadOnly()) << "a total is never typed";
+            t.controle<platform::ui::PageControl>("pgcPrevidencia")->setActivePage(t.controle<platform::ui::TabSheet>("tbAdicional"));   // the next opening is on the principal page again
         });
 }
 
@@ -586,7 +586,7 @@ TEST_F(Tributacao, ProcessosDaRetencaoAdicionalGravamESomamNoItem)
              {std::tuple{901, "A", 1, 10.0}, std::tuple{902, "P", 1, 30.0}, std::tuple{903, "A", 2, 99.0}})
             conn().execute(QStringLiteral("INSERT INTO korva_mat.item_entrada_processo VALUES (:1, :2, :3, :4, :5)"),
                            {id, seq, QString::fromLatin1(tipo), suspensao, valor});
-        t.chkPossuiContribuicao->click();
+        t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
         tui::modal().when(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"), [&](Form& janela) {
             auto& dlg = static_cast<TF_Nota_Entrada_Detalhe_Item_Processos&>(janela);
             tui::showActive(&dlg);
@@ -632,17 +632,17 @@ TEST_F(Tributacao, BotoesDePesquisaAbremSuasListasEPoemOCodigo)
         {"base de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_base_credito"); }, "CODIGO_BASE_CREDITO"},
         {"tipo de crédito", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_tipo_credito"); }, "CODIGO_TIPO_CREDITO"},
         {"CST PIS/COFINS", [](Janela& j, TributacaoItem&) { return j.component<platform::ui::SpeedButton>("b_sit_pis_cofins"); }, "SITUACAO_TRIBUTARIA_PIS"},
-        {"CST dos livros", [](Janela&, TributacaoItem& t) { return t.b_cst_obsicms; }, "IMPRIME_OBS_CST_ICMS_NOTA"},
-        {"tipo imposto", [](Janela&, TributacaoItem& t) { return t.btnTipoImposto; }, "CODIGO_TIPO_IMPOSTO"},
-        {"tipo serviço", [](Janela&, TributacaoItem& t) { return t.btnTipoServico; }, "CODIGO_TIPO_SERVICO"},
+        {"CST dos livros", [](Janela&, TributacaoItem& t) { return t.controle<platform::ui::SpeedButton>("b_cst_obsicms"); }, "IMPRIME_OBS_CST_ICMS_NOTA"},
+        {"tipo imposto", [](Janela&, TributacaoItem& t) { return t.controle<platform::ui::SpeedButton>("btnTipoImposto"); }, "CODIGO_TIPO_IMPOSTO"},
+        {"tipo serviço", [](Janela&, TributacaoItem& t) { return t.controle<platform::ui::SpeedButton>("btnTipoServico"); }, "CODIGO_TIPO_SERVICO"},
     };
     for (const Pesquisa& p : pesquisas) {
         SCOPED_TRACE(p.nome);
         naJanela([&](Janela& j, TributacaoItem& t) {
             if (QByteArray(p.campo).startsWith("IMPRIME_OBS"))
-                t.dbCheckImprimeObsLivros->click();
+                t.controle<platform::ui::DBCheckBox>("dbCheckImprimeObsLivros")->click();
             if (QByteArray(p.campo).startsWith("CODIGO_TIPO_"))
-                t.chkPossuiContribuicao->click();
+                t.controle<platform::ui::DBCheckBox>("chkPossuiContribuicao")->click();
             const QString antes = f(p.campo).asString();   // the item's own code, when the list has it
             f(p.campo).clear();
             int linhas = -1;

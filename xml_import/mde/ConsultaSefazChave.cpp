@@ -1,8 +1,10 @@
 #include "xml_import/mde/ConsultaSefazChave.h"
 
 #include "incoming_invoice/AbasNotaEntrada.h"
+#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "connectors/WS_MDE.h"
+#include "shell/CamposRegistro.h"
 #include "shell/C_Comum.h"
 #include "shell/Rotinas.h"
 
@@ -19,16 +21,11 @@
 #include <QTimer>
 
 using namespace platform;
+using registro::texto;
 
 namespace {
 
 const QString NaoLocalizada = QStringLiteral("NÃO LOCALIZADA");
-
-QString campo(const db::Dataset* h, const char* nome)
-{
-    const db::Field* f = h ? h->findField(QString::fromLatin1(nome)) : nullptr;
-    return f && !f->isNull() ? f->asString().trimmed() : QString();
-}
 
 } // namespace
 
@@ -142,8 +139,8 @@ void ConsultaSefazChave::TimerSefazTimer()
 void ConsultaSefazChave::DBEdit_ChaveAcessoNFeExit()
 {
     const db::Dataset* h = m_e.Cabecalho();
-    const QString chave = campo(h, "CHAVE_ACESSO_NFE");
-    if (chave.isEmpty() || campo(h, "IMPORTADA").toInt() != 0) {
+    const QString chave = texto(h, "CHAVE_ACESSO_NFE");
+    if (chave.isEmpty() || texto(h, "IMPORTADA").toInt() != 0) {
         m_e.ErroChaveAcessoSefaz = QStringLiteral("N");
         return;
     }
@@ -262,7 +259,7 @@ void ConsultaSefazChave::ConsultaChaveAcessoSefaz()
     } religa{TimerSefaz};
     CursorEspera espera;
     const db::Dataset* h = m_e.Cabecalho();
-    const QString chave = campo(h, "CHAVE_ACESSO_NFE");
+    const QString chave = texto(h, "CHAVE_ACESSO_NFE");
     if (chave.isEmpty())
         return;
     ConfiguraManagerAPIWeb();

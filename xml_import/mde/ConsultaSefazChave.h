@@ -5,11 +5,16 @@
 // synchronise the destined documents from SEFAZ once, and the key is looked up again. The
 // outcome stays in the editor's ErroChaveAcessoSefaz, which the list's save reads.
 // Registered once at start-up (ConsultaSefazChave::Registra).
-#include "incoming_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "incoming_invoice/AbaNotaEntrada.h"
 
 #include "edoc/ManagerAPIWeb.h"
 
+class QColor;
 class QTimer;
+class TF_Nota_Entrada_Detalhe_Novo;
+namespace platform::ui {
+class SpeedButton;
+} // namespace platform::ui
 
 // A 44-digit access key whose last digit is its modulo-11 check digit.
 bool ChaveAcessoBemFormada(const QString& chave);

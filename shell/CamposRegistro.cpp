@@ -1,0 +1,37 @@
+#include "shell/CamposRegistro.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Types.h"
+
+namespace registro {
+
+platform::db::Field* campo(const platform::db::Dataset* d, const char* nome)
+{
+    return d ? d->findField(QString::fromLatin1(nome)) : nullptr;
+}
+platform::db::Field* campo(const platform::db::Dataset& d, const char* nome) { return campo(&d, nome); }
+
+QVariant valor(const platform::db::Dataset* d, const char* nome)
+{
+    const platform::db::Field* f = campo(d, nome);
+    return f ? f->value() : QVariant();
+}
+QVariant valor(const platform::db::Dataset& d, const char* nome) { return valor(&d, nome); }
+
+double numero(const QVariant& v) { return platform::db::isBlank(v) ? 0 : v.toDouble(); }
+double numero(const platform::db::Dataset* d, const char* nome) { return numero(valor(d, nome)); }
+double numero(const platform::db::Dataset& d, const char* nome) { return numero(valor(&d, nome)); }
+
+QString texto(const QVariant& v) { return platform::db::isNull(v) ? QString() : v.toString().trimmed(); }
+QString texto(const platform::db::Dataset* d, const char* nome) { return texto(valor(d, nome)); }
+QString texto(const platform::db::Dataset& d, const char* nome) { return texto(valor(&d, nome)); }
+
+void define(platform::db::Dataset* d, const char* nome, const QVariant& v)
+{
+    if (platform::db::Field* f = campo(d, nome))
+        f->setValue(v);
+}
+void define(platform::db::Dataset& d, const char* nome, const QVariant& v) { define(&d, nome, v); }
+
+} // namespace registro
