@@ -389,10 +389,17 @@ public:
     std::function<void(const QString& arquivo)> abreArquivoMDFe;
 
     // ---- freight letters (U_eDocCartaFrete.cpp): prints (true) or previews (false) the
-    // letters of the ticked CT-e; a letter printed before goes the second-copy road.
+    // letters of the ticked CT-e; a letter printed before goes the second-copy road: a
+    // "Sem Valor" copy, or for the users of korva.parametros_usuario_2via a counted copy when
+    // "Modo Rascunho." is cleared. A letter printed on paper is recorded once it printed.
     void imprimeCartaFrete(bool p_imprimir);
-    void reimprimirCartaFrete(platform::db::Query& impressas, bool p_imprimir);
-    void imprimirRelatorioCartaFrete(platform::db::Query& cartas, bool p_imprimir);
+    void confirmarReimpressaoCartaFrete(platform::db::Query& impressas, bool p_imprimir);
+    void imprimirOuVisualizarCartaFrete(platform::db::Query& cartas, bool p_imprimir, bool semValor);
+    void registrarImpressaoCartaFrete(double sequencial_carta_frete);
+    // The incoming invoices of the letters of the last print run (korva_fis.pkg_cte.
+    // gerar_nota_entrada_carta_frete): every letter first printed, and every letter printed
+    // before that has no incoming invoice yet. Run after the transport documents.
+    void geraNotaEntradaCartaFrete();
     // The printer output of the letters (empty: the default printer without a dialog).
     std::function<void(platform::report::Report&)> imprimeCartaFreteNaImpressora;
 

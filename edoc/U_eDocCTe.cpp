@@ -225,7 +225,11 @@ void TF_eDoc::abreCTe(bool viagem)
                 LimpaClausulaIn(16);
                 for (sel.first(); !sel.eof(); sel.next())
                     InsereClausulaIn(16, sel.fieldByName(QStringLiteral("ID_CTE")).asFloat());
+                d->cartasFreteNovas.clear();
+                d->cartasFreteImpressas.clear();
                 abreDocumentosTransporte();
+                // The freight letters printed there get their incoming invoices.
+                geraNotaEntradaCartaFrete();
             });
         });
     }

@@ -106,6 +106,11 @@ struct TF_eDoc::Private {
     // The fuelling orders' logo: read the first time they print in this window, then kept.
     bool logoAbastecimentoLido = false;
     QImage logoAbastecimento;
+    // The freight letters: the logo read at the first printed letter of the window; the
+    // letters of the last print run (first printed: their CT-e; printed before: letter, CT-e).
+    bool logoCartaFreteCarregado = false;
+    QList<double> cartasFreteNovas;
+    QList<QPair<double, double>> cartasFreteImpressas;
     // The DACTE conference reports: the header prints counted, the logo loaded once per run.
     int contadorDacte = 0;
     bool logoDacteCarregado = false;

@@ -131,6 +131,29 @@ QString comoTexto(const QVariant& v)
 
 } // namespace
 
+namespace {
+
+// EspacosEsquerda in one allocation: blanks for the width the text lacks (its length counted
+// before trimming), then the text without its outer blanks.
+QString alinhadoADireita(const QString& texto, int largura)
+{
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio] == u' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] == u' ')
+        --fim;
+    const qsizetype brancos = std::max<qsizetype>(0, largura - texto.size());
+    if (brancos == 0 && inicio == 0 && fim == texto.size())
+        return texto;
+    QString r;
+    r.reserve(brancos + fim - inicio);
+    r.resize(brancos, u' ');
+    r.append(QStringView(texto).mid(inicio, fim - inicio));
+    return r;
+}
+
+} // namespace
+
 // The text of a field for one row, as the layouts print it.
 QString TextoDoCampo(const Campo& c, const QVariantMap& linha)
 {
@@ -141,29 +164,39 @@ QString TextoDoCampo(const Campo& c, const QVariantMap& linha)
     }
     if (c.valor.isEmpty())
         return c.texto;
-    const QVariant v = linha.value(c.valor);
+    static const QVariant semValor;
+    const auto achado = linha.constFind(c.valor);
+    const QVariant& v = achado != linha.cend() ? *achado : semValor;
     if (c.soPositivo && !(v.toDouble() > 0))
         return {};
-    QString t = c.prefixo;
     const bool nulo = !v.isValid() || v.isNull();
-    if (nulo && !c.formatoNulo.isEmpty())
-        t += platform::text::FormatFloat(c.formatoNulo, 0);
-    else if (c.formato.isEmpty())
-        t += comoTexto(v);
-    else if (c.formato == QLatin1String("cpfCnpj"))
-        t += FormataCpfCnpj(comoTexto(v));
-    else if (c.formato == QLatin1String("numero"))
-        t += comoTexto(v);
-    else if (c.formato == QLatin1String("ultimos6"))
-        t += comoTexto(v).right(6);
-    else
-        t += platform::text::FormatFloat(c.formato, v.toDouble());
+    QString t;
+    if (nulo && !c.formatoNulo.isEmpty()) {
+        t = c.prefixo + platform::text::FormatFloat(c.formatoNulo, 0);
+    } else if (c.mascara) {
+        t.reserve(c.prefixo.size() + 24);
+        t += c.prefixo;
+        c.mascara->formata(v.toDouble(), t);
+    } else {
+        if (c.formato.isEmpty())
+            t = comoTexto(v);
+        else if (c.formato == QLatin1String("cpfCnpj"))
+            t = FormataCpfCnpj(comoTexto(v));
+        else if (c.formato == QLatin1String("numero"))
+            t = comoTexto(v);
+        else if (c.formato == QLatin1String("ultimos6"))
+            t = comoTexto(v).right(6);
+        else
+            t = platform::text::FormatFloat(c.formato, v.toDouble());
+        if (!c.prefixo.isEmpty())
+            t.prepend(c.prefixo);
+    }
     if (c.semAcentos)
         t = RemoveAcentos(t);
-    if (c.corte > 0)
-        t = t.left(c.corte);
+    if (c.corte > 0 && t.size() > c.corte)
+        t.truncate(c.corte);
     if (c.largura > 0)
-        t = EspacosEsquerda(t, c.largura);
+        t = alinhadoADireita(t, c.largura);
     return t;
 }
 

@@ -109,6 +109,9 @@ public:
         c.fonte = fonte(o, onde);
         c.tamanho = inteiro(o, "tamanho", onde, 0);
         c.formatoNulo = texto(o, "formatoNulo", onde);
+        if (!c.formato.isEmpty() && c.formato != QLatin1String("cpfCnpj") && c.formato != QLatin1String("numero")
+            && c.formato != QLatin1String("ultimos6"))
+            c.mascara = MascaraNumerica::compila(c.formato);
         if (o.contains("quando")) {
             const Json& q = o.at("quando");
             c.quandoValor = texto(q, "valor", onde + QStringLiteral(".quando")).trimmed().toUpper();

@@ -9,12 +9,15 @@
 // Loading checks the description against its page: every field inside the page's lines
 // and columns, and no two fields of one line sharing a column. A description that fails a
 // check is refused with the place and the reason ("Leiaute velmora.json: campos[3] ...").
+#include "printing/MascaraNumerica.h"
+
 #include "platform/textprint/TextPage.h"
 #include "platform/textprint/EscP.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -65,6 +68,9 @@ struct Campo {
     // Printed only when the column `quandoValor` holds one of `quandoEm` (a number).
     QString quandoValor;
     std::vector<int> quandoEm;
+    // `formato` read once by the loader when it is a plain digit mask (the printed text is
+    // FormatFloat's); a field built by hand formats through FormatFloat.
+    std::optional<MascaraNumerica> mascara;
 };
 
 // Consecutive pieces of a text cut to a fixed length, one a line.

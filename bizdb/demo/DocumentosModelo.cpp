@@ -111,6 +111,19 @@ void documentosModelo(platform::db::Connection& c)
                             "WHERE C.ID_CTE IN (SELECT K.NUMERO FROM korva.clausula_in K WHERE K.CHAVE = 17)"));
     insereConsultaDemo(c, 501, 5, QStringLiteral("NOTAS"), QStringLiteral("SELECT NOTA_ENTRADA FROM korva_mat.nota_entrada"));
 
+    // The commitment term of the document manager's load page (company 1's sales parameters):
+    // one page per load of the list SEQUENCIAL_ROMANEIO.
+    insereModeloDemo(c, 58, QStringLiteral("TERMO DE COMPROMISSO DO TRANSPORTADOR"), QStringLiteral("R"), {},
+           QStringLiteral("termo_compromisso.json"), 1);
+    insereConsultaDemo(c, 5801, 58, QStringLiteral("ROMANEIOS"),
+             QStringLiteral("SELECT R.SEQUENCIAL_ROMANEIO, R.PLACA_VEICULO, T.RAZAO_SOCIAL TRANSPORTADORA, E.RAZAO_SOCIAL EMPRESA\n"
+                            "FROM korva_ven.romaneio R\n"
+                            "LEFT JOIN korva_ven.transportadora T ON T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA\n"
+                            "LEFT JOIN korva_fis.empresa E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n"
+                            "WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) IN (SELECT TRIM(K.CARACTER) FROM korva.clausula_in K WHERE K.CHAVE = 1)\n"
+                            "ORDER BY R.SEQUENCIAL_ROMANEIO"));
+    c.execute(QStringLiteral("UPDATE korva_ven.parametros SET id_documento_termo_compromisso = 58 WHERE codigo_empresa = 1"));
+
     const ParametroDemo parametros[] = {
         {1, 1, 0, "DATA_INICIAL", "Data Inicial", "Data", nullptr, 110, 1, 0, 0},
         {2, 1, 0, "DATA_FINAL", "Data Final", "Data", nullptr, 110, 2, 0, 0},
@@ -118,6 +131,7 @@ void documentosModelo(platform::db::Connection& c)
         {4, 1, 103, "CATEGORIAS", "Categorias", "Lista de Valores", nullptr, 160, 4, 1, 0},
         {5, 2, 0, "DATA_INICIAL", "Data Inicial", "Data", nullptr, 110, 1, 0, 0},
         {6, 2, 0, "DATA_FINAL", "Data Final", "Data", nullptr, 110, 2, 0, 0},
+        {5801, 58, 0, "SEQUENCIAL_ROMANEIO", "Romaneios", "Lista de Valores", nullptr, 160, 1, 0, 0},
     };
     for (const ParametroDemo& p : parametros)
         c.execute(QStringLiteral("INSERT INTO korva.modelo_documento_parametro (id_modelo_documento_parametro,"

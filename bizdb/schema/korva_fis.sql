@@ -1231,6 +1231,9 @@ SELECT c.id_cte, c.codigo_empresa, c.chave_acesso, c.versao_modal, c.tipo_cte, c
   LEFT JOIN korva_ven.entidade rt ON rt.id_entidade = c.id_entidade_retirada;
 
 -- ============================================================ edoc_mdfe
+-- The advance a freight letter pays the hired driver, which its balance to receive deducts.
+ALTER TABLE korva_fis.cte_carta_frete ADD (valor_adiantamento NUMBER(15,2));
+
 -- The company's own electronic cargo manifests (MDF-e, layout 3.00) in the fiscal-document
 -- manager: the manifest with its situation, transmission, cancellation and closing columns,
 -- the loading places, the states on the way, the documents carried per unloading city, the

@@ -887,6 +887,14 @@ ALTER TABLE korva_ven.transportadora ADD (
   id_auto_texto               NUMBER(10)
 );
 
+-- The freight letters of a transport firm's CT-e (the firm is the CT-e's issuer entity,
+-- SEQUENCIAL_TRANSPORTADORA): RETIRAR_CABECALHO_CARTA_FRETE 1 prints the issuer's header only
+-- on the letters that carry a CIOT.
+ALTER TABLE korva_ven.parametros ADD (
+  sequencial_transportadora      NUMBER(10),
+  retirar_cabecalho_carta_frete  NUMBER(1) DEFAULT 0
+);
+
 -- ============================================================ supplier_pay
 -- The Supplier Pay financing scheme's side of orders and invoices (korva_ven.pkg_supplier_pay,
 -- bizdb/routines/SupplierPay.cpp). SUPPLIER_CODIGO_TRANSACAO: the scheme's transaction of an

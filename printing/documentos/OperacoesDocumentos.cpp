@@ -45,11 +45,12 @@ void AbreDocumentosTransporte()
 
 void ImprimeTermoCompromisso(double idModelo, const QString& romaneios)
 {
-    // The printer and its parameter list live for this call only, also when it fails.
+    // The printer and its parameter list live for this call only, also when it fails; the
+    // term goes the preview road (the user prints from the preview).
     TF_ImprimeDocumento f;
     platform::db::Params parametros;
     parametros.add(QStringLiteral("SEQUENCIAL_ROMANEIO")).setAsString(romaneios);
-    f.ImprimeDocumentoSemTela(idModelo, parametros, f.B_Visualiza);
+    f.VisualizaDocumentoSemTela(idModelo, parametros, f.B_Visualiza);
 }
 
 void RegistraOperacoesDocumentos()

@@ -242,7 +242,11 @@ TEST_F(GerenciadorCTe, MarcarUmCTManualSoDeixaImprimir)
     });
 }
 
-TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
+// Letter 7702 of the authorised CT-e 7702: a print that failed is not recorded; the first
+// print is; a letter printed before is reprinted as a "Sem Valor" copy (no question for a
+// user without the second-copy right; "Modo Rascunho." ticked for one with it) or, the box
+// cleared, as a counted copy with one more record; No prints nothing.
+TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
 {
     using platform::ui::MsgKind;
     auto impressoes = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_carta_frete_emissao WHERE sequencial_carta_frete = 7702")).toInt(); };
@@ -266,14 +270,131 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisOfereceASegundaVia)
         j.imprimeCartaFrete(true);
         EXPECT_EQ(paginas, 1);
         EXPECT_TRUE(textos.contains("Pedágio") && textos.contains("100,00")) << "the toll the letter carries";
+        EXPECT_FALSE(textos.contains("Sem Valor"));
         EXPECT_EQ(impressoes(), 1);
-        marca(j, {7702});
-        tui::dialogs().expect(MsgKind::Confirmation, "Deseja imprimir a 2ª via?").answer(ModalResult::Yes);
-        j.imprimeCartaFrete(true);
-        EXPECT_EQ(paginas, 2);
-        EXPECT_EQ(impressoes(), 2);
+
+        struct Caso {
+            const char* nome;
+            bool direito;
+            ModalResult resposta;   // of the question, for a user with the right
+            bool rascunho;
+            bool imprime, semValor;
+            int registros;
+        };
+        const Caso casos[] = {
+            {"sem direito: cópia sem valor, sem pergunta", false, ModalResult::None, true, true, true, 1},
+            {"com direito, Não", true, ModalResult::No, true, false, false, 1},
+            {"com direito, rascunho", true, ModalResult::Yes, true, true, true, 1},
+            {"com direito, rascunho desmarcado", true, ModalResult::Yes, false, true, false, 2},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            conn().execute(QStringLiteral("UPDATE korva.parametros_usuario_2via SET permite_2via_carta_frete = :1"), {c.direito ? 1 : 0});
+            QString pergunta, titulo;
+            if (c.direito)
+                tui::modal().when(QStringLiteral("F_ReimpressaoCartaFrete"), [&](platform::ui::Form& f) {
+                    titulo = f.windowTitle();
+                    pergunta = f.component<QLabel>(QStringLiteral("LabelMensagem"))->text();
+                    auto* rascunho = f.component<platform::ui::CheckBox>(QStringLiteral("CheckModoRascunho"));
+                    EXPECT_TRUE(rascunho->isChecked()) << "ticked by default";
+                    EXPECT_EQ(rascunho->text(), "Modo Rascunho.");
+                    rascunho->setChecked(c.rascunho);
+                    return c.resposta;
+                });
+            const int antes = paginas;
+            textos.clear();
+            marca(j, {7702});
+            j.imprimeCartaFrete(true);
+            if (c.direito) {
+                EXPECT_EQ(titulo, "Reimpressão de Carta frete");
+                EXPECT_EQ(pergunta, "Carta Frete  Nº [7702] já impressa.\rDeseja reimprimir?");
+            }
+            EXPECT_EQ(paginas - antes, c.imprime ? 1 : 0);
+            if (c.imprime)
+                EXPECT_EQ(textos.count(QStringLiteral("Sem Valor")), c.semValor ? 3 : 0) << "one mark per copy";
+            EXPECT_EQ(impressoes(), c.registros);
+        }
         EXPECT_TRUE(j.component<QWidget>(QStringLiteral("btnEnvia"))->isEnabled()) << "the buttons come back";
     });
+}
+
+// The notices of the three copies follow the letter's CIOT (a blank one counts as none); a
+// transport firm that drops the header keeps the issuer's blocks only on letters with a CIOT,
+// and never shows the letter's title.
+TEST_F(GerenciadorCTe, AvisosDaCartaFretePeloCiotECabecalhoDaTransportadora)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.cte SET id_entidade_emitente = 7701 WHERE id_cte = 7702"));
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET sequencial_transportadora = 7701 WHERE codigo_empresa = 1"));
+    struct Caso {
+        const char* nome;
+        QVariant ciot;
+        int retira;
+        QStringList presentes, ausentes;
+    };
+    const QString semCiot = QStringLiteral("A T E N Ç Ã O\nVALIDO PARA TROCA EM POSTOS DE COMBUSTÍVEIS\nEM ATÉ 10 DIAS DA EMISSÃO");
+    const QString motorista = QStringLiteral("A T E N Ç Ã O\nNO PAGAMENTO DE ADIANTAMENTO CHECAR NOTA FISCAL,\nPLACA E DADOS DO MOTORISTA");
+    const QString frete = QStringLiteral("A T E N Ç Ã O\nNÃO VALE PARA RECEBIMENTO DE FRETE");
+    const QString comCiot = QStringLiteral("A T E N Ç Ã O\nNÃO NEGOCIÁVEL EM POSTOS DE COMBUSTÍVEIS\nREGISTRO NO CIOT: 123456789012");
+    const QList<Caso> casos{
+        {"sem CIOT", QVariant(), 0, {semCiot, motorista, frete, "CARTA FRETE", "CNPJ", "ADIANTAMENTO DE FRETE"}, {comCiot, "CONTRATO DE TRANSPORTES"}},
+        {"CIOT em branco", QStringLiteral("   "), 0, {semCiot, "CARTA FRETE"}, {comCiot}},
+        {"com CIOT", QStringLiteral("123456789012"), 0, {comCiot, "CONTRATO DE TRANSPORTES", "RODOVIÁRIO DE BENS", "CNPJ"}, {semCiot, "CARTA FRETE"}},
+        {"sem cabeçalho, com CIOT", QStringLiteral("123456789012"), 1, {comCiot, "CNPJ", "Inscr. Estadual", "Endereço", "CEP", "MOTORISTA"},
+         {"CONTRATO DE TRANSPORTES"}},
+        {"sem cabeçalho, sem CIOT", QVariant(), 1, {semCiot, frete}, {"CNPJ", "Inscr. Estadual", "ADIANTAMENTO DE FRETE", "CARTA FRETE"}},
+    };
+    abre([&](TF_eDoc& j) {
+        QStringList textos;
+        j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            conn().execute(QStringLiteral("DELETE FROM korva_fis.cte_carta_frete_emissao"));
+            conn().execute(QStringLiteral("UPDATE korva_fis.cte SET registro_ciot = :1 WHERE id_cte = 7702"), {c.ciot});
+            conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET retirar_cabecalho_carta_frete = :1 WHERE codigo_empresa = 1"),
+                           {c.retira});
+            textos.clear();
+            marca(j, {7702});
+            j.imprimeCartaFrete(true);
+            for (const QString& t : c.presentes)
+                EXPECT_TRUE(textos.contains(t)) << t.toStdString();
+            for (const QString& t : c.ausentes)
+                EXPECT_FALSE(textos.contains(t)) << t.toStdString();
+            EXPECT_FALSE(textos.join(u' ').contains(QStringLiteral("NEGOGIAVEL")));
+        }
+    });
+}
+
+// The letters of a documents run get their incoming invoices: one first printed always; one
+// printed before only while it has none (the routine is not called again for it).
+TEST_F(GerenciadorCTe, NotasDeEntradaDasCartasFreteDaImpressao)
+{
+    auto notas = [&] { return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = 7702")).toInt(); };
+    conn().execute(QStringLiteral("UPDATE korva.parametros_usuario_2via SET permite_2via_carta_frete = 0"));
+    const auto documentos = TF_eDoc::abreDocumentosTransporte;
+    TF_eDoc::abreDocumentosTransporte = [] { F_eDoc->imprimeCartaFrete(true); };
+    abre([&](TF_eDoc& j) {
+        j.imprimeCartaFreteNaImpressora = [](platform::report::Report&) {};
+        marca(j, {7702});
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnDocumentos"))->click();
+        EXPECT_EQ(notas(), 1) << "the first print's letter has its incoming invoice";
+
+        QList<QVariant> chamadas;
+        conn().registerRoutine(platform::db::RoutineInfo{QStringLiteral("korva_fis.pkg_cte.gerar_nota_entrada_carta_frete"),
+                                                         {platform::db::ParamDirection::In}, false, false},
+                               [&](platform::db::RoutineCall& call) {
+                                   chamadas << call.args.at(0);
+                                   return QVariant();
+                               });
+        marca(j, {7702});
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnDocumentos"))->click();
+        EXPECT_TRUE(chamadas.isEmpty()) << "a reprinted letter that has its invoice";
+        conn().execute(QStringLiteral("DELETE FROM korva_mat.nota_entrada WHERE sequencial_carta_frete = 7702"));
+        marca(j, {7702});
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnDocumentos"))->click();
+        ASSERT_EQ(chamadas.size(), 1);
+        EXPECT_EQ(chamadas.front().toInt(), 7702);
+    });
+    TF_eDoc::abreDocumentosTransporte = documentos;
 }
 
 // Trip 7601 of the demo carries CT-e 7601 and 7602 and two fuelling orders of station 7601:

@@ -10,7 +10,10 @@
 #include "printing/documentos/U_ImprimeDocumento.h"
 #include "printing/documentos/U_eDocImpressaoDocumentos.h"
 #include "printing/documentos/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "platform/report/Document.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/textprint/TextPrinter.h"
+#include "shell/U_Preview.h"
 #include "tests/support/bizdb/BizDbFixture.h"
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -186,4 +189,37 @@ TEST_F(ColunaDasJanelas, ControlesUmAbaixoDoOutro)
     EXPECT_TRUE(crescente(alturas(certificado, {QStringLiteral("rgTipoDocumento"), QStringLiteral("edSerie"),
                                                 QStringLiteral("edVias"), QStringLiteral("edNumeroLacre"),
                                                 QStringLiteral("edPlaca"), QStringLiteral("Memo1")})));
+}
+
+namespace {
+
+class TermoCompromisso : public korva::test::BizDbTest {};
+
+} // namespace
+
+// The demo's commitment term (model 58 of company 1's sales parameters) through the model
+// printer: one page per load of the list, the other loads left out; the run's list lines do
+// not outlive it.
+TEST_F(TermoCompromisso, UmaPaginaPorRomaneioDaLista)
+{
+    const QVariant modelo = conn().scalar(QStringLiteral("SELECT id_documento_termo_compromisso FROM korva_ven.parametros WHERE codigo_empresa = 1"));
+    ASSERT_EQ(modelo.toInt(), 58);
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, placa_veiculo) VALUES (9581, 1, 'QAZ1B23')"));
+    conn().execute(QStringLiteral("INSERT INTO korva_ven.romaneio (sequencial_romaneio, codigo_empresa, placa_veiculo) VALUES (9582, 1, 'WSX4C56')"));
+    QList<QStringList> paginas;
+    tui::modal().when("F_Preview", [&](platform::ui::Form& f) {
+        auto& p = dynamic_cast<TF_Preview&>(f);
+        p.NumEdit1Enter();
+        for (const auto& pagina : p.ppViewer1->document().pages)
+            paginas << pagina.texts();
+        return ModalResult::Cancel;
+    });
+    documentos::ImprimeTermoCompromisso(modelo.toDouble(), QStringLiteral("5001\r\n9581"));
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas[0].contains(QStringLiteral("TERMO DE COMPROMISSO")));
+    EXPECT_TRUE(paginas[0].contains(QStringLiteral("5001")));
+    EXPECT_TRUE(paginas[1].contains(QStringLiteral("9581")) && paginas[1].contains(QStringLiteral("QAZ1B23")));
+    for (const QStringList& p : paginas)
+        EXPECT_FALSE(p.contains(QStringLiteral("WSX4C56"))) << "a load not in the list";
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 1 AND caracter IS NOT NULL")).toInt(), 0);
 }
