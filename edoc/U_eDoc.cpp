@@ -85,7 +85,9 @@ TF_eDoc::TF_eDoc(QWidget* owner) : TF_Single_Form5(owner, QStringLiteral("F_eDoc
 {
     setCaption(QStringLiteral("Gerenciador e-Doc"));
     criaControles();
+    criaMenuChaveAcesso();
     ligaEventos();
+    ligaViagemRomaneio();
     ligaCancelamento();
     finishCreate();
 }
@@ -563,8 +565,10 @@ void TF_eDoc::gerenciarRomaneio()
         p.BtnCancelaFormulario->setEnabled(false);
     }
     carregarModosNFe();
-    // The load's manifests on the MDF-e page beside it.
-    verificaMDFeRomaneioViagem(int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger()), 0);
+    // The load's trip and manifests on the pages beside it.
+    p.v_sequencial_romaneio_selecionado = int(p.Q_Romaneio.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger());
+    verificarViagemRomaneio(p.v_sequencial_romaneio_selecionado);
+    verificaMDFeRomaneioViagem(p.v_sequencial_romaneio_selecionado, 0);
     showModal();
     if (p.Q_Romaneio.active() && !p.Q_Romaneio.isEmpty())
         p.Q_Romaneio.edit();
@@ -600,17 +604,16 @@ void TF_eDoc::FormShow()
     p.pnlAlerta->setVisible(false);
     p.pnlAlerta->setEnabled(false);
     consultarModoManager();
-    exibeBotaoCertificados();
+    aplicaBotoesExibicao();
+    carregarPreferenciasImpressao();
     p.btnImprimeNota->setEnabled(true);
-    p.BtnMonitoramento->setVisible(false);
-    p.btnTermoCompromisso->setVisible(p.TabSheetRomaneio->tabVisible());
     HabilitarControleContingenciaEPEC(true);
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
     db::Query& ativa = retornaQueryAtiva();
     vPermiteContigenciaFSDA = permiteContingenciaFSDA(
         ativa.active() && !ativa.isEmpty() ? ativa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0);
+    aplicaEstiloComboModo();
     desabilitarItemCombo(1, true);
-    carregarPreferenciasImpressao();
 }
 
 namespace {

@@ -87,6 +87,20 @@ public:
     void btnInutilizaClick();   // the NF-e voiding dialog (U_Inutilizacao_eDoc.cpp)
     void btnAtualizaStatusClick();
     void CopiarChaveAcesso1Click();
+    // ---- what the window shows when it opens (U_eDocExibicao.cpp): the click on the access
+    // key opens its copy menu (ppChaveAcesso); the mode combo draws FS-DA unavailable while
+    // the company does not allow it; the buttons of the visible page (a button whose road
+    // answers no click stays hidden).
+    void DBText4Click();
+    void aplicaEstiloComboModo();
+    void aplicaBotoesExibicao();
+    // ---- a load list's trip (U_eDocRomaneioViagem.cpp): the CT-e issued for the load's NF-e
+    // put the trip page beside the load list (at opening and on moving to another load's row);
+    // changing page sets the manager up for the trip's CT-e or the load's NF-e.
+    void Q_RomaneioAfterScroll();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void configurarAbaAtiva();
 
     // ---- start-up, certificate, EPEC control, guards (U_eDocInicio.cpp)
     void FormCreate();
@@ -101,6 +115,13 @@ public:
     bool VerificaBO(int id_nfe);
     bool titulosReceberBaixados();
     QString impressoraEDocSelecionada();
+    // ---- billing-date control (U_eDocDataFaturamento.cpp): the reason an open, closed or
+    // missing billing day (korva_fis.controle_data_faturamento, "dd/mm/yyyy") refuses an
+    // invoice's exit date, empty when it is that day; the check shows it and aborts silently.
+    static QString recusaDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    static void validarDataFaturamento(const QString& dataFaturamento, const QString& dataSaida, double codigo_empresa);
+    // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
+    // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
@@ -537,6 +558,8 @@ public:
 
 private:
     void criaControles();
+    void criaMenuChaveAcesso();
+    void ligaViagemRomaneio();
     void criaAbasCTe();
     void abreCTe(bool viagem);
     void ligaCancelamento();

@@ -215,15 +215,13 @@ void TF_eDoc::consultarModoManager()
 
 bool TF_eDoc::VerificaBO(int id_nfe)
 {
+    // A bulletin's items are of the bulletin's order.
     db::Query q(QStringLiteral("SELECT COUNT(*) N FROM KORVA_MAT.NOTA_SAIDA NS"
-                               "  JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B ON B.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
+                               "  JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO"
+                               "  JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I ON I.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
                                " WHERE NS.ID_NOTA_FISCAL = :id"));
     q.paramByName(QStringLiteral("id")).setAsInteger(id_nfe);
-    try {
-        q.open();
-    } catch (const db::Error&) {
-        return false;   // no return-occurrence items in this database
-    }
+    q.open();
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }
 
@@ -243,43 +241,6 @@ QString TF_eDoc::impressoraEDocSelecionada()
     if (p.CheckUtilizaImpressaoEdoc->isChecked() && p.ComboBoxImpressoras->currentIndex() > 0)
         return p.ComboBoxImpressoras->currentText();
     return {};
-}
-
-void TF_eDoc::validarDataFaturamentoRomaneio()
-{
-    if (vParametroDataFaturamento != 1)
-        return;
-    db::Query& q = d->Q_Romaneio;
-    if (!q.active())
-        return;
-    const QDate data = QDate::fromString(vDataFaturamento, QStringLiteral("dd/MM/yyyy"));
-    for (q.first(); !q.eof(); q.next()) {
-        if (q.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1)
-            continue;
-        db::Query c(QStringLiteral("SELECT MAX(SITUACAO) S FROM KORVA_FIS.CONTROLE_DATA_FATURAMENTO"
-                                   " WHERE CODIGO_EMPRESA = :e AND DATA_FATURAMENTO = :d"));
-        c.paramByName(QStringLiteral("e")).setAsInteger(vCodigoEmpresa);
-        c.paramByName(QStringLiteral("d")).setAsDateTime(data.startOfDay());
-        QString situacao;
-        try {
-            c.open();
-            situacao = c.fieldByName(QStringLiteral("S")).asString();
-        } catch (const db::Error&) {
-        }
-        if (situacao.isEmpty()) {
-            ui::dialogs().error(QStringLiteral("Operação não permitida! A Data de Faturamento escolhida não foi aberta! "));
-            db::abort();
-        }
-        if (situacao != QLatin1String("A")) {
-            ui::dialogs().error(QStringLiteral("Operação não permitida! A Data de Faturamento escolhida está fechada! "));
-            db::abort();
-        }
-        if (q.fieldByName(QStringLiteral("DATA_SAIDA_ENTRADA")).asDateTime().date() != data) {
-            ui::dialogs().error(QStringLiteral("Operação não permitida! A Data de Saída da nota não confere com a Data de "
-                                               "Faturamento escolhida! "));
-            db::abort();
-        }
-    }
 }
 
 void TF_eDoc::TimerAtualizaStatusTimer()

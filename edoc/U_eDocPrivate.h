@@ -17,6 +17,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QTimer>
 
 #include <stdexcept>
@@ -61,10 +62,12 @@ struct TF_eDoc::Private {
     platform::ui::Grid *cxGridDBTCTeAvulso = nullptr, *cxGridDBTViagem = nullptr;
     platform::ui::SpeedButton *btnAverbarSeguroManual = nullptr;
     bool remarcandoCTe = false;
+    int v_sequencial_romaneio_selecionado = 0, v_sequencial_romaneio_viagem = 0, v_id_viagem_romaneio = 0;   // the load list's trip
     int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests the MDF-e page shows
     QString impressoraPreferida;  // the user's manager printer, between load and save   // the lists are re-ticked by the program, not the user
     platform::ui::GroupBox* GroupCancelamento = nullptr;
     platform::ui::DBText* DBText4 = nullptr;
+    QMenu* ppChaveAcesso = nullptr;   // the access key's copy menu
 
     // ---- operations panel
     platform::ui::Panel *Panel1 = nullptr, *Panel4 = nullptr, *Pnl_Impressao = nullptr, *pnlGerenciador = nullptr;

@@ -135,7 +135,7 @@ namespace {
 
 // EspacosEsquerda in one allocation: blanks for the width the text lacks (its length counted
 // before trimming), then the text without its outer blanks.
-QString alinhadoADireita(const QString& texto, int largura)
+QString campoAlinhadoADireita(const QString& texto, int largura)
 {
     qsizetype inicio = 0, fim = texto.size();
     while (inicio < fim && texto[inicio] == u' ')
@@ -196,7 +196,7 @@ QString TextoDoCampo(const Campo& c, const QVariantMap& linha)
     if (c.corte > 0 && t.size() > c.corte)
         t.truncate(c.corte);
     if (c.largura > 0)
-        t = alinhadoADireita(t, c.largura);
+        t = campoAlinhadoADireita(t, c.largura);
     return t;
 }
 

@@ -61,7 +61,7 @@ namespace {
 // of the scaled integer when |valor| x 10^decimais is a whole number below 10^15 (its
 // distance to valor is then far below half a unit of the 15th digit, so the correctly rounded
 // 15 digits are that integer's), else those std::to_chars rounds to.
-int digitosDe(double valor, int decimais, char* digitos, int& expoente)
+int digitosSignificativosDoValor(double valor, int decimais, char* digitos, int& expoente)
 {
     static constexpr double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -113,7 +113,7 @@ void MascaraNumerica::formata(double valor, QString& saida) const
     }
     char digitos[32];
     int expoente = 0;
-    int quantos = valor == 0.0 ? 0 : digitosDe(valor, m_maximoDecimais, digitos, expoente);
+    int quantos = valor == 0.0 ? 0 : digitosSignificativosDoValor(valor, m_maximoDecimais, digitos, expoente);
     // Rounded half away from zero to the mask's decimals.
     const int mantidos = expoente + m_maximoDecimais;
     if (quantos > 0 && mantidos < quantos) {

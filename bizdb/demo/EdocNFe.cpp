@@ -120,6 +120,13 @@ void edocNFe(platform::db::Connection& c)
         "INSERT INTO korva_pdv.nota_tecnica_vigencia (nota_tecnica, versao, modelo, data_producao, data_homologacao)"
         " VALUES ('2020.005', '1.20', '55', TO_DATE('03/06/2020', 'DD/MM/YYYY'), TO_DATE('03/06/2020', 'DD/MM/YYYY'))",
         "INSERT INTO korva.usuario_preferencias (usuario, utiliza_impressao_edoc, impressora) VALUES ('KORVA', 0, NULL)",
+        // Company 1's billing days: yesterday closed, today open, tomorrow not opened yet.
+        "INSERT INTO korva_fis.controle_data_faturamento (data_faturamento, codigo_empresa, situacao)"
+        " VALUES (TRUNC(SYSDATE) - 1, 1, 'F')",
+        "INSERT INTO korva_fis.controle_data_faturamento (data_faturamento, codigo_empresa, situacao)"
+        " VALUES (TRUNC(SYSDATE), 1, 'A')",
+        "INSERT INTO korva_fis.controle_data_faturamento (data_faturamento, codigo_empresa, situacao)"
+        " VALUES (TRUNC(SYSDATE) + 1, 1, 'P')",
     };
     for (const char* l : linhas)
         c.execute(QString::fromUtf8(l));

@@ -1526,3 +1526,16 @@ SELECT m.*, SUBSTR(m.chave_acesso, 44, 1) chave_acesso_digito,
   LEFT JOIN korva_fis.mdfe_veiculo v2 ON v2.id_mdfe = m.id_mdfe AND v2.ordem = 2
   LEFT JOIN korva_fis.mdfe_veiculo v3 ON v3.id_mdfe = m.id_mdfe AND v3.ordem = 3
   LEFT JOIN korva_fis.mdfe_veiculo v4 ON v4.id_mdfe = m.id_mdfe AND v4.ordem = 4;
+
+-- ============================================================ edoc_data_faturamento
+-- The billing-date control: a company's billing days, opened and closed on the sales side.
+-- The document manager sends, resolves and cancels the NF-e of a shipment only on an open
+-- day that is the invoices' exit date (when its caller switches the check on).
+CREATE TABLE korva_fis.controle_data_faturamento (
+  -- The billing day (no time part).
+  data_faturamento DATE NOT NULL,
+  codigo_empresa   NUMBER(5) NOT NULL,
+  -- 'P' not opened yet, 'F' closed, any other value open ('A').
+  situacao         VARCHAR2(1),
+  PRIMARY KEY (codigo_empresa, data_faturamento)
+);
