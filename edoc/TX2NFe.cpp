@@ -66,7 +66,8 @@ const QString kSqlTagsNFe = QStringLiteral(
     "       (SELECT TO_CHAR(MAX(C.CODIGO_IBGE)) FROM KORVA_FIN.CIDADE C WHERE C.NOME = V.CIDADE_EMIT AND C.UF = V.UF_EMIT) cMunFG_B12,"
     "       '1' tpImp_B21, TO_CHAR(NVL(N.FORMA_EMISSAO, 1)) tpEmis_B22, SUBSTR(N.CHAVE_ACESSO, 44, 1) cDV_B23,"
     "       CASE WHEN :AMBIENTE = 'P' THEN '1' ELSE '2' END tpAmb_B24, TO_CHAR(NVL(N.FINALIDADE, 1)) finNFe_B25,"
-    "       '0' indFinal_B25a, '9' indPres_B25b, '0' procEmi_B26, 'KORVA 1.0' verProc_B27,"
+    "       '0' indFinal_B25a, '9' indPres_B25b, TO_CHAR(CP.UTILIZA_INTERMEDIADOR) indIntermed_B25c, '0' procEmi_B26,"
+    "       'KORVA 1.0' verProc_B27,"
     "       CASE WHEN NVL(N.FORMA_EMISSAO, 1) <> 1 THEN TO_CHAR(N.DATA_CONTINGENCIA, 'YYYY-MM-DD') END dhCont_B28,"
     "       CASE WHEN NVL(N.FORMA_EMISSAO, 1) <> 1 THEN N.JUSTIFICATIVA_CONTINGENCIA END xJust_B29,"
     "       V.CNPJ_EMIT CNPJ_C02, V.NOME_EMIT xNome_C03, V.CIDADE_EMIT xMun_C11, V.UF_EMIT UF_C12, V.IE_EMIT IE_C17, '3' CRT_C21,"
@@ -97,6 +98,8 @@ const QString kSqlTagsNFe = QStringLiteral(
     "  LEFT JOIN KORVA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
     "  LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD"
     "  LEFT JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA"
+    "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA AND NVL(N.TIPO_DOCUMENTO, 1) = 1"
+    "  LEFT JOIN KORVA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO"
     " WHERE N.ID_NOTA_FISCAL = :id_nota AND SUBSTR(NVL(N.VERSAO_LAYOUT, '4.00'), 1, 1) <> '3'");
 
 // The referenced documents, by kind (korva_nfe.nota_referenciada.tipo_referencia); layouts 4
@@ -270,12 +273,14 @@ TX2NFe GeradorTX2NFe::gera(qint64 id, const ParametrosTX2NFe& p, TX2NFe* parcial
                                      p.tipoPessoa == QLatin1String("F"));
             escreverTagsTX2(nfe.linhas, tags);
             gerarReferenciasNFe(nfe.linhas, idNota);
+            adicionarAutorizadosXML(nfe.linhas, idNota);
             gerarCobrancaNFe(nfe.linhas, idNota, p);
             gerarExportacaoNFe(nfe.linhas, idNota);
             gerarObsContribuinteNFe(nfe.linhas, idNota);
         }
     }
     gerarItensNFe(nfe.linhas, id, p);
+    adicionarPagamentoCartao(nfe.linhas, id, p);
     nfe.linhas << QStringLiteral("SALVAR");
     gravarTX2NFe(id, nfe.linhas);
     return nfe;
@@ -303,7 +308,10 @@ void GeradorTX2NFe::gerarItensNFe(QStringList& lista, qint64 id, const Parametro
     for (q.first(); !q.eof(); q.next()) {
         lista << QStringLiteral("INCLUIRITEM");
         escreverTagsTX2(lista, q);
-        gerarDeclaracaoImportacao(lista, chave.asInteger());
+        const qint64 idItem = chave.asInteger();
+        gerarDeclaracaoImportacao(lista, idItem);
+        adicionarTagsItemExportacao(lista, idItem);
+        adicionarDetalheExportacao(lista, idItem);
         lista << QStringLiteral("SALVARITEM");
     }
 }

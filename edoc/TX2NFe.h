@@ -36,6 +36,9 @@ struct ParametrosTX2NFe {
     QString hashCSRT;                          // technical responsible's hash, empty when not sent
     QString tipoPessoa = QStringLiteral("J");  // the company's person type (F: series 920 to 969)
     int identificacaoAmbiente = 2;             // IDENTIFICACAO_AMBIENTE_NFE of the company
+    // Set when the window shows no environment: the payment groups take the letter the
+    // manager's NFC-e status reports ("P" when it reports none) instead of `ambiente`.
+    std::function<QString()> ambienteStatusNFCe;
 };
 
 struct TX2NFe {
@@ -52,6 +55,8 @@ public:
 
     // Progress lines ("Validando Categoria da Nota de Entrada", ...), black.
     std::function<void(const QString&)> log;
+    // Warnings the user must read (the payment codes not yet in force), red.
+    std::function<void(const QString&)> alerta;
 
     // The TX2 of the NF-e `id`, stored in korva_nfe.nota_fiscal.arquivo_tx2 (a failure to
     // store it is not an error). Raises "Atenção! A Chave de acesso não foi gerada
@@ -68,10 +73,35 @@ public:
     void gerarDeclaracaoImportacao(QStringList& lista, qint64 idItem);
     void validarCategoriaNotaEntrada(qint64 id);
 
+    // The parties authorised to download the XML: one "AUTXML" group each (CNPJ_GA02 for a
+    // 14-digit document, CPF_GA03 for a shorter one).
+    void adicionarAutorizadosXML(QStringList& lista, qint64 id);
+    // The export fields of an item's container product, inside the item without a group.
+    void adicionarTagsItemExportacao(QStringList& lista, qint64 idItem);
+    // The "detExport" groups of an item: one per indirect-export row (with its drawback and
+    // an "ExportInd" group), or one with the drawback alone.
+    void adicionarDetalheExportacao(QStringList& lista, qint64 idItem);
+    // The payment groups "YA" (card data, or the NF-e's payment form) and "YB" (the payment
+    // intermediary). A payment code 16 to 19 before its technical note is in force puts the
+    // NF-e back in typing, warns through `alerta` and aborts silently (db::Abort). Without
+    // card rows and before the intermediary's note, the "indIntermed_B25c" line is taken
+    // out of `lista`.
+    void adicionarPagamentoCartao(QStringList& lista, qint64 id, const ParametrosTX2NFe& p);
+
 private:
     struct Private;
     std::unique_ptr<Private> d;
+    struct Grupos;
+    struct ApagaGrupos {
+        void operator()(Grupos* g) const;
+    };
+    std::unique_ptr<Grupos, ApagaGrupos> g;
+    Grupos& grupos();
 };
+
+// The brand code of a card (TBAND_YA06) by its brand name in upper case: "VISA" 01,
+// "MASTERCARD" 02, "AMERICAN EXPRESS" 03 ... "TICKET" 27; any other "99".
+QString codigoBandeiraCartaoNFe(const QString& bandeira);
 
 // Raises "Atenção! Série <serie> não permitida para emitente Pessoa Física. Para este tipo de
 // emitente utilize série entre 920 e 969" for a natural person outside 920 to 969.

@@ -327,6 +327,7 @@ void TF_eDoc::ligaEventos()
         connect(b, &QAbstractButton::clicked, this, [this, h] { ui::firewall([&] { (this->*h)(); }); });
     };
     liga(p.btnEnvia, &TF_eDoc::btnEnviaClick);
+    liga(p.BtnMonitoramento, &TF_eDoc::BtnMonitoramentoClick);
     liga(p.btnResolve, &TF_eDoc::btnResolveClick);
     liga(p.btnCancela, &TF_eDoc::btnCancelaClick);
     liga(p.btnInutiliza, &TF_eDoc::btnInutilizaClick);
@@ -496,7 +497,8 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
     p.Q_OrdemCompra.paramByName(QStringLiteral("id_ordem_compra_gado")).setAsInteger(id_ordem_compra);
     p.Q_OrdemCompra.open();
     p.Q_OrdemCompra.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    // A purchase whose slaughter day is closed in the SIGSIF apuration cannot be cancelled.
+    V_ValidaSigSifApuracaoFechamentoAbate = existeApuracaoSigSifFechada(id_ordem_compra);
     V_ExistGuiaRecolhimento = false;
     p.Panel4->setVisible(true);
     if (p.Q_OrdemCompra.isEmpty()) {

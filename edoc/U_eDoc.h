@@ -540,6 +540,40 @@ public:
     // for the point-of-sale program that owns this window
     edoc::OperacoesPDV& pdv();
 
+    // ---- manager mode settings (U_eDocConfiguracoesManager.cpp)
+    // The manager's NumeroAutomatico of "NFE", "NFCE", "CTE" or "MDFE" (empty for another kind).
+    QString retornaNumeroAutomatico(const QString& tipo);
+    // Asks the manager to print the taxable unit ("1") when an item of an NF-e under key 1 has
+    // a commercial unit other than its taxable unit, or the installation is one the setting
+    // INSTALACOES_IMPRIME_UNIDADE_TRIBUTAVEL names; else "0". An exception reply raises.
+    void setarImprimirUnidadeTributada();
+    // The environment the manager's NFC-e status reports (empty when it reports none).
+    QString ambienteStatusNFCeManager();
+
+    // ---- trip monitoring and traceability of the sent NF-e (U_eDocMonitoramento.cpp)
+    // Each load of the NF-e under key 1 whose carrier is monitored, without pending invoices
+    // and not yet sent ('P'), sent under its master load's number; each failure a red line,
+    // the next load goes on.
+    void enviarXMLViagemMonitoramento();
+    // The sent trips ('A' or 'M') of loads left without pending or issued invoices, cancelled.
+    void cancelarIntegracaoViagem();
+    // Each load of issued invoices to traceability clients; a failure is a red line naming
+    // the load and the next load goes on.
+    void enviarRomaneiosSafeTrace();
+    void BtnMonitoramentoClick();
+
+    // ---- the load road's side steps (U_eDocRomaneioControles.cpp)
+    // Gives the withheld ICMS-ST units of the outgoing invoice back to the other invoices'
+    // control rows, and deletes its own rows; both inside the caller's transaction.
+    void atualizarUnidadesICMSSTRetido(const QString& sequencialNotaSaida);
+    void excluirControleICMSSTRetido(double sequencialNotaSaida);
+    // Tells the integration webhook about the load's reclassification (operation "D" on an
+    // undo); raises "Erro ao comunicar com o WebHooks ..." so that the caller rolls back.
+    void postarReclassificacaoDesfazer(const QString& sequencialRomaneio, const QString& operacao);
+    // True when a slaughter batch settled by the cattle purchase order belongs to a closed
+    // SIGSIF slaughter apuration of its day.
+    bool existeApuracaoSigSifFechada(double idOrdemCompra);
+
     // ---- state the other parts and callers read
     QString ServerURL() const;
     QString delimitador() const;

@@ -66,6 +66,14 @@ const QString kSqlServicoDacte = QStringLiteral(
     " UNION ALL SELECT 'TARIFA', C.VALOR_PRESTACAO_SERVICO_TOTAL, 9999999999 FROM KORVA_FIS.CTE C WHERE C.ID_CTE = :id_cte"
     " ORDER BY 3");
 
+// The CT-e's vehicles: a trailer (rolling type 00) or a tractor, with the rolling type's words.
+const QString kSqlDacteTransportador = QStringLiteral(
+    "SELECT V.ID_CTE, CASE WHEN V.TIPO_RODADO = '00' THEN 'Reboque' ELSE 'Tração' END TIPO_VEICULO,"
+    "       CASE V.TIPO_RODADO WHEN '00' THEN 'Não Aplicável' WHEN '01' THEN 'Truck' WHEN '02' THEN 'Toco'"
+    "            WHEN '03' THEN 'Cavalo Mecânico' WHEN '04' THEN 'VAN' WHEN '05' THEN 'Utilitário' WHEN '06' THEN 'Outros' END TIPO_RODADO,"
+    "       V.PLACA PLACA_VEICULO, V.UF, V.PROPRIETARIO_RNTRC RNTRC_PROPRIETARIO"
+    "  FROM KORVA_FIS.CTE_VEICULO V WHERE V.ID_CTE = :id_cte ORDER BY V.ID_CTE_VEICULO");
+
 QString chaveDacte(const QString& chave)
 {
     return QString::fromLatin1(edoc::CodificaValor(chave.trimmed()));
@@ -292,7 +300,14 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
             .font.pointSize = 6;
         h.add(rp::Element::dataText(QLatin1String(c.campo), QLatin1String(c.campo), {c.x, c.y + 4, c.w, 5}));
     }
-    h.beforePrint = [&p, &logo, &conferencia, &documentos, &servicos](rp::Band& b) {
+    // The vehicles of the CT-e: the report owns their query and pipeline.
+    struct VeiculosDacte {
+        db::Query Q_DacteTransportador{kSqlDacteTransportador};
+        rp::DatasetPipeline pipeline{Q_DacteTransportador};
+    };
+    auto veiculos = std::make_shared<VeiculosDacte>();
+    r.setPipeline(QStringLiteral("Q_DacteTransportador"), &veiculos->pipeline);
+    h.beforePrint = [&p, &logo, &conferencia, &documentos, &servicos, veiculos](rp::Band& b) {
         // The logo is loaded once per run; a company without one leaves it empty.
         if (logo.visible && !p.logoDacteCarregado) {
             p.logoDacteCarregado = true;
@@ -302,7 +317,7 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
             }
         }
         const double id = conferencia.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-        for (db::Query* q : {&documentos, &servicos}) {
+        for (db::Query* q : {&documentos, &servicos, &veiculos->Q_DacteTransportador}) {
             q->close();
             q->paramByName(QStringLiteral("id_cte")).setAsFloat(id);
             q->open();
@@ -341,4 +356,20 @@ void TF_eDoc::montaDacteConferencia(rp::Report& r, bool manual, db::Query& confe
     comp.detail.add(rp::Element::dataText(QStringLiteral("ppDBValorComponente"), QStringLiteral("VALOR"), {62, 0, 30, 5}, QStringLiteral("#,0.00")))
         .align = rp::Align::Right;
     r.data.subDetails.push_back(std::move(comp));
+
+    rp::DataLevel veic;
+    veic.pipeline = QStringLiteral("Q_DacteTransportador");
+    veic.header = rp::Band(QStringLiteral("CabVeiculos"), 6);
+    veic.header.add(rp::Element::label(QStringLiteral("L_Veiculos"), QStringLiteral("VEÍCULOS"), {0, 1, 100, 5})).font.bold = true;
+    veic.detail = rp::Band(manual ? QStringLiteral("ppDetailBand15") : QStringLiteral("ppDetailBand4"), 5);
+    struct ColunaVeiculo {
+        const char* campo;
+        double x, w;
+    };
+    static const ColunaVeiculo colunas[] = {
+        {"TIPO_VEICULO", 0, 25}, {"TIPO_RODADO", 27, 40}, {"PLACA_VEICULO", 69, 25}, {"UF", 96, 10}, {"RNTRC_PROPRIETARIO", 108, 30},
+    };
+    for (const ColunaVeiculo& c : colunas)
+        veic.detail.add(rp::Element::dataText(QStringLiteral("ppDB") + QLatin1String(c.campo), QLatin1String(c.campo), {c.x, 0, c.w, 5}));
+    r.data.subDetails.push_back(std::move(veic));
 }

@@ -101,6 +101,9 @@ void TF_eDoc::cancelarFacade()
         limpaLog();
         habilitaBotoesNFe(false);
         gerenciaCancelamento(selecionarNFe());
+        // The trips left without issued invoices are cancelled at the monitoring service.
+        if (utilizaSistemaMonitoramento)
+            cancelarIntegracaoViagem();
         if (p.PageControl1->activePage() == p.TabSheetNFe && p.Q_NFe.active() && !p.Q_NFe.isEmpty()
             && p.Q_NFe.fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"))
             p.GroupCancelamento->setVisible(true);

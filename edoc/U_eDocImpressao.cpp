@@ -245,6 +245,7 @@ void TF_eDoc::imprimeFacade()
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         db::abort();
     }
+    setarImprimirUnidadeTributada();
     BotoesImpressaoDesabilitados botoes(*this);
     const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     const QString impressora = impressoraEDocSelecionada();
@@ -330,6 +331,7 @@ void TF_eDoc::previewNFe()
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         db::abort();
     }
+    setarImprimirUnidadeTributada();
     const ModoImpressaoNFe modo = modoImpressaoNFe(notas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     QStringList pdfs, canceladasSemTarja;
     {

@@ -122,6 +122,11 @@ void TF_eDoc::enviarNFeFacade(db::Query& notas)
         }
         exibirLog(QString(), ResultColor::Black);
         remarcarSelecao(notas);
+        // The loads of the sent invoices: their trips and their traceability.
+        if (utilizaSistemaMonitoramento)
+            enviarXMLViagemMonitoramento();
+        if (utilizaIntegracaoSafeTrace)
+            enviarRomaneiosSafeTrace();
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
@@ -135,11 +140,8 @@ void TF_eDoc::enviarLoteNFe(db::Query& notas, TRetornoManager& retorno)
 {
     Private& p = *d;
     // The manager must not number the documents itself: the program does.
-    const QString config = p.IdHTTP1.get(QStringLiteral("/ManagerAPIWeb/nfe/modo?GetConfig=1"));
-    for (const QString& l : linhasResposta(config))
-        if (l.section(u'=', 0, 0).trimmed().compare(QLatin1String("NumeroAutomatico"), Qt::CaseInsensitive) == 0
-            && l.section(u'=', 1).trimmed() == QLatin1String("1"))
-            throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
+    if (retornaNumeroAutomatico(QStringLiteral("NFE")) == QLatin1String("1"))
+        throw db::Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
                                            "automática ativa no ManagerEdoc."));
     if (p.PageControl1->activePage() == p.TabSheetOrdemCompra) {
         int saidas = 0, entradas = 0;
@@ -471,6 +473,11 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
             QCryptographicHash::hash((p.Q_Parametros.idCsrtRespTecnico + chave).toUtf8(), QCryptographicHash::Sha1).toHex());
     }
     p.gerador.log = [this](const QString& t) { exibirLog(t); };
+    p.gerador.alerta = [this](const QString& t) { exibirLog(t, ResultColor::Red); };
+    // The payment groups take the environment the manager's NFC-e status reports when the
+    // label is empty.
+    if (ambiente.isEmpty())
+        par.ambienteStatusNFCe = [this] { return ambienteStatusNFCeManager(); };
     edoc::TX2NFe parcial;
     try {
         const edoc::TX2NFe r = p.gerador.gera(nfe.id_nota, par, &parcial);

@@ -1,5 +1,6 @@
 // The TX2 of one NF-e of 500 items (every tenth with an import declaration of two
-// additions, two instalments, a referenced key) built by the document manager's builder
+// additions, two instalments, a referenced key, each item's export groups and the payment
+// groups) built by the document manager's builder
 // (edoc::GeradorTX2NFe: the tag queries, the writer, the stored copy), against the same
 // statements (as the layer prepared them, with their values) stepped through the raw SQLite
 // C API on the same connection, lines joined by hand and the text stored the same way.
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     // The statements the builder prepared, found by what they read, with the values it bound.
     sqlite3* h = conn->handle();
     std::map<QString, QByteArray> expandido;
-    QByteArray sqlDI, sqlADI;
+    QByteArray sqlDI, sqlADI, sqlItemExportacao, sqlDrawback, sqlDetExport;
     std::vector<std::pair<int, QByteArray>> referencias;
     for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st)) {
         const QByteArray texto = QByteArray(sqlite3_sql(st)).toUpper();
@@ -160,6 +161,24 @@ int main(int argc, char** argv)
         auto guarda = [&](const char* nome) { expandido[QString::fromLatin1(nome)] = comValores; };
         if (texto.contains("ID_A03"))
             guarda("cabecalho");
+        else if (texto.contains("CNPJ_GA02"))
+            guarda("autorizados");
+        else if (texto.contains("DRAWBACK_EMBALAGEM"))
+            sqlItemExportacao = sqlite3_sql(st);
+        else if (texto.contains("QEXPORT_I55"))
+            sqlDetExport = sqlite3_sql(st);
+        else if (texto.contains("NUMERO_DRAWBACK"))
+            sqlDrawback = sqlite3_sql(st);
+        else if (texto.contains("TBAND_YA06"))
+            guarda("cartao");
+        else if (texto.contains("TPAG_YA02"))
+            guarda("pagamento");
+        else if (texto.contains("IDCADINTTRAN_YB03"))
+            guarda("parteYB");
+        else if (texto.contains("DATA_VIGENCIA"))
+            guarda("vigencia");
+        else if (texto.contains("IDENTIFICACAO_PERFIL"))
+            guarda("dadosPagamento");
         else if (texto.contains("NITEM_H02"))
             guarda("itens");
         else if (texto.contains("NADICAO_I26"))
@@ -188,13 +207,15 @@ int main(int argc, char** argv)
         }
     }
     std::sort(referencias.begin(), referencias.end());
-    const char* esperados[] = {"cabecalho", "itens", "fatura", "duplicatas", "exportacao", "obs", "cst900", "cst51", "modelo", "categoria"};
+    const char* esperados[] = {"cabecalho", "itens", "fatura", "duplicatas", "exportacao", "obs", "cst900", "cst51", "modelo", "categoria",
+                               "autorizados", "cartao", "pagamento", "parteYB", "vigencia", "dadosPagamento"};
     for (const char* e : esperados)
         if (expandido[QString::fromLatin1(e)].isEmpty()) {
             std::fprintf(stderr, "statement not found: %s\n", e);
             return 1;
         }
-    if (sqlDI.isEmpty() || sqlADI.isEmpty() || referencias.size() != 9) {
+    if (sqlDI.isEmpty() || sqlADI.isEmpty() || sqlItemExportacao.isEmpty() || sqlDrawback.isEmpty() || sqlDetExport.isEmpty()
+        || referencias.size() != 9) {
         std::fprintf(stderr, "per-item or reference statements not found (DI %d, ADI %d, references %d)\n", int(!sqlDI.isEmpty()),
                      int(!sqlADI.isEmpty()), int(referencias.size()));
         return 1;
@@ -203,6 +224,11 @@ int main(int argc, char** argv)
     sqlite3_stmt *cabecalho = st("cabecalho"), *itens = st("itens"), *fatura = st("fatura"), *duplicatas = st("duplicatas"),
                  *exportacao = st("exportacao"), *obs = st("obs"), *cst900 = st("cst900"), *cst51 = st("cst51"),
                  *modelo = st("modelo"), *categoria = st("categoria");
+    sqlite3_stmt *autorizados = st("autorizados"), *cartao = st("cartao"), *pagamento = st("pagamento"), *parteYB = st("parteYB"),
+                 *vigencia = st("vigencia"), *dadosPagamento = st("dadosPagamento");
+    sqlite3_stmt* itemExportacao = prepara(h, sqlItemExportacao);
+    sqlite3_stmt* drawback = prepara(h, sqlDrawback);
+    sqlite3_stmt* detExport = prepara(h, sqlDetExport);
     sqlite3_stmt* di = prepara(h, sqlDI);
     sqlite3_stmt* adi = prepara(h, sqlADI);
     std::vector<sqlite3_stmt*> refs;
@@ -224,6 +250,7 @@ int main(int argc, char** argv)
             escreveLinha(cabecalho, bruto);
             for (sqlite3_stmt* r : refs)
                 escreveTodas(r, bruto, QStringLiteral("INCLUIRPARTE=Nref"), QStringLiteral("SALVARPARTE=Nref"));
+            escreveTodas(autorizados, bruto, QStringLiteral("INCLUIRPARTE=AUTXML"), QStringLiteral("SALVARPARTE=AUTXML"));
             if (escreveTodas(fatura, bruto, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"), true) > 0)
                 escreveTodas(duplicatas, bruto, QStringLiteral("INCLUIRCOBRANCA"), QStringLiteral("SALVARCOBRANCA"));
             escreveTodas(exportacao, bruto, {}, {}, true);
@@ -245,9 +272,26 @@ int main(int argc, char** argv)
                 bruto << QStringLiteral("SALVARPARTE=DI");
             }
             sqlite3_reset(di);
+            const sqlite3_int64 idItem = sqlite3_column_int64(itens, chave);
+            sqlite3_bind_int64(itemExportacao, 1, idItem);
+            escreveTodas(itemExportacao, bruto, {}, {}, true);
+            // The demo items have neither drawback nor indirect export: the statements run, no group.
+            sqlite3_bind_int64(drawback, 1, idItem);
+            while (sqlite3_step(drawback) == SQLITE_ROW) {}
+            sqlite3_reset(drawback);
+            sqlite3_bind_int64(detExport, 1, idItem);
+            escreveTodas(detExport, bruto, QStringLiteral("INCLUIRPARTE=detExport"), QStringLiteral("SALVARPARTE=detExport"));
             bruto << QStringLiteral("SALVARITEM");
         }
         sqlite3_reset(itens);
+        // The payment: without card rows, the form of the NF-e (no intermediary here).
+        for (sqlite3_stmt* s : {dadosPagamento, vigencia, cartao, parteYB, vigencia}) {
+            while (sqlite3_step(s) == SQLITE_ROW) {}
+            sqlite3_reset(s);
+        }
+        escreveTodas(pagamento, bruto, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA"));
+        while (sqlite3_step(parteYB) == SQLITE_ROW) {}
+        sqlite3_reset(parteYB);
         bruto << QStringLiteral("SALVAR");
         const QByteArray texto = bruto.join(u'\n').toUtf8();
         sqlite3_bind_text(grava, 1, texto.constData(), int(texto.size()), SQLITE_TRANSIENT);
@@ -269,7 +313,8 @@ int main(int argc, char** argv)
     imprime("mesmos comandos na API C do SQLite", base);
     const double razao = projeto.mediana / base.mediana;
     std::printf("razão %.2f (limite 3)\n", razao);
-    for (sqlite3_stmt* s : {cabecalho, itens, fatura, duplicatas, exportacao, obs, cst900, cst51, modelo, categoria, di, adi, grava})
+    for (sqlite3_stmt* s : {cabecalho, itens, fatura, duplicatas, exportacao, obs, cst900, cst51, modelo, categoria, di, adi, grava,
+                            autorizados, cartao, pagamento, parteYB, vigencia, dadosPagamento, itemExportacao, drawback, detExport})
         sqlite3_finalize(s);
     for (sqlite3_stmt* s : refs)
         sqlite3_finalize(s);

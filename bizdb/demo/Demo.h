@@ -165,6 +165,8 @@ void edocMDFe(platform::db::Connection& c);
 // Load 5901's NF-e in typing whose titles get boletos after the send: the local road (account
 // of remittance SM) and the platform road (PA), and a customer financed by Supplier Pay.
 void boletosNFe(platform::db::Connection& c);
+// The withheld ICMS-ST units load 5001's invoices used (korva_ven.controle_icmsst_retido).
+void edocRomaneio(platform::db::Connection& c);
 // Company 2 (no NF-e) prints its return invoice 8851 (NF-e row 9851, in typing) on the form
 // layout 9851 of the order category 9851.
 void edocFormulario(platform::db::Connection& c);

@@ -1183,3 +1183,7 @@ ALTER TABLE korva_fin.cliente ADD (id_tipo_analise_credito NUMBER(10));
 -- What the boletos after an NF-e send read besides the boletos section: the card
 -- authorisation of a title paid by card (such a title needs no boleto homologation).
 ALTER TABLE korva_fin.titulo_receber ADD (codigo_autorizacao_cartao VARCHAR2(30));
+
+-- ============================================================ edoc_grupos_nfe
+-- The card acquirer of a collection kind of type CT, whose CNPJ the NF-e's card payment names.
+ALTER TABLE korva_fin.especie_cobranca ADD (cnpj_credenciadora VARCHAR2(18));

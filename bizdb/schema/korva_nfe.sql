@@ -284,3 +284,50 @@ ALTER TABLE korva_nfe.nota_fiscal ADD chave_acesso_contingencia VARCHAR2(36);
 -- billing, 'C' cancellation; empty: nothing pending).
 ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_data_cancelada DATE);
 ALTER TABLE korva_nfe.nota_fiscal ADD (supplier_pay_pendente VARCHAR2(1));
+
+-- ============================================================ edoc_grupos_nfe
+-- What the NF-e's optional TX2 groups read: the parties authorised to download its XML, the
+-- export details of its items and the payment form it declares to SEFAZ.
+
+-- The NF-e's payment form as SEFAZ codes it (01 cash, 03 credit card, 15 boleto, 99 other ...;
+-- empty: by the invoice's collection kind) and the description of form 99.
+ALTER TABLE korva_nfe.nota_fiscal ADD (
+  forma_pagamento_sefaz      VARCHAR2(2),
+  descricao_pagamento_sefaz  VARCHAR2(60)
+);
+
+-- An item's drawback act (NUMERO_DRAWBACK, from its service or order item), and the drawback
+-- and export registration of its container product.
+ALTER TABLE korva_nfe.item_nota ADD (
+  numero_drawback                VARCHAR2(20),
+  drawback_embalagem             VARCHAR2(20),
+  registro_exportacao_embalagem  VARCHAR2(20)
+);
+
+-- The parties authorised to download an NF-e's XML: a document (CNPJ of 14 digits or CPF)
+-- typed, or that of an entity.
+CREATE TABLE korva_nfe.nota_fiscal_autoriza_xml (
+  id_nota_fiscal_autoriza_xml NUMBER(10) PRIMARY KEY,
+  id_nota_fiscal              NUMBER(10) NOT NULL,
+  id_entidade                 NUMBER(10),
+  documento                   VARCHAR2(18)
+);
+
+CREATE INDEX korva_nfe.ix_nota_fiscal_autoriza_xml ON korva_nfe.nota_fiscal_autoriza_xml (id_nota_fiscal);
+
+CREATE SEQUENCE korva_nfe.sq_nota_fiscal_autoriza_xml;
+
+-- The indirect export of an item: the export registration, the access key of the incoming
+-- invoice (or of the batch's outgoing invoice) the exported quantity came from, and that
+-- quantity.
+CREATE TABLE korva_nfe.item_nota_exportacao (
+  id_item_nota_exportacao NUMBER(10) PRIMARY KEY,
+  id_item_nota            NUMBER(10) NOT NULL,
+  registro_exportacao     VARCHAR2(20),
+  chave_acesso            VARCHAR2(44),
+  quantidade              NUMBER(15,4)
+);
+
+CREATE INDEX korva_nfe.ix_item_nota_exportacao_item ON korva_nfe.item_nota_exportacao (id_item_nota);
+
+CREATE SEQUENCE korva_nfe.sq_item_nota_exportacao;

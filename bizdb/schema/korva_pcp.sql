@@ -101,3 +101,19 @@ CREATE TABLE korva_pcp.inventario_produto (
   id_inventario      NUMBER(10) NOT NULL,
   sequencial_produto NUMBER(10) NOT NULL
 );
+
+-- ============================================================ edoc_romaneio
+-- The SIGSIF slaughter apuration of a day and the slaughter batches it counts: closed once
+-- it has a closing date and a situation other than 'A' (open).
+CREATE TABLE korva_pcp.sigsif_apuracao_abate (
+  id_sigsif_apuracao_abate NUMBER(10) PRIMARY KEY,
+  codigo_empresa           NUMBER(5),
+  data_abate               DATE NOT NULL,
+  data_fechamento          DATE,
+  situacao                 VARCHAR2(1) DEFAULT 'A'
+);
+
+CREATE TABLE korva_pcp.sigsif_apuracao_abate_lote (
+  id_sigsif_apuracao_abate NUMBER(10) NOT NULL,
+  id_lote_abate            NUMBER(10) NOT NULL
+);

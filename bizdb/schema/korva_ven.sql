@@ -916,3 +916,54 @@ CREATE TABLE korva_ven.supplier_pay_recusa (
   etapa           VARCHAR2(30) NOT NULL,
   mensagem        VARCHAR2(400) NOT NULL
 );
+
+-- ============================================================ edoc_romaneio
+-- What the document manager reads of a load's orders and carriers around an NF-e send: the
+-- order category's payment intermediary and export kind, the carrier's trip monitoring and
+-- the withheld ICMS-ST units the outgoing invoices used.
+
+-- The payment intermediary of the category's sales (UTILIZA_INTERMEDIADOR the NF-e's
+-- indIntermed, its CNPJ and the registration id at the intermediary) and its exports
+-- (SUB_OPERACAO 'EXP': an indirect-export sale or a batch remittance for export).
+ALTER TABLE korva_ven.categoria_pedido ADD (
+  utiliza_intermediador      NUMBER(1),
+  cnpj_intermediador         VARCHAR2(18),
+  identificacao_perfil       VARCHAR2(60),
+  sub_operacao               VARCHAR2(3),
+  venda_exportacao_indireta  NUMBER(1) DEFAULT 0,
+  remessa_lote_exportacao    NUMBER(1) DEFAULT 0
+);
+
+-- 1: the carrier's trips are reported to the trip-monitoring service.
+ALTER TABLE korva_ven.transportadora ADD (utiliza_sistema_monitoramento NUMBER(1) DEFAULT 0);
+
+-- Which outgoing invoice used how many units of an incoming item with withheld ICMS-ST
+-- (korva_mat.item_entrada of the incoming invoice and material, its QUANTIDADE_UND), and how
+-- many were still available to the others when it was written. Undoing an outgoing
+-- invoice's billing gives its units back to the other invoices' rows and deletes its own.
+CREATE TABLE korva_ven.controle_icmsst_retido (
+  id_controle_icmsst_retido NUMBER(10) PRIMARY KEY,
+  sequencial_nota_entrada   NUMBER(10) NOT NULL,
+  sequencial_nota_saida     NUMBER(10) NOT NULL,
+  codigo_material           NUMBER(10) NOT NULL,
+  unidades_utilizadas       NUMBER(15,4) DEFAULT 0,
+  unidades_disponiveis      NUMBER(15,4) DEFAULT 0,
+  data_controle             DATE
+);
+
+CREATE INDEX korva_ven.ix_controle_icmsst_saida ON korva_ven.controle_icmsst_retido (sequencial_nota_saida);
+
+CREATE INDEX korva_ven.ix_controle_icmsst_entrada ON korva_ven.controle_icmsst_retido (sequencial_nota_entrada, codigo_material);
+
+CREATE SEQUENCE korva_ven.sq_controle_icmsst_retido;
+
+-- The stock-entry current account of an order item: the product whose stock the item's
+-- shipment came from. An item of a product with an EFD item type and a batch row of that
+-- product makes its load's billing need a stock reclassification.
+CREATE TABLE korva_ven.conta_corrente_produto (
+  seq_conta_corrente  NUMBER(10) PRIMARY KEY,
+  sequencial_produto  NUMBER(10) NOT NULL,
+  codigo_empresa      NUMBER(5)
+);
+
+ALTER TABLE korva_ven.item_pedido ADD (seq_conta_corrente_entrada NUMBER(10));

@@ -542,6 +542,8 @@ TEST_F(GerenciadorCTe, DacteImpressoPeloServidorSoDosAutorizadosOuEmContingencia
 
 TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferencia)
 {
+    conn().execute(QStringLiteral("INSERT INTO korva_fis.cte_veiculo (id_cte_veiculo, id_cte, placa, tipo_rodado, uf, proprietario_rntrc)"
+                                  " VALUES (77011, 7701, 'RTA3C45', '03', 'MS', '12345678')"));
     manager.documento(DocumentoManager{chave(7702), QStringLiteral("AUTORIZADA"), QStringLiteral("100"), QStringLiteral("Autorizado o uso do CT-e"),
                                        QStringLiteral("7702"), QStringLiteral("1")});
     abre([&](TF_eDoc& j) {
@@ -575,6 +577,12 @@ TEST_F(GerenciadorCTe, PreviewJuntaOsDactesDoServidorEMostraOsOutrosNaConferenci
         EXPECT_TRUE(conf.contains(QStringLiteral("TARIFA")));
         EXPECT_TRUE(conf.contains(QStringLiteral("1.850,00")));
         EXPECT_TRUE(relatorios.value(QStringLiteral("ppRCT")).contains(QStringLiteral("1/2"))) << "the header counter runs on";
+        // Each CT-e's own vehicles: the trailer and the tractor of 7701, only the trailer of 7703.
+        for (const char* t : {"VEÍCULOS", "Reboque", "Não Aplicável", "HSK1A23", "Tração", "Cavalo Mecânico", "RTA3C45", "12345678"})
+            EXPECT_TRUE(conf.contains(QString::fromUtf8(t))) << t;
+        const QStringList& rct = relatorios.value(QStringLiteral("ppRCT"));
+        EXPECT_TRUE(rct.contains(QStringLiteral("HSK1A23")));
+        EXPECT_FALSE(rct.contains(QStringLiteral("RTA3C45"))) << "another CT-e's vehicle";
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 5")).toInt(), 1);
         EXPECT_EQ(conn().scalar(QStringLiteral("SELECT COUNT(*) FROM korva.clausula_in WHERE chave = 25")).toInt(), 1);
     });

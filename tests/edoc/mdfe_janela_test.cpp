@@ -516,6 +516,31 @@ TEST_F(GerenciadorMDFe, PreviewBaixaSoDoManagerEMesclaOsAutorizados)
     });
 }
 
+// A manifest in typing issued in contingency (form 5) is still fetched and opened; a reply
+// whose file is not a PDF opens nothing.
+TEST_F(GerenciadorMDFe, PreviewDeContingenciaEmDigitacaoEArquivoQueNaoEPdf)
+{
+    conn().execute(QStringLiteral("UPDATE korva_fis.mdfe SET forma_emissao = 5 WHERE id_mdfe = 5801"));
+    ManifestoManager m;
+    m.chave = chave(5801);
+    m.numero = QStringLiteral("5801");
+    m.serie = QStringLiteral("1");
+    manager.mdfe().manifesto(m);
+    abre([&](TF_eDoc& j) {
+        QStringList abertos;
+        j.abreArquivoMDFe = [&](const QString& arquivo) { abertos << arquivo; };
+        marca(j, {5801});
+        j.btnPreviewClick();
+        ASSERT_EQ(abertos.size(), 1) << log(j);
+        abertos.clear();
+        j.baixarArquivoMDFe = [](const QString&) { return QByteArray("<html>Erro interno</html>"); };
+        marca(j, {5801});
+        j.btnPreviewClick();
+        EXPECT_EQ(linhas(j, ResultColor::Red).filter(QStringLiteral("não é um PDF")).size(), 1) << log(j);
+        EXPECT_TRUE(abertos.isEmpty());
+    });
+}
+
 TEST_F(GerenciadorMDFe, ManifestoVivoBloqueiaOCancelamentoDoDocumento)
 {
     struct Caso {
