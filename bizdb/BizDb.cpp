@@ -65,6 +65,7 @@ void registerRoutines(Connection& conn)
     routines::registerEdocNFe(conn);
     routines::registerEdocCTe(conn);
     routines::registerEdocMDFe(conn);
+    routines::registerEdocFaturamento(conn);
     routines::registerEdocExportacao(conn);
     routines::registerPdv(conn);
     routines::registerItemPedidoLote(conn);

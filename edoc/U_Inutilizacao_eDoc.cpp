@@ -2,6 +2,8 @@
 // manager with the company's own settings, the reply and the stored record.
 #include "edoc/U_Inutilizacao_eDoc.h"
 
+#include "edoc/U_Inutilizacao_CTe.h"
+
 #include "edoc/ManagerAPIWeb.h"
 #include "edoc/U_eDoc.h"
 
@@ -188,6 +190,11 @@ void TF_Inutilizacao_eDoc::inutiliza()
 
 void TF_eDoc::btnInutilizaClick()
 {
+    if (abaCTeAtiva()) {
+        TF_Inutilizacao_CTe dialogo(this);
+        dialogo.showModal();
+        return;
+    }
     TF_Inutilizacao_eDoc dialogo(this);
     dialogo.showModal();
 }

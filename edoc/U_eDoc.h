@@ -535,6 +535,26 @@ public:
     // Where one laid-out form goes (tests); empty: the printer `impressora` (blank: the
     // system's default).
     std::function<void(platform::report::Report& formulario, const QString& impressora)> imprimeFormularioNotaFiscal;
+    // ---- undo billing (U_eDocDesfazerFaturamento.cpp): "Desfazer Faturamento" on the load
+    // list undoes the billing of each ticked order in its own transaction (rows done before
+    // an error stay undone); "Desfazer Manifestação" on the trip page the ticked CT-e's.
+    void btnDesfazerClick();
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(int id_viagem, int id_cte);
+    // Refuses (warning, silent abort) an empty selection, or a document that is neither in
+    // typing, nor of a billed order, nor a redelivery, nor a CT-e imported from a third party.
+    void verificaSelecaoFaturamento(platform::db::Query& selecao);
+    void Q_RomaneioAfterOpen(platform::db::Dataset& q);
+    // The load road's steps inside each order's undo, replaceable (tests); empty: the load
+    // road's own (postarReclassificacaoDesfazer with "D", which raises on a refusal; the
+    // invoice's korva_ven.controle_icmsst_retido rows, atualizarUnidadesICMSSTRetido and
+    // excluirControleICMSSTRetido).
+    struct PassosDesfazerFaturamento {
+        std::function<void(const QString& romaneio, const QString& operacao)> reclassificacao;
+        std::function<bool(double sequencial_nota_saida)> possuiControleICMSST;
+        std::function<void(double sequencial_nota_saida)> devolveControleICMSST;
+    };
+    PassosDesfazerFaturamento passosDesfazerFaturamento;
 
     // ---- point-of-sale documents (NFC-e, NF-e of a coupon, CF-e SAT; edoc/PontoDeVenda.h),
     // for the point-of-sale program that owns this window
@@ -595,6 +615,7 @@ private:
     void criaMenuChaveAcesso();
     void ligaViagemRomaneio();
     void criaAbasCTe();
+    void criaDesfazerFaturamento();
     void abreCTe(bool viagem);
     void ligaCancelamento();
     DadosCancelamento vDadosCancelamento;

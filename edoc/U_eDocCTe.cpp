@@ -955,36 +955,119 @@ bool TF_eDoc::verificaSelecaoCancelamentoCTe(db::Query& ctes)
 
 QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte)
 {
+    Q_UNUSED(id_cte);
     const QString d = this->delimitador();
-    const QString protocolo = retorno.section(d, 0, 0).trimmed();
     const QString codigo = retorno.section(d, 1, 1).trimmed();
     mensagemCancelamento = retorno.section(d, 2).trimmed();
-    if (codigo != QLatin1String("101") && codigo != QLatin1String("135"))
-        throw db::Error(mensagemCancelamento.isEmpty() ? retorno : mensagemCancelamento);
-    blocoCTe(QStringLiteral("BEGIN UPDATE korva_fis.cte SET numero_protocolo_cancelamento = :1, justificativa_cancelamento = :2,"
-                            " usuario_cancelamento = :3, situacao = 'C' WHERE id_cte = :4; COMMIT; END;"),
-             {protocolo, cancelamento().justificativa, UsuarioAtual().trimmed(), id_cte},
-             QStringLiteral("Problemas ao setar a CTe Cancelado"));
-    exibirLog(QString(), ResultColor::Green);
-    exibirLog(mensagemCancelamento, ResultColor::Green);
+    if (mensagemCancelamento.isEmpty())
+        mensagemCancelamento = retorno.trimmed();
     return codigo;
 }
+
+namespace {
+
+// The cancellation record of a CT-e: protocol (none for one issued outside the system),
+// justification, user and the situation C, inside the caller's transaction.
+void gravaCancelamentoCTe(double id_cte, const QString& protocolo, const QString& justificativa)
+{
+    db::mainConnection().execute(QStringLiteral("UPDATE korva_fis.cte SET numero_protocolo_cancelamento = :1,"
+                                                " justificativa_cancelamento = :2, usuario_cancelamento = :3, situacao = 'C'"
+                                                " WHERE id_cte = :4"),
+                                 {protocolo.isEmpty() ? QVariant() : QVariant(protocolo), justificativa, UsuarioAtual().trimmed(), id_cte});
+}
+
+// True when a receivable title of the CT-e has been settled.
+bool tituloReceberBaixadoCTe(double id_cte)
+{
+    return db::mainConnection()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM korva_fis.cte_titulo_receber CT JOIN korva_fin.titulo_receber T"
+                                      " ON T.SEQUENCIAL_TITULO_RECEBER = CT.SEQUENCIAL_TITULO_RECEBER"
+                                      " WHERE CT.ID_CTE = :1 AND T.DATA_BAIXA IS NOT NULL"),
+                       {id_cte})
+               .toInt()
+           > 0;
+}
+
+} // namespace
 
 void TF_eDoc::cancelarCTe(const QString& chave, double id_cte, const QString& numero)
 {
     Private& p = *d;
+    db::Query cte(QStringLiteral("SELECT C.SITUACAO, NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FORA_SISTEMA,"
+                                 "       KORVA.SO_NUMERO(E.CGC) CNPJ, NVL(ES.FUSO_HORARIO, '-03:00') FUSO"
+                                 "  FROM KORVA_FIS.CTE C LEFT JOIN KORVA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE"
+                                 "  LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+                                 "  LEFT JOIN KORVA_MAT.ESTADO ES ON ES.UF = E.UF"
+                                 " WHERE C.ID_CTE = :id_cte"));
+    cte.paramByName(QStringLiteral("id_cte")).setAsFloat(id_cte);
+    cte.open();
+    if (cte.isEmpty() || cte.fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
+        return;
+    }
+    QString situacaoMDFe;
+    if (existeMDFeAtivo(id_cte, 0, &situacaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
+                              + situacaoMDFe + QStringLiteral("\"!"));
+        return;
+    }
+    if (tituloReceberBaixadoCTe(id_cte)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a"
+                                             " baixa do Titulo se quiser continuar o Cancelamento!"));
+        return;
+    }
+    mensagemCancelamento.clear();
+    const DadosCancelamento& dados = cancelamento();
+    if (!dados.confirmado)
+        return;
+    const bool foraSistema = cte.fieldByName(QStringLiteral("FORA_SISTEMA")).asInteger() == 1;
+    exibirLog(QStringLiteral("Configurando Cancelamento..."));
+    db::Database& banco = *db::Database::byAlias(QStringLiteral("Data_Base"));
+    bool cancelado = false;
     try {
-        setarSituacaoCTeProcessamento(id_cte);
+        // The CT-e stays authorised until the manager confirms: the database side and the record
+        // of C are one transaction, rolled back on any refusal. One issued by another system is
+        // not at the manager; its cancellation is the database's alone, committed here.
+        db::TransactionIfNone tx(banco);
+        db::mainConnection().execute(QStringLiteral("BEGIN korva_fis.pkg_cte.cancelar_cte(:1, :2, 'C'); END;"),
+                                     {id_cte, QDateTime::currentDateTime()});
+        if (foraSistema) {
+            gravaCancelamentoCTe(id_cte, QString(), dados.justificativa.trimmed());
+            tx.commit();
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" cancelado (emitido fora do sistema)."), ResultColor::Green);
+            return;
+        }
+        exibirLog(QStringLiteral("Carregando dados Cancelamento..."));
+        exibirLog(QStringLiteral("Recebendo Retorno..."));
         const QString r = p.IdHTTP1.post(QStringLiteral("/ManagerAPIWeb/cte/cancela"),
-                                         {{QStringLiteral("ChaveNota"), chave}, {QStringLiteral("Justificativa"), cancelamento().justificativa}});
+                                         {{QStringLiteral("ChaveNota"), chave},
+                                          {QStringLiteral("Justificativa"), dados.justificativa.trimmed()},
+                                          {QStringLiteral("fuso"), cte.fieldByName(QStringLiteral("FUSO")).asString()},
+                                          {QStringLiteral("CNPJ"), cte.fieldByName(QStringLiteral("CNPJ")).asString()},
+                                          {QStringLiteral("Grupo"), p.Q_Parametros.grupo}});
         edoc::validaException(r, p.delimitador);
-        validaRetornoCancelamentoCTe(r, id_cte);
-        setarSituacaoCTeCancelado(chave, QStringLiteral("N"), id_cte);
+        const QString codigo = validaRetornoCancelamentoCTe(r, id_cte);
+        if (codigo != QLatin1String("101") && codigo != QLatin1String("135")) {
+            exibirLog(QString(), ResultColor::Green);
+            exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + mensagemCancelamento, ResultColor::Red);
+            return;   // rolled back: the CT-e stays authorised
+        }
+        gravaCancelamentoCTe(id_cte, r.section(p.delimitador, 0, 0).trimmed(), dados.justificativa.trimmed());
+        tx.commit();
+        cancelado = true;
     } catch (const db::Abort&) {
         throw;
     } catch (const std::exception& e) {
-        // Any other answer leaves the CT-e in processing until it is resolved.
         exibirLog(QStringLiteral("CTe: ") + numero + QStringLiteral(" : ") + QString::fromUtf8(e.what()), ResultColor::Red);
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no"
+                                           " campo \"Progresso\" !"));
+        throw;
+    }
+    if (cancelado) {
+        exibirLog(QString(), ResultColor::Green);
+        exibirLog(mensagemCancelamento, ResultColor::Green);
+        setarSituacaoCTeCancelado(chave, QStringLiteral("N"), id_cte);
     }
 }
 

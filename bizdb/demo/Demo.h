@@ -162,13 +162,16 @@ void edocCTe(platform::db::Connection& c);
 // Company 1's manifests of its loads (5801 in typing over load 5001's NF-e, 5802
 // authorised), and the carrier e-mail of load 5001.
 void edocMDFe(platform::db::Connection& c);
-// Load 5901's NF-e in typing whose titles get boletos after the send: the local road (account
-// of remittance SM) and the platform road (PA), and a customer financed by Supplier Pay.
+// Loads 5901 and 5902's NF-e in typing whose titles get boletos after the send: the local road
+// (account of remittance SM) and the platform road (PA), and a customer financed by Supplier Pay.
 void boletosNFe(platform::db::Connection& c);
-// The withheld ICMS-ST units load 5001's invoices used (korva_ven.controle_icmsst_retido).
+// Load 5001's monitored carrier and the withheld ICMS-ST units its invoices used
+// (korva_ven.controle_icmsst_retido).
 void edocRomaneio(platform::db::Connection& c);
 // Company 2 (no NF-e) prints its return invoice 8851 (NF-e row 9851, in typing) on the form
 // layout 9851 of the order category 9851.
 void edocFormulario(platform::db::Connection& c);
+// Load 5621 whose billing can be undone: an order in typing, one authorised, a redelivery.
+void edocFaturamento(platform::db::Connection& c);
 
 } // namespace bizdb::demo

@@ -4,11 +4,13 @@
 
 namespace bizdb::demo {
 
-// Load 5001's invoices used withheld ICMS-ST units of company 1's first incoming item:
-// invoice 8001 30 of them, invoice 8002 50; undoing 8001's billing gives 8002's row the
-// units 8002 did not use.
+// Load 5001's carrier 1 reports its trips to the trip-monitoring service, so that sending the
+// load's NF-e writes a monitoring line. Load 5001's invoices used withheld ICMS-ST units of
+// company 1's first incoming item: invoice 8001 30 of them, invoice 8002 50; undoing 8001's
+// billing gives 8002's row the units 8002 did not use.
 void edocRomaneio(platform::db::Connection& c)
 {
+    c.execute(QStringLiteral("UPDATE korva_ven.transportadora SET utiliza_sistema_monitoramento = 1 WHERE sequencial_transportadora = 1"));
     const QVariant entrada = c.scalar(QStringLiteral("SELECT MIN(sequencial_nota_entrada) FROM korva_mat.item_entrada WHERE codigo_empresa = 1"));
     if (entrada.isNull())
         return;

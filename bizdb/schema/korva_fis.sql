@@ -1539,3 +1539,29 @@ CREATE TABLE korva_fis.controle_data_faturamento (
   situacao         VARCHAR2(1),
   PRIMARY KEY (codigo_empresa, data_faturamento)
 );
+
+-- ============================================================ edoc_faturamento
+-- The receivable titles of a CT-e's freight: a settled one (DATA_BAIXA) keeps the CT-e from
+-- being cancelled.
+CREATE TABLE korva_fis.cte_titulo_receber (
+  id_cte                    NUMBER(10) NOT NULL,
+  sequencial_titulo_receber NUMBER(10) NOT NULL,
+  PRIMARY KEY (id_cte, sequencial_titulo_receber)
+);
+
+-- A voided range of CT-e numbers of an issuing carrier (the company's own entity), stored
+-- once the manager confirms it with the authority's protocol.
+CREATE TABLE korva_fis.cte_inutilizacao (
+  id_cte_inutilizacao NUMBER(10) PRIMARY KEY,
+  codigo_empresa      NUMBER(5),
+  id_entidade_emit    NUMBER(10) NOT NULL,
+  serie               VARCHAR2(5),
+  numero_inicial      NUMBER(10),
+  numero_final        NUMBER(10),
+  motivo              VARCHAR2(255),
+  numero_protocolo    VARCHAR2(30),
+  data_criacao        DATE,
+  usuario_criacao     VARCHAR2(30)
+);
+
+CREATE SEQUENCE korva_fis.sq_cte_inutilizacao START WITH 1000;

@@ -1543,6 +1543,8 @@ CREATE INDEX korva_mat.ix_nota_saida_referencia ON korva_mat.nota_saida_referenc
 ALTER TABLE korva_mat.nota_saida ADD (id_propriedade_rural NUMBER(10));
 ALTER TABLE korva_mat.nota_saida ADD (selo_fiscal VARCHAR2(20));
 ALTER TABLE korva_mat.nota_saida ADD (aliquota_icms_frete NUMBER(7,2));
+-- The sales order an outgoing invoice billed (set by the billing, cleared when it is undone).
+ALTER TABLE korva_mat.nota_saida ADD (sequencial_pedido_faturado NUMBER(10));
 
 -- The region of a state (N, NE, CO, SE, S) the ICMS groups' observations are kept by.
 ALTER TABLE korva_mat.estado ADD (regiao VARCHAR2(2));

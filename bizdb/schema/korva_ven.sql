@@ -967,3 +967,19 @@ CREATE TABLE korva_ven.conta_corrente_produto (
 );
 
 ALTER TABLE korva_ven.item_pedido ADD (seq_conta_corrente_entrada NUMBER(10));
+
+-- ============================================================ edoc_faturamento
+-- An order delivered again on a later load with the outgoing invoice of its first billing
+-- (the invoice stays on its own load): the load list shows it as a redelivery ("Sim"), and
+-- undoing the billing of such a row takes the order off the later load only.
+CREATE TABLE korva_ven.romaneio_reentrega (
+  sequencial_romaneio   NUMBER(10) NOT NULL,
+  sequencial_pedido     NUMBER(10) NOT NULL,
+  sequencial_nota_saida NUMBER(10) NOT NULL,
+  data_reentrega        DATE,
+  PRIMARY KEY (sequencial_romaneio, sequencial_pedido)
+);
+
+-- GERAR_CONHECIMENTO_TRANSPORTE 1: the carrier issues CT-e (the company's own entity as a
+-- carrier); the CT-e voiding dialog offers only these as issuers.
+ALTER TABLE korva_ven.transportadora ADD (gerar_conhecimento_transporte NUMBER(1) DEFAULT 0);

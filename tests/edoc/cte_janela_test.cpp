@@ -671,7 +671,11 @@ TEST_F(GerenciadorCTe, RespostasDoCancelamento)
     };
     const Caso casos[] = {{"9001|101|Cancelamento de CT-e homologado", "C", ResultColor::Green},
                           {"9002|135|Evento registrado e vinculado a CT-e", "C", ResultColor::Green},
-                          {"9003|220|Rejeição: prazo de cancelamento superior", "P", ResultColor::Red}};
+                          // A refusal rolls the cancellation back: the CT-e stays authorised.
+                          {"9003|220|Rejeição: prazo de cancelamento superior", "A", ResultColor::Red}};
+    // The demo's authorised manifest 5802 carries CT-e 7702, which keeps it from being
+    // cancelled; these cases are about the manager's replies.
+    conn().execute(QStringLiteral("DELETE FROM korva_fis.mdfe_documento WHERE id_cte = 7702"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta);
         conn().execute(QStringLiteral("UPDATE korva_fis.cte SET situacao = 'A', numero_protocolo_cancelamento = NULL WHERE id_cte = 7702"));

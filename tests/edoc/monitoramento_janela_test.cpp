@@ -25,6 +25,7 @@
 
 namespace tui = korva::test::ui;
 using platform::ui::ModalResult;
+using platform::ui::MsgKind;
 using platform::ui::ResultColor;
 
 namespace {
@@ -191,6 +192,56 @@ TEST_F(MonitoramentoNFe, EnvioDaViagemPelasRegrasDoRomaneio)
     }
 }
 
+TEST_F(MonitoramentoNFe, BotaoMonitoramentoPedeConfirmacao)
+{
+    for (ModalResult resposta : {ModalResult::No, ModalResult::Yes}) {
+        const int antes = servico.envios();
+        abre([&](TF_eDoc& j) {
+            auto* botao = j.component<QWidget>(QStringLiteral("BtnMonitoramento"));
+            EXPECT_TRUE(botao->isVisibleTo(&j)) << "company 1 monitors its trips";
+            tui::dialogs().expect(MsgKind::Confirmation, "Confirma o envio do XML Viagem para Monitoramento?").answer(resposta);
+            j.BtnMonitoramentoClick();
+        });
+        EXPECT_EQ(servico.envios() - antes, resposta == ModalResult::Yes ? 1 : 0);
+    }
+    // Without the company's switch the button is hidden.
+    conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET utiliza_monitoramento_viagem = 0 WHERE codigo_empresa = 1"));
+    abre([&](TF_eDoc& j) { EXPECT_FALSE(j.component<QWidget>(QStringLiteral("BtnMonitoramento"))->isVisibleTo(&j)); });
+}
+
+TEST_F(MonitoramentoNFe, EnvioDoRomaneioLevaViagemERastreabilidade)
+{
+    // Both invoices' NF-e in typing, ticked on the load page and sent.
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D', numero_protocolo = NULL, data_autorizacao = NULL"
+                                  " WHERE id_nota_fiscal IN (58001, 58002)"));
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, 5001);
+    F_eDoc = new TF_eDoc(nullptr);
+    tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+        auto& j = static_cast<TF_eDoc&>(f);
+        platform::db::Query& q = j.retornaQueryAtiva();
+        for (q.first(); !q.eof(); q.next()) {
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            q.post();
+        }
+        j.btnEnviaClick();
+        const QStringList l = linhas(j);
+        EXPECT_TRUE(l.contains(linha(ResultColor::Black, QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: 5001"))))
+            << l.join(u'\n').toStdString();
+        EXPECT_TRUE(l.contains(linha(ResultColor::Green, QStringLiteral("4711 - Viagem importada"))));
+        EXPECT_TRUE(l.contains(linha(ResultColor::Black, QStringLiteral("Iniciando o envio do XML da Safe Trace... Romaneio: 5001"))));
+        EXPECT_FALSE(l.filter(QStringLiteral("Falha ao enviar o XML da Safe Trace do Romaneio: 5001")).isEmpty());
+        return ModalResult::Cancel;
+    });
+    F_eDoc->gerenciarRomaneio();
+    delete F_eDoc;
+    EXPECT_EQ(servico.envios(), 1);
+    EXPECT_EQ(status(5001), "A");
+    // The traceability failure left the load pending with its e-mail queued.
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT situacao FROM korva_ven.safetrace WHERE sequencial_romaneio = 5001")).toString(), "P");
+}
+
 TEST_F(MonitoramentoNFe, RecusaDoServicoELinhaVermelhaESegueOutroRomaneio)
 {
     servico.responde(0, "Placa nao cadastrada");
@@ -343,6 +394,14 @@ TEST_F(ConfiguracoesManager, UnidadeTributadaPelosItensOuPelaInstalacaoDoAjuste)
         manager.responde(QStringLiteral("/ManagerAPIWeb/nfe/modo"), QStringList{QStringLiteral("EXCEPTION|EspdManException|Modo invalido")});
         EXPECT_ANY_THROW(j.setarImprimirUnidadeTributada());
     });
+}
+
+TEST_F(ConfiguracoesManager, AmbienteDoStatusDaNFCe)
+{
+    for (const char* ambiente : {"Homologação", "Produção"}) {
+        manager.ambiente = QString::fromUtf8(ambiente);
+        abre([&](TF_eDoc& j) { EXPECT_EQ(j.ambienteStatusNFCeManager().left(1), QString::fromUtf8(ambiente).left(1)); });
+    }
 }
 
 TEST_F(ConfiguracoesManager, NumeracaoAutomaticaSoDosTiposDoManager)

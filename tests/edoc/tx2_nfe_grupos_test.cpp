@@ -216,6 +216,26 @@ TEST_F(GruposTX2NFe, CodigoDePagamentoAntesDaNotaVoltaADigitacaoSemTexto)
     EXPECT_TRUE(grupos(nfe.linhas, QStringLiteral("YB")).isEmpty());
 }
 
+TEST_F(GruposTX2NFe, AmbienteDoPagamentoPeloStatusDaNFCeQuandoAJanelaNaoMostra)
+{
+    // The codes are in force in production, not yet in homologation.
+    conn().execute(QStringLiteral("UPDATE korva_pdv.nota_tecnica_vigencia SET data_homologacao = TRUNC(SYSDATE) + 10"
+                                  " WHERE nota_tecnica = '2020.006' AND versao = '1.00'"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET forma_pagamento_sefaz = '17' WHERE id_nota_fiscal = 58001"));
+    ParametrosTX2NFe producao;
+    EXPECT_NO_THROW(gera(producao));
+    ParametrosTX2NFe semRotulo;
+    semRotulo.ambienteStatusNFCe = [] { return QStringLiteral("Homologação"); };
+    EXPECT_THROW(gera(semRotulo), platform::db::Abort);
+    ASSERT_EQ(alertas.size(), 1);
+    EXPECT_TRUE(alertas[0].endsWith(QStringLiteral(" para o ambiente de H."))) << alertas[0].toStdString();
+    // A status without environment: production.
+    alertas.clear();
+    semRotulo.ambienteStatusNFCe = [] { return QString(); };
+    EXPECT_NO_THROW(gera(semRotulo));
+    EXPECT_TRUE(alertas.isEmpty());
+}
+
 TEST_F(GruposTX2NFe, DrawbackSemExportacaoIndiretaSoNoDetExport)
 {
     conn().execute(QStringLiteral("UPDATE korva_nfe.item_nota SET numero_drawback = '20260000123' WHERE id_item_nota = 958001"));

@@ -492,7 +492,7 @@ struct FakeManager::Private {
     // The CT-e road: batches of "incluirCTe" ... "salvarCTe" documents (the batch number is
     // "idLote=", or, for layouts without a header, the number the next consult asks for),
     // consults with Visao=TspdCTe, resolve, discard, cancel (protocol|code|message), XML,
-    // status, mode and configuration.
+    // status, mode, configuration and the voiding of a range ("|102|").
     RespostaManager cte(const RequisicaoManager& r, const QString& operacao, bool& tratada)
     {
         const QString d = dono->delimitador;
@@ -502,6 +502,12 @@ struct FakeManager::Private {
                          + QStringLiteral("CTe não foi encontrado: ") + chave);
         };
         tratada = true;
+        if (operacao == QLatin1String("inutiliza")) {
+            // A CT-e range voided: the protocol, "|102|" and the authority's words.
+            ++protocolo;
+            return texto(QString::number(protocolo) + d + QStringLiteral("102") + d
+                         + QStringLiteral("Inutilização de número homologado"));
+        }
         if (operacao == QLatin1String("envia")) {
             const QString arquivo = r.campos.value(QStringLiteral("arquivo"));
             lotes << arquivo;
