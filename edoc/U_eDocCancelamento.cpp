@@ -16,6 +16,7 @@
 #include "platform/ui/Firewall.h"
 #include "platform/ui/PageControl.h"
 #include "shell/C_Comum.h"
+#include "shell/C_PesquisaGlobal5.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,11 @@ struct TF_eDocCancelamento::Private {
     ui::Panel *pnlMotivoCancelamento = nullptr, *pnlPedidoDestino = nullptr, *pnlRealizouTransferencia = nullptr;
     ui::RadioButton *rdbDesistenciaVenda = nullptr, *rdbNovoFaturamento = nullptr;
     ui::Edit* edtPedidoDestino = nullptr;
+    ui::Panel* pnlRecepcaoFisica = nullptr;
+    ui::Edit* edtRecepcaoFisica = nullptr;
+    ui::SpeedButton* spBtnPesquisaRecepFisica = nullptr;
+    bool vExigeRecepcaoFisicaDesistencia = false, vRecepcaoAutomatica = false;
+    double notaSaida = 0, empresa = 0;   // the reader-shipped document's outgoing invoice and company
     ui::SpeedButton* btnTranferenciaExpedicao = nullptr;
     ui::CheckBox* ckbRealizaTransferencia = nullptr;
     std::unique_ptr<TransferenciaExpedicao> transferencia;
@@ -88,7 +94,7 @@ struct TF_eDocCancelamento::Private {
     void carregaDadosCancelamento()
     {
         vMotivoCancelamento = rdbNovoFaturamento->isChecked() ? QStringLiteral("N") : QStringLiteral("D");
-        vRecepcaoFisica = 0;
+        vRecepcaoFisica = vMotivoCancelamento == QLatin1String("D") ? inteiro(edtRecepcaoFisica->text()) : 0;
         vPedidoDestino = vMotivoCancelamento == QLatin1String("N") ? inteiro(edtPedidoDestino->text()) : 0;
     }
     void aplicaMotivo()
@@ -98,6 +104,13 @@ struct TF_eDocCancelamento::Private {
         pnlPedidoDestino->setVisible(novo);
         pnlRealizouTransferencia->setVisible(novo);
         edtPedidoDestino->setEnabled(novo);
+        // The physical reception of the goods that came back, under "Desistência da Venda".
+        const bool desistencia = pedeMotivo() && rdbDesistenciaVenda->isChecked();
+        pnlRecepcaoFisica->setVisible(desistencia);
+        edtRecepcaoFisica->setEnabled(desistencia && vExigeRecepcaoFisicaDesistencia && !vRecepcaoAutomatica);
+        spBtnPesquisaRecepFisica->setEnabled(edtRecepcaoFisica->isEnabled());
+        if (!desistencia && !edtRecepcaoFisica->text().isEmpty())
+            edtRecepcaoFisica->clear();
         if (!novo && !edtPedidoDestino->text().isEmpty()) {
             edtPedidoDestino->clear();
             ckbRealizaTransferencia->setChecked(false);
@@ -174,6 +187,15 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     lp->addWidget(d->btnTranferenciaExpedicao);
     corpo->addWidget(d->pnlPedidoDestino);
 
+    d->pnlRecepcaoFisica = new ui::Panel(barra().Cliente, QStringLiteral("pnlRecepcaoFisica"));
+    auto* lrf = new QHBoxLayout(d->pnlRecepcaoFisica);
+    lrf->addWidget(new ui::Label(d->pnlRecepcaoFisica, QStringLiteral("Label4"), QStringLiteral("Recepção Física")));
+    d->edtRecepcaoFisica = new ui::Edit(d->pnlRecepcaoFisica, QStringLiteral("edtRecepcaoFisica"));
+    lrf->addWidget(d->edtRecepcaoFisica);
+    d->spBtnPesquisaRecepFisica = new ui::SpeedButton(d->pnlRecepcaoFisica, QStringLiteral("spBtnPesquisaRecepFisica"), QStringLiteral("..."));
+    lrf->addWidget(d->spBtnPesquisaRecepFisica);
+    corpo->addWidget(d->pnlRecepcaoFisica);
+
     d->pnlRealizouTransferencia = new ui::Panel(barra().Cliente, QStringLiteral("pnlRealizouTransferencia"));
     auto* lr = new QHBoxLayout(d->pnlRealizouTransferencia);
     d->ckbRealizaTransferencia = new ui::CheckBox(d->pnlRealizouTransferencia, QStringLiteral("ckbRealizaTransferencia"),
@@ -191,6 +213,9 @@ TF_eDocCancelamento::TF_eDocCancelamento(TF_eDoc* gerenciador, std::unique_ptr<T
     clique(d->btnTranferenciaExpedicao, &TF_eDocCancelamento::btnTranferenciaExpedicaoClick);
     QObject::connect(d->edtPedidoDestino, &QLineEdit::editingFinished, this,
                      [this] { ui::firewall([&] { edtPedidoDestinoExit(); }); });
+    QObject::connect(d->edtRecepcaoFisica, &QLineEdit::editingFinished, this,
+                     [this] { ui::firewall([&] { edtRecepcaoFisicaExit(); }); });
+    clique(d->spBtnPesquisaRecepFisica, &TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick);
     OnCloseQuery = [this](bool& podeFechar) { FormCloseQuery(podeFechar); };
     OnShow = [this] {
         TF_Single_Form5::FormShow();
@@ -229,12 +254,15 @@ void TF_eDocCancelamento::configura(bool notaFaturamento)
     d->oldPedido = 0;
     d->origem = 0;
     d->edtPedidoDestino->clear();
+    d->edtRecepcaoFisica->clear();
     d->ckbRealizaTransferencia->setChecked(false);
     d->vExistePedidoItensLeitor = false;
+    d->vExigeRecepcaoFisicaDesistencia = d->vRecepcaoAutomatica = false;
+    d->notaSaida = d->empresa = 0;
     if (notaFaturamento && d->gerenciador) {
         // The selected documents whose order has an item shipped with the box reader.
         db::Query leitor(QStringLiteral(
-            "SELECT S.SEQUENCIAL_PEDIDO FROM KORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL IN"
+            "SELECT S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA, S.CODIGO_EMPRESA FROM KORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL IN"
             " (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1) AND S.SEQUENCIAL_PEDIDO IS NOT NULL"
             " AND EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
             " AND I.MODO_EMBARQUE = 'L')"));
@@ -243,10 +271,21 @@ void TF_eDocCancelamento::configura(bool notaFaturamento)
         for (leitor.first(); !leitor.eof(); leitor.next()) {
             ++documentos;
             d->origem = leitor.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asFloat();
+            d->notaSaida = leitor.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
+            d->empresa = leitor.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
         }
         d->vExistePedidoItensLeitor = documentos == 1;
         if (documentos != 1)
-            d->origem = 0;
+            d->origem = d->notaSaida = d->empresa = 0;
+        // The company's settings of the physical reception.
+        db::Query parametros(QStringLiteral("SELECT NVL(EXIGE_RECEPCAO_CANCELAMENTO, 0) EXIGE, NVL(REALIZA_RECEPCAO_AUTO, 0) AUTOMATICA"
+                                            "  FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa"));
+        parametros.paramByName(QStringLiteral("empresa")).setAsFloat(d->empresa);
+        parametros.open();
+        if (!parametros.isEmpty()) {
+            d->vExigeRecepcaoFisicaDesistencia = parametros.fieldByName(QStringLiteral("EXIGE")).asInteger() == 1;
+            d->vRecepcaoAutomatica = parametros.fieldByName(QStringLiteral("AUTOMATICA")).asInteger() == 1;
+        }
     }
     d->aplicaMotivo();
 }
@@ -295,6 +334,70 @@ void TF_eDocCancelamento::edtPedidoDestinoExit()
     }
 }
 
+namespace {
+
+// The closed receptions of the outgoing invoice whose order was shipped with the box reader
+// (any number when `recepcao` is 0).
+const QString kSqlRecepcoesEncerradas = QStringLiteral(
+    "SELECT R.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", R.DATA_RECEPCAO \"Data Recepção\" FROM KORVA_VEN.RECEPCAO_PRODUTO R"
+    " WHERE NVL(R.TIPO_RECEPCAO, ' ') = 'N' AND R.DATA_ENCERRAMENTO IS NOT NULL AND R.CODIGO_EMPRESA = :empresa"
+    "   AND R.SEQUENCIAL_NOTA_SAIDA = :nota AND (:recepcao = 0 OR R.ID_RECEPCAO_PRODUTO = :recepcao)"
+    "   AND EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+    "               WHERE S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA AND I.MODO_EMBARQUE = 'L')"
+    "   AND EXISTS (SELECT 1 FROM KORVA_VEN.ITEM_RECEPCAO_PRODUTO IR WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO)");
+
+} // namespace
+
+void TF_eDocCancelamento::edtRecepcaoFisicaExit()
+{
+    validarRecepcaoFisica();
+}
+
+void TF_eDocCancelamento::validarRecepcaoFisica()
+{
+    const QString texto = d->edtRecepcaoFisica->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    bool numero = false;
+    const qint64 recepcao = texto.toLongLong(&numero);
+    if (!numero || recepcao < 0) {
+        ui::dialogs().warning(QStringLiteral("Informe o número da Recepção Física."));
+        db::abort();
+    }
+    if (recepcao == 0)
+        return;
+    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM (") + kSqlRecepcoesEncerradas + QStringLiteral(") X"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(d->empresa);
+    q.paramByName(QStringLiteral("nota")).setAsFloat(d->notaSaida);
+    q.paramByName(QStringLiteral("recepcao")).setAsFloat(double(recepcao));
+    q.open();
+    if (q.fieldByName(QStringLiteral("N")).asInteger() == 0) {
+        ui::dialogs().warning(QStringLiteral("Não é possível cancelar a Nota porque a Recepção Física informada não foi Encerrado! Por favor, "
+                                             "verifique!"));
+        db::abort();
+    }
+}
+
+void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick()
+{
+    if (d->edtRecepcaoFisica->isEnabled())
+        d->edtRecepcaoFisica->setFocus();
+    QVariant escolhida;
+    if (pesquisaRecepcaoFisica) {
+        escolhida = pesquisaRecepcaoFisica();
+    } else if (F_PesquisaGlobal5) {
+        QString sql = kSqlRecepcoesEncerradas;
+        sql.replace(QStringLiteral(":empresa"), QString::number(qint64(d->empresa)))
+            .replace(QStringLiteral(":nota"), QString::number(qint64(d->notaSaida)))
+            .replace(QStringLiteral(":recepcao"), QStringLiteral("0"));
+        escolhida = F_PesquisaGlobal5->Open(sql + QStringLiteral(" ORDER BY 1 DESC"), 1, 2, 1, pgStyle::pgWordSearch);
+    }
+    if (!escolhida.isNull() && !escolhida.toString().trimmed().isEmpty()) {
+        d->edtRecepcaoFisica->setText(escolhida.toString().trimmed());
+        edtRecepcaoFisicaExit();
+    }
+}
+
 void TF_eDocCancelamento::btnTranferenciaExpedicaoClick()
 {
     edtPedidoDestinoExit();
@@ -324,6 +427,16 @@ void TF_eDocCancelamento::SpeedButton3Click()
         if (!d->rdbDesistenciaVenda->isChecked() && !d->rdbNovoFaturamento->isChecked()) {
             ui::dialogs().warning(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
             db::abort();
+        }
+        if (d->rdbDesistenciaVenda->isChecked() && d->vExigeRecepcaoFisicaDesistencia && !d->vRecepcaoAutomatica) {
+            if (d->edtRecepcaoFisica->text().trimmed().isEmpty()) {
+                ui::dialogs().warning(QStringLiteral("ATENÇÃO! Para o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção "
+                                                     "Física encerrada e a mesma se encontra sem preenchimento! Por favor, verifique!"));
+                if (d->edtRecepcaoFisica->isEnabled())
+                    d->edtRecepcaoFisica->setFocus();
+                db::abort();
+            }
+            validarRecepcaoFisica();
         }
         if (d->rdbNovoFaturamento->isChecked()) {
             if (d->edtPedidoDestino->text().trimmed().isEmpty()) {

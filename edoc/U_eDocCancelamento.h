@@ -10,6 +10,9 @@
 //     if (F_eDoc->cancelamento().confirmado) ...
 #include "shell/C_Form5.h"
 
+#include <QVariant>
+
+#include <functional>
 #include <memory>
 
 class TF_eDoc;
@@ -46,6 +49,14 @@ public:
     void rdbDesistenciaVendaClick();
     void rdbNovoFaturamentoClick();
     void edtPedidoDestinoExit();
+    // The physical reception typed under "Desistência da Venda": a closed reception of the
+    // document's outgoing invoice (warning and silent abort otherwise).
+    void edtRecepcaoFisicaExit();
+    void validarRecepcaoFisica();
+    void spBtnPesquisaRecepFisicaClick();
+    // The reception search (its number, or Null); empty: the global search over the closed
+    // receptions of the document's outgoing invoice.
+    std::function<QVariant()> pesquisaRecepcaoFisica;
     void btnTranferenciaExpedicaoClick();
     void FormCloseQuery(bool& podeFechar);
     void SpeedButton3Click();   // OK

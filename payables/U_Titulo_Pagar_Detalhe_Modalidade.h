@@ -91,6 +91,8 @@ public:
     // tabs: a payee typed by name is a person.
     void DBEdit32Exit();
     void DBEdit4Exit();
+    // HSBC: leaving the payee's CPF/CNPJ gives an instruction without purpose the purpose 20.
+    void DBEdit5Exit();
     // The payee-name edits and the Pagfor pages' own controls (document type, amount,
     // DOC/TED titularity and purposes, balance-check time).
     void MontaControlesFormas();

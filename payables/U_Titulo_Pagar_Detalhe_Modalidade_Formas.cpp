@@ -1,7 +1,7 @@
 // TF_Titulo_Pagar_Detalhe_Modalidade: what a launch form of a bank's list writes besides its
-// code, the payee-name edits of the Pagfor, Sofisa, Banrisul and HSBC tabs, and the controls
-// of each Bradesco Pagfor launch form (document type, amount, DOC/TED titularity and
-// purpose, balance-check time).
+// code, the payee-name edits of the Pagfor, Sofisa, Banrisul and HSBC tabs (HSBC also its
+// payee's CPF/CNPJ), and the controls of each Bradesco Pagfor launch form (document type,
+// amount, DOC/TED titularity and purpose, balance-check time).
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/ApoioJanelas.h"
 
@@ -227,7 +227,26 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControlesFormas()
     for (const char* nome : {"DBEdit32", "edtSofisaFavorecido", "edtBanrisulFavorecido"})
         if (auto* e = findComponent<ui::DBEdit>(QString::fromLatin1(nome))) e->OnExit = [this] { DBEdit32Exit(); };
     if (auto* e = findComponent<ui::DBEdit>(QStringLiteral("DBEdit4"))) e->OnExit = [this] { DBEdit4Exit(); };
+    // HSBC: the payee's CPF/CNPJ below its name.
+    auto* hsbc = findComponent<ui::TabSheet>(QStringLiteral("TabHSBC"));
+    if (hsbc && !findComponent<ui::DBEdit>(QStringLiteral("DBEdit5"))) {
+        auto* e = new ui::DBEdit(hsbc, QStringLiteral("DBEdit5"));
+        e->setDataSource(ds);
+        e->setDataField(QStringLiteral("CNPJ_CPF_FAVORECIDO"));
+        if (auto* l = qobject_cast<QVBoxLayout*>(hsbc->layout())) {
+            l->insertWidget(2, e);
+            l->insertWidget(2, new ui::Label(hsbc, QString(), QStringLiteral("CPF/CNPJ")));
+        }
+        e->OnExit = [this] { DBEdit5Exit(); };
+    }
     MontaPaginasPagfor(ds);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit5Exit()
+{
+    Dataset& m = Instrucao();
+    db::Field& f = m.fieldByName(QStringLiteral("FINALIDADE_DOC"));
+    if (m.isEditing() && f.asString().trimmed().isEmpty()) f.setAsString(QStringLiteral("20"));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit32Exit()

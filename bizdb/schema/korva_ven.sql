@@ -983,3 +983,17 @@ CREATE TABLE korva_ven.romaneio_reentrega (
 -- GERAR_CONHECIMENTO_TRANSPORTE 1: the carrier issues CT-e (the company's own entity as a
 -- carrier); the CT-e voiding dialog offers only these as issuers.
 ALTER TABLE korva_ven.transportadora ADD (gerar_conhecimento_transporte NUMBER(1) DEFAULT 0);
+
+-- The physical reception of a cancelled sale's goods: EXIGE_RECEPCAO_CANCELAMENTO 1, the
+-- cancellation of a reader-shipped invoice for "Desistência da Venda" names a closed
+-- reception (TIPO_RECEPCAO 'N', DATA_ENCERRAMENTO) of that outgoing invoice; REALIZA_RECEPCAO_AUTO
+-- 1, the reception is made automatically.
+ALTER TABLE korva_ven.parametros ADD (
+  exige_recepcao_cancelamento NUMBER(1) DEFAULT 0,
+  realiza_recepcao_auto       NUMBER(1) DEFAULT 0
+);
+ALTER TABLE korva_ven.recepcao_produto ADD (
+  tipo_recepcao         VARCHAR2(1),
+  data_encerramento     DATE,
+  sequencial_nota_saida NUMBER(10)
+);

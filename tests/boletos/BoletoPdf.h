@@ -98,8 +98,12 @@ inline QString codigoBarrasPdf(const QString& pdf, int pagina = 1)
     return {};
 }
 
-// Whether the independent barcode reader is installed.
-inline bool temZbarimg() { return !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(); }
+// Whether the independent barcode reader is installed (with the rasteriser it reads from).
+inline bool temZbarimg()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
 
 // The interleaved 2 of 5 codes zbarimg reads on a page rasterised at 300 dpi.
 inline QStringList codigosZbar(const QString& pdf, int pagina = 1)

@@ -105,6 +105,15 @@ TEST_F(Boletos, AsParcelasDeUmaNotaGanhamNossoNumeroBoletoGuardadoEUmaImpressaoU
     ASSERT_FALSE(guardado.isEmpty());
     EXPECT_EQ(QFileInfo(guardado).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_EQ(korva::test::codigoBarrasPdf(guardado), CodBar::LinhaDigitavelParaCodBarra(linha));
+    // An independent reader, where installed, reads the same 44 digits on the stored page and
+    // on each page of the printed run.
+    if (korva::test::temZbarimg()) {
+        EXPECT_EQ(korva::test::codigosZbar(guardado), QStringList{CodBar::LinhaDigitavelParaCodBarra(linha)});
+        const QString linha2 =
+            coluna("SELECT linha_digitavel_boleto FROM korva_fin.titulo_receber WHERE sequencial_titulo_receber = 2").toString();
+        EXPECT_EQ(korva::test::codigosZbar(impressos[0], 1), QStringList{CodBar::LinhaDigitavelParaCodBarra(linha)});
+        EXPECT_EQ(korva::test::codigosZbar(impressos[0], 2), QStringList{CodBar::LinhaDigitavelParaCodBarra(linha2)});
+    }
 }
 
 // A print job the printer refuses: the boletos stay stored, the run answers false.

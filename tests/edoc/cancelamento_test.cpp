@@ -422,3 +422,68 @@ TEST_F(CancelamentoNFe, NovoFaturamentoExigeDestinoValidoETransferenciaDesfeitaS
 }
 
 } // namespace
+
+namespace {
+
+// "Desistência da Venda" of a billed NF-e whose order was shipped with the box reader, for a
+// company that requires the physical reception: the reception must be given and be a closed
+// one of this invoice, and its number goes to the manager; without the setting it is not asked.
+TEST_F(CancelamentoNFe, DesistenciaExigeRecepcaoFisicaEncerrada)
+{
+    const qint64 id = autorizada();
+    conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, sequencial_pedido)"
+                                  " VALUES (889001, 1, :1, 9611)"),
+                   {id});
+    conn().execute(QStringLiteral("UPDATE korva_ven.item_pedido SET modo_embarque = 'L' WHERE sequencial_pedido = 9611"));
+    // 88901 closed, of this invoice, with a product; 88902 still open; 88903 closed but empty.
+    for (const char* sql : {"INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88901, 1, 'N', SYSDATE, SYSDATE, 889001)",
+                            "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " sequencial_nota_saida) VALUES (88902, 1, 'N', SYSDATE, 889001)",
+                            "INSERT INTO korva_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, tipo_recepcao, data_recepcao,"
+                            " data_encerramento, sequencial_nota_saida) VALUES (88903, 1, 'N', SYSDATE, SYSDATE, 889001)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889011, 88901, 1, 10)",
+                            "INSERT INTO korva_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,"
+                            " quantidade) VALUES (889021, 88902, 1, 10)"})
+        conn().execute(QString::fromLatin1(sql));
+    for (const int exige : {0, 1}) {
+        SCOPED_TRACE(exige ? "exige a recepção" : "não exige");
+        conn().execute(QStringLiteral("UPDATE korva_ven.parametros SET exige_recepcao_cancelamento = :1 WHERE codigo_empresa = 1"), {exige});
+        abre(id, [&](TF_eDoc& j) {
+            j.selecionarNFe();
+            TF_eDocCancelamento dialogo(&j, std::make_unique<TransferenciaFalsa>());
+            dialogo.configura(true);
+            auto* recepcao = dialogo.component<platform::ui::Edit>(QStringLiteral("edtRecepcaoFisica"));
+            EXPECT_TRUE(dialogo.component<QWidget>(QStringLiteral("pnlRecepcaoFisica"))->isVisibleTo(&dialogo));
+            EXPECT_EQ(recepcao->isEnabled(), exige == 1);
+            dialogo.component<platform::ui::Memo>(QStringLiteral("MemoJustificativaCancelamento"))->setPlainText(kJustificativa);
+            if (exige) {
+                tui::dialogs().expect(MsgKind::Warning, "obrigatório informar uma Recepção Física encerrada");
+                EXPECT_THROW(dialogo.SpeedButton3Click(), platform::db::Abort);
+                struct Caso {
+                    const char* texto;
+                    const char* aviso;
+                };
+                for (const Caso& c : {Caso{"88902", "não foi Encerrado"}, Caso{"88903", "não foi Encerrado"},
+                                      Caso{"88999", "não foi Encerrado"}, Caso{"8x", "Informe o número da Recepção Física"}}) {
+                    SCOPED_TRACE(c.texto);
+                    recepcao->setText(QString::fromLatin1(c.texto));
+                    tui::dialogs().expect(MsgKind::Warning, c.aviso);
+                    EXPECT_THROW(dialogo.SpeedButton3Click(), platform::db::Abort);
+                    EXPECT_FALSE(j.cancelamento().confirmado);
+                }
+                dialogo.pesquisaRecepcaoFisica = [] { return QVariant(88901); };
+                dialogo.spBtnPesquisaRecepFisicaClick();
+                EXPECT_EQ(recepcao->text(), "88901");
+            }
+            dialogo.SpeedButton3Click();
+            const DadosCancelamento& dados = j.cancelamento();
+            EXPECT_TRUE(dados.confirmado);
+            EXPECT_EQ(dados.motivo, "D");
+            EXPECT_EQ(dados.id_recepcao_produto, exige ? 88901 : 0);
+        });
+    }
+}
+
+} // namespace

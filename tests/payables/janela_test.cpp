@@ -251,6 +251,60 @@ TEST_F(EditorModalidade, CodigoDeArrecadacaoDoSicoob)
     EXPECT_TRUE(ui::isReadOnly(w("EdtDataVencimentoSicoobCtaTriComCodigoBarra")));
 }
 
+// The tax-with-barcode page of each bank takes the code whole ("B") or by its four blocks
+// ("L"); the due date is locked only when the code carries a usable one, the value always.
+TEST_F(EditorModalidade, TributoComCodigoDeBarrasPorCodigoOuPorBlocos)
+{
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* blocos[4];
+        const char* vencimento;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {33, "edtCodBarraSantanderCtaTriComCodigoBarra",
+         {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+          "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"},
+         "edtDataVencimentoSantanderCtaTriComCodigoBarra", "edtValorSantanderCtaTriComCodigoBarra"},
+        {41, "EdtCodBarraBanrisulCtaTriComCodigoBarra",
+         {"EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig2BanrisulCtaTriComCodigoBarra",
+          "edtLinDig3BanrisulCtaTriComCodigoBarra", "edtLinDig4BanrisulCtaTriComCodigoBarra"},
+         "edtDataVencimentoBanrisulCtaTriComCodigoBarra", "edtValorBanrisulCtaTriComCodigoBarra"},
+        {237, "edtCodBarraBradescoCtaTriComCodigoBarra",
+         {"edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig2BradescoCtaTriComCodigoBarra",
+          "edtLinDig3BradescoCtaTriComCodigoBarra", "edtLinDig4BradescoCtaTriComCodigoBarra"},
+         "edtDataVencimentoCtaTriComCodigoBarra", "edtValorCtaTriComCodigoBarra"},
+        {637, "EdtCodBarraSofisaCtaTriComCodigoBarra",
+         {"EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig2SofisaCtaTriComCodigoBarra",
+          "EdtLinDig3SofisaCtaTriComCodigoBarra", "EdtLinDig4SofisaCtaTriComCodigoBarra"},
+         "EdtDataVencimentoSofisaCtaTriComCodigoBarra", "edtValorSofisaCtaTriComCodigoBarra"},
+        {756, "EdtCodBarraSicoobCtaTriComCodigoBarra",
+         {"EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig2SicoobCtaTriComCodigoBarra",
+          "EdtLinDig3SicoobCtaTriComCodigoBarra", "EdtLinDig4SicoobCtaTriComCodigoBarra"},
+         "EdtDataVencimentoSicoobCtaTriComCodigoBarra", "edtValorSicoobCtaTriComCodigoBarra"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.banco);
+        nova(c.banco, "11");
+        f("CODIGO_BARRA_BOLETO").clear();
+        janela->AjustaLayoutTributoCodBarra("B");
+        EXPECT_FALSE(ui::isReadOnly(w(c.codigo)));
+        for (const char* b : c.blocos)
+            EXPECT_TRUE(ui::isReadOnly(w(b))) << b;
+        EXPECT_FALSE(ui::isReadOnly(w(c.vencimento)));   // no code, no due date in it
+        EXPECT_TRUE(ui::isReadOnly(w(c.valor)));
+        f("CODIGO_BARRA_BOLETO").setAsString(kArrec10);   // due 15/03/2026, after the issue
+        janela->AjustaLayoutTributoCodBarra("L");
+        EXPECT_TRUE(ui::isReadOnly(w(c.codigo)));
+        for (const char* b : c.blocos)
+            EXPECT_FALSE(ui::isReadOnly(w(b))) << b;
+        EXPECT_TRUE(ui::isReadOnly(w(c.vencimento)));
+        EXPECT_TRUE(ui::isReadOnly(w(c.valor)));
+        q().cancel();
+    }
+}
+
 TEST_F(EditorModalidade, CodigoDeArrecadacaoRecusadoNaoFicaNaInstrucao)
 {
     struct Caso {
@@ -991,6 +1045,25 @@ TEST_F(EditorModalidade, FormaEscolhidaGravaSeusEfeitosENomeDoFavorecidoEhPessoa
         EXPECT_EQ(f("TIPO_PESSOA_FAVORECIDO").asString(), "F");
         q().cancel();
     }
+}
+
+// HSBC: leaving the payee's CPF/CNPJ gives an instruction without purpose the purpose 20 and
+// keeps one already chosen; the Pagfor DOC's account-type group holds the layout's six types.
+TEST_F(EditorModalidade, CpfCnpjDoFavorecidoHsbcEContaDoPagfor)
+{
+    nova(399, "01");
+    auto* e = w<ui::DBEdit>("DBEdit5");
+    EXPECT_EQ(e->dataField(), "CNPJ_CPF_FAVORECIDO");
+    struct Caso { const char* antes; const char* depois; };
+    for (const Caso& c : {Caso{"", "20"}, Caso{"  ", "20"}, Caso{"22", "22"}}) {
+        SCOPED_TRACE(c.antes);
+        f("FINALIDADE_DOC").setAsString(c.antes);
+        e->OnExit();
+        EXPECT_EQ(f("FINALIDADE_DOC").asString(), c.depois);
+    }
+    q().cancel();
+    EXPECT_EQ(w<ui::DBRadioGroup>("AdrockDBRadioGroup1")->values(), (QStringList{"01", "02", "03", "11", "12", "13"}));
+    EXPECT_EQ(w<ui::DBRadioGroup>("AdrockDBRadioGroup1")->dataField(), "TIPO_CONTA");
 }
 
 // Bradesco Pagfor: each launch form shows its own controls; the DOC/TED titularity picks the

@@ -478,3 +478,102 @@ TEST(TransportServiceFio, ImagemDoCanhotoEmBase64)
     EXPECT_STREQ(x.at("Envelope/Body/EnviarStreamImagemCanhoto/imagem").text().get(),
                  QByteArray("\x89PNG\r\n", 6).toBase64().constData());
 }
+
+// A record's enumeration never assigned holds the list's first value and is not written; once
+// assigned, the first value too travels by name; read back, only the elements that came count
+// as assigned.
+TEST(TransportServiceFio, EnumeracaoNaoAtribuidaNaoViaja)
+{
+    Servico s;
+    struct Caso {
+        bool atribui;
+        const char* escrito;   // nullptr: no element
+    };
+    for (const Caso& c : {Caso{false, nullptr}, Caso{true, "Todos"}}) {
+        SCOPED_TRACE(c.atribui);
+        auto r = std::make_unique<WSMDFe::RetornoOfMDFeUBGeyIFJ2>();
+        auto m = std::make_unique<WSMDFe::MDFe2>();
+        EXPECT_EQ(*m->StatusMDFe, WSMDFe::StatusMDFe::Todos);
+        EXPECT_FALSE(m->StatusMDFe.specified());
+        if (c.atribui)
+            m->StatusMDFe = WSMDFe::StatusMDFe::Todos;
+        m->Numero = 7;
+        r->Objeto = std::move(m);
+        s.responde(WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", r);
+        RemoteInterface rio = s.rio();
+        auto lido = call<std::unique_ptr<WSMDFe::RetornoOfMDFeUBGeyIFJ2>>(
+            rio, WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", 1, WSMDFe::TipoDocumentoRetorno::XML);
+        ASSERT_TRUE(lido && lido->Objeto.value());
+        EXPECT_EQ(lido->Objeto.value()->StatusMDFe.specified(), c.atribui);
+        EXPECT_EQ(*lido->Objeto.value()->StatusMDFe, WSMDFe::StatusMDFe::Todos);
+        EXPECT_FALSE(lido->Objeto.value()->Serie.specified());
+        std::lock_guard lock(s.mutex);
+        const Xml y(s.resposta);
+        const pugi::xml_node e =
+            y.at("Envelope/Body/BuscarMDFePorProtocoloResponse/BuscarMDFePorProtocoloResult/Objeto/StatusMDFe");
+        if (c.escrito)
+            EXPECT_STREQ(e.text().get(), c.escrito);
+        else
+            EXPECT_FALSE(e);
+    }
+}
+
+// An optional member assigned an empty text, zero, false or no object counts as assigned and
+// is written (empty, "0", "false", the nil form); one never assigned is left out. Read back,
+// the same members come back assigned.
+TEST(TransportServiceFio, OpcionalAtribuidoComValorVazioViaja)
+{
+    Servico s;
+    auto r = std::make_unique<WSMDFe::RetornoOfMDFeUBGeyIFJ2>();
+    r->Status = false;
+    r->CodigoMensagem = 0;
+    r->Mensagem = QString();
+    auto m = std::make_unique<WSMDFe::MDFe2>();
+    m->Chave = QString();
+    m->Numero = 0;
+    m->TransportadoraEmitente = std::unique_ptr<WSMDFe::Empresa4>();
+    r->Objeto = std::move(m);
+    s.responde(WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", r);
+    RemoteInterface rio = s.rio();
+    auto lido = call<std::unique_ptr<WSMDFe::RetornoOfMDFeUBGeyIFJ2>>(
+        rio, WSMDFe::IMDFe_Info(), "BuscarMDFePorProtocolo", 1, WSMDFe::TipoDocumentoRetorno::XML);
+    ASSERT_TRUE(lido && lido->Objeto.value());
+    EXPECT_TRUE(lido->Status.specified() && !*lido->Status);
+    EXPECT_TRUE(lido->CodigoMensagem.specified());
+    EXPECT_TRUE(lido->Mensagem.specified());
+    EXPECT_FALSE(lido->DataRetorno.specified());
+    const WSMDFe::MDFe2& md = *lido->Objeto.value();
+    EXPECT_TRUE(md.Chave.specified());
+    EXPECT_TRUE(md.Numero.specified());
+    EXPECT_FALSE(md.Serie.specified());
+    EXPECT_FALSE(md.TransportadoraEmitente.value());
+
+    std::lock_guard lock(s.mutex);
+    const Xml y(s.resposta);
+    const std::string res = "Envelope/Body/BuscarMDFePorProtocoloResponse/BuscarMDFePorProtocoloResult/";
+    struct Caso {
+        const char* caminho;
+        bool presente;
+        const char* texto;
+        const char* nil;
+    };
+    const Caso casos[] = {
+        {"Status", true, "false", ""},
+        {"CodigoMensagem", true, "0", ""},
+        {"Mensagem", true, "", ""},
+        {"DataRetorno", false, "", ""},
+        {"Objeto/Chave", true, "", ""},
+        {"Objeto/Numero", true, "0", ""},
+        {"Objeto/Serie", false, "", ""},
+        {"Objeto/TransportadoraEmitente", true, "", "true"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        const pugi::xml_node e = y.at(res + c.caminho);
+        ASSERT_EQ(bool(e), c.presente);
+        if (!c.presente)
+            continue;
+        EXPECT_STREQ(e.text().get(), c.texto);
+        EXPECT_EQ(attr(e, "nil"), c.nil);
+    }
+}
