@@ -291,6 +291,7 @@ void createDemoDatabase(const QString& path, const DemoLogins& logins, const Bui
         demo::boletosNFe(*conn);
         demo::edocRomaneio(*conn);
         demo::edocFormulario(*conn);
+        demo::edocNFSe(*conn);
         demo::pdv(*conn);
         demo::impressaoNotaEntradaLeiautes(*conn);
         demo::edocFaturamento(*conn);

@@ -190,6 +190,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
 
 void TF_eDoc::btnInutilizaClick()
 {
+    limpaLog();
     if (abaCTeAtiva()) {
         TF_Inutilizacao_CTe dialogo(this);
         dialogo.showModal();

@@ -469,16 +469,8 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
                                         " WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :seq"));
         acerto.paramByName(QStringLiteral("seq")).setValue(p.Q_NFe.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).value());
         acerto.open();
-        if (!acerto.isEmpty() && !acerto.field(0).isNull()) {
-            db::Query guia(QStringLiteral("SELECT COUNT(*) N FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS WHERE ID_ORDEM_COMPRA_GADO = :o"));
-            guia.paramByName(QStringLiteral("o")).setValue(acerto.field(0).value());
-            try {
-                guia.open();
-                V_ExistGuiaRecolhimento = guia.fieldByName(QStringLiteral("N")).asInteger() > 0;
-            } catch (const db::Error&) {
-                V_ExistGuiaRecolhimento = false;   // no collection guides in this database
-            }
-        }
+        if (!acerto.isEmpty() && !acerto.field(0).isNull())
+            V_ExistGuiaRecolhimento = exigeGuiaRecolhimento(acerto.field(0).asFloat(), empresa);
     }
 
     showModal();
@@ -519,6 +511,8 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
         configurarParametrosEDoc();
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         carregarMotivosContingencia(p.Q_Parametros.motivosContingencia);
+        p.Q_OrdemCompra.first();
+        V_ExistGuiaRecolhimento = exigeGuiaRecolhimento(id_ordem_compra, p.Q_OrdemCompra.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         carregarModosNFe();
         showModal();
         if (p.Q_OrdemCompra.active() && !p.Q_OrdemCompra.isEmpty())
@@ -650,23 +644,49 @@ void paraCadaLinha(ui::Grid* g, db::Dataset& q, const QString& chave, const std:
 
 } // namespace
 
+namespace {
+
+// The list the selection buttons act on: the first of the purchase order, load list, trip
+// and CT-e pages that is the visible one, with its grid and the column that finds a grid row
+// in the dataset. None on the NF-e and NFS-e pages.
+struct ListaSelecao {
+    db::Query* q = nullptr;
+    ui::Grid* g = nullptr;
+    QString chave;
+    bool romaneio = false;
+};
+
+ListaSelecao listaSelecao(TF_eDoc::Private& p)
+{
+    ui::TabSheet* a = p.PageControl1->activePage();
+    const QString numero = QStringLiteral("NUMERO_DOCUMENTO");
+    if (a == p.TabSheetOrdemCompra)
+        return {&p.Q_OrdemCompra, p.DBTVOrdemCompra, numero, false};
+    if (a == p.TabSheetRomaneio)
+        return {&p.Q_Romaneio, p.DBTVRomaneio, QStringLiteral("ID_NOTA_FISCAL"), true};
+    if (a == p.TabSheetViagem)
+        return {&p.Q_Viagem, p.cxGridDBTViagem, numero, false};
+    if (a == p.TabSheetCTe)
+        return {&p.Q_Cte, p.cxGridDBTCTeAvulso, numero, false};
+    return {};
+}
+
+} // namespace
+
 void TF_eDoc::b_SelecionarTodosClick()
 {
-    Private& p = *d;
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(1);
         return;
     }
-    ui::TabSheet* a = p.PageControl1->activePage();
-    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
-        return;   // the CT-e, trip and MDF-e lists come with their pages
-    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
-    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
-    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
+    const ListaSelecao l = listaSelecao(*d);
+    if (!l.q)
+        return;
+    db::Query& q = *l.q;
     q.close();
     q.open();
     int limite = -1;
-    if (a == p.TabSheetRomaneio && g->shownRowCount() > 50
+    if (l.romaneio && l.g->shownRowCount() > 50
         && ui::dialogs().confirm(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), ui::Buttons::YesNo,
                                  QStringLiteral("Atenção"))
                == ui::ModalResult::Yes) {
@@ -680,7 +700,7 @@ void TF_eDoc::b_SelecionarTodosClick()
         q.enableControls();
     }
     q.first();
-    paraCadaLinha(g, q, chave, [&](int ordem) {
+    paraCadaLinha(l.g, q, l.chave, [&](int ordem) {
         if (limite >= 0 && ordem >= limite)
             return;
         q.edit();
@@ -691,21 +711,18 @@ void TF_eDoc::b_SelecionarTodosClick()
 
 void TF_eDoc::b_DesmarcarTodosClick()
 {
-    Private& p = *d;
     if (paginaMDFeAtiva()) {
         marcarTodosMDFe(0);
         return;
     }
-    ui::TabSheet* a = p.PageControl1->activePage();
-    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
+    const ListaSelecao l = listaSelecao(*d);
+    if (!l.q)
         return;
-    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
-    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
-    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
+    db::Query& q = *l.q;
     q.close();
     q.open();
     q.first();
-    paraCadaLinha(g, q, chave, [&](int) {
+    paraCadaLinha(l.g, q, l.chave, [&](int) {
         q.edit();
         q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
         q.post();
@@ -714,21 +731,16 @@ void TF_eDoc::b_DesmarcarTodosClick()
 
 void TF_eDoc::b_InverterSelecaoClick()
 {
-    Private& p = *d;
     if (paginaMDFeAtiva()) {
         inverterSelecaoMDFe();
         return;
     }
-    ui::TabSheet* a = p.PageControl1->activePage();
-    if (a != p.TabSheetOrdemCompra && a != p.TabSheetRomaneio)
+    const ListaSelecao l = listaSelecao(*d);
+    if (!l.q || !l.q->active())
         return;
-    db::Query& q = a == p.TabSheetRomaneio ? p.Q_Romaneio : p.Q_OrdemCompra;
-    ui::Grid* g = a == p.TabSheetRomaneio ? p.DBTVRomaneio : p.DBTVOrdemCompra;
-    const QString chave = a == p.TabSheetRomaneio ? QStringLiteral("ID_NOTA_FISCAL") : QStringLiteral("NUMERO_DOCUMENTO");
-    if (!q.active())
-        return;
+    db::Query& q = *l.q;
     q.first();
-    paraCadaLinha(g, q, chave, [&](int) {
+    paraCadaLinha(l.g, q, l.chave, [&](int) {
         q.edit();
         db::Field& sel = q.fieldByName(QStringLiteral("SEL"));
         sel.setAsInteger(sel.asInteger() == 1 ? 0 : 1);

@@ -123,6 +123,9 @@ public:
     // With vParametroDataFaturamento 1: every NF-e of the load list in normal emission
     // against vDataFaturamento of vCodigoEmpresa; the first refusal stops the operation.
     void validarDataFaturamentoRomaneio();
+    // True when the company keeps ICMS collection guides and the cattle purchase order has
+    // some: its settlement's entry NF-e cannot be cancelled.
+    bool exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa);
     void TimerAtualizaStatusTimer();
     void TimerStandByTimer();
 
@@ -507,6 +510,40 @@ public:
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
+
+    // ---- NFS-e road (U_eDocNFSe.cpp): the page "NFSe" on the fiscal notes the caller listed
+    // under the key `id_nota_fiscal` of KORVA.CLAUSULA_IN; the RPS of the manager's standard
+    // pattern or, for a company of the city BIRIGUI, of its own pattern; each line of the
+    // send's reply handled by itself.
+    void gerenciarNFSe(int id_nota_fiscal);
+    bool paginaNFSeAtiva();
+    platform::db::Query& selecionarNFSe();
+    void remarcarSelecaoNFSe(platform::db::Dataset& conjunto);
+    void carregarModosNFSe();
+    // The environment shown is the company's setting; the manager is not asked.
+    void atualizarStatusNFSe();
+    void enviarNFSe(platform::db::Query& selecao);
+    void enviarLoteNFSe(platform::db::Query& selecao);
+    void gerarNFSe(TNFe& rNFe);
+    // The print-data text of the note's receivable titles; null without titles.
+    QVariant dadosImpressaoNFSe(double id_nota);
+    void adicionarImpressoraTX2(TNFe& rNFe);
+    void resolverNFSe(platform::db::Query& selecao);
+    void descartarNFSe(double id);
+    QString obterHandleNFSe(double id);
+    QString consultarNFSePorHandle(const QString& handle);
+    QString consultarNFSePorIntegracao(double id);
+    QString consultarNFSePorRps(const QString& cnpj, const QString& nrps, const QString& serie);
+    QString consultarNFSeExistente(const QString& linha);
+    bool nfseLocalizada(const QString& retorno);
+    TRetornoManager interpretarRetornoNFSe(const QString& retorno);
+    void aplicarRetornoNFSe(const TRetornoManager& r);
+    void verificaSelecaoReenviarEmailNFSe(platform::db::Query& selecao);
+    void gerenciaReenvioemailsNFSe(platform::db::Query& selecao);
+    void enviarEmailNFSe(double id, const QString& nome, const QString& numero, double idEntidade);
+    // The key dialog shown for each reply line of a send, with that line's RPS number
+    // (empty: TF_eDocSetaChaveNFSe, modal).
+    std::function<void(const QString& rps)> informaChaveNFSe;
 
     // ---- invoice-form print panel of a company that issues no NF-e (U_eDocFormulario.cpp):
     // the selected invoices printed on their order category's form layout after the user

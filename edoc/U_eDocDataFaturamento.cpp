@@ -1,6 +1,7 @@
 // The billing-date control of the manager: a shipment's NF-e are sent, resolved and
 // cancelled only on an open billing day (korva_fis.controle_data_faturamento) that is their
-// exit date, when the caller that opened the window switched the check on.
+// exit date, when the caller that opened the window switched the check on. And the ICMS
+// collection guides that keep a cattle settlement's entry NF-e from being cancelled.
 #include "edoc/U_eDocPrivate.h"
 
 #include "platform/db/Errors.h"
@@ -89,4 +90,15 @@ void TF_eDoc::validarDataFaturamentoRomaneio()
         const QString saida = q.fieldByName(QStringLiteral("DATA_SAIDA_ENTRADA")).asDateTime().date().toString(kFormatoDataFaturamento);
         validarDataFaturamento(vDataFaturamento, saida, vCodigoEmpresa);
     }
+}
+
+bool TF_eDoc::exigeGuiaRecolhimento(double id_ordem_compra_gado, double codigo_empresa)
+{
+    db::Query q(QStringLiteral("SELECT COUNT(*) N FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G"
+                               " WHERE G.ID_ORDEM_COMPRA_GADO = :ordem AND EXISTS (SELECT 1 FROM KORVA_PEC.PARAMETROS_GADO P"
+                               "       WHERE P.CODIGO_EMPRESA = :empresa AND NVL(P.INFORMAR_GUIA_RECOLHIMENTO, 0) = 1)"));
+    q.paramByName(QStringLiteral("ordem")).setAsFloat(id_ordem_compra_gado);
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
 }

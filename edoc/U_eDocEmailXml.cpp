@@ -96,6 +96,10 @@ void TF_eDoc::verificaSelecaoExportaXml(db::Query& notas)
 
 void TF_eDoc::reenviarEmailFacade()
 {
+    if (paginaNFSeAtiva()) {
+        gerenciaReenvioemailsNFSe(selecionarNFSe());
+        return;
+    }
     if (paginaMDFeAtiva()) {
         reenviarEmailMDFeFacade();
         return;

@@ -13,6 +13,10 @@ using platform::ui::ResultColor;
 
 void TF_eDoc::enviarFacade()
 {
+    if (paginaNFSeAtiva()) {
+        enviarNFSe(selecionarNFSe());
+        return;
+    }
     if (paginaMDFeAtiva()) {
         enviarMDFe(selecionarMDFe());
         return;
@@ -26,6 +30,10 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
+    if (paginaNFSeAtiva()) {
+        resolverNFSe(selecionarNFSe());
+        return;
+    }
     if (paginaMDFeAtiva()) {
         resolverMDFe(selecionarMDFe());
         return;
@@ -43,7 +51,9 @@ void TF_eDoc::atualizarStatusFacade()
     if (LeConfiguracao(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        if (paginaMDFeAtiva())
+        if (paginaNFSeAtiva())
+            atualizarStatusNFSe();
+        else if (paginaMDFeAtiva())
             consultarStatusMDFe();
         else if (abaCTeAtiva())
             consultarStatusServicoCTe();

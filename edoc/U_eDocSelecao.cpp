@@ -20,7 +20,13 @@ void selecionaNotasDaLista(db::Query& q, int* reentregas)
         return;
     if (reentregas)
         *reentregas = 0;
+    // The program's walk: the page does not follow the rows it passes.
     const db::Bookmark marca = q.bookmark();
+    q.disableControls();
+    struct Reabilita {
+        db::Query& q;
+        ~Reabilita() { q.enableControls(); }
+    } reabilita{q};
     for (q.first(); !q.eof(); q.next()) {
         if (q.fieldByName(QStringLiteral("SEL")).asString() != QLatin1String("1"))
             continue;

@@ -290,11 +290,11 @@ void AbreGerenciadorEDoc(const QString& documento)
         }
         ids << id;
     }
-    const bool varios = tipo == QLatin1String("cte") || tipo == QLatin1String("mdfe");
+    const bool varios = tipo == QLatin1String("cte") || tipo == QLatin1String("mdfe") || tipo == QLatin1String("nfse");
     const bool valido = !ids.isEmpty() && (varios || ids.size() == 1)
                         && (tipo == QLatin1String("nfe") || varios || tipo == QLatin1String("viagem") || tipo == QLatin1String("romaneio"));
     if (!valido)
-        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...], viagem:ID, mdfe:ID[,ID...] ou romaneio:ID, não \"%1\"").arg(documento));
+        throw platform::db::Error(QStringLiteral("--edoc espera nfe:ID, cte:ID[,ID...], viagem:ID, mdfe:ID[,ID...], romaneio:ID ou nfse:ID[,ID...], não \"%1\"").arg(documento));
     F_eDoc = new TF_eDoc(nullptr);
     struct Libera {
         ~Libera()
@@ -307,6 +307,15 @@ void AbreGerenciadorEDoc(const QString& documento)
     editorAberto = F_eDoc;
     if (tipo == QLatin1String("nfe")) {
         F_eDoc->gerenciarNFe(ids.first());
+        return;
+    }
+    // nfse:ID[,ID...]: the service invoices, listed under key 21, on the NFS-e page.
+    if (tipo == QLatin1String("nfse")) {
+        LimpaClausulaIn(21);
+        for (int id : ids)
+            InsereClausulaIn(21, id);
+        F_eDoc->gerenciarNFSe(21);
+        LimpaClausulaIn(21);
         return;
     }
     // romaneio:ID: the load's NF-e (key 14) on the load page, with its manifests beside it.

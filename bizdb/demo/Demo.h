@@ -171,6 +171,9 @@ void edocRomaneio(platform::db::Connection& c);
 // Company 2 (no NF-e) prints its return invoice 8851 (NF-e row 9851, in typing) on the form
 // layout 9851 of the order category 9851.
 void edocFormulario(platform::db::Connection& c);
+// Company 1's service invoice 861 (outgoing invoice and NF-e row 9861, in typing) with its
+// service item and receivable title, for the NFS-e page.
+void edocNFSe(platform::db::Connection& c);
 // Load 5621 whose billing can be undone: an order in typing, one authorised, a redelivery.
 void edocFaturamento(platform::db::Connection& c);
 

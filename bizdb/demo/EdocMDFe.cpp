@@ -8,6 +8,7 @@
 // instalments) → "Envia" → the demo manager authorises it (green "MDFe: 5801 : Resultado"
 // line); manifest 5802 (authorised, with CT-e 7702) → "Encerra" closes it, "Incluir Condutor"
 // adds driver 58 (JOSE CARLOS PEREIRA, of the drivers' function 58). Carrier 1 is told by e-mail (text 58) which NF-e travel on load 5001.
+// `korva-host --edoc cte:5851` → "Documentos" → "Carta Frete": a letter with a CIOT.
 // `korva-host --edoc viagem:7711` → the trip page, with the MDF-e page beside it listing the
 // trip's manifest 5711 (in typing, of the trip's CT-e 7704).
 #include "bizdb/demo/Demo.h"
@@ -174,6 +175,43 @@ void edocMDFe(platform::db::Connection& c)
     for (const char* l : viagem)
         c.execute(QString::fromUtf8(l));
     c.execute(QStringLiteral("UPDATE korva_fis.mdfe_documento SET chave_acesso = :1 WHERE id_mdfe_documento = 5711"), {cte7704});
+
+    // CT-e 5851, authorised like 7702 and issued by the transport firm 7601 (TRANSPORTES SERRA
+    // AZUL LTDA), whose freight letter 5851 carries a CIOT and an advance: its letter prints
+    // as a transport contract with the issuer's header, which the firm keeps only on letters
+    // with a CIOT. `korva-host --edoc cte:5851` → "Documentos" → "Carta Frete".
+    c.execute(QStringLiteral(
+                  "INSERT INTO korva_fis.cte (id_cte, codigo_empresa, especie, serie, numero_documento, data_emissao, chave_acesso,"
+                  " valor_prestacao_servico_total, valor_prestacao_serv_receber, situacao, id_entidade_remetente,"
+                  " id_entidade_destinatario, id_entidade_tomador, tipo_cte, forma_emissao, tomador_papel, fechado, versao_modal,"
+                  " id_categoria_cte, cct, cfop, natureza_operacao, tipo_impressao, tipo_ambiente, modal, tipo_servico, retira,"
+                  " cidade_inicio, uf_inicio, cidade_fim, uf_fim, valor_total_carga, produto_predominante, icms_cst,"
+                  " icms_base_calculo, icms_aliquota, icms_valor, mrodo_rntrc, data_autorizacao, numero_protocolo, arquivo_cte,"
+                  " id_entidade_emitente, registro_ciot)"
+                  " SELECT 5851, codigo_empresa, especie, serie, 5851, data_emissao, :1,"
+                  " valor_prestacao_servico_total, valor_prestacao_serv_receber, situacao, id_entidade_remetente,"
+                  " id_entidade_destinatario, id_entidade_tomador, tipo_cte, forma_emissao, tomador_papel, fechado, versao_modal,"
+                  " id_categoria_cte, '00005851', cfop, natureza_operacao, tipo_impressao, tipo_ambiente, modal, tipo_servico, retira,"
+                  " cidade_inicio, uf_inicio, cidade_fim, uf_fim, valor_total_carga, produto_predominante, icms_cst,"
+                  " icms_base_calculo, icms_aliquota, icms_valor, mrodo_rntrc, data_autorizacao, '150260000585101', arquivo_cte,"
+                  " 7601, '580000000051' FROM korva_fis.cte WHERE id_cte = 7702"),
+              {chaveEmpresa1MDFe(hoje, "57", 1, 5851, 5851)});
+    const char* const cartaCiot[] = {
+        "INSERT INTO korva_fis.cte_veiculo (id_cte_veiculo, id_cte, codigo_interno, renavam, placa, tara, capacidade_kg,"
+        " capacidade_m3, tipo_propriedade_veiculo, tipo_rodado, tipo_carroceria, uf) VALUES"
+        " (5851, 5851, '58', '987654321', 'RTM5F81', 9200, '27000', 90, 'T', '03', '02', 'MS')",
+        "INSERT INTO korva_fis.cte_motorista (id_cte_motorista, id_cte, nome, cpf) VALUES (5851, 5851, 'JOSE CARLOS PEREIRA', '390.533.447-05')",
+        "INSERT INTO korva_fis.cte_carta_frete (sequencial_carta_frete, id_cte, valor_subcontratacao, valor_pedagio, valor_inss,"
+        " valor_sest_senat, valor_irrf, valor_adiantamento) VALUES (5851, 5851, 2400, 120, 0, 0, 0, 800)",
+        // Its trip 5851, subcontracted to the same outside firm, offers the letter among the
+        // transport documents.
+        "INSERT INTO korva_fis.cte_viagem (id_cte_viagem, data_emissao, subcontratacao, subcontratado_id_entidade)"
+        " VALUES (5851, TRUNC(SYSDATE), 1, 7601)",
+        "INSERT INTO korva_fis.cte_viagem_pedido (id_cte_viagem_pedido, id_cte_viagem, id_cte) VALUES (5851, 5851, 5851)",
+        "UPDATE korva_ven.parametros SET sequencial_transportadora = 7601, retirar_cabecalho_carta_frete = 1 WHERE codigo_empresa = 1",
+    };
+    for (const char* l : cartaCiot)
+        c.execute(QString::fromUtf8(l));
 }
 
 } // namespace bizdb::demo

@@ -1591,3 +1591,24 @@ CREATE SEQUENCE korva_mat.sq_inutilizacao_nfe;
 -- The collection species of an outgoing invoice (korva_fin.especie_cobranca): an invoice or
 -- order of a card species (TIPO 'CA') gets no boleto after its NF-e is sent.
 ALTER TABLE korva_mat.nota_saida ADD (id_especie_cobranca NUMBER(10));
+
+-- ============================================================ edoc_nfse
+-- Service invoices (NFS-e): the service items of an outgoing invoice (korva_mat.
+-- item_nota_servico, above) with their NF-e item, price and total, the bases and rates of
+-- PIS and COFINS, the rates of CSLL, IRRF and INSS over the total, the ISS rate and the
+-- operation's nature; the municipal activity code of the invoice's service; the municipal
+-- registration of an entity.
+ALTER TABLE korva_mat.item_nota_servico ADD (id_item_nota NUMBER(10));
+ALTER TABLE korva_mat.item_nota_servico ADD (valor_unitario NUMBER(21,10) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (valor_total NUMBER(15,2) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (base_pis NUMBER(15,2) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_pis NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (base_cofins NUMBER(15,2) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_cofins NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (csll NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (irrf NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (inss NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (aliquota_issqn_nfe NUMBER(7,4) DEFAULT 0);
+ALTER TABLE korva_mat.item_nota_servico ADD (codigo_natureza_operacao NUMBER(10));
+ALTER TABLE korva_mat.nota_saida ADD (codigo_atividade_servico VARCHAR2(20));
+ALTER TABLE korva_ven.entidade ADD (inscricao_municipal VARCHAR2(20));

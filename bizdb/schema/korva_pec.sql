@@ -204,7 +204,10 @@ CREATE TABLE korva_pec.acerto_lote_abate (
 CREATE TABLE korva_pec.parametros_gado (
   codigo_empresa         NUMBER(5) PRIMARY KEY,
   descricao_funrural     VARCHAR2(100),
-  funrural_pessoa_fisica NUMBER(7,2)
+  funrural_pessoa_fisica NUMBER(7,2),
+  -- 1: the company keeps ICMS collection guides of its purchase orders, and an entry NF-e of
+  -- a settlement whose order has guides is not cancelled while they exist.
+  informar_guia_recolhimento NUMBER(1) DEFAULT 0
 );
 
 CREATE TABLE korva_pec.parametros_gado_natureza (
@@ -220,3 +223,15 @@ ALTER TABLE korva_pec.recebimento_gado ADD (sequencial_transportadora NUMBER(10)
 ALTER TABLE korva_pec.recebimento_gado ADD (placa_veiculo VARCHAR2(10));
 ALTER TABLE korva_pec.recebimento_gado ADD (uf_placa VARCHAR2(2));
 ALTER TABLE korva_pec.recebimento_gado ADD (id_pesagem NUMBER(10));
+
+-- ============================================================ edoc_guia_recolhimento
+-- The ICMS collection guides (GNRE/DAE) of a cattle purchase order; the document manager
+-- refuses to cancel the settlement's entry NF-e while the order has any and the company's
+-- parameters keep them (korva_pec.parametros_gado.informar_guia_recolhimento).
+CREATE TABLE korva_pec.ordem_compra_guia_rec_icms (
+  id_ordem_compra_guia_rec_icms NUMBER(10) PRIMARY KEY,
+  id_ordem_compra_gado          NUMBER(10) NOT NULL,
+  numero_guia                   VARCHAR2(30),
+  data_vencimento               DATE,
+  valor                         NUMBER(15,2)
+);

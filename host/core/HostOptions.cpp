@@ -81,8 +81,8 @@ std::optional<QString> parseHostOptions(const QStringList& args, HostOptions& ou
         else if (a == "--queue") err = value(out.printQueue);
         else if (a == "--edoc") {
             err = value(out.edoc);
-            if (!err && !QRegularExpression(QStringLiteral("^(nfe:[1-9][0-9]*|cte:[1-9][0-9]*(,[1-9][0-9]*)*|viagem:[1-9][0-9]*|mdfe:[1-9][0-9]*(,[1-9][0-9]*)*|romaneio:[1-9][0-9]*)$")).match(out.edoc.trimmed()).hasMatch())
-                err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), cte:ID[,ID...] (ID_CTE), viagem:ID (ID_CTE_VIAGEM), mdfe:ID[,ID...] (ID_MDFE) ou romaneio:ID (SEQUENCIAL_ROMANEIO), não \"%1\"").arg(out.edoc);
+            if (!err && !QRegularExpression(QStringLiteral("^(nfe:[1-9][0-9]*|cte:[1-9][0-9]*(,[1-9][0-9]*)*|viagem:[1-9][0-9]*|mdfe:[1-9][0-9]*(,[1-9][0-9]*)*|romaneio:[1-9][0-9]*|nfse:[1-9][0-9]*(,[1-9][0-9]*)*)$")).match(out.edoc.trimmed()).hasMatch())
+                err = QStringLiteral("--edoc precisa de nfe:ID (o ID_NOTA_FISCAL da NF-e), cte:ID[,ID...] (ID_CTE), viagem:ID (ID_CTE_VIAGEM), mdfe:ID[,ID...] (ID_MDFE), romaneio:ID (SEQUENCIAL_ROMANEIO) ou nfse:ID[,ID...] (ID_NOTA_FISCAL das NFS-e), não \"%1\"").arg(out.edoc);
         }
         else if (a == "--documentos") out.documentWindow = QStringLiteral("documentos");
         else if (a == "--layouts-nota-fiscal") out.documentWindow = QStringLiteral("layouts-nota-fiscal");
@@ -145,7 +145,7 @@ QString hostUsage()
         "uso: korva-host [--database ARQUIVO] [--language N] [--company N] [--modeless]\n"
         "                [--screenshot ARQUIVO.png] [--invoice N [--item K]] [--import-xml DOC.xml]\n"
         "                [--print-invoice N [--layout EXPORTACAO] [--output F.txt|F.prn | --queue FILA]]\n"
-        "                [--edoc nfe:ID|cte:ID,...|viagem:ID|mdfe:ID,...|romaneio:ID]\n"
+        "                [--edoc nfe:ID|cte:ID,...|viagem:ID|mdfe:ID,...|romaneio:ID|nfse:ID,...]\n"
         "                [--documentos | --documentos-cte IDS | --certificado N | --nfe-texto TIPO:SEQS]\n"
         "                [--layouts-nota-fiscal]\n"
         "                [--transferencia-caixas O:D | --desfaz-transferencia-caixas O:D] [--cupom ID]\n"
@@ -173,6 +173,7 @@ QString hostUsage()
         "  --edoc viagem:ID      abre o Gerenciador e-Doc na aba Viagem com os CT-e da viagem, com a aba MDFe ao lado quando há manifestos\n"
         "  --edoc mdfe:ID,...    abre o Gerenciador e-Doc na aba MDFe com os manifestos (ID_MDFE) dados\n"
         "  --edoc romaneio:ID    abre o Gerenciador e-Doc nas NF-e do romaneio, com a aba MDFe ao lado quando há manifestos\n"
+        "  --edoc nfse:ID,...    abre o Gerenciador e-Doc na aba NFSe com as notas de serviço (ID_NOTA_FISCAL) dadas\n"
         "                        (o manager de demonstração: korva-manager-demo)\n"
         "  --invoice N           abre no editor a nota cujo SEQUENCIAL_NOTA_ENTRADA é N\n"
         "                        (0: uma nota nova) em vez da lista\n"

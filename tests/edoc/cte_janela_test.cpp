@@ -307,7 +307,7 @@ TEST_F(GerenciadorCTe, CartaFreteImprimeUmaVezEDepoisReimprimeSemValorOuContada)
             j.imprimeCartaFrete(true);
             if (c.direito) {
                 EXPECT_EQ(titulo, "Reimpressão de Carta frete");
-                EXPECT_EQ(pergunta, "Carta Frete  Nº [7702] já impressa.\rDeseja reimprimir?");
+                EXPECT_EQ(pergunta, "Carta Frete  Nº [17702] já impressa.\rDeseja reimprimir?");
             }
             EXPECT_EQ(paginas - antes, c.imprime ? 1 : 0);
             if (c.imprime)
@@ -362,6 +362,24 @@ TEST_F(GerenciadorCTe, AvisosDaCartaFretePeloCiotECabecalhoDaTransportadora)
             EXPECT_FALSE(textos.join(u' ').contains(QStringLiteral("NEGOGIAVEL")));
         }
     });
+}
+
+// The demo's CT-e 5851 of the transport firm 7601: a letter with a CIOT, printed with the
+// firm's header and without the title, its advance and the balance to receive.
+TEST_F(GerenciadorCTe, CartaFreteDaDemonstracaoComCiot)
+{
+    abre(
+        [&](TF_eDoc& j) {
+            QStringList textos;
+            j.imprimeCartaFreteNaImpressora = [&](platform::report::Report& r) { textos = r.run().pages.at(0).texts(); };
+            marca(j, {5851});
+            j.imprimeCartaFrete(true);
+            EXPECT_TRUE(textos.join(u'|').contains(QStringLiteral("REGISTRO NO CIOT: 580000000051")));
+            for (const char* t : {"CNPJ", "ADIANTAMENTO DE FRETE", "800,00", "1.480,00", "RTM5F81"})
+                EXPECT_TRUE(textos.contains(QString::fromUtf8(t))) << t;
+            EXPECT_FALSE(textos.join(u' ').contains(QStringLiteral("CONTRATO DE TRANSPORTES"))) << "the firm drops the title";
+        },
+        {5851});
 }
 
 // The letters of a documents run get their incoming invoices: one first printed always; one

@@ -467,6 +467,16 @@ TEST_F(GuardasGerenciador, ViagemDoRomaneioAoLadoEAoMudarDePagina)
         for (int i = antes; i < manager.requisicoes().size(); ++i)
             statusCTe = statusCTe || manager.requisicoes().at(i).caminho.contains(QStringLiteral("/cte/"));
         EXPECT_TRUE(statusCTe) << "the CT-e's status and modes";
+        // The selection buttons act on the trip's CT-e list.
+        auto sel = [&] { return j.retornaQueryAtiva().fieldByName(QStringLiteral("SEL")).asInteger(); };
+        j.b_DesmarcarTodosClick();
+        EXPECT_EQ(sel(), 0);
+        j.b_InverterSelecaoClick();
+        EXPECT_EQ(sel(), 1);
+        j.b_InverterSelecaoClick();
+        EXPECT_EQ(sel(), 0);
+        j.b_SelecionarTodosClick();
+        EXPECT_EQ(sel(), 1);
         // Back on the load list: the NF-e again.
         paginas->setActivePage(controle<platform::ui::TabSheet>(j, "TabSheetRomaneio"));
         j.configurarAbaAtiva();
@@ -474,6 +484,57 @@ TEST_F(GuardasGerenciador, ViagemDoRomaneioAoLadoEAoMudarDePagina)
         EXPECT_TRUE(visivel(j, "btnComprovante"));
         EXPECT_EQ(controle<QComboBox>(j, "comboModo")->itemText(0), "Normal");
     });
+}
+
+TEST_F(GuardasGerenciador, GuiaDeRecolhimentoImpedeCancelarANotaDoAcerto)
+{
+    // The authorised demo NF-e as the entry NF-e of settlement 9201 of purchase order 9201.
+    const qint64 id = idNFe("A");
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET origem = 'FE', tipo_documento = 0 WHERE id_nota_fiscal = :1"), {id});
+    conn().execute(QStringLiteral("INSERT INTO korva_pec.acerto (id_acerto, id_ordem_compra_gado) VALUES (9201, 9201)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_pec.acerto_nota_fiscal (id_acerto, sequencial_nota_entrada)"
+                                  " SELECT 9201, sequencial_nota FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"),
+                   {id});
+    conn().execute(QStringLiteral("DELETE FROM korva_pec.parametros_gado WHERE codigo_empresa = 1"));
+    conn().execute(QStringLiteral("INSERT INTO korva_pec.parametros_gado (codigo_empresa, informar_guia_recolhimento) VALUES (1, 0)"));
+    auto ordem = [&](const std::function<void(TF_eDoc&)>& acao) {
+        delete F_eDoc;
+        F_eDoc = new TF_eDoc(nullptr);
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarOrdemCompra(9201);
+        EXPECT_FALSE(F_eDoc->V_ExistGuiaRecolhimento) << "cleared on leaving";
+    };
+    struct Caso {
+        const char* nome;
+        int parametro;
+        bool guia, exige;
+    };
+    const QList<Caso> casos{
+        {"sem guia", 1, false, false},
+        {"guia, empresa nao exige", 0, true, false},
+        {"guia e empresa exige", 1, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("UPDATE korva_pec.parametros_gado SET informar_guia_recolhimento = :1 WHERE codigo_empresa = 1"),
+                       {c.parametro});
+        conn().execute(QStringLiteral("DELETE FROM korva_pec.ordem_compra_guia_rec_icms WHERE id_ordem_compra_gado = 9201"));
+        if (c.guia)
+            conn().execute(QStringLiteral("INSERT INTO korva_pec.ordem_compra_guia_rec_icms (id_ordem_compra_guia_rec_icms,"
+                                          " id_ordem_compra_gado, numero_guia, valor) VALUES (9201, 9201, 'GNRE-1', 312.40)"));
+        abre(id, [&](TF_eDoc& j) { EXPECT_EQ(j.V_ExistGuiaRecolhimento, c.exige) << "the NF-e page"; });
+        ordem([&](TF_eDoc& j) {
+            EXPECT_EQ(j.V_ExistGuiaRecolhimento, c.exige) << "the purchase order page";
+            if (c.exige) {
+                j.b_SelecionarTodosClick();   // an authorised NF-e comes unticked
+                tui::dialogs().expect(MsgKind::Warning, "possui(em) Guia(s) de Recolhimento de ICMS vinculada(s)");
+                EXPECT_THROW(j.verificaSelecaoCancelamento(j.selecionarNFe()), platform::db::Abort);
+            }
+        });
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/manager/FakeManager.h"
 #include "tests/support/manager/FakeManagerMDFe.h"
+#include "tests/support/manager/FakeManagerNFSe.h"
 
 #include "platform/report/Document.h"
 #include "platform/report/Render.h"
@@ -83,6 +84,7 @@ struct FakeManager::Private {
     QList<RequisicaoManager> requisicoes;
     FakeManager* dono = nullptr;
     std::unique_ptr<FakeMDFe> mdfe;
+    std::unique_ptr<FakeNFSe> nfse;
 
     bool autentica(RequisicaoManager& r) const
     {
@@ -639,6 +641,12 @@ struct FakeManager::Private {
             if (tratada)
                 return n;
         }
+        if (tipo == QLatin1String("nfse")) {
+            bool tratada = false;
+            RespostaManager n = nfse->responde(r, operacao, tratada);
+            if (tratada)
+                return n;
+        }
         if (tipo == QLatin1String("mdfe")) {
             bool tratada = false;
             RespostaManager n = mdfe->responde(r, operacao, tratada);
@@ -754,6 +762,7 @@ FakeManager::FakeManager(int porta) : d(std::make_unique<Private>(porta))
 {
     d->dono = this;
     d->mdfe = std::make_unique<FakeMDFe>(*this);
+    d->nfse = std::make_unique<FakeNFSe>(*this);
     auto atende = [this](const httplib::Request& req, httplib::Response& res) { d->atende(req, res); };
     d->servidor.server().Get(R"(/.*)", atende);
     // Posts are read whole by the fake itself: the HTTP layer refuses form bodies above
@@ -774,6 +783,7 @@ FakeManager::FakeManager(int porta) : d(std::make_unique<Private>(porta))
 FakeManager::~FakeManager() = default;
 
 FakeMDFe& FakeManager::mdfe() { return *d->mdfe; }
+FakeNFSe& FakeManager::nfse() { return *d->nfse; }
 
 QString FakeManager::host() const { return QStringLiteral("127.0.0.1"); }
 QString FakeManager::porta() const { return QString::number(d->servidor.port()); }

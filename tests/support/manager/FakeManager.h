@@ -28,6 +28,7 @@
 namespace korva::test {
 
 class FakeMDFe;
+class FakeNFSe;
 
 struct CredencialManager {
     QString cnpj, grupo, usuario, senha;
@@ -117,6 +118,8 @@ public:
 
     // ---- the MDF-e road ("/mdfe/..."): tests/support/manager/FakeManagerMDFe.h
     FakeMDFe& mdfe();
+    // ---- the NFS-e road ("/nfse/..."): tests/support/manager/FakeManagerNFSe.h
+    FakeNFSe& nfse();
 
     QList<RequisicaoManager> requisicoes() const;
     QList<DocumentoManager> documentos() const;

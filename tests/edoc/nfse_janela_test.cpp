@@ -1,0 +1,298 @@
+// The NFS-e road of the document manager on the demo service invoice 861 (NF-e row 9861)
+// against the loopback manager: the RPS of both patterns (golden texts), the send's reply
+// lines each handled by itself, the verdicts, resolve, discard, the status panel and the
+// e-mail refusal.
+#include "tests/support/bizdb/BizDbFixture.h"
+#include "tests/support/manager/FakeManager.h"
+#include "tests/support/manager/FakeManagerNFSe.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+#include "edoc/U_eDoc.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace tui = korva::test::ui;
+using korva::test::FakeManager;
+using korva::test::RpsManager;
+using korva::test::VereditoNFSe;
+using platform::ui::ModalResult;
+using platform::ui::MsgKind;
+using platform::ui::ResultColor;
+
+namespace {
+
+class GerenciadorNFSe : public korva::test::BizDbTest {
+protected:
+    FakeManager manager;
+    QStringList chavesPedidas;   // the RPS numbers the key dialog was shown with
+
+    void SetUp() override
+    {
+        qputenv("KORVA_EDOC_SENHA", "senha-de-teste");
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"),
+                       {manager.porta()});
+        manager.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"),
+                        QStringLiteral("senha-de-teste")});
+    }
+    void TearDown() override
+    {
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        qunsetenv("KORVA_EDOC_SENHA");
+    }
+    QString situacao(qint64 id)
+    {
+        return conn().scalar(QStringLiteral("SELECT situacao FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = :1"), {id}).toString();
+    }
+    // A second service invoice (862, NF-e 9862) like the demo's.
+    void segundaNota()
+    {
+        conn().execute(QStringLiteral("INSERT INTO korva_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, especie,"
+                                      " situacao, codigo_cliente, data_emissao, valor_total, codigo_atividade_servico, id_nota_fiscal)"
+                                      " VALUES (9862, 1, 862, 'A1', 'NFSE', 'F', 201, TRUNC(SYSDATE), 100, '0107', 9862)"));
+        conn().execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao, forma_emissao,"
+                                      " emitente, tipo_documento, data_emissao, serie, numero_documento, especie, nome_dest, valor_total, data_criacao)"
+                                      " VALUES (9862, 1, 9862, 'D', 1, 0, 1, TRUNC(SYSDATE), 'A1', 862, 'NFSE', 'FRIOS E CONGELADOS PAULISTA LTDA', 100,"
+                                      " SYSDATE + 1)"));
+    }
+    void abre(const QList<qint64>& ids, const std::function<void(TF_eDoc&)>& acao)
+    {
+        conn().execute(QStringLiteral("DELETE FROM korva.clausula_in WHERE chave = 17"));
+        for (qint64 id : ids)
+            conn().execute(QStringLiteral("INSERT INTO korva.clausula_in (chave, numero) VALUES (17, :1)"), {id});
+        F_eDoc = new TF_eDoc(nullptr);
+        F_eDoc->informaChaveNFSe = [this](const QString& rps) { chavesPedidas << rps; };
+        tui::modal().when(QStringLiteral("F_eDoc"), [&](platform::ui::Form& f) {
+            acao(static_cast<TF_eDoc&>(f));
+            return ModalResult::Cancel;
+        });
+        F_eDoc->gerenciarNFSe(17);
+    }
+    static QStringList linhas(TF_eDoc& j, ResultColor cor)
+    {
+        QStringList r;
+        for (const auto& l : j.RichProgresso()->lines())
+            if (l.color == cor)
+                r << l.text;
+        return r;
+    }
+    // The RPS of a note with the day's dates as placeholders.
+    QString rps(TF_eDoc& j, qint64 id)
+    {
+        TNFe n;
+        n.id_nota = int(id);
+        j.gerarNFSe(n);
+        const QDate hoje = QDate::currentDate();
+        return n.NFe.join(u'\n')
+            .replace(hoje.toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<HOJE>"))
+            .replace(hoje.addDays(30).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<HOJE+30>"))
+            .replace(hoje.addDays(60).toString(QStringLiteral("dd/MM/yyyy")), QStringLiteral("<HOJE+60>"));
+    }
+    void confere(const QString& texto, const char* golden)
+    {
+        const QString arquivo = QStringLiteral(KORVA_EDOC_FIXTURES "/nfse/") + QString::fromLatin1(golden);
+        if (qEnvironmentVariableIsSet("KORVA_GRAVA_GOLDEN")) {
+            QDir().mkpath(QFileInfo(arquivo).absolutePath());
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(texto.toUtf8() + '\n');
+        }
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden;
+        EXPECT_EQ(texto + u'\n', QString::fromUtf8(f.readAll())) << golden;
+    }
+};
+
+// The manager's standard pattern (Campo Grande), and the Birigui pattern with its service and
+// title groups; in homologation the provider's municipal registration is 555555.
+TEST_F(GerenciadorNFSe, RpsDosDoisPadroes)
+{
+    abre({9861}, [&](TF_eDoc& j) {
+        const QString padrao = rps(j, 9861);
+        confere(padrao, "rps_padrao.txt");
+        EXPECT_TRUE(padrao.contains(QLatin1String("\nINSCRICAOMUNICIPALPRESTADOR=555555\n")));
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT arquivo_tx2 FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 9861")).toString(),
+                  QString(padrao).replace(u'\n', QStringLiteral("\r\n")).replace(QStringLiteral("<HOJE>"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))
+                      .replace(QStringLiteral("<HOJE+30>"), QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"))));
+    });
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    // Birigui: one title writes no title group; two write one each.
+    conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET cidade = 'BIRIGUI' WHERE codigo_empresa = 1"));
+    abre({9861}, [&](TF_eDoc& j) { EXPECT_FALSE(rps(j, 9861).contains(QLatin1String("INCLUIRFATURA"))); });
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo,"
+                                  " data_emissao, data_vencimento, valor) VALUES (9863, 1, 201, '861/2', TRUNC(SYSDATE), TRUNC(SYSDATE) + 60, 500)"));
+    conn().execute(QStringLiteral("INSERT INTO korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
+                                  " VALUES (9863, 9861)"));
+    conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET identificacao_ambiente_nfe = 1 WHERE codigo_empresa = 1"));
+    conn().execute(QStringLiteral("UPDATE korva_fis.empresa SET inscricao_municipal = '112233' WHERE codigo_empresa = 1"));
+    abre({9861}, [&](TF_eDoc& j) {
+        const QString birigui = rps(j, 9861);
+        confere(birigui, "rps_birigui.txt");
+        EXPECT_TRUE(birigui.contains(QLatin1String("\nINSCRICAOMUNICIPALEMISSOR=112233\n")));
+    });
+}
+
+// Each reply line of a send by itself: the line's RPS in the key dialog, the resolve with the
+// company's city, the verdicts (REGISTRADA stays in processing, undiscarded), an RPS the
+// manager holds already consulted by its number, and a bad line that leaves the next one.
+TEST_F(GerenciadorNFSe, RespostaDoEnvioLinhaALinha)
+{
+    struct Caso {
+        const char* nome;
+        const char* veredito;           // of note 9861 at the resolve
+        bool jaExiste;                  // the manager holds RPS 861/A1 authorised
+        const char* resposta;           // scripted send reply (nullptr: the fake's own)
+        const char* situacao9861;
+        const char* situacao9862;
+        QStringList chaves;
+        int descartados;
+        const char* vermelha;           // a red line containing this
+    };
+    const Caso casos[] = {
+        {"autorizada", "AUTORIZADA", false, nullptr, "A", "A", {"861", "862"}, 0, nullptr},
+        {"registrada fica em processamento", "REGISTRADA", false, nullptr, "P", "A", {"861", "862"}, 0, nullptr},
+        {"pendente fica em processamento", "PENDENTE", false, nullptr, "P", "A", {"861", "862"}, 0, nullptr},
+        {"rejeitada descartada", "REJEITADA", false, nullptr, "D", "A", {"861", "862"}, 1, nullptr},
+        {"já existe no manager", "AUTORIZADA", true, nullptr, "A", "A", {"862"}, 0, nullptr},
+        {"linha sem handle não encerra", "AUTORIZADA", false, "|sem handle\r\n7002|862|A1", "P", "A", {"862"}, 0, "sem handle"},
+        {"exceção de uma linha", "AUTORIZADA", false, "EXCEPTION|EspdManNFSeErro|Falha na prefeitura\r\n7002|862|A1", "P", "A", {"862"}, 0,
+         "Falha na prefeitura"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        chavesPedidas.clear();
+        FakeManager m;
+        // Each case on the test's own database, reset.
+        conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'D' WHERE id_nota_fiscal IN (9861, 9862)"));
+        if (c.nome == casos[0].nome)
+            segundaNota();
+        m.aceita({QStringLiteral("12345678000195"), QStringLiteral("VALEVERDE"), QStringLiteral("valeverde"), QStringLiteral("senha-de-teste")});
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = :1 WHERE codigo_empresa = 1"), {m.porta()});
+        m.nfse().vereditos(QStringLiteral("9861"), {{QString::fromLatin1(c.veredito), QStringLiteral("Retorno da prefeitura")}});
+        if (c.jaExiste) {
+            RpsManager r;
+            r.handle = QStringLiteral("6999");
+            r.nrps = QStringLiteral("861");
+            r.serie = QStringLiteral("A1");
+            r.idintegracao = QStringLiteral("9861");
+            r.situacao = QStringLiteral("AUTORIZADA");
+            r.protocolo = QStringLiteral("2026000099");
+            r.dtAutorizacao = QStringLiteral("01/12/2026 10:00:00");
+            m.nfse().rps(r);
+        }
+        if (c.resposta) {
+            RpsManager r;
+            r.handle = QStringLiteral("7002");
+            r.nrps = QStringLiteral("862");
+            r.serie = QStringLiteral("A1");
+            r.idintegracao = QStringLiteral("9862");
+            m.nfse().rps(r);
+            m.nfse().respostaEnvio = QString::fromLatin1(c.resposta);
+        }
+        abre({9861, 9862}, [&](TF_eDoc& j) {
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnEnvia"))->click();
+            if (c.vermelha) {
+                bool achou = false;
+                for (const QString& l : linhas(j, ResultColor::Red))
+                    achou = achou || l.contains(QString::fromUtf8(c.vermelha));
+                EXPECT_TRUE(achou) << linhas(j, ResultColor::Red).join(u'\n').toStdString();
+            } else {
+                EXPECT_TRUE(linhas(j, ResultColor::Red).isEmpty() || QByteArray(c.situacao9861) != "A")
+                    << linhas(j, ResultColor::Red).join(u'\n').toStdString();
+            }
+        });
+        EXPECT_EQ(situacao(9861), c.situacao9861);
+        EXPECT_EQ(situacao(9862), c.situacao9862);
+        EXPECT_EQ(chavesPedidas, c.chaves);
+        EXPECT_EQ(m.nfse().descartados().size(), c.descartados);
+        const QStringList lotes = m.nfse().lotes();
+        ASSERT_EQ(lotes.size(), 1);
+        EXPECT_TRUE(lotes[0].startsWith(QLatin1String("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=CAMPO GRANDE\r\nINCLUIRRPS")));
+        for (const auto& r : m.requisicoes())
+            if (r.caminho.endsWith(QLatin1String("/nfse/resolve")) || r.caminho.endsWith(QLatin1String("/nfse/descarta")))
+                EXPECT_EQ(r.campos.value(QStringLiteral("NomeCidade")), "CAMPO GRANDE") << r.caminho.toStdString();
+        delete F_eDoc;
+        F_eDoc = nullptr;
+        EXPECT_TRUE(tui::takeErrors().isEmpty());
+    }
+}
+
+// Resolve: found by the integration id it takes the manager's verdict; known neither by it nor
+// by its RPS it goes back to typing. A discard the manager cannot find names both messages.
+TEST_F(GerenciadorNFSe, ResolveEDescarte)
+{
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 9861"));
+    abre({9861}, [&](TF_eDoc& j) {
+        j.component<platform::ui::SpeedButton>(QStringLiteral("btnResolve"))->click();
+        EXPECT_EQ(situacao(9861), "D");
+        EXPECT_TRUE(j.RichProgresso()->lines().size() > 0);
+        bool novamente = false;
+        for (const auto& l : j.RichProgresso()->lines())
+            novamente = novamente || l.text.contains(QStringLiteral("NFSe não localizada, envie-a novamente..."));
+        EXPECT_TRUE(novamente) << linhas(j, ResultColor::Red).join(u'\n').toStdString() << "/" << linhas(j, ResultColor::Black).join(u'\n').toStdString();
+
+        try {
+            j.descartarNFSe(9861);
+            ADD_FAILURE() << "descarte sem erro";
+        } catch (const platform::db::Error& e) {
+            EXPECT_EQ(e.message(), "Problemas ao descartar NFse do Manager e-Doc!NFSe não encontrada no Manager e-Doc! CNPJ 12345678000195"
+                                   "Código Integração: 9861");
+        }
+    });
+    RpsManager r;
+    r.handle = QStringLiteral("6999");
+    r.nrps = QStringLiteral("861");
+    r.serie = QStringLiteral("A1");
+    r.idintegracao = QStringLiteral("9861");
+    r.situacao = QStringLiteral("AUTORIZADA");
+    r.protocolo = QStringLiteral("2026000099");
+    r.dtAutorizacao = QStringLiteral("01/12/2026 10:00:00");
+    manager.nfse().rps(r);
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 9861"));
+    delete F_eDoc;
+    F_eDoc = nullptr;
+    abre({9861}, [&](TF_eDoc& j) { j.component<platform::ui::SpeedButton>(QStringLiteral("btnResolve"))->click(); });
+    EXPECT_EQ(situacao(9861), "A");
+    EXPECT_EQ(conn().scalar(QStringLiteral("SELECT numero_protocolo FROM korva_nfe.nota_fiscal WHERE id_nota_fiscal = 9861")).toString(),
+              "2026000099");
+}
+
+// The status panel shows the company's environment without asking the manager, and the
+// e-mail resend refuses a note that is neither authorised nor cancelled.
+TEST_F(GerenciadorNFSe, StatusPeloAmbienteEEmailRecusado)
+{
+    for (int ambiente : {2, 1}) {
+        conn().execute(QStringLiteral("UPDATE korva_nfe.parametros SET identificacao_ambiente_nfe = :1 WHERE codigo_empresa = 1"), {ambiente});
+        abre({9861}, [&](TF_eDoc& j) {
+            const int pedidos = manager.requisicoes().size();
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnAtualizaStatus"))->setEnabled(true);
+            j.component<platform::ui::SpeedButton>(QStringLiteral("btnAtualizaStatus"))->click();
+            EXPECT_EQ(j.component<platform::ui::Label>(QStringLiteral("lblAmbiente"))->text(),
+                      ambiente == 1 ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+            EXPECT_EQ(manager.requisicoes().size(), pedidos);
+        });
+        delete F_eDoc;
+        F_eDoc = nullptr;
+    }
+    conn().execute(QStringLiteral("UPDATE korva_nfe.nota_fiscal SET situacao = 'P' WHERE id_nota_fiscal = 9861"));
+    abre({9861}, [&](TF_eDoc& j) {
+        tui::dialogs().expect(MsgKind::Warning, QStringLiteral("Para a(s) NFSe(s) 861 selecionada(s) não é permitido envio de email!"));
+        EXPECT_THROW(j.gerenciaReenvioemailsNFSe(j.selecionarNFSe()), platform::db::Abort);
+    });
+}
+
+} // namespace
