@@ -656,6 +656,22 @@ struct ListaSelecao {
     bool romaneio = false;
 };
 
+// The load list's controls stay disabled while its buttons walk it: the load's trip and
+// manifests do not follow the rows passed.
+struct ControlesDesabilitados {
+    db::Query* q;
+    explicit ControlesDesabilitados(const ListaSelecao& l) : q(l.romaneio ? l.q : nullptr)
+    {
+        if (q)
+            q->disableControls();
+    }
+    ~ControlesDesabilitados()
+    {
+        if (q)
+            q->enableControls();
+    }
+};
+
 ListaSelecao listaSelecao(TF_eDoc::Private& p)
 {
     ui::TabSheet* a = p.PageControl1->activePage();
@@ -685,19 +701,18 @@ void TF_eDoc::b_SelecionarTodosClick()
     db::Query& q = *l.q;
     q.close();
     q.open();
+    const ControlesDesabilitados desabilitados(l);
     int limite = -1;
     if (l.romaneio && l.g->shownRowCount() > 50
         && ui::dialogs().confirm(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), ui::Buttons::YesNo,
                                  QStringLiteral("Atenção"))
                == ui::ModalResult::Yes) {
         limite = 50;
-        q.disableControls();
         for (q.first(); !q.eof(); q.next()) {
             q.edit();
             q.fieldByName(QStringLiteral("SEL")).setAsInteger(0);
             q.post();
         }
-        q.enableControls();
     }
     q.first();
     paraCadaLinha(l.g, q, l.chave, [&](int ordem) {
@@ -721,6 +736,7 @@ void TF_eDoc::b_DesmarcarTodosClick()
     db::Query& q = *l.q;
     q.close();
     q.open();
+    const ControlesDesabilitados desabilitados(l);
     q.first();
     paraCadaLinha(l.g, q, l.chave, [&](int) {
         q.edit();
@@ -739,6 +755,7 @@ void TF_eDoc::b_InverterSelecaoClick()
     if (!l.q || !l.q->active())
         return;
     db::Query& q = *l.q;
+    const ControlesDesabilitados desabilitados(l);
     q.first();
     paraCadaLinha(l.g, q, l.chave, [&](int) {
         q.edit();
