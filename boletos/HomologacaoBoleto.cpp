@@ -165,13 +165,12 @@ void GravaChaveHomologacao(const QString& Chave)
     q.sql().add(QStringLiteral(
         "UPDATE korva_fin.homologacao_boleto SET chave_boleto = :chave, homologado = NVL(homologado, 0),"
         "       data_chave_boleto = :data, usuario_chave_boleto = :usuario, versao_chave_boleto = :versao"
-        " WHERE sequencial_conta_corrente = :conta AND id_especie_cobranca = :especie"));
+        " WHERE id_homologacao_boleto = :id"));
     q.paramByName(QStringLiteral("chave")).setAsString(Chave);
     q.paramByName(QStringLiteral("data")).setAsDateTime(agora);
     q.paramByName(QStringLiteral("usuario")).setAsString(usuario);
     q.paramByName(QStringLiteral("versao")).setAsInteger(ok ? versao : 1);
-    q.paramByName(QStringLiteral("conta")).setAsFloat(HomologacaoAtual.sequencial_conta_corrente);
-    q.paramByName(QStringLiteral("especie")).setAsFloat(HomologacaoAtual.Id_especie_cobranca);
+    q.paramByName(QStringLiteral("id")).setAsFloat(HomologacaoAtual.Id_homologacao_boleto);
     q.execSQL();
 
     platform::db::Query h;

@@ -905,7 +905,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         "SELECT p.enviar_email_boleto, p.id_auto_texto, atxt.assunto, atxt.mensagem, pn.remetente_default, cl.id_entidade,"
         "       cl.razao_social, cl.cgc cliente_cnpj, atxt.id_processo_notificacao, tr.codigo_empresa, tr.sequencial_titulo_receber,"
         "       e.cgc empresa_cnpj, e.razao_social empresa_razao_social, e.endereco empresa_endereco, e.cep empresa_cep,"
-        "       e.uf empresa_uf, e.cidade empresa_cidade, ns.nota_saida, ns.serie, tr.data_vencimento"
+        "       e.uf empresa_uf, e.cidade empresa_cidade, ns.nota_saida, tr.data_vencimento"
         "  FROM korva_fin.titulo_receber tr"
         "  JOIN korva_fin.cliente cl ON cl.codigo_cliente = tr.codigo_cliente"
         "  JOIN korva_fin.parametros p ON p.codigo_empresa = tr.codigo_empresa AND p.enviar_email_boleto = 1"
@@ -975,7 +975,22 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         return notify.notificar(lista);
     }
     if (!AvisoEmailExibido && g) {
-        const QString nota = d("NOTA_SAIDA"), serie = d("SERIE");
+        // The report names the title's authorised NF-e (an issued invoice's document).
+        QString nota, serie;
+        {
+            Query nfe;
+            nfe.sql().add(QStringLiteral(
+                "SELECT nf.numero_documento, nf.serie FROM korva_fin.relacionamento_titulo_receber r"
+                "  JOIN korva_mat.nota_saida ns ON ns.sequencial_nota_saida = r.sequencial_nota_saida AND ns.situacao = 'I'"
+                "  JOIN korva_nfe.nota_fiscal nf ON nf.id_nota_fiscal = ns.id_nota_fiscal AND nf.situacao = 'A'"
+                " WHERE r.sequencial_titulo_receber = :titulo AND ROWNUM = 1"));
+            nfe.paramByName(QStringLiteral("titulo")).setAsFloat(SequencialTitulo);
+            nfe.open();
+            if (!nfe.isEmpty()) {
+                nota = nfe.field(0).asString();
+                serie = nfe.field(1).asString();
+            }
+        }
         if (n->remetente.toString().trimmed().isEmpty())
             g->exibirLog(QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") + nota
                              + QStringLiteral(" série ") + serie,

@@ -510,6 +510,10 @@ public:
     // Shown on the NF-e page for an authorised outgoing invoice (ORIGEM and SITUACAO "A").
     void exibeBotaoCertificados();
     void BtnCertificadosClick();
+    // The papers of a document print only when it is authorised, or in typing or processing
+    // issued in contingency: walks the selection from its current row; warning and silent
+    // abort for any other document or for none.
+    void verificaSelecaoAutorizada(platform::db::Query& selecao);
 
     // ---- NFS-e road (U_eDocNFSe.cpp): the page "NFSe" on the fiscal notes the caller listed
     // under the key `id_nota_fiscal` of KORVA.CLAUSULA_IN; the RPS of the manager's standard

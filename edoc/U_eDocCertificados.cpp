@@ -8,11 +8,7 @@
 
 using namespace edoc::janela;
 
-namespace {
-
-// Only authorised documents, or documents issued in contingency, may print their papers:
-// the rows of the selection from its current one; stops after the warning.
-void certificadosSoAutorizadas(db::Query& selecao)
+void TF_eDoc::verificaSelecaoAutorizada(db::Query& selecao)
 {
     QStringList recusadas;
     int linhas = 0;
@@ -36,8 +32,6 @@ void certificadosSoAutorizadas(db::Query& selecao)
     }
 }
 
-} // namespace
-
 void TF_eDoc::exibeBotaoCertificados()
 {
     Private& p = *d;
@@ -52,7 +46,7 @@ void TF_eDoc::BtnCertificadosClick()
     if (!abreCertificado)
         return;
     db::Query& selecao = selecionarNFe();
-    certificadosSoAutorizadas(selecao);
+    verificaSelecaoAutorizada(selecao);
     std::vector<NotaCertificado> notas;
     for (selecao.first(); !selecao.eof(); selecao.next())
         notas.push_back({selecao.fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asFloat(),

@@ -38,6 +38,10 @@ const QString kSqlConferenciaNFe = QStringLiteral(
     " ORDER BY V.NUMERO_DOCUMENTO, V.ID_NOTA_FISCAL");
 const QString kSqlConferenciaItensNFe = QStringLiteral(
     "SELECT I.* FROM KORVA_NFE.VW_ITEM_NFE2 I WHERE I.ID_NOTA_FISCAL = :nota ORDER BY I.NUMERO_ITEM");
+// The document's instalments with a value.
+const QString kSqlConferenciaFaturaNFe = QStringLiteral(
+    "SELECT D.NUMERO, D.DATA_VENCIMENTO, D.VALOR FROM KORVA_NFE.DUPLICATA D WHERE D.ID_NOTA_FISCAL = :nota AND D.VALOR > 0"
+    " ORDER BY D.NUMERO");
 
 // How the company prints: PDFs merged here (1) or the manager's printer (0); a cancelled
 // NF-e printed as a conference copy with the cancelled stamp (1) or not at all (0).
@@ -84,9 +88,13 @@ struct BotoesImpressaoDesabilitados {
 struct ImpressaoNFeGerenciador {
     db::Query Q_DanfeConferencia{kSqlConferenciaNFe};
     db::Query Q_DanfeConferenciaItens{kSqlConferenciaItensNFe};
+    db::Query Q_DanfeConferenciaFatura{kSqlConferenciaFaturaNFe};
     rp::DatasetPipeline ppConferencia{Q_DanfeConferencia};
     rp::DatasetPipeline ppConferenciaItens{Q_DanfeConferenciaItens};
+    rp::DatasetPipeline ppConferenciaFatura{Q_DanfeConferenciaFatura};
     rp::Report Relatorio;
+    rp::Element* ppImage2 = nullptr;   // the company logo, loaded once per window
+    bool logoCarregado = false;
 
     ImpressaoNFeGerenciador() { monta(); }
     void monta();
@@ -101,10 +109,21 @@ void ImpressaoNFeGerenciador::monta()
     r.onEmpty = rp::OnEmpty::NoPages;
     r.setPipeline(QStringLiteral("Q_DanfeConferencia"), &ppConferencia);
     r.setPipeline(QStringLiteral("Q_DanfeConferenciaItens"), &ppConferenciaItens);
+    r.setPipeline(QStringLiteral("Q_DanfeConferenciaFatura"), &ppConferenciaFatura);
     r.data.pipeline = QStringLiteral("Q_DanfeConferencia");
     r.beforePrint = [this](rp::Report&) {
         Q_DanfeConferencia.close();
         Q_DanfeConferencia.open();
+        // The logo is read the first time the copy prints in this window; a logo that cannot
+        // be read leaves the box empty.
+        if (ppImage2 && ppImage2->visible && !logoCarregado) {
+            logoCarregado = true;
+            try {
+                ppImage2->image = LogotipoEmpresa();
+            } catch (const std::exception&) {
+                ppImage2->image = QImage();
+            }
+        }
     };
     auto caixa = [](rp::Band& b, const QString& nome, const QString& titulo, const QString& campo, QRectF mm, const QString& formato = {}) {
         b.add(rp::Element::rect(nome + QStringLiteral("_Caixa"), mm));
@@ -117,9 +136,10 @@ void ImpressaoNFeGerenciador::monta()
     g.startNewPage = true;
     rp::Band& cab = g.header;
     cab.height = 70;
-    cab.add(rp::Element::dataText(QStringLiteral("FANTASIA_EMIT"), QStringLiteral("FANTASIA_EMIT"), {0, 0, 120, 6})).font = {QStringLiteral("Arial"), 12, true};
-    cab.add(rp::Element::dataText(QStringLiteral("ENDERECO_EMIT"), QStringLiteral("ENDERECO_EMIT"), {0, 7, 120, 5})).font.pointSize = 9;
-    cab.add(rp::Element::dataText(QStringLiteral("MUNICIPIO_EMIT"), QStringLiteral("MUNICIPIO_EMIT"), {0, 12, 120, 5})).font.pointSize = 9;
+    ppImage2 = &cab.add(rp::Element::picture(QStringLiteral("ppImage2"), {0, 0, 24, 18}, rp::ImageFit::KeepAspect));
+    cab.add(rp::Element::dataText(QStringLiteral("FANTASIA_EMIT"), QStringLiteral("FANTASIA_EMIT"), {26, 0, 96, 6})).font = {QStringLiteral("Arial"), 12, true};
+    cab.add(rp::Element::dataText(QStringLiteral("ENDERECO_EMIT"), QStringLiteral("ENDERECO_EMIT"), {26, 7, 96, 5})).font.pointSize = 9;
+    cab.add(rp::Element::dataText(QStringLiteral("MUNICIPIO_EMIT"), QStringLiteral("MUNICIPIO_EMIT"), {26, 12, 96, 5})).font.pointSize = 9;
     // The stamp: "Documento para Conferência" or "Documento Cancelado".
     cab.add(rp::Element::dataText(QStringLiteral("ppLabel75"), QStringLiteral("TITULO_1"), {125, 0, 72, 6})).font = {QStringLiteral("Arial"), 12, true};
     cab.add(rp::Element::dataText(QStringLiteral("ppLabel76"), QStringLiteral("TITULO_2"), {125, 6, 72, 6})).font = {QStringLiteral("Arial"), 12, true};
@@ -138,6 +158,13 @@ void ImpressaoNFeGerenciador::monta()
     caixa(cab, QStringLiteral("VALOR_FRETE"), QStringLiteral("VALOR DO FRETE"), QStringLiteral("VALOR_FRETE"), {98, 52, 49, 7}, QStringLiteral("#,##0.00"));
     caixa(cab, QStringLiteral("VALOR_TOTAL"), QStringLiteral("VALOR TOTAL DA NOTA"), QStringLiteral("VALOR_TOTAL"), {147, 52, 50, 7}, QStringLiteral("#,##0.00"));
     cab.add(rp::Element::label(QStringLiteral("L_Produtos"), QStringLiteral("Dados do Produto/Serviço"), {0, 62, 80, 4})).font.bold = true;
+    // Each document's instalments, read as its header prints.
+    cab.beforePrint = [this](rp::Band&) {
+        Q_DanfeConferenciaFatura.close();
+        Q_DanfeConferenciaFatura.paramByName(QStringLiteral("nota"))
+            .setAsFloat(Q_DanfeConferencia.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asFloat());
+        Q_DanfeConferenciaFatura.open();
+    };
     r.data.groups.push_back(std::move(g));
 
     r.data.detail.height = 0.1;
@@ -166,6 +193,21 @@ void ImpressaoNFeGerenciador::monta()
                                                QString::fromLatin1(c.formato))).font.pointSize = 7;
     }
     r.data.subDetails.push_back(std::move(itens));
+
+    rp::DataLevel faturas;
+    faturas.pipeline = QStringLiteral("Q_DanfeConferenciaFatura");
+    faturas.header.height = 8;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_Fatura"), QStringLiteral("Fatura/Duplicatas"), {0, 0, 80, 4})).font.bold = true;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaNumero"), QStringLiteral("Número"), {0, 4, 20, 4})).font.pointSize = 6;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaVencimento"), QStringLiteral("Vencimento"), {20, 4, 30, 4})).font.pointSize = 6;
+    faturas.header.add(rp::Element::label(QStringLiteral("L_FaturaValor"), QStringLiteral("Valor"), {50, 4, 30, 4})).font.pointSize = 6;
+    faturas.detail.height = 4;
+    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_NUMERO"), QStringLiteral("NUMERO"), {0, 0, 20, 4})).font.pointSize = 7;
+    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_VENCIMENTO"), QStringLiteral("DATA_VENCIMENTO"), {20, 0, 30, 4},
+                                             QStringLiteral("dd/mm/yyyy"))).font.pointSize = 7;
+    faturas.detail.add(rp::Element::dataText(QStringLiteral("FATURA_VALOR"), QStringLiteral("VALOR"), {50, 0, 30, 4},
+                                             QStringLiteral("#,##0.00"))).font.pointSize = 7;
+    r.data.subDetails.push_back(std::move(faturas));
 }
 
 rp::Report& TF_eDoc::relatorioConferencia()

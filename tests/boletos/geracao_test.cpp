@@ -430,11 +430,15 @@ TEST_F(EmailBoleto, UmaNotificacaoPorTituloComOBoletoAnexoParaOsEnderecosFinance
 TEST_F(EmailBoleto, SemEnderecoAvisaUmaVezESemParametroNaoEnvia)
 {
     nota(9002);
-    // The second customer has no finance address: one red line with the invoice, false.
+    // The report names the invoice's authorised NF-e, not the invoice's own number.
+    conn().execute(QStringLiteral("INSERT INTO korva_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, sequencial_nota, situacao,"
+                                  " tipo_documento, serie, numero_documento) VALUES (99002, 1, 9002, 'A', 1, '3', 77002)"));
+    conn().execute(QStringLiteral("UPDATE korva_mat.nota_saida SET situacao = 'I', id_nota_fiscal = 99002 WHERE sequencial_nota_saida = 9002"));
+    // The second customer has no finance address: one red line with the NF-e, false.
     EXPECT_FALSE(janela->GerarBoleto(QStringLiteral("A"), QStringLiteral("N"), 0, QDate::currentDate(), QString(), false, true, false));
     ASSERT_EQ(gerenciador.linhas.size(), 1);
     EXPECT_EQ(gerenciador.linhas[0], QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade)"
-                                                    " para a NFe 5002 série 1 [vermelho]"));
+                                                    " para a NFe 77002 série 3 [vermelho]"));
     EXPECT_EQ(boletos(3), 1);   // the boleto itself was generated and stored
     // Within the same window the report is not repeated.
     EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(3, true));

@@ -244,4 +244,28 @@ TEST_F(ImpressaoNFe, PreviewDeConferenciaOuCanceladaRecusada)
     EXPECT_TRUE(conferencia.isEmpty());
 }
 
+// The conference copy lists each document's instalments that carry a value, read for that
+// document (not the previous one's).
+TEST_F(ImpressaoNFe, ConferenciaComAsDuplicatasDoDocumento)
+{
+    modo(0, 0);
+    const qint64 digitacao = nfe("D");
+    conn().execute(QStringLiteral("DELETE FROM korva_nfe.duplicata WHERE id_nota_fiscal = :1"), {digitacao});
+    const struct {
+        int id, numero;
+        const char* vencimento;
+        double valor;
+    } parcelas[] = {{99101, 1, "2027-01-15", 1234.56}, {99102, 2, "2027-02-15", 0}};
+    for (const auto& d : parcelas)
+        conn().execute(QStringLiteral("INSERT INTO korva_nfe.duplicata (id_duplicata, id_nota_fiscal, numero, data_vencimento, valor)"
+                                      " VALUES (:1, :2, :3, TO_DATE(:4, 'YYYY-MM-DD'), :5)"),
+                       {d.id, digitacao, d.numero, QString::fromLatin1(d.vencimento), d.valor});
+    abre(digitacao, [&](TF_eDoc& j) { j.btnPreviewClick(); });
+    const QString textos = conferencia.join(u'|');
+    EXPECT_TRUE(conferencia.contains(QStringLiteral("Fatura/Duplicatas"))) << textos.toStdString();
+    EXPECT_TRUE(conferencia.contains(QStringLiteral("15/01/2027"))) << textos.toStdString();
+    EXPECT_TRUE(conferencia.contains(QStringLiteral("1.234,56"))) << textos.toStdString();
+    EXPECT_FALSE(conferencia.contains(QStringLiteral("15/02/2027"))) << "an instalment without value is left out";
+}
+
 } // namespace
