@@ -30,12 +30,6 @@ double campo(db::Dataset* h, const char* nome)
     return f ? numero(f->value()) : 0;
 }
 
-void define(db::Dataset* h, const char* nome, const QVariant& v)
-{
-    if (db::Field* f = h->findField(QString::fromLatin1(nome)))
-        f->setValue(v);
-}
-
 void editaCabecalho(db::Dataset* h)
 {
     if (!h->isEditing())
@@ -65,7 +59,7 @@ void Valor_Total(TF_Nota_Entrada_Detalhe_Novo& e)
     const double total = campo(h, "TOTAL_PRODUTOS") - campo(h, "DESCONTOS") + campo(h, "FRETE")
                          + campo(h, "DESPESAS_ACESSORIAS") + campo(h, "VALOR_IPI") + campo(h, "SUBSTITUICAO_ICMS")
                          + campo(h, "VALOR_SERVICO");
-    define(h, "VALOR_TOTAL", total);
+    registro::define(h, "VALOR_TOTAL", total);
 }
 
 void AtualizaValorNota(TF_Nota_Entrada_Detalhe_Novo& e)
@@ -82,9 +76,9 @@ void AtualizaValorNota(TF_Nota_Entrada_Detalhe_Novo& e)
     const double st_ = st->asDouble(0), frete = st->asDouble(1), importacao = st->asDouble(2);
     st.reset();
     editaCabecalho(h);
-    define(h, "SUBSTITUICAO_ICMS", st_);
-    define(h, "FRETE", frete);
-    define(h, "VALOR_IMPOSTO_IMPORTACAO", importacao);
+    registro::define(h, "SUBSTITUICAO_ICMS", st_);
+    registro::define(h, "FRETE", frete);
+    registro::define(h, "VALOR_IMPOSTO_IMPORTACAO", importacao);
     e.Grava();
     editaCabecalho(h);
 }
@@ -113,8 +107,8 @@ void PesoNota(TF_Nota_Entrada_Detalhe_Novo& e)
     const double bruto = st->asDouble(0), liquido = st->asDouble(1);
     st.reset();
     editaCabecalho(h);
-    define(h, "PESO_BRUTO", bruto);
-    define(h, "PESO_LIQUIDO", liquido);
+    registro::define(h, "PESO_BRUTO", bruto);
+    registro::define(h, "PESO_LIQUIDO", liquido);
 }
 
 void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
@@ -155,9 +149,9 @@ void RecalculaImpostoItens(TF_Nota_Entrada_Detalhe_Novo& e)
                                  ui::Buttons::YesNo)
                != ui::ModalResult::Yes) {
         editaCabecalho(h);
-        define(h, "TOTAL_PRODUTOS", e.old_total_produtos);
-        define(h, "DESCONTOS", e.old_descontos);
-        define(h, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias);
+        registro::define(h, "TOTAL_PRODUTOS", e.old_total_produtos);
+        registro::define(h, "DESCONTOS", e.old_descontos);
+        registro::define(h, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias);
         e.new_total_produtos = e.old_total_produtos;
         e.new_descontos = e.old_descontos;
         e.new_despesas_acessorias = e.old_despesas_acessorias;
